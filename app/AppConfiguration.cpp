@@ -1,0 +1,200 @@
+#include "AppConfiguration.h"
+
+#include "HardwareIdentifier.h"
+#include "Logging.h"
+#include "StandardPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The maker's endpoints. The reserved ".test" domain keeps a build that was never provisioned
+// from talking to anybody.
+const char kDefaultDomain[] = "tessary.test";
+const char kDefaultXmppHost[] = "xmpp.tessary.test";
+const char kDefaultRestHost[] = "https://cloud.tessary.test/canvas/api";
+const char kDefaultRealtimeUrl[] = "https://cloud.tessary.test:443/hub";
+const char kDefaultCheckUrl[] = "https://netcheck.tessary.test/favicon.ico";
+
+const char kFileName[] = "TessaryWorkspaceSettings.ini";
+
+// Creates the file empty and owner-only before QSettings first writes it, and narrows the mode of
+// a file an earlier version left readable by others. QSettings replaces the file through a
+// temporary file that keeps the mode of the file it replaces.
+void preparePrivateFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace
+
+AppConfiguration& AppConfiguration::instance()
+{
+    static AppConfiguration configuration;
+    return configuration;
+}
+
+AppConfiguration::AppConfiguration()
+{
+    const QString folder = applicationDataFolder();
+    if (!folder.isEmpty())
+        m_filePath = folder + QDir::separator() + QLatin1String(kFileName);
+    LOG_INFO << m_filePath;
+
+    if (!m_filePath.isEmpty())
+        preparePrivateFile(m_filePath);
+    m_settings = std::make_shared<QSettings>(m_filePath, QSettings::IniFormat);
+
+    QCoreApplication::setOrganizationName(_value("app/organization", QStringLiteral("BrindlewickTechnologiesLtd")).toString());
+    QCoreApplication::setOrganizationDomain(_value("app/domain", QLatin1String(kDefaultDomain)).toString());
+    QCoreApplication::setApplicationName(appName());
+}
+
+QString AppConfiguration::filePath() const
+{
+    return m_filePath;
+}
+
+QVariant AppConfiguration::_value(const char* key, const QVariant& defaultValue) const
+{
+    return m_settings->value(QLatin1String(key), defaultValue);
+}
+
+QVariant AppConfiguration::_nullDefaulted(const char* key, const QVariant& defaultValue) const
+{
+    const QVariant value = _value(key, defaultValue);
+    return value.isNull() ? defaultValue : value;
+}
+
+QString AppConfiguration::_emptyAsAbsent(const char* key) const
+{
+    const QVariant value = _value(key);
+    if (!value.isValid())
+        return QString();
+    const QString text = value.toString();
+    return text.isEmpty() ? QString() : text;
+}
+
+bool AppConfiguration::_writtenBackWhenAbsent(const char* key)
+{
+    const QVariant value = _value(key);
+    if (!value.isValid()) {
+        m_settings->setValue(QLatin1String(key), false);
+        _syncPrivate();
+        return false;
+    }
+    return value.toBool();
+}
+
+void AppConfiguration::_set(const char* key, const QVariant& value)
+{
+    m_settings->setValue(QLatin1String(key), value);
+    // Written at once: the exit task ends the process without running destructors.
+    _syncPrivate();
+}
+
+void AppConfiguration::_syncPrivate()
+{
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError)
+        LOG_WARN << "Cannot write the settings file" << m_filePath;
+}
+
+void AppConfiguration::sync()
+{
+    _syncPrivate();
+}
+
+QString AppConfiguration::appName() const { return _value("app/name", QStringLiteral("Tessary Workspace")).toString(); }
+QString AppConfiguration::channel() const { return _emptyAsAbsent("app/channel"); }
+QString AppConfiguration::environment() const { return _value("app/environment", QString()).toString(); }
+QString AppConfiguration::hubId() const { return _emptyAsAbsent("app/hubid"); }
+QString AppConfiguration::hubName() const { return _emptyAsAbsent("app/hubname"); }
+QString AppConfiguration::password() const { return _emptyAsAbsent("app/password"); }
+QString AppConfiguration::serialNumber() const { return _emptyAsAbsent("app/serial"); }
+int AppConfiguration::fingers() const { return _value("app/fingers", 5).toInt(); }
+
+QString AppConfiguration::xmppHost() const { return _value("xmpp/host", QLatin1String(kDefaultXmppHost)).toString(); }
+QString AppConfiguration::xmppDomain() const { return _value("xmpp/domain", QLatin1String(kDefaultXmppHost)).toString(); }
+int AppConfiguration::xmppPort() const { return _value("xmpp/port", 443).toInt(); }
+
+QString AppConfiguration::xmppResource()
+{
+    const QVariant value = _value("xmpp/resource");
+    if (value.isValid())
+        return value.toString();
+    setXmppResourceToMachineId();
+    return _value("xmpp/resource").toString();
+}
+
+void AppConfiguration::setXmppResourceToMachineId()
+{
+    _set("xmpp/resource", HardwareIdentifier::instance().GUID());
+}
+
+QString AppConfiguration::restHost() const { return _value("rest/host", QLatin1String(kDefaultRestHost)).toString(); }
+QString AppConfiguration::realtimeUrl() const { return _value("realtime/url", QLatin1String(kDefaultRealtimeUrl)).toString(); }
+int AppConfiguration::checkConnectionPeriod() const { return _nullDefaulted("net/checkConnectionPeriod", 30000).toInt(); }
+QString AppConfiguration::urlToCheckConnection() const { return _nullDefaulted("net/urlToCheckConnection", QLatin1String(kDefaultCheckUrl)).toString(); }
+
+QString AppConfiguration::proxyType() const { return _nullDefaulted("proxy/type", QStringLiteral("System")).toString(); }
+QString AppConfiguration::proxyIp() const { return _nullDefaulted("proxy/ip", QString("")).toString(); }
+QString AppConfiguration::proxyPort() const { return _nullDefaulted("proxy/port", QString("")).toString(); }
+QString AppConfiguration::proxyUser() const { return _nullDefaulted("proxy/user", QString("")).toString(); }
+QString AppConfiguration::proxyPassword() const { return _nullDefaulted("proxy/password", QString("")).toString(); }
+QString AppConfiguration::proxyPac() const { return _nullDefaulted("proxy/pac", QString("")).toString(); }
+
+QString AppConfiguration::audioInput() const { return _nullDefaulted("media/audioinput", QString("")).toString(); }
+QString AppConfiguration::audioOutput() const { return _nullDefaulted("media/audiooutput", QString("")).toString(); }
+QString AppConfiguration::videoInput() const { return _nullDefaulted("media/videoinput", QString("")).toString(); }
+QString AppConfiguration::videoResolution() const { return _nullDefaulted("media/videoresolution", QString("")).toString(); }
+int AppConfiguration::volume() const { return _nullDefaulted("volume/volume", 100).toInt(); }
+int AppConfiguration::alertVolume() const { return _nullDefaulted("volume/alertvolume", 100).toInt(); }
+bool AppConfiguration::mute() const { return _nullDefaulted("volume/mute", false).toBool(); }
+
+bool AppConfiguration::customOpenGL() { return _writtenBackWhenAbsent("opengl/custom"); }
+bool AppConfiguration::resourceMonitor() { return _writtenBackWhenAbsent("conf/resMonitor"); }
+bool AppConfiguration::showCursor() { return _writtenBackWhenAbsent("conf/showCursor"); }
+int AppConfiguration::smoothBackwardMatch() const { return _value("conf/smoothBackwardMatch", QStringLiteral("2")).toInt(); }
+qreal AppConfiguration::smoothFactor() const { return _value("conf/smoothFactor", QStringLiteral("0.3")).toReal(); }
+int AppConfiguration::smoothStretchSize() const { return _value("conf/smoothStretchSize", QStringLiteral("10")).toInt(); }
+
+void AppConfiguration::setHubName(const QString& value) { _set("app/hubname", value); }
+void AppConfiguration::setProxyType(const QString& value) { _set("proxy/type", value); }
+void AppConfiguration::setProxyIp(const QString& value) { _set("proxy/ip", value); }
+void AppConfiguration::setProxyPort(const QString& value) { _set("proxy/port", value); }
+void AppConfiguration::setProxyUser(const QString& value) { _set("proxy/user", value); }
+void AppConfiguration::setProxyPassword(const QString& value) { _set("proxy/password", value); }
+void AppConfiguration::setProxyPac(const QString& value) { _set("proxy/pac", value); }
+void AppConfiguration::setAudioInput(const QString& value) { _set("media/audioinput", value); }
+void AppConfiguration::setAudioOutput(const QString& value) { _set("media/audiooutput", value); }
+void AppConfiguration::setVideoInput(const QString& value) { _set("media/videoinput", value); }
+void AppConfiguration::setVideoResolution(const QString& value) { _set("media/videoresolution", value); }
+void AppConfiguration::setVolume(int value) { _set("volume/volume", value); }
+void AppConfiguration::setAlertVolume(int value) { _set("volume/alertvolume", value); }
+void AppConfiguration::setMute(bool value) { _set("volume/mute", value); }
+
+int AppConfiguration::_getInternalProxyType() const
+{
+    static const struct {
+        const char* name;
+        int type;
+    } kNames[] = { { "None", 0 }, { "HTTP", 1 }, { "SOCKS5", 2 }, { "System", 3 }, { "PAC", 4 } };
+
+    const QString text = proxyType();
+    for (const auto& entry : kNames) {
+        if (text == QLatin1String(entry.name))
+            return entry.type;
+    }
+    LOG_WARN << "Error converting string \"" << text << "\" from settings to ProxyType";
+    return 0;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+// The process-wide configuration over the INI file "TessaryWorkspaceSettings.ini" in the data
+// folder: one getter per key, with its default, and a setter where the program changes a key.
+// The hub's credentials (app/hubid, app/hubname, app/serial, app/password) are provisioned
+// with the installation; the file is readable by its owner only.
+class AppConfiguration : public QObject
+{
+    Q_OBJECT
+
+public:
+    static AppConfiguration& instance();
+
+    // Path of the settings file ("<data folder>/TessaryWorkspaceSettings.ini"); empty when the
+    // data folder is not available.
+    QString filePath() const;
+
+    // app/
+    QString appName() const;
+    QString channel() const;
+    QString environment() const;
+    QString hubId() const;
+    QString hubName() const;
+    QString password() const;
+    QString serialNumber() const;
+    int fingers() const;
+    // xmpp/
+    QString xmppHost() const;
+    QString xmppDomain() const;
+    int xmppPort() const;
+    QString xmppResource();
+    // rest/, realtime/, net/
+    QString restHost() const;
+    QString realtimeUrl() const;
+    int checkConnectionPeriod() const;
+    QString urlToCheckConnection() const;
+    // proxy/
+    QString proxyType() const;
+    QString proxyIp() const;
+    QString proxyPort() const;
+    QString proxyUser() const;
+    QString proxyPassword() const;
+    QString proxyPac() const;
+    // media/, volume/
+    QString audioInput() const;
+    QString audioOutput() const;
+    QString videoInput() const;
+    QString videoResolution() const;
+    int volume() const;
+    int alertVolume() const;
+    bool mute() const;
+    // opengl/, conf/
+    bool customOpenGL();
+    bool resourceMonitor();
+    bool showCursor();
+    int smoothBackwardMatch() const;
+    qreal smoothFactor() const;
+    int smoothStretchSize() const;
+
+    void setHubName(const QString& value);
+    void setProxyType(const QString& value);
+    void setProxyIp(const QString& value);
+    void setProxyPort(const QString& value);
+    void setProxyUser(const QString& value);
+    void setProxyPassword(const QString& value);
+    void setProxyPac(const QString& value);
+    void setAudioInput(const QString& value);
+    void setAudioOutput(const QString& value);
+    void setVideoInput(const QString& value);
+    void setVideoResolution(const QString& value);
+    void setVolume(int value);
+    void setAlertVolume(int value);
+    void setMute(bool value);
+
+    // proxy/type as a proxy type number: None 0, HTTP 1, SOCKS5 2, System 3, PAC 4; an unknown
+    // text is logged and means no proxy (0).
+    int _getInternalProxyType() const;
+
+    void setXmppResourceToMachineId();
+
+    // Writes pending changes to the file now.
+    void sync();
+
+private:
+    AppConfiguration();
+
+    QVariant _value(const char* key, const QVariant& defaultValue = QVariant()) const;
+    QVariant _nullDefaulted(const char* key, const QVariant& defaultValue) const;
+    QString _emptyAsAbsent(const char* key) const;
+    bool _writtenBackWhenAbsent(const char* key);
+    void _set(const char* key, const QVariant& value);
+    void _syncPrivate();
+
+    QString m_filePath;
+    std::shared_ptr<QSettings> m_settings;
+};

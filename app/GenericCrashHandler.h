@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace GenericCrashManager {
+
+class GenericCrashHandlerPrivate;
+
+// Writes a dump file "<folder>/<UUID>.dmp" when the process dies of a fatal signal
+// (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT): the signal, the fault address, the thread and a
+// backtrace. The process then dies of that same signal. One handler per process.
+class GenericCrashHandler
+{
+public:
+    static GenericCrashHandler* instance();
+
+    // Installs the handler for the dump folder, once per process; an empty folder installs nothing.
+    void init(const QString& reportPath);
+
+    // The folder dumps go to; empty until init has succeeded.
+    QString dumpPath() const;
+
+private:
+    GenericCrashHandler();
+    GenericCrashHandlerPrivate* d;
+};
+
+} // namespace GenericCrashManager

@@ -1,0 +1,75 @@
+#include "ProcessExit.h"
+
+#include "WorkerExecutor.h"
+#include "WorkerExecutorPool.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QtGlobal>
+
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace ProcessExit {
+
+namespace {
+
+std::atomic_flag s_terminating = ATOMIC_FLAG_INIT;
+int s_signalSockets[2] = { -1, -1 };
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(s_signalSockets[0], &byte, 1);
+}
+
+} // namespace
+
+void scheduleExitTask()
+{
+    WorkerExecutor* worker = WorkerExecutorPool::instance().acquire();
+    worker->post([] {
+        QThread::sleep(3);
+        terminateProcess();
+    });
+}
+
+void terminateProcess()
+{
+    if (s_terminating.test_and_set()) {
+        for (;;)
+            ::pause();
+    }
+    qInfo("Terminating process");
+    ::_exit(0);
+}
+
+void quitOnTerminationSignals()
+{
+    if (s_signalSockets[0] >= 0)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_signalSockets) != 0)
+        return;
+    ::fcntl(s_signalSockets[0], F_SETFL, O_NONBLOCK);
+
+    auto* notifier = new QSocketNotifier(s_signalSockets[1], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char buffer[16];
+        [[maybe_unused]] const ssize_t n = ::read(s_signalSockets[1], buffer, sizeof(buffer));
+        qInfo("Termination requested");
+        QCoreApplication::exit(0);
+    });
+
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : { SIGTERM, SIGINT, SIGHUP })
+        ::sigaction(signal, &action, nullptr);
+}
+
+} // namespace ProcessExit

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QSettings>
+#include <QString>
+
+// The graphics settings file "videosettings.ini": the surface format chosen at the last start,
+// or the one the user supplies when opengl/custom is set. A getter that finds its key absent
+// writes the default; every setter writes through at once.
+class VideoProfileConfiguration : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit VideoProfileConfiguration(const QString& fileName, QObject* parent = nullptr);
+
+    int alphaColorBuffer();
+    int colorBuffer();
+    int depthBuffer();
+    int stencilBuffer();
+    int samples();
+    int swapInterval();
+    int swapBehavior();
+    bool coreProfile();
+    bool desktopGL();
+    bool highDpiScaling();
+    bool compressHighFrequencyEvents();
+
+    void setAlphaColorBuffer(int value);
+    void setColorBuffer(int value);
+    void setDepthBuffer(int value);
+    void setStencilBuffer(int value);
+    void setSamples(int value);
+    void setSwapInterval(int value);
+    void setSwapBehavior(int value);
+    void setCoreProfile(bool value);
+    void setMajorVersion(int value);
+    void setMinorVersion(int value);
+    void setDesktopGL(bool value);
+    void setHighDpiScaling(bool value);
+    void setCompressHighFrequencyEvents(bool value);
+
+private:
+    QVariant _get(const char* key, const QVariant& defaultValue);
+    void _set(const char* key, const QVariant& value);
+
+    QSettings m_settings;
+};

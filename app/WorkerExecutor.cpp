@@ -1,0 +1,60 @@
+#include "WorkerExecutor.h"
+
+#include "Logging.h"
+
+#include <exception>
+
+WorkerExecutor::WorkerExecutor()
+    : m_thread(&WorkerExecutor::_run, this)
+{
+}
+
+void WorkerExecutor::post(Task task)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(std::move(task));
+    }
+    m_condition.notify_one();
+}
+
+void WorkerExecutor::clear()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    std::vector<Task>().swap(m_queue);
+    if (isCurrentThread())
+        return;
+    m_idle.wait(lock, [this] { return !m_running; });
+}
+
+bool WorkerExecutor::isCurrentThread() const
+{
+    return std::this_thread::get_id() == m_thread.get_id();
+}
+
+void WorkerExecutor::_run()
+{
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_condition.wait(lock, [this] { return !m_queue.empty(); });
+            task = std::move(m_queue.front());
+            m_queue.erase(m_queue.begin());
+            m_running = true;
+        }
+        try {
+            task();
+        } catch (const std::exception& error) {
+            LOG_WARN << "A worker task failed:" << error.what();
+        } catch (...) {
+            LOG_WARN << "A worker task failed with an unknown exception";
+        }
+        task = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_running = false;
+        }
+        m_idle.notify_all();
+    }
+}

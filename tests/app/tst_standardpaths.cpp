@@ -1,0 +1,84 @@
+#include "StandardPaths.h"
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QtTest>
+
+class TestStandardPaths : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dataFolderBelowTheDataRoot()
+    {
+        const QString expected = TestEnvironment::instance().dataFolder();
+        QDir(expected).removeRecursively();
+        QCOMPARE(applicationDataFolder(), expected);
+        QVERIFY(QFileInfo(expected).isDir());
+        QCOMPARE(QFileInfo(expected).permissions() & 0x0077, QFileDevice::Permissions());
+
+        // Removed while running: the next call makes it again.
+        QVERIFY(QDir(expected).removeRecursively());
+        QCOMPARE(applicationDataFolder(), expected);
+        QVERIFY(QFileInfo(expected).isDir());
+    }
+
+    void organisationNotRepeated()
+    {
+        const QByteArray saved = qgetenv("TESSARY_DATA_ROOT");
+        const QString root = TestEnvironment::instance().root() + "/kiosk/BrindlewickTechnologiesLtd";
+        qputenv("TESSARY_DATA_ROOT", root.toUtf8());
+        QCOMPARE(applicationDataFolder(), root + "/TessaryWorkspace");
+        qputenv("TESSARY_DATA_ROOT", saved);
+    }
+
+    void uncreatableDataFolderIsEmpty()
+    {
+        const QByteArray saved = qgetenv("TESSARY_DATA_ROOT");
+        const QString blocker = TestEnvironment::instance().root() + "/a-file";
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        qputenv("TESSARY_DATA_ROOT", (blocker + "/below").toUtf8());
+        QCOMPARE(applicationDataFolder(), QString());
+        qputenv("TESSARY_DATA_ROOT", saved);
+    }
+
+    void temporaryFolderIsPrivate()
+    {
+        const QString temp = firstStandardLocation(QStandardPaths::TempLocation);
+        QCOMPARE(temp, TestEnvironment::instance().cacheHome() + "/BrindlewickTechnologiesLtd/TessaryWorkspace/Temp");
+        QVERIFY(QFileInfo(temp).isDir());
+        QCOMPARE(QFileInfo(temp).permissions() & 0x0077, QFileDevice::Permissions());
+        QVERIFY(!temp.startsWith("/tmp/") || temp.startsWith(TestEnvironment::instance().root()));
+    }
+
+    void knownLocations_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("desktop") << int(QStandardPaths::DesktopLocation);
+        QTest::newRow("documents") << int(QStandardPaths::DocumentsLocation);
+        QTest::newRow("pictures") << int(QStandardPaths::PicturesLocation);
+        QTest::newRow("home") << int(QStandardPaths::HomeLocation);
+        QTest::newRow("downloads") << int(QStandardPaths::DownloadLocation);
+    }
+    void knownLocations()
+    {
+        QFETCH(int, type);
+        const QStringList list = standardLocations(QStandardPaths::StandardLocation(type));
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first(), QStandardPaths::writableLocation(QStandardPaths::StandardLocation(type)));
+    }
+
+    void unknownLocationWarns()
+    {
+        QTest::ignoreMessage(QtWarningMsg, "StandarLocationToKnownFolderID not implemented!!!!");
+        const QStringList list = standardLocations(QStandardPaths::FontsLocation);
+        QCOMPARE(list, QStringList(QString("")));
+    }
+};
+
+TESSARY_TEST_MAIN(TestStandardPaths, QCoreApplication)
+#include "tst_standardpaths.moc"

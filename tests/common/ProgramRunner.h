@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// Runs the program itself (TESSARY_PROGRAM) in a world of its own below a folder: data root,
+// XDG folders and home. Several runners on one folder share that world, as two starts on one
+// machine do.
+class ProgramRunner
+{
+public:
+    explicit ProgramRunner(const QString& worldFolder);
+    ~ProgramRunner();
+
+    static QString programPath();
+
+    QString dataFolder() const;
+    QString privateFolder() const;
+    QProcessEnvironment environment() const;
+    void setEnvironmentValue(const QString& name, const QString& value);
+
+    bool start(const QStringList& arguments = {});
+    // Waits until the output holds marker (stdout and stderr merged).
+    bool waitForOutput(const QByteArray& marker, int timeoutMs = 30000);
+    // Waits until the program has loaded its root screen.
+    bool waitUntilRunning(int timeoutMs = 30000);
+    bool waitForFinished(int timeoutMs = 30000);
+    void sendSignal(int signal);
+    bool isRunning() const;
+    qint64 pid() const;
+
+    QByteArray output();
+    int exitCode() const;
+    QProcess::ExitStatus exitStatus() const;
+
+private:
+    QString m_world;
+    QProcess m_process;
+    QByteArray m_output;
+};

@@ -1,0 +1,50 @@
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtGlobal>
+
+TestEnvironment::TestEnvironment()
+    : m_dir(QDir::tempPath() + QStringLiteral("/tessary-test-XXXXXX"))
+{
+    const QString base = m_dir.path();
+    for (const char* folder : { "data", "xdg-data", "xdg-cache", "xdg-config", "xdg-runtime", "home" })
+        QDir().mkpath(base + QLatin1Char('/') + QLatin1String(folder));
+    QFile::setPermissions(base + QStringLiteral("/xdg-runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("TESSARY_DATA_ROOT", QFile::encodeName(base + QStringLiteral("/data")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(base + QStringLiteral("/xdg-data")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(base + QStringLiteral("/xdg-cache")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/xdg-config")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/xdg-runtime")));
+    // Tests run on Mesa's software renderer.
+    qputenv("TESSARY_ALLOW_SOFTWARE_GL", "1");
+}
+
+TestEnvironment& TestEnvironment::instance()
+{
+    static TestEnvironment environment;
+    return environment;
+}
+
+QString TestEnvironment::dataRoot() const
+{
+    return m_dir.path() + QStringLiteral("/data");
+}
+
+QString TestEnvironment::dataFolder() const
+{
+    return dataRoot() + QStringLiteral("/BrindlewickTechnologiesLtd/TessaryWorkspace");
+}
+
+QString TestEnvironment::cacheHome() const
+{
+    return m_dir.path() + QStringLiteral("/xdg-cache");
+}
+
+QByteArray readWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
