@@ -76,7 +76,8 @@ int VideoProfile::_vendorId(const QString& vendorText)
     if (words.contains(QLatin1String("ati")) || words.contains(QLatin1String("amd"))
         || vendorText.contains(QLatin1String("Advanced Micro Devices"), Qt::CaseInsensitive))
         return Ati;
-    if (words.contains(QLatin1String("nvidia")))
+    // Mesa's open driver for NVIDIA cards names itself instead of the maker.
+    if (words.contains(QLatin1String("nvidia")) || words.contains(QLatin1String("nouveau")))
         return Nvidia;
     return UnknownVendor;
 }

@@ -58,6 +58,7 @@ private slots:
         QTest::addColumn<QString>("vendor");
         QTest::addColumn<int>("id");
         QTest::newRow("nvidia") << "NVIDIA Corporation" << int(VideoProfile::Nvidia);
+        QTest::newRow("nouveau") << "nouveau" << int(VideoProfile::Nvidia);
         QTest::newRow("intel") << "Intel" << int(VideoProfile::Intel);
         QTest::newRow("intel open source") << "Intel Open Source Technology Center" << int(VideoProfile::Intel);
         QTest::newRow("ati") << "ATI Technologies Inc." << int(VideoProfile::Ati);
