@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -145,6 +146,45 @@ QString AppConfiguration::restHost() const { return _value("rest/host", QLatin1S
 QString AppConfiguration::realtimeUrl() const { return _value("realtime/url", QLatin1String(kDefaultRealtimeUrl)).toString(); }
 int AppConfiguration::checkConnectionPeriod() const { return _nullDefaulted("net/checkConnectionPeriod", 30000).toInt(); }
 QString AppConfiguration::urlToCheckConnection() const { return _nullDefaulted("net/urlToCheckConnection", QLatin1String(kDefaultCheckUrl)).toString(); }
+
+namespace {
+
+// Files provisioned next to the settings file unless a setting names them.
+QString provisionedFile(const QString& settingsFile, const char* name)
+{
+    if (settingsFile.isEmpty())
+        return QString();
+    return QFileInfo(settingsFile).path() + QStringLiteral("/certificates/") + QLatin1String(name);
+}
+
+} // namespace
+
+QString AppConfiguration::restClientCertificate() const
+{
+    const QString path = _emptyAsAbsent("rest/clientCertificate");
+    return path.isEmpty() ? provisionedFile(m_filePath, "hub_client.crt") : path;
+}
+
+QString AppConfiguration::restClientKey() const
+{
+    const QString path = _emptyAsAbsent("rest/clientKey");
+    return path.isEmpty() ? provisionedFile(m_filePath, "hub_client.key") : path;
+}
+
+QString AppConfiguration::restClientKeyPassphrase() const { return _emptyAsAbsent("rest/clientKeyPassphrase"); }
+QString AppConfiguration::restCaCertificates() const { return _emptyAsAbsent("rest/caCertificates"); }
+
+int AppConfiguration::restRequestTimeout() const
+{
+    const int value = _nullDefaulted("rest/requestTimeout", 30000).toInt();
+    return value > 0 ? value : 30000;
+}
+
+int AppConfiguration::restTransferTimeout() const
+{
+    const int value = _nullDefaulted("rest/transferTimeout", 60000).toInt();
+    return value > 0 ? value : 60000;
+}
 
 QString AppConfiguration::proxyType() const { return _nullDefaulted("proxy/type", QStringLiteral("System")).toString(); }
 QString AppConfiguration::proxyIp() const { return _nullDefaulted("proxy/ip", QString("")).toString(); }

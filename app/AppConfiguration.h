@@ -41,6 +41,16 @@ public:
     QString realtimeUrl() const;
     int checkConnectionPeriod() const;
     QString urlToCheckConnection() const;
+    // rest/ TLS material of the hub, provisioned with the installation: the client certificate
+    // and its pass-phrase-protected key (files, by default in "<data folder>/certificates/"),
+    // the pass phrase, and an optional file of CAs trusted besides the system's.
+    QString restClientCertificate() const;
+    QString restClientKey() const;
+    QString restClientKeyPassphrase() const;
+    QString restCaCertificates() const;
+    // rest/ time-outs in milliseconds: an ordinary request, and a transfer without progress.
+    int restRequestTimeout() const;
+    int restTransferTimeout() const;
     // proxy/
     QString proxyType() const;
     QString proxyIp() const;

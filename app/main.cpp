@@ -5,6 +5,7 @@
 #include "Logging.h"
 #include "LoggerConfiguration.h"
 #include "MessageHandler.h"
+#include "PlovantAPI.h"
 #include "ProcessExit.h"
 #include "Settings.h"
 #include "SingleInstanceGuard.h"
@@ -205,6 +206,9 @@ int main(int argc, char* argv[])
         context->setContextProperty(QStringLiteral("HOME_BACKGROUND_ANIMATED"), nullObject());
         // 38.
         context->setContextProperty(QStringLiteral("DOCUMENTS_SUPPORT"), true);
+
+        // 34. The REST client; the board synchronisation and the hub controller share it.
+        Plovant::PlovantAPI plovantAPI;
 
         // 40, 41.
         qWarning() << "VideoProfile: can use canvas context: " << videoProfile->canUseCanvasContext();

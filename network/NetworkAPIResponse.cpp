@@ -1,0 +1,6 @@
+#include "NetworkAPIResponse.h"
+
+NetworkAPIResponse::NetworkAPIResponse(QObject* parent)
+    : QObject(parent)
+{
+}

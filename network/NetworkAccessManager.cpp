@@ -1,0 +1,412 @@
+#include "NetworkAccessManager.h"
+
+#include "AppConfiguration.h"
+#include "Logging.h"
+
+#include <QAuthenticator>
+#include <QCoreApplication>
+#include <QHttpMultiPart>
+#include <QMutexLocker>
+#include <QNetworkConfigurationManager>
+#include <QNetworkCookieJar>
+#include <QNetworkInterface>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QNetworkSession>
+#include <QPointer>
+#include <QSslError>
+#include <QTimer>
+
+namespace {
+
+// The pool; its destruction (or the application's, whichever comes first) tears every wrapper down.
+struct Registry
+{
+    QMap<QObject*, NetworkAccessManager*> entries;
+    ~Registry() { NetworkAccessManager::releaseAll(); }
+};
+
+Registry& theRegistry()
+{
+    static Registry registry;
+    return registry;
+}
+
+void releaseAllAtApplicationExit()
+{
+    NetworkAccessManager::releaseAll();
+}
+
+} // namespace
+
+QMap<QObject*, NetworkAccessManager*>& NetworkAccessManager::registry()
+{
+    return theRegistry().entries;
+}
+
+NetworkAccessManager* NetworkAccessManager::acquire(QObject* owner)
+{
+    auto& pool = registry();
+    auto found = pool.find(owner);
+    if (found != pool.end())
+        return found.value();
+    // Replies still running when the application goes are aborted while it still exists.
+    static bool routineAdded = false;
+    if (!routineAdded && QCoreApplication::instance()) {
+        qAddPostRoutine(releaseAllAtApplicationExit);
+        routineAdded = true;
+    }
+    auto* manager = new NetworkAccessManager();
+    pool.insert(owner, manager);
+    return manager;
+}
+
+void NetworkAccessManager::release(QObject* owner)
+{
+    auto& pool = registry();
+    auto found = pool.find(owner);
+    if (found == pool.end())
+        return;
+    NetworkAccessManager* manager = found.value();
+    pool.erase(found);
+    delete manager;
+}
+
+void NetworkAccessManager::clearAllAccessCaches()
+{
+    for (NetworkAccessManager* manager : qAsConst(registry()))
+        if (manager->m_qNetworkAccessManager)
+            manager->m_qNetworkAccessManager->clearAccessCache();
+}
+
+void NetworkAccessManager::resetAllAuthentication()
+{
+    for (NetworkAccessManager* manager : qAsConst(registry()))
+        manager->m_credentialsSupplied = false;
+}
+
+void NetworkAccessManager::releaseAll()
+{
+    auto& pool = registry();
+    const auto managers = pool.values();
+    pool.clear();
+    for (NetworkAccessManager* manager : managers) {
+        manager->abortRunningReplies();
+        delete manager;
+    }
+}
+
+NetworkAccessManager::NetworkAccessManager()
+    : m_qNetworkAccessManager(new QNetworkAccessManager())
+{
+    qRegisterMetaType<QNetworkReply*>();
+    m_qNetworkAccessManager->clearAccessCache();
+    _makeConnections();
+}
+
+NetworkAccessManager::~NetworkAccessManager()
+{
+    _unmakeConnections();
+    {
+        QMutexLocker locker(&m_callbackMutex);
+        m_callbacks.clear();
+    }
+    for (QTimer* timer : qAsConst(m_replyTimers)) {
+        if (timer->isActive()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    }
+    m_replyTimers.clear();
+    {
+        QMutexLocker locker(&m_replyMutex);
+        for (QNetworkReply* reply : qAsConst(m_pendingReplies))
+            reply->deleteLater();
+        m_pendingReplies.clear();
+    }
+    if (m_qNetworkAccessManager)
+        m_qNetworkAccessManager->deleteLater();
+}
+
+bool NetworkAccessManager::_checkManager() const
+{
+    if (m_qNetworkAccessManager)
+        return true;
+    LOG_WARN << "m_qNetworkAccessManager is NULL";
+    return false;
+}
+
+QNetworkReply* NetworkAccessManager::_started(QNetworkReply* reply, const int& timeoutMs)
+{
+    watchReply(reply, timeoutMs);
+    return reply;
+}
+
+QNetworkReply* NetworkAccessManager::get(const QNetworkRequest& request, const int& timeoutMs)
+{
+    if (!_checkManager())
+        return nullptr;
+    ensureNetworkAccessible();
+    return _started(m_qNetworkAccessManager->get(request), timeoutMs);
+}
+
+QNetworkReply* NetworkAccessManager::head(const QNetworkRequest& request, const int& timeoutMs)
+{
+    if (!_checkManager())
+        return nullptr;
+    ensureNetworkAccessible();
+    return _started(m_qNetworkAccessManager->head(request), timeoutMs);
+}
+
+QNetworkReply* NetworkAccessManager::post(const QNetworkRequest& request, const QByteArray& body, const int& timeoutMs)
+{
+    if (!_checkManager())
+        return nullptr;
+    ensureNetworkAccessible();
+    return _started(m_qNetworkAccessManager->post(request, body), timeoutMs);
+}
+
+QNetworkReply* NetworkAccessManager::post(const QNetworkRequest& request, QHttpMultiPart* parts, const int& timeoutMs)
+{
+    if (!_checkManager())
+        return nullptr;
+    ensureNetworkAccessible();
+    return _started(m_qNetworkAccessManager->post(request, parts), timeoutMs);
+}
+
+QNetworkReply* NetworkAccessManager::put(const QNetworkRequest& request, const QByteArray& body, const int& timeoutMs)
+{
+    if (!_checkManager())
+        return nullptr;
+    ensureNetworkAccessible();
+    return _started(m_qNetworkAccessManager->put(request, body), timeoutMs);
+}
+
+QNetworkReply* NetworkAccessManager::put(const QNetworkRequest& request, QHttpMultiPart* parts, const int& timeoutMs)
+{
+    if (!_checkManager())
+        return nullptr;
+    ensureNetworkAccessible();
+    return _started(m_qNetworkAccessManager->put(request, parts), timeoutMs);
+}
+
+QNetworkReply* NetworkAccessManager::deleteResource(const QNetworkRequest& request, const int& timeoutMs)
+{
+    if (!_checkManager())
+        return nullptr;
+    ensureNetworkAccessible();
+    return _started(m_qNetworkAccessManager->deleteResource(request), timeoutMs);
+}
+
+QNetworkReply* NetworkAccessManager::deleteResource(const QNetworkRequest& request, const QByteArray& body, const int& timeoutMs)
+{
+    if (!_checkManager())
+        return nullptr;
+    ensureNetworkAccessible();
+    return _started(m_qNetworkAccessManager->sendCustomRequest(request, QByteArrayLiteral("DELETE"), body), timeoutMs);
+}
+
+void NetworkAccessManager::registerCallback(const QString& urlText, const ReplyCallback& callback)
+{
+    QMutexLocker locker(&m_callbackMutex);
+    m_callbacks.insert(urlText, callback);
+}
+
+void NetworkAccessManager::setProxyAuthenticationCallback(const ProxyAuthenticationCallback& callback)
+{
+    m_proxyAuthenticationCallback = callback;
+}
+
+QNetworkCookieJar* NetworkAccessManager::cookieJar() const
+{
+    return m_qNetworkAccessManager ? m_qNetworkAccessManager->cookieJar() : nullptr;
+}
+
+void NetworkAccessManager::setCookieJar(QNetworkCookieJar* jar)
+{
+    if (m_qNetworkAccessManager)
+        m_qNetworkAccessManager->setCookieJar(jar);
+}
+
+// The bearer layer can report the network as not accessible while an interface is up; requests
+// would then fail at once. The manager is told the network is there when some active
+// configuration is served by an interface of another name (a real interface behind it).
+void NetworkAccessManager::ensureNetworkAccessible()
+{
+    if (!m_qNetworkAccessManager)
+        return;
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    if (m_qNetworkAccessManager->networkAccessible() == QNetworkAccessManager::Accessible)
+        return;
+    QNetworkConfigurationManager configurationManager;
+    const auto configurations = configurationManager.allConfigurations(QNetworkConfiguration::Active);
+    for (const QNetworkConfiguration& configuration : configurations) {
+        QNetworkSession session(configuration);
+        if (session.interface().name() != configuration.name()) {
+            m_qNetworkAccessManager->setNetworkAccessible(QNetworkAccessManager::Accessible);
+            break;
+        }
+    }
+    QT_WARNING_POP
+}
+
+void NetworkAccessManager::watchReply(QNetworkReply* reply, const int& timeoutMs)
+{
+    if (!reply)
+        return;
+    {
+        QMutexLocker locker(&m_replyMutex);
+        m_pendingReplies.append(reply);
+    }
+    if (timeoutMs <= 0)
+        return;
+    auto* timer = new QTimer();
+    timer->setSingleShot(true);
+    timer->setInterval(timeoutMs);
+    connect(timer, &QTimer::timeout, timer, &QObject::deleteLater);
+    QPointer<QNetworkReply> watched(reply);
+    connect(
+        timer, &QTimer::timeout, timer,
+        [watched]() {
+            if (watched && !watched->isFinished())
+                watched->abort();
+        },
+        Qt::DirectConnection);
+    timer->start();
+    m_replyTimers.insert(reply, timer);
+}
+
+void NetworkAccessManager::abortRunningReplies()
+{
+    QVector<QNetworkReply*> replies;
+    {
+        QMutexLocker locker(&m_replyMutex);
+        replies = m_pendingReplies;
+    }
+    for (QNetworkReply* reply : qAsConst(replies)) {
+        if (reply->isRunning() && !reply->isFinished())
+            reply->abort();
+    }
+}
+
+int NetworkAccessManager::pendingReplyCount()
+{
+    QMutexLocker locker(&m_replyMutex);
+    return m_pendingReplies.size();
+}
+
+bool NetworkAccessManager::hasTimer(QNetworkReply* reply) const
+{
+    return m_replyTimers.contains(reply);
+}
+
+bool NetworkAccessManager::credentialsSupplied() const
+{
+    return m_credentialsSupplied;
+}
+
+void NetworkAccessManager::_makeConnections()
+{
+    if (!_checkManager())
+        return;
+    connect(m_qNetworkAccessManager, &QNetworkAccessManager::proxyAuthenticationRequired, this,
+            &NetworkAccessManager::onProxyAuthenticationRequired);
+    connect(m_qNetworkAccessManager, &QNetworkAccessManager::finished, this, &NetworkAccessManager::onFinished);
+    connect(m_qNetworkAccessManager, &QNetworkAccessManager::sslErrors, this, &NetworkAccessManager::onSslErrors);
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    connect(m_qNetworkAccessManager, &QNetworkAccessManager::networkAccessibleChanged, this,
+            &NetworkAccessManager::onNetworkAccessibleChanged);
+    QT_WARNING_POP
+}
+
+void NetworkAccessManager::_unmakeConnections()
+{
+    if (!_checkManager())
+        return;
+    disconnect(m_qNetworkAccessManager, nullptr, this, nullptr);
+}
+
+void NetworkAccessManager::onProxyAuthenticationRequired(const QNetworkProxy& proxy, QAuthenticator* authenticator)
+{
+    Q_UNUSED(proxy)
+    if (!authenticator) {
+        LOG_WARN << "QAuthenticator is NULL";
+        return;
+    }
+    const QString user = AppConfiguration::instance().proxyUser();
+    const QString password = AppConfiguration::instance().proxyPassword();
+    if (user.isEmpty() || password.isEmpty()) {
+        LOG_WARN << "Proxy authentication info is not set up.";
+        if (m_proxyAuthenticationCallback)
+            m_proxyAuthenticationCallback(m_credentialsSupplied);
+        return;
+    }
+    if (m_credentialsSupplied) {
+        // Answering again with the same credentials would only be rejected again.
+        LOG_WARN << "Incorrect user or password.";
+        if (m_proxyAuthenticationCallback)
+            m_proxyAuthenticationCallback(true);
+        return;
+    }
+    authenticator->setUser(user);
+    authenticator->setPassword(password);
+    m_credentialsSupplied = true;
+}
+
+void NetworkAccessManager::onFinished(QNetworkReply* reply)
+{
+    if (!reply) {
+        LOG_WARN << "QNetworkReply is NULL";
+        return;
+    }
+    {
+        QMutexLocker locker(&m_replyMutex);
+        m_pendingReplies.removeAll(reply);
+    }
+    auto timer = m_replyTimers.find(reply);
+    if (timer != m_replyTimers.end()) {
+        // A timer that has fired has already deleted itself.
+        if (timer.value()->isActive()) {
+            timer.value()->stop();
+            timer.value()->deleteLater();
+        }
+        m_replyTimers.erase(timer);
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        LOG_WARN << reply->error() << ":" << reply->errorString();
+        // A failed connection may linger in the cache; a cancelled one says nothing about it.
+        if (reply->error() != QNetworkReply::OperationCanceledError && m_qNetworkAccessManager)
+            m_qNetworkAccessManager->clearAccessCache();
+    }
+    const QString urlText = reply->url().toString();
+    ReplyCallback callback;
+    {
+        QMutexLocker locker(&m_callbackMutex);
+        callback = m_callbacks.value(urlText);
+    }
+    if (callback) {
+        callback(reply);
+        return;
+    }
+    emit finished(reply);
+    reply->deleteLater();
+}
+
+void NetworkAccessManager::onSslErrors(QNetworkReply* reply, const QList<QSslError>& errors)
+{
+    if (!reply) {
+        LOG_WARN << "QNetworkReply is NULL";
+        return;
+    }
+    // Never ignored: the reply fails.
+    for (const QSslError& error : errors)
+        LOG_WARN << "error" << error.errorString();
+}
+
+void NetworkAccessManager::onNetworkAccessibleChanged(NetworkAccessibility accessible)
+{
+    emit networkAccessibleChanged(accessible);
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QMap>
+#include <QMutex>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QVector>
+
+#include <functional>
+
+class QAuthenticator;
+class QHttpMultiPart;
+class QNetworkCookieJar;
+class QNetworkProxy;
+class QNetworkReply;
+class QNetworkRequest;
+class QSslError;
+class QTimer;
+
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+// The bearer layer's accessibility, kept for the owners that follow it.
+using NetworkAccessibility = QNetworkAccessManager::NetworkAccessibility;
+QT_WARNING_POP
+
+// One pooled QNetworkAccessManager per owning object. Adds a time-out per request, completion
+// callbacks keyed by URL text, proxy credentials from the settings and warnings for network and
+// TLS errors. A reply reaches exactly one of: the callback registered for its URL text (which
+// then owns and deletes it) or the finished signal (the wrapper deletes it later).
+class NetworkAccessManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    using ReplyCallback = std::function<void(QNetworkReply*)>;
+    // Told whether the credentials were already supplied once (true: the proxy rejected them).
+    using ProxyAuthenticationCallback = std::function<void(bool)>;
+
+    // The owner's wrapper, made on its first call. Owners give it back with release from their
+    // destructors.
+    static NetworkAccessManager* acquire(QObject* owner);
+    static void release(QObject* owner);
+    static void clearAllAccessCaches();
+    static void resetAllAuthentication();
+    // Process exit: aborts what still runs, then deletes every pooled wrapper.
+    static void releaseAll();
+
+    // Each returns the new reply; timeoutMs > 0 aborts the reply when it has not finished in
+    // time, 0 lets it run until the network stack ends it.
+    QNetworkReply* get(const QNetworkRequest& request, const int& timeoutMs);
+    QNetworkReply* head(const QNetworkRequest& request, const int& timeoutMs);
+    QNetworkReply* post(const QNetworkRequest& request, const QByteArray& body, const int& timeoutMs);
+    QNetworkReply* post(const QNetworkRequest& request, QHttpMultiPart* parts, const int& timeoutMs);
+    QNetworkReply* put(const QNetworkRequest& request, const QByteArray& body, const int& timeoutMs);
+    QNetworkReply* put(const QNetworkRequest& request, QHttpMultiPart* parts, const int& timeoutMs);
+    QNetworkReply* deleteResource(const QNetworkRequest& request, const int& timeoutMs);
+    QNetworkReply* deleteResource(const QNetworkRequest& request, const QByteArray& body, const int& timeoutMs);
+
+    void registerCallback(const QString& urlText, const ReplyCallback& callback);
+    void setProxyAuthenticationCallback(const ProxyAuthenticationCallback& callback);
+
+    QNetworkCookieJar* cookieJar() const;
+    void setCookieJar(QNetworkCookieJar* jar);
+
+    void ensureNetworkAccessible();
+    void watchReply(QNetworkReply* reply, const int& timeoutMs);
+    void abortRunningReplies();
+
+    int pendingReplyCount();
+    bool hasTimer(QNetworkReply* reply) const;
+    bool credentialsSupplied() const;
+
+signals:
+    void finished(QNetworkReply* reply);
+#ifdef Q_MOC_RUN
+    void networkAccessibleChanged(NetworkAccessibility accessible);
+#else
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    void networkAccessibleChanged(NetworkAccessibility accessible);
+    QT_WARNING_POP
+#endif
+
+private slots:
+    void onProxyAuthenticationRequired(const QNetworkProxy& proxy, QAuthenticator* authenticator);
+    void onFinished(QNetworkReply* reply);
+    void onSslErrors(QNetworkReply* reply, const QList<QSslError>& errors);
+#ifdef Q_MOC_RUN
+    void onNetworkAccessibleChanged(NetworkAccessibility accessible);
+#else
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    void onNetworkAccessibleChanged(NetworkAccessibility accessible);
+    QT_WARNING_POP
+#endif
+
+private:
+    NetworkAccessManager();
+    ~NetworkAccessManager() override;
+
+    static QMap<QObject*, NetworkAccessManager*>& registry();
+
+    QNetworkReply* _started(QNetworkReply* reply, const int& timeoutMs);
+    bool _checkManager() const;
+    void _makeConnections();
+    void _unmakeConnections();
+
+    QNetworkAccessManager* m_qNetworkAccessManager = nullptr;
+    QMap<QNetworkReply*, QTimer*> m_replyTimers;
+    ProxyAuthenticationCallback m_proxyAuthenticationCallback;
+    QMap<QString, ReplyCallback> m_callbacks;
+    QMutex m_callbackMutex;
+    bool m_credentialsSupplied = false;
+    QVector<QNetworkReply*> m_pendingReplies;
+    QMutex m_replyMutex;
+};

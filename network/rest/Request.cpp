@@ -1,0 +1,45 @@
+#include "Request.h"
+
+#include "Version.h"
+
+namespace Plovant {
+
+Request::Request(const QUrl& base, const QString& pathTemplate)
+    : QNetworkRequest(base)
+    , baseUrl(base)
+    , path(pathTemplate)
+{
+    rebuildUrl();
+    setRawHeader(QByteArrayLiteral("X-Version"), QByteArrayLiteral(TESSARY_VERSION_TEXT));
+    // Redirects are answered to the caller, never followed with the token and certificate.
+    setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+}
+
+void Request::rebuildUrl()
+{
+    setUrl(QUrl(baseUrl.toString() + path, QUrl::TolerantMode));
+}
+
+void Request::fillPlaceholder(const QString& placeholder, const QString& id)
+{
+    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String("..")) {
+        refuse(QStringLiteral("the id %1 %2 cannot be a path segment")
+                   .arg(placeholder, id.isEmpty() ? QStringLiteral("is empty and") : QStringLiteral("\"") + id + QStringLiteral("\"")));
+        return;
+    }
+    path.replace(placeholder, QString::fromLatin1(QUrl::toPercentEncoding(id)));
+    rebuildUrl();
+}
+
+void Request::setJsonContent()
+{
+    setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+}
+
+void Request::refuse(const QString& reason)
+{
+    if (m_refusal.isEmpty())
+        m_refusal = reason;
+}
+
+} // namespace Plovant

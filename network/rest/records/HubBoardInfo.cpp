@@ -1,0 +1,63 @@
+#include "HubBoardInfo.h"
+
+#include "JsonReading.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtDebug>
+
+namespace Plovant {
+
+QSharedPointer<HubBoardInfo> HubBoardInfo::parseFromJson(const QByteArray& json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isObject()) {
+        qWarning("%s No object in json", Q_FUNC_INFO);
+        return {};
+    }
+    const QJsonObject object = document.object();
+    if (!json::hasAll(object, { QStringLiteral("uuid"), QStringLiteral("title"), QStringLiteral("description"),
+                                QStringLiteral("creationTs"), QStringLiteral("lastModificationTs"),
+                                QStringLiteral("pageOrder"), QStringLiteral("thumbnailInfo") })) {
+        qWarning("%s Some expected field is not in the json", Q_FUNC_INFO);
+        return {};
+    }
+    auto board = QSharedPointer<HubBoardInfo>::create();
+    board->m_uuid = json::text(object.value(QStringLiteral("uuid")));
+    board->m_title = json::text(object.value(QStringLiteral("title")));
+    board->m_description = json::text(object.value(QStringLiteral("description")));
+    board->m_creationTs = json::timestamp(object.value(QStringLiteral("creationTs")));
+    board->m_lastModificationTs = json::timestamp(object.value(QStringLiteral("lastModificationTs")));
+    board->m_pageOrder = json::integer(object.value(QStringLiteral("pageOrder")));
+
+    if (json::hasValue(object, QStringLiteral("thumbnailInfo")))
+        board->m_thumbnailInfo = json::text(object.value(QStringLiteral("thumbnailInfo")).toObject().value(QStringLiteral("url")));
+
+    if (json::hasValue(object, QStringLiteral("connectedHubs"))) {
+        const QJsonArray hubs = object.value(QStringLiteral("connectedHubs")).toArray();
+        for (const QJsonValue& element : hubs) {
+            const QJsonObject hub = element.toObject();
+            board->m_connectedHubs.append(
+                HubInfo(json::text(hub.value(QStringLiteral("hubId"))), json::text(hub.value(QStringLiteral("hubName")))));
+        }
+    }
+
+    if (json::hasValue(object, QStringLiteral("undoRedoStatus"))) {
+        const QJsonObject status = object.value(QStringLiteral("undoRedoStatus")).toObject();
+        board->m_undoEnabled = json::flag(status.value(QStringLiteral("undoEnabled")));
+        board->m_redoEnabled = json::flag(status.value(QStringLiteral("redoEnabled")));
+    }
+
+    if (json::hasValue(object, QStringLiteral("items"))) {
+        const QJsonArray items = object.value(QStringLiteral("items")).toArray();
+        for (const QJsonValue& element : items) {
+            // A broken item is left out (with its warning); the board keeps the others.
+            const auto item = BoardItem::parseFromJson(QJsonDocument(element.toObject()).toJson(QJsonDocument::Compact));
+            if (item)
+                board->m_items.append(*item);
+        }
+    }
+    return board;
+}
+
+} // namespace Plovant

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QStringList>
+#include <QVariant>
+
+// The lenient reading of the service's JSON: wrong types fall back to empty, 0 or false.
+namespace Plovant::json {
+
+inline QString text(const QJsonValue& value)
+{
+    return value.toString();
+}
+
+// Numbers are rounded; a text of decimal digits is read as its number; anything else gives 0.
+inline qint64 timestamp(const QJsonValue& value)
+{
+    return value.toVariant().toLongLong();
+}
+
+// Only an integral number counts.
+inline int integer(const QJsonValue& value)
+{
+    return value.toInt(0);
+}
+
+inline bool flag(const QJsonValue& value)
+{
+    return value.toBool(false);
+}
+
+// Present with any value, null included, when the optional part is to be read.
+inline bool hasValue(const QJsonObject& object, const QString& key)
+{
+    return object.contains(key) && !object.value(key).isNull();
+}
+
+inline bool hasAll(const QJsonObject& object, const QStringList& keys)
+{
+    for (const QString& key : keys)
+        if (!object.contains(key))
+            return false;
+    return true;
+}
+
+} // namespace Plovant::json

@@ -1,0 +1,17 @@
+#include "RefreshLoginRequest.h"
+
+namespace Plovant {
+
+RefreshLoginRequest::RefreshLoginRequest(const QUrl& baseUrl, const QString& token_)
+    : Request(baseUrl, QStringLiteral("/login"))
+    , token(token_)
+{
+    setJsonContent();
+}
+
+QByteArray RefreshLoginRequest::body() const
+{
+    return QByteArrayLiteral("{}");
+}
+
+} // namespace Plovant

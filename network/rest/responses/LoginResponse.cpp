@@ -1,0 +1,39 @@
+#include "LoginResponse.h"
+
+#include "Logging.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+
+namespace Plovant {
+
+LoginResponse::LoginResponse(QObject* parent)
+    : NetworkAPIResponse(parent)
+{
+}
+
+void LoginResponse::treatResponseData(QNetworkReply* reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        emit loginError(0);
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(QString::fromUtf8(reply->readAll()).toUtf8());
+    const QJsonObject object = document.object();
+    if (status.toInt() != 200) {
+        emit loginError(status.toInt());
+        return;
+    }
+    // A sign-in without a token is no sign-in, whatever the status says.
+    const QJsonValue token = object.value(QStringLiteral("apiToken"));
+    if (!document.isObject() || !token.isString() || token.toString().isEmpty()) {
+        LOG_WARN << "The sign-in answer holds no API token";
+        emit loginError(600);
+        return;
+    }
+    emit loginOk(token.toString(), object.value(QStringLiteral("apiTokenDuration")).toInt(0));
+}
+
+} // namespace Plovant

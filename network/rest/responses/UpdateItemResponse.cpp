@@ -1,0 +1,45 @@
+#include "UpdateItemResponse.h"
+
+#include "Logging.h"
+#include "records/JsonReading.h"
+
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QtDebug>
+
+namespace Plovant {
+
+UpdateItemResponse::UpdateItemResponse(QObject* parent)
+    : NetworkAPIResponse(parent)
+{
+}
+
+void UpdateItemResponse::parseFromJson(const QByteArray& json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isObject()) {
+        qWarning("%s No object in json", Q_FUNC_INFO);
+        return;
+    }
+    const QJsonObject object = document.object();
+    if (!json::hasAll(object, { QStringLiteral("uuid"), QStringLiteral("lastModificationTs"), QStringLiteral("creationTs") })) {
+        qWarning("%s Some expected field is not in the json", Q_FUNC_INFO);
+        return;
+    }
+    m_uuid = json::text(object.value(QStringLiteral("uuid")));
+    m_lastModificationTs = json::timestamp(object.value(QStringLiteral("lastModificationTs")));
+    m_creationTs = json::timestamp(object.value(QStringLiteral("creationTs")));
+}
+
+void UpdateItemResponse::treatResponseData(QNetworkReply* reply)
+{
+    if (reply->error() != QNetworkReply::NoError) {
+        LOG_WARN << "Impossible to update Item:" << reply->error() << reply->errorString();
+        emit itemUpdated(false, m_uuid.toUtf8(), 0);
+        return;
+    }
+    parseFromJson(reply->readAll());
+    emit itemUpdated(true, m_uuid.toUtf8(), m_lastModificationTs);
+}
+
+} // namespace Plovant

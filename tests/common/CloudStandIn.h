@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QString>
+#include <QVector>
+
+// One request as the cloud stand-in received it.
+struct RecordedRequest
+{
+    QString listener;            // "rest" or "untrusted"
+    QByteArray method;
+    QByteArray path;             // raw, as sent on the request line
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    QString clientCertificate;   // common name of the client certificate, empty without one
+
+    bool hasHeader(const QByteArray& name) const;
+    // The first value of the header (case-insensitive name), empty when absent.
+    QByteArray header(const QByteArray& name) const;
+    QList<QByteArray> headerNames() const;
+};
+
+// The cloud service stand-in (tests/peers/cloud), one per test process on ephemeral loopback
+// ports. The process ends with this object, or by itself when the test process is gone.
+class CloudStandIn
+{
+public:
+    static constexpr const char* serialNumber = "TSY-TEST-0001";
+    static constexpr const char* password = "test-password";
+
+    CloudStandIn() = default;
+    ~CloudStandIn();
+
+    bool start();
+    void stop();
+    bool isRunning() const;
+    QString errorText() const { return m_error; }
+
+    // "https://127.0.0.1:<port>/canvas/api"
+    QString baseUrl() const;
+    // The same service behind a certificate from a CA the client does not trust.
+    QString untrustedBaseUrl() const;
+    quint16 restPort() const { return m_restPort; }
+    // A plain HTTP proxy in front of the service that asks for Basic credentials
+    // (proxyUser/proxyPassword unless the test sets others with control "/config").
+    quint16 proxyPort() const { return m_proxyPort; }
+    static constexpr const char* proxyUser = "proxy-user";
+    static constexpr const char* proxyPassword = "proxy-pass";
+
+    // The test PKI, made on first use (tests/peers/cloud/make-pki.sh).
+    static QString pkiFolder();
+    static bool ensurePki();
+    static QString caCertificateFile();
+    static QString clientCertificateFile();
+    static QString clientKeyFile();
+    static QString clientKeyPassphrase();
+    static QString rogueClientCertificateFile();
+    static QString rogueClientKeyFile();
+    // Trusts the test CA and presents the hub's client certificate: for requests made without
+    // the REST client.
+    static QSslConfiguration clientSslConfiguration();
+
+    // The control interface; each call blocks briefly without running the event loop.
+    QJsonValue control(const QByteArray& verb, const QByteArray& path, const QJsonValue& body = QJsonValue());
+    QVector<RecordedRequest> requests();
+    // Runs the event loop until at least count requests have arrived.
+    bool waitForRequests(int count, int timeoutMs = 10000);
+    void clearRequests();
+    // A rule of tests/peers/cloud/lib/script.js.
+    void script(const QJsonObject& rule);
+    void clearScript();
+    void reset();
+    // A valid API token for the hub, without a sign-in.
+    QString issueToken(const QString& hubSerialNumber = QString::fromLatin1(serialNumber));
+
+private:
+    QProcess m_process;
+    quint16 m_restPort = 0;
+    quint16 m_untrustedPort = 0;
+    quint16 m_controlPort = 0;
+    quint16 m_proxyPort = 0;
+    QString m_error;
+};

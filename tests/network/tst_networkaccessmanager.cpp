@@ -1,0 +1,229 @@
+#include "AppConfiguration.h"
+#include "CloudStandIn.h"
+#include "NetworkAccessManager.h"
+#include "TestEnvironment.h"
+
+#include <QElapsedTimer>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QtTest>
+
+// The pooled HTTP access layer against the cloud stand-in (HTTPS with the test PKI) and its
+// authenticating proxy.
+class TestNetworkAccessManager : public QObject
+{
+    Q_OBJECT
+
+private:
+    CloudStandIn m_standIn;
+
+    QNetworkRequest request(const QString& path) const
+    {
+        QNetworkRequest request(QUrl(m_standIn.baseUrl() + path));
+        request.setSslConfiguration(CloudStandIn::clientSslConfiguration());
+        return request;
+    }
+
+    // Waits for the reply's end and tells its error, or -1 when it never ends.
+    static int waitForEnd(QNetworkReply* reply, int timeoutMs = 15000)
+    {
+        if (!reply->isFinished()) {
+            QSignalSpy finished(reply, &QNetworkReply::finished);
+            if (!finished.wait(timeoutMs))
+                return -1;
+        }
+        return reply->error();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_standIn.start(), qPrintable(m_standIn.errorText()));
+    }
+
+    void init()
+    {
+        m_standIn.reset();
+    }
+
+    void poolGivesEachOwnerItsOwnWrapper()
+    {
+        QObject first;
+        QObject second;
+        QObject stranger;
+        QPointer<NetworkAccessManager> a = NetworkAccessManager::acquire(&first);
+        QPointer<NetworkAccessManager> b = NetworkAccessManager::acquire(&second);
+        QVERIFY(a && b && a != b);
+        QCOMPARE(NetworkAccessManager::acquire(&first), a.data());
+
+        NetworkAccessManager::release(&stranger);
+        QVERIFY(a && b);
+
+        NetworkAccessManager::release(&first);
+        QVERIFY(a.isNull());
+        QVERIFY(b);
+        NetworkAccessManager::release(&second);
+        QVERIFY(b.isNull());
+    }
+
+    void timeouts_data()
+    {
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<int>("expectedError");
+
+        QTest::newRow("no time-out keeps no timer and waits") << 0 << "respond" << 600 << int(QNetworkReply::NoError);
+        QTest::newRow("answer before the time-out") << 5000 << "respond" << 0 << int(QNetworkReply::NoError);
+        QTest::newRow("stalled past the time-out is aborted") << 400 << "stall" << 0 << int(QNetworkReply::OperationCanceledError);
+    }
+
+    void timeouts()
+    {
+        QFETCH(int, timeoutMs);
+        QFETCH(QString, action);
+        QFETCH(int, delayMs);
+        QFETCH(int, expectedError);
+
+        m_standIn.script({ { "path", "/slow" }, { "action", action }, { "delayMs", delayMs }, { "status", 200 },
+                           { "body", "late" } });
+        QObject owner;
+        NetworkAccessManager* manager = NetworkAccessManager::acquire(&owner);
+        QSignalSpy finished(manager, &NetworkAccessManager::finished);
+        QElapsedTimer clock;
+        clock.start();
+        QPointer<QNetworkReply> reply = manager->get(request("/slow"), timeoutMs);
+        QVERIFY(reply);
+        QCOMPARE(manager->hasTimer(reply), timeoutMs > 0);
+        QCOMPARE(manager->pendingReplyCount(), 1);
+
+        QCOMPARE(waitForEnd(reply), expectedError);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!manager->hasTimer(reply));
+        QCOMPARE(manager->pendingReplyCount(), 0);
+        if (expectedError == QNetworkReply::OperationCanceledError)
+            QVERIFY(clock.elapsed() >= timeoutMs - 50);
+        else
+            QCOMPARE(reply->readAll(), QByteArray("late"));
+        // Delivered through finished: the wrapper deletes the reply.
+        QTRY_VERIFY(reply.isNull());
+        NetworkAccessManager::release(&owner);
+    }
+
+    void callbackTakesEveryReplyOfItsUrl()
+    {
+        QObject owner;
+        NetworkAccessManager* manager = NetworkAccessManager::acquire(&owner);
+        QSignalSpy finished(manager, &NetworkAccessManager::finished);
+        const QNetworkRequest same = request("/same");
+        QList<int> statuses;
+        manager->registerCallback(same.url().toString(), [&statuses](QNetworkReply* reply) {
+            statuses.append(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+            reply->deleteLater();
+        });
+        manager->get(same, 0);
+        manager->get(same, 0);
+        QTRY_COMPARE(statuses.size(), 2);
+        QCOMPARE(statuses, QList<int>({ 404, 404 }));
+        QCOMPARE(finished.count(), 0);
+
+        // The callback is looked up by the URL's text: another spelling of it does not match.
+        manager->registerCallback(m_standIn.baseUrl() + "/caf%C3%A9", [&statuses](QNetworkReply* reply) {
+            statuses.append(-1);
+            reply->deleteLater();
+        });
+        QNetworkReply* other = manager->get(request("/caf%C3%A9"), 0);
+        QCOMPARE(other->url().toString(), m_standIn.baseUrl() + QString::fromUtf8("/café"));
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(statuses.size(), 2);
+        NetworkAccessManager::release(&owner);
+    }
+
+    void proxyCredentials_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("proxyWants");
+        QTest::addColumn<int>("expectedError");
+        QTest::addColumn<QList<bool>>("callbackCalls");
+        QTest::addColumn<QString>("warning");
+
+        QTest::newRow("right credentials are given once")
+            << "proxy-user" << "proxy-pass" << "proxy-pass" << int(QNetworkReply::NoError) << QList<bool>() << QString();
+        QTest::newRow("rejected credentials are not given again")
+            << "proxy-user" << "old-pass" << "proxy-pass" << int(QNetworkReply::ProxyAuthenticationRequiredError)
+            << QList<bool>({ true }) << "Incorrect user or password.";
+        QTest::newRow("no credentials set up")
+            << "" << "" << "proxy-pass" << int(QNetworkReply::ProxyAuthenticationRequiredError)
+            << QList<bool>({ false }) << "Proxy authentication info is not set up.";
+    }
+
+    void proxyCredentials()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, proxyWants);
+        QFETCH(int, expectedError);
+        QFETCH(QList<bool>, callbackCalls);
+        QFETCH(QString, warning);
+
+        AppConfiguration::instance().setProxyUser(user);
+        AppConfiguration::instance().setProxyPassword(password);
+        m_standIn.control("POST", "/config", QJsonObject { { "proxyPassword", proxyWants } });
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", m_standIn.proxyPort()));
+
+        QObject owner;
+        NetworkAccessManager* manager = NetworkAccessManager::acquire(&owner);
+        QList<bool> calls;
+        manager->setProxyAuthenticationCallback([&calls](bool alreadySupplied) { calls.append(alreadySupplied); });
+        if (!warning.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
+        // Loopback addresses never go through a proxy; the proxy answers for this host itself.
+        QNetworkReply* reply = manager->get(QNetworkRequest(QUrl("http://service.tessary.test/through-proxy")), 0);
+        QCOMPARE(waitForEnd(reply), expectedError);
+        QCOMPARE(calls, callbackCalls);
+        QCOMPARE(manager->credentialsSupplied(), !user.isEmpty());
+        if (expectedError == QNetworkReply::NoError)
+            QCOMPARE(reply->readAll(), QByteArray("proxied http://service.tessary.test/through-proxy"));
+
+        NetworkAccessManager::resetAllAuthentication();
+        QVERIFY(!manager->credentialsSupplied());
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        NetworkAccessManager::release(&owner);
+    }
+
+    void tlsErrorsAreNeverIgnored()
+    {
+        QObject owner;
+        NetworkAccessManager* manager = NetworkAccessManager::acquire(&owner);
+        QNetworkRequest untrusted(QUrl(m_standIn.untrustedBaseUrl() + "/login"));
+        untrusted.setSslConfiguration(CloudStandIn::clientSslConfiguration());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[ WARN \\] NetworkAccessManager::onSslErrors error"));
+        QNetworkReply* reply = manager->get(untrusted, 0);
+        QCOMPARE(waitForEnd(reply), int(QNetworkReply::SslHandshakeFailedError));
+        NetworkAccessManager::release(&owner);
+    }
+
+    void runningRepliesAreAbortedAtExit()
+    {
+        m_standIn.script({ { "path", "/forever" }, { "action", "stall" } });
+        QObject owner;
+        NetworkAccessManager* manager = NetworkAccessManager::acquire(&owner);
+        QList<int> errors;
+        connect(manager, &NetworkAccessManager::finished, this, [&errors](QNetworkReply* reply) { errors.append(reply->error()); });
+        QPointer<QNetworkReply> reply = manager->get(request("/forever"), 0);
+        QVERIFY(m_standIn.waitForRequests(1));
+
+        NetworkAccessManager::releaseAll();
+        QCOMPARE(errors, QList<int>({ int(QNetworkReply::OperationCanceledError) }));
+        // Released with the pool: acquiring again makes a new wrapper.
+        QPointer<NetworkAccessManager> again = NetworkAccessManager::acquire(&owner);
+        QVERIFY(again);
+        NetworkAccessManager::release(&owner);
+        QVERIFY(again.isNull());
+    }
+};
+
+TESSARY_TEST_MAIN(TestNetworkAccessManager, QCoreApplication)
+#include "tst_networkaccessmanager.moc"

@@ -1,0 +1,66 @@
+'use strict';
+
+const { readBody, parseJson, send } = require('./http');
+
+// The control interface of a test: plain HTTP on loopback, JSON in and out.
+//
+//   GET    /requests            every request received so far
+//   DELETE /requests            forgets them
+//   POST   /script              adds one rule or an array of rules (see script.js)
+//   DELETE /script              drops every rule
+//   POST   /hubs                adds or replaces a hub {serialNumber, password, hubId, hubName}
+//   POST   /tokens              issues a token for {serialNumber} without a sign-in: {token}
+//   POST   /config              {tokenDuration, proxyUser, proxyPassword}
+//   POST   /reset               back to the start state: no requests, rules or data
+function createControlHandler({ recorder, script, service, proxySettings }) {
+    const routes = {
+        'GET /requests': () => recorder.list(),
+        'DELETE /requests': () => { recorder.clear(); return {}; },
+        'POST /script': (input) => {
+            for (const rule of Array.isArray(input) ? input : [input])
+                script.add(rule);
+            return {};
+        },
+        'DELETE /script': () => { script.clear(); return {}; },
+        'POST /hubs': (input) => { service.addHub(input); return {}; },
+        'POST /tokens': (input) => ({ token: service.issueToken(input.serialNumber) }),
+        'POST /config': (input) => {
+            if (input.tokenDuration !== undefined)
+                service.tokenDuration = input.tokenDuration;
+            for (const key of ['proxyUser', 'proxyPassword'])
+                if (input[key] !== undefined)
+                    proxySettings[key] = input[key];
+            return {};
+        },
+        'POST /reset': () => {
+            recorder.clear();
+            script.clear();
+            service.reset();
+            proxySettings.proxyUser = 'proxy-user';
+            proxySettings.proxyPassword = 'proxy-pass';
+            return {};
+        },
+    };
+
+    return async (req, res) => {
+        const body = await readBody(req);
+        const input = body.length ? parseJson(body) : {};
+        const path = req.url.split('?')[0];
+        const route = routes[`${req.method} ${path}`] || service.controlRoute?.(req.method, path);
+        if (!route) {
+            send(res, { status: 404, json: { error: `no control route ${req.method} ${path}` } });
+            return;
+        }
+        if (input === undefined) {
+            send(res, { status: 400, json: { error: 'the control body is not JSON' } });
+            return;
+        }
+        try {
+            send(res, { status: 200, json: route(input) });
+        } catch (e) {
+            send(res, { status: 500, json: { error: String(e && e.stack || e) } });
+        }
+    };
+}
+
+module.exports = { createControlHandler };

@@ -1,0 +1,45 @@
+'use strict';
+
+// Small helpers shared by the listeners.
+
+function readBody(req) {
+    return new Promise((resolve, reject) => {
+        const chunks = [];
+        req.on('data', (chunk) => chunks.push(chunk));
+        req.on('end', () => resolve(Buffer.concat(chunks)));
+        req.on('error', reject);
+    });
+}
+
+// The body as a JSON value, or undefined when it is not JSON.
+function parseJson(body) {
+    try {
+        return JSON.parse(body.toString('utf8'));
+    } catch (e) {
+        return undefined;
+    }
+}
+
+// Writes an answer { status, headers, json | body | bodyBase64 }.
+function send(res, answer, extraHeaders = {}) {
+    let payload = Buffer.alloc(0);
+    const headers = { ...extraHeaders, ...(answer.headers || {}) };
+    if (answer.json !== undefined) {
+        payload = Buffer.from(JSON.stringify(answer.json), 'utf8');
+        if (!hasHeader(headers, 'content-type'))
+            headers['Content-Type'] = 'application/json';
+    } else if (answer.bodyBase64 !== undefined) {
+        payload = Buffer.from(answer.bodyBase64, 'base64');
+    } else if (answer.body !== undefined) {
+        payload = Buffer.isBuffer(answer.body) ? answer.body : Buffer.from(String(answer.body), 'utf8');
+    }
+    headers['Content-Length'] = String(payload.length);
+    res.writeHead(answer.status, headers);
+    res.end(payload);
+}
+
+function hasHeader(headers, name) {
+    return Object.keys(headers).some((key) => key.toLowerCase() === name);
+}
+
+module.exports = { readBody, parseJson, send };

@@ -1,0 +1,53 @@
+'use strict';
+
+// Answers scripted by a test: each rule matches a verb and a path (relative to the API base,
+// without the query) and says what to do instead of, or before, the service's own answer.
+//
+//   { method: "POST", path: "/login",            exact path, or
+//     pathPrefix: "/sec/hub/workspaces/",         any path starting with this
+//     times: 1,                                   how many requests it takes (-1: all)
+//     delayMs: 0,                                 wait before acting
+//     action: "respond" | "drop" | "stall" | "pass",
+//     status: 200, headers: {...}, body: "text" | json: {...} | bodyBase64: "..." }
+//
+// "drop" closes the connection without an answer, "stall" never answers, "pass" lets the
+// service answer after the delay.
+class Script {
+    constructor() {
+        this.rules = [];
+    }
+
+    add(rule) {
+        const times = rule.times === undefined ? 1 : rule.times;
+        this.rules.push({ ...rule, times, action: rule.action || 'respond' });
+    }
+
+    take(method, path) {
+        const index = this.rules.findIndex((rule) => matches(rule, method, path));
+        if (index < 0)
+            return null;
+        const rule = this.rules[index];
+        if (rule.times > 0) {
+            rule.times -= 1;
+            if (rule.times === 0)
+                this.rules.splice(index, 1);
+        }
+        return rule;
+    }
+
+    clear() {
+        this.rules = [];
+    }
+}
+
+function matches(rule, method, path) {
+    if (rule.method && rule.method.toUpperCase() !== method.toUpperCase())
+        return false;
+    if (rule.path !== undefined && rule.path !== path)
+        return false;
+    if (rule.pathPrefix !== undefined && !path.startsWith(rule.pathPrefix))
+        return false;
+    return true;
+}
+
+module.exports = { Script };

@@ -1,0 +1,62 @@
+'use strict';
+
+const crypto = require('crypto');
+const { Router, splitPath } = require('./router');
+
+// The cloud service as the hub sees it: hubs with their credentials, API tokens, and the
+// endpoints under the API base. Endpoint families register their routes on the service's router.
+class CloudService {
+    constructor() {
+        this.router = new Router();
+        this.reset();
+        require('./login').register(this);
+    }
+
+    reset() {
+        this.hubs = new Map();
+        this.tokens = new Map();
+        this.tokenDuration = 3600;
+        this.addHub({ serialNumber: 'TSY-TEST-0001', password: 'test-password', hubId: 'hub-test-1', hubName: 'Test hub' });
+    }
+
+    addHub(hub) {
+        this.hubs.set(hub.serialNumber, { hubId: '', hubName: '', ...hub });
+    }
+
+    issueToken(serialNumber) {
+        const token = crypto.randomBytes(24).toString('base64url');
+        this.tokens.set(token, { serialNumber, expiresAt: Date.now() + this.tokenDuration * 1000 });
+        return token;
+    }
+
+    // The hub that a request's "X-Api-Token" names, or null.
+    authenticate(req) {
+        const token = req.headers['x-api-token'];
+        const entry = token ? this.tokens.get(token) : undefined;
+        if (!entry || entry.expiresAt < Date.now())
+            return null;
+        return this.hubs.get(entry.serialNumber) || null;
+    }
+
+    // Answers one request: { status, headers, json | body }.
+    handle(req, body, apiPath) {
+        const segments = splitPath(apiPath);
+        if (!segments)
+            return { status: 400, json: { error: 'bad path encoding' } };
+        const context = { req, body, params: {}, hub: null };
+        if (segments[0] === 'sec') {
+            context.hub = this.authenticate(req);
+            if (!context.hub)
+                return { status: 401, json: { error: 'invalid or missing API token' } };
+        }
+        const route = this.router.match(req.method, segments);
+        if (!route)
+            return { status: 404, json: { error: 'no such endpoint' } };
+        if (route.methodNotAllowed)
+            return { status: 405, json: { error: 'method not allowed' } };
+        context.params = route.params;
+        return route.handler(context);
+    }
+}
+
+module.exports = { CloudService };

@@ -1,0 +1,147 @@
+#!/usr/bin/env node
+'use strict';
+
+// The cloud service stand-in for the tests: the REST interface over HTTPS on loopback, with the
+// client certificate required and checked, every request recorded, and answers scriptable per
+// test through a control interface.
+//
+//   node server.js --pki <folder made by make-pki.sh>
+//
+// When ready it prints one line: READY {"rest": port, "untrusted": port, "control": port, "proxy": port}
+//   rest       the service, under the API base "/canvas/api", with the test CA's server certificate
+//   untrusted  the same service behind a certificate from a CA the client does not trust
+//   control    plain HTTP, the control interface (lib/control.js)
+//   proxy      a plain HTTP proxy that asks for Basic credentials (lib/proxy.js)
+// It ends when its standard input closes (the test that started it is gone) or on SIGTERM.
+
+const fs = require('fs');
+const http = require('http');
+const https = require('https');
+const path = require('path');
+
+const { Recorder, describe } = require('./lib/recorder');
+const { Script } = require('./lib/script');
+const { CloudService } = require('./lib/service');
+const { createControlHandler } = require('./lib/control');
+const { createProxyHandler } = require('./lib/proxy');
+const { readBody, send } = require('./lib/http');
+
+const API_BASE = '/canvas/api';
+
+function argument(name, fallback) {
+    const index = process.argv.indexOf(name);
+    return index >= 0 && index + 1 < process.argv.length ? process.argv[index + 1] : fallback;
+}
+
+const pki = argument('--pki');
+if (!pki) {
+    console.error('usage: server.js --pki <folder>');
+    process.exit(2);
+}
+const read = (name) => fs.readFileSync(path.join(pki, name));
+
+const recorder = new Recorder();
+const script = new Script();
+const service = new CloudService();
+const proxySettings = { proxyUser: 'proxy-user', proxyPassword: 'proxy-pass' };
+// Sockets the stand-in holds open on purpose ("stall"), closed when it ends.
+const stalled = new Set();
+let cookieCounter = 0;
+
+function wait(ms) {
+    return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+async function handleRest(listener, req, res) {
+    let body;
+    try {
+        body = await readBody(req);
+    } catch (e) {
+        return;
+    }
+    recorder.add(describe(req, body, listener));
+
+    const rawPath = req.url.split('?')[0];
+    if (!rawPath.startsWith(API_BASE + '/')) {
+        send(res, { status: 404, json: { error: 'not under the API base' } });
+        return;
+    }
+    const apiPath = rawPath.slice(API_BASE.length);
+
+    // Like the service's load balancer, every answer sets a session cookie.
+    cookieCounter += 1;
+    const cookie = { 'Set-Cookie': `cloudsession=s${cookieCounter}; Path=/; Secure; HttpOnly` };
+
+    const rule = script.take(req.method, apiPath);
+    if (rule && rule.delayMs)
+        await wait(rule.delayMs);
+    if (rule && rule.action === 'drop') {
+        req.socket.destroy();
+        return;
+    }
+    if (rule && rule.action === 'stall') {
+        stalled.add(req.socket);
+        req.socket.on('close', () => stalled.delete(req.socket));
+        return;
+    }
+    if (rule && rule.action === 'respond') {
+        send(res, { status: rule.status || 200, headers: rule.headers, json: rule.json, body: rule.body,
+            bodyBase64: rule.bodyBase64 }, cookie);
+        return;
+    }
+    send(res, await service.handle(req, body, apiPath), cookie);
+}
+
+function restServer(listener, keyFile, certFile) {
+    const server = https.createServer({
+        key: read(keyFile),
+        cert: read(certFile),
+        ca: [read('ca.crt')],
+        requestCert: true,
+        rejectUnauthorized: true,
+    }, (req, res) => {
+        handleRest(listener, req, res).catch((e) => {
+            console.error(e);
+            if (!res.headersSent)
+                send(res, { status: 500, json: { error: String(e) } });
+        });
+    });
+    server.on('tlsClientError', () => {}); // refused handshakes are the point of some tests
+    return server;
+}
+
+function listen(server) {
+    return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server.address().port)));
+}
+
+async function main() {
+    const rest = restServer('rest', 'server.key', 'server.crt');
+    const untrusted = restServer('untrusted', 'untrusted.key', 'untrusted.crt');
+    const control = http.createServer(createControlHandler({ recorder, script, service, proxySettings }));
+    const proxy = http.createServer(createProxyHandler({ recorder, settings: proxySettings }));
+    const ports = {
+        rest: await listen(rest),
+        untrusted: await listen(untrusted),
+        control: await listen(control),
+        proxy: await listen(proxy),
+    };
+
+    const stop = () => {
+        for (const socket of stalled)
+            socket.destroy();
+        process.exit(0);
+    };
+    process.on('SIGTERM', stop);
+    process.on('SIGINT', stop);
+    if (!process.stdin.isTTY) {
+        process.stdin.on('end', stop);
+        process.stdin.on('close', stop);
+        process.stdin.resume();
+    }
+    process.stdout.write(`READY ${JSON.stringify(ports)}\n`);
+}
+
+main().catch((e) => {
+    console.error(e);
+    process.exit(1);
+});
