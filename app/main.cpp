@@ -204,11 +204,11 @@ int main(int argc, char* argv[])
         context->setContextProperty(QStringLiteral("STOP_ON_PARENT_FOLDER"), nullObject());
         context->setContextProperty(QStringLiteral("EXIT_BUTTON"), true);
         context->setContextProperty(QStringLiteral("HOME_BACKGROUND_ANIMATED"), nullObject());
-        // 38.
-        context->setContextProperty(QStringLiteral("DOCUMENTS_SUPPORT"), true);
-
         // 34. The REST client; the board synchronisation and the hub controller share it.
         Plovant::PlovantAPI plovantAPI;
+
+        // 38.
+        context->setContextProperty(QStringLiteral("DOCUMENTS_SUPPORT"), true);
 
         // 40, 41.
         qWarning() << "VideoProfile: can use canvas context: " << videoProfile->canUseCanvasContext();
