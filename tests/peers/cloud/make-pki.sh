@@ -11,6 +11,8 @@ set -eu
 
 target=${1:?usage: make-pki.sh <folder>}
 mkdir -p "$(dirname "$target")"
+# Absolute, because the work below happens inside a temporary folder.
+target=$(cd "$(dirname "$target")" && pwd)/$(basename "$target")
 
 exec 9>"$target.lock"
 flock 9
