@@ -1,0 +1,7 @@
+#include "ArrowModel.h"
+
+ArrowModel::ArrowModel(QObject* parent)
+    : FixedShapeModel(parent)
+{
+    setType(MoxelTypes::Arrow);
+}

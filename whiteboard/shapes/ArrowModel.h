@@ -1,0 +1,12 @@
+#pragma once
+
+#include "FixedShapeModel.h"
+
+// A two-point shape of type Arrow.
+class ArrowModel : public FixedShapeModel
+{
+    Q_OBJECT
+
+public:
+    explicit ArrowModel(QObject* parent = nullptr);
+};

@@ -1,0 +1,7 @@
+#include "EllipseModel.h"
+
+EllipseModel::EllipseModel(QObject* parent)
+    : FixedShapeModel(parent)
+{
+    setType(MoxelTypes::Ellipse);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "FixedShapeModel.h"
+
+// A two-point shape of type Ellipse.
+class EllipseModel : public FixedShapeModel
+{
+    Q_OBJECT
+
+public:
+    explicit EllipseModel(QObject* parent = nullptr);
+};

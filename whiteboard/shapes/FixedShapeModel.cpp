@@ -1,0 +1,105 @@
+#include "FixedShapeModel.h"
+
+#include "Logging.h"
+#include "ShapeFrameCreator.h"
+#include "ShapeJson.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double pointTolerance = 1e-12;
+const QLatin1String startPointKey("startPoint");
+const QLatin1String endPointKey("endPoint");
+
+bool samePoint(const QPointF& a, const QPointF& b)
+{
+    return std::abs(a.x() - b.x()) <= pointTolerance && std::abs(a.y() - b.y()) <= pointTolerance;
+}
+
+} // namespace
+
+FixedShapeModel::FixedShapeModel(QObject* parent)
+    : ShapeModel(parent)
+    , m_startPoint(ShapeJson::unset, ShapeJson::unset)
+    , m_endPoint(ShapeJson::unset, ShapeJson::unset)
+    , m_frameCreator(new ShapeFrameCreator(this))
+{
+}
+
+void FixedShapeModel::setStartPoint(const QPointF& point)
+{
+    if (samePoint(point, m_startPoint))
+        return;
+    m_startPoint = point;
+    emit startPointChanged();
+}
+
+void FixedShapeModel::setEndPoint(const QPointF& point)
+{
+    if (samePoint(point, m_endPoint))
+        return;
+    m_endPoint = point;
+    emit endPointChanged();
+}
+
+void FixedShapeModel::addPoint(const QPointF& point)
+{
+    m_frameCreator->addPoint(point);
+}
+
+void FixedShapeModel::toJson(QJsonObject& json) const
+{
+    ShapeModel::toJson(json);
+    json.insert(startPointKey, ShapeJson::pointObject(m_startPoint));
+    json.insert(endPointKey, ShapeJson::pointObject(m_endPoint));
+}
+
+bool FixedShapeModel::fromJson(const QJsonObject& json)
+{
+    const QPointF start = ShapeJson::point(json.value(startPointKey));
+    const QPointF end = ShapeJson::point(json.value(endPointKey));
+    if (!ShapeJson::isPosition(start) || !ShapeJson::isPosition(end)) {
+        LOG_WARN << "Shape" << json.value(QLatin1String("uuid")).toString() << "refused, end points out of range:" << start
+                 << end;
+        return false;
+    }
+    if (!ShapeModel::fromJson(json))
+        return false;
+    m_startPoint = start;
+    m_endPoint = end;
+    return true;
+}
+
+void FixedShapeModel::emitAllChanged()
+{
+    ShapeModel::emitAllChanged();
+    emit startPointChanged();
+    emit endPointChanged();
+}
+
+void FixedShapeModel::setScale(double factor, bool keepPosition)
+{
+    if (!_scaleShape(factor, keepPosition))
+        return;
+    setStartPoint(m_startPoint * factor);
+    setEndPoint(m_endPoint * factor);
+}
+
+void FixedShapeModel::toVariantMap(QVariantMap& map) const
+{
+    ShapeModel::toVariantMap(map);
+    map.insert(startPointKey, m_startPoint);
+    map.insert(endPointKey, m_endPoint);
+}
+
+void FixedShapeModel::fromVariantMap(const QVariantMap& map, bool* ok)
+{
+    ShapeModel::fromVariantMap(map, ok);
+    if (map.contains(startPointKey))
+        m_startPoint = map.value(startPointKey).toPointF();
+    if (map.contains(endPointKey))
+        m_endPoint = map.value(endPointKey).toPointF();
+    if (ok)
+        *ok = true;
+}

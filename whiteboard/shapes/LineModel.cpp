@@ -1,0 +1,7 @@
+#include "LineModel.h"
+
+LineModel::LineModel(QObject* parent)
+    : FixedShapeModel(parent)
+{
+    setType(MoxelTypes::Line);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "FixedShapeModel.h"
+
+// A two-point shape of type Line.
+class LineModel : public FixedShapeModel
+{
+    Q_OBJECT
+
+public:
+    explicit LineModel(QObject* parent = nullptr);
+};

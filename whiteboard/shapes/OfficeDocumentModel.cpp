@@ -1,0 +1,46 @@
+#include "OfficeDocumentModel.h"
+
+namespace {
+
+const QLatin1String pathKey("path");
+const QLatin1String urlKey("url");
+
+} // namespace
+
+OfficeDocumentModel::OfficeDocumentModel(QObject* parent)
+    : ShapeModel(parent)
+{
+    setType(MoxelTypes::OfficeDocument);
+    setPosition(QPointF(0, 0));
+    setSize(QSizeF(800, 600));
+    setRotation(0);
+    setCurrentState(MoxelTypes::Drawed);
+}
+
+void OfficeDocumentModel::setUrl(const QString& url)
+{
+    if (url == m_url)
+        return;
+    m_url = url;
+    emit urlChanged();
+}
+
+void OfficeDocumentModel::addPoint(const QPointF&)
+{
+}
+
+void OfficeDocumentModel::toJson(QJsonObject& json) const
+{
+    ShapeModel::toJson(json);
+    json.insert(pathKey, m_path);
+    json.insert(urlKey, m_url);
+}
+
+bool OfficeDocumentModel::fromJson(const QJsonObject& json)
+{
+    if (!ShapeModel::fromJson(json))
+        return false;
+    m_path = json.value(pathKey).toString();
+    m_url = json.value(urlKey).toString();
+    return true;
+}

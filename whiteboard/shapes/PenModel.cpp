@@ -1,0 +1,117 @@
+#include "PenModel.h"
+
+#include "Logging.h"
+#include "PenFrameCreator.h"
+#include "ShapeJson.h"
+
+#include <QJsonArray>
+#include <QMutexLocker>
+
+namespace {
+
+const QLatin1String pointsKey("points");
+// Reading starts from a 1000 x 1000 frame centred on the first point.
+constexpr double readFrame = 1000;
+
+} // namespace
+
+PenModel::PenModel(QObject* parent)
+    : ShapeModel(parent)
+    , m_frameCreator(new PenFrameCreator(this))
+{
+    setType(MoxelTypes::Pen);
+}
+
+QVector<QPointF> PenModel::points() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_points;
+}
+
+void PenModel::setGrowFrame(bool grow)
+{
+    m_growFrame = grow;
+}
+
+void PenModel::finish()
+{
+    m_frameCreator->fitFrame();
+}
+
+void PenModel::translate(double dx, double dy)
+{
+    emit translated(dx, dy);
+}
+
+void PenModel::clear()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_points.clear();
+    }
+    m_frameCreator->reset();
+}
+
+void PenModel::addPoint(const QPointF& point)
+{
+    m_frameCreator->addPoint(point, m_growFrame);
+    QMutexLocker lock(&m_mutex);
+    m_points.append(point);
+}
+
+void PenModel::toJson(QJsonObject& json) const
+{
+    ShapeModel::toJson(json);
+    const QVector<QPointF> stroke = points();
+    QJsonArray array;
+    for (const QPointF& point : stroke)
+        array.append(ShapeJson::pointObject(point));
+    json.insert(pointsKey, array);
+}
+
+bool PenModel::fromJson(const QJsonObject& json)
+{
+    // The stroke is checked first: a refused item leaves the model as it was.
+    const QJsonArray array = json.value(pointsKey).toArray();
+    if (array.size() > ShapeJson::maxPenPoints) {
+        LOG_WARN << "Shape" << json.value(QLatin1String("uuid")).toString() << "refused, stroke of" << array.size()
+                 << "points; at most" << ShapeJson::maxPenPoints;
+        return false;
+    }
+    QVector<QPointF> stroke;
+    stroke.reserve(array.size());
+    for (const QJsonValue& value : array) {
+        const QPointF point = ShapeJson::point(value);
+        if (!ShapeJson::isCoordinate(point)) {
+            LOG_WARN << "Shape" << json.value(QLatin1String("uuid")).toString() << "refused, stroke point out of range:"
+                     << point;
+            return false;
+        }
+        stroke.append(point);
+    }
+    if (!ShapeModel::fromJson(json))
+        return false;
+
+    clear();
+    m_translation = QPointF();
+    setSize(QSizeF(readFrame, readFrame));
+    const QPointF stored = position();
+    if (stroke.isEmpty())
+        return true;
+    setPosition(stroke.first() - QPointF(readFrame / 2, readFrame / 2));
+    for (const QPointF& point : qAsConst(stroke))
+        addPoint(point);
+    finish();
+    m_translation = position() - stored;
+    setPosition(stored);
+    return true;
+}
+
+void PenModel::setScale(double factor, bool keepPosition)
+{
+    if (!_scaleShape(factor, keepPosition))
+        return;
+    QMutexLocker lock(&m_mutex);
+    for (QPointF& point : m_points)
+        point *= factor;
+}

@@ -1,0 +1,10 @@
+#include "PostItModel.h"
+
+#include "ColorTable.h"
+
+PostItModel::PostItModel(QObject* parent)
+    : TextModel(parent)
+{
+    setType(MoxelTypes::PostIt);
+    setBackgroundColor(ColorTable::postItColor);
+}

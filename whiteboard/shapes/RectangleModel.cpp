@@ -1,0 +1,7 @@
+#include "RectangleModel.h"
+
+RectangleModel::RectangleModel(QObject* parent)
+    : FixedShapeModel(parent)
+{
+    setType(MoxelTypes::Rectangle);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "FixedShapeModel.h"
+
+// A two-point shape of type Rectangle.
+class RectangleModel : public FixedShapeModel
+{
+    Q_OBJECT
+
+public:
+    explicit RectangleModel(QObject* parent = nullptr);
+};

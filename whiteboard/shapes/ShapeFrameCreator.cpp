@@ -1,0 +1,44 @@
+#include "ShapeFrameCreator.h"
+
+#include "FixedShapeModel.h"
+#include "ShapeJson.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double unsetTolerance = 1e-12;
+constexpr double maxWidth = 2560;
+constexpr double maxHeight = 1440;
+constexpr double margin = 36;
+
+// The end coordinate kept within limit of the start, towards the point.
+double clamped(double start, double end, double limit)
+{
+    if (std::abs(start - end) <= limit)
+        return end;
+    return end > start ? start + limit : start - limit;
+}
+
+} // namespace
+
+ShapeFrameCreator::ShapeFrameCreator(FixedShapeModel* model)
+    : QObject(model)
+    , m_model(model)
+    , m_first(ShapeJson::unset, ShapeJson::unset)
+{
+}
+
+void ShapeFrameCreator::addPoint(const QPointF& point)
+{
+    if (std::abs(m_first.x() - ShapeJson::unset) <= unsetTolerance && std::abs(m_first.y() - ShapeJson::unset) <= unsetTolerance)
+        m_first = point;
+    const QPointF end(clamped(m_first.x(), point.x(), maxWidth), clamped(m_first.y(), point.y(), maxHeight));
+    const QPointF position(std::min(m_first.x(), end.x()) - margin, std::min(m_first.y(), end.y()) - margin);
+    m_model->setPosition(position);
+    m_model->setSize(QSizeF(std::abs(m_first.x() - end.x()) + 2 * margin, std::abs(m_first.y() - end.y()) + 2 * margin));
+    // Relative to the position the model now holds.
+    m_model->setStartPoint(m_first - m_model->position());
+    m_model->setEndPoint(end - m_model->position());
+}
