@@ -1,0 +1,3 @@
+import QtQuick 2.15
+import QtTest 1.15
+TestCase { name: "tst_textfields"; function test_placeholder() { skip("not written yet") } }
