@@ -149,6 +149,8 @@ int main(int argc, char* argv[])
     TestEnvironment::instance();
     // As the program runs: the on-screen keyboard is the input method.
     qputenv("QT_IM_MODULE", "qtvirtualkeyboard");
+    // Screens bring their own keyboard panel; the desktop one would outlive the application.
+    qputenv("QT_VIRTUALKEYBOARD_DESKTOP_DISABLE", "1");
     QApplication app(argc, argv);
     Setup setup;
     return quick_test_main_with_setup(argc, argv, "ui", QUICK_TEST_SOURCE_DIR, &setup);

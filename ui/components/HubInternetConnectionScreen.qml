@@ -32,6 +32,10 @@ Rectangle {
     color: "transparent"
 
     Component.onCompleted: mainWindow.connectionErrorWindow = screen
+    Component.onDestruction: {
+        if (exitAlert)
+            exitAlert.destroy()
+    }
 
     MouseArea {
         anchors.fill: parent

@@ -35,7 +35,8 @@ Rectangle {
     }
 
     onCurrentValueChanged: _sync()
-    onModelChanged: Qt.callLater(_sync)
+    onModelChanged: _sync()
+    Component.onCompleted: _sync()
 
     width: mainWindow.dp(Config.list.width)
     height: mainWindow.dp(Config.list.height)
@@ -66,7 +67,7 @@ Rectangle {
         enabled: !list.disabled
         model: list.model
         onActivated: list.currentValue = textAt(index)
-        onCountChanged: Qt.callLater(list._sync)
+        onCountChanged: list._sync()
 
         background: Rectangle {
             color: "white"
