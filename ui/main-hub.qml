@@ -91,6 +91,8 @@ Controls1.ApplicationWindow {
     property var saveImageDialog: null
     property var exportToPDFDialog: null
     property Component errorMessageComponent: errorMessageFactory
+    readonly property alias ringtonePlayer: ringtoneLoader.item
+    readonly property alias virtualKeyboard: keyboard
 
     // Exit in a connected call waits for the call's end, but never longer than this.
     property int exitGraceTime: 5000
@@ -638,10 +640,12 @@ Controls1.ApplicationWindow {
     }
 
     onRingingChanged: {
-        if (ringing)
-            ringtone.play()
-        else
-            ringtone.stop()
+        if (ringing) {
+            ringtoneLoader.active = true
+            ringtoneLoader.item.play()
+        } else if (ringtoneLoader.item) {
+            ringtoneLoader.item.stop()
+        }
     }
 
     // ---------------------------------------------------------------- children, back to front
@@ -666,12 +670,15 @@ Controls1.ApplicationWindow {
         anchors.fill: parent
     }
 
-    Audio {
-        id: ringtone
-        source: Assets.SOUND_RINGTONE
-        autoLoad: false
-        loops: 1
-        volume: mainWindow.volumeControl ? mainWindow.volumeControl.alertVolume / 100 : 1
+    // Made on the first ring: the media back end takes seconds to start.
+    Loader {
+        id: ringtoneLoader
+        active: false
+        sourceComponent: Audio {
+            source: Assets.SOUND_RINGTONE
+            loops: 1
+            volume: mainWindow.volumeControl ? mainWindow.volumeControl.alertVolume / 100 : 1
+        }
     }
 
     VirtualKeyboard {
