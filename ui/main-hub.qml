@@ -604,15 +604,21 @@ Controls1.ApplicationWindow {
 
     // Exit during a connected call: quit when the call has ended.
     Connections {
-        target: mainWindow.waitingForCallEnd ? mainWindow.hcm : null
+        target: mainWindow.hcm
         ignoreUnknownSignals: true
-        function onCallClosed() { mainWindow.quitApplication() }
+        function onCallClosed() {
+            if (mainWindow.waitingForCallEnd)
+                mainWindow.quitApplication()
+        }
     }
 
     Connections {
-        target: mainWindow.waitingForCallEnd && mainWindow.voipSupport ? mainWindow.webrtcConnection : null
+        target: mainWindow.voipSupport ? mainWindow.webrtcConnection : null
         ignoreUnknownSignals: true
-        function onUserDisconnected() { mainWindow.quitApplication() }
+        function onUserDisconnected() {
+            if (mainWindow.waitingForCallEnd)
+                mainWindow.quitApplication()
+        }
     }
 
     // A call that never reports its end must not keep the program alive.

@@ -30,6 +30,14 @@ TestCase {
         return win
     }
 
+    // Signs in as the services would answer, until the splash has closed.
+    function signIn() {
+        hubConnectionManager.loginOk("token")
+        hubConnectionManager.loginFullDone()
+        tryCompare(win.hubLoginComponent.hubLogin, "visible", false)
+        callLog.clear()
+    }
+
     function signalSpyFor(target, name) {
         var spy = createTemporaryQmlObject("import QtTest 1.15; SignalSpy {}", testCase, "spy")
         spy.target = target
