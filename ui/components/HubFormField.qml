@@ -112,12 +112,14 @@ Rectangle {
         anchors.top: divisor.bottom
         anchors.topMargin: mainWindow.dp(Config.formErrorBox.topMargin)
         anchors.left: parent.left
-        anchors.right: parent.right
+        // A long message widens the box rather than running out of it.
+        width: Math.max(parent.width, errorLabel.implicitWidth + 2 * mainWindow.dp(Config.formErrorBox.textRightMargin))
         height: mainWindow.dp(Config.formErrorBox.height)
         visible: field.errorText !== ""
         color: Config.formErrorBox.color
 
         Text {
+            id: errorLabel
             anchors.fill: parent
             anchors.rightMargin: mainWindow.dp(Config.formErrorBox.textRightMargin)
             horizontalAlignment: Text.AlignRight
