@@ -74,6 +74,8 @@ Controls1.ApplicationWindow {
     property Item whiteboardView: null
     property var hubInviteScreen: null
     property var feedbackScreen: null
+    // The name under which the feedback form's own screens look for it.
+    readonly property var feedbackWindow: feedbackScreen
     property var workspacesScreen: null
     property var manageScreen: null
     property var inviteTimer: null
