@@ -1,0 +1,242 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+// Recording stand-ins for the native objects that the QML screens drive. Every call lands in one
+// shared CallLog ("object.method" with its arguments), so tests can check the order of calls
+// across objects; signals are emitted by the tests themselves.
+
+class CallLog : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList entries READ entries NOTIFY changed)
+
+public:
+    using QObject::QObject;
+
+    QStringList entries() const { return m_entries; }
+
+    Q_INVOKABLE void record(const QString& name, const QVariantList& arguments = {});
+    Q_INVOKABLE int count(const QString& name) const;
+    // Arguments of the last call of that name; empty when there was none.
+    Q_INVOKABLE QVariantList lastArguments(const QString& name) const;
+    // Position of the first call of that name, -1 when there was none.
+    Q_INVOKABLE int indexOf(const QString& name) const;
+    Q_INVOKABLE void clear();
+
+signals:
+    void changed();
+
+private:
+    QStringList m_entries;
+    QList<QVariantList> m_arguments;
+};
+
+class RecordingObject : public QObject
+{
+    Q_OBJECT
+
+public:
+    RecordingObject(const QString& name, CallLog* log, QObject* parent = nullptr);
+
+protected:
+    void _record(const char* method, const QVariantList& arguments = {}) const;
+
+private:
+    QString m_name;
+    CallLog* m_log;
+};
+
+class FakeHubConnectionManager : public RecordingObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int callStatus READ callStatus WRITE setCallStatus NOTIFY callStatusChanged)
+    Q_PROPERTY(int workspaceStatus READ workspaceStatus WRITE setWorkspaceStatus NOTIFY workspaceStatusChanged)
+
+public:
+    enum CallStatus {
+        CALL_STATUS_NONE = -1,
+        CALL_STATUS_SEARCHING,
+        CALL_STATUS_CALLING,
+        CALL_STATUS_RINGING,
+        CALL_STATUS_CONNECTING,
+        CALL_STATUS_CONNECTED,
+        CALL_STATUS_DROP,
+        CALL_STATUS_MAX
+    };
+    Q_ENUM(CallStatus)
+    enum WorkspaceStatus {
+        WORKSPACE_STATUS_NONE = -1,
+        WORKSPACE_STATUS_SEARCHING,
+        WORKSPACE_STATUS_REQUESTING,
+        WORKSPACE_STATUS_JOINING,
+        WORKSPACE_STATUS_RINGING,
+        WORKSPACE_STATUS_OPENING,
+        WORKSPACE_STATUS_OPEN,
+        WORKSPACE_STATUS_MAX
+    };
+    Q_ENUM(WorkspaceStatus)
+
+    FakeHubConnectionManager(CallLog* log, QObject* parent = nullptr);
+
+    int callStatus() const { return m_callStatus; }
+    void setCallStatus(int status);
+    int workspaceStatus() const { return m_workspaceStatus; }
+    void setWorkspaceStatus(int status);
+
+    Q_INVOKABLE void login() { _record("login"); }
+    Q_INVOKABLE void abortLogin() { _record("abortLogin"); }
+    Q_INVOKABLE void xmppConnect() { _record("xmppConnect"); }
+    Q_INVOKABLE void closeCall(bool stopCamera = true) { _record("closeCall", { stopCamera }); }
+    Q_INVOKABLE void closeWorkspace(const QString& id) { _record("closeWorkspace", { id }); }
+    Q_INVOKABLE void openWorkspace(const QString& id) { _record("openWorkspace", { id }); }
+    Q_INVOKABLE void cancelInvite() { _record("cancelInvite"); }
+    Q_INVOKABLE void inviteToHub(const QString& hubId, const QString& workspaceId) { _record("inviteToHub", { hubId, workspaceId }); }
+    Q_INVOKABLE void submitFeedback(const QString& firstName, const QString& lastName, const QString& email,
+                                    const QString& comment, bool attachLogs)
+    {
+        _record("submitFeedback", { firstName, lastName, email, comment, attachLogs });
+    }
+    Q_INVOKABLE void setXmppHubName(const QString& name) { _record("setXmppHubName", { name }); }
+
+signals:
+    void callStatusChanged();
+    void workspaceStatusChanged();
+    void loginOk(const QString& token);
+    void loginError(int httpErrorCode);
+    void loginFullDone();
+    void workspaceOpen(const QString& workspaceId);
+    void openWorkspaceError(int error);
+    void workspaceOngoing(const QString& hubId);
+    void workspaceFull(const QString& workspaceId);
+    void inviteAccepted(const QString& hubName);
+    void inviteRefused(const QString& hubName, int code);
+    void servicesConnectionError();
+    void callClosed(const QString& hubId);
+    void callConnected(const QString& hubId);
+    void feedbackOk();
+    void feedbackError(int code);
+
+private:
+    int m_callStatus = CALL_STATUS_NONE;
+    int m_workspaceStatus = WORKSPACE_STATUS_NONE;
+};
+
+class FakeCanvasManager : public RecordingObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString currentCanvasId READ currentCanvasId WRITE setCurrentCanvasId NOTIFY currentCanvasIdChanged)
+    Q_PROPERTY(bool locked READ locked WRITE setLocked NOTIFY lockedChanged)
+    Q_PROPERTY(QStringList ipAddresses MEMBER m_ipAddresses)
+
+public:
+    FakeCanvasManager(CallLog* log, QObject* parent = nullptr);
+
+    QString currentCanvasId() const { return m_currentCanvasId; }
+    void setCurrentCanvasId(const QString& id);
+    bool locked() const { return m_locked; }
+    void setLocked(bool locked);
+
+    Q_INVOKABLE int createWhiteboard(const QString& name) { _record("createWhiteboard", { name }); return 0; }
+    Q_INVOKABLE void closeCanvas(const QString& id) { _record("closeCanvas", { id }); }
+    Q_INVOKABLE bool isThereCanvas() const { return !m_currentCanvasId.isEmpty(); }
+    Q_INVOKABLE QStringList allIpAddresses() const { _record("allIpAddresses"); return m_ipAddresses; }
+
+signals:
+    void currentCanvasIdChanged();
+    void lockedChanged();
+    void canvasCreated(const QString& id);
+    void canvasClosed();
+    void progressBarStart(bool value);
+    void progressBarCanceled();
+    void progressBarFail();
+    void progressBarFinished();
+
+private:
+    QString m_currentCanvasId;
+    bool m_locked = false;
+    QStringList m_ipAddresses;
+};
+
+class FakeWorkspacesListControl : public RecordingObject
+{
+    Q_OBJECT
+
+public:
+    FakeWorkspacesListControl(CallLog* log, QObject* parent = nullptr) : RecordingObject("workspacesListControl", log, parent) {}
+    Q_INVOKABLE void retrieveWorkspaces() { _record("retrieveWorkspaces"); }
+};
+
+class FakeNetworkControl : public RecordingObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isOnline MEMBER m_isOnline NOTIFY isOnlineChanged)
+
+public:
+    FakeNetworkControl(CallLog* log, QObject* parent = nullptr) : RecordingObject("networkControl", log, parent) {}
+
+signals:
+    void isOnlineChanged();
+
+private:
+    bool m_isOnline = true;
+};
+
+class FakeWebrtcConnection : public RecordingObject
+{
+    Q_OBJECT
+
+public:
+    FakeWebrtcConnection(CallLog* log, QObject* parent = nullptr) : RecordingObject("webrtcConnection", log, parent) {}
+
+signals:
+    void userDisconnected();
+};
+
+class FakeVolumeControl : public RecordingObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int alertVolume MEMBER m_alertVolume NOTIFY alertVolumeChanged)
+
+public:
+    FakeVolumeControl(CallLog* log, QObject* parent = nullptr) : RecordingObject("volumeControl", log, parent) {}
+
+signals:
+    void alertVolumeChanged();
+
+private:
+    int m_alertVolume = 100;
+};
+
+class FakeHubServiceManager : public RecordingObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString hubName MEMBER m_hubName NOTIFY hubNameChanged)
+    Q_PROPERTY(QString hubId MEMBER m_hubId CONSTANT)
+
+public:
+    FakeHubServiceManager(CallLog* log, QObject* parent = nullptr) : RecordingObject("hubServiceManager", log, parent) {}
+    Q_INVOKABLE void setToken(const QString& token) { _record("setToken", { token }); }
+
+signals:
+    void hubNameChanged();
+
+private:
+    QString m_hubName = QStringLiteral("Boardroom 3");
+    QString m_hubId = QStringLiteral("1234567");
+};
+
+class FakeDeviceWatcher : public RecordingObject
+{
+    Q_OBJECT
+
+public:
+    FakeDeviceWatcher(CallLog* log, QObject* parent = nullptr) : RecordingObject("deviceWatcher", log, parent) {}
+
+signals:
+    void deviceAdded(const QString& dev);
+    void deviceRemoved(const QString& dev);
+};

@@ -1,0 +1,75 @@
+import QtQuick 2.15
+import QtTest 1.15
+
+// A lost connection to the services: over an open workspace, and anywhere else.
+Item {
+    MainWindowTestCase {
+        name: "MainConnection"
+
+        function init() {
+            openMainWindow()
+            signIn()
+        }
+
+        function connectionScreenIn(item) {
+            for (var i = 0; i < item.children.length; ++i)
+                if (item.children[i].headerTextLabel !== undefined)
+                    return item.children[i]
+            return null
+        }
+
+        function test_lostDuringAWorkspace() {
+            CANVAS_MANAGER.currentCanvasId = "ws-5"
+            hubConnectionManager.workspaceOpen("ws-5")
+            compare(win.uiScreen, "CommunicationScreen")
+            callLog.clear()
+            hubConnectionManager.servicesConnectionError()
+            compare(win.uiScreen, "ConnectionErrorScreen")
+            compare(calls(), [], "nothing closes before the user confirms")
+            var screen = connectionScreenIn(win.hubBoardComponent)
+            verify(screen !== null, "shown over the board")
+            compare(win.connectionErrorWindow, screen)
+            compare(screen.headerTextLabel, "We have lost connection with our servers")
+            compare(screen.bodyTextLabel, "Your workspace has been auto saved and can be accessed when a connection can be re-established")
+            compare(screen.buttonText, "OK")
+            tryCompare(screen, "enabled", true)
+
+            NETWORK_CONTROL.isOnline = false
+            mouseClick(findChild(screen, "connectionButton"))
+            compare(calls(), [], "offline, the button does nothing")
+            verify(screen.visible)
+
+            NETWORK_CONTROL.isOnline = true
+            tryCompare(findChild(screen, "connectionButton"), "enabled", true, 2000)
+            mouseClick(findChild(screen, "connectionButton"))
+            compare(calls().slice(0, 5), ["hubConnectionManager.closeWorkspace", "canvasManager.closeCanvas", "board.closeSession",
+                                          "login.restartLoginProcess", "hubConnectionManager.login"])
+            compare(callLog.lastArguments("hubConnectionManager.closeWorkspace"), ["ws-5"])
+            compare(callLog.lastArguments("canvasManager.closeCanvas"), ["ws-5"])
+            compare(callLog.lastArguments("board.closeSession"), [false])
+            compare(win.hubHomeScreenComponent.screenState, "unused")
+            tryVerify(function () { return connectionScreenIn(win.hubBoardComponent) === null }, 1000, "destroyed when hidden")
+        }
+
+        function test_lostElsewhere() {
+            var screens = []
+            var record = function () { screens.push(win.uiScreen) }
+            win.uiScreenChanged.connect(record)
+            hubConnectionManager.servicesConnectionError()
+            win.uiScreenChanged.disconnect(record)
+            compare(screens[0], "ConnectionErrorScreen")
+            compare(calls().slice(0, 1), ["login.restartLoginProcess"])
+            compare(connectionScreenIn(win.hubBoardComponent), null)
+            compare(win.hubHomeScreenComponent.visible, false)
+        }
+
+        function test_restartConnectionProcess() {
+            win.hubHomeScreenComponent.visible = true
+            win.hubHomeScreenComponent.screenState = "initial"
+            win.restartConnectionProcess()
+            compare(win.hubHomeScreenComponent.visible, false)
+            compare(win.hubHomeScreenComponent.screenState, "unused")
+            compare(calls()[0], "login.restartLoginProcess")
+        }
+    }
+}

@@ -1,0 +1,145 @@
+import QtQuick 2.15
+import QtTest 1.15
+
+// Inviting another hub with its 15 s time-out, and the help and feedback form.
+Item {
+    MainWindowTestCase {
+        name: "MainInviteFeedback"
+
+        function init() {
+            openMainWindow()
+            signIn()
+            CANVAS_MANAGER.currentCanvasId = "ws-9"
+        }
+
+        function openInvite() {
+            win.hubBoardComponent.inviteClicked()
+            verify(win.hubInviteScreen !== null)
+            return win.hubInviteScreen
+        }
+
+        function test_inviteScreenIsSingle() {
+            openInvite()
+            win.hubBoardComponent.inviteClicked()
+            compare(callLog.count("invite.created"), 1)
+            compare(callLog.count("invite.show"), 2)
+        }
+
+        function test_inviteTimesOutAfter15Seconds() {
+            var screen = openInvite()
+            compare(win.inviteTimer.interval, 15000)
+            compare(win.inviteTimer.repeat, false)
+            screen.inviteButtonClicked("7654321")
+            compare(callLog.lastArguments("hubConnectionManager.inviteToHub"), ["7654321", "ws-9"])
+            verify(win.inviteTimer.running)
+            wait(13000)
+            compare(callLog.count("hubConnectionManager.cancelInvite"), 0, callLog.entries.join(" "))
+            verify(win.inviteTimer.running)
+            tryCompare(win.inviteTimer, "running", false, 4000)
+            compare(callLog.count("hubConnectionManager.cancelInvite"), 1, "withdrawn once")
+            wait(200)
+            compare(callLog.count("hubConnectionManager.cancelInvite"), 1)
+        }
+
+        function test_inviteAgainRestartsTheTimer() {
+            var screen = openInvite()
+            screen.inviteButtonClicked("7654321")
+            callLog.clear()
+            screen.inviteButtonClicked("7654322")
+            compare(calls(), ["hubConnectionManager.inviteToHub", "inviteTimer.stopped", "inviteTimer.running"])
+        }
+
+        function test_answerStopsTheTimer_data() {
+            return [
+                { tag: "accepted", answer: function () { hubConnectionManager.inviteAccepted("Boardroom 2") } },
+                { tag: "refused", answer: function () { hubConnectionManager.inviteRefused("Boardroom 2", 0) } },
+                { tag: "connection lost", answer: function () { hubConnectionManager.servicesConnectionError() } }
+            ]
+        }
+
+        function test_answerStopsTheTimer(data) {
+            openInvite().inviteButtonClicked("7654321")
+            data.answer()
+            verify(!win.inviteTimer.running)
+            wait(100)
+            compare(callLog.count("hubConnectionManager.cancelInvite"), 0)
+        }
+
+        function test_inviteScreenEnds_data() {
+            return [
+                { tag: "cancel", signal: "cancelClicked", cancels: 1 },
+                { tag: "back", signal: "backButtonClicked", cancels: 0 },
+                { tag: "whiteboard closed", signal: "whiteboardClosed", cancels: 0 }
+            ]
+        }
+
+        function test_inviteScreenEnds(data) {
+            var screen = openInvite()
+            screen[data.signal]()
+            compare(win.hubInviteScreen, null)
+            compare(callLog.count("hubConnectionManager.cancelInvite"), data.cancels)
+            tryVerify(function () { return callLog.count("invite.destroyed") === 1 })
+            openInvite()
+            compare(callLog.count("invite.created"), 2, "the next request makes a new screen")
+        }
+
+        function test_feedbackOpensOnce_data() {
+            return [ { tag: "from the home screen", source: "home" }, { tag: "from the bottom bar", source: "bar" } ]
+        }
+
+        function test_feedbackOpensOnce(data) {
+            var home = win.hubHomeScreenComponent
+            home.screenState = "initial"
+            home.openJoinScreen()
+            var requester = data.source === "home" ? home : win.hubBottomBarComponent
+            requester.help()
+            requester.help()
+            compare(callLog.count("feedback.created"), 1)
+            compare(callLog.lastArguments("bottomBar.setHelpMenuState"), [true])
+            compare(home.screenState, "feedback")
+            compare(home.joinWorkspace.visible, false)
+            compare(win.feedbackScreen.parent, win.homeScreenWindow)
+            win.feedbackScreen.cancelClicked()
+            compare(callLog.lastArguments("bottomBar.setHelpMenuState"), [false])
+            compare(home.screenState, "initial")
+            compare(home.joinWorkspace.visible, true)
+            compare(win.feedbackScreen, null)
+        }
+
+        function test_feedbackSend() {
+            win.hubHomeScreenComponent.help()
+            win.feedbackScreen.sendFeedbackClicked("Ada", "Lovelace", "ada@example.com", "Works well", true)
+            compare(callLog.lastArguments("hubConnectionManager.submitFeedback"), ["Ada", "Lovelace", "ada@example.com", "Works well", true])
+            hubConnectionManager.feedbackOk()
+            compare(callLog.count("feedback.loadSuccessScreen"), 1)
+        }
+
+        function test_feedbackMessages_data() {
+            return [
+                { tag: "bad e-mail", raise: function (form) { form.emailCheckFailed() },
+                  text: "That email address doesn't look right, please check and try again" },
+                { tag: "short comment", raise: function (form) { form.minimunCharsOnCommentFailed() },
+                  text: "Your comment must contain at least '1' characters" },
+                { tag: "submission failed", raise: function () { hubConnectionManager.feedbackError(500) },
+                  text: "We have not been able to submit your comment, please try again" }
+            ]
+        }
+
+        function test_feedbackMessages(data) {
+            win.hubHomeScreenComponent.help()
+            var form = win.feedbackScreen
+            data.raise(form)
+            var messages = messagesIn(form)
+            compare(messages.length, 1)
+            var message = messages[0]
+            compare(message.textValue, data.text)
+            compare(message.buttonTextValue, "OK")
+            verify(Qt.colorEqual(message.overlayColor, "#18181c"))
+            compare(message.overlayOpacity, 0.85)
+            tryCompare(message, "enabled", true)
+            mouseClick(findChild(message, "messageButton"))
+            tryVerify(function () { return messagesIn(form).length === 0 })
+            verify(win.feedbackScreen === form, "the form keeps its contents")
+        }
+    }
+}

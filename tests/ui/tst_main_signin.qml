@@ -1,0 +1,111 @@
+import QtQuick 2.15
+import QtTest 1.15
+import QtQuick.Window 2.15
+
+// Start and sign-in: the order of the calls, a new "Untitled workspace" after every sign-in,
+// also after a lost connection, and the design pixels of the window.
+Item {
+    MainWindowTestCase {
+        name: "MainSignIn"
+
+        function init() {
+            openMainWindow()
+        }
+
+        function test_launch() {
+            verify(win.isCompleted)
+            compare(win.uiScreen, "HomeScreen")
+            compare(win.viewContainer.objectName, "viewItem")
+            compare(calls().slice(0, 3), ["bottomBar.loadBottomBarComponent", "login.loadLoginComponent",
+                                          "hubConnectionManager.login"])
+            compare(callLog.lastArguments("login.loadLoginComponent"), [true])
+            compare(win.openingWS, false)
+            compare(win.closingApp, false)
+            compare(win.loadingItems, false)
+            compare(win.proxyErrorCatched, false)
+            compare(win.updateVersionAvailable, "")
+            compare(win.devicesPaths, [])
+            compare(win.title, "")
+            compare(win.flags & Qt.FramelessWindowHint, Qt.FramelessWindowHint)
+            verify(Qt.colorEqual(win.color, "#262a3b"))
+        }
+
+        function test_signInOrder() {
+            callLog.clear()
+            hubConnectionManager.loginOk("token-1")
+            compare(calls(), ["hubServiceManager.setToken", "workspacesListControl.retrieveWorkspaces",
+                              "hubConnectionManager.xmppConnect"])
+            compare(callLog.lastArguments("hubServiceManager.setToken"), ["token-1"])
+            callLog.clear()
+            hubConnectionManager.loginFullDone()
+            compare(calls(), ["home.loadHomeScreenComponent", "canvasManager.createWhiteboard"])
+            compare(callLog.lastArguments("canvasManager.createWhiteboard"), ["Untitled workspace"])
+            compare(win.uiScreen, "HomeScreen")
+        }
+
+        function test_everySignInMakesANewWorkspace() {
+            hubConnectionManager.loginOk("token-1")
+            hubConnectionManager.loginFullDone()
+            callLog.clear()
+            // A second sign-in finds the home screen made and only refreshes it.
+            hubConnectionManager.loginFullDone()
+            compare(calls(), ["home.checkForUpdate", "home.loadBoardComponent", "canvasManager.createWhiteboard"])
+            compare(callLog.lastArguments("canvasManager.createWhiteboard"), ["Untitled workspace"])
+            compare(win.hubHomeScreenComponent.visible, false, "the home screen stays hidden in this build")
+            compare(win.hubHomeScreenComponent.screenState, "updateAlert")
+        }
+
+        function test_signInAgainAfterALostConnection() {
+            hubConnectionManager.loginOk("token-1")
+            hubConnectionManager.loginFullDone()
+            callLog.clear()
+            var screens = []
+            var record = function () { screens.push(win.uiScreen) }
+            win.uiScreenChanged.connect(record)
+            hubConnectionManager.servicesConnectionError()
+            win.uiScreenChanged.disconnect(record)
+            compare(screens, ["ConnectionErrorScreen", "HomeScreen"], "the splash's first turn signs in again")
+            compare(win.hubHomeScreenComponent.visible, false)
+            compare(win.hubHomeScreenComponent.screenState, "unused")
+            compare(calls(), ["login.restartLoginProcess", "hubConnectionManager.login"])
+            hubConnectionManager.loginOk("token-2")
+            hubConnectionManager.loginFullDone()
+            compare(callLog.count("canvasManager.createWhiteboard"), 1)
+            compare(callLog.lastArguments("canvasManager.createWhiteboard"), ["Untitled workspace"])
+        }
+
+        function test_offlineRestartWaits() {
+            NETWORK_CONTROL.isOnline = false
+            callLog.clear()
+            hubConnectionManager.servicesConnectionError()
+            compare(calls(), ["login.restartLoginProcess"])
+        }
+
+        function test_designPixels_data() {
+            return [
+                { tag: "1920 x 1080", width: 1921, height: 1081, factor: 1081 / 1080 },
+                { tag: "1920 x 1200", width: 1921, height: 1201, factor: 1201 / 1080 },
+                { tag: "3840 x 2160", width: 3841, height: 2161, factor: 2161 / 1080 }
+            ]
+        }
+
+        // The window is one pixel larger than the screen each way; the larger ratio wins.
+        function test_designPixels(data) {
+            compare(win.width, Screen.width + 1)
+            compare(win.height, Screen.height + 1)
+            win.width = data.width
+            win.height = data.height
+            tryCompare(win, "width", data.width)
+            fuzzyCompare(win.scale(), data.factor, 1e-9)
+            fuzzyCompare(win.dp(1080), 1080 * data.factor, 1e-9)
+            fuzzyCompare(win.dp(24), 24 * data.factor, 1e-9)
+        }
+
+        function test_dp24On4k() {
+            win.width = 3841
+            win.height = 2161
+            tryCompare(win, "height", 2161)
+            fuzzyCompare(win.dp(24), 48, 0.05)
+        }
+    }
+}

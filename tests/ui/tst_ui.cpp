@@ -1,0 +1,159 @@
+#include "FakeNativeObjects.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QRawFont>
+#include <QImageReader>
+#include <QQmlAbstractUrlInterceptor>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQml>
+#include <QtQuickTest>
+
+namespace {
+
+// Screens that the program gets from other parts are replaced by the recording fakes under
+// qrc:/fakes/, at the same path.
+class FakeScreenInterceptor : public QQmlAbstractUrlInterceptor
+{
+public:
+    QUrl intercept(const QUrl& url, DataType type) override
+    {
+        if (type != QmlFile || url.scheme() != QLatin1String("qrc"))
+            return url;
+        const QString fake = QStringLiteral("/fakes") + url.path();
+        if (!QFile::exists(QLatin1Char(':') + fake))
+            return url;
+        QUrl replaced(url);
+        replaced.setPath(fake);
+        return replaced;
+    }
+};
+
+// What the QML tests need of the native side beyond the fakes.
+class TestSupport : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString screenshotFolder READ screenshotFolder CONSTANT)
+
+public:
+    explicit TestSupport(QQmlEngine* engine)
+        : QObject(engine)
+        , m_engine(engine)
+    {
+    }
+
+    static QString resourcePath(const QString& url)
+    {
+        return url.startsWith(QLatin1String("qrc:")) ? url.mid(3) : url;
+    }
+
+    QString screenshotFolder() const { return qEnvironmentVariable("TESSARY_SCREENSHOT_DIR"); }
+
+    Q_INVOKABLE bool resourceExists(const QString& url) const { return QFile::exists(resourcePath(url)); }
+
+    Q_INVOKABLE qint64 resourceSize(const QString& url) const { return QFileInfo(resourcePath(url)).size(); }
+
+    // The picture's own size, as its file declares it.
+    Q_INVOKABLE QSize imageSize(const QString& url) const { return QImageReader(resourcePath(url)).size(); }
+
+    Q_INVOKABLE bool imageReadable(const QString& url) const { return !QImageReader(resourcePath(url)).read().isNull(); }
+
+    Q_INVOKABLE QStringList fontFamilies(const QString& url) const
+    {
+        return QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(resourcePath(url)));
+    }
+
+    Q_INVOKABLE QString fontStyle(const QString& url) const
+    {
+        QFile file(resourcePath(url));
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray data = file.readAll();
+        // The subfamily as the font database knows it, through a raw font.
+        const QRawFont font(data, 12);
+        return font.styleName();
+    }
+
+    // Feature switches and context objects as a test needs them; null removes an object.
+    Q_INVOKABLE void setContextValue(const QString& name, const QVariant& value)
+    {
+        m_engine->rootContext()->setContextProperty(name, value);
+    }
+
+    Q_INVOKABLE void setContextNull(const QString& name)
+    {
+        m_engine->rootContext()->setContextProperty(name, QVariant::fromValue<QObject*>(nullptr));
+    }
+
+    Q_INVOKABLE bool makeFolder(const QString& path) const { return QDir().mkpath(path); }
+
+    Q_INVOKABLE void announce(const QString& text) const { qInfo().noquote() << text; }
+
+private:
+    QQmlEngine* m_engine;
+};
+
+class Setup : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            qmlRegisterUncreatableType<FakeHubConnectionManager>("Hub", 1, 0, "ConnectionManager", QString());
+            qmlRegisterType(QUrl(QStringLiteral("qrc:/fakes/FakeMyTimer.qml")), "Canvas", 1, 0, "MyTimer");
+        }
+        engine->setUrlInterceptor(&m_interceptor);
+
+        auto* log = new CallLog(engine);
+        QQmlContext* context = engine->rootContext();
+        const QVariant none = QVariant::fromValue<QObject*>(nullptr);
+        context->setContextProperty(QStringLiteral("callLog"), log);
+        context->setContextProperty(QStringLiteral("testSupport"), new TestSupport(engine));
+        context->setContextProperty(QStringLiteral("LOGGER_CONFIG"), QVariantMap { { QStringLiteral("enable"), false } });
+        context->setContextProperty(QStringLiteral("APP_NAME"), QStringLiteral("Tessary Workspace"));
+        context->setContextProperty(QStringLiteral("VERSION_NUMBER"), QStringLiteral("v1.1.0.13"));
+        context->setContextProperty(QStringLiteral("VoIP_SUPPORT"), true);
+        context->setContextProperty(QStringLiteral("PROXY_SUPPORT"), true);
+        context->setContextProperty(QStringLiteral("EXIT_BUTTON"), true);
+        context->setContextProperty(QStringLiteral("HOME_SCREEN"), none);
+        context->setContextProperty(QStringLiteral("TIMEZONE_CONTROL"), none);
+        context->setContextProperty(QStringLiteral("STOP_ON_PARENT_FOLDER"), none);
+        context->setContextProperty(QStringLiteral("HOME_BACKGROUND_ANIMATED"), none);
+        context->setContextProperty(QStringLiteral("hubConnectionManager"), new FakeHubConnectionManager(log, engine));
+        context->setContextProperty(QStringLiteral("hubServiceManager"), new FakeHubServiceManager(log, engine));
+        context->setContextProperty(QStringLiteral("CANVAS_MANAGER"), new FakeCanvasManager(log, engine));
+        context->setContextProperty(QStringLiteral("WORKSPACES_LIST_CONTROL"), new FakeWorkspacesListControl(log, engine));
+        context->setContextProperty(QStringLiteral("NETWORK_CONTROL"), new FakeNetworkControl(log, engine));
+        context->setContextProperty(QStringLiteral("WEBRTC_CONNECTION"), new FakeWebrtcConnection(log, engine));
+        context->setContextProperty(QStringLiteral("VOLUME_CONTROL"), new FakeVolumeControl(log, engine));
+        context->setContextProperty(QStringLiteral("DEVICE_WATCHER"), new FakeDeviceWatcher(log, engine));
+    }
+
+private:
+    FakeScreenInterceptor m_interceptor;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    TestEnvironment::instance();
+    // As the program runs: the on-screen keyboard is the input method.
+    qputenv("QT_IM_MODULE", "qtvirtualkeyboard");
+    // Screens bring their own keyboard panel; the desktop one would outlive the application.
+    qputenv("QT_VIRTUALKEYBOARD_DESKTOP_DISABLE", "1");
+    QApplication app(argc, argv);
+    Setup setup;
+    return quick_test_main_with_setup(argc, argv, "ui", QUICK_TEST_SOURCE_DIR, &setup);
+}
+
+#include "tst_ui.moc"
