@@ -356,15 +356,24 @@ void NetworkAccessManager::onProxyAuthenticationRequired(const QNetworkProxy& pr
     m_credentialsSupplied = true;
 }
 
+bool NetworkAccessManager::_isConnectionError(QNetworkReply::NetworkError error)
+{
+    // Network layer (1-99) and proxy (101-199) errors; content, protocol and server errors are answers.
+    return (error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::UnknownNetworkError)
+           || (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError);
+}
+
 void NetworkAccessManager::onFinished(QNetworkReply* reply)
 {
     if (!reply) {
         LOG_WARN << "QNetworkReply is NULL";
         return;
     }
+    bool othersRunning = false;
     {
         QMutexLocker locker(&m_replyMutex);
         m_pendingReplies.removeAll(reply);
+        othersRunning = !m_pendingReplies.isEmpty();
     }
     auto timer = m_replyTimers.find(reply);
     if (timer != m_replyTimers.end()) {
@@ -377,9 +386,16 @@ void NetworkAccessManager::onFinished(QNetworkReply* reply)
     }
     if (reply->error() != QNetworkReply::NoError) {
         LOG_WARN << reply->error() << ":" << reply->errorString();
-        // A failed connection may linger in the cache; a cancelled one says nothing about it.
-        if (reply->error() != QNetworkReply::OperationCanceledError && m_qNetworkAccessManager)
-            m_qNetworkAccessManager->clearAccessCache();
+        // A failed connection may linger in the cache; a cancelled one says nothing about it, and
+        // an answer of the server (404, 500 ...) came over a connection that works.
+        if (reply->error() != QNetworkReply::OperationCanceledError && _isConnectionError(reply->error()))
+            m_clearCacheWhenIdle = true;
+    }
+    // Clearing the cache under a running request can leave that request without an answer, so
+    // it waits until none is running.
+    if (m_clearCacheWhenIdle && !othersRunning && m_qNetworkAccessManager) {
+        m_clearCacheWhenIdle = false;
+        m_qNetworkAccessManager->clearAccessCache();
     }
     const QString urlText = reply->url().toString();
     ReplyCallback callback;

@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QObject>
 #include <QVector>
 
@@ -98,6 +99,8 @@ private:
     NetworkAccessManager();
     ~NetworkAccessManager() override;
 
+    static bool _isConnectionError(QNetworkReply::NetworkError error);
+
     static QMap<QObject*, NetworkAccessManager*>& registry();
 
     QNetworkReply* _started(QNetworkReply* reply, const int& timeoutMs);
@@ -112,5 +115,6 @@ private:
     QMutex m_callbackMutex;
     bool m_credentialsSupplied = false;
     QVector<QNetworkReply*> m_pendingReplies;
+    bool m_clearCacheWhenIdle = false;
     QMutex m_replyMutex;
 };

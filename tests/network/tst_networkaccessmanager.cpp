@@ -140,6 +140,27 @@ private slots:
         NetworkAccessManager::release(&owner);
     }
 
+    void anErrorAnswerDoesNotLoseARunningRequest()
+    {
+        // The slow request is running on its connection when the other one fails with 404.
+        m_standIn.script({ { "path", "/slow" }, { "action", "respond" }, { "delayMs", 800 }, { "status", 200 }, { "body", "late" } });
+        QObject owner;
+        NetworkAccessManager* manager = NetworkAccessManager::acquire(&owner);
+        // Replies are deleted after the signal, so their outcome is taken inside it.
+        QStringList outcomes;
+        connect(manager, &NetworkAccessManager::finished, manager, [&outcomes](QNetworkReply* reply) {
+            outcomes << QStringLiteral("%1 %2 %3").arg(reply->url().path()).arg(reply->error())
+                            .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+        });
+        manager->get(request("/slow"), 0);
+        QVERIFY(m_standIn.waitForRequests(1));
+        manager->get(request("/missing"), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 2, 15000);
+        QCOMPARE(outcomes, QStringList({ QStringLiteral("/canvas/api/missing %1 404").arg(QNetworkReply::ContentNotFoundError),
+                                         QStringLiteral("/canvas/api/slow 0 200") }));
+        NetworkAccessManager::release(&owner);
+    }
+
     void proxyCredentials_data()
     {
         QTest::addColumn<QString>("user");
