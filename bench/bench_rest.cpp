@@ -1,11 +1,14 @@
 // REST requests per second through the client's frame (request object, token, TLS, fresh cookie
-// store, dispatch to the response object) against the cloud stand-in on loopback: one request at
-// a time, and several in flight. A refresh is a PUT with a body: Qt writes the headers and the
-// body apart, so each such request also waits for the peer's delayed acknowledgement.
+// store, dispatch to the response object, records parsed) against the cloud stand-in on loopback:
+// one request at a time, and several in flight. A request with a body (the token refresh, a PUT)
+// is written by Qt as headers and body apart, so it also waits for the peer's delayed
+// acknowledgement; a GET does not.
 #include "CloudClientSettings.h"
 #include "CloudStandIn.h"
 #include "PlovantAPI.h"
 #include "TestEnvironment.h"
+#include "responses/CreateWorkspaceResponse.h"
+#include "responses/ListWorkspacesResponse.h"
 #include "responses/RefreshLoginResponse.h"
 
 #include <QCoreApplication>
@@ -13,12 +16,13 @@
 #include <QEventLoop>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
-// Sends total token refreshes keeping inFlight of them running; returns requests per second,
-// or -1 when one failed.
-double refreshesPerSecond(Plovant::PlovantAPI& api, const QString& token, int total, int inFlight)
+// Sends total requests keeping inFlight of them running; returns requests per second, or -1
+// when one failed. send starts one request and calls its argument with the outcome.
+double requestsPerSecond(const std::function<void(std::function<void(bool)>)>& send, int total, int inFlight)
 {
     int started = 0;
     int finished = 0;
@@ -26,18 +30,13 @@ double refreshesPerSecond(Plovant::PlovantAPI& api, const QString& token, int to
     QEventLoop loop;
     std::function<void()> startOne = [&]() {
         ++started;
-        Plovant::RefreshLoginResponse* response = api.refreshLogin(token);
-        auto done = [&, response](bool ok) {
+        send([&](bool ok) {
             failed = failed || !ok;
-            response->disconnect();
-            response->deleteLater();
             if (++finished == total)
                 loop.quit();
             else if (started < total)
                 startOne();
-        };
-        QObject::connect(response, &Plovant::RefreshLoginResponse::refreshLoginOk, [done](QString, int) { done(true); });
-        QObject::connect(response, &Plovant::RefreshLoginResponse::refreshLoginError, [done](int) { done(false); });
+        });
     };
     QElapsedTimer timer;
     timer.start();
@@ -46,6 +45,32 @@ double refreshesPerSecond(Plovant::PlovantAPI& api, const QString& token, int to
     loop.exec();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     return failed ? -1.0 : total / seconds;
+}
+
+// A token refresh: a PUT with a small body.
+void refresh(Plovant::PlovantAPI& api, const QString& token, std::function<void(bool)> done)
+{
+    Plovant::RefreshLoginResponse* response = api.refreshLogin(token);
+    auto finish = [response, done](bool ok) {
+        response->disconnect();
+        response->deleteLater();
+        done(ok);
+    };
+    QObject::connect(response, &Plovant::RefreshLoginResponse::refreshLoginOk, [finish](QString, int) { finish(true); });
+    QObject::connect(response, &Plovant::RefreshLoginResponse::refreshLoginError, [finish](int) { finish(false); });
+}
+
+// The workspace list: a GET whose answer is parsed into records.
+void list(Plovant::PlovantAPI& api, std::function<void(bool)> done)
+{
+    Plovant::ListWorkspacesResponse* response = api.listWorkspaces();
+    auto finish = [response, done](bool ok) {
+        response->disconnect();
+        response->deleteLater();
+        done(ok);
+    };
+    QObject::connect(response, &Plovant::ListWorkspacesResponse::workspacesRetrieved, [finish](auto) { finish(true); });
+    QObject::connect(response, &Plovant::ListWorkspacesResponse::errorRetrievingWorkspaces, [finish](int) { finish(false); });
 }
 
 } // namespace
@@ -64,13 +89,27 @@ int main(int argc, char* argv[])
 
     Plovant::PlovantAPI api(cloudClientSettings(standIn));
     const QString token = standIn.issueToken();
-    refreshesPerSecond(api, token, 20, 1); // connections and TLS sessions warm up
+    api.setApiToken(token);
+    for (int i = 0; i < 5; ++i) {
+        Plovant::CreateWorkspaceResponse* created = api.createWorkspace(QStringLiteral("Workspace %1").arg(i), QString(), 1920, 1080);
+        QEventLoop wait;
+        QObject::connect(created, &Plovant::CreateWorkspaceResponse::workspaceCreated, &wait, &QEventLoop::quit);
+        QObject::connect(created, &Plovant::CreateWorkspaceResponse::errorCreatingWorkspace, &wait, &QEventLoop::quit);
+        wait.exec();
+        delete created;
+    }
+    auto refreshes = [&](std::function<void(bool)> done) { refresh(api, token, done); };
+    auto lists = [&](std::function<void(bool)> done) { list(api, done); };
+    requestsPerSecond(refreshes, 20, 1); // connections and TLS sessions warm up
 
     const int total = 200;
     for (int inFlight : { 1, 4, 16 }) {
         standIn.clearRequests();
-        const double rate = refreshesPerSecond(api, token, total, inFlight);
-        std::printf("REST token refreshes, %2d in flight: %8.0f requests/s (%d requests)\n", inFlight, rate, total);
+        std::printf("REST token refresh (PUT, small body), %2d in flight: %8.0f requests/s (%d requests)\n", inFlight,
+                    requestsPerSecond(refreshes, total, inFlight), total);
+        standIn.clearRequests();
+        std::printf("REST workspace list (GET, 5 records), %2d in flight: %8.0f requests/s (%d requests)\n", inFlight,
+                    requestsPerSecond(lists, total, inFlight), total);
     }
     return 0;
 }

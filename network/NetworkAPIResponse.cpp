@@ -4,3 +4,8 @@ NetworkAPIResponse::NetworkAPIResponse(QObject* parent)
     : QObject(parent)
 {
 }
+
+void NetworkAPIResponse::replyStarted(QNetworkReply* reply)
+{
+    Q_UNUSED(reply)
+}

@@ -14,6 +14,9 @@ public:
     explicit NetworkAPIResponse(QObject* parent = nullptr);
 
     virtual void treatResponseData(QNetworkReply* reply) = 0;
+    // Called once the request is on its way, with its reply (never for a refused request):
+    // responses that follow the transfer (downloads to disk, uploads) attach to it here.
+    virtual void replyStarted(QNetworkReply* reply);
 
 signals:
     void response(QNetworkReply::NetworkError error, QByteArray data);

@@ -3,16 +3,88 @@
 #include "Logging.h"
 #include "NetworkAccessManager.h"
 #include "RecordTypes.h"
+#include "requests/AddItemRequest.h"
+#include "requests/CopyBoardRequest.h"
+#include "requests/CreateBoardRequest.h"
+#include "requests/CreateWorkspaceRequest.h"
+#include "requests/DeleteBoardRequest.h"
+#include "requests/DeleteFileRequest.h"
+#include "requests/DeleteItemRequest.h"
+#include "requests/DeleteItemsRequest.h"
+#include "requests/DeleteWorkspaceRequest.h"
+#include "requests/DownloadFileRequest.h"
+#include "requests/DownloadThumbnailRequest.h"
+#include "requests/DuplicateWorkspaceRequest.h"
+#include "requests/FeedbackRequest.h"
+#include "requests/FilePreviewInfoRequest.h"
+#include "requests/GetBoardRequest.h"
+#include "requests/GetFilesRequest.h"
+#include "requests/GetWorkspaceRequest.h"
+#include "requests/GrantAccessRequest.h"
+#include "requests/LeaveWorkspaceRequest.h"
+#include "requests/ListWorkspacesRequest.h"
+#include "requests/LockBoardRequest.h"
 #include "requests/LoginRequest.h"
+#include "requests/PagePreviewRequest.h"
+#include "requests/RedoRequest.h"
 #include "requests/RefreshLoginRequest.h"
+#include "requests/SaveWorkspaceRequest.h"
+#include "requests/ShareWorkspaceRequest.h"
+#include "requests/TimedUploadRequest.h"
+#include "requests/UndoRequest.h"
+#include "requests/UnlockBoardRequest.h"
+#include "requests/UpdateBoardRequest.h"
+#include "requests/UpdateItemRequest.h"
+#include "requests/UpdateItemsRequest.h"
+#include "requests/UpdateWorkspaceRequest.h"
+#include "requests/UploadEditableFileRequest.h"
+#include "requests/UploadThumbnailRequest.h"
+#include "responses/AddItemResponse.h"
+#include "responses/CopyBoardResponse.h"
+#include "responses/CreateBoardResponse.h"
+#include "responses/CreateWorkspaceResponse.h"
+#include "responses/DeleteBoardResponse.h"
+#include "responses/DeleteItemResponse.h"
+#include "responses/DeleteItemsResponse.h"
+#include "responses/DeleteWorkspaceResponse.h"
+#include "responses/DuplicateWorkspaceResponse.h"
+#include "responses/FeedbackResponse.h"
+#include "responses/FileDeleteResponse.h"
+#include "responses/FileDownloadResponse.h"
+#include "responses/FilePagePreviewResponse.h"
+#include "responses/FilePreviewInfoResponse.h"
+#include "responses/FileUploadEditableResponse.h"
+#include "responses/FilesUploadResponse.h"
+#include "responses/GetBoardResponse.h"
+#include "responses/GetWorkspaceResponse.h"
+#include "responses/GrantAccessResponse.h"
+#include "responses/LeaveWorkspaceResponse.h"
+#include "responses/ListWorkspacesResponse.h"
+#include "responses/LockResponse.h"
 #include "responses/LoginResponse.h"
+#include "responses/RedoResponse.h"
 #include "responses/RefreshLoginResponse.h"
+#include "responses/SaveWorkspaceResponse.h"
+#include "responses/ShareWorkspaceResponse.h"
+#include "responses/ThumbnailDownloadResponse.h"
+#include "responses/ThumbnailUploadResponse.h"
+#include "responses/TimedUploadSecResponse.h"
+#include "responses/UndoResponse.h"
+#include "responses/UnlockResponse.h"
+#include "responses/UpdateBoardResponse.h"
+#include "responses/UpdateItemResponse.h"
+#include "responses/UpdateItemsResponse.h"
+#include "responses/UpdateWorkspaceResponse.h"
 
 #include <QFile>
+#include <QHttpMultiPart>
+#include <QMutexLocker>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QTimer>
+#include <QtDebug>
 
 namespace Plovant {
 
@@ -52,8 +124,7 @@ LoginResponse* PlovantAPI::login(const QString& password, const QString& serialN
     const QString userId = m_settings.userId ? m_settings.userId() : QString();
     LoginRequest request(m_baseUrl, password, serialNumber, userId);
     auto* response = new LoginResponse();
-    QNetworkReply* reply = _send(request, Verb::Post, request.body(), response, QString(), false);
-    pendingLogin = reply;
+    pendingLogin = _sendWithToken(request, Verb::Post, request.body(), response, QString(), false);
     return response;
 }
 
@@ -61,7 +132,7 @@ RefreshLoginResponse* PlovantAPI::refreshLogin(const QString& token)
 {
     RefreshLoginRequest request(m_baseUrl, token);
     auto* response = new RefreshLoginResponse();
-    _send(request, Verb::Put, request.body(), response, token);
+    _sendWithToken(request, Verb::Put, request.body(), response, token, true);
     return response;
 }
 
@@ -73,24 +144,496 @@ void PlovantAPI::abortLogin()
         reply->abort();
 }
 
-QNetworkReply* PlovantAPI::_send(Request& request, Verb verb, const QByteArray& body, NetworkAPIResponse* response,
-                                 const QString& token, bool withToken)
+// ------------------------------------------------------------------ workspaces
+
+ListWorkspacesResponse* PlovantAPI::listWorkspaces()
+{
+    ListWorkspacesRequest request(m_baseUrl);
+    auto* response = new ListWorkspacesResponse();
+    _send(request, Verb::Get, QByteArray(), response);
+    return response;
+}
+
+CreateWorkspaceResponse* PlovantAPI::createWorkspace(const QString& title, const QString& description, int width, int height)
+{
+    _resetBoardLocks();
+    CreateWorkspaceRequest request(m_baseUrl, title, description, width, height);
+    auto* response = new CreateWorkspaceResponse();
+    _send(request, Verb::Post, request.body(), response);
+    return response;
+}
+
+GetWorkspaceResponse* PlovantAPI::getWorkspace(const QString& uuid)
+{
+    _resetBoardLocks();
+    GetWorkspaceRequest request(m_baseUrl, uuid);
+    auto* response = new GetWorkspaceResponse();
+    _send(request, Verb::Get, QByteArray(), response);
+    return response;
+}
+
+UpdateWorkspaceResponse* PlovantAPI::updateWorkspace(const QString& uuid, const QString& title, const QString& description)
+{
+    UpdateWorkspaceRequest request(m_baseUrl, uuid, title, description);
+    auto* response = new UpdateWorkspaceResponse();
+    _send(request, Verb::Put, request.body(), response);
+    return response;
+}
+
+DeleteWorkspaceResponse* PlovantAPI::deleteWorkspace(const QString& uuid)
+{
+    DeleteWorkspaceRequest request(m_baseUrl, uuid);
+    auto* response = new DeleteWorkspaceResponse();
+    _send(request, Verb::Delete, QByteArray(), response);
+    return response;
+}
+
+GrantAccessResponse* PlovantAPI::grantAccess(const QString& workspaceUuid, const QString& hubId)
+{
+    GrantAccessRequest request(m_baseUrl, workspaceUuid, hubId);
+    auto* response = new GrantAccessResponse();
+    _send(request, Verb::Put, request.body(), response);
+    return response;
+}
+
+LeaveWorkspaceResponse* PlovantAPI::leaveWorkspace(const QString& uuid)
+{
+    LeaveWorkspaceRequest request(m_baseUrl, uuid);
+    auto* response = new LeaveWorkspaceResponse();
+    _send(request, Verb::Delete, QByteArray(), response);
+    return response;
+}
+
+DuplicateWorkspaceResponse* PlovantAPI::duplicateWorkspace(const QString& sourceUuid, const QString& title, const QString& description)
+{
+    DuplicateWorkspaceRequest request(m_baseUrl, sourceUuid, title, description);
+    auto* response = new DuplicateWorkspaceResponse();
+    _send(request, Verb::Post, request.body(), response);
+    return response;
+}
+
+SaveWorkspaceResponse* PlovantAPI::saveWorkspace(const QString& uuid)
+{
+    SaveWorkspaceRequest request(m_baseUrl, uuid);
+    auto* response = new SaveWorkspaceResponse();
+    _send(request, Verb::Put, QByteArray(), response);
+    return response;
+}
+
+// ------------------------------------------------------------------ items
+
+AddItemResponse* PlovantAPI::addItem(const QString& workspaceUuid, const QString& boardUuid, const QString& content)
+{
+    AddItemRequest request(m_baseUrl, workspaceUuid, boardUuid, content);
+    auto* response = new AddItemResponse();
+    _send(request, Verb::Post, request.body(), response);
+    return response;
+}
+
+UpdateItemResponse* PlovantAPI::updateItem(const QString& workspaceUuid, const QString& boardUuid, const QString& itemUuid,
+                                           const QString& content)
+{
+    UpdateItemRequest request(m_baseUrl, workspaceUuid, boardUuid, itemUuid, content);
+    auto* response = new UpdateItemResponse();
+    _send(request, Verb::Put, request.body(), response);
+    return response;
+}
+
+DeleteItemResponse* PlovantAPI::deleteItem(const QString& workspaceUuid, const QString& boardUuid, const QString& itemUuid)
+{
+    DeleteItemRequest request(m_baseUrl, workspaceUuid, boardUuid, itemUuid);
+    auto* response = new DeleteItemResponse();
+    _send(request, Verb::Delete, QByteArray(), response);
+    return response;
+}
+
+UpdateItemsResponse* PlovantAPI::updateItems(const QString& workspaceUuid, const QString& boardUuid,
+                                             const QStringList& itemUuids, const QStringList& contents)
+{
+    UpdateItemsRequest request(m_baseUrl, workspaceUuid, boardUuid, itemUuids, contents);
+    auto* response = new UpdateItemsResponse();
+    _send(request, Verb::Put, request.body(), response);
+    return response;
+}
+
+DeleteItemsResponse* PlovantAPI::deleteItems(const QString& workspaceUuid, const QString& boardUuid, const QStringList& itemUuids)
+{
+    DeleteItemsRequest request(m_baseUrl, workspaceUuid, boardUuid, itemUuids);
+    auto* response = new DeleteItemsResponse();
+    _send(request, Verb::DeleteWithBody, request.body(), response);
+    return response;
+}
+
+// ------------------------------------------------------------------ boards
+
+GetBoardResponse* PlovantAPI::getBoard(const QString& workspaceUuid, const QString& boardUuid)
+{
+    _resetBoardLocks();
+    GetBoardRequest request(m_baseUrl, workspaceUuid, boardUuid);
+    auto* response = new GetBoardResponse();
+    _send(request, Verb::Get, QByteArray(), response);
+    return response;
+}
+
+CreateBoardResponse* PlovantAPI::createBoard(const QString& workspaceUuid, const QString& title, const QString& description)
+{
+    _resetBoardLocks();
+    CreateBoardRequest request(m_baseUrl, workspaceUuid, title, description);
+    auto* response = new CreateBoardResponse();
+    _send(request, Verb::Post, request.body(), response);
+    return response;
+}
+
+CopyBoardResponse* PlovantAPI::copyBoard(const QString& workspaceUuid, const QString& sourceBoardUuid, const QString& title,
+                                         const QString& description)
+{
+    _resetBoardLocks();
+    CopyBoardRequest request(m_baseUrl, workspaceUuid, sourceBoardUuid, title, description);
+    auto* response = new CopyBoardResponse();
+    _send(request, Verb::Post, request.body(), response);
+    return response;
+}
+
+UpdateBoardResponse* PlovantAPI::updateBoard(const QString& workspaceUuid, const QString& boardUuid, const QString& title, int pageOrder)
+{
+    UpdateBoardRequest request(m_baseUrl, workspaceUuid, boardUuid, title, pageOrder);
+    auto* response = new UpdateBoardResponse();
+    _send(request, Verb::Put, request.body(), response);
+    return response;
+}
+
+DeleteBoardResponse* PlovantAPI::deleteBoard(const QString& workspaceUuid, const QString& boardUuid)
+{
+    _resetBoardLocks();
+    DeleteBoardRequest request(m_baseUrl, workspaceUuid, boardUuid);
+    auto* response = new DeleteBoardResponse();
+    _send(request, Verb::Delete, QByteArray(), response);
+    return response;
+}
+
+LockResponse* PlovantAPI::lockBoard(const QString& workspaceUuid, const QByteArray& boardUuid, bool& sent)
+{
+    QMutexLocker locker(&lockMutex);
+    sent = false;
+    BoardLock& lock = lockCount[boardUuid];
+    LockResponse* response = nullptr;
+    if (lock.count == 0) {
+        sent = true;
+        lock.workspaceUuid = workspaceUuid;
+        lock.generation = ++m_lockGeneration;
+        LockBoardRequest request(m_baseUrl, workspaceUuid, QString::fromUtf8(boardUuid));
+        response = new LockResponse();
+        // Connected before the caller can connect: the count is right when the caller hears.
+        const quint64 generation = lock.generation;
+        connect(response, &LockResponse::locked, this, [this, boardUuid, generation](bool done) {
+            if (!done)
+                _dropRefusedLock(boardUuid, generation);
+        });
+        _send(request, Verb::Put, QByteArray(), response);
+    }
+    ++lock.count;
+    return response;
+}
+
+UnlockResponse* PlovantAPI::unlockBoard(const QString& workspaceUuid, const QByteArray& boardUuid, bool& sent)
+{
+    QMutexLocker locker(&lockMutex);
+    sent = false;
+    auto lock = lockCount.find(boardUuid);
+    if (lock == lockCount.end() || lock->count == 0)
+        return nullptr;
+    if (--lock->count > 0)
+        return nullptr;
+    lockCount.erase(lock);
+    sent = true;
+    return _sendUnlock(workspaceUuid, boardUuid);
+}
+
+int PlovantAPI::lockCountOf(const QByteArray& boardUuid)
+{
+    QMutexLocker locker(&lockMutex);
+    return lockCount.value(boardUuid).count;
+}
+
+UnlockResponse* PlovantAPI::_sendUnlock(const QString& workspaceUuid, const QByteArray& boardUuid)
+{
+    UnlockBoardRequest request(m_baseUrl, workspaceUuid, QString::fromUtf8(boardUuid));
+    auto* response = new UnlockResponse();
+    _send(request, Verb::Put, QByteArray(), response);
+    return response;
+}
+
+void PlovantAPI::_resetBoardLocks()
+{
+    QMutexLocker locker(&lockMutex);
+    const auto held = lockCount;
+    lockCount.clear();
+    for (auto lock = held.cbegin(); lock != held.cend(); ++lock) {
+        if (lock->count <= 0)
+            continue;
+        LOG_INFO << "Releasing the lock of board" << lock.key();
+        // Nobody waits for these answers: the client disposes of them.
+        UnlockResponse* response = _sendUnlock(lock->workspaceUuid, lock.key());
+        response->setParent(this);
+        connect(response, &UnlockResponse::unlocked, response, &QObject::deleteLater);
+    }
+}
+
+void PlovantAPI::_dropRefusedLock(const QByteArray& boardUuid, quint64 generation)
+{
+    QMutexLocker locker(&lockMutex);
+    auto lock = lockCount.find(boardUuid);
+    // Only the lock this request took: a reset and a new lock since then are left alone.
+    if (lock != lockCount.end() && lock->generation == generation) {
+        LOG_WARN << "The lock of board" << boardUuid << "was refused; it is not held";
+        lockCount.erase(lock);
+    }
+}
+
+UndoResponse* PlovantAPI::undo(const QString& workspaceUuid, const QByteArray& boardUuid)
+{
+    UndoRequest request(m_baseUrl, workspaceUuid, QString::fromUtf8(boardUuid));
+    auto* response = new UndoResponse();
+    _send(request, Verb::Post, request.body(), response);
+    return response;
+}
+
+RedoResponse* PlovantAPI::redo(const QString& workspaceUuid, const QByteArray& boardUuid)
+{
+    RedoRequest request(m_baseUrl, workspaceUuid, QString::fromUtf8(boardUuid));
+    auto* response = new RedoResponse();
+    _send(request, Verb::Post, request.body(), response);
+    return response;
+}
+
+// ------------------------------------------------------------------ files and previews
+
+QFile* PlovantAPI::_openUpload(const QString& filePath, const char* function)
+{
+    auto* file = new QFile(filePath);
+    if (!file->open(QIODevice::ReadOnly)) {
+        qWarning("%s Impossible to open %s", function, qUtf8Printable(filePath));
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+QHttpPart PlovantAPI::_filePart(QFile* file)
+{
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArrayLiteral("form-data; name=\"file\"; filename=\"blob\""));
+    part.setBodyDevice(file);
+    return part;
+}
+
+QHttpPart PlovantAPI::createTextPart(const QString& name, const QString& value)
+{
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArray("form-data; name=\"" + name.toUtf8() + '"'));
+    part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain"));
+    part.setBody(value.toUtf8());
+    return part;
+}
+
+QHttpPart PlovantAPI::_inlineTextPart(const QString& name, const QString& value)
+{
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain"));
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArray("form-data; name=" + name.toUtf8()));
+    part.setBody(value.toUtf8());
+    return part;
+}
+
+FileUploadEditableResponse* PlovantAPI::uploadEditableFile(const QString& filePath, const QString& workspaceUuid, const bool overrideFile)
+{
+    QFile* file = _openUpload(filePath, Q_FUNC_INFO);
+    if (!file)
+        return nullptr;
+    UploadEditableFileRequest request(m_baseUrl, workspaceUuid, filePath, overrideFile);
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    multipart->append(_filePart(file));
+    file->setParent(multipart);
+    auto* response = new FileUploadEditableResponse();
+    if (QNetworkReply* reply = _sendMultipart(request, Verb::Post, multipart, response))
+        connect(reply, &QNetworkReply::uploadProgress, response, &FileUploadEditableResponse::onUploadProgress);
+    return response;
+}
+
+void PlovantAPI::cancelUploadEditableFile(FileUploadEditableResponse* response)
+{
+    if (QNetworkReply* reply = pendingResponses.key(response, nullptr))
+        reply->abort();
+}
+
+FilesUploadResponse* PlovantAPI::getFiles(const QString& workspaceUuid)
+{
+    GetFilesRequest request(m_baseUrl, workspaceUuid);
+    auto* response = new FilesUploadResponse();
+    _send(request, Verb::Get, QByteArray(), response);
+    return response;
+}
+
+FileDownloadResponse* PlovantAPI::downloadFile(const QString& workspaceUuid, const QString& fileUuid, const QUrl& localFile)
+{
+    DownloadFileRequest request(m_baseUrl, workspaceUuid, fileUuid);
+    auto* response = new FileDownloadResponse(localFile.toLocalFile());
+    _send(request, Verb::Get, QByteArray(), response, Timing::Transfer);
+    return response;
+}
+
+FileDeleteResponse* PlovantAPI::deleteFile(const QString& workspaceUuid, const QString& fileUuid)
+{
+    DeleteFileRequest request(m_baseUrl, workspaceUuid, fileUuid);
+    auto* response = new FileDeleteResponse();
+    _send(request, Verb::Delete, QByteArray(), response);
+    return response;
+}
+
+FilePreviewInfoResponse* PlovantAPI::getFilePreviewInfo(const QString& workspaceUuid, const QString& fileUuid)
+{
+    FilePreviewInfoRequest request(m_baseUrl, workspaceUuid, fileUuid);
+    auto* response = new FilePreviewInfoResponse(fileUuid);
+    _send(request, Verb::Get, QByteArray(), response);
+    return response;
+}
+
+FilePagePreviewResponse* PlovantAPI::downloadPagePreview(const QString& pageUrl, const QString& localPath)
+{
+    PagePreviewRequest request(pageUrl);
+    auto* response = new FilePagePreviewResponse(localPath);
+    _send(request, Verb::Get, QByteArray(), response, Timing::Transfer);
+    return response;
+}
+
+TimedUploadSecResponse* PlovantAPI::secTimedUpload(const QString& filePath)
+{
+    QFile* file = _openUpload(filePath, Q_FUNC_INFO);
+    if (!file)
+        return nullptr;
+    TimedUploadRequest request(m_baseUrl, filePath);
+    request.setPriority(QNetworkRequest::HighPriority);
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    multipart->append(_filePart(file));
+    file->setParent(multipart);
+    auto* response = new TimedUploadSecResponse();
+    _sendMultipart(request, Verb::Post, multipart, response);
+    return response;
+}
+
+// ------------------------------------------------------------------ thumbnails, sharing, feedback
+
+ThumbnailDownloadResponse* PlovantAPI::downloadThumbnail(const QString& workspaceUuid, const QString& boardUuid, const QUrl& localFile)
+{
+    DownloadThumbnailRequest request(m_baseUrl, workspaceUuid, boardUuid);
+    auto* response = new ThumbnailDownloadResponse(localFile.toLocalFile());
+    _send(request, Verb::Get, QByteArray(), response, Timing::Transfer);
+    return response;
+}
+
+ThumbnailUploadResponse* PlovantAPI::uploadThumbnail(const QString& filePath, const QString& workspaceUuid, const QString& boardUuid)
+{
+    QFile* file = _openUpload(filePath, Q_FUNC_INFO);
+    if (!file)
+        return nullptr;
+    UploadThumbnailRequest request(m_baseUrl, workspaceUuid, boardUuid, filePath);
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    multipart->append(_filePart(file));
+    file->setParent(multipart);
+    auto* response = new ThumbnailUploadResponse();
+    if (QNetworkReply* reply = _sendMultipart(request, Verb::Put, multipart, response))
+        connect(reply, &QNetworkReply::uploadProgress, response, &ThumbnailUploadResponse::onUploadProgress);
+    return response;
+}
+
+ShareWorkspaceResponse* PlovantAPI::shareWorkspace(const QString& workspaceUuid, const QString& destination, const QString& message,
+                                                   const QString& filePath, const QString& fileName, const QString& senderName)
+{
+    QFile* file = _openUpload(filePath, Q_FUNC_INFO);
+    if (!file)
+        return nullptr;
+    ShareWorkspaceRequest request(m_baseUrl, workspaceUuid, fileName);
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    multipart->append(_filePart(file));
+    file->setParent(multipart);
+    multipart->append(_inlineTextPart(QStringLiteral("destination"), destination));
+    multipart->append(_inlineTextPart(QStringLiteral("message"), message));
+    multipart->append(_inlineTextPart(QStringLiteral("senderName"), senderName));
+    auto* response = new ShareWorkspaceResponse();
+    if (QNetworkReply* reply = _sendMultipart(request, Verb::Post, multipart, response))
+        connect(reply, &QNetworkReply::uploadProgress, response, &ShareWorkspaceResponse::onUploadProgress);
+    return response;
+}
+
+void PlovantAPI::cancelShareWorkspace(ShareWorkspaceResponse* response)
+{
+    if (QNetworkReply* reply = pendingResponses.key(response, nullptr))
+        reply->abort();
+}
+
+FeedbackResponse* PlovantAPI::submitFeedback(const QString& firstName, const QString& lastName, const QString& email,
+                                             const QString& comments, const QString& logFilePath)
+{
+    QFile* file = nullptr;
+    if (!logFilePath.isEmpty()) {
+        file = new QFile(logFilePath);
+        if (!file->open(QIODevice::ReadOnly)) {
+            LOG_WARN << "Couldn't open file " << logFilePath;
+            delete file;
+            return nullptr;
+        }
+    }
+    FeedbackRequest request(m_baseUrl);
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    multipart->append(createTextPart(QStringLiteral("firstName"), firstName));
+    multipart->append(createTextPart(QStringLiteral("lastName"), lastName));
+    multipart->append(createTextPart(QStringLiteral("email"), email));
+    multipart->append(createTextPart(QStringLiteral("comments"), comments));
+    if (file) {
+        multipart->append(_filePart(file));
+        file->setParent(multipart);
+    }
+    auto* response = new FeedbackResponse();
+    _sendMultipart(request, Verb::Post, multipart, response);
+    return response;
+}
+
+// ------------------------------------------------------------------ the frame
+
+namespace {
+
+QNetworkAccessManager::Operation operationOf(int verb)
 {
     static const QNetworkAccessManager::Operation operations[] = {
         QNetworkAccessManager::GetOperation, QNetworkAccessManager::PostOperation, QNetworkAccessManager::PutOperation,
         QNetworkAccessManager::DeleteOperation, QNetworkAccessManager::CustomOperation
     };
+    return operations[verb];
+}
+
+} // namespace
+
+bool PlovantAPI::_prepare(Request& request, Verb verb, NetworkAPIResponse* response, const QString& token, bool withToken)
+{
     if (!request.isValid()) {
-        refuse(request, operations[int(verb)], request.refusal(), response);
-        return pendingResponses.key(response);
+        refuse(request, operationOf(int(verb)), request.refusal(), response);
+        return false;
     }
     if (withToken)
         _setTokenHeader(request, token);
     applySslConfiguration(request);
     // No cookie of an earlier answer reaches a later request.
     _resetCookies();
+    return true;
+}
 
-    const int timeout = m_settings.requestTimeoutMs;
+QNetworkReply* PlovantAPI::_send(Request& request, Verb verb, const QByteArray& body, NetworkAPIResponse* response, Timing timing)
+{
+    if (!_prepare(request, verb, response, apiToken, true))
+        return nullptr;
+    // Transfers are watched for progress instead of a time-out on the whole.
+    const int timeout = timing == Timing::Ordinary ? m_settings.requestTimeoutMs : 0;
     QNetworkReply* reply = nullptr;
     switch (verb) {
     case Verb::Get:
@@ -109,12 +652,65 @@ QNetworkReply* PlovantAPI::_send(Request& request, Verb verb, const QByteArray& 
         reply = networkAccessManager->deleteResource(request, body, timeout);
         break;
     }
+    return _enter(reply, request, verb, response, timing);
+}
+
+QNetworkReply* PlovantAPI::_sendWithToken(Request& request, Verb verb, const QByteArray& body, NetworkAPIResponse* response,
+                                          const QString& token, bool withToken)
+{
+    if (!_prepare(request, verb, response, token, withToken))
+        return pendingResponses.key(response, nullptr);
+    const int timeout = m_settings.requestTimeoutMs;
+    QNetworkReply* reply = verb == Verb::Post ? networkAccessManager->post(request, body, timeout)
+                                              : networkAccessManager->put(request, body, timeout);
+    return _enter(reply, request, verb, response, Timing::Ordinary);
+}
+
+QNetworkReply* PlovantAPI::_sendMultipart(Request& request, Verb verb, QHttpMultiPart* multipart, NetworkAPIResponse* response)
+{
+    if (!_prepare(request, verb, response, apiToken, true)) {
+        delete multipart;
+        return nullptr;
+    }
+    // The multipart body gives the length of what it sends; no other length is declared.
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=" + multipart->boundary()));
+    QNetworkReply* reply = verb == Verb::Put ? networkAccessManager->put(request, multipart, 0)
+                                             : networkAccessManager->post(request, multipart, 0);
+    if (reply)
+        multipart->setParent(reply);
+    else
+        delete multipart;
+    return _enter(reply, request, verb, response, Timing::Transfer);
+}
+
+QNetworkReply* PlovantAPI::_enter(QNetworkReply* reply, Request& request, Verb verb, NetworkAPIResponse* response, Timing timing)
+{
     if (!reply) {
-        refuse(request, operations[int(verb)], QStringLiteral("the network access layer is not available"), response);
-        return pendingResponses.key(response);
+        refuse(request, operationOf(int(verb)), QStringLiteral("the network access layer is not available"), response);
+        return nullptr;
     }
     pendingResponses.insert(reply, response);
+    response->replyStarted(reply);
+    if (timing == Timing::Transfer)
+        _watchTransfer(reply);
     return reply;
+}
+
+void PlovantAPI::_watchTransfer(QNetworkReply* reply)
+{
+    auto* watchdog = new QTimer(reply);
+    watchdog->setSingleShot(true);
+    watchdog->setInterval(m_settings.transferTimeoutMs);
+    connect(watchdog, &QTimer::timeout, reply, [reply]() {
+        if (!reply->isFinished()) {
+            LOG_WARN << "No progress on" << reply->url().toString(QUrl::RemoveQuery) << "for too long";
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::uploadProgress, watchdog, [watchdog]() { watchdog->start(); });
+    connect(reply, &QNetworkReply::downloadProgress, watchdog, [watchdog]() { watchdog->start(); });
+    connect(reply, &QNetworkReply::finished, watchdog, &QTimer::stop);
+    watchdog->start();
 }
 
 bool PlovantAPI::_isServiceOrigin(const QUrl& url) const

@@ -4,24 +4,63 @@
 #include "NetworkAPI.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QHttpPart>
 #include <QMutex>
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
+class QFile;
+class QHttpMultiPart;
 class QNetworkReply;
 
 namespace Plovant {
 
+class AddItemResponse;
+class CopyBoardResponse;
+class CreateBoardResponse;
+class CreateWorkspaceResponse;
+class DeleteBoardResponse;
+class DeleteItemResponse;
+class DeleteItemsResponse;
+class DeleteWorkspaceResponse;
+class DuplicateWorkspaceResponse;
+class FeedbackResponse;
+class FileDeleteResponse;
+class FileDownloadResponse;
+class FilePagePreviewResponse;
+class FilePreviewInfoResponse;
+class FileUploadEditableResponse;
+class FilesUploadResponse;
+class GetBoardResponse;
+class GetWorkspaceResponse;
+class GrantAccessResponse;
+class LeaveWorkspaceResponse;
+class ListWorkspacesResponse;
+class LockResponse;
 class LoginResponse;
+class RedoResponse;
 class RefreshLoginResponse;
 class Request;
+class SaveWorkspaceResponse;
+class ShareWorkspaceResponse;
+class ThumbnailDownloadResponse;
+class ThumbnailUploadResponse;
+class TimedUploadSecResponse;
+class UndoResponse;
+class UnlockResponse;
+class UpdateBoardResponse;
+class UpdateItemResponse;
+class UpdateItemsResponse;
+class UpdateWorkspaceResponse;
 
 // The cloud service's REST client: one method per endpoint, each returning at once a new
 // response object that answers once through its signals. The caller connects to it right after
-// the call and deletes it after its answer; to give up early it aborts (abortAll, abortLogin)
-// and deletes the object after its failure answer.
+// the call and deletes it after its answer; to give up early it aborts (abortAll, abortLogin, the
+// cancel methods) and deletes the object after its failure answer.
 class PlovantAPI : public NetworkAPI
 {
     Q_OBJECT
@@ -34,9 +73,72 @@ public:
 
     void setApiToken(const QString& token);
 
+    // Sign-in and token refresh.
     LoginResponse* login(const QString& password, const QString& serialNumber);
     RefreshLoginResponse* refreshLogin(const QString& token);
     void abortLogin();
+
+    // Workspaces. createWorkspace and getWorkspace release the board locks still held.
+    ListWorkspacesResponse* listWorkspaces();
+    CreateWorkspaceResponse* createWorkspace(const QString& title, const QString& description, int width, int height);
+    GetWorkspaceResponse* getWorkspace(const QString& uuid);
+    UpdateWorkspaceResponse* updateWorkspace(const QString& uuid, const QString& title, const QString& description);
+    DeleteWorkspaceResponse* deleteWorkspace(const QString& uuid);
+    GrantAccessResponse* grantAccess(const QString& workspaceUuid, const QString& hubId);
+    LeaveWorkspaceResponse* leaveWorkspace(const QString& uuid);
+    DuplicateWorkspaceResponse* duplicateWorkspace(const QString& sourceUuid, const QString& title, const QString& description);
+    SaveWorkspaceResponse* saveWorkspace(const QString& uuid);
+
+    // Items; the content is the shape's JSON text, passed through unchanged.
+    AddItemResponse* addItem(const QString& workspaceUuid, const QString& boardUuid, const QString& content);
+    UpdateItemResponse* updateItem(const QString& workspaceUuid, const QString& boardUuid, const QString& itemUuid,
+                                   const QString& content);
+    DeleteItemResponse* deleteItem(const QString& workspaceUuid, const QString& boardUuid, const QString& itemUuid);
+    // contents[i] is the new content of itemUuids[i]; lists of different lengths are refused.
+    UpdateItemsResponse* updateItems(const QString& workspaceUuid, const QString& boardUuid, const QStringList& itemUuids,
+                                     const QStringList& contents);
+    DeleteItemsResponse* deleteItems(const QString& workspaceUuid, const QString& boardUuid, const QStringList& itemUuids);
+
+    // Boards. getBoard, createBoard, copyBoard and deleteBoard release the board locks still held.
+    GetBoardResponse* getBoard(const QString& workspaceUuid, const QString& boardUuid);
+    CreateBoardResponse* createBoard(const QString& workspaceUuid, const QString& title, const QString& description);
+    CopyBoardResponse* copyBoard(const QString& workspaceUuid, const QString& sourceBoardUuid, const QString& title,
+                                 const QString& description);
+    UpdateBoardResponse* updateBoard(const QString& workspaceUuid, const QString& boardUuid, const QString& title, int pageOrder);
+    DeleteBoardResponse* deleteBoard(const QString& workspaceUuid, const QString& boardUuid);
+
+    // The board lock is counted per board: only the first lockBoard of a board and the
+    // unlockBoard that brings its count back to 0 reach the service; sent tells whether this call
+    // sent a request (the result is null otherwise). A lock the service refuses is not counted.
+    LockResponse* lockBoard(const QString& workspaceUuid, const QByteArray& boardUuid, bool& sent);
+    UnlockResponse* unlockBoard(const QString& workspaceUuid, const QByteArray& boardUuid, bool& sent);
+    int lockCountOf(const QByteArray& boardUuid);
+
+    UndoResponse* undo(const QString& workspaceUuid, const QByteArray& boardUuid);
+    RedoResponse* redo(const QString& workspaceUuid, const QByteArray& boardUuid);
+
+    // Files and previews. The uploads return null, sending nothing, when the file cannot be read.
+    FileUploadEditableResponse* uploadEditableFile(const QString& filePath, const QString& workspaceUuid, const bool overrideFile);
+    void cancelUploadEditableFile(FileUploadEditableResponse* response);
+    FilesUploadResponse* getFiles(const QString& workspaceUuid);
+    FileDownloadResponse* downloadFile(const QString& workspaceUuid, const QString& fileUuid, const QUrl& localFile);
+    FileDeleteResponse* deleteFile(const QString& workspaceUuid, const QString& fileUuid);
+    FilePreviewInfoResponse* getFilePreviewInfo(const QString& workspaceUuid, const QString& fileUuid);
+    // The page URL comes from the service and is fetched as it is; the API token goes with it only
+    // when it is on the service's own origin.
+    FilePagePreviewResponse* downloadPagePreview(const QString& pageUrl, const QString& localPath);
+    TimedUploadSecResponse* secTimedUpload(const QString& filePath);
+
+    // Thumbnails, sharing by e-mail and feedback.
+    ThumbnailDownloadResponse* downloadThumbnail(const QString& workspaceUuid, const QString& boardUuid, const QUrl& localFile);
+    ThumbnailUploadResponse* uploadThumbnail(const QString& filePath, const QString& workspaceUuid, const QString& boardUuid);
+    ShareWorkspaceResponse* shareWorkspace(const QString& workspaceUuid, const QString& destination, const QString& message,
+                                           const QString& filePath, const QString& fileName, const QString& senderName);
+    void cancelShareWorkspace(ShareWorkspaceResponse* response);
+    // An empty log path sends the feedback without a file.
+    FeedbackResponse* submitFeedback(const QString& firstName, const QString& lastName, const QString& email,
+                                     const QString& comments, const QString& logFilePath);
+    QHttpPart createTextPart(const QString& name, const QString& value);
 
     void replyFinished(QNetworkReply* reply) override;
 
@@ -44,26 +146,54 @@ public:
 
 private:
     enum class Verb { Get, Post, Put, Delete, DeleteWithBody };
+    // Ordinary requests end after the request time-out; transfers after a time without progress.
+    enum class Timing { Ordinary, Transfer };
+
+    struct BoardLock
+    {
+        QString workspaceUuid;
+        int count = 0;
+        quint64 generation = 0;
+    };
 
     void applySslConfiguration(QNetworkRequest& request);
-    // The common set-up and the send: token header, TLS, a fresh cookie store, the time-out.
-    // A request that cannot be sent makes the response fail from the event loop instead.
+    // The common set-up: token header, TLS, a fresh cookie store. False when the request cannot
+    // be sent: the response then fails from the event loop.
+    bool _prepare(Request& request, Verb verb, NetworkAPIResponse* response, const QString& token, bool withToken);
     QNetworkReply* _send(Request& request, Verb verb, const QByteArray& body, NetworkAPIResponse* response,
-                         const QString& token, bool withToken = true);
+                         Timing timing = Timing::Ordinary);
+    QNetworkReply* _sendWithToken(Request& request, Verb verb, const QByteArray& body, NetworkAPIResponse* response,
+                                  const QString& token, bool withToken);
+    // Sends a multipart body (its parts already appended); the multipart and its files go with the reply.
+    QNetworkReply* _sendMultipart(Request& request, Verb verb, QHttpMultiPart* multipart, NetworkAPIResponse* response);
+    QNetworkReply* _enter(QNetworkReply* reply, Request& request, Verb verb, NetworkAPIResponse* response, Timing timing);
+    void _watchTransfer(QNetworkReply* reply);
     void _setTokenHeader(Request& request, const QString& token);
     bool _isServiceOrigin(const QUrl& url) const;
     void _resetCookies();
 
+    // Opens a file to upload; null, with the warning of the calling method, when it cannot be read.
+    static QFile* _openUpload(const QString& filePath, const char* function);
+    static QHttpPart _filePart(QFile* file);
+    static QHttpPart _inlineTextPart(const QString& name, const QString& value);
+
+    UnlockResponse* _sendUnlock(const QString& workspaceUuid, const QByteArray& boardUuid);
+    // Releases, at the service too, every board lock still held.
+    void _resetBoardLocks();
+    void _dropRefusedLock(const QByteArray& boardUuid, quint64 generation);
+
     QByteArray tokenHeaderName = QByteArrayLiteral("X-Api-Token");
     QString apiToken;
     QPointer<QNetworkReply> pendingLogin;
-    int lockCount = 0;
+    // Board lock counts, per board id.
+    QHash<QByteArray, BoardLock> lockCount;
     QMutex lockMutex;
 
     ClientSettings m_settings;
     QUrl m_baseUrl;
     QSslConfiguration m_sslConfiguration;
     bool m_sslConfigurationComplete = false;
+    quint64 m_lockGeneration = 0;
 };
 
 } // namespace Plovant

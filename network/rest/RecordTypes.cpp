@@ -2,9 +2,12 @@
 
 #include "records/BoardItem.h"
 #include "records/BoardItemCreationResponse.h"
+#include "records/FilePreviewInfoResponseModel.h"
+#include "records/FileUploadEditableResponseModel.h"
 #include "records/HubBoardInfo.h"
 #include "records/HubInfo.h"
 #include "records/HubWorkspaceInfo.h"
+#include "records/ThumbnailUploadResponseModel.h"
 
 #include <QList>
 #include <QMetaType>
@@ -26,6 +29,14 @@ void registerRecordTypes()
         qRegisterMetaType<BoardItem>("BoardItem");
         qRegisterMetaType<BoardItemCreationResponse>();
         qRegisterMetaType<BoardItemCreationResponse>("BoardItemCreationResponse");
+        qRegisterMetaType<FileUploadEditableResponseModel>();
+        qRegisterMetaType<FileUploadEditableResponseModel>("FileUploadEditableResponseModel");
+        qRegisterMetaType<QList<FileUploadEditableResponseModel>>();
+        qRegisterMetaType<QList<FileUploadEditableResponseModel>>("QList<FileUploadEditableResponseModel>");
+        qRegisterMetaType<FilePreviewInfoResponseModel>();
+        qRegisterMetaType<FilePreviewInfoResponseModel>("FilePreviewInfoResponseModel");
+        qRegisterMetaType<ThumbnailUploadResponseModel>();
+        qRegisterMetaType<ThumbnailUploadResponseModel>("ThumbnailUploadResponseModel");
         return true;
     }();
     Q_UNUSED(registered)

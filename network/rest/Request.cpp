@@ -2,6 +2,8 @@
 
 #include "Version.h"
 
+#include <algorithm>
+
 namespace Plovant {
 
 Request::Request(const QUrl& base, const QString& pathTemplate)
@@ -34,6 +36,18 @@ void Request::fillPlaceholder(const QString& placeholder, const QString& id)
 void Request::setJsonContent()
 {
     setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+}
+
+void Request::setFileNameHeader(const QString& filePath)
+{
+    const int separator = qMax(filePath.lastIndexOf(QLatin1Char('/')), filePath.lastIndexOf(QLatin1Char('\\')));
+    const QString name = filePath.mid(separator + 1);
+    const bool control = std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || control) {
+        refuse(QStringLiteral("the file name cannot be sent"));
+        return;
+    }
+    setRawHeader(QByteArrayLiteral("X-File-Name"), QUrl::toPercentEncoding(name));
 }
 
 void Request::refuse(const QString& reason)

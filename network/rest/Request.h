@@ -28,6 +28,9 @@ protected:
     // Builds the URL again from the base URL and the current path.
     void rebuildUrl();
     void setJsonContent();
+    // "X-File-Name": the base name of the path (after its last "/" or backslash), percent-encoded
+    // as UTF-8. A name that is empty or holds control characters is refused.
+    void setFileNameHeader(const QString& path);
     void refuse(const QString& reason);
 
 private:

@@ -220,6 +220,22 @@ QVector<RecordedRequest> CloudStandIn::requests()
             request.headers.append({ pair.at(0).toString().toUtf8(), pair.at(1).toString().toUtf8() });
         }
         request.body = QByteArray::fromBase64(entry.value(QStringLiteral("body")).toString().toLatin1());
+        request.bodyLength = qint64(entry.value(QStringLiteral("bodyLength")).toDouble());
+        request.bodySha256 = entry.value(QStringLiteral("bodySha256")).toString().toLatin1();
+        for (const QJsonValue& value : entry.value(QStringLiteral("parts")).toArray()) {
+            const QJsonObject part = value.toObject();
+            RecordedPart recorded;
+            for (const QJsonValue& header : part.value(QStringLiteral("headers")).toArray()) {
+                const QJsonArray pair = header.toArray();
+                recorded.headers.append({ pair.at(0).toString().toUtf8(), pair.at(1).toString().toUtf8() });
+            }
+            recorded.name = part.value(QStringLiteral("name")).toString();
+            recorded.filename = part.value(QStringLiteral("filename")).toString();
+            recorded.length = qint64(part.value(QStringLiteral("length")).toDouble());
+            recorded.sha256 = part.value(QStringLiteral("sha256")).toString().toLatin1();
+            recorded.text = part.value(QStringLiteral("text")).toString().toUtf8();
+            request.parts.append(recorded);
+        }
         request.clientCertificate = entry.value(QStringLiteral("clientCertificate")).toString();
         result.append(request);
     }

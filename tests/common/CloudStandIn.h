@@ -10,6 +10,17 @@
 #include <QString>
 #include <QVector>
 
+// One part of a multipart body as the cloud stand-in received it.
+struct RecordedPart
+{
+    QList<QPair<QByteArray, QByteArray>> headers; // in the order sent
+    QString name;
+    QString filename;
+    qint64 length = 0;
+    QByteArray sha256; // hex
+    QByteArray text;   // the content of a small part
+};
+
 // One request as the cloud stand-in received it.
 struct RecordedRequest
 {
@@ -17,7 +28,10 @@ struct RecordedRequest
     QByteArray method;
     QByteArray path;             // raw, as sent on the request line
     QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
+    QByteArray body;             // empty above 1 MB: see bodyLength and bodySha256
+    qint64 bodyLength = 0;
+    QByteArray bodySha256;       // hex
+    QList<RecordedPart> parts;   // of a multipart body
     QString clientCertificate;   // common name of the client certificate, empty without one
 
     bool hasHeader(const QByteArray& name) const;

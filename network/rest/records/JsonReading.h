@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QUrl>
 #include <QJsonValue>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QVariant>
 
@@ -34,6 +36,20 @@ inline bool flag(const QJsonValue& value)
 inline bool hasValue(const QJsonObject& object, const QString& key)
 {
     return object.contains(key) && !object.value(key).isNull();
+}
+
+// A file name the service sent percent-encoded, decoded as UTF-8 and reduced to a plain name:
+// directory parts and control characters go, so that the name can never lead elsewhere when a
+// caller builds a path with it.
+inline QString fileName(const QJsonValue& value)
+{
+    QString name = QUrl::fromPercentEncoding(value.toString().toUtf8());
+    const int separator = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    name = name.mid(separator + 1);
+    name.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f-\\x9f]")));
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        name.clear();
+    return name;
 }
 
 inline bool hasAll(const QJsonObject& object, const QStringList& keys)

@@ -10,7 +10,8 @@ const { readBody, parseJson, send } = require('./http');
 //   DELETE /script              drops every rule
 //   POST   /hubs                adds or replaces a hub {serialNumber, password, hubId, hubName}
 //   POST   /tokens              issues a token for {serialNumber} without a sign-in: {token}
-//   POST   /config              {tokenDuration, proxyUser, proxyPassword}
+//   POST   /config              {tokenDuration, proxyUser, proxyPassword, previewHost, feedbackFileLimit}
+//   GET    /state               the service's data (files by length and SHA-256)
 //   POST   /reset               back to the start state: no requests, rules or data
 function createControlHandler({ recorder, script, service, proxySettings }) {
     const routes = {
@@ -27,11 +28,16 @@ function createControlHandler({ recorder, script, service, proxySettings }) {
         'POST /config': (input) => {
             if (input.tokenDuration !== undefined)
                 service.tokenDuration = input.tokenDuration;
+            if (input.previewHost !== undefined)
+                service.previewHost = input.previewHost;
+            if (input.feedbackFileLimit !== undefined)
+                service.feedbackFileLimit = input.feedbackFileLimit;
             for (const key of ['proxyUser', 'proxyPassword'])
                 if (input[key] !== undefined)
                     proxySettings[key] = input[key];
             return {};
         },
+        'GET /state': () => service.model.dump(),
         'POST /reset': () => {
             recorder.clear();
             script.clear();
@@ -46,7 +52,7 @@ function createControlHandler({ recorder, script, service, proxySettings }) {
         const body = await readBody(req);
         const input = body.length ? parseJson(body) : {};
         const path = req.url.split('?')[0];
-        const route = routes[`${req.method} ${path}`] || service.controlRoute?.(req.method, path);
+        const route = routes[`${req.method} ${path}`];
         if (!route) {
             send(res, { status: 404, json: { error: `no control route ${req.method} ${path}` } });
             return;

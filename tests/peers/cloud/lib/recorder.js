@@ -1,5 +1,11 @@
 'use strict';
 
+const crypto = require('crypto');
+const { boundaryOf, parseMultipart, describePart } = require('./multipart');
+
+// Bodies above this size are recorded by their length and digest only.
+const RECORDED_BODY_LIMIT = 1024 * 1024;
+
 // Every request the stand-in receives, in arrival order, as the tests read them back.
 class Recorder {
     constructor() {
@@ -21,8 +27,9 @@ class Recorder {
     }
 }
 
-// The form a recorded request takes: raw header pairs in the order received, the body as
-// base64 (it may be binary) and, for convenience, as text when it is valid UTF-8.
+// The form a recorded request takes: raw header pairs in the order received, the body as base64
+// (it may be binary; up to RECORDED_BODY_LIMIT), its length and SHA-256, and the parts of a
+// multipart body.
 function describe(req, body, listener) {
     const headers = [];
     for (let i = 0; i < req.rawHeaders.length; i += 2)
@@ -33,13 +40,24 @@ function describe(req, body, listener) {
         if (peer && peer.subject)
             clientCertificate = peer.subject.CN || '';
     }
+    let parts = null;
+    const boundary = boundaryOf(req.headers['content-type']);
+    if (boundary) {
+        try {
+            parts = parseMultipart(body, boundary).map(describePart);
+        } catch (e) {
+            parts = { error: String(e.message) };
+        }
+    }
     return {
         listener,
         method: req.method,
         path: req.url,
         headers,
-        body: body.toString('base64'),
+        body: body.length <= RECORDED_BODY_LIMIT ? body.toString('base64') : null,
         bodyLength: body.length,
+        bodySha256: crypto.createHash('sha256').update(body).digest('hex'),
+        parts,
         clientCertificate,
     };
 }

@@ -1,7 +1,11 @@
 'use strict';
 
 const crypto = require('crypto');
+const { CloudModel } = require('./model');
 const { Router, splitPath } = require('./router');
+
+const API_BASE = '/canvas/api';
+const FAMILIES = ['./login', './workspaces', './boards', './items', './files', './sharing'];
 
 // The cloud service as the hub sees it: hubs with their credentials, API tokens, and the
 // endpoints under the API base. Endpoint families register their routes on the service's router.
@@ -9,14 +13,28 @@ class CloudService {
     constructor() {
         this.router = new Router();
         this.reset();
-        require('./login').register(this);
+        for (const family of FAMILIES)
+            require(family).register(this);
     }
 
     reset() {
+        if (this.model)
+            this.model.reset();
+        else
+            this.model = new CloudModel();
         this.hubs = new Map();
         this.tokens = new Map();
         this.tokenDuration = 3600;
+        this.previewHost = null;
+        this.feedbackFileLimit = 20 * 1024 * 1024;
         this.addHub({ serialNumber: 'TSY-TEST-0001', password: 'test-password', hubId: 'hub-test-1', hubName: 'Test hub' });
+        this.addHub({ serialNumber: 'TSY-TEST-0002', password: 'second-password', hubId: 'hub-test-2', hubName: 'Second hub' });
+    }
+
+    // The page image the service renders: the same bytes for the same page every time.
+    previewImage(fileId, page) {
+        const seed = crypto.createHash('sha256').update(`${fileId}/${page}`).digest();
+        return Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), seed, Buffer.alloc(4096, page)]);
     }
 
     addHub(hub) {
@@ -43,7 +61,7 @@ class CloudService {
         const segments = splitPath(apiPath);
         if (!segments)
             return { status: 400, json: { error: 'bad path encoding' } };
-        const context = { req, body, params: {}, hub: null };
+        const context = { req, body, params: {}, hub: null, baseUrl: `https://${req.headers.host}${API_BASE}` };
         if (segments[0] === 'sec') {
             context.hub = this.authenticate(req);
             if (!context.hub)

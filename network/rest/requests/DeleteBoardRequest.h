@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Request.h"
+
+namespace Plovant {
+
+// DELETE ".../boards/{board-uuid}".
+class DeleteBoardRequest : public Request
+{
+public:
+    DeleteBoardRequest(const QUrl& baseUrl, const QString& workspaceUuid, const QString& boardUuid);
+
+    QString workspaceUuid;
+    QString boardUuid;
+};
+
+} // namespace Plovant

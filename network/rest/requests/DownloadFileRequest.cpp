@@ -1,0 +1,14 @@
+#include "DownloadFileRequest.h"
+
+namespace Plovant {
+
+DownloadFileRequest::DownloadFileRequest(const QUrl& baseUrl, const QString& workspaceUuid_, const QString& fileUuid_)
+    : Request(baseUrl, QStringLiteral("/sec/hub/workspaces/{workspace-uuid}/files/{uuid}/download"))
+    , workspaceUuid(workspaceUuid_)
+    , fileUuid(fileUuid_)
+{
+    fillPlaceholder(QStringLiteral("{workspace-uuid}"), workspaceUuid);
+    fillPlaceholder(QStringLiteral("{uuid}"), fileUuid);
+}
+
+} // namespace Plovant

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Request.h"
+
+namespace Plovant {
+
+// GET ".../files": the workspace's files.
+class GetFilesRequest : public Request
+{
+public:
+    GetFilesRequest(const QUrl& baseUrl, const QString& workspaceUuid);
+
+    QString workspaceUuid;
+};
+
+} // namespace Plovant

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Request.h"
+
+namespace Plovant {
+
+// GET "/sec/hub/workspaces/{uuid}": one workspace with its boards.
+class GetWorkspaceRequest : public Request
+{
+public:
+    GetWorkspaceRequest(const QUrl& baseUrl, const QString& uuid);
+
+    QString uuid;
+};
+
+} // namespace Plovant

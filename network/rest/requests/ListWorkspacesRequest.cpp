@@ -1,0 +1,10 @@
+#include "ListWorkspacesRequest.h"
+
+namespace Plovant {
+
+ListWorkspacesRequest::ListWorkspacesRequest(const QUrl& baseUrl)
+    : Request(baseUrl, QStringLiteral("/sec/hub/workspaces"))
+{
+}
+
+} // namespace Plovant

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Request.h"
+
+namespace Plovant {
+
+// GET "/sec/hub/workspaces": the workspaces this hub owns or may use.
+class ListWorkspacesRequest : public Request
+{
+public:
+    ListWorkspacesRequest(const QUrl& baseUrl);
+};
+
+} // namespace Plovant

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Request.h"
+
+namespace Plovant {
+
+// PUT "/sec/hub/workspaces/{uuid}/save": the workspace is no draft any more. No content, empty body.
+class SaveWorkspaceRequest : public Request
+{
+public:
+    SaveWorkspaceRequest(const QUrl& baseUrl, const QString& uuid);
+
+    QString uuid;
+};
+
+} // namespace Plovant

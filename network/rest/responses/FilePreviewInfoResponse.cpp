@@ -1,0 +1,42 @@
+#include "FilePreviewInfoResponse.h"
+
+#include "Logging.h"
+
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QtDebug>
+
+namespace Plovant {
+
+FilePreviewInfoResponse::FilePreviewInfoResponse(const QString& fileUid, QObject* parent)
+    : NetworkAPIResponse(parent)
+    , m_fileUid(fileUid)
+{
+}
+
+void FilePreviewInfoResponse::treatResponseData(QNetworkReply* reply)
+{
+    const FilePreviewInfoResponseModel failure(m_fileUid, -1);
+    if (reply->error() != QNetworkReply::NoError) {
+        LOG_WARN << "Impossible to get preview info:" << reply->error() << reply->errorString();
+        emit filePreviewInfo(false, failure);
+        return;
+    }
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 204) {
+        emit filePreviewInfo(true, FilePreviewInfoResponseModel(m_fileUid, 0));
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    if (!document.isObject()) {
+        qWarning("%s No object in file preview info response", Q_FUNC_INFO);
+        emit filePreviewInfo(false, failure);
+        return;
+    }
+    FilePreviewInfoResponseModel model(m_fileUid, 0);
+    if (model.fromJson(document.object()))
+        emit filePreviewInfo(true, model);
+    else
+        emit filePreviewInfo(false, failure);
+}
+
+} // namespace Plovant

@@ -1,0 +1,69 @@
+#include "FileWritingResponse.h"
+
+#include <QNetworkReply>
+#include <QSaveFile>
+
+namespace Plovant {
+
+namespace {
+
+// Bytes the reply may hold before it waits for them to be written.
+constexpr qint64 kReadBufferSize = 1024 * 1024;
+
+} // namespace
+
+FileWritingResponse::FileWritingResponse(const QString& localPath, QObject* parent)
+    : NetworkAPIResponse(parent)
+    , m_localPath(localPath)
+{
+}
+
+FileWritingResponse::~FileWritingResponse() = default;
+
+void FileWritingResponse::replyStarted(QNetworkReply* reply)
+{
+    m_reply = reply;
+    m_file = std::make_unique<QSaveFile>(m_localPath);
+    m_created = !m_localPath.isEmpty() && m_file->open(QIODevice::WriteOnly);
+    reply->setReadBufferSize(kReadBufferSize);
+    connect(reply, &QIODevice::readyRead, this, &FileWritingResponse::_receive);
+}
+
+void FileWritingResponse::_receive()
+{
+    if (m_reply && m_reply->error() == QNetworkReply::NoError)
+        _write(m_reply->readAll());
+}
+
+void FileWritingResponse::_write(const QByteArray& data)
+{
+    // Without a file, or after a failed write, the body is drained and dropped.
+    if (!m_created || !m_writeError.isEmpty() || data.isEmpty())
+        return;
+    if (m_file->write(data) != data.size()) {
+        m_writeError = m_file->errorString();
+        m_file->cancelWriting();
+    }
+}
+
+FileWritingResponse::Outcome FileWritingResponse::finishDownload(QNetworkReply* reply)
+{
+    m_reply = nullptr;
+    if (reply->error() != QNetworkReply::NoError) {
+        // Dropping the unfinished file removes its temporary file; the target is untouched.
+        m_file.reset();
+        return Outcome::Failed;
+    }
+    if (!m_created) {
+        reply->readAll();
+        m_file.reset();
+        return Outcome::NotCreated;
+    }
+    _write(reply->readAll());
+    if (m_writeError.isEmpty() && !m_file->commit())
+        m_writeError = m_file->errorString();
+    m_file.reset();
+    return m_writeError.isEmpty() ? Outcome::Written : Outcome::NotWritten;
+}
+
+} // namespace Plovant

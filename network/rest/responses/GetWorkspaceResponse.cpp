@@ -1,0 +1,30 @@
+#include "GetWorkspaceResponse.h"
+
+#include "Logging.h"
+
+#include <QNetworkReply>
+
+namespace Plovant {
+
+GetWorkspaceResponse::GetWorkspaceResponse(QObject* parent)
+    : NetworkAPIResponse(parent)
+{
+}
+
+void GetWorkspaceResponse::treatResponseData(QNetworkReply* reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError) {
+        LOG_WARN << status << reply->error() << reply->errorString();
+        emit errorRetrievingWorkspace(status);
+        return;
+    }
+    const auto record = HubWorkspaceInfo::parseFromJson(reply->readAll());
+    if (!record) {
+        emit errorRetrievingWorkspace(600);
+        return;
+    }
+    emit workspaceRetrieved(*record);
+}
+
+} // namespace Plovant

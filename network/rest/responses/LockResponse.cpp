@@ -1,0 +1,17 @@
+#include "LockResponse.h"
+
+#include <QNetworkReply>
+
+namespace Plovant {
+
+LockResponse::LockResponse(QObject* parent)
+    : NetworkAPIResponse(parent)
+{
+}
+
+void LockResponse::treatResponseData(QNetworkReply* reply)
+{
+    emit locked(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 204);
+}
+
+} // namespace Plovant

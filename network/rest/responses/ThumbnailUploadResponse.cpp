@@ -1,0 +1,39 @@
+#include "ThumbnailUploadResponse.h"
+
+#include "Logging.h"
+
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QtDebug>
+
+namespace Plovant {
+
+ThumbnailUploadResponse::ThumbnailUploadResponse(QObject* parent)
+    : NetworkAPIResponse(parent)
+{
+}
+
+void ThumbnailUploadResponse::treatResponseData(QNetworkReply* reply)
+{
+    if (reply->error() != QNetworkReply::NoError) {
+        LOG_WARN << "Impossible to upload thumbnail:" << reply->error() << reply->errorString();
+        emit thumbnailUploaded(false, ThumbnailUploadResponseModel());
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    if (!document.isObject()) {
+        qWarning("%s No object in thumbnail upload response", Q_FUNC_INFO);
+        emit thumbnailUploaded(false, ThumbnailUploadResponseModel());
+        return;
+    }
+    ThumbnailUploadResponseModel model;
+    const bool filled = model.fromJson(document.object());
+    emit thumbnailUploaded(filled, filled ? model : ThumbnailUploadResponseModel());
+}
+
+void ThumbnailUploadResponse::onUploadProgress(qlonglong bytesSent, qlonglong bytesTotal)
+{
+    emit uploadProgress(bytesSent, bytesTotal);
+}
+
+} // namespace Plovant

@@ -1,0 +1,55 @@
+#include "TimedUploadSecResponse.h"
+
+#include "Logging.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QtDebug>
+
+namespace Plovant {
+
+TimedUploadSecResponse::TimedUploadSecResponse(QNetworkReply* reply, QObject* parent)
+    : NetworkAPIResponse(parent)
+{
+    if (reply)
+        replyStarted(reply);
+}
+
+void TimedUploadSecResponse::replyStarted(QNetworkReply* reply)
+{
+    if (m_reply == reply)
+        return;
+    m_reply = reply;
+    connect(reply, &QNetworkReply::uploadProgress, this, &TimedUploadSecResponse::uploadProgress);
+}
+
+void TimedUploadSecResponse::treatResponseData(QNetworkReply* reply)
+{
+    if (reply->error() != QNetworkReply::NoError) {
+        LOG_WARN << "Impossible to upload file:" << reply->error() << reply->errorString();
+        emit timedUploaded(false, reply->errorString());
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    if (!document.isObject()) {
+        emit timedUploaded(false, QString());
+        qWarning("%s No object in timed upload response", Q_FUNC_INFO);
+        return;
+    }
+    const QJsonObject object = document.object();
+    if (!object.contains(QStringLiteral("url"))) {
+        emit timedUploaded(false, QString());
+        qWarning("%s No url field in JSON received", Q_FUNC_INFO);
+        return;
+    }
+    emit timedUploaded(true, object.value(QStringLiteral("url")).toString());
+}
+
+void TimedUploadSecResponse::cancel()
+{
+    if (m_reply && !m_reply->isFinished())
+        m_reply->abort();
+}
+
+} // namespace Plovant

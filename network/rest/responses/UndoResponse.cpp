@@ -1,0 +1,27 @@
+#include "UndoResponse.h"
+
+#include "Logging.h"
+
+#include <QNetworkReply>
+
+namespace Plovant {
+
+UndoResponse::UndoResponse(QObject* parent)
+    : NetworkAPIResponse(parent)
+{
+}
+
+void UndoResponse::treatResponseData(QNetworkReply* reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 204) {
+        emit undoActionPerformed();
+    } else if (status == 412) {
+        emit noUndoCommands();
+    } else {
+        LOG_WARN << "Impossible to undo action: " << status;
+        emit undoError();
+    }
+}
+
+} // namespace Plovant

@@ -1,0 +1,24 @@
+#include "UpdateItemsResponse.h"
+
+#include "Logging.h"
+
+#include <QNetworkReply>
+
+namespace Plovant {
+
+UpdateItemsResponse::UpdateItemsResponse(QObject* parent)
+    : NetworkAPIResponse(parent)
+{
+}
+
+void UpdateItemsResponse::treatResponseData(QNetworkReply* reply)
+{
+    if (reply->error() != QNetworkReply::NoError) {
+        LOG_WARN << reply->error() << reply->errorString();
+        emit itemsUpdated(false);
+        return;
+    }
+    emit itemsUpdated(true);
+}
+
+} // namespace Plovant

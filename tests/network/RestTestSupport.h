@@ -1,0 +1,65 @@
+#pragma once
+
+#include "CloudClientSettings.h"
+#include "CloudStandIn.h"
+#include "PlovantAPI.h"
+#include "records/HubWorkspaceInfo.h"
+
+#include <QMetaMethod>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+#include <vector>
+
+// The one answer of a response object: the name of the signal it emitted and its arguments.
+struct Answer
+{
+    QByteArray signal;
+    QVariantList arguments;
+    int answers = 0; // how many answer signals fired in all (1 when all is well)
+
+    QVariant argument(int index) const { return arguments.value(index); }
+};
+
+// Watches every answer signal of a response (upload progress aside) until one fires, then a
+// little longer to catch a second one; the response is deleted afterwards.
+Answer answerOf(NetworkAPIResponse* response, int timeoutMs = 20000);
+
+// The warnings logged while it exists.
+class WarningCapture
+{
+public:
+    WarningCapture();
+    ~WarningCapture();
+    QStringList warnings() const;
+    bool contains(const QString& text) const;
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
+
+// A signed-in client of the cloud stand-in, with a workspace of its own: the fixture of the
+// endpoint tests. Start it from initTestCase.
+class RestFixture
+{
+public:
+    bool start();
+    void reset(); // the stand-in back to its start, a fresh client with a fresh token
+
+    CloudStandIn& standIn() { return m_standIn; }
+    Plovant::PlovantAPI& api() { return *m_api; }
+    QString token() const { return m_token; }
+
+    // A new workspace through the client (its first board comes with it).
+    Plovant::HubWorkspaceInfo createWorkspace(const QString& title = QStringLiteral("Workspace"));
+    // The only request the stand-in received since the last clearRequests (empty when not one).
+    RecordedRequest onlyRequest();
+    QJsonObject state();
+
+private:
+    CloudStandIn m_standIn;
+    std::unique_ptr<Plovant::PlovantAPI> m_api;
+    QString m_token;
+};

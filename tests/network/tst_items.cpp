@@ -1,0 +1,201 @@
+#include "RestTestSupport.h"
+#include "TestEnvironment.h"
+#include "responses/AddItemResponse.h"
+#include "responses/DeleteItemResponse.h"
+#include "responses/DeleteItemsResponse.h"
+#include "responses/GetBoardResponse.h"
+#include "responses/UpdateItemResponse.h"
+#include "responses/UpdateItemsResponse.h"
+
+#include <QtTest>
+
+using namespace Plovant;
+
+// The item endpoints, single and bulk, against the cloud stand-in.
+class TestItems : public QObject
+{
+    Q_OBJECT
+
+private:
+    RestFixture m_fixture;
+    QString m_workspace;
+    QString m_board;
+    PlovantAPI& api() { return m_fixture.api(); }
+    CloudStandIn& standIn() { return m_fixture.standIn(); }
+
+    QString addItem(const QString& content)
+    {
+        const Answer answer = answerOf(api().addItem(m_workspace, m_board, content));
+        return answer.argument(1).value<BoardItemCreationResponse>().uuid();
+    }
+
+    // The items of the board as the service holds them: id to content.
+    QMap<QString, QString> storedItems()
+    {
+        QMap<QString, QString> items;
+        const Answer answer = answerOf(api().getBoard(m_workspace, m_board));
+        for (const BoardItem& item : answer.argument(0).value<HubBoardInfo>().items())
+            items.insert(item.uuid(), item.content());
+        return items;
+    }
+
+    QByteArray itemsPath() const { return "/canvas/api/sec/hub/workspaces/" + m_workspace.toUtf8() + "/boards/" + m_board.toUtf8() + "/items"; }
+
+private slots:
+    void initTestCase() { QVERIFY(m_fixture.start()); }
+
+    void init()
+    {
+        m_fixture.reset();
+        const HubWorkspaceInfo workspace = m_fixture.createWorkspace();
+        m_workspace = workspace.uuid();
+        m_board = workspace.boards().value(0).uuid();
+        QVERIFY(!m_board.isEmpty());
+    }
+
+    void addSendsTheContentAsOneText()
+    {
+        const QString content = QString::fromUtf8(readWholeFile(QFINDTESTDATA("data/item-content.json")));
+        QVERIFY(!content.isEmpty());
+        const Answer answer = answerOf(api().addItem(m_workspace, m_board, content));
+        QCOMPARE(answer.signal, QByteArray("itemAdded"));
+        QCOMPARE(answer.argument(0).toBool(), true);
+        const auto created = answer.argument(1).value<BoardItemCreationResponse>();
+        QVERIFY(!created.uuid().isEmpty());
+        QVERIFY(created.creationTs() > 0);
+
+        const RecordedRequest sent = m_fixture.onlyRequest();
+        QCOMPARE(sent.method + ' ' + sent.path, "POST " + itemsPath());
+        QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(sent.body, readWholeFile(QFINDTESTDATA("data/add-item-body.json")));
+        // What the service stores is the text the engine gave, unchanged.
+        QCOMPARE(storedItems().value(created.uuid()), content);
+    }
+
+    void updateAndDeleteOneItem()
+    {
+        const QString id = addItem(R"({"type":1})");
+        standIn().clearRequests();
+        const QString content = QString::fromUtf8(readWholeFile(QFINDTESTDATA("data/update-item-content.json")));
+        Answer answer = answerOf(api().updateItem(m_workspace, m_board, id, content));
+        QCOMPARE(answer.signal, QByteArray("itemUpdated"));
+        QCOMPARE(answer.argument(0).toBool(), true);
+        QCOMPARE(answer.argument(1).toByteArray(), id.toUtf8());
+        QVERIFY(answer.argument(2).toLongLong() > 0);
+        RecordedRequest sent = m_fixture.onlyRequest();
+        QCOMPARE(sent.method + ' ' + sent.path, "PUT " + itemsPath() + '/' + id.toUtf8());
+        QCOMPARE(sent.body, readWholeFile(QFINDTESTDATA("data/update-item-body.json")));
+
+        standIn().clearRequests();
+        answer = answerOf(api().deleteItem(m_workspace, m_board, id));
+        QCOMPARE(answer.signal, QByteArray("itemDeleted"));
+        QCOMPARE(answer.argument(0).toBool(), true);
+        sent = m_fixture.onlyRequest();
+        QCOMPARE(sent.method + ' ' + sent.path, "DELETE " + itemsPath() + '/' + id.toUtf8());
+        QVERIFY(!sent.hasHeader("Content-Type"));
+        QCOMPARE(sent.bodyLength, 0);
+        QVERIFY(storedItems().isEmpty());
+    }
+
+    void bulkUpdateAndDelete()
+    {
+        const QString first = addItem(R"({"n":1})");
+        const QString second = addItem(R"({"n":2})");
+        standIn().clearRequests();
+
+        Answer answer = answerOf(api().updateItems(m_workspace, m_board, { first, second }, { R"({"n":"one"})", R"({"n":"two"})" }));
+        QCOMPARE(answer.signal, QByteArray("itemsUpdated"));
+        QCOMPARE(answer.argument(0).toBool(), true);
+        RecordedRequest sent = m_fixture.onlyRequest();
+        QCOMPARE(sent.method + ' ' + sent.path, "PUT " + itemsPath() + "/bulk");
+        QCOMPARE(sent.body, "[{\"content\":\"{\\\"n\\\":\\\"one\\\"}\",\"uuid\":\"" + first.toUtf8() + "\"},"
+                            "{\"content\":\"{\\\"n\\\":\\\"two\\\"}\",\"uuid\":\"" + second.toUtf8() + "\"}]");
+        QCOMPARE(storedItems().value(second), QString(R"({"n":"two"})"));
+
+        standIn().clearRequests();
+        answer = answerOf(api().deleteItems(m_workspace, m_board, {}));
+        QCOMPARE(answer.argument(0).toBool(), true);
+        sent = m_fixture.onlyRequest();
+        QCOMPARE(sent.method + ' ' + sent.path, "DELETE " + itemsPath() + "/bulk");
+        QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(sent.body, QByteArray("[]"));
+
+        standIn().clearRequests();
+        answer = answerOf(api().deleteItems(m_workspace, m_board, { first, second }));
+        QCOMPARE(answer.signal, QByteArray("itemsDeleted"));
+        QCOMPARE(answer.argument(0).toBool(), true);
+        QCOMPARE(m_fixture.onlyRequest().body, "[\"" + first.toUtf8() + "\",\"" + second.toUtf8() + "\"]");
+        QVERIFY(storedItems().isEmpty());
+    }
+
+    void bulkUpdateWithListsOfDifferentLengthsIsRefused()
+    {
+        const QString first = addItem(R"({"n":1})");
+        standIn().clearRequests();
+        WarningCapture warnings;
+        const Answer answer = answerOf(api().updateItems(m_workspace, m_board, { first, "phantom" }, { R"({"n":9})" }));
+        QCOMPARE(answer.signal, QByteArray("itemsUpdated"));
+        QCOMPARE(answer.argument(0).toBool(), false);
+        QVERIFY(warnings.contains("2 item ids for 1 contents"));
+        QCOMPARE(standIn().requests().size(), 0);
+        QCOMPARE(storedItems().value(first), QString(R"({"n":1})"));
+    }
+
+    void outcomes_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<QVariantList>("expected");
+
+        auto answer = [](const char* method, int status, const QJsonValue& body) {
+            QJsonObject rule { { "method", method }, { "pathPrefix", "/sec/hub/workspaces/" }, { "status", status } };
+            rule.insert(body.isString() ? "body" : "json", body);
+            return rule;
+        };
+        const QJsonObject drop { { "pathPrefix", "/sec/hub/workspaces/" }, { "action", "drop" }, { "times", -1 } };
+        const QVariantList failedAdd { false, QString(), qint64(0) };
+
+        QTest::newRow("add answered with uuid and creationTs")
+            << "add" << answer("POST", 201, QJsonObject { { "uuid", "i-9" }, { "creationTs", 17 } }) << QVariantList { true, "i-9", qint64(17) };
+        QTest::newRow("add answered with the uuid only") << "add" << answer("POST", 201, QJsonObject { { "uuid", "i-9" } }) << failedAdd;
+        QTest::newRow("add answered with a body that is not JSON") << "add" << answer("POST", 201, "created") << failedAdd;
+        QTest::newRow("add refused with 500") << "add" << answer("POST", 500, QJsonObject()) << failedAdd;
+        QTest::newRow("add unreachable") << "add" << drop << failedAdd;
+        QTest::newRow("update of an unknown item") << "update" << QJsonObject() << QVariantList { false, QByteArray(), qlonglong(0) };
+        QTest::newRow("update answered without its fields")
+            << "update" << answer("PUT", 200, QJsonObject { { "uuid", "x" } }) << QVariantList { true, QByteArray(), qlonglong(0) };
+        QTest::newRow("delete of an unknown item") << "delete" << QJsonObject() << QVariantList { false };
+        QTest::newRow("bulk update of an unknown item") << "updateMany" << QJsonObject() << QVariantList { false };
+        QTest::newRow("bulk delete unreachable") << "deleteMany" << drop << QVariantList { false };
+    }
+
+    void outcomes()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QJsonObject, rule);
+        QFETCH(QVariantList, expected);
+        if (!rule.isEmpty())
+            standIn().script(rule);
+
+        const QString unknown = "00000000-0000-4000-8000-000000000000";
+        Answer answer;
+        if (operation == "add") {
+            answer = answerOf(api().addItem(m_workspace, m_board, "{}"));
+            const auto record = answer.argument(1).value<BoardItemCreationResponse>();
+            answer.arguments = { answer.argument(0), record.uuid(), record.creationTs() };
+        } else if (operation == "update") {
+            answer = answerOf(api().updateItem(m_workspace, m_board, unknown, "{}"));
+        } else if (operation == "delete") {
+            answer = answerOf(api().deleteItem(m_workspace, m_board, unknown));
+        } else if (operation == "updateMany") {
+            answer = answerOf(api().updateItems(m_workspace, m_board, { unknown }, { "{}" }));
+        } else if (operation == "deleteMany") {
+            answer = answerOf(api().deleteItems(m_workspace, m_board, { unknown }));
+        }
+        QCOMPARE(answer.answers, 1);
+        QCOMPARE(answer.arguments, expected);
+    }
+};
+
+TESSARY_TEST_MAIN(TestItems, QCoreApplication)
+#include "tst_items.moc"

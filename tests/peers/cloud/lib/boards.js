@@ -1,0 +1,119 @@
+'use strict';
+
+const { parseJson } = require('./http');
+
+const isText = (value) => typeof value === 'string';
+
+// Boards of a workspace: read (with items), create, copy, rename and reorder, delete; the board
+// lock; undo and redo of item changes.
+function register(service) {
+    const model = service.model;
+    const on = (method, path, handler) => service.router.on(method, path, handler);
+    const base = '/sec/hub/workspaces/:workspace/boards';
+    const missing = (status) => ({ status, json: { error: 'no such workspace or board' } });
+
+    on('POST', base, ({ hub, params, body, baseUrl }) => {
+        const { workspace, status } = model.workspaceFor(hub, params.workspace);
+        if (!workspace)
+            return missing(status);
+        const input = parseJson(body);
+        if (!input || !isText(input.title) || !isText(input.description))
+            return { status: 400, json: { error: 'title and description are required' } };
+        if (model.titleTaken(workspace, input.title))
+            return { status: 412, json: { error: 'a board of that title exists' } };
+        return { status: 201, json: model.boardView(model.createBoard(workspace, input), true, baseUrl) };
+    });
+
+    on('POST', `${base}/copy`, ({ hub, params, body, baseUrl }) => {
+        const { workspace, status } = model.workspaceFor(hub, params.workspace);
+        if (!workspace)
+            return missing(status);
+        const input = parseJson(body);
+        if (!input || !isText(input.sourceBoardUuid) || !isText(input.title) || !isText(input.description))
+            return { status: 400, json: { error: 'sourceBoardUuid, title and description are required' } };
+        const source = model.boards.get(input.sourceBoardUuid);
+        if (!source || source.workspaceId !== workspace.uuid)
+            return missing(404);
+        if (model.titleTaken(workspace, input.title))
+            return { status: 412, json: { error: 'a board of that title exists' } };
+        const copy = model.createBoard(workspace, input);
+        for (const item of source.items.values())
+            copy.items.set(item.uuid, { ...item });
+        return { status: 201, json: model.boardView(copy, true, baseUrl) };
+    });
+
+    on('GET', `${base}/:board`, ({ hub, params, baseUrl }) => {
+        const { board, status } = model.boardFor(hub, params.workspace, params.board);
+        return board ? { status: 200, json: model.boardView(board, true, baseUrl) } : missing(status);
+    });
+
+    on('PUT', `${base}/:board`, ({ hub, params, body, baseUrl }) => {
+        const { workspace, board, status } = model.boardFor(hub, params.workspace, params.board);
+        if (!board)
+            return missing(status);
+        const input = parseJson(body);
+        if (!input || !isText(input.title) || !Number.isInteger(input.pageOrder))
+            return { status: 400, json: { error: 'title and pageOrder are required' } };
+        if (model.titleTaken(workspace, input.title, board.uuid))
+            return { status: 412, json: { error: 'a board of that title exists' } };
+        board.title = input.title;
+        // -1 keeps the board where it is.
+        if (input.pageOrder >= 0) {
+            workspace.boardIds = workspace.boardIds.filter((id) => id !== board.uuid);
+            workspace.boardIds.splice(Math.min(input.pageOrder, workspace.boardIds.length), 0, board.uuid);
+        }
+        board.lastModificationTs = model.now();
+        return { status: 200, json: model.boardView(board, false, baseUrl) };
+    });
+
+    on('DELETE', `${base}/:board`, ({ hub, params }) => {
+        const { workspace, board, status } = model.boardFor(hub, params.workspace, params.board);
+        if (!board)
+            return missing(status);
+        workspace.boardIds = workspace.boardIds.filter((id) => id !== board.uuid);
+        model.boards.delete(board.uuid);
+        return { status: 204 };
+    });
+
+    on('PUT', `${base}/:board/lock`, ({ hub, params }) => {
+        const { board, status } = model.boardFor(hub, params.workspace, params.board);
+        if (!board)
+            return missing(status);
+        if (board.lockedBy && board.lockedBy !== hub.hubId)
+            return { status: 409, json: { error: `locked by ${board.lockedBy}` } };
+        board.lockedBy = hub.hubId;
+        return { status: 204 };
+    });
+
+    on('PUT', `${base}/:board/unlock`, ({ hub, params }) => {
+        const { board, status } = model.boardFor(hub, params.workspace, params.board);
+        if (!board)
+            return missing(status);
+        if (board.lockedBy !== hub.hubId)
+            return { status: 409, json: { error: 'not locked by this hub' } };
+        board.lockedBy = null;
+        return { status: 204 };
+    });
+
+    // Each step holds the item states before and after one request; undo puts "before" back.
+    const step = (from, to, pick) => ({ hub, params }) => {
+        const { board, status } = model.boardFor(hub, params.workspace, params.board);
+        if (!board)
+            return missing(status);
+        if (board[from].length === 0)
+            return { status: 412, json: { error: `nothing to ${from}` } };
+        const change = board[from].pop();
+        for (const [id, state] of change[pick]) {
+            if (state)
+                board.items.set(id, { ...state, lastModificationTs: model.now() });
+            else
+                board.items.delete(id);
+        }
+        board[to].push(change);
+        return { status: 204 };
+    };
+    on('POST', `${base}/:board/undo`, step('undo', 'redo', 'before'));
+    on('POST', `${base}/:board/redo`, step('redo', 'undo', 'after'));
+}
+
+module.exports = { register };

@@ -1,0 +1,167 @@
+'use strict';
+
+const { boundaryOf, parseMultipart } = require('./multipart');
+
+const MIME_TYPES = {
+    pdf: 'application/pdf',
+    docx: 'application/vnd.openxmlformats-officedocument.wordprocessingml.document',
+    pptx: 'application/vnd.openxmlformats-officedocument.presentationml.presentation',
+    xlsx: 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet',
+    png: 'image/png',
+    jpg: 'image/jpeg',
+    txt: 'text/plain',
+};
+// Documents the service renders into page previews, two pages each.
+const PREVIEWED = new Set(['pdf', 'docx', 'pptx', 'xlsx']);
+const PREVIEW_PAGES = 2;
+
+const extension = (name) => (/\.([^.]+)$/.exec(name) || [])[1]?.toLowerCase() || '';
+
+// The multipart parts of a request, or an answer refusing it.
+function partsOf(req, body) {
+    const boundary = boundaryOf(req.headers['content-type']);
+    if (!boundary)
+        return { answer: { status: 415, json: { error: 'multipart/form-data expected' } } };
+    try {
+        return { parts: parseMultipart(body, boundary) };
+    } catch (e) {
+        return { answer: { status: 400, json: { error: `malformed multipart body: ${e.message}` } } };
+    }
+}
+
+// "X-File-Name", percent-decoded: a plain file name or an answer refusing it.
+function fileNameOf(req) {
+    const raw = req.headers['x-file-name'];
+    if (!raw)
+        return { answer: { status: 400, json: { error: 'X-File-Name is required' } } };
+    let name;
+    try {
+        name = decodeURIComponent(raw);
+    } catch (e) {
+        return { answer: { status: 400, json: { error: 'X-File-Name is not percent-encoded UTF-8' } } };
+    }
+    // eslint-disable-next-line no-control-regex
+    if (/[\u0000-\u001f\u007f/\\]/.test(name) || name === '.' || name === '..')
+        return { answer: { status: 400, json: { error: 'X-File-Name must be a plain file name' } } };
+    return { name };
+}
+
+function filePartOf(parts) {
+    return parts.find((part) => part.name === 'file');
+}
+
+// Files of a workspace, their page previews, and the timed upload of single files.
+function register(service) {
+    const model = service.model;
+    const on = (method, path, handler) => service.router.on(method, path, handler);
+    const base = '/sec/hub/workspaces/:workspace/files';
+
+    const fileFor = (hub, params) => {
+        const { workspace, status } = model.workspaceFor(hub, params.workspace);
+        if (!workspace)
+            return { answer: { status, json: { error: 'no such workspace' } } };
+        const file = model.files.get(params.file);
+        if (!file || file.workspaceId !== workspace.uuid)
+            return { answer: { status: 404, json: { error: 'no such file' } } };
+        return { workspace, file };
+    };
+
+    on('POST', `${base}/editable`, ({ hub, params, req, body, baseUrl }) => {
+        const { workspace, status } = model.workspaceFor(hub, params.workspace);
+        if (!workspace)
+            return { status, json: { error: 'no such workspace' } };
+        const named = fileNameOf(req);
+        if (!named.name)
+            return named.answer;
+        const multipart = partsOf(req, body);
+        if (!multipart.parts)
+            return multipart.answer;
+        const part = filePartOf(multipart.parts);
+        if (!part)
+            return { status: 400, json: { error: 'no file part' } };
+        const override = req.headers['x-override-file'] === 'true';
+        let file = workspace.fileIds.map((id) => model.files.get(id)).find((candidate) => candidate.name === named.name);
+        if (file && !override)
+            return { status: 412, json: { error: 'a file of that name exists' } };
+        if (!file) {
+            const uuid = model.newId();
+            file = { uuid, workspaceId: workspace.uuid, name: named.name, hubsInDocument: [] };
+            model.files.set(uuid, file);
+            workspace.fileIds.push(uuid);
+        }
+        file.data = part.data;
+        file.creationTs = model.now();
+        file.mimeType = MIME_TYPES[extension(file.name)] || 'application/octet-stream';
+        file.url = `${baseUrl}/sec/hub/workspaces/${workspace.uuid}/files/${file.uuid}/download`;
+        file.pages = PREVIEWED.has(extension(file.name)) ? PREVIEW_PAGES : 0;
+        return { status: 201, json: model.fileView(file) };
+    });
+
+    on('GET', base, ({ hub, params }) => {
+        const { workspace, status } = model.workspaceFor(hub, params.workspace);
+        if (!workspace)
+            return { status, json: { error: 'no such workspace' } };
+        return { status: 200, json: { files: workspace.fileIds.map((id) => model.fileView(model.files.get(id))) } };
+    });
+
+    on('GET', `${base}/:file/download`, ({ hub, params }) => {
+        const { file, answer } = fileFor(hub, params);
+        return file ? { status: 200, headers: { 'Content-Type': 'application/octet-stream' }, body: file.data } : answer;
+    });
+
+    on('DELETE', `${base}/:file`, ({ hub, params }) => {
+        const { workspace, file, answer } = fileFor(hub, params);
+        if (!file)
+            return answer;
+        workspace.fileIds = workspace.fileIds.filter((id) => id !== file.uuid);
+        model.files.delete(file.uuid);
+        return { status: 204 };
+    });
+
+    on('GET', `${base}/:file/preview-info`, ({ hub, params, req }) => {
+        const { file, answer } = fileFor(hub, params);
+        if (!file)
+            return answer;
+        if (!file.pages)
+            return { status: 204 };
+        // Previews may lie on another host (a content server); the tests choose which.
+        const host = service.previewHost ? `${service.previewHost}:${req.socket.localPort}` : req.headers.host;
+        const pagesInfo = [];
+        for (let page = 1; page <= file.pages; ++page)
+            pagesInfo.push({ pageUrl: `https://${host}/canvas/api/previews/${file.uuid}/${page}.png`, pageNumber: page });
+        return { status: 200, json: { numberOfPages: file.pages, pagesInfo } };
+    });
+
+    // Page images are public, like the content server that holds them.
+    on('GET', '/previews/:file/:page', ({ params }) => {
+        const file = model.files.get(params.file);
+        const page = parseInt(params.page, 10);
+        if (!file || !(page >= 1 && page <= file.pages))
+            return { status: 404, json: { error: 'no such page' } };
+        return { status: 200, headers: { 'Content-Type': 'image/png' }, body: service.previewImage(file.uuid, page) };
+    });
+
+    on('POST', '/sec/hub/files/upload', ({ req, body, baseUrl }) => {
+        const named = fileNameOf(req);
+        if (!named.name)
+            return named.answer;
+        const multipart = partsOf(req, body);
+        if (!multipart.parts)
+            return multipart.answer;
+        const part = filePartOf(multipart.parts);
+        if (!part)
+            return { status: 400, json: { error: 'no file part' } };
+        const id = model.newId();
+        model.uploads.set(id, { id, name: named.name, data: part.data });
+        return { status: 201, json: { url: `${baseUrl}/uploads/${id}/${encodeURIComponent(named.name)}` } };
+    });
+
+    on('GET', '/uploads/:id/:name', ({ params }) => {
+        const upload = model.uploads.get(params.id);
+        if (!upload || upload.name !== params.name)
+            return { status: 404, json: { error: 'no such upload' } };
+        return { status: 200, headers: { 'Content-Type': MIME_TYPES[extension(upload.name)] || 'application/octet-stream' }, body: upload.data };
+    });
+}
+
+module.exports = { register, partsOf, fileNameOf, filePartOf };

@@ -1,0 +1,155 @@
+'use strict';
+
+const crypto = require('crypto');
+
+// The service's data: workspaces with their boards and items, files with their page previews,
+// timed uploads, thumbnails, shares and feedback. Views turn them into the JSON the service sends.
+class CloudModel {
+    constructor() {
+        this.reset();
+    }
+
+    // Empties the service in place: the endpoint families keep their reference to the model.
+    reset() {
+        this.workspaces = new Map();
+        this.boards = new Map();
+        this.files = new Map();
+        this.uploads = new Map();
+        this.shares = [];
+        this.feedback = [];
+        this.lastTime = 0;
+    }
+
+    newId() {
+        return crypto.randomUUID();
+    }
+
+    // Milliseconds since the epoch, strictly increasing so that every change is told apart.
+    now() {
+        this.lastTime = Math.max(Date.now(), this.lastTime + 1);
+        return this.lastTime;
+    }
+
+    ownerOf(hub) {
+        return { serialNumber: hub.serialNumber, hubId: hub.hubId, hubName: hub.hubName, userId: hub.userId || '' };
+    }
+
+    createWorkspace(hub, { title, description, width, height, draft = true }) {
+        const time = this.now();
+        const workspace = {
+            uuid: this.newId(), title, description, width, height, draft,
+            creationTs: time, lastModificationTs: time,
+            owner: this.ownerOf(hub), access: new Map(), boardIds: [], fileIds: [],
+        };
+        this.workspaces.set(workspace.uuid, workspace);
+        return workspace;
+    }
+
+    createBoard(workspace, { title, description }) {
+        const time = this.now();
+        const board = {
+            uuid: this.newId(), workspaceId: workspace.uuid, title, description,
+            creationTs: time, lastModificationTs: time, items: new Map(), undo: [], redo: [],
+            lockedBy: null, thumbnail: null,
+        };
+        this.boards.set(board.uuid, board);
+        workspace.boardIds.push(board.uuid);
+        workspace.lastModificationTs = time;
+        return board;
+    }
+
+    boardsOf(workspace) {
+        return workspace.boardIds.map((id) => this.boards.get(id));
+    }
+
+    // The workspace when the hub owns it or was granted access: { workspace } or { status }.
+    workspaceFor(hub, id) {
+        const workspace = this.workspaces.get(id);
+        if (!workspace)
+            return { status: 404 };
+        if (workspace.owner.serialNumber !== hub.serialNumber && !workspace.access.has(hub.hubId))
+            return { status: 403 };
+        return { workspace };
+    }
+
+    boardFor(hub, workspaceId, boardId) {
+        const found = this.workspaceFor(hub, workspaceId);
+        if (!found.workspace)
+            return found;
+        const board = this.boards.get(boardId);
+        if (!board || board.workspaceId !== workspaceId)
+            return { status: 404 };
+        return { workspace: found.workspace, board };
+    }
+
+    titleTaken(workspace, title, exceptId) {
+        return this.boardsOf(workspace).some((board) => board.title === title && board.uuid !== exceptId);
+    }
+
+    itemView(item) {
+        return { uuid: item.uuid, content: item.content, creationTs: item.creationTs, lastModificationTs: item.lastModificationTs };
+    }
+
+    boardView(board, withItems, baseUrl) {
+        const workspace = this.workspaces.get(board.workspaceId);
+        const view = {
+            uuid: board.uuid, title: board.title, description: board.description,
+            creationTs: board.creationTs, lastModificationTs: board.lastModificationTs,
+            pageOrder: workspace.boardIds.indexOf(board.uuid),
+            thumbnailInfo: board.thumbnail ? { url: `${baseUrl}/sec/hub/workspaces/${workspace.uuid}/boards/${board.uuid}/thumbnails` } : null,
+            connectedHubs: [],
+            undoRedoStatus: { undoEnabled: board.undo.length > 0, redoEnabled: board.redo.length > 0 },
+        };
+        if (withItems)
+            view.items = [...board.items.values()].map((item) => this.itemView(item));
+        return view;
+    }
+
+    workspaceView(workspace, baseUrl) {
+        return {
+            uuid: workspace.uuid, title: workspace.title, description: workspace.description,
+            creationTs: workspace.creationTs, lastModificationTs: workspace.lastModificationTs,
+            width: workspace.width, height: workspace.height, draft: workspace.draft,
+            hubOwner: { hubId: workspace.owner.hubId, hubName: workspace.owner.hubName, userId: workspace.owner.userId },
+            connectedHubs: [...workspace.access.values()].map((hub) => ({ hubId: hub.hubId, hubName: hub.hubName })),
+            boards: this.boardsOf(workspace).map((board) => this.boardView(board, false, baseUrl)),
+        };
+    }
+
+    fileView(file) {
+        return {
+            uuid: file.uuid, name: encodeURIComponent(file.name), url: file.url, mimeType: file.mimeType,
+            creationTs: file.creationTs, fileSize: file.data.length, hubsInDocument: file.hubsInDocument,
+        };
+    }
+
+    // What the tests may look at: everything but file contents (sizes and digests instead).
+    dump() {
+        const digest = (data) => crypto.createHash('sha256').update(data).digest('hex');
+        return {
+            workspaces: [...this.workspaces.values()].map((workspace) => ({
+                ...this.workspaceView(workspace, ''),
+                owner: workspace.owner.serialNumber,
+                files: workspace.fileIds,
+            })),
+            boards: [...this.boards.values()].map((board) => ({
+                ...this.boardView(board, true, ''),
+                workspace: board.workspaceId,
+                lockedBy: board.lockedBy,
+                undo: board.undo.length,
+                redo: board.redo.length,
+                thumbnail: board.thumbnail ? { name: board.thumbnail.name, length: board.thumbnail.data.length, sha256: digest(board.thumbnail.data) } : null,
+            })),
+            files: [...this.files.values()].map((file) => ({
+                uuid: file.uuid, workspace: file.workspaceId, name: file.name, length: file.data.length, sha256: digest(file.data),
+            })),
+            uploads: [...this.uploads.values()].map((upload) => ({
+                id: upload.id, name: upload.name, length: upload.data.length, sha256: digest(upload.data),
+            })),
+            shares: this.shares,
+            feedback: this.feedback,
+        };
+    }
+}
+
+module.exports = { CloudModel };

@@ -1,0 +1,113 @@
+'use strict';
+
+const { parseJson } = require('./http');
+
+const isText = (value) => typeof value === 'string';
+const isInteger = (value) => Number.isInteger(value);
+
+// Workspaces: list, create, read, rename, delete, grant access, leave, duplicate, save.
+function register(service) {
+    const model = service.model;
+    const on = (method, path, handler) => service.router.on(method, path, handler);
+    const found = (hub, id) => model.workspaceFor(hub, id);
+
+    on('GET', '/sec/hub/workspaces', ({ hub, baseUrl }) => {
+        const visible = [...model.workspaces.values()].filter((workspace) => !found(hub, workspace.uuid).status);
+        return { status: 200, json: { workspaces: visible.map((workspace) => model.workspaceView(workspace, baseUrl)) } };
+    });
+
+    on('POST', '/sec/hub/workspaces', ({ hub, body, baseUrl }) => {
+        const input = parseJson(body);
+        if (!input || !isText(input.title) || !isText(input.description) || !isInteger(input.width) || !isInteger(input.height))
+            return { status: 400, json: { error: 'title, description, width and height are required' } };
+        const workspace = model.createWorkspace(hub, input);
+        model.createBoard(workspace, { title: 'Board 1', description: '' });
+        return { status: 201, json: model.workspaceView(workspace, baseUrl) };
+    });
+
+    // Registered before "/:workspace" so that "copy" is not taken for an id.
+    on('POST', '/sec/hub/workspaces/copy', ({ hub, body, baseUrl }) => {
+        const input = parseJson(body);
+        if (!input || !isText(input.sourceWorkspaceUuid) || !isText(input.title) || !isText(input.description))
+            return { status: 400, json: { error: 'sourceWorkspaceUuid, title and description are required' } };
+        const source = found(hub, input.sourceWorkspaceUuid);
+        if (!source.workspace)
+            return { status: source.status, json: { error: 'no such workspace' } };
+        const copy = model.createWorkspace(hub, { ...source.workspace, title: input.title, description: input.description });
+        for (const board of model.boardsOf(source.workspace)) {
+            const boardCopy = model.createBoard(copy, board);
+            for (const item of board.items.values())
+                boardCopy.items.set(item.uuid, { ...item });
+        }
+        return { status: 201, json: model.workspaceView(copy, baseUrl) };
+    });
+
+    on('GET', '/sec/hub/workspaces/:workspace', ({ hub, params, baseUrl }) => {
+        const { workspace, status } = found(hub, params.workspace);
+        if (!workspace)
+            return { status, json: { error: 'no such workspace' } };
+        return { status: 200, json: model.workspaceView(workspace, baseUrl) };
+    });
+
+    on('PUT', '/sec/hub/workspaces/:workspace', ({ hub, params, body, baseUrl }) => {
+        const { workspace, status } = found(hub, params.workspace);
+        if (!workspace)
+            return { status, json: { error: 'no such workspace' } };
+        const input = parseJson(body);
+        if (!input || !isText(input.title) || !isText(input.description))
+            return { status: 400, json: { error: 'title and description are required' } };
+        workspace.title = input.title;
+        workspace.description = input.description;
+        workspace.lastModificationTs = model.now();
+        return { status: 200, json: model.workspaceView(workspace, baseUrl) };
+    });
+
+    on('DELETE', '/sec/hub/workspaces/:workspace', ({ hub, params }) => {
+        const { workspace, status } = found(hub, params.workspace);
+        if (!workspace)
+            return { status, json: { error: 'no such workspace' } };
+        if (workspace.owner.serialNumber !== hub.serialNumber)
+            return { status: 403, json: { error: 'only the owner deletes a workspace' } };
+        for (const id of workspace.boardIds)
+            model.boards.delete(id);
+        for (const id of workspace.fileIds)
+            model.files.delete(id);
+        model.workspaces.delete(workspace.uuid);
+        return { status: 204 };
+    });
+
+    on('PUT', '/sec/hub/workspaces/:workspace/grant-access', ({ hub, params, body }) => {
+        const { workspace, status } = found(hub, params.workspace);
+        if (!workspace)
+            return { status, json: { error: 'no such workspace' } };
+        const input = parseJson(body);
+        if (!input || !isText(input.hubId) || !input.hubId)
+            return { status: 400, json: { error: 'hubId is required' } };
+        const grantee = [...service.hubs.values()].find((candidate) => candidate.hubId === input.hubId);
+        if (!grantee)
+            return { status: 404, json: { error: 'no such hub' } };
+        workspace.access.set(grantee.hubId, { hubId: grantee.hubId, hubName: grantee.hubName });
+        return { status: 204 };
+    });
+
+    on('DELETE', '/sec/hub/workspaces/:workspace/leave', ({ hub, params }) => {
+        const { workspace, status } = found(hub, params.workspace);
+        if (!workspace)
+            return { status, json: { error: 'no such workspace' } };
+        if (workspace.owner.serialNumber === hub.serialNumber)
+            return { status: 409, json: { error: 'the owner cannot leave its workspace' } };
+        workspace.access.delete(hub.hubId);
+        return { status: 204 };
+    });
+
+    on('PUT', '/sec/hub/workspaces/:workspace/save', ({ hub, params }) => {
+        const { workspace, status } = found(hub, params.workspace);
+        if (!workspace)
+            return { status, json: { error: 'no such workspace' } };
+        workspace.draft = false;
+        workspace.lastModificationTs = model.now();
+        return { status: 204 };
+    });
+}
+
+module.exports = { register };
