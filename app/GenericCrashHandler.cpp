@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -36,7 +37,8 @@ constexpr size_t kPathCapacity = 4096;
 char s_dumpFile[kPathCapacity];
 char s_dumpFolder[kPathCapacity];
 std::atomic<bool> s_installed { false };
-std::atomic<int> s_handling { 0 };
+// The thread that writes the dump; 0 until a fatal signal arrives.
+std::atomic<long> s_handlingThread { 0 };
 struct sigaction s_previous[sizeof(kSignals) / sizeof(kSignals[0])];
 void* s_alternateStack = nullptr;
 
@@ -85,8 +87,17 @@ const char* signalName(int signal)
 
 void onFatalSignal(int signal, siginfo_t* info, void*)
 {
-    // A second fault while writing (in this or another thread) goes straight to the default action.
-    if (s_handling.fetch_add(1) == 0) {
+    const long self = long(::syscall(SYS_gettid));
+    long writer = 0;
+    if (!s_handlingThread.compare_exchange_strong(writer, self) && writer != self) {
+        // Another thread is writing the dump and then ends the process: dying now would cut the
+        // dump short. Wait for it, but not forever, in case writing hangs.
+        const timespec pause { 0, 100 * 1000 * 1000 };
+        for (int i = 0; i < 100; ++i)
+            ::nanosleep(&pause, nullptr);
+    }
+    // A fault while writing the dump in this thread goes straight to the default action.
+    if (writer == 0) {
         const int fd = ::open(s_dumpFile, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             writeText(fd, "Tessary Workspace crash dump\nsignal: ");

@@ -118,6 +118,8 @@ int main(int argc, char* argv[])
         if (!instanceGuard.tryAcquire()) {
             const QString name = configuration.appName();
             ProcessExit::quitOnTerminationSignals();
+            // Said on the standard error too: nobody may be looking at the screen. No log file yet.
+            qWarning().noquote() << name + QStringLiteral(" is already running.");
             QMessageBox::warning(nullptr, name, name + QStringLiteral(" is already running."));
             delete videoProfile;
             return -1;

@@ -7,12 +7,24 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
+
+volatile int s_depth = 0;
+
+// Recursion that never ends: the handler must run on its own stack.
+int overflowStack(int n)
+{
+    volatile char frame[4096];
+    frame[0] = char(n);
+    s_depth = n;
+    return s_depth >= 0 ? overflowStack(n + 1) + frame[0] : 0;
+}
 
 [[noreturn]] void crash(int how)
 {
@@ -67,16 +79,19 @@ private slots:
     {
         QTest::addColumn<int>("signal");
         QTest::addColumn<bool>("onWorkerThread");
-        QTest::newRow("segmentation fault") << SIGSEGV << false;
-        QTest::newRow("abort") << SIGABRT << false;
-        QTest::newRow("division by zero") << SIGFPE << false;
-        QTest::newRow("bus error") << SIGBUS << false;
-        QTest::newRow("fault on another thread") << SIGSEGV << true;
+        QTest::addColumn<bool>("stackOverflow");
+        QTest::newRow("segmentation fault") << SIGSEGV << false << false;
+        QTest::newRow("abort") << SIGABRT << false << false;
+        QTest::newRow("division by zero") << SIGFPE << false << false;
+        QTest::newRow("bus error") << SIGBUS << false << false;
+        QTest::newRow("fault on another thread") << SIGSEGV << true << false;
+        QTest::newRow("stack overflow") << SIGSEGV << false << true;
     }
     void crashWritesOneDump()
     {
         QFETCH(int, signal);
         QFETCH(bool, onWorkerThread);
+        QFETCH(bool, stackOverflow);
         const QString folder = TestEnvironment::instance().root() + "/dumps-" + QTest::currentDataTag();
         QDir().mkpath(folder);
 
@@ -86,6 +101,8 @@ private slots:
                 std::thread worker([signal] { crash(signal); });
                 worker.join();
             }
+            if (stackOverflow)
+                overflowStack(0);
             crash(signal);
         });
         // The process still dies of its signal.
@@ -103,6 +120,33 @@ private slots:
         QVERIFY(dump.contains("address: 0x"));
         QVERIFY(dump.contains("backtrace:\n"));
         QVERIFY(dump.count('\n') > 6);
+    }
+
+    // Two threads fault at once: the second waits for the first to finish the dump instead of
+    // ending the process half-way through it. Repeated, as the overlap is a matter of timing.
+    void simultaneousFaultsLeaveAWholeDump()
+    {
+        for (int run = 0; run < 20; ++run) {
+            const QString folder = TestEnvironment::instance().root() + "/dumps-simultaneous-" + QString::number(run);
+            QDir().mkpath(folder);
+            const int status = inChild([&] {
+                GenericCrashManager::GenericCrashHandler::instance()->init(folder);
+                std::atomic<bool> go { false };
+                std::thread other([&go] {
+                    while (!go) { }
+                    crash(SIGSEGV);
+                });
+                go = true;
+                crash(SIGSEGV);
+            });
+            QVERIFY(WIFSIGNALED(status));
+            QCOMPARE(WTERMSIG(status), SIGSEGV);
+            const QStringList files = dumps(folder);
+            QCOMPARE(files.size(), 1);
+            const QByteArray dump = readWholeFile(folder + "/" + files.first());
+            const int frames = dump.mid(dump.indexOf("backtrace:\n")).count('\n') - 1;
+            QVERIFY2(dump.contains("backtrace:\n") && frames >= 2, dump.constData());
+        }
     }
 
     void secondInitKeepsTheFirstFolder()

@@ -79,14 +79,17 @@ private slots:
         // The second start shows its warning and waits for it to be dismissed.
         ProgramRunner second(world);
         QVERIFY(second.start());
-        QTest::qWait(1500);
+        QVERIFY2(second.waitForOutput("Tessary Workspace is already running."), second.output().constData());
         QVERIFY(second.isRunning());
         second.sendSignal(SIGTERM);
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 255);
         QVERIFY(!second.output().contains("Root screen loaded"));
-        QCOMPARE(logFiles(first.dataFolder()).size(), 1);
+        // No log of its own, and nothing added to the first run's (they may share a start second).
+        const QStringList logs = logFiles(first.dataFolder());
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(readWholeFile(first.dataFolder() + "/" + logs.first()).count("Sarvik Hub Version:"), 1);
         QVERIFY(first.isRunning());
         first.sendSignal(SIGTERM);
         QVERIFY(first.waitForFinished(10000));

@@ -70,6 +70,8 @@ private slots:
         const QStringList list = standardLocations(QStandardPaths::StandardLocation(type));
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first(), QStandardPaths::writableLocation(QStandardPaths::StandardLocation(type)));
+        // Tests keep out of the user's own folders.
+        QVERIFY2(list.first().startsWith(TestEnvironment::instance().root() + "/home"), qPrintable(list.first()));
     }
 
     void unknownLocationWarns()

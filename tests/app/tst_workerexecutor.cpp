@@ -157,8 +157,13 @@ private slots:
             done.set_value();
         });
         QVERIFY(done.get_future().wait_for(5s) == std::future_status::ready);
-        worker->post([&] { ++pendingRan; });
-        std::this_thread::sleep_for(20ms);
+        // The worker goes on with work posted afterwards.
+        std::promise<void> ran;
+        worker->post([&] {
+            ++pendingRan;
+            ran.set_value();
+        });
+        QVERIFY(ran.get_future().wait_for(5s) == std::future_status::ready);
         worker->clear();
         QCOMPARE(pendingRan.load(), 1);
         WorkerExecutorPool::instance().release(worker);

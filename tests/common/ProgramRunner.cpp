@@ -51,6 +51,7 @@ QProcessEnvironment ProgramRunner::environment() const
     env.insert(QStringLiteral("XDG_CACHE_HOME"), m_world + QStringLiteral("/xdg-cache"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_world + QStringLiteral("/xdg-config"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_world + QStringLiteral("/xdg-runtime"));
+    env.insert(QStringLiteral("HOME"), m_world + QStringLiteral("/home"));
     env.insert(QStringLiteral("TESSARY_ALLOW_SOFTWARE_GL"), QStringLiteral("1"));
     return env;
 }

@@ -16,6 +16,8 @@ TestEnvironment::TestEnvironment()
     qputenv("XDG_CACHE_HOME", QFile::encodeName(base + QStringLiteral("/xdg-cache")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/xdg-config")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/xdg-runtime")));
+    // Desktop, Documents, Pictures and the home folder itself follow HOME.
+    qputenv("HOME", QFile::encodeName(base + QStringLiteral("/home")));
     // Tests run on Mesa's software renderer.
     qputenv("TESSARY_ALLOW_SOFTWARE_GL", "1");
 }

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// Gives a test process a private world: a temporary data root (TESSARY_DATA_ROOT) and private
-// XDG folders, so that nothing a test writes touches the user's own files. Create it before the
+// Gives a test process a private world: a temporary data root (TESSARY_DATA_ROOT), private
+// XDG folders and a private home, so that nothing a test writes touches the user's own files. Create it before the
 // application object (see TESSARY_TEST_MAIN) so that every standard path sees it.
 class TestEnvironment
 {
