@@ -16,7 +16,7 @@ namespace {
 
 // The maker's endpoints. The reserved ".test" domain keeps a build that was never provisioned
 // from talking to anybody.
-const char kDefaultDomain[] = "tessary.test";
+const char kDefaultDomain[] = "brindlewick.test";
 const char kDefaultXmppHost[] = "xmpp.tessary.test";
 const char kDefaultRestHost[] = "https://cloud.tessary.test/canvas/api";
 const char kDefaultRealtimeUrl[] = "https://cloud.tessary.test:443/hub";
