@@ -130,23 +130,27 @@ private slots:
         QCOMPARE(loaded.count(), 1);
     }
 
-    // Destroyed while its picture is read: nothing arrives afterwards and the worker goes back.
+    // Destroyed while its picture is read, at different moments of the read: nothing arrives
+    // afterwards and the worker goes back.
     void destroyedWhileLoading()
     {
         const QString big = writePicture(m_dir.filePath("big.png"), 3000, 3000);
         QVERIFY(!big.isEmpty());
         const int idle = WorkerExecutorPool::instance().idleCount();
-        auto model = std::make_unique<ImageModel>();
-        QSignalSpy deleted(model.get(), &ImageModel::imageDeleted);
         int loadedAfter = 0;
-        connect(model.get(), &ImageModel::imageLoaded, this, [&] { ++loadedAfter; });
-        model->load(big);
-        model->load(big);
-        model.reset();
-        QCOMPARE(deleted.count(), 1);
-        QCOMPARE(WorkerExecutorPool::instance().idleCount(), idle);
-        // Long enough for a read left behind to reach the event loop.
-        QTest::qWait(200);
+        for (int delay : { 0, 10, 40 }) {
+            auto model = std::make_unique<ImageModel>();
+            QSignalSpy deleted(model.get(), &ImageModel::imageDeleted);
+            connect(model.get(), &ImageModel::imageLoaded, this, [&] { ++loadedAfter; });
+            for (int i = 0; i < 3; ++i)
+                model->load(big);
+            QThread::msleep(delay);
+            model.reset();
+            QCOMPARE(deleted.count(), 1);
+            QCOMPARE(WorkerExecutorPool::instance().idleCount(), idle);
+            // Long enough for a read left behind to reach the event loop.
+            QTest::qWait(150);
+        }
         QCOMPARE(loadedAfter, 0);
     }
 
