@@ -141,7 +141,10 @@ private slots:
         model.setPosition(QPointF(100, 100));
         model.setSize(QSizeF(200, 200));
         QSignalSpy translated(&model, &PenModel::translated);
+        QSignalSpy added(&model, &PenModel::pointsChanged);
         model.addPoint(point);
+        QCOMPARE(added.count(), 1);
+        QCOMPARE(added.first().first().toPointF(), point);
         QCOMPARE(model.position(), position);
         QCOMPARE(model.size(), size);
         QCOMPARE(translated.count(), translations);

@@ -1,12 +1,25 @@
 #include "ImageModel.h"
 
+#include "ImageCache.h"
+#include "WorkerExecutor.h"
+#include "WorkerExecutorPool.h"
+
 #include <QFileInfo>
+#include <QImage>
 #include <QImageReader>
+#include <QMetaObject>
+#include <QUrl>
 
 namespace {
 
 const QLatin1String pathKey("path");
 const QLatin1String urlKey("url");
+
+// Only a regular file: a name that reaches a pipe or a device would block or never end.
+bool isPictureFile(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
 
 } // namespace
 
@@ -14,13 +27,13 @@ ImageModel::ImageModel(const QString& path, QObject* parent)
     : ShapeModel(parent)
     , m_path(path)
 {
-    // Only a regular file: a name that reaches a pipe or a device would block or never end. The
-    // size comes from the file's header, so nothing is decoded on the GUI thread.
-    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+    // The size comes from the file's header, so nothing is decoded on the GUI thread.
+    if (isPictureFile(path)) {
         QImageReader reader(path);
         const QSize pixels = reader.canRead() ? reader.size() : QSize();
         if (pixels.isValid() && !pixels.isEmpty()) {
             setSize(QSizeF(pixels));
+            m_picture = path;
             m_loaded = true;
         }
     }
@@ -33,12 +46,80 @@ ImageModel::ImageModel(QObject* parent)
     _placeDefaults();
 }
 
+ImageModel::~ImageModel()
+{
+    // A decoding task refers to this model until it ends: drop the queued ones and wait for the
+    // one running before the worker goes back.
+    if (m_worker) {
+        m_worker->clear();
+        WorkerExecutorPool::instance().release(m_worker);
+        m_worker = nullptr;
+    }
+    emit imageDeleted();
+}
+
 void ImageModel::_placeDefaults()
 {
     setType(MoxelTypes::Image);
     setPosition(QPointF(0, 0));
     setRotation(0);
     setCurrentState(MoxelTypes::Drawed);
+}
+
+void ImageModel::setUrl(const QString& url)
+{
+    if (!m_path.isEmpty())
+        ImageCache::instance().insert(QUrl(url), m_path);
+    m_url = url;
+}
+
+void ImageModel::load(const QString& path)
+{
+    m_loaded = false;
+    m_path = path;
+    const quint64 serial = ++m_loadSerial;
+    if (path.isEmpty()) {
+        emitImageLoaded();
+        return;
+    }
+    if (!m_worker)
+        m_worker = WorkerExecutorPool::instance().acquire();
+    ++m_pendingLoads;
+    m_worker->post([this, serial, path] {
+        QSize pixels;
+        if (isPictureFile(path)) {
+            const QImage image = QImageReader(path).read();
+            if (!image.isNull())
+                pixels = image.size();
+        }
+        // Queued to the model's thread; the destructor waits for this task, so the model is
+        // still there to post to.
+        QMetaObject::invokeMethod(
+            this, [this, serial, path, pixels] { _loadFinished(serial, path, pixels); }, Qt::QueuedConnection);
+    });
+}
+
+void ImageModel::_loadFinished(quint64 serial, const QString& path, const QSize& pixels)
+{
+    // The worker goes back once no read of this model is left on it.
+    if (--m_pendingLoads == 0 && m_worker) {
+        WorkerExecutorPool::instance().release(m_worker);
+        m_worker = nullptr;
+    }
+    // A later load replaced this one.
+    if (serial != m_loadSerial)
+        return;
+    if (pixels.isValid() && !pixels.isEmpty()) {
+        setSize(QSizeF(pixels));
+        m_picture = path;
+    }
+    emitImageLoaded();
+}
+
+void ImageModel::emitImageLoaded()
+{
+    m_loaded = true;
+    emit imageLoaded();
 }
 
 void ImageModel::addPoint(const QPointF&)

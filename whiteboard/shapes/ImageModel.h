@@ -2,6 +2,8 @@
 
 #include "ShapeModel.h"
 
+class WorkerExecutor;
+
 // A picture: the local file that holds it and, once it is stored in the service, the address
 // it is downloaded from. Its JSON carries the address when there is one, else the local path.
 class ImageModel : public ShapeModel
@@ -12,20 +14,42 @@ public:
     // A path to a picture file gives the model the picture's pixel size and marks it loaded.
     explicit ImageModel(const QString& path, QObject* parent = nullptr);
     explicit ImageModel(QObject* parent = nullptr);
+    // Drops a decoding that has not started, waits for one that has, and emits imageDeleted.
+    ~ImageModel() override;
 
     QString path() const { return m_path; }
     QString url() const { return m_url; }
+    // Records the pair in the picture cache when the model has a local file.
+    void setUrl(const QString& url);
+    // False from load until imageLoaded.
     bool isLoaded() const { return m_loaded; }
+    // The decoded file that the painter draws; empty until a picture decoded.
+    QString picture() const { return m_picture; }
+
+    // Reads the picture at path on a borrowed worker thread; imageLoaded follows on the model's
+    // thread, with the picture's pixel size set when it decoded. An empty path is loaded at once.
+    void load(const QString& path);
 
     // Pictures are placed, not drawn.
     void addPoint(const QPointF& point) override;
     void toJson(QJsonObject& json) const override;
     bool fromJson(const QJsonObject& json) override;
 
+signals:
+    void imageLoaded();
+    void imageDeleted();
+
 private:
     void _placeDefaults();
+    // Runs on the model's thread once the worker has read the file of load number serial.
+    void _loadFinished(quint64 serial, const QString& path, const QSize& pixels);
+    Q_INVOKABLE void emitImageLoaded();
 
     QString m_path;
     QString m_url;
+    QString m_picture;
     bool m_loaded = false;
+    WorkerExecutor* m_worker = nullptr;
+    quint64 m_loadSerial = 0;
+    int m_pendingLoads = 0;
 };

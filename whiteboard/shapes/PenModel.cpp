@@ -55,8 +55,11 @@ void PenModel::clear()
 void PenModel::addPoint(const QPointF& point)
 {
     m_frameCreator->addPoint(point, m_growFrame);
-    QMutexLocker lock(&m_mutex);
-    m_points.append(point);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_points.append(point);
+    }
+    emit pointsChanged(point);
 }
 
 void PenModel::toJson(QJsonObject& json) const

@@ -35,6 +35,8 @@ public:
     void setScale(double factor, bool keepPosition) override;
 
 signals:
+    // A point was added to the stroke (on the thread that feeds the model).
+    void pointsChanged(QPointF point);
     void translated(double offsetX, double offsetY);
 
 private:

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QUrl>
+
+// The process-wide table from a remote picture's URL to the local file that holds its download,
+// so that a board opened again reads its pictures from disk. GUI thread only. Files are deleted
+// only inside the program's temporary folder: a URL re-mapped to another file drops the old one,
+// and clear drops them all.
+class ImageCache
+{
+public:
+    static ImageCache& instance();
+
+    ImageCache(const ImageCache&) = delete;
+    ImageCache& operator=(const ImageCache&) = delete;
+
+    // Ignored for a URL that is itself a local file.
+    void insert(const QUrl& url, const QString& path);
+    // False also when the mapped file has gone; the entry is then forgotten.
+    bool contains(const QUrl& url);
+    // The mapped file, or "" when contains is false.
+    QString value(const QUrl& url);
+    void clear();
+
+    // The folder whose files the cache may delete.
+    static QString temporaryFolder();
+
+private:
+    ImageCache() = default;
+    ~ImageCache();
+
+    bool _checkCacheEntry(const QUrl& url);
+    void _removeFile(const QString& path);
+
+    QMap<QUrl, QString> m_files;
+};
