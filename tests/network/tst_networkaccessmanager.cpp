@@ -111,6 +111,33 @@ private slots:
         NetworkAccessManager::release(&owner);
     }
 
+    void replyDeletedByItsOwnerLeavesTheWrapper_data()
+    {
+        QTest::addColumn<int>("timeoutMs");
+        QTest::newRow("without a time-out") << 0;
+        QTest::newRow("with a time-out that fires later") << 300;
+    }
+
+    void replyDeletedByItsOwnerLeavesTheWrapper()
+    {
+        QFETCH(int, timeoutMs);
+        m_standIn.script({ { "path", "/forever" }, { "action", "stall" } });
+        QObject owner;
+        NetworkAccessManager* manager = NetworkAccessManager::acquire(&owner);
+        QSignalSpy finished(manager, &NetworkAccessManager::finished);
+        // An owner that gives up on a request may delete its reply while it runs.
+        QNetworkReply* reply = manager->get(request("/forever"), timeoutMs);
+        QVERIFY(m_standIn.waitForRequests(1));
+        delete reply;
+        QCOMPARE(manager->pendingReplyCount(), 0);
+        QVERIFY(!manager->hasTimer(reply));
+        QTest::qWait(timeoutMs + 200);
+        // Nothing of the deleted reply is reached again: not by its timer, not at exit.
+        manager->abortRunningReplies();
+        QCOMPARE(finished.count(), 0);
+        NetworkAccessManager::release(&owner);
+    }
+
     void callbackTakesEveryReplyOfItsUrl()
     {
         QObject owner;
