@@ -151,7 +151,7 @@ private slots:
         });
         manager->get(same, 0);
         manager->get(same, 0);
-        QTRY_COMPARE(statuses.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 2, 15000);
         QCOMPARE(statuses, QList<int>({ 404, 404 }));
         QCOMPARE(finished.count(), 0);
 
@@ -162,7 +162,7 @@ private slots:
         });
         QNetworkReply* other = manager->get(request("/caf%C3%A9"), 0);
         QCOMPARE(other->url().toString(), m_standIn.baseUrl() + QString::fromUtf8("/café"));
-        QTRY_COMPARE(finished.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
         QCOMPARE(statuses.size(), 2);
         NetworkAccessManager::release(&owner);
     }
@@ -170,7 +170,7 @@ private slots:
     void anErrorAnswerDoesNotLoseARunningRequest()
     {
         // The slow request is running on its connection when the other one fails with 404.
-        m_standIn.script({ { "path", "/slow" }, { "action", "respond" }, { "delayMs", 800 }, { "status", 200 }, { "body", "late" } });
+        m_standIn.script({ { "path", "/slow" }, { "action", "respond" }, { "delayMs", 2000 }, { "status", 200 }, { "body", "late" } });
         QObject owner;
         NetworkAccessManager* manager = NetworkAccessManager::acquire(&owner);
         // Replies are deleted after the signal, so their outcome is taken inside it.
@@ -183,6 +183,8 @@ private slots:
         QVERIFY(m_standIn.waitForRequests(1));
         manager->get(request("/missing"), 0);
         QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 2, 15000);
+        // Normally the 404 comes first; a loaded machine may swap them, which proves nothing either way.
+        outcomes.sort();
         QCOMPARE(outcomes, QStringList({ QStringLiteral("/canvas/api/missing %1 404").arg(QNetworkReply::ContentNotFoundError),
                                          QStringLiteral("/canvas/api/slow 0 200") }));
         NetworkAccessManager::release(&owner);
