@@ -112,8 +112,8 @@ NetworkAccessManager::~NetworkAccessManager()
         QMutexLocker locker(&m_callbackMutex);
         m_callbacks.clear();
     }
-    for (QTimer* timer : qAsConst(m_replyTimers)) {
-        if (timer->isActive()) {
+    for (const QPointer<QTimer>& timer : qAsConst(m_replyTimers)) {
+        if (timer && timer->isActive()) {
             timer->stop();
             timer->deleteLater();
         }
@@ -260,6 +260,7 @@ void NetworkAccessManager::watchReply(QNetworkReply* reply, const int& timeoutMs
         QMutexLocker locker(&m_replyMutex);
         m_pendingReplies.append(reply);
     }
+    connect(reply, &QObject::destroyed, this, [this, reply]() { _forget(reply); });
     if (timeoutMs <= 0)
         return;
     auto* timer = new QTimer();
@@ -276,6 +277,19 @@ void NetworkAccessManager::watchReply(QNetworkReply* reply, const int& timeoutMs
         Qt::DirectConnection);
     timer->start();
     m_replyTimers.insert(reply, timer);
+}
+
+void NetworkAccessManager::_forget(QNetworkReply* reply)
+{
+    {
+        QMutexLocker locker(&m_replyMutex);
+        m_pendingReplies.removeAll(reply);
+    }
+    const QPointer<QTimer> timer = m_replyTimers.take(reply);
+    if (timer) {
+        timer->stop();
+        timer->deleteLater();
+    }
 }
 
 void NetworkAccessManager::abortRunningReplies()
@@ -378,7 +392,7 @@ void NetworkAccessManager::onFinished(QNetworkReply* reply)
     auto timer = m_replyTimers.find(reply);
     if (timer != m_replyTimers.end()) {
         // A timer that has fired has already deleted itself.
-        if (timer.value()->isActive()) {
+        if (timer.value() && timer.value()->isActive()) {
             timer.value()->stop();
             timer.value()->deleteLater();
         }

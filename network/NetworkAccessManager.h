@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QVector>
 
 #include <functional>
@@ -104,12 +105,15 @@ private:
     static QMap<QObject*, NetworkAccessManager*>& registry();
 
     QNetworkReply* _started(QNetworkReply* reply, const int& timeoutMs);
+    // A reply deleted by its owner before it finished leaves the pending list and its timer.
+    void _forget(QNetworkReply* reply);
     bool _checkManager() const;
     void _makeConnections();
     void _unmakeConnections();
 
     QNetworkAccessManager* m_qNetworkAccessManager = nullptr;
-    QMap<QNetworkReply*, QTimer*> m_replyTimers;
+    // A timer that has fired deletes itself; the entry then holds null.
+    QMap<QNetworkReply*, QPointer<QTimer>> m_replyTimers;
     ProxyAuthenticationCallback m_proxyAuthenticationCallback;
     QMap<QString, ReplyCallback> m_callbacks;
     QMutex m_callbackMutex;

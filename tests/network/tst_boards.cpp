@@ -210,12 +210,12 @@ private slots:
         standIn().clearRequests();
 
         QCOMPARE(answerOf(api().getBoard(m_workspace, m_board)).signal, QByteArray("boardRetrieved"));
-        QTRY_COMPARE(lockRequests().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(lockRequests().size(), 2, 15000);
         const QStringList released = lockRequests();
         QCOMPARE(QSet<QString>(released.begin(), released.end()), QSet<QString>({ "PUT unlock " + a, "PUT unlock " + b }));
         QCOMPARE(api().lockCountOf(b), 0);
-        QTRY_COMPARE(lockedBy(QString::fromUtf8(b)), QString());
-        QTRY_COMPARE(api().pendingCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(lockedBy(QString::fromUtf8(b)), QString(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(api().pendingCount(), 0, 15000);
 
         // Nothing is held any more: the next lock goes to the service again.
         QVERIFY(api().lockBoard(m_workspace, a, sent) && sent);

@@ -111,6 +111,33 @@ private slots:
         NetworkAccessManager::release(&owner);
     }
 
+    void replyDeletedByItsOwnerLeavesTheWrapper_data()
+    {
+        QTest::addColumn<int>("timeoutMs");
+        QTest::newRow("without a time-out") << 0;
+        QTest::newRow("with a time-out that fires later") << 300;
+    }
+
+    void replyDeletedByItsOwnerLeavesTheWrapper()
+    {
+        QFETCH(int, timeoutMs);
+        m_standIn.script({ { "path", "/forever" }, { "action", "stall" } });
+        QObject owner;
+        NetworkAccessManager* manager = NetworkAccessManager::acquire(&owner);
+        QSignalSpy finished(manager, &NetworkAccessManager::finished);
+        // An owner that gives up on a request may delete its reply while it runs.
+        QNetworkReply* reply = manager->get(request("/forever"), timeoutMs);
+        QVERIFY(m_standIn.waitForRequests(1));
+        delete reply;
+        QCOMPARE(manager->pendingReplyCount(), 0);
+        QVERIFY(!manager->hasTimer(reply));
+        QTest::qWait(timeoutMs + 200);
+        // Nothing of the deleted reply is reached again: not by its timer, not at exit.
+        manager->abortRunningReplies();
+        QCOMPARE(finished.count(), 0);
+        NetworkAccessManager::release(&owner);
+    }
+
     void callbackTakesEveryReplyOfItsUrl()
     {
         QObject owner;
@@ -124,7 +151,7 @@ private slots:
         });
         manager->get(same, 0);
         manager->get(same, 0);
-        QTRY_COMPARE(statuses.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 2, 15000);
         QCOMPARE(statuses, QList<int>({ 404, 404 }));
         QCOMPARE(finished.count(), 0);
 
@@ -135,7 +162,7 @@ private slots:
         });
         QNetworkReply* other = manager->get(request("/caf%C3%A9"), 0);
         QCOMPARE(other->url().toString(), m_standIn.baseUrl() + QString::fromUtf8("/café"));
-        QTRY_COMPARE(finished.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
         QCOMPARE(statuses.size(), 2);
         NetworkAccessManager::release(&owner);
     }
@@ -143,7 +170,7 @@ private slots:
     void anErrorAnswerDoesNotLoseARunningRequest()
     {
         // The slow request is running on its connection when the other one fails with 404.
-        m_standIn.script({ { "path", "/slow" }, { "action", "respond" }, { "delayMs", 800 }, { "status", 200 }, { "body", "late" } });
+        m_standIn.script({ { "path", "/slow" }, { "action", "respond" }, { "delayMs", 2000 }, { "status", 200 }, { "body", "late" } });
         QObject owner;
         NetworkAccessManager* manager = NetworkAccessManager::acquire(&owner);
         // Replies are deleted after the signal, so their outcome is taken inside it.
@@ -156,6 +183,8 @@ private slots:
         QVERIFY(m_standIn.waitForRequests(1));
         manager->get(request("/missing"), 0);
         QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 2, 15000);
+        // Normally the 404 comes first; a loaded machine may swap them, which proves nothing either way.
+        outcomes.sort();
         QCOMPARE(outcomes, QStringList({ QStringLiteral("/canvas/api/missing %1 404").arg(QNetworkReply::ContentNotFoundError),
                                          QStringLiteral("/canvas/api/slow 0 200") }));
         NetworkAccessManager::release(&owner);

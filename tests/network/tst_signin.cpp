@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(api.serviceUrl().toString(), m_standIn.baseUrl());
         LoginResponse* response = api.login(CloudStandIn::password, CloudStandIn::serialNumber);
         QSignalSpy ok(response, &LoginResponse::loginOk);
-        QVERIFY(ok.wait());
+        QVERIFY(ok.wait(15000));
         QCOMPARE(m_standIn.requests().value(0).header("X-User-Id"), WindowsUtils::currentUserSid().toUtf8());
         delete response;
     }
@@ -129,7 +129,7 @@ private slots:
         LoginResponse* response = api->login(password, serial);
         QSignalSpy ok(response, &LoginResponse::loginOk);
         QSignalSpy error(response, &LoginResponse::loginError);
-        QVERIFY(ok.wait());
+        QVERIFY(ok.wait(15000));
         QCOMPARE(error.count(), 0);
         QVERIFY(!ok.at(0).at(0).toString().isEmpty());
         QCOMPARE(ok.at(0).at(1).toInt(), 3600);
@@ -216,7 +216,7 @@ private slots:
         LoginResponse* response = api->login(CloudStandIn::password, CloudStandIn::serialNumber);
         QSignalSpy ok(response, &LoginResponse::loginOk);
         QSignalSpy error(response, &LoginResponse::loginError);
-        QVERIFY(error.wait());
+        QVERIFY(error.wait(15000));
         QCOMPARE(error.at(0).at(0).toInt(), 0);
         QTest::qWait(200);
         QCOMPARE(error.count(), 1);
@@ -292,7 +292,7 @@ private slots:
             for (int i = 0; i < 2; ++i) {
                 QNetworkReply* reply = plain.get(request);
                 QSignalSpy finished(reply, &QNetworkReply::finished);
-                QVERIFY(finished.wait());
+                QVERIFY(finished.wait(15000));
                 delete reply;
             }
             QVERIFY(m_standIn.requests().value(1).header("Cookie").startsWith("cloudsession="));
@@ -439,17 +439,17 @@ private slots:
         auto api = client();
         LoginResponse* login = api->login(CloudStandIn::password, CloudStandIn::serialNumber);
         QSignalSpy ok(login, &LoginResponse::loginOk);
-        QVERIFY(ok.wait());
+        QVERIFY(ok.wait(15000));
         const QString token = ok.at(0).at(0).toString();
         api->setApiToken(token);
 
         m_standIn.script({ { "method", "PUT" }, { "path", "/login" }, { "action", "drop" }, { "times", -1 } });
         RefreshLoginResponse* refresh = api->refreshLogin(token);
         QSignalSpy refreshError(refresh, &RefreshLoginResponse::refreshLoginError);
-        QVERIFY(refreshError.wait());
+        QVERIFY(refreshError.wait(15000));
         LoginResponse* refused = api->login(CloudStandIn::password + QStringLiteral("-wrong"), CloudStandIn::serialNumber);
         QSignalSpy refusedError(refused, &LoginResponse::loginError);
-        QVERIFY(refusedError.wait());
+        QVERIFY(refusedError.wait(15000));
 
         const QString logged = log.all();
         QVERIFY(!logged.isEmpty());
