@@ -74,8 +74,9 @@ Controls1.ApplicationWindow {
     property Item whiteboardView: null
     property var hubInviteScreen: null
     property var feedbackScreen: null
-    // The name under which the feedback form's own screens look for it.
-    readonly property var feedbackWindow: feedbackScreen
+    // The name under which the feedback form's own screens look for it; the form also records
+    // itself here, so it stays writable.
+    property var feedbackWindow: null
     property var workspacesScreen: null
     property var manageScreen: null
     property var inviteTimer: null
@@ -432,6 +433,7 @@ Controls1.ApplicationWindow {
         if (!form)
             return
         feedbackScreen = form
+        feedbackWindow = form
         if (hubBottomBarComponent)
             hubBottomBarComponent.setHelpMenuState(true)
         if (hubHomeScreenComponent) {
@@ -464,6 +466,7 @@ Controls1.ApplicationWindow {
             return
         feedbackScreen.destroy()
         feedbackScreen = null
+        feedbackWindow = null
         if (joinScreenHiddenByFeedback) {
             joinScreenHiddenByFeedback.visible = true
             joinScreenHiddenByFeedback = null
