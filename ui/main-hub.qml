@@ -151,8 +151,13 @@ Controls1.ApplicationWindow {
     function _createFromFile(url, parent, properties) {
         var component = Qt.createComponent(url)
         if (component.status !== Component.Ready) {
-            // A screen that this build does not have yet is simply left out.
-            Logger.debug("Main::_createFromFile", url, "is not available")
+            // A screen that this build does not have yet is simply left out; one that is there
+            // but does not load is a fault that must show in the log.
+            var error = component.errorString()
+            if (error.indexOf("No such file or directory") >= 0)
+                Logger.debug("Main::_createFromFile", url, "is not available")
+            else
+                console.warn("Main: cannot load", url, error.trim())
             return null
         }
         var object = component.createObject(parent, properties || {})
