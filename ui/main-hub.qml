@@ -313,7 +313,7 @@ Controls1.ApplicationWindow {
                 home.loadBoardComponent()
             }
         }
-        Logger.debug("Main.onLoginFullDone", homeScreenEnabled)
+        Logger.debug("Main.onLoginFullDone", typeof HOME_SCREEN !== "undefined" ? HOME_SCREEN : undefined)
         if (!homeScreenEnabled && canvasManager)
             canvasManager.createWhiteboard(qsTr(Strings.DEFAULT_WS_NAME))
     }
