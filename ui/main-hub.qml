@@ -74,8 +74,9 @@ Controls1.ApplicationWindow {
     property Item whiteboardView: null
     property var hubInviteScreen: null
     property var feedbackScreen: null
-    // The name under which the feedback form's own screens look for it.
-    readonly property var feedbackWindow: feedbackScreen
+    // The name under which the feedback form's own screens look for it; the form also records
+    // itself here, so it stays writable.
+    property var feedbackWindow: null
     property var workspacesScreen: null
     property var manageScreen: null
     property var inviteTimer: null
@@ -150,8 +151,13 @@ Controls1.ApplicationWindow {
     function _createFromFile(url, parent, properties) {
         var component = Qt.createComponent(url)
         if (component.status !== Component.Ready) {
-            // A screen that this build does not have yet is simply left out.
-            Logger.debug("Main::_createFromFile", url, "is not available")
+            // A screen that this build does not have yet is simply left out; one that is there
+            // but does not load is a fault that must show in the log.
+            var error = component.errorString()
+            if (error.indexOf("No such file or directory") >= 0)
+                Logger.debug("Main::_createFromFile", url, "is not available")
+            else
+                console.warn("Main: cannot load", url, error.trim())
             return null
         }
         var object = component.createObject(parent, properties || {})
@@ -307,7 +313,7 @@ Controls1.ApplicationWindow {
                 home.loadBoardComponent()
             }
         }
-        Logger.debug("Main.onLoginFullDone", homeScreenEnabled)
+        Logger.debug("Main.onLoginFullDone", typeof HOME_SCREEN !== "undefined" ? HOME_SCREEN : undefined)
         if (!homeScreenEnabled && canvasManager)
             canvasManager.createWhiteboard(qsTr(Strings.DEFAULT_WS_NAME))
     }
@@ -432,6 +438,7 @@ Controls1.ApplicationWindow {
         if (!form)
             return
         feedbackScreen = form
+        feedbackWindow = form
         if (hubBottomBarComponent)
             hubBottomBarComponent.setHelpMenuState(true)
         if (hubHomeScreenComponent) {
@@ -464,6 +471,7 @@ Controls1.ApplicationWindow {
             return
         feedbackScreen.destroy()
         feedbackScreen = null
+        feedbackWindow = null
         if (joinScreenHiddenByFeedback) {
             joinScreenHiddenByFeedback.visible = true
             joinScreenHiddenByFeedback = null

@@ -95,6 +95,8 @@ Item {
             requester.help()
             requester.help()
             compare(callLog.count("feedback.created"), 1)
+            compare(callLog.count("feedback.registered"), 1, callLog.lastArguments("feedback.notRegistered"))
+            compare(win.feedbackWindow, win.feedbackScreen)
             compare(callLog.lastArguments("bottomBar.setHelpMenuState"), [true])
             compare(home.screenState, "feedback")
             compare(home.joinWorkspace.visible, false)
@@ -104,6 +106,7 @@ Item {
             compare(home.screenState, "initial")
             compare(home.joinWorkspace.visible, true)
             compare(win.feedbackScreen, null)
+            compare(win.feedbackWindow, null)
         }
 
         function test_feedbackSend() {

@@ -43,6 +43,14 @@ Item {
             compare(win.uiScreen, "HomeScreen")
         }
 
+        function test_signInIsLogged() {
+            testSupport.setContextValue("LOGGER_CONFIG", { enable: true, all: { a: true } })
+            testSupport.recordMessages()
+            hubConnectionManager.loginFullDone()
+            testSupport.setContextValue("LOGGER_CONFIG", { enable: false })
+            verify(testSupport.messages().indexOf("Main.onLoginFullDone null") >= 0, testSupport.messages().join("\n"))
+        }
+
         function test_everySignInMakesANewWorkspace() {
             hubConnectionManager.loginOk("token-1")
             hubConnectionManager.loginFullDone()

@@ -101,6 +101,14 @@ Item {
             }
         }
 
+        // A screen this build does not have is left out quietly; one that is there but does not
+        // load is reported.
+        function test_screenFiles() {
+            compare(win._createFromFile("qrc:/NoSuchScreen.qml", win.contentItem), null)
+            ignoreWarning(/qrc:\/broken\/BrokenScreen\.qml.*UnknownType/)
+            compare(win._createFromFile("qrc:/broken/BrokenScreen.qml", win.contentItem), null)
+        }
+
         function test_fontsAndBackground() {
             compare(Qt.fontFamilies().indexOf("Montserrat") >= 0, true)
             var image = null

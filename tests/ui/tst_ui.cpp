@@ -34,6 +34,17 @@ public:
     }
 };
 
+// Every message of the run since recordMessages(), passed on to the test log as well.
+QStringList s_messages;
+QtMessageHandler s_testLogHandler = nullptr;
+
+void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    s_messages.append(message);
+    if (s_testLogHandler)
+        s_testLogHandler(type, context, message);
+}
+
 // What the QML tests need of the native side beyond the fakes.
 class TestSupport : public QObject
 {
@@ -93,6 +104,17 @@ public:
     Q_INVOKABLE bool makeFolder(const QString& path) const { return QDir().mkpath(path); }
 
     Q_INVOKABLE void announce(const QString& text) const { qInfo().noquote() << text; }
+
+    // What the screens log, debug lines included, from now on.
+    Q_INVOKABLE void recordMessages()
+    {
+        s_messages.clear();
+        QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+        if (previous != recordMessage)
+            s_testLogHandler = previous;
+    }
+
+    Q_INVOKABLE QStringList messages() const { return s_messages; }
 
 private:
     QQmlEngine* m_engine;

@@ -82,10 +82,15 @@ Item {
             verify(!message.visible)
         }
 
-        // Names from other hubs are never read as markup.
+        // Names from other hubs are never read as markup; fixed texts of the program may opt in.
         function test_errorMessageTextIsPlainByDefault() {
-            var message = createTemporaryObject(messageComponent, mainWindow, { textValue: "<b>Hub</b>" })
-            compare(message.textFormat, Text.PlainText)
+            var message = createTemporaryObject(messageComponent, mainWindow, { textValue: "<b>Hub</b><br>Room" })
+            var label = findChild(message, "messageText")
+            compare(label.textFormat, Text.PlainText)
+            compare(label.lineCount, 1, "the tags are shown, not obeyed")
+            message.textFormat = Text.StyledText
+            compare(label.textFormat, Text.StyledText)
+            compare(label.lineCount, 2)
         }
 
         function signalSpyFor(target, name) {

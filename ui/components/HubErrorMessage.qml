@@ -52,6 +52,7 @@ Rectangle {
 
     Text {
         id: label
+        objectName: "messageText"
         anchors.centerIn: parent
         width: parent.width - mainWindow.dp(216)
         horizontalAlignment: Text.AlignHCenter
