@@ -50,6 +50,21 @@ function filePartOf(parts) {
     return parts.find((part) => part.name === 'file');
 }
 
+// An uploaded file: its "X-File-Name", the multipart parts and the "file" part, or an answer
+// refusing the request.
+function uploadOf(req, body) {
+    const named = fileNameOf(req);
+    if (!named.name)
+        return { answer: named.answer };
+    const multipart = partsOf(req, body);
+    if (!multipart.parts)
+        return { answer: multipart.answer };
+    const part = filePartOf(multipart.parts);
+    if (!part)
+        return { answer: { status: 400, json: { error: 'no file part' } } };
+    return { name: named.name, parts: multipart.parts, part };
+}
+
 // Files of a workspace, their page previews, and the timed upload of single files.
 function register(service) {
     const model = service.model;
@@ -70,22 +85,17 @@ function register(service) {
         const { workspace, status } = model.workspaceFor(hub, params.workspace);
         if (!workspace)
             return { status, json: { error: 'no such workspace' } };
-        const named = fileNameOf(req);
-        if (!named.name)
-            return named.answer;
-        const multipart = partsOf(req, body);
-        if (!multipart.parts)
-            return multipart.answer;
-        const part = filePartOf(multipart.parts);
-        if (!part)
-            return { status: 400, json: { error: 'no file part' } };
+        const upload = uploadOf(req, body);
+        if (upload.answer)
+            return upload.answer;
+        const { name, part } = upload;
         const override = req.headers['x-override-file'] === 'true';
-        let file = workspace.fileIds.map((id) => model.files.get(id)).find((candidate) => candidate.name === named.name);
+        let file = workspace.fileIds.map((id) => model.files.get(id)).find((candidate) => candidate.name === name);
         if (file && !override)
             return { status: 412, json: { error: 'a file of that name exists' } };
         if (!file) {
             const uuid = model.newId();
-            file = { uuid, workspaceId: workspace.uuid, name: named.name, hubsInDocument: [] };
+            file = { uuid, workspaceId: workspace.uuid, name, hubsInDocument: [] };
             model.files.set(uuid, file);
             workspace.fileIds.push(uuid);
         }
@@ -142,18 +152,13 @@ function register(service) {
     });
 
     on('POST', '/sec/hub/files/upload', ({ req, body, baseUrl }) => {
-        const named = fileNameOf(req);
-        if (!named.name)
-            return named.answer;
-        const multipart = partsOf(req, body);
-        if (!multipart.parts)
-            return multipart.answer;
-        const part = filePartOf(multipart.parts);
-        if (!part)
-            return { status: 400, json: { error: 'no file part' } };
+        const upload = uploadOf(req, body);
+        if (upload.answer)
+            return upload.answer;
+        const { name, part } = upload;
         const id = model.newId();
-        model.uploads.set(id, { id, name: named.name, data: part.data });
-        return { status: 201, json: { url: `${baseUrl}/uploads/${id}/${encodeURIComponent(named.name)}` } };
+        model.uploads.set(id, { id, name: name, data: part.data });
+        return { status: 201, json: { url: `${baseUrl}/uploads/${id}/${encodeURIComponent(name)}` } };
     });
 
     on('GET', '/uploads/:id/:name', ({ params }) => {
@@ -164,4 +169,4 @@ function register(service) {
     });
 }
 
-module.exports = { register, partsOf, fileNameOf, filePartOf };
+module.exports = { register, partsOf, fileNameOf, filePartOf, uploadOf };

@@ -1,7 +1,7 @@
 'use strict';
 
 const crypto = require('crypto');
-const { partsOf, fileNameOf, filePartOf } = require('./files');
+const { partsOf, fileNameOf, filePartOf, uploadOf } = require('./files');
 
 const textOf = (parts, name) => {
     const part = parts.find((candidate) => candidate.name === name && candidate.filename === null);
@@ -27,24 +27,19 @@ function register(service) {
         const { board, status } = model.boardFor(hub, params.workspace, params.board);
         if (!board)
             return { status, json: { error: 'no such workspace or board' } };
-        const named = fileNameOf(req);
-        if (!named.name)
-            return named.answer;
-        const multipart = partsOf(req, body);
-        if (!multipart.parts)
-            return multipart.answer;
-        const part = filePartOf(multipart.parts);
-        if (!part)
-            return { status: 400, json: { error: 'no file part' } };
+        const upload = uploadOf(req, body);
+        if (upload.answer)
+            return upload.answer;
+        const { name, part } = upload;
         const time = model.now();
         board.thumbnail = {
-            name: named.name, data: part.data,
+            name: name, data: part.data,
             creationTs: board.thumbnail ? board.thumbnail.creationTs : time, lastModificationTs: time,
         };
         return {
             status: 200,
             json: {
-                name: encodeURIComponent(named.name),
+                name: encodeURIComponent(name),
                 url: `${baseUrl}/sec/hub/workspaces/${params.workspace}/boards/${board.uuid}/thumbnails`,
                 mimeType: 'image/png',
                 creationTs: board.thumbnail.creationTs,
