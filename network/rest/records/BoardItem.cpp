@@ -9,17 +9,12 @@ namespace Plovant {
 
 QSharedPointer<BoardItem> BoardItem::parseFromJson(const QByteArray& json)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    if (!document.isObject()) {
-        qWarning("%s No object in json", Q_FUNC_INFO);
+    static const QStringList required { QStringLiteral("uuid"), QStringLiteral("content"),
+        QStringLiteral("creationTs"), QStringLiteral("lastModificationTs") };
+    QJsonObject object;
+    if (!json::recordObject(json, required, Q_FUNC_INFO, &object,
+                            "SOme expected field is not in the json"))
         return {};
-    }
-    const QJsonObject object = document.object();
-    if (!json::hasAll(object, { QStringLiteral("uuid"), QStringLiteral("content"), QStringLiteral("creationTs"),
-                                QStringLiteral("lastModificationTs") })) {
-        qWarning("%s SOme expected field is not in the json", Q_FUNC_INFO);
-        return {};
-    }
     auto item = QSharedPointer<BoardItem>::create();
     item->m_uuid = json::text(object.value(QStringLiteral("uuid")));
     item->m_content = json::text(object.value(QStringLiteral("content")));

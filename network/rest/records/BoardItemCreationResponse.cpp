@@ -9,16 +9,10 @@ namespace Plovant {
 
 QSharedPointer<BoardItemCreationResponse> BoardItemCreationResponse::parseFromJson(const QByteArray& json)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    if (!document.isObject()) {
-        qWarning("%s No object in json", Q_FUNC_INFO);
+    static const QStringList required { QStringLiteral("uuid"), QStringLiteral("creationTs") };
+    QJsonObject object;
+    if (!json::recordObject(json, required, Q_FUNC_INFO, &object))
         return {};
-    }
-    const QJsonObject object = document.object();
-    if (!json::hasAll(object, { QStringLiteral("uuid"), QStringLiteral("creationTs") })) {
-        qWarning("%s Some expected field is not in the json", Q_FUNC_INFO);
-        return {};
-    }
     auto record = QSharedPointer<BoardItemCreationResponse>::create();
     record->m_uuid = json::text(object.value(QStringLiteral("uuid")));
     record->m_creationTs = json::timestamp(object.value(QStringLiteral("creationTs")));

@@ -10,18 +10,12 @@ namespace Plovant {
 
 QSharedPointer<HubBoardInfo> HubBoardInfo::parseFromJson(const QByteArray& json)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    if (!document.isObject()) {
-        qWarning("%s No object in json", Q_FUNC_INFO);
+    static const QStringList required { QStringLiteral("uuid"), QStringLiteral("title"),
+        QStringLiteral("description"), QStringLiteral("creationTs"), QStringLiteral("lastModificationTs"),
+        QStringLiteral("pageOrder"), QStringLiteral("thumbnailInfo") };
+    QJsonObject object;
+    if (!json::recordObject(json, required, Q_FUNC_INFO, &object))
         return {};
-    }
-    const QJsonObject object = document.object();
-    if (!json::hasAll(object, { QStringLiteral("uuid"), QStringLiteral("title"), QStringLiteral("description"),
-                                QStringLiteral("creationTs"), QStringLiteral("lastModificationTs"),
-                                QStringLiteral("pageOrder"), QStringLiteral("thumbnailInfo") })) {
-        qWarning("%s Some expected field is not in the json", Q_FUNC_INFO);
-        return {};
-    }
     auto board = QSharedPointer<HubBoardInfo>::create();
     board->m_uuid = json::text(object.value(QStringLiteral("uuid")));
     board->m_title = json::text(object.value(QStringLiteral("title")));

@@ -37,19 +37,13 @@ private:
 
 QSharedPointer<HubWorkspaceInfo> HubWorkspaceInfo::parseFromJson(const QByteArray& json)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    if (!document.isObject()) {
-        qWarning("%s No object in json", Q_FUNC_INFO);
+    static const QStringList required { QStringLiteral("uuid"), QStringLiteral("title"),
+        QStringLiteral("description"), QStringLiteral("creationTs"), QStringLiteral("lastModificationTs"),
+        QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("draft"),
+        QStringLiteral("hubOwner") };
+    QJsonObject object;
+    if (!json::recordObject(json, required, Q_FUNC_INFO, &object))
         return {};
-    }
-    const QJsonObject object = document.object();
-    if (!json::hasAll(object, { QStringLiteral("uuid"), QStringLiteral("title"), QStringLiteral("description"),
-                                QStringLiteral("creationTs"), QStringLiteral("lastModificationTs"),
-                                QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("draft"),
-                                QStringLiteral("hubOwner") })) {
-        qWarning("%s Some expected field is not in the json", Q_FUNC_INFO);
-        return {};
-    }
     auto workspace = QSharedPointer<HubWorkspaceInfo>::create();
     workspace->m_uuid = json::text(object.value(QStringLiteral("uuid")));
     workspace->m_title = json::text(object.value(QStringLiteral("title")));

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QtDebug>
 #include <QUrl>
 #include <QJsonValue>
 #include <QRegularExpression>
@@ -57,6 +60,24 @@ inline bool hasAll(const QJsonObject& object, const QStringList& keys)
     for (const QString& key : keys)
         if (!object.contains(key))
             return false;
+    return true;
+}
+
+// The top-level object of a record's JSON when it holds every required key. Otherwise a warning
+// that begins with the reading function's signature ("No object in json", or missingText) and false.
+inline bool recordObject(const QByteArray& json, const QStringList& required, const char* function, QJsonObject* object,
+                         const char* missingText = "Some expected field is not in the json")
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isObject()) {
+        qWarning("%s No object in json", function);
+        return false;
+    }
+    *object = document.object();
+    if (!hasAll(*object, required)) {
+        qWarning("%s %s", function, missingText);
+        return false;
+    }
     return true;
 }
 

@@ -16,16 +16,11 @@ UpdateItemResponse::UpdateItemResponse(QObject* parent)
 
 void UpdateItemResponse::parseFromJson(const QByteArray& json)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    if (!document.isObject()) {
-        qWarning("%s No object in json", Q_FUNC_INFO);
+    static const QStringList required { QStringLiteral("uuid"), QStringLiteral("lastModificationTs"),
+        QStringLiteral("creationTs") };
+    QJsonObject object;
+    if (!json::recordObject(json, required, Q_FUNC_INFO, &object))
         return;
-    }
-    const QJsonObject object = document.object();
-    if (!json::hasAll(object, { QStringLiteral("uuid"), QStringLiteral("lastModificationTs"), QStringLiteral("creationTs") })) {
-        qWarning("%s Some expected field is not in the json", Q_FUNC_INFO);
-        return;
-    }
     m_uuid = json::text(object.value(QStringLiteral("uuid")));
     m_lastModificationTs = json::timestamp(object.value(QStringLiteral("lastModificationTs")));
     m_creationTs = json::timestamp(object.value(QStringLiteral("creationTs")));
