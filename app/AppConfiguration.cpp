@@ -1,8 +1,8 @@
-#include "AppConfiguration.h"
+#include "app/AppConfiguration.h"
 
-#include "HardwareIdentifier.h"
-#include "Logging.h"
-#include "StandardPaths.h"
+#include "app/HardwareIdentifier.h"
+#include "app/Logging.h"
+#include "app/StandardPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "HardwareIdentifier.h"
+#include "app/HardwareIdentifier.h"
 
 #include <QCryptographicHash>
 #include <QDir>

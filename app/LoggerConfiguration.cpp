@@ -1,6 +1,6 @@
-#include "LoggerConfiguration.h"
+#include "app/LoggerConfiguration.h"
 
-#include "Settings.h"
+#include "app/Settings.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <cstring>
 

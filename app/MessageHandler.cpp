@@ -1,4 +1,4 @@
-#include "MessageHandler.h"
+#include "app/MessageHandler.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "ProcessExit.h"
+#include "app/ProcessExit.h"
 
-#include "WorkerExecutor.h"
-#include "WorkerExecutorPool.h"
+#include "app/WorkerExecutor.h"
+#include "app/WorkerExecutorPool.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

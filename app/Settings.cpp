@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "app/Settings.h"
 
 Settings::Settings(QObject* parent)
     : QSettings(parent)

@@ -1,4 +1,4 @@
-#include "StandardPaths.h"
+#include "app/StandardPaths.h"
 
 #include <QDir>
 #include <QFile>

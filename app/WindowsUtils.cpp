@@ -1,4 +1,4 @@
-#include "WindowsUtils.h"
+#include "app/WindowsUtils.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

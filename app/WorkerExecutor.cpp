@@ -1,6 +1,6 @@
-#include "WorkerExecutor.h"
+#include "app/WorkerExecutor.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
-#include "WorkerExecutorPool.h"
+#include "app/WorkerExecutorPool.h"
 
-#include "WorkerExecutor.h"
+#include "app/WorkerExecutor.h"
 
 WorkerExecutorPool& WorkerExecutorPool::instance()
 {

@@ -1,7 +1,7 @@
 // Log lines per second written through the message handler to the log file, from one thread and
 // from several at once.
-#include "Logging.h"
-#include "MessageHandler.h"
+#include "app/Logging.h"
+#include "app/MessageHandler.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,13 +3,13 @@
 // one request at a time, and several in flight. A request with a body (the token refresh, a PUT)
 // is written by Qt as headers and body apart, so it also waits for the peer's delayed
 // acknowledgement; a GET does not.
-#include "CloudClientSettings.h"
-#include "CloudStandIn.h"
-#include "PlovantAPI.h"
-#include "TestEnvironment.h"
-#include "responses/CreateWorkspaceResponse.h"
-#include "responses/ListWorkspacesResponse.h"
-#include "responses/RefreshLoginResponse.h"
+#include "network/rest/PlovantAPI.h"
+#include "network/rest/responses/CreateWorkspaceResponse.h"
+#include "network/rest/responses/ListWorkspacesResponse.h"
+#include "network/rest/responses/RefreshLoginResponse.h"
+#include "tests/common/CloudClientSettings.h"
+#include "tests/common/CloudStandIn.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Shape JSON written and parsed per second for a board of 10,000 mixed shapes, one in five of
 // them a pen stroke of 500 points: each shape as the compact text of one board item, as the
 // cloud service stores it, and back through the text parse and the model's reader.
-#include "ShapeTestSupport.h"
+#include "tests/whiteboard/ShapeTestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

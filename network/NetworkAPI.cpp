@@ -1,8 +1,8 @@
-#include "NetworkAPI.h"
+#include "network/NetworkAPI.h"
 
-#include "Logging.h"
-#include "NetworkAccessManager.h"
-#include "RefusedReply.h"
+#include "app/Logging.h"
+#include "network/NetworkAccessManager.h"
+#include "network/RefusedReply.h"
 
 #include <QNetworkReply>
 

@@ -1,4 +1,4 @@
-#include "NetworkAPIResponse.h"
+#include "network/NetworkAPIResponse.h"
 
 NetworkAPIResponse::NetworkAPIResponse(QObject* parent)
     : QObject(parent)

@@ -1,7 +1,7 @@
-#include "NetworkAccessManager.h"
+#include "network/NetworkAccessManager.h"
 
-#include "AppConfiguration.h"
-#include "Logging.h"
+#include "app/AppConfiguration.h"
+#include "app/Logging.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>

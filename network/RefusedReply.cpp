@@ -1,4 +1,4 @@
-#include "RefusedReply.h"
+#include "network/RefusedReply.h"
 
 #include <QMetaObject>
 

@@ -1,4 +1,4 @@
-#include "Geometry.h"
+#include "whiteboard/Geometry.h"
 
 #include <cmath>
 

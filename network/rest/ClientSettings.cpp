@@ -1,7 +1,7 @@
-#include "ClientSettings.h"
+#include "network/rest/ClientSettings.h"
 
-#include "AppConfiguration.h"
-#include "WindowsUtils.h"
+#include "app/AppConfiguration.h"
+#include "app/WindowsUtils.h"
 
 namespace Plovant {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ClientSettings.h"
-#include "NetworkAPI.h"
+#include "network/NetworkAPI.h"
+#include "network/rest/ClientSettings.h"
 
 #include <QByteArray>
 #include <QHash>

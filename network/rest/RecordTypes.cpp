@@ -1,13 +1,13 @@
-#include "RecordTypes.h"
+#include "network/rest/RecordTypes.h"
 
-#include "records/BoardItem.h"
-#include "records/BoardItemCreationResponse.h"
-#include "records/FilePreviewInfoResponseModel.h"
-#include "records/FileUploadEditableResponseModel.h"
-#include "records/HubBoardInfo.h"
-#include "records/HubInfo.h"
-#include "records/HubWorkspaceInfo.h"
-#include "records/ThumbnailUploadResponseModel.h"
+#include "network/rest/records/BoardItem.h"
+#include "network/rest/records/BoardItemCreationResponse.h"
+#include "network/rest/records/FilePreviewInfoResponseModel.h"
+#include "network/rest/records/FileUploadEditableResponseModel.h"
+#include "network/rest/records/HubBoardInfo.h"
+#include "network/rest/records/HubInfo.h"
+#include "network/rest/records/HubWorkspaceInfo.h"
+#include "network/rest/records/ThumbnailUploadResponseModel.h"
 
 #include <QList>
 #include <QMetaType>

@@ -1,6 +1,6 @@
-#include "Request.h"
+#include "network/rest/Request.h"
 
-#include "Version.h"
+#include "app/Version.h"
 
 #include <algorithm>
 

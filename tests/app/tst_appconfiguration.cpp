@@ -1,6 +1,6 @@
-#include "AppConfiguration.h"
-#include "HardwareIdentifier.h"
-#include "TestEnvironment.h"
+#include "app/AppConfiguration.h"
+#include "app/HardwareIdentifier.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "GenericCrashHandler.h"
-#include "TestEnvironment.h"
+#include "app/shell/GenericCrashHandler.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "HardwareIdentifier.h"
-#include "TestEnvironment.h"
-#include "WindowsUtils.h"
+#include "app/HardwareIdentifier.h"
+#include "app/WindowsUtils.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,5 +1,6 @@
-#include "MessageHandler.h"
-#include "TestEnvironment.h"
+#include "app/MessageHandler.h"
+#include "tests/common/OutputCapture.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -14,32 +15,6 @@
 
 namespace {
 
-// Everything the handler writes to the standard output while it lives.
-class StdoutCapture
-{
-public:
-    StdoutCapture()
-    {
-        m_file.open();
-        fflush(stdout);
-        m_saved = ::dup(STDOUT_FILENO);
-        ::dup2(m_file.handle(), STDOUT_FILENO);
-    }
-    ~StdoutCapture() { restore(); }
-    QByteArray restore()
-    {
-        if (m_saved >= 0) {
-            ::dup2(m_saved, STDOUT_FILENO);
-            ::close(m_saved);
-            m_saved = -1;
-        }
-        return readWholeFile(m_file.fileName());
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 
 } // namespace
 

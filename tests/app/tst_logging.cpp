@@ -1,6 +1,7 @@
-#include "Logging.h"
-#include "MessageHandler.h"
-#include "TestEnvironment.h"
+#include "app/Logging.h"
+#include "app/MessageHandler.h"
+#include "tests/common/OutputCapture.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,33 +17,6 @@
 
 namespace {
 
-// Sends what the process writes to its standard output into a file while it lives.
-class StdoutCapture
-{
-public:
-    StdoutCapture()
-    {
-        m_file.open();
-        fflush(stdout);
-        m_saved = ::dup(STDOUT_FILENO);
-        ::dup2(m_file.handle(), STDOUT_FILENO);
-    }
-    ~StdoutCapture() { restore(); }
-    QByteArray restore()
-    {
-        if (m_saved >= 0) {
-            fflush(stdout);
-            ::dup2(m_saved, STDOUT_FILENO);
-            ::close(m_saved);
-            m_saved = -1;
-        }
-        return readWholeFile(m_file.fileName());
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 
 struct Probe
 {

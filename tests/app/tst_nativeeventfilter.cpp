@@ -1,5 +1,5 @@
-#include "HubNativeEventFilter.h"
-#include "TestEnvironment.h"
+#include "app/shell/HubNativeEventFilter.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

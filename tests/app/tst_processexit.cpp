@@ -1,6 +1,6 @@
-#include "MessageHandler.h"
-#include "ProcessExit.h"
-#include "TestEnvironment.h"
+#include "app/MessageHandler.h"
+#include "app/ProcessExit.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

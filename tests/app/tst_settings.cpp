@@ -1,6 +1,6 @@
-#include "LoggerConfiguration.h"
-#include "Settings.h"
-#include "TestEnvironment.h"
+#include "app/LoggerConfiguration.h"
+#include "app/Settings.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

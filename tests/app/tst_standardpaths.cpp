@@ -1,5 +1,5 @@
-#include "StandardPaths.h"
-#include "TestEnvironment.h"
+#include "app/StandardPaths.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>

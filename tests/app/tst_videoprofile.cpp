@@ -1,5 +1,5 @@
-#include "TestEnvironment.h"
-#include "VideoProfile.h"
+#include "app/shell/VideoProfile.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "TestEnvironment.h"
-#include "WorkerExecutor.h"
-#include "WorkerExecutorPool.h"
+#include "app/WorkerExecutor.h"
+#include "app/WorkerExecutorPool.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ClientSettings.h"
-#include "CloudStandIn.h"
+#include "network/rest/ClientSettings.h"
+#include "tests/common/CloudStandIn.h"
 
 // The REST client's settings for the cloud stand-in: its address, the test PKI and a fixed user id.
 inline Plovant::ClientSettings cloudClientSettings(const CloudStandIn& standIn, bool untrusted = false)

@@ -1,4 +1,4 @@
-#include "CloudStandIn.h"
+#include "tests/common/CloudStandIn.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

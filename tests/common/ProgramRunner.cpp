@@ -1,4 +1,4 @@
-#include "ProgramRunner.h"
+#include "tests/common/ProgramRunner.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,24 +1,9 @@
-#include "RestTestSupport.h"
+#include "tests/network/RestTestSupport.h"
 
-#include "responses/CreateWorkspaceResponse.h"
+#include "network/rest/responses/CreateWorkspaceResponse.h"
 
 #include <QJsonObject>
 #include <QtTest>
-
-namespace {
-
-QStringList s_warnings;
-QtMessageHandler s_previousHandler = nullptr;
-
-void captureWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtWarningMsg)
-        s_warnings.append(message);
-    if (s_previousHandler)
-        s_previousHandler(type, context, message);
-}
-
-} // namespace
 
 Answer answerOf(NetworkAPIResponse* response, int timeoutMs)
 {
@@ -55,31 +40,6 @@ Answer answerOf(NetworkAPIResponse* response, int timeoutMs)
     }
     delete response;
     return answer;
-}
-
-WarningCapture::WarningCapture()
-{
-    s_warnings.clear();
-    s_previousHandler = qInstallMessageHandler(&captureWarning);
-    m_previous = s_previousHandler;
-}
-
-WarningCapture::~WarningCapture()
-{
-    qInstallMessageHandler(m_previous);
-}
-
-QStringList WarningCapture::warnings() const
-{
-    return s_warnings;
-}
-
-bool WarningCapture::contains(const QString& text) const
-{
-    for (const QString& warning : s_warnings)
-        if (warning.contains(text))
-            return true;
-    return false;
 }
 
 bool RestFixture::start()

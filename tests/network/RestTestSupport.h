@@ -1,9 +1,10 @@
 #pragma once
 
-#include "CloudClientSettings.h"
-#include "CloudStandIn.h"
-#include "PlovantAPI.h"
-#include "records/HubWorkspaceInfo.h"
+#include "network/rest/PlovantAPI.h"
+#include "network/rest/records/HubWorkspaceInfo.h"
+#include "tests/common/CloudClientSettings.h"
+#include "tests/common/CloudStandIn.h"
+#include "tests/common/OutputCapture.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>
@@ -26,19 +27,6 @@ struct Answer
 // Watches every answer signal of a response (upload progress aside) until one fires, then a
 // little longer to catch a second one; the response is deleted afterwards.
 Answer answerOf(NetworkAPIResponse* response, int timeoutMs = 20000);
-
-// The warnings logged while it exists.
-class WarningCapture
-{
-public:
-    WarningCapture();
-    ~WarningCapture();
-    QStringList warnings() const;
-    bool contains(const QString& text) const;
-
-private:
-    QtMessageHandler m_previous = nullptr;
-};
 
 // A signed-in client of the cloud stand-in, with a workspace of its own: the fixture of the
 // endpoint tests. Start it from initTestCase.

@@ -1,16 +1,16 @@
-#include "RestTestSupport.h"
-#include "TestEnvironment.h"
-#include "responses/AddItemResponse.h"
-#include "responses/CopyBoardResponse.h"
-#include "responses/CreateBoardResponse.h"
-#include "responses/DeleteBoardResponse.h"
-#include "responses/GetBoardResponse.h"
-#include "responses/GrantAccessResponse.h"
-#include "responses/LockResponse.h"
-#include "responses/RedoResponse.h"
-#include "responses/UndoResponse.h"
-#include "responses/UnlockResponse.h"
-#include "responses/UpdateBoardResponse.h"
+#include "network/rest/responses/AddItemResponse.h"
+#include "network/rest/responses/CopyBoardResponse.h"
+#include "network/rest/responses/CreateBoardResponse.h"
+#include "network/rest/responses/DeleteBoardResponse.h"
+#include "network/rest/responses/GetBoardResponse.h"
+#include "network/rest/responses/GrantAccessResponse.h"
+#include "network/rest/responses/LockResponse.h"
+#include "network/rest/responses/RedoResponse.h"
+#include "network/rest/responses/UndoResponse.h"
+#include "network/rest/responses/UnlockResponse.h"
+#include "network/rest/responses/UpdateBoardResponse.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/network/RestTestSupport.h"
 
 #include <QtTest>
 
@@ -308,7 +308,7 @@ private slots:
             standIn().script(rule);
         standIn().clearRequests();
 
-        WarningCapture warnings;
+        MessageCapture warnings;
         const Answer answer = redo ? answerOf(api().redo(m_workspace, m_board.toUtf8())) : answerOf(api().undo(m_workspace, m_board.toUtf8()));
         QCOMPARE(answer.signal, signal);
         QCOMPARE(answer.answers, 1);

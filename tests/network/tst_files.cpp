@@ -1,13 +1,13 @@
-#include "RestTestSupport.h"
-#include "TestEnvironment.h"
-#include "responses/FileDeleteResponse.h"
-#include "responses/FileDownloadResponse.h"
-#include "responses/FilePagePreviewResponse.h"
-#include "responses/FilePreviewInfoResponse.h"
-#include "responses/FileUploadEditableResponse.h"
-#include "responses/FilesUploadResponse.h"
-#include "responses/ShareWorkspaceResponse.h"
-#include "responses/TimedUploadSecResponse.h"
+#include "network/rest/responses/FileDeleteResponse.h"
+#include "network/rest/responses/FileDownloadResponse.h"
+#include "network/rest/responses/FilePagePreviewResponse.h"
+#include "network/rest/responses/FilePreviewInfoResponse.h"
+#include "network/rest/responses/FileUploadEditableResponse.h"
+#include "network/rest/responses/FilesUploadResponse.h"
+#include "network/rest/responses/ShareWorkspaceResponse.h"
+#include "network/rest/responses/TimedUploadSecResponse.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/network/RestTestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -202,7 +202,7 @@ private slots:
         QFETCH(QString, warning);
         standIn().script({ { "method", "GET" }, { "pathPrefix", "/sec/hub/workspaces/" }, { "status", 200 }, { "json", body } });
 
-        WarningCapture warnings;
+        MessageCapture warnings;
         const Answer answer = answerOf(api().getFiles(m_workspace));
         QCOMPARE(answer.signal, QByteArray("filesUploaded"));
         QCOMPARE(answer.argument(0).toBool(), done);
@@ -211,7 +211,7 @@ private slots:
             listed.append(model.name());
         QCOMPARE(listed, names);
         if (!warning.isEmpty())
-            QVERIFY2(warnings.contains(warning), qPrintable(warnings.warnings().join('\n')));
+            QVERIFY2(warnings.contains(warning), qPrintable(warnings.messages().join('\n')));
     }
 
     void listDownloadAndDelete()
@@ -246,7 +246,7 @@ private slots:
     void downloadIntoAMissingFolder()
     {
         const FileUploadEditableResponseModel model = upload(makeFile(path("a.pdf"), 1000));
-        WarningCapture warnings;
+        MessageCapture warnings;
         const Answer answer = answerOf(api().downloadFile(m_workspace, model.uuid(), QUrl::fromLocalFile(path("missing/folder/a.pdf"))));
         QCOMPARE(answer.argument(0).toBool(), false);
         QVERIFY(warnings.contains("Imposible to create file"));
@@ -262,7 +262,7 @@ private slots:
             QVERIFY(existing.open(QIODevice::WriteOnly));
             existing.write("what was there before");
         }
-        WarningCapture warnings;
+        MessageCapture warnings;
         Answer answer;
         {
             FileSizeLimit full(256 * 1024);
@@ -385,7 +385,7 @@ private slots:
         QFETCH(bool, done);
         QFETCH(QString, warning);
         standIn().script(rule);
-        WarningCapture warnings;
+        MessageCapture warnings;
         const Answer answer = answerOf(api().secTimedUpload(makeFile(path("p.png"), 10)));
         QCOMPARE(answer.argument(0).toBool(), done);
         QVERIFY(warnings.contains(warning));
@@ -393,7 +393,7 @@ private slots:
 
     void unreadableFilesAreNotSent()
     {
-        WarningCapture warnings;
+        MessageCapture warnings;
         QVERIFY(!api().uploadEditableFile(path("absent.pdf"), m_workspace, false));
         QVERIFY(!api().secTimedUpload(path("absent.png")));
         QVERIFY(warnings.contains("Impossible to open " + path("absent.pdf")));

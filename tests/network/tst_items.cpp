@@ -1,11 +1,11 @@
-#include "RestTestSupport.h"
-#include "TestEnvironment.h"
-#include "responses/AddItemResponse.h"
-#include "responses/DeleteItemResponse.h"
-#include "responses/DeleteItemsResponse.h"
-#include "responses/GetBoardResponse.h"
-#include "responses/UpdateItemResponse.h"
-#include "responses/UpdateItemsResponse.h"
+#include "network/rest/responses/AddItemResponse.h"
+#include "network/rest/responses/DeleteItemResponse.h"
+#include "network/rest/responses/DeleteItemsResponse.h"
+#include "network/rest/responses/GetBoardResponse.h"
+#include "network/rest/responses/UpdateItemResponse.h"
+#include "network/rest/responses/UpdateItemsResponse.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/network/RestTestSupport.h"
 
 #include <QtTest>
 
@@ -132,7 +132,7 @@ private slots:
     {
         const QString first = addItem(R"({"n":1})");
         standIn().clearRequests();
-        WarningCapture warnings;
+        MessageCapture warnings;
         const Answer answer = answerOf(api().updateItems(m_workspace, m_board, { first, "phantom" }, { R"({"n":9})" }));
         QCOMPARE(answer.signal, QByteArray("itemsUpdated"));
         QCOMPARE(answer.argument(0).toBool(), false);

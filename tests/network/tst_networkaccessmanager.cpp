@@ -1,7 +1,7 @@
-#include "AppConfiguration.h"
-#include "CloudStandIn.h"
-#include "NetworkAccessManager.h"
-#include "TestEnvironment.h"
+#include "app/AppConfiguration.h"
+#include "network/NetworkAccessManager.h"
+#include "tests/common/CloudStandIn.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QNetworkProxy>

@@ -1,10 +1,11 @@
-#include "TestEnvironment.h"
-#include "records/BoardItem.h"
-#include "records/BoardItemCreationResponse.h"
-#include "records/HubBoardInfo.h"
-#include "records/HubDataObject.h"
-#include "records/HubWorkspaceInfo.h"
-#include "responses/UpdateItemResponse.h"
+#include "network/rest/records/BoardItem.h"
+#include "network/rest/records/BoardItemCreationResponse.h"
+#include "network/rest/records/HubBoardInfo.h"
+#include "network/rest/records/HubDataObject.h"
+#include "network/rest/records/HubWorkspaceInfo.h"
+#include "network/rest/responses/UpdateItemResponse.h"
+#include "tests/common/OutputCapture.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -12,28 +13,6 @@
 using namespace Plovant;
 
 namespace {
-
-// The warnings logged while it exists.
-class WarningCapture
-{
-public:
-    WarningCapture()
-    {
-        s_warnings.clear();
-        m_previous = qInstallMessageHandler(&WarningCapture::handler);
-    }
-    ~WarningCapture() { qInstallMessageHandler(m_previous); }
-    QStringList warnings() const { return s_warnings; }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext&, const QString& message)
-    {
-        if (type == QtWarningMsg)
-            s_warnings.append(message);
-    }
-    static inline QStringList s_warnings;
-    QtMessageHandler m_previous = nullptr;
-};
 
 // Each warning ends with its expected text, which names the parser and the reason.
 bool sameWarnings(const QStringList& actual, const QStringList& expected)
@@ -156,9 +135,9 @@ private slots:
         QFETCH(QVariantMap, expected);
         QFETCH(QStringList, warnings);
 
-        WarningCapture capture;
+        MessageCapture capture(QtWarningMsg, MessageCapture::PassOn::No);
         const auto workspace = HubWorkspaceInfo::parseFromJson(fixture(file));
-        QVERIFY2(sameWarnings(capture.warnings(), warnings), qPrintable(capture.warnings().join('\n')));
+        QVERIFY2(sameWarnings(capture.messages(), warnings), qPrintable(capture.messages().join('\n')));
         QCOMPARE(workspace.isNull(), expected.isEmpty());
         if (workspace)
             compareFields(describe(*workspace), expected);
@@ -194,9 +173,9 @@ private slots:
         QFETCH(QString, expectedIds);
         QFETCH(QStringList, warnings);
 
-        WarningCapture capture;
+        MessageCapture capture(QtWarningMsg, MessageCapture::PassOn::No);
         const QList<HubWorkspaceInfo> workspaces = HubWorkspaceInfo::parseListFromJson(fixture(file));
-        QVERIFY2(sameWarnings(capture.warnings(), warnings), qPrintable(capture.warnings().join('\n')));
+        QVERIFY2(sameWarnings(capture.messages(), warnings), qPrintable(capture.messages().join('\n')));
         QStringList ids;
         for (const HubWorkspaceInfo& workspace : workspaces)
             ids.append(workspace.uuid());
@@ -226,9 +205,9 @@ private slots:
         QFETCH(QVariantMap, expected);
         QFETCH(QStringList, warnings);
 
-        WarningCapture capture;
+        MessageCapture capture(QtWarningMsg, MessageCapture::PassOn::No);
         const auto board = HubBoardInfo::parseFromJson(fixture(file));
-        QVERIFY2(sameWarnings(capture.warnings(), warnings), qPrintable(capture.warnings().join('\n')));
+        QVERIFY2(sameWarnings(capture.messages(), warnings), qPrintable(capture.messages().join('\n')));
         QCOMPARE(board.isNull(), expected.isEmpty());
         if (board)
             compareFields(describe(*board), expected);
@@ -251,13 +230,13 @@ private slots:
     void itemAnswers()
     {
         {
-            WarningCapture capture;
+            MessageCapture capture(QtWarningMsg, MessageCapture::PassOn::No);
             const auto created = BoardItemCreationResponse::parseFromJson(fixture("item-creation.json"));
             QVERIFY(created);
             QCOMPARE(created->uuid(), QString("i-new"));
             QCOMPARE(created->creationTs(), qint64(1700000000123));
             QVERIFY(BoardItemCreationResponse::parseFromJson(fixture("item-creation-uuid-only.json")).isNull());
-            QVERIFY(sameWarnings(capture.warnings(), { " Some expected field is not in the json" }));
+            QVERIFY(sameWarnings(capture.messages(), { " Some expected field is not in the json" }));
         }
         {
             UpdateItemResponse response;
@@ -266,10 +245,10 @@ private slots:
             QCOMPARE(response.lastModificationTs(), qint64(1700000000456));
             QCOMPARE(response.creationTs(), qint64(1700000000000));
 
-            WarningCapture capture;
+            MessageCapture capture(QtWarningMsg, MessageCapture::PassOn::No);
             response.parseFromJson(fixture("item-update-partial.json"));
             response.parseFromJson(fixture("array.json"));
-            QVERIFY(sameWarnings(capture.warnings(), { " Some expected field is not in the json", " No object in json" }));
+            QVERIFY(sameWarnings(capture.messages(), { " Some expected field is not in the json", " No object in json" }));
             QCOMPARE(response.uuid(), QString("i-upd"));
             QCOMPARE(response.creationTs(), qint64(1700000000000));
         }

@@ -1,5 +1,5 @@
-#include "Request.h"
-#include "TestEnvironment.h"
+#include "network/rest/Request.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QtTest>
 

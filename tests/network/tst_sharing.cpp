@@ -1,9 +1,9 @@
-#include "RestTestSupport.h"
-#include "TestEnvironment.h"
-#include "responses/FeedbackResponse.h"
-#include "responses/ShareWorkspaceResponse.h"
-#include "responses/ThumbnailDownloadResponse.h"
-#include "responses/ThumbnailUploadResponse.h"
+#include "network/rest/responses/FeedbackResponse.h"
+#include "network/rest/responses/ShareWorkspaceResponse.h"
+#include "network/rest/responses/ThumbnailDownloadResponse.h"
+#include "network/rest/responses/ThumbnailUploadResponse.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/network/RestTestSupport.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
@@ -88,7 +88,7 @@ private slots:
     {
         // A board without a thumbnail: the local file stays as it was.
         const QString target = writeFile(path("kept.png"), "old picture");
-        WarningCapture warnings;
+        MessageCapture warnings;
         Answer answer = answerOf(api().downloadThumbnail(m_workspace, m_board, QUrl::fromLocalFile(target)));
         QCOMPARE(answer.argument(0).toBool(), false);
         QVERIFY(warnings.contains("Impossible to download thumbnail:"));
@@ -147,7 +147,7 @@ private slots:
         QSignalSpy shared(response, &ShareWorkspaceResponse::workspaceShared);
         QVERIFY(standIn().waitForRequests(1));
 
-        WarningCapture warnings;
+        MessageCapture warnings;
         api().cancelShareWorkspace(response);
         QTRY_COMPARE(shared.count(), 1);
         QCOMPARE(shared.first().at(0).toBool(), false);
@@ -223,7 +223,7 @@ private slots:
 
     void feedbackWithAnUnreadableLogIsNotSent()
     {
-        WarningCapture warnings;
+        MessageCapture warnings;
         QVERIFY(!api().submitFeedback("A", "B", "a@b.test", "c", path("absent.log")));
         QVERIFY(warnings.contains("Couldn't open file "));
         QCOMPARE(standIn().requests().size(), 0);

@@ -1,11 +1,11 @@
-#include "AppConfiguration.h"
-#include "CloudClientSettings.h"
-#include "CloudStandIn.h"
-#include "PlovantAPI.h"
-#include "TestEnvironment.h"
-#include "WindowsUtils.h"
-#include "responses/LoginResponse.h"
-#include "responses/RefreshLoginResponse.h"
+#include "app/AppConfiguration.h"
+#include "app/WindowsUtils.h"
+#include "network/rest/PlovantAPI.h"
+#include "network/rest/responses/LoginResponse.h"
+#include "network/rest/responses/RefreshLoginResponse.h"
+#include "tests/common/CloudClientSettings.h"
+#include "tests/common/CloudStandIn.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

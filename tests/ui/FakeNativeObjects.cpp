@@ -1,4 +1,4 @@
-#include "FakeNativeObjects.h"
+#include "tests/ui/FakeNativeObjects.h"
 
 void CallLog::record(const QString& name, const QVariantList& arguments)
 {

@@ -1,5 +1,5 @@
-#include "ProgramRunner.h"
-#include "TestEnvironment.h"
+#include "tests/common/ProgramRunner.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

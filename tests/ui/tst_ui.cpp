@@ -1,5 +1,6 @@
-#include "FakeNativeObjects.h"
-#include "TestEnvironment.h"
+#include "tests/common/OutputCapture.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/ui/FakeNativeObjects.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QQmlEngine>
 #include <QtQml>
 #include <QtQuickTest>
+
+#include <memory>
 
 namespace {
 
@@ -33,17 +36,6 @@ public:
         return replaced;
     }
 };
-
-// Every message of the run since recordMessages(), passed on to the test log as well.
-QStringList s_messages;
-QtMessageHandler s_testLogHandler = nullptr;
-
-void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    s_messages.append(message);
-    if (s_testLogHandler)
-        s_testLogHandler(type, context, message);
-}
 
 // What the QML tests need of the native side beyond the fakes.
 class TestSupport : public QObject
@@ -105,19 +97,18 @@ public:
 
     Q_INVOKABLE void announce(const QString& text) const { qInfo().noquote() << text; }
 
-    // What the screens log, debug lines included, from now on.
+    // Every message of the run since then, debug lines included, passed on to the test log as well.
     Q_INVOKABLE void recordMessages()
     {
-        s_messages.clear();
-        QtMessageHandler previous = qInstallMessageHandler(recordMessage);
-        if (previous != recordMessage)
-            s_testLogHandler = previous;
+        m_capture.reset();
+        m_capture = std::make_unique<MessageCapture>(QtDebugMsg);
     }
 
-    Q_INVOKABLE QStringList messages() const { return s_messages; }
+    Q_INVOKABLE QStringList messages() const { return m_capture ? m_capture->messages() : QStringList(); }
 
 private:
     QQmlEngine* m_engine;
+    std::unique_ptr<MessageCapture> m_capture;
 };
 
 class Setup : public QObject

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "ArrowModel.h"
-#include "EllipseModel.h"
-#include "ImageModel.h"
-#include "LineModel.h"
-#include "MoxelTypes.h"
-#include "OfficeDocumentModel.h"
-#include "PenModel.h"
-#include "PostItModel.h"
-#include "RectangleModel.h"
-#include "ShapeModel.h"
-#include "TextModel.h"
+#include "whiteboard/shapes/ArrowModel.h"
+#include "whiteboard/shapes/EllipseModel.h"
+#include "whiteboard/shapes/ImageModel.h"
+#include "whiteboard/shapes/LineModel.h"
+#include "whiteboard/shapes/MoxelTypes.h"
+#include "whiteboard/shapes/OfficeDocumentModel.h"
+#include "whiteboard/shapes/PenModel.h"
+#include "whiteboard/shapes/PostItModel.h"
+#include "whiteboard/shapes/RectangleModel.h"
+#include "whiteboard/shapes/ShapeModel.h"
+#include "whiteboard/shapes/TextModel.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

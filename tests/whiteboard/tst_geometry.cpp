@@ -1,5 +1,5 @@
-#include "Geometry.h"
-#include "TestEnvironment.h"
+#include "tests/common/TestEnvironment.h"
+#include "whiteboard/Geometry.h"
 
 #include <QCoreApplication>
 #include <QtTest>

@@ -1,8 +1,8 @@
-#include "ImageCache.h"
-#include "ImageModel.h"
-#include "ShapeJson.h"
-#include "TestEnvironment.h"
-#include "WorkerExecutorPool.h"
+#include "app/WorkerExecutorPool.h"
+#include "tests/common/TestEnvironment.h"
+#include "whiteboard/shapes/ImageCache.h"
+#include "whiteboard/shapes/ImageModel.h"
+#include "whiteboard/shapes/ShapeJson.h"
 
 #include <QDir>
 #include <QFile>

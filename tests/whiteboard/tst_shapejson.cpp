@@ -1,7 +1,7 @@
-#include "ShapeJson.h"
-#include "ShapeTestSupport.h"
-#include "SignalLog.h"
-#include "TestEnvironment.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/whiteboard/ShapeTestSupport.h"
+#include "tests/whiteboard/SignalLog.h"
+#include "whiteboard/shapes/ShapeJson.h"
 
 #include <QCoreApplication>
 #include <QDir>

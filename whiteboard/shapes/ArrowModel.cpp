@@ -1,4 +1,4 @@
-#include "ArrowModel.h"
+#include "whiteboard/shapes/ArrowModel.h"
 
 ArrowModel::ArrowModel(QObject* parent)
     : FixedShapeModel(parent)

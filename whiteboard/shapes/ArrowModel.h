@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FixedShapeModel.h"
+#include "whiteboard/shapes/FixedShapeModel.h"
 
 // A two-point shape of type Arrow.
 class ArrowModel : public FixedShapeModel

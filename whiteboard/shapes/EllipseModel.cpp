@@ -1,4 +1,4 @@
-#include "EllipseModel.h"
+#include "whiteboard/shapes/EllipseModel.h"
 
 EllipseModel::EllipseModel(QObject* parent)
     : FixedShapeModel(parent)

@@ -1,8 +1,8 @@
-#include "FixedShapeModel.h"
+#include "whiteboard/shapes/FixedShapeModel.h"
 
-#include "Logging.h"
-#include "ShapeFrameCreator.h"
-#include "ShapeJson.h"
+#include "app/Logging.h"
+#include "whiteboard/shapes/ShapeFrameCreator.h"
+#include "whiteboard/shapes/ShapeJson.h"
 
 #include <cmath>
 

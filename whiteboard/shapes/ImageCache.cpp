@@ -1,7 +1,7 @@
-#include "ImageCache.h"
+#include "whiteboard/shapes/ImageCache.h"
 
-#include "Logging.h"
-#include "StandardPaths.h"
+#include "app/Logging.h"
+#include "app/StandardPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "ImageModel.h"
+#include "whiteboard/shapes/ImageModel.h"
 
-#include "ImageCache.h"
-#include "WorkerExecutor.h"
-#include "WorkerExecutorPool.h"
+#include "app/WorkerExecutor.h"
+#include "app/WorkerExecutorPool.h"
+#include "whiteboard/shapes/ImageCache.h"
 
 #include <QFileInfo>
 #include <QImage>

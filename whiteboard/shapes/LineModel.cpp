@@ -1,4 +1,4 @@
-#include "LineModel.h"
+#include "whiteboard/shapes/LineModel.h"
 
 LineModel::LineModel(QObject* parent)
     : FixedShapeModel(parent)

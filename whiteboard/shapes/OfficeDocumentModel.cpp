@@ -1,4 +1,4 @@
-#include "OfficeDocumentModel.h"
+#include "whiteboard/shapes/OfficeDocumentModel.h"
 
 namespace {
 

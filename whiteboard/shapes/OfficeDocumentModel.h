@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShapeModel.h"
+#include "whiteboard/shapes/ShapeModel.h"
 
 // An office document on the board: a frame in which the document viewer shows the document at
 // url; path is the local file it came from.

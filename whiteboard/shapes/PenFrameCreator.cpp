@@ -1,6 +1,6 @@
-#include "PenFrameCreator.h"
+#include "whiteboard/shapes/PenFrameCreator.h"
 
-#include "PenModel.h"
+#include "whiteboard/shapes/PenModel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "PenModel.h"
+#include "whiteboard/shapes/PenModel.h"
 
-#include "Logging.h"
-#include "PenFrameCreator.h"
-#include "ShapeJson.h"
+#include "app/Logging.h"
+#include "whiteboard/shapes/PenFrameCreator.h"
+#include "whiteboard/shapes/ShapeJson.h"
 
 #include <QJsonArray>
 #include <QMutexLocker>

@@ -1,6 +1,6 @@
-#include "PostItModel.h"
+#include "whiteboard/shapes/PostItModel.h"
 
-#include "ColorTable.h"
+#include "whiteboard/shapes/ColorTable.h"
 
 PostItModel::PostItModel(QObject* parent)
     : TextModel(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextModel.h"
+#include "whiteboard/shapes/TextModel.h"
 
 // A post-it note: a text box of type PostIt on the colour table's post-it yellow.
 class PostItModel : public TextModel

@@ -1,4 +1,4 @@
-#include "RectangleModel.h"
+#include "whiteboard/shapes/RectangleModel.h"
 
 RectangleModel::RectangleModel(QObject* parent)
     : FixedShapeModel(parent)

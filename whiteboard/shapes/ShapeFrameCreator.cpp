@@ -1,7 +1,7 @@
-#include "ShapeFrameCreator.h"
+#include "whiteboard/shapes/ShapeFrameCreator.h"
 
-#include "FixedShapeModel.h"
-#include "ShapeJson.h"
+#include "whiteboard/shapes/FixedShapeModel.h"
+#include "whiteboard/shapes/ShapeJson.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ShapeJson.h"
+#include "whiteboard/shapes/ShapeJson.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "ShapeModel.h"
+#include "whiteboard/shapes/ShapeModel.h"
 
-#include "Geometry.h"
-#include "Logging.h"
-#include "ShapeJson.h"
+#include "app/Logging.h"
+#include "whiteboard/Geometry.h"
+#include "whiteboard/shapes/ShapeJson.h"
 
 #include <QDateTime>
 #include <QJsonValue>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MoxelTypes.h"
-#include "ShapeProperties.h"
+#include "whiteboard/shapes/MoxelTypes.h"
+#include "whiteboard/shapes/ShapeProperties.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "ShapeProperties.h"
+#include "whiteboard/shapes/ShapeProperties.h"
 
 #include <algorithm>
 

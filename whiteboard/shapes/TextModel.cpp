@@ -1,8 +1,8 @@
-#include "TextModel.h"
+#include "whiteboard/shapes/TextModel.h"
 
-#include "ColorTable.h"
-#include "ShapeJson.h"
-#include "TextShapeFrameCreator.h"
+#include "whiteboard/shapes/ColorTable.h"
+#include "whiteboard/shapes/ShapeJson.h"
+#include "whiteboard/shapes/TextShapeFrameCreator.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShapeModel.h"
+#include "whiteboard/shapes/ShapeModel.h"
 
 class TextShapeFrameCreator;
 

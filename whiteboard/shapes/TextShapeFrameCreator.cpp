@@ -1,7 +1,7 @@
-#include "TextShapeFrameCreator.h"
+#include "whiteboard/shapes/TextShapeFrameCreator.h"
 
-#include "ShapeJson.h"
-#include "TextModel.h"
+#include "whiteboard/shapes/ShapeJson.h"
+#include "whiteboard/shapes/TextModel.h"
 
 #include <algorithm>
 #include <cmath>

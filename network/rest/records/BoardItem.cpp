@@ -1,6 +1,6 @@
-#include "BoardItem.h"
+#include "network/rest/records/BoardItem.h"
 
-#include "JsonReading.h"
+#include "network/rest/records/JsonReading.h"
 
 #include <QJsonDocument>
 #include <QtDebug>

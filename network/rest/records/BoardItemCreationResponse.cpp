@@ -1,6 +1,6 @@
-#include "BoardItemCreationResponse.h"
+#include "network/rest/records/BoardItemCreationResponse.h"
 
-#include "JsonReading.h"
+#include "network/rest/records/JsonReading.h"
 
 #include <QJsonDocument>
 #include <QtDebug>

@@ -1,6 +1,6 @@
-#include "FilePreviewInfoResponseModel.h"
+#include "network/rest/records/FilePreviewInfoResponseModel.h"
 
-#include "JsonReading.h"
+#include "network/rest/records/JsonReading.h"
 
 #include <QJsonArray>
 

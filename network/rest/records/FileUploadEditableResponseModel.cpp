@@ -1,6 +1,6 @@
-#include "FileUploadEditableResponseModel.h"
+#include "network/rest/records/FileUploadEditableResponseModel.h"
 
-#include "JsonReading.h"
+#include "network/rest/records/JsonReading.h"
 
 #include <QJsonArray>
 

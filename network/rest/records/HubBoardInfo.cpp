@@ -1,6 +1,6 @@
-#include "HubBoardInfo.h"
+#include "network/rest/records/HubBoardInfo.h"
 
-#include "JsonReading.h"
+#include "network/rest/records/JsonReading.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BoardItem.h"
-#include "HubInfo.h"
+#include "network/rest/records/BoardItem.h"
+#include "network/rest/records/HubInfo.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "HubDataObject.h"
+#include "network/rest/records/HubDataObject.h"
 
 namespace Plovant {
 

@@ -1,4 +1,4 @@
-#include "HubInfo.h"
+#include "network/rest/records/HubInfo.h"
 
 namespace Plovant {
 

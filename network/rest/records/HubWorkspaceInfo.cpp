@@ -1,7 +1,7 @@
-#include "HubWorkspaceInfo.h"
+#include "network/rest/records/HubWorkspaceInfo.h"
 
-#include "HubDataObject.h"
-#include "JsonReading.h"
+#include "network/rest/records/HubDataObject.h"
+#include "network/rest/records/JsonReading.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

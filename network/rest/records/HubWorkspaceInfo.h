@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HubBoardInfo.h"
+#include "network/rest/records/HubBoardInfo.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "ThumbnailUploadResponseModel.h"
+#include "network/rest/records/ThumbnailUploadResponseModel.h"
 
-#include "JsonReading.h"
+#include "network/rest/records/JsonReading.h"
 
 namespace Plovant {
 

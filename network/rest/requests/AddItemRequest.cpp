@@ -1,4 +1,4 @@
-#include "AddItemRequest.h"
+#include "network/rest/requests/AddItemRequest.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

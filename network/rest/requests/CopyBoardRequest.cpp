@@ -1,4 +1,4 @@
-#include "CopyBoardRequest.h"
+#include "network/rest/requests/CopyBoardRequest.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

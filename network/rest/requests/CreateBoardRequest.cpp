@@ -1,4 +1,4 @@
-#include "CreateBoardRequest.h"
+#include "network/rest/requests/CreateBoardRequest.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "CreateWorkspaceRequest.h"
+#include "network/rest/requests/CreateWorkspaceRequest.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "DeleteBoardRequest.h"
+#include "network/rest/requests/DeleteBoardRequest.h"
 
 namespace Plovant {
 

@@ -1,4 +1,4 @@
-#include "DeleteFileRequest.h"
+#include "network/rest/requests/DeleteFileRequest.h"
 
 namespace Plovant {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Request.h"
+#include "network/rest/Request.h"
 
 namespace Plovant {
 

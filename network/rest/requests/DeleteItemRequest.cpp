@@ -1,4 +1,4 @@
-#include "DeleteItemRequest.h"
+#include "network/rest/requests/DeleteItemRequest.h"
 
 namespace Plovant {
 

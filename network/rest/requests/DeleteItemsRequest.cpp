@@ -1,4 +1,4 @@
-#include "DeleteItemsRequest.h"
+#include "network/rest/requests/DeleteItemsRequest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "DeleteWorkspaceRequest.h"
+#include "network/rest/requests/DeleteWorkspaceRequest.h"
 
 namespace Plovant {
 

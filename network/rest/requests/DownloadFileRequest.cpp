@@ -1,4 +1,4 @@
-#include "DownloadFileRequest.h"
+#include "network/rest/requests/DownloadFileRequest.h"
 
 namespace Plovant {
 

@@ -1,4 +1,4 @@
-#include "DownloadThumbnailRequest.h"
+#include "network/rest/requests/DownloadThumbnailRequest.h"
 
 namespace Plovant {
 

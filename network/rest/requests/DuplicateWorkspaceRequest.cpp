@@ -1,4 +1,4 @@
-#include "DuplicateWorkspaceRequest.h"
+#include "network/rest/requests/DuplicateWorkspaceRequest.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

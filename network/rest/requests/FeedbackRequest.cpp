@@ -1,4 +1,4 @@
-#include "FeedbackRequest.h"
+#include "network/rest/requests/FeedbackRequest.h"
 
 namespace Plovant {
 

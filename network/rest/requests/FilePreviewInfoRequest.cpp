@@ -1,4 +1,4 @@
-#include "FilePreviewInfoRequest.h"
+#include "network/rest/requests/FilePreviewInfoRequest.h"
 
 namespace Plovant {
 

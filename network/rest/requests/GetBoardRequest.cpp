@@ -1,4 +1,4 @@
-#include "GetBoardRequest.h"
+#include "network/rest/requests/GetBoardRequest.h"
 
 namespace Plovant {
 

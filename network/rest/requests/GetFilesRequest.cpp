@@ -1,4 +1,4 @@
-#include "GetFilesRequest.h"
+#include "network/rest/requests/GetFilesRequest.h"
 
 namespace Plovant {
 

@@ -1,4 +1,4 @@
-#include "GetWorkspaceRequest.h"
+#include "network/rest/requests/GetWorkspaceRequest.h"
 
 namespace Plovant {
 

@@ -1,4 +1,4 @@
-#include "GrantAccessRequest.h"
+#include "network/rest/requests/GrantAccessRequest.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "LeaveWorkspaceRequest.h"
+#include "network/rest/requests/LeaveWorkspaceRequest.h"
 
 namespace Plovant {
 

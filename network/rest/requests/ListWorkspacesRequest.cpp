@@ -1,4 +1,4 @@
-#include "ListWorkspacesRequest.h"
+#include "network/rest/requests/ListWorkspacesRequest.h"
 
 namespace Plovant {
 

@@ -1,4 +1,4 @@
-#include "LockBoardRequest.h"
+#include "network/rest/requests/LockBoardRequest.h"
 
 namespace Plovant {
 

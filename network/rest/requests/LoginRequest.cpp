@@ -1,4 +1,4 @@
-#include "LoginRequest.h"
+#include "network/rest/requests/LoginRequest.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

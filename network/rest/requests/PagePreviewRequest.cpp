@@ -1,4 +1,4 @@
-#include "PagePreviewRequest.h"
+#include "network/rest/requests/PagePreviewRequest.h"
 
 namespace Plovant {
 

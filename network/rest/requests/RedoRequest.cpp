@@ -1,4 +1,4 @@
-#include "RedoRequest.h"
+#include "network/rest/requests/RedoRequest.h"
 
 namespace Plovant {
 

@@ -1,4 +1,4 @@
-#include "RefreshLoginRequest.h"
+#include "network/rest/requests/RefreshLoginRequest.h"
 
 namespace Plovant {
 

@@ -1,4 +1,4 @@
-#include "SaveWorkspaceRequest.h"
+#include "network/rest/requests/SaveWorkspaceRequest.h"
 
 namespace Plovant {
 

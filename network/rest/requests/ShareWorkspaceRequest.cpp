@@ -1,4 +1,4 @@
-#include "ShareWorkspaceRequest.h"
+#include "network/rest/requests/ShareWorkspaceRequest.h"
 
 namespace Plovant {
 

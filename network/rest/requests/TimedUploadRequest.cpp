@@ -1,4 +1,4 @@
-#include "TimedUploadRequest.h"
+#include "network/rest/requests/TimedUploadRequest.h"
 
 namespace Plovant {
 

@@ -1,4 +1,4 @@
-#include "UndoRequest.h"
+#include "network/rest/requests/UndoRequest.h"
 
 namespace Plovant {
 

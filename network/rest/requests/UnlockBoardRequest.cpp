@@ -1,4 +1,4 @@
-#include "UnlockBoardRequest.h"
+#include "network/rest/requests/UnlockBoardRequest.h"
 
 namespace Plovant {
 

@@ -1,4 +1,4 @@
-#include "UpdateBoardRequest.h"
+#include "network/rest/requests/UpdateBoardRequest.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

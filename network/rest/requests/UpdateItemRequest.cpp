@@ -1,4 +1,4 @@
-#include "UpdateItemRequest.h"
+#include "network/rest/requests/UpdateItemRequest.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

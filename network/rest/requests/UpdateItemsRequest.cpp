@@ -1,4 +1,4 @@
-#include "UpdateItemsRequest.h"
+#include "network/rest/requests/UpdateItemsRequest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "UpdateWorkspaceRequest.h"
+#include "network/rest/requests/UpdateWorkspaceRequest.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

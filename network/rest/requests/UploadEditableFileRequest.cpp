@@ -1,4 +1,4 @@
-#include "UploadEditableFileRequest.h"
+#include "network/rest/requests/UploadEditableFileRequest.h"
 
 namespace Plovant {
 

@@ -1,4 +1,4 @@
-#include "UploadThumbnailRequest.h"
+#include "network/rest/requests/UploadThumbnailRequest.h"
 
 namespace Plovant {
 

@@ -1,4 +1,4 @@
-#include "AddItemResponse.h"
+#include "network/rest/responses/AddItemResponse.h"
 
 #include <QNetworkReply>
 #include <QtDebug>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NetworkAPIResponse.h"
-#include "records/BoardItemCreationResponse.h"
+#include "network/NetworkAPIResponse.h"
+#include "network/rest/records/BoardItemCreationResponse.h"
 
 namespace Plovant {
 

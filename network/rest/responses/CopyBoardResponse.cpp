@@ -1,4 +1,4 @@
-#include "CopyBoardResponse.h"
+#include "network/rest/responses/CopyBoardResponse.h"
 
 #include <QNetworkReply>
 

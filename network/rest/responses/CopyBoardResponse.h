@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NetworkAPIResponse.h"
-#include "records/HubBoardInfo.h"
+#include "network/NetworkAPIResponse.h"
+#include "network/rest/records/HubBoardInfo.h"
 
 namespace Plovant {
 

@@ -1,4 +1,4 @@
-#include "CreateBoardResponse.h"
+#include "network/rest/responses/CreateBoardResponse.h"
 
 #include <QNetworkReply>
 

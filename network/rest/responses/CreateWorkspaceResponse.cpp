@@ -1,6 +1,6 @@
-#include "CreateWorkspaceResponse.h"
+#include "network/rest/responses/CreateWorkspaceResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QNetworkReply>
 

@@ -1,4 +1,4 @@
-#include "DeleteBoardResponse.h"
+#include "network/rest/responses/DeleteBoardResponse.h"
 
 #include <QNetworkReply>
 

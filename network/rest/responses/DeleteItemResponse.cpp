@@ -1,6 +1,6 @@
-#include "DeleteItemResponse.h"
+#include "network/rest/responses/DeleteItemResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QNetworkReply>
 

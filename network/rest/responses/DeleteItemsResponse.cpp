@@ -1,6 +1,6 @@
-#include "DeleteItemsResponse.h"
+#include "network/rest/responses/DeleteItemsResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QNetworkReply>
 

@@ -1,6 +1,6 @@
-#include "DeleteWorkspaceResponse.h"
+#include "network/rest/responses/DeleteWorkspaceResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QNetworkReply>
 

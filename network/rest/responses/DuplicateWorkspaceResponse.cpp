@@ -1,6 +1,6 @@
-#include "DuplicateWorkspaceResponse.h"
+#include "network/rest/responses/DuplicateWorkspaceResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QNetworkReply>
 

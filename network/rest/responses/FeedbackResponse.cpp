@@ -1,4 +1,4 @@
-#include "FeedbackResponse.h"
+#include "network/rest/responses/FeedbackResponse.h"
 
 #include <QNetworkReply>
 

@@ -1,6 +1,6 @@
-#include "FileDeleteResponse.h"
+#include "network/rest/responses/FileDeleteResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QNetworkReply>
 

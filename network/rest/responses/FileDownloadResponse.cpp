@@ -1,6 +1,6 @@
-#include "FileDownloadResponse.h"
+#include "network/rest/responses/FileDownloadResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QNetworkReply>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileWritingResponse.h"
+#include "network/rest/responses/FileWritingResponse.h"
 
 namespace Plovant {
 

@@ -1,6 +1,6 @@
-#include "FilePagePreviewResponse.h"
+#include "network/rest/responses/FilePagePreviewResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QNetworkReply>
 

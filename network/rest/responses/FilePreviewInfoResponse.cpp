@@ -1,6 +1,6 @@
-#include "FilePreviewInfoResponse.h"
+#include "network/rest/responses/FilePreviewInfoResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NetworkAPIResponse.h"
-#include "records/FilePreviewInfoResponseModel.h"
+#include "network/NetworkAPIResponse.h"
+#include "network/rest/records/FilePreviewInfoResponseModel.h"
 
 namespace Plovant {
 

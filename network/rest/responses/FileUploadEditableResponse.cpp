@@ -1,4 +1,4 @@
-#include "FileUploadEditableResponse.h"
+#include "network/rest/responses/FileUploadEditableResponse.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>

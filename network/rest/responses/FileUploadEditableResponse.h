@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NetworkAPIResponse.h"
-#include "records/FileUploadEditableResponseModel.h"
+#include "network/NetworkAPIResponse.h"
+#include "network/rest/records/FileUploadEditableResponseModel.h"
 
 namespace Plovant {
 

@@ -1,4 +1,4 @@
-#include "FileWritingResponse.h"
+#include "network/rest/responses/FileWritingResponse.h"
 
 #include <QNetworkReply>
 #include <QSaveFile>

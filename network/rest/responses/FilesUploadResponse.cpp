@@ -1,6 +1,6 @@
-#include "FilesUploadResponse.h"
+#include "network/rest/responses/FilesUploadResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

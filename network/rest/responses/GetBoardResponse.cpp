@@ -1,6 +1,6 @@
-#include "GetBoardResponse.h"
+#include "network/rest/responses/GetBoardResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QNetworkReply>
 

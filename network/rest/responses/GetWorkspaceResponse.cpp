@@ -1,6 +1,6 @@
-#include "GetWorkspaceResponse.h"
+#include "network/rest/responses/GetWorkspaceResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QNetworkReply>
 

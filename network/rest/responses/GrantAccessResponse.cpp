@@ -1,6 +1,6 @@
-#include "GrantAccessResponse.h"
+#include "network/rest/responses/GrantAccessResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QNetworkReply>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NetworkAPIResponse.h"
+#include "network/NetworkAPIResponse.h"
 
 namespace Plovant {
 

@@ -1,6 +1,6 @@
-#include "LeaveWorkspaceResponse.h"
+#include "network/rest/responses/LeaveWorkspaceResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QNetworkReply>
 

@@ -1,6 +1,6 @@
-#include "ListWorkspacesResponse.h"
+#include "network/rest/responses/ListWorkspacesResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QNetworkReply>
 

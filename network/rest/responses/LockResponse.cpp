@@ -1,4 +1,4 @@
-#include "LockResponse.h"
+#include "network/rest/responses/LockResponse.h"
 
 #include <QNetworkReply>
 

@@ -1,6 +1,6 @@
-#include "LoginResponse.h"
+#include "network/rest/responses/LoginResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

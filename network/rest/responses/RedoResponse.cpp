@@ -1,6 +1,6 @@
-#include "RedoResponse.h"
+#include "network/rest/responses/RedoResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QNetworkReply>
 

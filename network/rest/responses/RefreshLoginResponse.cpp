@@ -1,6 +1,6 @@
-#include "RefreshLoginResponse.h"
+#include "network/rest/responses/RefreshLoginResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QNetworkReply>
 

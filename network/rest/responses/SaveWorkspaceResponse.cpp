@@ -1,6 +1,6 @@
-#include "SaveWorkspaceResponse.h"
+#include "network/rest/responses/SaveWorkspaceResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QNetworkReply>
 

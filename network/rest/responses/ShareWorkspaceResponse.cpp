@@ -1,4 +1,4 @@
-#include "ShareWorkspaceResponse.h"
+#include "network/rest/responses/ShareWorkspaceResponse.h"
 
 #include <QNetworkReply>
 #include <QtDebug>

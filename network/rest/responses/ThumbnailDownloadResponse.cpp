@@ -1,6 +1,6 @@
-#include "ThumbnailDownloadResponse.h"
+#include "network/rest/responses/ThumbnailDownloadResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QNetworkReply>
 

@@ -1,6 +1,6 @@
-#include "ThumbnailUploadResponse.h"
+#include "network/rest/responses/ThumbnailUploadResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>

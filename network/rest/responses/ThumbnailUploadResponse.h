@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NetworkAPIResponse.h"
-#include "records/ThumbnailUploadResponseModel.h"
+#include "network/NetworkAPIResponse.h"
+#include "network/rest/records/ThumbnailUploadResponseModel.h"
 
 namespace Plovant {
 

@@ -1,6 +1,6 @@
-#include "TimedUploadSecResponse.h"
+#include "network/rest/responses/TimedUploadSecResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

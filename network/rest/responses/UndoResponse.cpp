@@ -1,6 +1,6 @@
-#include "UndoResponse.h"
+#include "network/rest/responses/UndoResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QNetworkReply>
 

@@ -1,4 +1,4 @@
-#include "UnlockResponse.h"
+#include "network/rest/responses/UnlockResponse.h"
 
 #include <QNetworkReply>
 

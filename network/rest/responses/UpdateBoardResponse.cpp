@@ -1,4 +1,4 @@
-#include "UpdateBoardResponse.h"
+#include "network/rest/responses/UpdateBoardResponse.h"
 
 #include <QNetworkReply>
 

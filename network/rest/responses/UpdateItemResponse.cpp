@@ -1,7 +1,7 @@
-#include "UpdateItemResponse.h"
+#include "network/rest/responses/UpdateItemResponse.h"
 
-#include "Logging.h"
-#include "records/JsonReading.h"
+#include "app/Logging.h"
+#include "network/rest/records/JsonReading.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>

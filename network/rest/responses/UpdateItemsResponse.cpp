@@ -1,6 +1,6 @@
-#include "UpdateItemsResponse.h"
+#include "network/rest/responses/UpdateItemsResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QNetworkReply>
 

@@ -1,6 +1,6 @@
-#include "UpdateWorkspaceResponse.h"
+#include "network/rest/responses/UpdateWorkspaceResponse.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QNetworkReply>
 

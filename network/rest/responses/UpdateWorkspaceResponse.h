@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NetworkAPIResponse.h"
-#include "records/HubWorkspaceInfo.h"
+#include "network/NetworkAPIResponse.h"
+#include "network/rest/records/HubWorkspaceInfo.h"
 
 namespace Plovant {
 

@@ -1,7 +1,7 @@
 // Shape JSON as another hub or the cloud service may send it: reading must never crash, hang,
 // leak or allocate without bound, and what a model accepted must be written so that it reads
 // back to the same bytes.
-#include "ShapeTestSupport.h"
+#include "tests/whiteboard/ShapeTestSupport.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "VideoProfileConfiguration.h"
+#include "app/shell/VideoProfileConfiguration.h"
 
 VideoProfileConfiguration::VideoProfileConfiguration(const QString& fileName, QObject* parent)
     : QObject(parent)

@@ -1,4 +1,4 @@
-#include "SingleInstanceGuard.h"
+#include "app/shell/SingleInstanceGuard.h"
 
 #include <QFile>
 

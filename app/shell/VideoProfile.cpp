@@ -1,8 +1,8 @@
-#include "VideoProfile.h"
+#include "app/shell/VideoProfile.h"
 
-#include "Logging.h"
-#include "StandardPaths.h"
-#include "VideoProfileConfiguration.h"
+#include "app/Logging.h"
+#include "app/StandardPaths.h"
+#include "app/shell/VideoProfileConfiguration.h"
 
 #include <QCoreApplication>
 #include <QDir>

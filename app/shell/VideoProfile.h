@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProcessorInfo.h"
+#include "app/shell/ProcessorInfo.h"
 
 #include <QObject>
 #include <QSize>

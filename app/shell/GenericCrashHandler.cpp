@@ -1,6 +1,6 @@
-#include "GenericCrashHandler.h"
+#include "app/shell/GenericCrashHandler.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QByteArray>
 #include <QDebug>

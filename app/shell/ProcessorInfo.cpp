@@ -1,4 +1,4 @@
-#include "ProcessorInfo.h"
+#include "app/shell/ProcessorInfo.h"
 
 #include <QFile>
 #include <QList>

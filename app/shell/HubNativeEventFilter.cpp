@@ -1,6 +1,6 @@
-#include "HubNativeEventFilter.h"
+#include "app/shell/HubNativeEventFilter.h"
 
-#include "Logging.h"
+#include "app/Logging.h"
 
 #include <QMetaObject>
 #include <QMouseEvent>

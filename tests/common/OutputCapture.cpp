@@ -1,0 +1,100 @@
+#include "tests/common/OutputCapture.h"
+
+#include "tests/common/TestEnvironment.h"
+
+#include <QMutexLocker>
+
+#include <atomic>
+#include <cstdio>
+#include <unistd.h>
+
+StdoutCapture::StdoutCapture()
+{
+    m_file.open();
+    std::fflush(stdout);
+    m_saved = ::dup(STDOUT_FILENO);
+    ::dup2(m_file.handle(), STDOUT_FILENO);
+}
+
+StdoutCapture::~StdoutCapture()
+{
+    restore();
+}
+
+QByteArray StdoutCapture::restore()
+{
+    if (m_saved >= 0) {
+        std::fflush(stdout);
+        ::dup2(m_saved, STDOUT_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    return readWholeFile(m_file.fileName());
+}
+
+namespace {
+
+std::atomic<MessageCapture*> s_current{nullptr};
+
+// Qt's message types are not ordered by severity: info (4) lies between debug (0) and warning (1).
+int severity(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg: return 0;
+    case QtInfoMsg: return 1;
+    case QtWarningMsg: return 2;
+    case QtCriticalMsg: return 3;
+    case QtFatalMsg: return 4;
+    }
+    return 0;
+}
+
+} // namespace
+
+MessageCapture::MessageCapture(QtMsgType lowest, PassOn passOn)
+    : m_lowest(lowest)
+    , m_passOn(passOn)
+{
+    s_current.store(this);
+    m_previous = qInstallMessageHandler(&MessageCapture::_handler);
+}
+
+MessageCapture::~MessageCapture()
+{
+    qInstallMessageHandler(m_previous);
+    s_current.store(nullptr);
+}
+
+QStringList MessageCapture::messages() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_messages;
+}
+
+bool MessageCapture::contains(const QString& text) const
+{
+    QMutexLocker lock(&m_mutex);
+    for (const QString& message : m_messages)
+        if (message.contains(text))
+            return true;
+    return false;
+}
+
+void MessageCapture::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_messages.clear();
+}
+
+void MessageCapture::_handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    MessageCapture* capture = s_current.load();
+    if (!capture)
+        return;
+    if (severity(type) >= severity(capture->m_lowest)) {
+        QMutexLocker lock(&capture->m_mutex);
+        capture->m_messages.append(message);
+    }
+    if (capture->m_passOn == PassOn::Yes && capture->m_previous)
+        capture->m_previous(type, context, message);
+}

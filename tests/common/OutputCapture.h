@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMutex>
+#include <QStringList>
+#include <QTemporaryFile>
+#include <QtGlobal>
+
+// Sends what the process writes to its standard output into a file while it lives; restore()
+// puts the standard output back (once) and returns what was written meanwhile.
+class StdoutCapture
+{
+public:
+    StdoutCapture();
+    ~StdoutCapture();
+    StdoutCapture(const StdoutCapture&) = delete;
+    StdoutCapture& operator=(const StdoutCapture&) = delete;
+
+    QByteArray restore();
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+// Records the messages of the Qt logging functions at or above a level while it lives, from any
+// thread, and passes each on to the handler that was installed before it (the test log, or the
+// program's own handler) unless told not to. One capture at a time.
+class MessageCapture
+{
+public:
+    enum class PassOn { Yes, No };
+
+    explicit MessageCapture(QtMsgType lowest = QtWarningMsg, PassOn passOn = PassOn::Yes);
+    ~MessageCapture();
+    MessageCapture(const MessageCapture&) = delete;
+    MessageCapture& operator=(const MessageCapture&) = delete;
+
+    QStringList messages() const;
+    // True when a recorded message holds the text.
+    bool contains(const QString& text) const;
+    void clear();
+
+private:
+    static void _handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+
+    QtMsgType m_lowest;
+    PassOn m_passOn;
+    QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_mutex;
+    QStringList m_messages;
+};
