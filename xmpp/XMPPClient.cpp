@@ -81,6 +81,7 @@ XMPPClient::XMPPClient(QObject* parent)
     : QObject(parent)
 {
     m_loginTimer.setSingleShot(true);
+    m_loginTimer.setTimerType(Qt::PreciseTimer);
     m_loginTimer.setInterval(kLoginTimeoutMs);
     connect(&m_loginTimer, &QTimer::timeout, this, &XMPPClient::_onLoginTimeout);
 }
@@ -139,7 +140,9 @@ bool XMPPClient::login(const QString& host, const int& port, const QString& user
     configuration.setResource(resource);
     configuration.setPassword(password);
     configuration.setAutoReconnectionEnabled(false);
-    configuration.setKeepAliveTimeout(3);
+    configuration.setKeepAliveTimeout(m_keepAliveTimeout);
+    if (m_keepAliveInterval > 0)
+        configuration.setKeepAliveInterval(m_keepAliveInterval);
     // The password and every message travel encrypted, to a server whose certificate checks out.
     configuration.setStreamSecurityMode(QXmppConfiguration::TLSRequired);
     configuration.setIgnoreSslErrors(false);
@@ -222,12 +225,15 @@ bool XMPPClient::isConnected() const
 
 void XMPPClient::setKeepAliveInterval(int seconds)
 {
+    // Kept for the next connection too: the library reads the interval when a connection starts.
+    m_keepAliveInterval = seconds;
     if (m_client)
         m_client->configuration().setKeepAliveInterval(seconds);
 }
 
 void XMPPClient::setKeepAliveTimeout(int seconds)
 {
+    m_keepAliveTimeout = seconds;
     if (m_client)
         m_client->configuration().setKeepAliveTimeout(seconds);
 }
@@ -886,7 +892,7 @@ bool XMPPClient::_sendRequest(iq::HubIq& request, RequestKind kind, const QStrin
         m_pendingRequests.remove(id);
         return false;
     }
-    QTimer::singleShot(kRequestTimeoutMs, this, [this, id] { _onRequestTimeout(id); });
+    QTimer::singleShot(kRequestTimeoutMs, Qt::PreciseTimer, this, [this, id] { _onRequestTimeout(id); });
     return true;
 }
 
@@ -981,7 +987,8 @@ bool XMPPClient::_passesSignalingRelay(const QXmppIq& iq)
 void XMPPClient::_settleSentSignal(const QXmppIq& iq)
 {
     auto it = m_sentSignals.find(iq.id());
-    if (it != m_sentSignals.end() && it->addressee == iq.from()) {
+    // The server may answer with the address in its normalised (lower-case) form.
+    if (it != m_sentSignals.end() && it->addressee.compare(iq.from(), Qt::CaseInsensitive) == 0) {
         m_sentSignals.erase(it);
         if (iq.type() == QXmppIq::Error) {
             const int code = _errorCode(iq.error());

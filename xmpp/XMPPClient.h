@@ -127,6 +127,7 @@ public:
     bool sendPacket(const QXmppStanza& stanza);
     bool sendIq(const QXmppStanza& stanza);
     bool isConnected() const;
+    // In seconds, on the live connection and on every later one.
     void setKeepAliveInterval(int seconds);
     void setKeepAliveTimeout(int seconds);
 
@@ -338,6 +339,8 @@ private:
     QList<QXmppClientExtension*> m_managers;
     QTimer m_loginTimer;
     QList<QSslCertificate> m_caCertificates;
+    int m_keepAliveInterval = 0; // 0: the library's default
+    int m_keepAliveTimeout = 3;
     std::function<LoginProxySettings()> m_proxySettingsSource;
     // Hub-to-hub stanzas sent and not yet acknowledged, by id, to tell a bounce from noise.
     QHash<QString, SentSignal> m_sentSignals;
