@@ -5,8 +5,19 @@
 namespace xmpp::iq {
 
 namespace {
+
 const char kElement[] = "webrtc-negotiation";
+
+// The body travels as text or CDATA; an element without either carries no negotiation.
+bool hasText(const QDomElement& element)
+{
+    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling())
+        if (node.isText()) // CDATA sections are text nodes too
+            return true;
+    return false;
 }
+
+} // namespace
 
 WebrtcNegotiationIq::WebrtcNegotiationIq()
     : HubSignalingIq(QXmppIq::Set, QDateTime::currentDateTime())
@@ -15,7 +26,7 @@ WebrtcNegotiationIq::WebrtcNegotiationIq()
 
 bool WebrtcNegotiationIq::isWebrtcNegotiationIq(const QDomElement& iq)
 {
-    return isKind(iq, kElement, { "type", "peer-id" }) && !kindElement(iq, kElement).text().isNull();
+    return isKind(iq, kElement, { "type", "peer-id" }) && hasText(kindElement(iq, kElement));
 }
 
 void WebrtcNegotiationIq::parseElementFromChild(const QDomElement& element)
