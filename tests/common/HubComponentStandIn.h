@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class ProsodyServer;
+
+// The hub server stand-in (tests/peers/cloud/hub-component.js), an external component of the test
+// XMPP server: it answers the hub's requests from its hub directory and the test's script, and
+// pushes events on command. The process ends with this object, or by itself when the test
+// process is gone.
+class HubComponentStandIn
+{
+public:
+    HubComponentStandIn() = default;
+    ~HubComponentStandIn();
+    HubComponentStandIn(const HubComponentStandIn&) = delete;
+    HubComponentStandIn& operator=(const HubComponentStandIn&) = delete;
+
+    // hubNamespace: the namespace of the "hub" wrapper.
+    bool start(const ProsodyServer& server, const QString& hubNamespace);
+    void stop();
+    bool isRunning() const;
+    QString errorText() const { return m_error; }
+
+    // The hub directory: where get-hub-jid finds a hub.
+    void addHub(const QString& hubId, const QString& jid, const QString& name, const QString& status = QStringLiteral("connected"));
+    // A rule of tests/peers/cloud/lib/hubserver/script.js.
+    void script(const QJsonObject& rule);
+    void clearScript();
+    // Sends the kind's element (XML text) inside the hub wrapper to an address, count times.
+    bool push(const QString& to, const QString& element, int count = 1, const QJsonObject& options = QJsonObject());
+    // Every stanza the component received, as XML text.
+    QStringList received();
+    void clearReceived();
+
+    QJsonValue control(const QByteArray& verb, const QByteArray& path, const QJsonValue& body = QJsonValue());
+
+private:
+    QProcess m_process;
+    quint16 m_controlPort = 0;
+    QString m_error;
+};

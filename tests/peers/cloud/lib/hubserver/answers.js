@@ -1,0 +1,90 @@
+'use strict';
+
+// The hub server's answers to the eight requests a hub sends, and the scripted deviations a test
+// asks for. Everything is built as XML text: the tests need answers a real server would never
+// send (wrong ids, errors that repeat the request, silence).
+
+const { escape } = require('./xmltext');
+
+// element name -> how the default answer fills the element
+const REQUESTS = new Set([
+    'get-hub-jid', 'open-workspace', 'join-workspace', 'leave-workspace',
+    'open-board', 'close-board', 'open-file', 'close-file',
+]);
+
+function attributes(pairs) {
+    return pairs
+        .filter(([, value]) => value !== undefined && value !== null && value !== '')
+        .map(([name, value]) => ` ${name}="${escape(String(value))}"`)
+        .join('');
+}
+
+function hubInfo(hub) {
+    if (!hub) return '';
+    return `<hub-info${attributes([['name', hub.name], ['id', hub.id]])}/>`;
+}
+
+function presence(hubs) {
+    if (!hubs || hubs.length === 0) return '';
+    return `<presence>${hubs.map(hubInfo).join('')}</presence>`;
+}
+
+// The answer element for a request, from the request's own attributes, the hub directory and the
+// rule that applies (if any).
+function answerElement(name, attrs, directory, rule) {
+    rule = rule || {};
+    switch (name) {
+    case 'get-hub-jid': {
+        const entry = directory.get(attrs['hub-id']);
+        const status = rule.status !== undefined ? rule.status : entry && entry.status;
+        const jid = rule.hubJid !== undefined ? rule.hubJid : entry && entry.jid;
+        const hub = rule.hubInfo !== undefined ? rule.hubInfo : entry && { id: attrs['hub-id'], name: entry.name };
+        return `<get-hub-jid${attributes([['hub-id', attrs['hub-id']], ['status', status], ['hub-jid', jid]])}>${hubInfo(hub)}</get-hub-jid>`;
+    }
+    case 'open-workspace':
+    case 'join-workspace': {
+        const fallback = name === 'open-workspace' ? 'open' : 'joined';
+        const status = rule.status !== undefined ? rule.status : fallback;
+        const workspaceId = rule.workspaceId !== undefined ? rule.workspaceId : attrs['workspace-id'];
+        return `<${name}${attributes([['workspace-id', workspaceId], ['status', status]])}>${hubInfo(rule.hubInfo)}</${name}>`;
+    }
+    case 'leave-workspace':
+        return `<leave-workspace${attributes([['workspace-id', rule.workspaceId !== undefined ? rule.workspaceId : attrs['workspace-id']]])}/>`;
+    case 'open-board':
+    case 'close-board':
+        return `<${name}${attributes([['workspace-id', attrs['workspace-id']], ['board-id', attrs['board-id']]])}>` +
+            `${name === 'open-board' ? presence(rule.presence) : ''}</${name}>`;
+    case 'open-file':
+    case 'close-file':
+        return `<${name}${attributes([['workspace-id', attrs['workspace-id']], ['file-uuid', attrs['file-uuid']]])}>` +
+            `${name === 'open-file' ? presence(rule.presence) : ''}</${name}>`;
+    default:
+        return '';
+    }
+}
+
+// The whole answer stanza, or null when the rule says to stay silent.
+function answerStanza({ request, name, attrs, directory, rule, namespace, component }) {
+    if (rule && rule.silent) return null;
+    const id = rule && rule.wrongId ? `wrong-${request.attrs.id}` : request.attrs.id;
+    const from = rule && rule.from ? rule.from : component;
+    const wrapper = (inner) => `<hub xmlns="${escape(namespace)}" ts="${Date.now()}">${inner}</hub>`;
+    const element = answerElement(name, attrs, directory, rule);
+    if (rule && rule.error) {
+        const error = rule.error;
+        const code = error.code !== undefined ? ` code="${error.code}"` : '';
+        const body = error.withElement ? wrapper(element) : '';
+        return `<iq type="error" id="${escape(id)}" to="${escape(request.attrs.from)}" from="${escape(from)}">${body}` +
+            `<error type="${escape(error.type || 'cancel')}"${code}>` +
+            `<${error.condition || 'item-not-found'} xmlns="urn:ietf:params:xml:ns:xmpp-stanzas"/></error></iq>`;
+    }
+    if (name === 'get-hub-jid' && !directory.has(attrs['hub-id']) && !(rule && rule.status)) {
+        return `<iq type="error" id="${escape(id)}" to="${escape(request.attrs.from)}" from="${escape(from)}">` +
+            '<error type="cancel" code="404"><item-not-found xmlns="urn:ietf:params:xml:ns:xmpp-stanzas"/></error></iq>';
+    }
+    const type = rule && rule.type ? rule.type : 'result';
+    return `<iq type="${escape(type)}" id="${escape(id)}" to="${escape(request.attrs.from)}" from="${escape(from)}">` +
+        `${wrapper(element)}</iq>`;
+}
+
+module.exports = { REQUESTS, answerStanza };

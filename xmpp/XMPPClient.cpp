@@ -1,0 +1,1043 @@
+#include "xmpp/XMPPClient.h"
+
+#include "xmpp/XMPPConstants.h"
+#include "xmpp/iq/AcceptInviteToFileManager.h"
+#include "xmpp/iq/BoardClosedManager.h"
+#include "xmpp/iq/BoardCreatedManager.h"
+#include "xmpp/iq/BoardDeletedManager.h"
+#include "xmpp/iq/BoardNameChangedManager.h"
+#include "xmpp/iq/BoardOpenedManager.h"
+#include "xmpp/iq/BoardThumbnailGeneratedManager.h"
+#include "xmpp/iq/BoardsOrderManager.h"
+#include "xmpp/iq/CallAcceptedManager.h"
+#include "xmpp/iq/CallRefusedManager.h"
+#include "xmpp/iq/CallToHubManager.h"
+#include "xmpp/iq/CancelInviteManager.h"
+#include "xmpp/iq/CancelInviteToFileManager.h"
+#include "xmpp/iq/CancelJoinManager.h"
+#include "xmpp/iq/CloseBoardManager.h"
+#include "xmpp/iq/CloseCallManager.h"
+#include "xmpp/iq/CloseFileManager.h"
+#include "xmpp/iq/ClosingFileManager.h"
+#include "xmpp/iq/EnableCameraManager.h"
+#include "xmpp/iq/FileClosedManager.h"
+#include "xmpp/iq/FileCreatedManager.h"
+#include "xmpp/iq/FileDeletedManager.h"
+#include "xmpp/iq/FileOpenedManager.h"
+#include "xmpp/iq/FilePreviewFailedManager.h"
+#include "xmpp/iq/FilePreviewUpdatedManager.h"
+#include "xmpp/iq/FileReplacedManager.h"
+#include "xmpp/iq/GetHubJidManager.h"
+#include "xmpp/iq/InviteAcceptedManager.h"
+#include "xmpp/iq/InviteRefusedManager.h"
+#include "xmpp/iq/InviteToFileManager.h"
+#include "xmpp/iq/InviteToHubManager.h"
+#include "xmpp/iq/ItemCreatedManager.h"
+#include "xmpp/iq/ItemDeletedManager.h"
+#include "xmpp/iq/ItemUpdatedManager.h"
+#include "xmpp/iq/JoinAcceptedManager.h"
+#include "xmpp/iq/JoinRefusedManager.h"
+#include "xmpp/iq/JoinToHubManager.h"
+#include "xmpp/iq/JoinWorkspaceManager.h"
+#include "xmpp/iq/LeaveFilePresentationManager.h"
+#include "xmpp/iq/LeaveWorkspaceManager.h"
+#include "xmpp/iq/OpenBoardManager.h"
+#include "xmpp/iq/OpenFileManager.h"
+#include "xmpp/iq/OpenWorkspaceManager.h"
+#include "xmpp/iq/OpeningFileManager.h"
+#include "xmpp/iq/RejectInviteToFileManager.h"
+#include "xmpp/iq/StopFilePresentationManager.h"
+#include "xmpp/iq/UndoRedoStatusManager.h"
+#include "xmpp/iq/WebrtcNegotiationManager.h"
+#include "xmpp/iq/WorkspaceDeletedManager.h"
+#include "xmpp/iq/WorkspaceJoinedManager.h"
+#include "xmpp/iq/WorkspaceLeftManager.h"
+#include "xmpp/iq/WorkspaceNameChangedManager.h"
+#include "xmpp/iq/WorkspaceSavedManager.h"
+
+#include <QMutexLocker>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
+#include <QSslConfiguration>
+#include <QXmppConfiguration.h>
+#include <QXmppUtils.h>
+#include <QtDebug>
+
+#include <iterator>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace xmpp {
+
+namespace {
+
+// Hub-to-hub stanzas not acknowledged within this time are forgotten.
+constexpr qint64 kSentSignalLifetimeMs = 60000;
+
+} // namespace
+
+XMPPClient::XMPPClient(QObject* parent)
+    : QObject(parent)
+{
+    m_loginTimer.setSingleShot(true);
+    m_loginTimer.setTimerType(Qt::PreciseTimer);
+    m_loginTimer.setInterval(kLoginTimeoutMs);
+    connect(&m_loginTimer, &QTimer::timeout, this, &XMPPClient::_onLoginTimeout);
+}
+
+XMPPClient::~XMPPClient()
+{
+    if (m_client) {
+        m_client->disconnect(this);
+        // The extensions are the library client's children and go with it.
+        delete m_client;
+    }
+    m_managers.clear();
+}
+
+bool XMPPClient::login(const QString& host, const int& port, const QString& user, const QString& domain,
+                       const QString& resource, const QString& password)
+{
+    if (host.isEmpty() || user.isEmpty() || domain.isEmpty() || resource.isEmpty() || password.isEmpty() || port <= 0) {
+        qWarning() << Q_FUNC_INFO << "Impossible to start login process." << "Some value is empty or invalid";
+        return false;
+    }
+    {
+        QMutexLocker lock(&m_stateMutex);
+        if (m_loginState != Disconnected) {
+            const int state = m_loginState;
+            lock.unlock();
+            qWarning() << Q_FUNC_INFO << "Trying to make a login when not disconnected." << "Current state: " << state;
+            return false;
+        }
+        m_loginState = Connecting;
+    }
+    // Only an accepted login names the hub server: answers are checked against it.
+    m_hubComponentAddress = QLatin1String(kHubComponentPrefix) + domain;
+
+    if (!m_client) {
+        createManagers();
+        m_client = new (std::nothrow) QXmppClient();
+        if (!m_client) {
+            qCritical() << Q_FUNC_INFO << "Impossible to create XMPP client";
+            qDeleteAll(m_managers);
+            m_managers.clear();
+            _setState(Disconnected);
+            return false;
+        }
+        // The library's logger would write the stream, the SASL exchange included.
+        m_client->setLogger(nullptr);
+        addExtensions();
+        makeConnections();
+    }
+
+    QXmppConfiguration configuration;
+    configuration.setHost(host);
+    configuration.setPort(port);
+    configuration.setDomain(domain);
+    configuration.setUser(user);
+    configuration.setResource(resource);
+    configuration.setPassword(password);
+    configuration.setAutoReconnectionEnabled(false);
+    configuration.setKeepAliveTimeout(m_keepAliveTimeout);
+    if (m_keepAliveInterval > 0)
+        configuration.setKeepAliveInterval(m_keepAliveInterval);
+    // The password and every message travel encrypted, to a server whose certificate checks out.
+    configuration.setStreamSecurityMode(QXmppConfiguration::TLSRequired);
+    configuration.setIgnoreSslErrors(false);
+    if (!m_caCertificates.isEmpty())
+        configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + m_caCertificates);
+
+    if (m_proxySettingsSource) {
+        const LoginProxySettings settings = m_proxySettingsSource();
+        if (settings.useProxyFactory) {
+            const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery());
+            if (!proxies.isEmpty()) {
+                QNetworkProxy proxy = proxies.first();
+                proxy.setUser(settings.user);
+                proxy.setPassword(settings.password);
+                configuration.setNetworkProxy(proxy);
+            }
+        }
+    }
+
+    m_loginTimer.start();
+    m_client->connectToServer(configuration, QXmppPresence(QXmppPresence::Available));
+    return true;
+}
+
+bool XMPPClient::logout()
+{
+    if (!m_client)
+        return false;
+    {
+        QMutexLocker lock(&m_stateMutex);
+        if (m_loginState != Connected) {
+            const int state = m_loginState;
+            lock.unlock();
+            qWarning() << Q_FUNC_INFO << "Trying to disconnect when not in connected state." << "Current state: " << state;
+            return false;
+        }
+        m_loginState = Disconnecting;
+    }
+    m_client->disconnectFromServer();
+    return true;
+}
+
+QString XMPPClient::jid()
+{
+    const LoginState state = _state();
+    if (state == Connected && m_client)
+        return m_client->configuration().jid();
+    qWarning() << Q_FUNC_INFO << "Impossible to get jid when user is not connected." << "Current state: " << int(state);
+    return QString();
+}
+
+bool XMPPClient::sendPacket(const QXmppStanza& stanza)
+{
+    const LoginState state = _state();
+    if (state != Connected || !m_client) {
+        qWarning() << Q_FUNC_INFO << "Impossible to send a packet when user is not connected." << "Current state: " << int(state);
+        return false;
+    }
+    if (!m_client->sendPacket(stanza))
+        return false;
+    const auto* signal = dynamic_cast<const iq::HubSignalingIq*>(&stanza);
+    if (signal && (signal->type() == QXmppIq::Get || signal->type() == QXmppIq::Set)) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (auto it = m_sentSignals.begin(); it != m_sentSignals.end();)
+            it = now - it->sentAt > kSentSignalLifetimeMs ? m_sentSignals.erase(it) : std::next(it);
+        m_sentSignals.insert(signal->id(), { signal->to(), now });
+    }
+    return true;
+}
+
+bool XMPPClient::sendIq(const QXmppStanza& stanza)
+{
+    return sendPacket(stanza);
+}
+
+bool XMPPClient::isConnected() const
+{
+    return m_client && m_client->isConnected();
+}
+
+void XMPPClient::setKeepAliveInterval(int seconds)
+{
+    // Kept for the next connection too: the library reads the interval when a connection starts.
+    m_keepAliveInterval = seconds;
+    if (m_client)
+        m_client->configuration().setKeepAliveInterval(seconds);
+}
+
+void XMPPClient::setKeepAliveTimeout(int seconds)
+{
+    m_keepAliveTimeout = seconds;
+    if (m_client)
+        m_client->configuration().setKeepAliveTimeout(seconds);
+}
+
+void XMPPClient::setCaCertificates(const QList<QSslCertificate>& certificates)
+{
+    m_caCertificates = certificates;
+}
+
+void XMPPClient::setProxySettingsSource(std::function<LoginProxySettings()> source)
+{
+    m_proxySettingsSource = std::move(source);
+}
+
+bool XMPPClient::getHubJid(const QString& hubId)
+{
+    iq::GetHubJidIq request;
+    request.setHubId(hubId);
+    return _sendRequest(request, GetHubJid, hubId);
+}
+
+bool XMPPClient::lookUpHubJid(const QString& hubId)
+{
+    iq::GetHubJidIq request;
+    request.setHubId(hubId);
+    return _sendRequest(request, LookUpHubJid, hubId);
+}
+
+bool XMPPClient::openWorkspace(const QString& workspaceId)
+{
+    iq::OpenWorkspaceIq request;
+    request.setWorkspaceId(workspaceId);
+    return _sendRequest(request, OpenWorkspace);
+}
+
+bool XMPPClient::joinWorkspace(const QString& workspaceId)
+{
+    iq::JoinWorkspaceIq request;
+    request.setWorkspaceId(workspaceId);
+    return _sendRequest(request, JoinWorkspace);
+}
+
+bool XMPPClient::leaveWorkspace(const QString& workspaceId)
+{
+    iq::LeaveWorkspaceIq request;
+    request.setWorkspaceId(workspaceId);
+    return _sendRequest(request, LeaveWorkspace);
+}
+
+bool XMPPClient::openFile(const QString& workspaceId, const QString& fileUuid)
+{
+    iq::OpenFileIq request;
+    request.setWorkspaceId(workspaceId);
+    request.setFileUuid(fileUuid);
+    return _sendRequest(request, OpenFile);
+}
+
+bool XMPPClient::closeFile(const QString& workspaceId, const QString& fileUuid)
+{
+    iq::CloseFileIq request;
+    request.setWorkspaceId(workspaceId);
+    request.setFileUuid(fileUuid);
+    return _sendRequest(request, CloseFile);
+}
+
+bool XMPPClient::openBoard(const QString& workspaceId, const QString& boardId)
+{
+    iq::OpenBoardIq request;
+    request.setWorkspaceId(workspaceId);
+    request.setBoardId(boardId);
+    return _sendRequest(request, OpenBoard);
+}
+
+bool XMPPClient::closeBoard(const QString& workspaceId, const QString& boardId)
+{
+    iq::CloseBoardIq request;
+    request.setWorkspaceId(workspaceId);
+    request.setBoardId(boardId);
+    return _sendRequest(request, CloseBoard);
+}
+
+// ---------------------------------------------------------------- library events
+
+void XMPPClient::onConnected()
+{
+    {
+        QMutexLocker lock(&m_stateMutex);
+        if (m_loginState != Connecting)
+            return;
+        m_loginState = Connected;
+    }
+    m_loginTimer.stop();
+    emit connected();
+}
+
+void XMPPClient::onDisconnected()
+{
+    m_loginTimer.stop();
+    const LoginState previous = _setState(Disconnected);
+    if (previous == Disconnected)
+        return;
+    _failPendingRequests();
+    if (previous == Connecting)
+        emit loginFail();
+    else
+        emit disconnected();
+}
+
+void XMPPClient::onError(QXmppClient::Error error)
+{
+    qWarning() << Q_FUNC_INFO << "XMPP error" << int(error);
+    if (error == QXmppClient::NoError)
+        return;
+    m_loginTimer.stop();
+    const LoginState previous = _setState(Disconnected);
+    _failPendingRequests();
+    if (previous == Connecting)
+        emit loginFail();
+    else
+        emit this->error();
+}
+
+void XMPPClient::onLoggerChanged(QXmppLogger*)
+{
+}
+
+void XMPPClient::onMessageReceived(const QXmppMessage& message)
+{
+    emit messageReceived(message.body());
+}
+
+void XMPPClient::onPresenceReceived(const QXmppPresence&)
+{
+}
+
+void XMPPClient::onIqReceived(const QXmppIq& iq)
+{
+    if (iq.type() != QXmppIq::Error && iq.type() != QXmppIq::Result)
+        return;
+    _settleSentSignal(iq);
+    if (iq.type() != QXmppIq::Error)
+        return;
+    // An error without the request's element: the request failed with the error's code.
+    auto it = m_pendingRequests.find(iq.id());
+    if (it == m_pendingRequests.end() || !_isHubServer(iq.from()))
+        return;
+    const PendingRequest request = it.value();
+    m_pendingRequests.erase(it);
+    _emitRequestError(request, _errorCode(iq.error()));
+}
+
+void XMPPClient::onSSLErrors(const QList<QSslError>& errors)
+{
+    qWarning() << Q_FUNC_INFO << "TLS errors on the XMPP connection";
+    for (const QSslError& error : errors)
+        qWarning() << Q_FUNC_INFO << error.errorString();
+    m_loginTimer.stop();
+    const LoginState previous = _setState(Disconnected);
+    _failPendingRequests();
+    if (previous == Connecting)
+        emit loginFail();
+    else
+        emit sslError();
+}
+
+void XMPPClient::onStateChanged(QXmppClient::State)
+{
+}
+
+void XMPPClient::onLogMessage(QXmppLogger::MessageType, const QString&)
+{
+}
+
+// ---------------------------------------------------------------- relays
+
+void XMPPClient::onGetHubJidIqReceived(const iq::GetHubJidIq& getHubJidIq)
+{
+    auto it = m_pendingRequests.find(getHubJidIq.id());
+    if (it == m_pendingRequests.end() || (it->kind != GetHubJid && it->kind != LookUpHubJid)
+        || !_isHubServer(getHubJidIq.from()))
+        return;
+    const PendingRequest request = it.value();
+    m_pendingRequests.erase(it);
+    // An error is an error, and an answer about another hub than the one asked for is none.
+    const iq::HubInfo hub = getHubJidIq.hubInfo();
+    const bool aboutAnotherHub = hub.present && hub.id != request.subject;
+    if (getHubJidIq.type() == QXmppIq::Error || aboutAnotherHub) {
+        _emitRequestError(request, _errorCode(getHubJidIq.error()));
+        return;
+    }
+    if (request.kind == LookUpHubJid)
+        emit hubJidLookedUp(request.subject, getHubJidIq);
+    else
+        emit getHubJidIqReceived(getHubJidIq);
+}
+
+void XMPPClient::onJoinToHubIqReceived(const iq::JoinToHubIq& joinToHubIq)
+{
+    if (_passesSignalingRelay(joinToHubIq))
+        emit joinToHubIqReceived(joinToHubIq);
+}
+
+void XMPPClient::onCancelJoinIqReceived(const iq::CancelJoinIq& cancelJoinIq)
+{
+    if (_passesSignalingRelay(cancelJoinIq))
+        emit cancelJoinIqReceived(cancelJoinIq);
+}
+
+void XMPPClient::onJoinAcceptedIqReceived(const iq::JoinAcceptedIq& joinAcceptedIq)
+{
+    if (_passesSignalingRelay(joinAcceptedIq))
+        emit joinAcceptedIqReceived(joinAcceptedIq);
+}
+
+void XMPPClient::onJoinRefusedIqReceived(const iq::JoinRefusedIq& joinRefusedIq)
+{
+    if (_passesSignalingRelay(joinRefusedIq))
+        emit joinRefusedIqReceived(joinRefusedIq);
+}
+
+void XMPPClient::onInviteToHubIqReceived(const iq::InviteToHubIq& inviteToHubIq)
+{
+    if (_passesSignalingRelay(inviteToHubIq))
+        emit inviteToHubIqReceived(inviteToHubIq);
+}
+
+void XMPPClient::onCancelInviteIqReceived(const iq::CancelInviteIq& cancelInviteIq)
+{
+    if (_passesSignalingRelay(cancelInviteIq))
+        emit cancelInviteIqReceived(cancelInviteIq);
+}
+
+void XMPPClient::onInviteAcceptedIqReceived(const iq::InviteAcceptedIq& inviteAcceptedIq)
+{
+    if (_passesSignalingRelay(inviteAcceptedIq))
+        emit inviteAcceptedIqReceived(inviteAcceptedIq);
+}
+
+void XMPPClient::onInviteRefusedIqReceived(const iq::InviteRefusedIq& inviteRefusedIq)
+{
+    if (_passesSignalingRelay(inviteRefusedIq))
+        emit inviteRefusedIqReceived(inviteRefusedIq);
+}
+
+void XMPPClient::onCallToHubIqReceived(const iq::CallToHubIq& callToHubIq)
+{
+    if (_passesSignalingRelay(callToHubIq))
+        emit callToHubIqReceived(callToHubIq);
+}
+
+void XMPPClient::onCallAcceptedIqReceived(const iq::CallAcceptedIq& callAcceptedIq)
+{
+    if (_passesSignalingRelay(callAcceptedIq))
+        emit callAcceptedIqReceived(callAcceptedIq);
+}
+
+void XMPPClient::onCallRefusedIqReceived(const iq::CallRefusedIq& callRefusedIq)
+{
+    if (_passesSignalingRelay(callRefusedIq))
+        emit callRefusedIqReceived(callRefusedIq);
+}
+
+void XMPPClient::onCloseCallIqReceived(const iq::CloseCallIq& closeCallIq)
+{
+    if (_passesSignalingRelay(closeCallIq))
+        emit closeCallIqReceived(closeCallIq);
+}
+
+void XMPPClient::onEnableCameraIqReceived(const iq::EnableCameraIq& enableCameraIq)
+{
+    if (_passesSignalingRelay(enableCameraIq))
+        emit enableCameraIqReceived(enableCameraIq);
+}
+
+void XMPPClient::onWebrtcNegotiationIqReceived(const iq::WebrtcNegotiationIq& webrtcNegotiationIq)
+{
+    if (_passesSignalingRelay(webrtcNegotiationIq))
+        emit webrtcNegotiationIqReceived(webrtcNegotiationIq);
+}
+
+void XMPPClient::onInviteToFileIqReceived(const iq::InviteToFileIq& inviteToFileIq)
+{
+    if (_passesSignalingRelay(inviteToFileIq))
+        emit inviteToFileIqReceived(inviteToFileIq);
+}
+
+void XMPPClient::onCancelInviteToFileIqReceived(const iq::CancelInviteToFileIq& cancelInviteToFileIq)
+{
+    if (_passesSignalingRelay(cancelInviteToFileIq))
+        emit cancelInviteToFileIqReceived(cancelInviteToFileIq);
+}
+
+void XMPPClient::onAcceptInviteToFileIqReceived(const iq::AcceptInviteToFileIq& acceptInviteToFileIq)
+{
+    if (_passesSignalingRelay(acceptInviteToFileIq))
+        emit acceptInviteToFileIqReceived(acceptInviteToFileIq);
+}
+
+void XMPPClient::onRejectInviteToFileIqReceived(const iq::RejectInviteToFileIq& rejectInviteToFileIq)
+{
+    if (_passesSignalingRelay(rejectInviteToFileIq))
+        emit rejectInviteToFileIqReceived(rejectInviteToFileIq);
+}
+
+void XMPPClient::onStopFilePresentationIqReceived(const iq::StopFilePresentationIq& stopFilePresentationIq)
+{
+    if (_passesSignalingRelay(stopFilePresentationIq))
+        emit stopFilePresentationIqReceived(stopFilePresentationIq);
+}
+
+void XMPPClient::onLeaveFilePresentationIqReceived(const iq::LeaveFilePresentationIq& leaveFilePresentationIq)
+{
+    if (_passesSignalingRelay(leaveFilePresentationIq))
+        emit leaveFilePresentationIqReceived(leaveFilePresentationIq);
+}
+
+void XMPPClient::onOpeningFileIqReceived(const iq::OpeningFileIq& openingFileIq)
+{
+    if (_passesSignalingRelay(openingFileIq))
+        emit openingFileIqReceived(openingFileIq);
+}
+
+void XMPPClient::onClosingFileIqReceived(const iq::ClosingFileIq& closingFileIq)
+{
+    if (_passesSignalingRelay(closingFileIq))
+        emit closingFileIqReceived(closingFileIq);
+}
+
+void XMPPClient::onOpenWorkspaceIqReceived(const iq::OpenWorkspaceIq& openWorkspaceIq)
+{
+    PendingRequest request;
+    if (!_takeAnswer(openWorkspaceIq, OpenWorkspace, &request))
+        return;
+    // An error answer is an error even when it repeats the request's element.
+    if (openWorkspaceIq.type() == QXmppIq::Error)
+        _emitRequestError(request, _errorCode(openWorkspaceIq.error()));
+    else
+        emit openWorkspaceIqReceived(openWorkspaceIq);
+}
+
+void XMPPClient::onJoinWorkspaceIqReceived(const iq::JoinWorkspaceIq& joinWorkspaceIq)
+{
+    PendingRequest request;
+    if (!_takeAnswer(joinWorkspaceIq, JoinWorkspace, &request))
+        return;
+    // An error answer is an error even when it repeats the request's element.
+    if (joinWorkspaceIq.type() == QXmppIq::Error)
+        _emitRequestError(request, _errorCode(joinWorkspaceIq.error()));
+    else
+        emit joinWorkspaceIqReceived(joinWorkspaceIq);
+}
+
+void XMPPClient::onLeaveWorkspaceIqReceived(const iq::LeaveWorkspaceIq& leaveWorkspaceIq)
+{
+    PendingRequest request;
+    if (!_takeAnswer(leaveWorkspaceIq, LeaveWorkspace, &request))
+        return;
+    // An error answer is an error even when it repeats the request's element.
+    if (leaveWorkspaceIq.type() == QXmppIq::Error)
+        _emitRequestError(request, _errorCode(leaveWorkspaceIq.error()));
+    else
+        emit leaveWorkspaceIqReceived(leaveWorkspaceIq);
+}
+
+void XMPPClient::onWorkspaceJoinedIqReceived(const iq::WorkspaceJoinedIq& workspaceJoinedIq)
+{
+    emit workspaceJoinedIqReceived(workspaceJoinedIq);
+}
+
+void XMPPClient::onWorkspaceLeftIqReceived(const iq::WorkspaceLeftIq& workspaceLeftIq)
+{
+    emit workspaceLeftIqReceived(workspaceLeftIq);
+}
+
+void XMPPClient::onWorkspaceDeletedIqReceived(const iq::WorkspaceDeletedIq& workspaceDeletedIq)
+{
+    emit workspaceDeletedIqReceived(workspaceDeletedIq);
+}
+
+void XMPPClient::onWorkspaceNameChangedIqReceived(const iq::WorkspaceNameChangedIq& workspaceNameChangedIq)
+{
+    emit workspaceNameChangedIqReceived(workspaceNameChangedIq);
+}
+
+void XMPPClient::onWorkspaceSavedIqReceived(const iq::WorkspaceSavedIq& workspaceSavedIq)
+{
+    emit workspaceSavedIqReceived(workspaceSavedIq);
+}
+
+void XMPPClient::onItemCreatedIqReceived(const iq::ItemCreatedIq& itemCreatedIq)
+{
+    emit itemCreatedIqReceived(itemCreatedIq);
+}
+
+void XMPPClient::onItemUpdatedIqReceived(const iq::ItemUpdatedIq& itemUpdatedIq)
+{
+    emit itemUpdatedIqReceived(itemUpdatedIq);
+}
+
+void XMPPClient::onItemDeletedIqReceived(const iq::ItemDeletedIq& itemDeletedIq)
+{
+    emit itemDeletedIqReceived(itemDeletedIq);
+}
+
+void XMPPClient::onFileCreatedIqReceived(const iq::FileCreatedIq& fileCreatedIq)
+{
+    emit fileCreatedIqReceived(fileCreatedIq);
+}
+
+void XMPPClient::onFileDeletedIqReceived(const iq::FileDeletedIq& fileDeletedIq)
+{
+    emit fileDeletedIqReceived(fileDeletedIq);
+}
+
+void XMPPClient::onFileReplacedIqReceived(const iq::FileReplacedIq& fileReplacedIq)
+{
+    emit fileReplacedIqReceived(fileReplacedIq);
+}
+
+void XMPPClient::onOpenFileIqResponseReceived(const iq::OpenFileIq& openFileIq)
+{
+    PendingRequest request;
+    if (!_takeAnswer(openFileIq, OpenFile, &request))
+        return;
+    // An error answer is an error even when it repeats the request's element.
+    if (openFileIq.type() == QXmppIq::Error)
+        _emitRequestError(request, _errorCode(openFileIq.error()));
+    else
+        emit openFileIqResponseReceived(openFileIq);
+}
+
+void XMPPClient::onCloseFileIqResponseReceived(const iq::CloseFileIq& closeFileIq)
+{
+    PendingRequest request;
+    if (!_takeAnswer(closeFileIq, CloseFile, &request))
+        return;
+    // An error answer is an error even when it repeats the request's element.
+    if (closeFileIq.type() == QXmppIq::Error)
+        _emitRequestError(request, _errorCode(closeFileIq.error()));
+    else
+        emit closeFileIqResponseReceived(closeFileIq);
+}
+
+void XMPPClient::onFileOpenedIqReceived(const iq::FileOpenedIq& fileOpenedIq)
+{
+    emit fileOpenedIqReceived(fileOpenedIq);
+}
+
+void XMPPClient::onFileClosedIqReceived(const iq::FileClosedIq& fileClosedIq)
+{
+    emit fileClosedIqReceived(fileClosedIq);
+}
+
+void XMPPClient::onFilePreviewUpdatedIqReceived(const iq::FilePreviewUpdatedIq& filePreviewUpdatedIq)
+{
+    emit filePreviewUpdatedIqReceived(filePreviewUpdatedIq);
+}
+
+void XMPPClient::onFilePreviewFailedIqReceived(const iq::FilePreviewFailedIq& filePreviewFailedIq)
+{
+    emit filePreviewFailedIqReceived(filePreviewFailedIq);
+}
+
+void XMPPClient::onUndoRedoStatusIqReceived(const iq::UndoRedoStatusIq& undoRedoStatusIq)
+{
+    emit undoRedoStatusIqReceived(undoRedoStatusIq);
+}
+
+void XMPPClient::onOpenBoardIqReceived(const iq::OpenBoardIq& openBoardIq)
+{
+    PendingRequest request;
+    if (!_takeAnswer(openBoardIq, OpenBoard, &request))
+        return;
+    // An error answer is an error even when it repeats the request's element.
+    if (openBoardIq.type() == QXmppIq::Error)
+        _emitRequestError(request, _errorCode(openBoardIq.error()));
+    else
+        emit openBoardIqReceived(openBoardIq);
+}
+
+void XMPPClient::onCloseBoardIqReceived(const iq::CloseBoardIq& closeBoardIq)
+{
+    PendingRequest request;
+    if (!_takeAnswer(closeBoardIq, CloseBoard, &request))
+        return;
+    // An error answer is an error even when it repeats the request's element.
+    if (closeBoardIq.type() == QXmppIq::Error)
+        _emitRequestError(request, _errorCode(closeBoardIq.error()));
+    else
+        emit closeBoardIqReceived(closeBoardIq);
+}
+
+void XMPPClient::onBoardOpenedIqReceived(const iq::BoardOpenedIq& boardOpenedIq)
+{
+    emit boardOpenedIqReceived(boardOpenedIq);
+}
+
+void XMPPClient::onBoardClosedIqReceived(const iq::BoardClosedIq& boardClosedIq)
+{
+    emit boardClosedIqReceived(boardClosedIq);
+}
+
+void XMPPClient::onBoardsOrderUpdatedIqReceived(const iq::BoardsOrderIq& boardsOrderIq)
+{
+    emit boardsOrderUpdatedIqReceived(boardsOrderIq);
+}
+
+void XMPPClient::onBoardCreatedIqReceived(const iq::BoardCreatedIq& boardCreatedIq)
+{
+    emit boardCreatedIqReceived(boardCreatedIq);
+}
+
+void XMPPClient::onBoardDeletedIqReceived(const iq::BoardDeletedIq& boardDeletedIq)
+{
+    emit boardDeletedIqReceived(boardDeletedIq);
+}
+
+void XMPPClient::onBoardNameChangedIqReceived(const iq::BoardNameChangedIq& boardNameChangedIq)
+{
+    emit boardNameChangedIqReceived(boardNameChangedIq);
+}
+
+void XMPPClient::onBoardThumbnailGeneratedIqReceived(const iq::BoardThumbnailGeneratedIq& boardThumbnailGeneratedIq)
+{
+    emit boardThumbnailGeneratedIqReceived(boardThumbnailGeneratedIq);
+}
+
+// ---------------------------------------------------------------- private
+
+template <typename Manager, typename Iq>
+void XMPPClient::_addManager(void (Manager::*received)(const Iq&), void (XMPPClient::*relay)(const Iq&))
+{
+    auto* manager = new Manager;
+    if constexpr (std::is_base_of_v<iq::XMPPHubManager, Manager>)
+        manager->setHubServerCheck([this](const QString& from) { return _isHubServer(from); });
+    connect(manager, received, this, relay);
+    m_managers.append(manager);
+}
+
+void XMPPClient::createManagers()
+{
+    qDeleteAll(m_managers);
+    m_managers.clear();
+    _addManager(&iq::JoinToHubManager::joinToHubIqReceived, &XMPPClient::onJoinToHubIqReceived);
+    _addManager(&iq::CancelJoinManager::cancelJoinIqReceived, &XMPPClient::onCancelJoinIqReceived);
+    _addManager(&iq::JoinAcceptedManager::joinAcceptedIqReceived, &XMPPClient::onJoinAcceptedIqReceived);
+    _addManager(&iq::JoinRefusedManager::joinRefusedIqReceived, &XMPPClient::onJoinRefusedIqReceived);
+    _addManager(&iq::InviteToHubManager::inviteToHubIqReceived, &XMPPClient::onInviteToHubIqReceived);
+    _addManager(&iq::CancelInviteManager::cancelInviteIqReceived, &XMPPClient::onCancelInviteIqReceived);
+    _addManager(&iq::InviteAcceptedManager::inviteAcceptedIqReceived, &XMPPClient::onInviteAcceptedIqReceived);
+    _addManager(&iq::InviteRefusedManager::inviteRefusedIqReceived, &XMPPClient::onInviteRefusedIqReceived);
+    _addManager(&iq::CallToHubManager::callToHubIqReceived, &XMPPClient::onCallToHubIqReceived);
+    _addManager(&iq::CallAcceptedManager::callAcceptedIqReceived, &XMPPClient::onCallAcceptedIqReceived);
+    _addManager(&iq::CallRefusedManager::callRefusedIqReceived, &XMPPClient::onCallRefusedIqReceived);
+    _addManager(&iq::CloseCallManager::closeCallIqReceived, &XMPPClient::onCloseCallIqReceived);
+    _addManager(&iq::EnableCameraManager::enableCameraIqReceived, &XMPPClient::onEnableCameraIqReceived);
+    _addManager(&iq::WebrtcNegotiationManager::webrtcNegotiationIqReceived, &XMPPClient::onWebrtcNegotiationIqReceived);
+    _addManager(&iq::InviteToFileManager::inviteToFileIqReceived, &XMPPClient::onInviteToFileIqReceived);
+    _addManager(&iq::CancelInviteToFileManager::cancelInviteToFileIqReceived, &XMPPClient::onCancelInviteToFileIqReceived);
+    _addManager(&iq::AcceptInviteToFileManager::acceptInviteToFileIqReceived, &XMPPClient::onAcceptInviteToFileIqReceived);
+    _addManager(&iq::RejectInviteToFileManager::rejectInviteToFileIqReceived, &XMPPClient::onRejectInviteToFileIqReceived);
+    _addManager(&iq::StopFilePresentationManager::stopFilePresentationIqReceived, &XMPPClient::onStopFilePresentationIqReceived);
+    _addManager(&iq::LeaveFilePresentationManager::leaveFilePresentationIqReceived, &XMPPClient::onLeaveFilePresentationIqReceived);
+    _addManager(&iq::OpeningFileManager::openingFileIqReceived, &XMPPClient::onOpeningFileIqReceived);
+    _addManager(&iq::ClosingFileManager::closingFileIqReceived, &XMPPClient::onClosingFileIqReceived);
+    _addManager(&iq::GetHubJidManager::getHubJidIqReceived, &XMPPClient::onGetHubJidIqReceived);
+    _addManager(&iq::OpenWorkspaceManager::openWorkspaceIqReceived, &XMPPClient::onOpenWorkspaceIqReceived);
+    _addManager(&iq::JoinWorkspaceManager::joinWorkspaceIqReceived, &XMPPClient::onJoinWorkspaceIqReceived);
+    _addManager(&iq::LeaveWorkspaceManager::leaveWorkspaceIqReceived, &XMPPClient::onLeaveWorkspaceIqReceived);
+    _addManager(&iq::WorkspaceJoinedManager::workspaceJoinedIqReceived, &XMPPClient::onWorkspaceJoinedIqReceived);
+    _addManager(&iq::WorkspaceLeftManager::workspaceLeftIqReceived, &XMPPClient::onWorkspaceLeftIqReceived);
+    _addManager(&iq::WorkspaceDeletedManager::workspaceDeletedIqReceived, &XMPPClient::onWorkspaceDeletedIqReceived);
+    _addManager(&iq::WorkspaceNameChangedManager::workspaceNameChangedIqReceived, &XMPPClient::onWorkspaceNameChangedIqReceived);
+    _addManager(&iq::WorkspaceSavedManager::workspaceSavedIqReceived, &XMPPClient::onWorkspaceSavedIqReceived);
+    _addManager(&iq::ItemCreatedManager::itemCreatedIqReceived, &XMPPClient::onItemCreatedIqReceived);
+    _addManager(&iq::ItemUpdatedManager::itemUpdatedIqReceived, &XMPPClient::onItemUpdatedIqReceived);
+    _addManager(&iq::ItemDeletedManager::itemDeletedIqReceived, &XMPPClient::onItemDeletedIqReceived);
+    _addManager(&iq::FileCreatedManager::fileCreatedIqReceived, &XMPPClient::onFileCreatedIqReceived);
+    _addManager(&iq::FileDeletedManager::fileDeletedIqReceived, &XMPPClient::onFileDeletedIqReceived);
+    _addManager(&iq::FileReplacedManager::fileReplacedIqReceived, &XMPPClient::onFileReplacedIqReceived);
+    _addManager(&iq::OpenFileManager::openFileIqReceived, &XMPPClient::onOpenFileIqResponseReceived);
+    _addManager(&iq::CloseFileManager::closeFileIqReceived, &XMPPClient::onCloseFileIqResponseReceived);
+    _addManager(&iq::FileOpenedManager::fileOpenedIqReceived, &XMPPClient::onFileOpenedIqReceived);
+    _addManager(&iq::FileClosedManager::fileClosedIqReceived, &XMPPClient::onFileClosedIqReceived);
+    _addManager(&iq::FilePreviewUpdatedManager::filePreviewUpdatedIqReceived, &XMPPClient::onFilePreviewUpdatedIqReceived);
+    _addManager(&iq::FilePreviewFailedManager::filePreviewFailedIqReceived, &XMPPClient::onFilePreviewFailedIqReceived);
+    _addManager(&iq::UndoRedoStatusManager::undoRedoStatusIqReceived, &XMPPClient::onUndoRedoStatusIqReceived);
+    _addManager(&iq::OpenBoardManager::openBoardIqReceived, &XMPPClient::onOpenBoardIqReceived);
+    _addManager(&iq::CloseBoardManager::closeBoardIqReceived, &XMPPClient::onCloseBoardIqReceived);
+    _addManager(&iq::BoardOpenedManager::boardOpenedIqReceived, &XMPPClient::onBoardOpenedIqReceived);
+    _addManager(&iq::BoardClosedManager::boardClosedIqReceived, &XMPPClient::onBoardClosedIqReceived);
+    _addManager(&iq::BoardsOrderManager::boardsOrderIqReceived, &XMPPClient::onBoardsOrderUpdatedIqReceived);
+    _addManager(&iq::BoardCreatedManager::boardCreatedIqReceived, &XMPPClient::onBoardCreatedIqReceived);
+    _addManager(&iq::BoardDeletedManager::boardDeletedIqReceived, &XMPPClient::onBoardDeletedIqReceived);
+    _addManager(&iq::BoardNameChangedManager::boardNameChangedIqReceived, &XMPPClient::onBoardNameChangedIqReceived);
+    _addManager(&iq::BoardThumbnailGeneratedManager::boardThumbnailGeneratedIqReceived, &XMPPClient::onBoardThumbnailGeneratedIqReceived);
+}
+
+void XMPPClient::addExtensions()
+{
+    if (!m_client) {
+        qWarning() << Q_FUNC_INFO << "Impossible add extensions QXMMPClient is NULL.";
+        return;
+    }
+    for (QXmppClientExtension* manager : qAsConst(m_managers))
+        m_client->addExtension(manager);
+}
+
+void XMPPClient::makeConnections()
+{
+    if (!m_client) {
+        qWarning() << Q_FUNC_INFO << "Impossible add extensions QXMMPClient is NULL.";
+        return;
+    }
+    connect(m_client, &QXmppClient::connected, this, &XMPPClient::onConnected);
+    connect(m_client, &QXmppClient::disconnected, this, &XMPPClient::onDisconnected);
+    connect(m_client, &QXmppClient::error, this, &XMPPClient::onError);
+    connect(m_client, &QXmppClient::stateChanged, this, &XMPPClient::onStateChanged);
+    connect(m_client, &QXmppClient::iqReceived, this, &XMPPClient::onIqReceived);
+    connect(m_client, &QXmppClient::messageReceived, this, &XMPPClient::onMessageReceived);
+    connect(m_client, &QXmppClient::sslErrors, this, &XMPPClient::onSSLErrors);
+    connect(m_client, &QXmppClient::presenceReceived, this, &XMPPClient::onPresenceReceived);
+    connect(m_client, &QXmppClient::loggerChanged, this, &XMPPClient::onLoggerChanged);
+    connect(m_client, &QXmppLoggable::logMessage, this, &XMPPClient::onLogMessage);
+}
+
+bool XMPPClient::_isHubServer(const QString& from) const
+{
+    return !m_hubComponentAddress.isEmpty()
+        && QXmppUtils::jidToBareJid(from).compare(m_hubComponentAddress, Qt::CaseInsensitive) == 0;
+}
+
+XMPPClient::LoginState XMPPClient::_state() const
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_loginState;
+}
+
+XMPPClient::LoginState XMPPClient::_setState(LoginState state)
+{
+    QMutexLocker lock(&m_stateMutex);
+    const LoginState previous = m_loginState;
+    m_loginState = state;
+    return previous;
+}
+
+bool XMPPClient::_sendRequest(iq::HubIq& request, RequestKind kind, const QString& subject)
+{
+    request.setFrom(jid());
+    request.setTo(m_hubComponentAddress);
+    const QString id = request.id();
+    // In place before the send: the answer may arrive while the send is still on the stack.
+    m_pendingRequests.insert(id, { kind, subject });
+    if (!sendPacket(request)) {
+        // The caller learns it from the result; nothing follows later.
+        m_pendingRequests.remove(id);
+        return false;
+    }
+    QTimer::singleShot(kRequestTimeoutMs, Qt::PreciseTimer, this, [this, id] { _onRequestTimeout(id); });
+    return true;
+}
+
+void XMPPClient::_onRequestTimeout(const QString& id)
+{
+    auto it = m_pendingRequests.find(id);
+    if (it == m_pendingRequests.end())
+        return;
+    const PendingRequest request = it.value();
+    m_pendingRequests.erase(it);
+    _emitRequestError(request, kNoAnswerCode);
+}
+
+bool XMPPClient::_takeAnswer(const QXmppIq& answer, RequestKind kind, PendingRequest* request)
+{
+    auto it = m_pendingRequests.find(answer.id());
+    if (it == m_pendingRequests.end() || it->kind != kind || !_isHubServer(answer.from()))
+        return false;
+    if (request)
+        *request = it.value();
+    m_pendingRequests.erase(it);
+    return true;
+}
+
+void XMPPClient::_emitRequestError(const PendingRequest& request, int code)
+{
+    switch (request.kind) {
+    case GetHubJid:
+        emit getHubIdNotExist();
+        break;
+    case LookUpHubJid:
+        emit hubJidLookUpFailed(request.subject);
+        break;
+    case OpenWorkspace:
+        emit openWorkspaceError(code);
+        break;
+    case JoinWorkspace:
+        emit joinWorkspaceError(code);
+        break;
+    case LeaveWorkspace:
+        emit leaveWorkspaceError(code);
+        break;
+    case OpenFile:
+        emit openFileError(code);
+        break;
+    case CloseFile:
+        emit closeFileError(code);
+        break;
+    case OpenBoard:
+        emit openBoardError(code);
+        break;
+    case CloseBoard:
+        emit closeBoardError(code);
+        break;
+    }
+}
+
+void XMPPClient::_failPendingRequests()
+{
+    // No answer can come on a closed connection. The table is emptied first: a receiver may
+    // send a new request from its handler.
+    const QHash<QString, PendingRequest> pending = std::exchange(m_pendingRequests, {});
+    for (const PendingRequest& request : pending)
+        _emitRequestError(request, kNoAnswerCode);
+    m_sentSignals.clear();
+}
+
+void XMPPClient::_onLoginTimeout()
+{
+    {
+        QMutexLocker lock(&m_stateMutex);
+        if (m_loginState != Connecting)
+            return;
+        m_loginState = Disconnected;
+    }
+    qWarning() << "XMPPClient::login: timeout";
+    _failPendingRequests();
+    // The attempt ends here: a connection that comes up later is not left open.
+    if (m_client)
+        m_client->disconnectFromServer();
+    emit loginFail();
+}
+
+bool XMPPClient::_passesSignalingRelay(const QXmppIq& iq)
+{
+    if (iq.type() == QXmppIq::Get || iq.type() == QXmppIq::Set)
+        return true;
+    _settleSentSignal(iq);
+    return false;
+}
+
+void XMPPClient::_settleSentSignal(const QXmppIq& iq)
+{
+    auto it = m_sentSignals.find(iq.id());
+    // The server may answer with the address in its normalised (lower-case) form.
+    if (it != m_sentSignals.end() && it->addressee.compare(iq.from(), Qt::CaseInsensitive) == 0) {
+        m_sentSignals.erase(it);
+        if (iq.type() == QXmppIq::Error) {
+            const int code = _errorCode(iq.error());
+            qWarning() << Q_FUNC_INFO << "A hub-to-hub message was not delivered to" << iq.from() << "error" << code;
+            emit deliveryFailed(iq.from(), iq.id(), code);
+        }
+    }
+}
+
+int XMPPClient::_errorCode(const QXmppStanza::Error& error)
+{
+    if (error.code() != 0)
+        return error.code();
+    // Errors without a legacy code: the code their condition stands for.
+    switch (error.condition()) {
+    case QXmppStanza::Error::BadRequest:
+    case QXmppStanza::Error::JidMalformed:
+    case QXmppStanza::Error::UnexpectedRequest:
+        return 400;
+    case QXmppStanza::Error::NotAuthorized:
+        return 401;
+    case QXmppStanza::Error::Forbidden:
+    case QXmppStanza::Error::PolicyViolation:
+        return 403;
+    case QXmppStanza::Error::ItemNotFound:
+    case QXmppStanza::Error::RecipientUnavailable:
+    case QXmppStanza::Error::RemoteServerNotFound:
+        return 404;
+    case QXmppStanza::Error::NotAllowed:
+        return 405;
+    case QXmppStanza::Error::NotAcceptable:
+        return 406;
+    case QXmppStanza::Error::RegistrationRequired:
+    case QXmppStanza::Error::SubscriptionRequired:
+        return 407;
+    case QXmppStanza::Error::Conflict:
+        return 409;
+    case QXmppStanza::Error::FeatureNotImplemented:
+        return 501;
+    case QXmppStanza::Error::ServiceUnavailable:
+        return 503;
+    case QXmppStanza::Error::RemoteServerTimeout:
+        return 504;
+    case QXmppStanza::Error::Gone:
+    case QXmppStanza::Error::Redirect:
+        return 302;
+    default:
+        return 500;
+    }
+}
+
+} // namespace xmpp

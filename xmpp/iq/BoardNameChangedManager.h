@@ -1,0 +1,20 @@
+#pragma once
+
+#include "xmpp/iq/BoardNameChangedIq.h"
+#include "xmpp/iq/XMPPHubManager.h"
+
+namespace xmpp::iq {
+
+// Takes the BoardNameChangedIq stanzas out of the incoming stream.
+class BoardNameChangedManager : public XMPPHubManager
+{
+    Q_OBJECT
+
+public:
+    bool handleStanza(const QDomElement& element) override;
+
+signals:
+    void boardNameChangedIqReceived(const xmpp::iq::BoardNameChangedIq& boardNameChangedIq);
+};
+
+} // namespace xmpp::iq

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "xmpp/iq/BoardsOrderIq.h"
+#include "xmpp/iq/XMPPHubManager.h"
+
+namespace xmpp::iq {
+
+// Takes the BoardsOrderIq stanzas out of the incoming stream.
+class BoardsOrderManager : public XMPPHubManager
+{
+    Q_OBJECT
+
+public:
+    bool handleStanza(const QDomElement& element) override;
+
+signals:
+    void boardsOrderIqReceived(const xmpp::iq::BoardsOrderIq& boardsOrderIq);
+};
+
+} // namespace xmpp::iq

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "xmpp/iq/CallToHubIq.h"
+#include "xmpp/iq/XMPPHubSignalingManager.h"
+
+namespace xmpp::iq {
+
+// Takes the CallToHubIq stanzas out of the incoming stream.
+class CallToHubManager : public XMPPHubSignalingManager
+{
+    Q_OBJECT
+
+public:
+    bool handleStanza(const QDomElement& element) override;
+
+signals:
+    void callToHubIqReceived(const xmpp::iq::CallToHubIq& callToHubIq);
+};
+
+} // namespace xmpp::iq

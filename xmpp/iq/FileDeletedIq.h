@@ -1,0 +1,19 @@
+#pragma once
+
+#include "xmpp/iq/FileIdIq.h"
+
+namespace xmpp::iq {
+
+// "file-deleted": a file was removed from the workspace.
+class FileDeletedIq : public FileIdIq
+{
+public:
+    FileDeletedIq()
+        : FileIdIq("file-deleted", Role::Event)
+    {
+    }
+
+    static bool isFileDeletedIq(const QDomElement& iq) { return isKind(iq, "file-deleted"); }
+};
+
+} // namespace xmpp::iq

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "xmpp/iq/FileOpenedIq.h"
+#include "xmpp/iq/XMPPHubManager.h"
+
+namespace xmpp::iq {
+
+// Takes the FileOpenedIq stanzas out of the incoming stream.
+class FileOpenedManager : public XMPPHubManager
+{
+    Q_OBJECT
+
+public:
+    bool handleStanza(const QDomElement& element) override;
+
+signals:
+    void fileOpenedIqReceived(const xmpp::iq::FileOpenedIq& fileOpenedIq);
+};
+
+} // namespace xmpp::iq

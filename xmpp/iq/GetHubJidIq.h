@@ -1,0 +1,37 @@
+#pragma once
+
+#include "xmpp/iq/HubInfo.h"
+#include "xmpp/iq/HubIq.h"
+
+namespace xmpp::iq {
+
+// "get-hub-jid": asks the hub server for another hub's full XMPP address. The answer repeats the
+// element with "status" ("connected" or "not-connected"), "hub-jid" and the hub as "hub-info".
+class GetHubJidIq : public HubIq
+{
+public:
+    GetHubJidIq();
+
+    QString hubId() const { return m_hubId; }
+    void setHubId(const QString& hubId) { m_hubId = hubId; }
+    QString status() const { return m_status; }
+    void setStatus(const QString& status) { m_status = status; }
+    QString hubJid() const { return m_hubJid; }
+    void setHubJid(const QString& hubJid) { m_hubJid = hubJid; }
+    HubInfo hubInfo() const { return m_hubInfo; }
+    void setHubInfo(const HubInfo& hubInfo) { m_hubInfo = hubInfo; }
+
+    static bool isGetHubJidIq(const QDomElement& iq);
+
+protected:
+    void parseElementFromChild(const QDomElement& element) override;
+    void toXmlElementFromChild(QXmlStreamWriter* writer) const override;
+
+private:
+    QString m_hubId;
+    QString m_status;
+    QString m_hubJid;
+    HubInfo m_hubInfo;
+};
+
+} // namespace xmpp::iq

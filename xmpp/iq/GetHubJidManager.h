@@ -1,0 +1,20 @@
+#pragma once
+
+#include "xmpp/iq/GetHubJidIq.h"
+#include "xmpp/iq/XMPPHubManager.h"
+
+namespace xmpp::iq {
+
+// Takes the GetHubJidIq stanzas out of the incoming stream.
+class GetHubJidManager : public XMPPHubManager
+{
+    Q_OBJECT
+
+public:
+    bool handleStanza(const QDomElement& element) override;
+
+signals:
+    void getHubJidIqReceived(const xmpp::iq::GetHubJidIq& getHubJidIq);
+};
+
+} // namespace xmpp::iq

@@ -1,0 +1,29 @@
+#include "xmpp/iq/ItemCreatedInfo.h"
+
+#include "xmpp/iq/StanzaXml.h"
+
+namespace xmpp::iq {
+
+ItemCreatedInfo ItemCreatedInfo::parse(const QDomElement& element)
+{
+    ItemCreatedInfo item;
+    item.workspaceId = element.attribute(QStringLiteral("workspace-id"));
+    item.itemId = element.attribute(QStringLiteral("item-id"));
+    item.creationTs = xml::toInt64(element.attribute(QStringLiteral("creation-ts")));
+    item.content = element.attribute(QStringLiteral("item-content"));
+    item.hubInfo.parse(xml::child(element, QStringLiteral("hub-info")));
+    return item;
+}
+
+void ItemCreatedInfo::toXml(QXmlStreamWriter* writer) const
+{
+    writer->writeStartElement(QStringLiteral("item-created"));
+    xml::writeAttribute(writer, "workspace-id", workspaceId);
+    xml::writeAttribute(writer, "item-id", itemId);
+    xml::writeAttribute(writer, "creation-ts", QString::number(creationTs));
+    xml::writeAttribute(writer, "item-content", content);
+    hubInfo.toXml(writer);
+    writer->writeEndElement();
+}
+
+} // namespace xmpp::iq

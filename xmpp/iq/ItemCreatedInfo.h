@@ -1,0 +1,25 @@
+#pragma once
+
+#include "xmpp/iq/HubInfo.h"
+
+#include <QDomElement>
+#include <QString>
+#include <QXmlStreamWriter>
+
+namespace xmpp::iq {
+
+// One board item the hub server announces as created: the shape JSON of the item as "content".
+struct ItemCreatedInfo
+{
+    QString workspaceId;
+    QString itemId;
+    qint64 creationTs = 0;
+    QString content;
+    HubInfo hubInfo;
+
+    // Reads an "item-created" element (its attributes and its "hub-info" child).
+    static ItemCreatedInfo parse(const QDomElement& element);
+    void toXml(QXmlStreamWriter* writer) const;
+};
+
+} // namespace xmpp::iq

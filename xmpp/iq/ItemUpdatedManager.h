@@ -1,0 +1,21 @@
+#pragma once
+
+#include "xmpp/iq/ItemUpdatedIq.h"
+#include "xmpp/iq/XMPPHubManager.h"
+
+namespace xmpp::iq {
+
+// Takes "item-updated" stanzas and the plural "items-updated", which it hands on as one
+// ItemUpdatedIq per item, in document order.
+class ItemUpdatedManager : public XMPPHubManager
+{
+    Q_OBJECT
+
+public:
+    bool handleStanza(const QDomElement& element) override;
+
+signals:
+    void itemUpdatedIqReceived(const xmpp::iq::ItemUpdatedIq& itemUpdatedIq);
+};
+
+} // namespace xmpp::iq

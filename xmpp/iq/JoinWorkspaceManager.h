@@ -1,0 +1,20 @@
+#pragma once
+
+#include "xmpp/iq/JoinWorkspaceIq.h"
+#include "xmpp/iq/XMPPHubManager.h"
+
+namespace xmpp::iq {
+
+// Takes the JoinWorkspaceIq stanzas out of the incoming stream.
+class JoinWorkspaceManager : public XMPPHubManager
+{
+    Q_OBJECT
+
+public:
+    bool handleStanza(const QDomElement& element) override;
+
+signals:
+    void joinWorkspaceIqReceived(const xmpp::iq::JoinWorkspaceIq& joinWorkspaceIq);
+};
+
+} // namespace xmpp::iq

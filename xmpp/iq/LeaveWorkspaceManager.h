@@ -1,0 +1,20 @@
+#pragma once
+
+#include "xmpp/iq/LeaveWorkspaceIq.h"
+#include "xmpp/iq/XMPPHubManager.h"
+
+namespace xmpp::iq {
+
+// Takes the LeaveWorkspaceIq stanzas out of the incoming stream.
+class LeaveWorkspaceManager : public XMPPHubManager
+{
+    Q_OBJECT
+
+public:
+    bool handleStanza(const QDomElement& element) override;
+
+signals:
+    void leaveWorkspaceIqReceived(const xmpp::iq::LeaveWorkspaceIq& leaveWorkspaceIq);
+};
+
+} // namespace xmpp::iq

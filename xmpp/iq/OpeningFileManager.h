@@ -1,0 +1,20 @@
+#pragma once
+
+#include "xmpp/iq/OpeningFileIq.h"
+#include "xmpp/iq/XMPPHubSignalingManager.h"
+
+namespace xmpp::iq {
+
+// Takes the OpeningFileIq stanzas out of the incoming stream.
+class OpeningFileManager : public XMPPHubSignalingManager
+{
+    Q_OBJECT
+
+public:
+    bool handleStanza(const QDomElement& element) override;
+
+signals:
+    void openingFileIqReceived(const xmpp::iq::OpeningFileIq& openingFileIq);
+};
+
+} // namespace xmpp::iq

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "xmpp/iq/WorkspaceJoinedIq.h"
+#include "xmpp/iq/XMPPHubManager.h"
+
+namespace xmpp::iq {
+
+// Takes the WorkspaceJoinedIq stanzas out of the incoming stream.
+class WorkspaceJoinedManager : public XMPPHubManager
+{
+    Q_OBJECT
+
+public:
+    bool handleStanza(const QDomElement& element) override;
+
+signals:
+    void workspaceJoinedIqReceived(const xmpp::iq::WorkspaceJoinedIq& workspaceJoinedIq);
+};
+
+} // namespace xmpp::iq
