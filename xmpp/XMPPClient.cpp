@@ -215,7 +215,13 @@ bool XMPPClient::login(const QString& host, const int& port, const QString& user
     }
 
     m_loginTimer.start();
-    m_client->connectToServer(configuration, QXmppPresence(QXmppPresence::Available));
+    // From the event loop: login may be called by a receiver of connection's end, inside the
+    // library's own notification of it, where its socket takes no new connection.
+    const quint64 attempt = ++m_loginAttempt;
+    QTimer::singleShot(0, this, [this, attempt, configuration] {
+        if (attempt == m_loginAttempt && _state() == Connecting)
+            m_client->connectToServer(configuration, QXmppPresence(QXmppPresence::Available));
+    });
     return true;
 }
 
@@ -392,9 +398,7 @@ void XMPPClient::onDisconnected()
     m_loginTimer.stop();
     _stopKeepAlive();
     if (m_lossReportTimer.isActive()) {
-        // Out of the library's signal: a receiver may log in again, which the closing socket
-        // would not take from inside its own notification.
-        m_lossReportTimer.start(0);
+        _reportKeepAliveLoss();
         return;
     }
     const LoginState previous = _setState(Disconnected);

@@ -347,6 +347,7 @@ private:
     QString m_hubComponentAddress;
     QList<QXmppClientExtension*> m_managers;
     QTimer m_loginTimer;
+    quint64 m_loginAttempt = 0; // the latest login's number: an earlier one never connects
     QList<QSslCertificate> m_caCertificates;
     int m_keepAliveInterval; // seconds
     int m_keepAliveTimeout;  // seconds

@@ -73,6 +73,19 @@ private slots:
         QVERIFY(!client.isConnected());
         // A new attempt works on the same client.
         QVERIFY(logIn(client, m_server, kHubA, QStringLiteral("desk")));
+
+        // Also when a receiver of the end starts it at once, inside the library's notification.
+        bool loginStarted = false;
+        QObject context;
+        connect(&client, &XMPPClient::disconnected, &context, [&] {
+            loginStarted = client.login(QStringLiteral("127.0.0.1"), m_server.clientPort(), kHubA,
+                                        QLatin1String(ProsodyServer::domain), QStringLiteral("again"), kPassword);
+        });
+        QSignalSpy connected(&client, &XMPPClient::connected);
+        QVERIFY(client.logout());
+        QVERIFY(connected.wait(10000));
+        QVERIFY(loginStarted);
+        QCOMPARE(client.jid(), fullJid(kHubA, QStringLiteral("again")));
     }
 
     void loginFails_data()
@@ -136,7 +149,7 @@ private slots:
         elapsed.start();
         QVERIFY(client.login(QStringLiteral("127.0.0.1"), silent.serverPort(), kHubA, QStringLiteral("first.test"),
                              QStringLiteral("r"), kPassword));
-        QVERIFY(silent.waitForNewConnection(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 5000);
         std::unique_ptr<QTcpSocket> accepted(silent.nextPendingConnection());
         // A second login while the first runs is refused and names nobody.
         QVERIFY(!client.login(QStringLiteral("127.0.0.1"), silent.serverPort(), kHubA, QStringLiteral("second.test"),
