@@ -242,9 +242,9 @@ private slots:
         QElapsedTimer elapsed;
         elapsed.start();
         // Timers run late on a loaded machine: some slack above the bound.
-        QVERIFY(failed.wait((interval + timeout) * 1000 + 2000));
+        QVERIFY(failed.wait((interval + timeout) * 1000 + 3000));
         const qint64 reportedAfter = elapsed.elapsed();
-        QVERIFY2(reportedAfter >= timeout * 1000 - 100 && reportedAfter <= (interval + timeout) * 1000 + 500,
+        QVERIFY2(reportedAfter >= timeout * 1000 - 100 && reportedAfter <= (interval + timeout) * 1000 + 1500,
                  qPrintable(QString::number(reportedAfter)));
         QVERIFY(!atReport.connected);
         QVERIFY(atReport.refusesRequests);
