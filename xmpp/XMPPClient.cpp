@@ -55,11 +55,14 @@
 #include "xmpp/iq/WorkspaceNameChangedManager.h"
 #include "xmpp/iq/WorkspaceSavedManager.h"
 
+#include <QDomElement>
 #include <QMutexLocker>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QSslConfiguration>
+#include <QXmppClientExtension.h>
 #include <QXmppConfiguration.h>
+#include <QXmppPingIq.h>
 #include <QXmppUtils.h>
 #include <QtDebug>
 
@@ -75,15 +78,57 @@ namespace {
 // Hub-to-hub stanzas not acknowledged within this time are forgotten.
 constexpr qint64 kSentSignalLifetimeMs = 60000;
 
+// The keep-alive of a new connection until its user sets its own: the library's interval and 3 s.
+constexpr int kLoginKeepAliveTimeoutS = 3;
+// How long a lost connection's report waits for the library to close the stream. Closing takes
+// one turn of the event loop unless the server's receive window is full.
+constexpr int kLossReportWaitMs = 1000;
+
+int libraryKeepAliveInterval()
+{
+    static const int seconds = QXmppConfiguration().keepAliveInterval();
+    return seconds;
+}
+
+// Sees every element the server sends, ahead of the stanza managers, and lets it pass on: any
+// word from the server answers the keep-alive.
+class ServerActivityWatch : public QXmppClientExtension
+{
+public:
+    explicit ServerActivityWatch(std::function<void()> heard)
+        : m_heard(std::move(heard))
+    {
+    }
+
+    bool handleStanza(const QDomElement&) override
+    {
+        m_heard();
+        return false;
+    }
+
+private:
+    std::function<void()> m_heard;
+};
+
 } // namespace
 
 XMPPClient::XMPPClient(QObject* parent)
     : QObject(parent)
+    , m_keepAliveInterval(libraryKeepAliveInterval())
+    , m_keepAliveTimeout(kLoginKeepAliveTimeoutS)
 {
     m_loginTimer.setSingleShot(true);
     m_loginTimer.setTimerType(Qt::PreciseTimer);
     m_loginTimer.setInterval(kLoginTimeoutMs);
     connect(&m_loginTimer, &QTimer::timeout, this, &XMPPClient::_onLoginTimeout);
+    m_keepAliveTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_keepAliveTimer, &QTimer::timeout, this, &XMPPClient::_sendKeepAlivePing);
+    m_keepAliveAnswerTimer.setSingleShot(true);
+    m_keepAliveAnswerTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_keepAliveAnswerTimer, &QTimer::timeout, this, &XMPPClient::_onKeepAliveTimeout);
+    m_lossReportTimer.setSingleShot(true);
+    m_lossReportTimer.setInterval(kLossReportWaitMs);
+    connect(&m_lossReportTimer, &QTimer::timeout, this, &XMPPClient::_reportKeepAliveLoss);
 }
 
 XMPPClient::~XMPPClient()
@@ -129,8 +174,13 @@ bool XMPPClient::login(const QString& host, const int& port, const QString& user
         // The library's logger would write the stream, the SASL exchange included.
         m_client->setLogger(nullptr);
         addExtensions();
+        // First in line, so that it sees the stanzas the managers take as well.
+        m_client->insertExtension(0, new ServerActivityWatch([this] { _onServerHeard(); }));
         makeConnections();
     }
+    _stopKeepAlive();
+    m_keepAliveInterval = libraryKeepAliveInterval();
+    m_keepAliveTimeout = kLoginKeepAliveTimeoutS;
 
     QXmppConfiguration configuration;
     configuration.setHost(host);
@@ -140,9 +190,11 @@ bool XMPPClient::login(const QString& host, const int& port, const QString& user
     configuration.setResource(resource);
     configuration.setPassword(password);
     configuration.setAutoReconnectionEnabled(false);
+    // The keep-alive is ours (_startKeepAlive). The library's would take its interval only when the
+    // stream starts, so a change on the running connection would never apply, and it restarts its
+    // answer time-out with every ping, so a time-out not shorter than the interval never ends.
+    configuration.setKeepAliveInterval(0);
     configuration.setKeepAliveTimeout(m_keepAliveTimeout);
-    if (m_keepAliveInterval > 0)
-        configuration.setKeepAliveInterval(m_keepAliveInterval);
     // The password and every message travel encrypted, to a server whose certificate checks out.
     configuration.setStreamSecurityMode(QXmppConfiguration::TLSRequired);
     configuration.setIgnoreSslErrors(false);
@@ -163,7 +215,13 @@ bool XMPPClient::login(const QString& host, const int& port, const QString& user
     }
 
     m_loginTimer.start();
-    m_client->connectToServer(configuration, QXmppPresence(QXmppPresence::Available));
+    // From the event loop: login may be called by a receiver of connection's end, inside the
+    // library's own notification of it, where its socket takes no new connection.
+    const quint64 attempt = ++m_loginAttempt;
+    QTimer::singleShot(0, this, [this, attempt, configuration] {
+        if (attempt == m_loginAttempt && _state() == Connecting)
+            m_client->connectToServer(configuration, QXmppPresence(QXmppPresence::Available));
+    });
     return true;
 }
 
@@ -181,6 +239,7 @@ bool XMPPClient::logout()
         }
         m_loginState = Disconnecting;
     }
+    _stopKeepAlive();
     m_client->disconnectFromServer();
     return true;
 }
@@ -225,17 +284,20 @@ bool XMPPClient::isConnected() const
 
 void XMPPClient::setKeepAliveInterval(int seconds)
 {
-    // Kept for the next connection too: the library reads the interval when a connection starts.
     m_keepAliveInterval = seconds;
-    if (m_client)
-        m_client->configuration().setKeepAliveInterval(seconds);
+    // The next ping goes one new interval from now; a ping awaiting its answer keeps its time-out.
+    if (_state() == Connected) {
+        if (seconds > 0)
+            m_keepAliveTimer.start(seconds * 1000);
+        else
+            m_keepAliveTimer.stop();
+    }
 }
 
 void XMPPClient::setKeepAliveTimeout(int seconds)
 {
+    // Applies from the next ping.
     m_keepAliveTimeout = seconds;
-    if (m_client)
-        m_client->configuration().setKeepAliveTimeout(seconds);
 }
 
 void XMPPClient::setCaCertificates(const QList<QSslCertificate>& certificates)
@@ -326,12 +388,19 @@ void XMPPClient::onConnected()
         m_loginState = Connected;
     }
     m_loginTimer.stop();
+    // Running before the users hear of the connection: they may set their own keep-alive at once.
+    _startKeepAlive();
     emit connected();
 }
 
 void XMPPClient::onDisconnected()
 {
     m_loginTimer.stop();
+    _stopKeepAlive();
+    if (m_lossReportTimer.isActive()) {
+        _reportKeepAliveLoss();
+        return;
+    }
     const LoginState previous = _setState(Disconnected);
     if (previous == Disconnected)
         return;
@@ -345,9 +414,11 @@ void XMPPClient::onDisconnected()
 void XMPPClient::onError(QXmppClient::Error error)
 {
     qWarning() << Q_FUNC_INFO << "XMPP error" << int(error);
-    if (error == QXmppClient::NoError)
+    // NoError changes nothing; a lost connection being closed is reported once, as lost.
+    if (error == QXmppClient::NoError || m_lossReportTimer.isActive())
         return;
     m_loginTimer.stop();
+    _stopKeepAlive();
     const LoginState previous = _setState(Disconnected);
     _failPendingRequests();
     if (previous == Connecting)
@@ -390,7 +461,10 @@ void XMPPClient::onSSLErrors(const QList<QSslError>& errors)
     qWarning() << Q_FUNC_INFO << "TLS errors on the XMPP connection";
     for (const QSslError& error : errors)
         qWarning() << Q_FUNC_INFO << error.errorString();
+    if (m_lossReportTimer.isActive())
+        return;
     m_loginTimer.stop();
+    _stopKeepAlive();
     const LoginState previous = _setState(Disconnected);
     _failPendingRequests();
     if (previous == Connecting)
@@ -974,6 +1048,66 @@ void XMPPClient::_onLoginTimeout()
     if (m_client)
         m_client->disconnectFromServer();
     emit loginFail();
+}
+
+void XMPPClient::_startKeepAlive()
+{
+    m_keepAliveAnswerTimer.stop();
+    if (m_keepAliveInterval > 0)
+        m_keepAliveTimer.start(m_keepAliveInterval * 1000);
+}
+
+void XMPPClient::_stopKeepAlive()
+{
+    m_keepAliveTimer.stop();
+    m_keepAliveAnswerTimer.stop();
+}
+
+void XMPPClient::_sendKeepAlivePing()
+{
+    if (_state() != Connected || !m_client) {
+        _stopKeepAlive();
+        return;
+    }
+    // While a ping awaits its answer no other goes out: its time-out must not move.
+    if (m_keepAliveAnswerTimer.isActive())
+        return;
+    QXmppPingIq ping;
+    ping.setTo(m_client->configuration().domain());
+    // A ping that cannot be sent gets no answer either: the time-out settles it.
+    m_client->sendPacket(ping);
+    if (m_keepAliveTimeout > 0)
+        m_keepAliveAnswerTimer.start(m_keepAliveTimeout * 1000);
+}
+
+void XMPPClient::_onServerHeard()
+{
+    m_keepAliveAnswerTimer.stop();
+}
+
+void XMPPClient::_onKeepAliveTimeout()
+{
+    {
+        QMutexLocker lock(&m_stateMutex);
+        if (m_loginState != Connected)
+            return;
+        m_loginState = Disconnected;
+    }
+    qWarning() << Q_FUNC_INFO << "The XMPP server did not answer the keep-alive within" << m_keepAliveTimeout << "s;"
+               << "the connection is lost.";
+    _stopKeepAlive();
+    // Reported once the stream is closed (onDisconnected): while it is closing, the library
+    // would ignore a new login from a receiver of the report.
+    m_lossReportTimer.start();
+    if (m_client)
+        m_client->disconnectFromServer();
+}
+
+void XMPPClient::_reportKeepAliveLoss()
+{
+    m_lossReportTimer.stop();
+    _failPendingRequests();
+    emit error();
 }
 
 bool XMPPClient::_passesSignalingRelay(const QXmppIq& iq)

@@ -127,7 +127,10 @@ public:
     bool sendPacket(const QXmppStanza& stanza);
     bool sendIq(const QXmppStanza& stanza);
     bool isConnected() const;
-    // In seconds, on the live connection and on every later one.
+    // The keep-alive of the running connection, in seconds: a ping to the server every interval;
+    // when nothing comes back from the server within the time-out of a ping, the connection is
+    // taken for lost (closed, error). An interval of 0 or less sends no pings, a time-out of 0 or
+    // less awaits no answer. Every login starts with the library's interval and 3 s.
     void setKeepAliveInterval(int seconds);
     void setKeepAliveTimeout(int seconds);
 
@@ -325,6 +328,12 @@ private:
     void _emitRequestError(const PendingRequest& request, int code);
     void _failPendingRequests();
     void _onLoginTimeout();
+    void _startKeepAlive();
+    void _stopKeepAlive();
+    void _sendKeepAlivePing();
+    void _onServerHeard();
+    void _onKeepAliveTimeout();
+    void _reportKeepAliveLoss();
     // Drops a hub-to-hub relay of type result or error; reports an error as a failed delivery.
     bool _passesSignalingRelay(const QXmppIq& iq);
     // Forgets a hub-to-hub stanza its addressee answered; an error answer is a failed delivery.
@@ -338,9 +347,15 @@ private:
     QString m_hubComponentAddress;
     QList<QXmppClientExtension*> m_managers;
     QTimer m_loginTimer;
+    quint64 m_loginAttempt = 0; // the latest login's number: an earlier one never connects
     QList<QSslCertificate> m_caCertificates;
-    int m_keepAliveInterval = 0; // 0: the library's default
-    int m_keepAliveTimeout = 3;
+    int m_keepAliveInterval; // seconds
+    int m_keepAliveTimeout;  // seconds
+    // Every interval a ping; the answer timer runs from a ping until the server is next heard.
+    QTimer m_keepAliveTimer;
+    QTimer m_keepAliveAnswerTimer;
+    // A lost connection is reported once the library has closed it, or after a short wait.
+    QTimer m_lossReportTimer;
     std::function<LoginProxySettings()> m_proxySettingsSource;
     // Hub-to-hub stanzas sent and not yet acknowledged, by id, to tell a bounce from noise.
     QHash<QString, SentSignal> m_sentSignals;

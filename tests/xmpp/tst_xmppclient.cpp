@@ -73,6 +73,19 @@ private slots:
         QVERIFY(!client.isConnected());
         // A new attempt works on the same client.
         QVERIFY(logIn(client, m_server, kHubA, QStringLiteral("desk")));
+
+        // Also when a receiver of the end starts it at once, inside the library's notification.
+        bool loginStarted = false;
+        QObject context;
+        connect(&client, &XMPPClient::disconnected, &context, [&] {
+            loginStarted = client.login(QStringLiteral("127.0.0.1"), m_server.clientPort(), kHubA,
+                                        QLatin1String(ProsodyServer::domain), QStringLiteral("again"), kPassword);
+        });
+        QSignalSpy connected(&client, &XMPPClient::connected);
+        QVERIFY(client.logout());
+        QVERIFY(connected.wait(10000));
+        QVERIFY(loginStarted);
+        QCOMPARE(client.jid(), fullJid(kHubA, QStringLiteral("again")));
     }
 
     void loginFails_data()
@@ -136,7 +149,7 @@ private slots:
         elapsed.start();
         QVERIFY(client.login(QStringLiteral("127.0.0.1"), silent.serverPort(), kHubA, QStringLiteral("first.test"),
                              QStringLiteral("r"), kPassword));
-        QVERIFY(silent.waitForNewConnection(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 5000);
         std::unique_ptr<QTcpSocket> accepted(silent.nextPendingConnection());
         // A second login while the first runs is refused and names nobody.
         QVERIFY(!client.login(QStringLiteral("127.0.0.1"), silent.serverPort(), kHubA, QStringLiteral("second.test"),
@@ -173,6 +186,78 @@ private slots:
         QCOMPARE(error.first().first().toInt(), 404);
         QVERIFY(elapsed.elapsed() < 9000);
         QCOMPARE(client.pendingRequestCount(), 0);
+    }
+
+    void keepAliveLoss_data()
+    {
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("timeout");
+        QTest::newRow("time-out shorter than the interval") << 2 << 1;
+        QTest::newRow("time-out longer than the interval") << 1 << 2;
+    }
+
+    // The keep-alive set once the connection is up applies to it: while the server answers, the
+    // connection stays up through several pings; once the server freezes (the connection stays
+    // open, nothing answers) the loss is reported within interval and time-out, as an error, with
+    // the connection already closed, so that a receiver of the report can log in again at once.
+    void keepAliveLoss()
+    {
+        QFETCH(int, interval);
+        QFETCH(int, timeout);
+        ProsodyServer other;
+        QVERIFY(other.addAccount(kHubA, kPassword));
+        QVERIFY2(other.start(), qPrintable(other.errorText()));
+        XMPPClient client;
+        QVERIFY(logIn(client, other, kHubA, QStringLiteral("r")));
+        QSignalSpy failed(&client, &XMPPClient::error);
+        QSignalSpy gone(&client, &XMPPClient::disconnected);
+        client.setKeepAliveInterval(interval);
+        client.setKeepAliveTimeout(timeout);
+
+        // Pings answered: nothing is reported.
+        QVERIFY(!failed.wait(3 * (interval + timeout) * 1000));
+        QCOMPARE(gone.count(), 0);
+        QVERIFY(client.isConnected());
+
+        QSignalSpy requestError(&client, &XMPPClient::openWorkspaceError);
+        QVERIFY(client.openWorkspace(QStringLiteral("w-1")));
+        struct
+        {
+            bool connected = true;
+            int requestErrors = 0;
+            bool refusesRequests = false;
+            bool loginStarted = false;
+        } atReport;
+        QObject context;
+        connect(&client, &XMPPClient::error, &context, [&] {
+            atReport.connected = client.isConnected();
+            atReport.requestErrors = requestError.count();
+            atReport.refusesRequests = !client.openWorkspace(QStringLiteral("w-2"));
+            QVERIFY(other.resume());
+            atReport.loginStarted = client.login(QStringLiteral("127.0.0.1"), other.clientPort(), kHubA,
+                                                 QLatin1String(ProsodyServer::domain), QStringLiteral("again"), kPassword);
+        });
+        QSignalSpy connected(&client, &XMPPClient::connected);
+        QVERIFY(other.pause());
+        QElapsedTimer elapsed;
+        elapsed.start();
+        // Timers run late on a loaded machine: some slack above the bound.
+        QVERIFY(failed.wait((interval + timeout) * 1000 + 3000));
+        const qint64 reportedAfter = elapsed.elapsed();
+        QVERIFY2(reportedAfter >= timeout * 1000 - 100 && reportedAfter <= (interval + timeout) * 1000 + 1500,
+                 qPrintable(QString::number(reportedAfter)));
+        QVERIFY(!atReport.connected);
+        QVERIFY(atReport.refusesRequests);
+        // The request that was waiting ended with the connection, before the report.
+        QCOMPARE(atReport.requestErrors, 1);
+        QCOMPARE(requestError.first().first().toInt(), 404);
+
+        QVERIFY(atReport.loginStarted);
+        QVERIFY(connected.wait(10000));
+        QCOMPARE(client.jid(), fullJid(kHubA, QStringLiteral("again")));
+        // The library's own report of the closing added nothing.
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(gone.count(), 0);
     }
 
     void requestsAreAnswered()
