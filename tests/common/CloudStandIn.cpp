@@ -110,7 +110,15 @@ bool CloudStandIn::start()
     }
     // Its standard input stays open while this process lives: the stand-in ends when it closes.
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(nodeProgram(), { standInFolder() + QStringLiteral("/server.js"), QStringLiteral("--pki"), pkiFolder() });
+    QStringList arguments { standInFolder() + QStringLiteral("/server.js"), QStringLiteral("--pki"), pkiFolder() };
+    // Every request of the run, kept for comparing the requests of two builds.
+    const QString logFolder = qEnvironmentVariable("TESSARY_CLOUD_REQUEST_LOG_DIR");
+    if (!logFolder.isEmpty()) {
+        static int started = 0;
+        arguments << QStringLiteral("--request-log")
+                  << QStringLiteral("%1/%2-%3.jsonl").arg(logFolder, QCoreApplication::applicationName()).arg(++started);
+    }
+    m_process.start(nodeProgram(), arguments);
     if (!m_process.waitForStarted(10000)) {
         m_error = QStringLiteral("cannot start node: ") + m_process.errorString();
         return false;

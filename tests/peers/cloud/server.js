@@ -5,13 +5,15 @@
 // client certificate required and checked, every request recorded, and answers scriptable per
 // test through a control interface.
 //
-//   node server.js --pki <folder made by make-pki.sh>
+//   node server.js --pki <folder made by make-pki.sh> [--request-log <file>]
 //
 // When ready it prints one line: READY {"rest": port, "untrusted": port, "control": port, "proxy": port}
 //   rest       the service, under the API base "/canvas/api", with the test CA's server certificate
 //   untrusted  the same service behind a certificate from a CA the client does not trust
 //   control    plain HTTP, the control interface (lib/control.js)
 //   proxy      a plain HTTP proxy that asks for Basic credentials (lib/proxy.js)
+// With --request-log every recorded request is also appended to the file, one JSON line each, so
+// that the requests of whole test runs can be compared.
 // It ends when its standard input closes (the test that started it is gone) or on SIGTERM.
 
 const fs = require('fs');
@@ -40,7 +42,7 @@ if (!pki) {
 }
 const read = (name) => fs.readFileSync(path.join(pki, name));
 
-const recorder = new Recorder();
+const recorder = new Recorder(argument('--request-log'));
 const script = new Script();
 const service = new CloudService();
 const proxySettings = { proxyUser: 'proxy-user', proxyPassword: 'proxy-pass' };
