@@ -51,11 +51,8 @@ double requestsPerSecond(const std::function<void(std::function<void(bool)>)>& s
 void refresh(Plovant::PlovantAPI& api, const QString& token, std::function<void(bool)> done)
 {
     Plovant::RefreshLoginResponse* response = api.refreshLogin(token);
-    auto finish = [response, done](bool ok) {
-        response->disconnect();
-        response->deleteLater();
-        done(ok);
-    };
+    // The client deletes the response after its answer.
+    auto finish = [done](bool ok) { done(ok); };
     QObject::connect(response, &Plovant::RefreshLoginResponse::refreshLoginOk, [finish](QString, int) { finish(true); });
     QObject::connect(response, &Plovant::RefreshLoginResponse::refreshLoginError, [finish](int) { finish(false); });
 }
@@ -64,11 +61,8 @@ void refresh(Plovant::PlovantAPI& api, const QString& token, std::function<void(
 void list(Plovant::PlovantAPI& api, std::function<void(bool)> done)
 {
     Plovant::ListWorkspacesResponse* response = api.listWorkspaces();
-    auto finish = [response, done](bool ok) {
-        response->disconnect();
-        response->deleteLater();
-        done(ok);
-    };
+    // The client deletes the response after its answer.
+    auto finish = [done](bool ok) { done(ok); };
     QObject::connect(response, &Plovant::ListWorkspacesResponse::workspacesRetrieved, [finish](auto) { finish(true); });
     QObject::connect(response, &Plovant::ListWorkspacesResponse::errorRetrievingWorkspaces, [finish](int) { finish(false); });
 }
@@ -96,7 +90,6 @@ int main(int argc, char* argv[])
         QObject::connect(created, &Plovant::CreateWorkspaceResponse::workspaceCreated, &wait, &QEventLoop::quit);
         QObject::connect(created, &Plovant::CreateWorkspaceResponse::errorCreatingWorkspace, &wait, &QEventLoop::quit);
         wait.exec();
-        delete created;
     }
     auto refreshes = [&](std::function<void(bool)> done) { refresh(api, token, done); };
     auto lists = [&](std::function<void(bool)> done) { list(api, done); };

@@ -1,12 +1,10 @@
 #include "network/NetworkAccessManager.h"
 
-#include "app/AppConfiguration.h"
 #include "app/Logging.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
 #include <QHttpMultiPart>
-#include <QMutexLocker>
 #include <QNetworkConfigurationManager>
 #include <QNetworkCookieJar>
 #include <QNetworkInterface>
@@ -20,7 +18,7 @@
 
 namespace {
 
-// The pool; its destruction (or the application's, whichever comes first) tears every wrapper down.
+// The pool (process-wide: see registry()); its destruction (or the application's, whichever comes first) tears every wrapper down.
 struct Registry
 {
     QMap<QObject*, NetworkAccessManager*> entries;
@@ -108,10 +106,7 @@ NetworkAccessManager::NetworkAccessManager()
 NetworkAccessManager::~NetworkAccessManager()
 {
     _unmakeConnections();
-    {
-        QMutexLocker locker(&m_callbackMutex);
-        m_callbacks.clear();
-    }
+    m_callbacks.clear();
     for (const QPointer<QTimer>& timer : qAsConst(m_replyTimers)) {
         if (timer && timer->isActive()) {
             timer->stop();
@@ -119,12 +114,9 @@ NetworkAccessManager::~NetworkAccessManager()
         }
     }
     m_replyTimers.clear();
-    {
-        QMutexLocker locker(&m_replyMutex);
-        for (QNetworkReply* reply : qAsConst(m_pendingReplies))
-            reply->deleteLater();
-        m_pendingReplies.clear();
-    }
+    for (QNetworkReply* reply : qAsConst(m_pendingReplies))
+        reply->deleteLater();
+    m_pendingReplies.clear();
     if (m_qNetworkAccessManager)
         m_qNetworkAccessManager->deleteLater();
 }
@@ -137,85 +129,69 @@ bool NetworkAccessManager::_checkManager() const
     return false;
 }
 
-QNetworkReply* NetworkAccessManager::_started(QNetworkReply* reply, const int& timeoutMs)
+QNetworkReply* NetworkAccessManager::_issue(int timeoutMs, const std::function<QNetworkReply*()>& request)
 {
+    if (!_checkManager())
+        return nullptr;
+    ensureNetworkAccessible();
+    QNetworkReply* reply = request();
     watchReply(reply, timeoutMs);
     return reply;
 }
 
-QNetworkReply* NetworkAccessManager::get(const QNetworkRequest& request, const int& timeoutMs)
+QNetworkReply* NetworkAccessManager::get(const QNetworkRequest& request, int timeoutMs)
 {
-    if (!_checkManager())
-        return nullptr;
-    ensureNetworkAccessible();
-    return _started(m_qNetworkAccessManager->get(request), timeoutMs);
+    return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->get(request); });
 }
 
-QNetworkReply* NetworkAccessManager::head(const QNetworkRequest& request, const int& timeoutMs)
+QNetworkReply* NetworkAccessManager::head(const QNetworkRequest& request, int timeoutMs)
 {
-    if (!_checkManager())
-        return nullptr;
-    ensureNetworkAccessible();
-    return _started(m_qNetworkAccessManager->head(request), timeoutMs);
+    return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->head(request); });
 }
 
-QNetworkReply* NetworkAccessManager::post(const QNetworkRequest& request, const QByteArray& body, const int& timeoutMs)
+QNetworkReply* NetworkAccessManager::post(const QNetworkRequest& request, const QByteArray& body, int timeoutMs)
 {
-    if (!_checkManager())
-        return nullptr;
-    ensureNetworkAccessible();
-    return _started(m_qNetworkAccessManager->post(request, body), timeoutMs);
+    return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->post(request, body); });
 }
 
-QNetworkReply* NetworkAccessManager::post(const QNetworkRequest& request, QHttpMultiPart* parts, const int& timeoutMs)
+QNetworkReply* NetworkAccessManager::post(const QNetworkRequest& request, QHttpMultiPart* parts, int timeoutMs)
 {
-    if (!_checkManager())
-        return nullptr;
-    ensureNetworkAccessible();
-    return _started(m_qNetworkAccessManager->post(request, parts), timeoutMs);
+    return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->post(request, parts); });
 }
 
-QNetworkReply* NetworkAccessManager::put(const QNetworkRequest& request, const QByteArray& body, const int& timeoutMs)
+QNetworkReply* NetworkAccessManager::put(const QNetworkRequest& request, const QByteArray& body, int timeoutMs)
 {
-    if (!_checkManager())
-        return nullptr;
-    ensureNetworkAccessible();
-    return _started(m_qNetworkAccessManager->put(request, body), timeoutMs);
+    return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->put(request, body); });
 }
 
-QNetworkReply* NetworkAccessManager::put(const QNetworkRequest& request, QHttpMultiPart* parts, const int& timeoutMs)
+QNetworkReply* NetworkAccessManager::put(const QNetworkRequest& request, QHttpMultiPart* parts, int timeoutMs)
 {
-    if (!_checkManager())
-        return nullptr;
-    ensureNetworkAccessible();
-    return _started(m_qNetworkAccessManager->put(request, parts), timeoutMs);
+    return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->put(request, parts); });
 }
 
-QNetworkReply* NetworkAccessManager::deleteResource(const QNetworkRequest& request, const int& timeoutMs)
+QNetworkReply* NetworkAccessManager::deleteResource(const QNetworkRequest& request, int timeoutMs)
 {
-    if (!_checkManager())
-        return nullptr;
-    ensureNetworkAccessible();
-    return _started(m_qNetworkAccessManager->deleteResource(request), timeoutMs);
+    return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->deleteResource(request); });
 }
 
-QNetworkReply* NetworkAccessManager::deleteResource(const QNetworkRequest& request, const QByteArray& body, const int& timeoutMs)
+QNetworkReply* NetworkAccessManager::deleteResource(const QNetworkRequest& request, const QByteArray& body, int timeoutMs)
 {
-    if (!_checkManager())
-        return nullptr;
-    ensureNetworkAccessible();
-    return _started(m_qNetworkAccessManager->sendCustomRequest(request, QByteArrayLiteral("DELETE"), body), timeoutMs);
+    return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->sendCustomRequest(request, QByteArrayLiteral("DELETE"), body); });
 }
 
 void NetworkAccessManager::registerCallback(const QString& urlText, const ReplyCallback& callback)
 {
-    QMutexLocker locker(&m_callbackMutex);
     m_callbacks.insert(urlText, callback);
 }
 
 void NetworkAccessManager::setProxyAuthenticationCallback(const ProxyAuthenticationCallback& callback)
 {
     m_proxyAuthenticationCallback = callback;
+}
+
+void NetworkAccessManager::setProxyCredentialsSource(const ProxyCredentialsSource& source)
+{
+    m_proxyCredentials = source;
 }
 
 QNetworkCookieJar* NetworkAccessManager::cookieJar() const
@@ -252,14 +228,11 @@ void NetworkAccessManager::ensureNetworkAccessible()
     QT_WARNING_POP
 }
 
-void NetworkAccessManager::watchReply(QNetworkReply* reply, const int& timeoutMs)
+void NetworkAccessManager::watchReply(QNetworkReply* reply, int timeoutMs)
 {
     if (!reply)
         return;
-    {
-        QMutexLocker locker(&m_replyMutex);
-        m_pendingReplies.append(reply);
-    }
+    m_pendingReplies.append(reply);
     connect(reply, &QObject::destroyed, this, [this, reply]() { _forget(reply); });
     if (timeoutMs <= 0)
         return;
@@ -281,10 +254,7 @@ void NetworkAccessManager::watchReply(QNetworkReply* reply, const int& timeoutMs
 
 void NetworkAccessManager::_forget(QNetworkReply* reply)
 {
-    {
-        QMutexLocker locker(&m_replyMutex);
-        m_pendingReplies.removeAll(reply);
-    }
+    m_pendingReplies.removeAll(reply);
     const QPointer<QTimer> timer = m_replyTimers.take(reply);
     if (timer) {
         timer->stop();
@@ -294,20 +264,16 @@ void NetworkAccessManager::_forget(QNetworkReply* reply)
 
 void NetworkAccessManager::abortRunningReplies()
 {
-    QVector<QNetworkReply*> replies;
-    {
-        QMutexLocker locker(&m_replyMutex);
-        replies = m_pendingReplies;
-    }
+    // Aborting finishes a reply at once, which changes the list.
+    const QVector<QNetworkReply*> replies = m_pendingReplies;
     for (QNetworkReply* reply : qAsConst(replies)) {
         if (reply->isRunning() && !reply->isFinished())
             reply->abort();
     }
 }
 
-int NetworkAccessManager::pendingReplyCount()
+int NetworkAccessManager::pendingReplyCount() const
 {
-    QMutexLocker locker(&m_replyMutex);
     return m_pendingReplies.size();
 }
 
@@ -350,9 +316,8 @@ void NetworkAccessManager::onProxyAuthenticationRequired(const QNetworkProxy& pr
         LOG_WARN << "QAuthenticator is NULL";
         return;
     }
-    const QString user = AppConfiguration::instance().proxyUser();
-    const QString password = AppConfiguration::instance().proxyPassword();
-    if (user.isEmpty() || password.isEmpty()) {
+    const ProxyCredentials credentials = m_proxyCredentials ? m_proxyCredentials() : ProxyCredentials();
+    if (credentials.user.isEmpty() || credentials.password.isEmpty()) {
         LOG_WARN << "Proxy authentication info is not set up.";
         if (m_proxyAuthenticationCallback)
             m_proxyAuthenticationCallback(m_credentialsSupplied);
@@ -365,8 +330,8 @@ void NetworkAccessManager::onProxyAuthenticationRequired(const QNetworkProxy& pr
             m_proxyAuthenticationCallback(true);
         return;
     }
-    authenticator->setUser(user);
-    authenticator->setPassword(password);
+    authenticator->setUser(credentials.user);
+    authenticator->setPassword(credentials.password);
     m_credentialsSupplied = true;
 }
 
@@ -383,12 +348,8 @@ void NetworkAccessManager::onFinished(QNetworkReply* reply)
         LOG_WARN << "QNetworkReply is NULL";
         return;
     }
-    bool othersRunning = false;
-    {
-        QMutexLocker locker(&m_replyMutex);
-        m_pendingReplies.removeAll(reply);
-        othersRunning = !m_pendingReplies.isEmpty();
-    }
+    m_pendingReplies.removeAll(reply);
+    const bool othersRunning = !m_pendingReplies.isEmpty();
     auto timer = m_replyTimers.find(reply);
     if (timer != m_replyTimers.end()) {
         // A timer that has fired has already deleted itself.
@@ -412,11 +373,8 @@ void NetworkAccessManager::onFinished(QNetworkReply* reply)
         m_qNetworkAccessManager->clearAccessCache();
     }
     const QString urlText = reply->url().toString();
-    ReplyCallback callback;
-    {
-        QMutexLocker locker(&m_callbackMutex);
-        callback = m_callbacks.value(urlText);
-    }
+    // A copy: the callback may register another one under the same text.
+    const ReplyCallback callback = m_callbacks.value(urlText);
     if (callback) {
         callback(reply);
         return;

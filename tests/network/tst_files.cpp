@@ -444,20 +444,23 @@ private slots:
     {
         standIn().script({ { "path", "/sec/hub/files/upload" }, { "action", "stall" } });
         TimedUploadSecResponse* response = api().secTimedUpload(makeFile(path("p.png"), 100));
+        // Kept past its answer, as a caller that gives it a parent may.
+        QObject keeper;
+        response->setParent(&keeper);
         QSignalSpy uploaded(response, &TimedUploadSecResponse::timedUploaded);
         QVERIFY(standIn().waitForRequests(1));
         response->cancel();
-        QTRY_COMPARE(uploaded.count(), 1);
+        // The failure answer comes within cancel.
+        QCOMPARE(uploaded.count(), 1);
         QCOMPARE(uploaded.first().at(0).toBool(), false);
         // The reply is gone by now: cancelling again touches nothing.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         response->cancel();
         QCOMPARE(uploaded.count(), 1);
-        delete response;
+        QCOMPARE(keeper.children().size(), 1);
 
-        auto* unused = new FileUploadEditableResponse();
-        api().cancelUploadEditableFile(unused);
-        delete unused;
+        FileUploadEditableResponse unused;
+        api().cancelUploadEditableFile(&unused);
     }
 };
 

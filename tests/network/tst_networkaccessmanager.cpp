@@ -1,4 +1,3 @@
-#include "app/AppConfiguration.h"
 #include "network/NetworkAccessManager.h"
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/TestEnvironment.h"
@@ -7,6 +6,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QtTest>
 
 // The pooled HTTP access layer against the cloud stand-in (HTTPS with the test PKI) and its
@@ -218,13 +218,18 @@ private slots:
         QFETCH(QList<bool>, callbackCalls);
         QFETCH(QString, warning);
 
-        AppConfiguration::instance().setProxyUser(user);
-        AppConfiguration::instance().setProxyPassword(password);
         m_standIn.control("POST", "/config", QJsonObject { { "proxyPassword", proxyWants } });
+        // The application proxy is the process's: no later case goes through it, even when this one fails.
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", m_standIn.proxyPort()));
+        const auto noProxy = qScopeGuard([]() { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); });
 
         QObject owner;
         NetworkAccessManager* manager = NetworkAccessManager::acquire(&owner);
+        int asked = 0;
+        manager->setProxyCredentialsSource([&asked, user, password]() {
+            ++asked;
+            return ProxyCredentials { user, password };
+        });
         QList<bool> calls;
         manager->setProxyAuthenticationCallback([&calls](bool alreadySupplied) { calls.append(alreadySupplied); });
         if (!warning.isEmpty())
@@ -233,13 +238,13 @@ private slots:
         QNetworkReply* reply = manager->get(QNetworkRequest(QUrl("http://service.tessary.test/through-proxy")), 0);
         QCOMPARE(waitForEnd(reply), expectedError);
         QCOMPARE(calls, callbackCalls);
+        QVERIFY(asked > 0);
         QCOMPARE(manager->credentialsSupplied(), !user.isEmpty());
         if (expectedError == QNetworkReply::NoError)
             QCOMPARE(reply->readAll(), QByteArray("proxied http://service.tessary.test/through-proxy"));
 
         NetworkAccessManager::resetAllAuthentication();
         QVERIFY(!manager->credentialsSupplied());
-        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         NetworkAccessManager::release(&owner);
     }
 

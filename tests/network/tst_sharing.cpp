@@ -6,6 +6,7 @@
 #include "tests/network/RestTestSupport.h"
 
 #include <QCryptographicHash>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -148,14 +149,16 @@ private slots:
         QVERIFY(standIn().waitForRequests(1));
 
         MessageCapture warnings;
+        QPointer<ShareWorkspaceResponse> alive(response);
         api().cancelShareWorkspace(response);
-        QTRY_COMPARE(shared.count(), 1);
+        QCOMPARE(shared.count(), 1);
         QCOMPARE(shared.first().at(0).toBool(), false);
         QVERIFY(warnings.contains("Error when sharing workspace:"));
         QVERIFY(warnings.contains("Body: "));
+        // Answered, then deleted by the client: nothing is left to cancel or to answer again.
+        QTRY_VERIFY(alive.isNull());
         api().cancelShareWorkspace(response);
         QCOMPARE(shared.count(), 1);
-        delete response;
 
         QVERIFY(!api().shareWorkspace(m_workspace, "a@b.test", "", path("absent.pdf"), "x.pdf", "Room"));
     }

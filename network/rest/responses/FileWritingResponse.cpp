@@ -1,5 +1,7 @@
 #include "network/rest/responses/FileWritingResponse.h"
 
+#include "app/Logging.h"
+
 #include <QNetworkReply>
 #include <QSaveFile>
 
@@ -11,12 +13,6 @@ namespace {
 constexpr qint64 kReadBufferSize = 1024 * 1024;
 
 } // namespace
-
-FileWritingResponse::FileWritingResponse(const QString& localPath, QObject* parent)
-    : NetworkAPIResponse(parent)
-    , m_localPath(localPath)
-{
-}
 
 FileWritingResponse::~FileWritingResponse() = default;
 
@@ -46,7 +42,33 @@ void FileWritingResponse::_write(const QByteArray& data)
     }
 }
 
-FileWritingResponse::Outcome FileWritingResponse::finishDownload(QNetworkReply* reply)
+void FileWritingResponse::treatResponseData(QNetworkReply* reply)
+{
+    const Outcome outcome = _finish(reply);
+    if (outcome == Outcome::Written) {
+        m_answer(true);
+        return;
+    }
+    {
+        QDebug warning = tessary::log::line(qWarning(), "WARN", answeringFunction().constData());
+        switch (outcome) {
+        case Outcome::Written:
+            break;
+        case Outcome::Failed:
+            warning << m_failureWords << reply->error() << reply->errorString();
+            break;
+        case Outcome::NotCreated:
+            warning << m_notCreatedWords << m_localPath;
+            break;
+        case Outcome::NotWritten:
+            warning << "Impossible to write" << m_localPath << ":" << m_writeError;
+            break;
+        }
+    }
+    m_answer(false);
+}
+
+FileWritingResponse::Outcome FileWritingResponse::_finish(QNetworkReply* reply)
 {
     m_reply = nullptr;
     if (reply->error() != QNetworkReply::NoError) {
