@@ -3,6 +3,7 @@
 #include "app/Logging.h"
 #include "network/NetworkAccessManager.h"
 #include "network/RefusedReply.h"
+#include "network/UrlText.h"
 
 #include <QNetworkReply>
 
@@ -38,7 +39,7 @@ void NetworkAPI::onReplyFinished(QNetworkReply* reply)
             if (response && response->parent() == this)
                 response->deleteLater();
         } else {
-            LOG_WARN << "The response object of" << reply->url() << "was deleted before its answer";
+            LOG_WARN << "The response object of" << loggedUrl(reply->url()) << "was deleted before its answer";
         }
     }
     reply->deleteLater();

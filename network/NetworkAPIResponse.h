@@ -29,6 +29,12 @@ public:
 
     // The reply's HTTP status, 0 when it carries none.
     static int httpStatus(const QNetworkReply* reply);
+    // An answer of the service with a success status (2xx) and no network error. Redirects are
+    // not followed, so a 3xx answer finishes without an error: it is a failure all the same.
+    static bool succeeded(const QNetworkReply* reply);
+    // What went wrong, for the log: the reply's error text without the query of any URL in it
+    // (a query may hold a signature), or the status of an answer that is not a success.
+    static QString errorText(const QNetworkReply* reply);
 
 protected:
     // The signature of the most derived class's treatResponseData, as the compiler writes it:

@@ -1,8 +1,11 @@
 #include "network/NetworkAccessManager.h"
 
 #include "app/Logging.h"
+#include "network/UrlText.h"
 
 #include <QAuthenticator>
+#include <QDir>
+#include <QHostAddress>
 #include <QCoreApplication>
 #include <QHttpMultiPart>
 #include <QNetworkConfigurationManager>
@@ -15,6 +18,12 @@
 #include <QPointer>
 #include <QSslError>
 #include <QTimer>
+
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
 
 namespace {
 
@@ -159,6 +168,11 @@ QNetworkReply* NetworkAccessManager::post(const QNetworkRequest& request, QHttpM
     return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->post(request, parts); });
 }
 
+QNetworkReply* NetworkAccessManager::post(const QNetworkRequest& request, QIODevice* body, int timeoutMs)
+{
+    return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->post(request, body); });
+}
+
 QNetworkReply* NetworkAccessManager::put(const QNetworkRequest& request, const QByteArray& body, int timeoutMs)
 {
     return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->put(request, body); });
@@ -167,6 +181,11 @@ QNetworkReply* NetworkAccessManager::put(const QNetworkRequest& request, const Q
 QNetworkReply* NetworkAccessManager::put(const QNetworkRequest& request, QHttpMultiPart* parts, int timeoutMs)
 {
     return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->put(request, parts); });
+}
+
+QNetworkReply* NetworkAccessManager::put(const QNetworkRequest& request, QIODevice* body, int timeoutMs)
+{
+    return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->put(request, body); });
 }
 
 QNetworkReply* NetworkAccessManager::deleteResource(const QNetworkRequest& request, int timeoutMs)
@@ -295,6 +314,7 @@ void NetworkAccessManager::_makeConnections()
             &NetworkAccessManager::onProxyAuthenticationRequired);
     connect(m_qNetworkAccessManager, &QNetworkAccessManager::finished, this, &NetworkAccessManager::onFinished);
     connect(m_qNetworkAccessManager, &QNetworkAccessManager::sslErrors, this, &NetworkAccessManager::onSslErrors);
+    connect(m_qNetworkAccessManager, &QNetworkAccessManager::encrypted, this, &NetworkAccessManager::onEncrypted);
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     connect(m_qNetworkAccessManager, &QNetworkAccessManager::networkAccessibleChanged, this,
@@ -360,7 +380,8 @@ void NetworkAccessManager::onFinished(QNetworkReply* reply)
         m_replyTimers.erase(timer);
     }
     if (reply->error() != QNetworkReply::NoError) {
-        LOG_WARN << reply->error() << ":" << reply->errorString();
+        // Qt's error texts name the URL; its query may hold a signature and stays out of the log.
+        LOG_WARN << reply->error() << ":" << withoutQueries(reply->errorString(), reply->url());
         // A failed connection may linger in the cache; a cancelled one says nothing about it, and
         // an answer of the server (404, 500 ...) came over a connection that works.
         if (reply->error() != QNetworkReply::OperationCanceledError && _isConnectionError(reply->error()))
@@ -392,6 +413,49 @@ void NetworkAccessManager::onSslErrors(QNetworkReply* reply, const QList<QSslErr
     // Never ignored: the reply fails.
     for (const QSslError& error : errors)
         LOG_WARN << "error" << error.errorString();
+}
+
+// Qt's HTTP layer writes a request's headers and its body apart, the body once it has crossed
+// from this thread to the HTTP thread. With Nagle's algorithm the body then waits until the peer
+// acknowledges the headers, and a peer that delays its acknowledgements does so some 40 ms
+// later: every POST and PUT would pay that. Qt has no option for the sockets of its HTTP
+// connections, so a new connection gets TCP_NODELAY here, while its HTTP thread waits for this
+// signal to be handled, before its first request goes out.
+void NetworkAccessManager::onEncrypted(QNetworkReply* reply)
+{
+    if (reply)
+        _sendWithoutDelay(reply->url());
+}
+
+void NetworkAccessManager::_sendWithoutDelay(const QUrl& url)
+{
+#ifdef Q_OS_LINUX
+    const int port = url.port(url.scheme() == QLatin1String("http") ? 80 : 443);
+    const QHostAddress host(url.host());
+    const QStringList descriptors = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : descriptors) {
+        const int descriptor = name.toInt();
+        int type = 0;
+        socklen_t typeLength = sizeof type;
+        if (getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_STREAM)
+            continue;
+        sockaddr_storage peer {};
+        socklen_t peerLength = sizeof peer;
+        if (getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0
+            || (peer.ss_family != AF_INET && peer.ss_family != AF_INET6))
+            continue;
+        const QHostAddress peerAddress(reinterpret_cast<const sockaddr*>(&peer));
+        const int peerPort = peer.ss_family == AF_INET ? ntohs(reinterpret_cast<const sockaddr_in*>(&peer)->sin_port)
+                                                       : ntohs(reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_port);
+        // A host given by name matches on the port alone: low delay harms no other connection.
+        if (peerPort != port || (!host.isNull() && !peerAddress.isEqual(host, QHostAddress::ConvertV4MappedToIPv4)))
+            continue;
+        int on = 1;
+        setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+#else
+    Q_UNUSED(url)
+#endif
 }
 
 void NetworkAccessManager::onNetworkAccessibleChanged(NetworkAccessibility accessible)

@@ -11,12 +11,14 @@
 
 class QAuthenticator;
 class QHttpMultiPart;
+class QIODevice;
 class QNetworkCookieJar;
 class QNetworkProxy;
 class QNetworkReply;
 class QNetworkRequest;
 class QSslError;
 class QTimer;
+class QUrl;
 
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
@@ -63,8 +65,11 @@ public:
     QNetworkReply* head(const QNetworkRequest& request, int timeoutMs);
     QNetworkReply* post(const QNetworkRequest& request, const QByteArray& body, int timeoutMs);
     QNetworkReply* post(const QNetworkRequest& request, QHttpMultiPart* parts, int timeoutMs);
+    // A body read from a device, which must stay until the reply has finished.
+    QNetworkReply* post(const QNetworkRequest& request, QIODevice* body, int timeoutMs);
     QNetworkReply* put(const QNetworkRequest& request, const QByteArray& body, int timeoutMs);
     QNetworkReply* put(const QNetworkRequest& request, QHttpMultiPart* parts, int timeoutMs);
+    QNetworkReply* put(const QNetworkRequest& request, QIODevice* body, int timeoutMs);
     QNetworkReply* deleteResource(const QNetworkRequest& request, int timeoutMs);
     QNetworkReply* deleteResource(const QNetworkRequest& request, const QByteArray& body, int timeoutMs);
 
@@ -99,6 +104,7 @@ private slots:
     void onProxyAuthenticationRequired(const QNetworkProxy& proxy, QAuthenticator* authenticator);
     void onFinished(QNetworkReply* reply);
     void onSslErrors(QNetworkReply* reply, const QList<QSslError>& errors);
+    void onEncrypted(QNetworkReply* reply);
 #ifdef Q_MOC_RUN
     void onNetworkAccessibleChanged(NetworkAccessibility accessible);
 #else
@@ -123,6 +129,8 @@ private:
     // A reply deleted by its owner before it finished leaves the pending list and its timer.
     void _forget(QNetworkReply* reply);
     bool _checkManager() const;
+    // Gives the connections to the URL's port TCP_NODELAY (see onEncrypted).
+    static void _sendWithoutDelay(const QUrl& url);
     void _makeConnections();
     void _unmakeConnections();
 

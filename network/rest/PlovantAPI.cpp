@@ -4,6 +4,7 @@
 #include "network/NetworkAccessManager.h"
 #include "network/rest/Endpoints.h"
 #include "network/rest/RecordTypes.h"
+#include "network/rest/UploadBody.h"
 #include "network/rest/responses/AddItemResponse.h"
 #include "network/rest/responses/CopyBoardResponse.h"
 #include "network/rest/responses/CreateBoardResponse.h"
@@ -42,7 +43,6 @@
 #include "network/rest/responses/UpdateWorkspaceResponse.h"
 
 #include <QFile>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -104,13 +104,13 @@ QNetworkReply* PlovantAPI::_send(Request& request, NetworkAPIResponse* response,
     return _enter(request.isValid() ? m_transport.send(request, body) : nullptr, request, response);
 }
 
-QNetworkReply* PlovantAPI::_sendMultipart(Request& request, QHttpMultiPart* multipart, NetworkAPIResponse* response)
+QNetworkReply* PlovantAPI::_sendMultipart(Request& request, MultipartBody* body, NetworkAPIResponse* response)
 {
     QNetworkReply* reply = nullptr;
     if (request.isValid())
-        reply = m_transport.sendMultipart(request, multipart);
+        reply = m_transport.sendMultipart(request, body);
     else
-        delete multipart;
+        delete body;
     return _enter(reply, request, response);
 }
 

@@ -6,14 +6,12 @@
 #include "network/rest/Transport.h"
 
 #include <QByteArray>
-#include <QHttpPart>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
 class QFile;
-class QHttpMultiPart;
 class QNetworkReply;
 
 namespace Plovant {
@@ -41,6 +39,7 @@ class LeaveWorkspaceResponse;
 class ListWorkspacesResponse;
 class LockResponse;
 class LoginResponse;
+class MultipartBody;
 class RedoResponse;
 class RefreshLoginResponse;
 class Request;
@@ -137,7 +136,6 @@ public:
     // An empty log path sends the feedback without a file.
     FeedbackResponse* submitFeedback(const QString& firstName, const QString& lastName, const QString& email,
                                      const QString& comments, const QString& logFilePath);
-    QHttpPart createTextPart(const QString& name, const QString& value);
 
 private:
     // Sends the request (or refuses it, when it is not valid) and enters the response; returns it.
@@ -149,24 +147,26 @@ private:
     }
     // The same with a multipart body (its parts appended); the response hears the upload's progress.
     template <typename Response>
-    Response* _upload(Request& request, QHttpMultiPart* multipart, Response* response)
+    Response* _upload(Request& request, MultipartBody* body, Response* response)
     {
-        if (QNetworkReply* reply = _sendMultipart(request, multipart, response))
+        if (QNetworkReply* reply = _sendMultipart(request, body, response))
             connect(reply, &QNetworkReply::uploadProgress, response, &Response::onUploadProgress);
         return response;
     }
     // Each returns the reply, or null when the request was refused.
     QNetworkReply* _send(Request& request, NetworkAPIResponse* response, const QByteArray& body);
-    QNetworkReply* _sendMultipart(Request& request, QHttpMultiPart* multipart, NetworkAPIResponse* response);
+    QNetworkReply* _sendMultipart(Request& request, MultipartBody* body, NetworkAPIResponse* response);
     QNetworkReply* _enter(QNetworkReply* reply, Request& request, NetworkAPIResponse* response);
 
     // Opens a file to upload; null, with the warning of the calling method, when it cannot be read.
     static QFile* _openUpload(const QString& filePath, const char* function);
     // A multipart body whose first part is the file.
-    static QHttpMultiPart* _fileBody(QFile* file);
-    // The file part: its name is always "blob"; the file goes with the multipart.
-    static void _appendFile(QHttpMultiPart* multipart, QFile* file);
-    static QHttpPart _inlineTextPart(const QString& name, const QString& value);
+    static MultipartBody* _fileBody(QFile* file);
+    // The file part: its name is always "blob"; the file goes with the body.
+    static void _appendFile(MultipartBody* body, QFile* file);
+    // A text part with the field's name quoted (feedback), and one with it bare (sharing).
+    static void _appendText(MultipartBody* body, const QString& name, const QString& value);
+    static void _appendInlineText(MultipartBody* body, const QString& name, const QString& value);
 
     UnlockResponse* _sendUnlock(const QString& workspaceUuid, const QByteArray& boardUuid);
     // Releases, at the service too, every board lock still held.

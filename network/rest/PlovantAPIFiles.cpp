@@ -4,6 +4,7 @@
 
 #include "app/Logging.h"
 #include "network/rest/Endpoints.h"
+#include "network/rest/UploadBody.h"
 #include "network/rest/responses/FeedbackResponse.h"
 #include "network/rest/responses/FileDeleteResponse.h"
 #include "network/rest/responses/FileDownloadResponse.h"
@@ -17,7 +18,6 @@
 #include "network/rest/responses/TimedUploadSecResponse.h"
 
 #include <QFile>
-#include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QtDebug>
 
@@ -34,39 +34,28 @@ QFile* PlovantAPI::_openUpload(const QString& filePath, const char* function)
     return file;
 }
 
-QHttpMultiPart* PlovantAPI::_fileBody(QFile* file)
+MultipartBody* PlovantAPI::_fileBody(QFile* file)
 {
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    _appendFile(multipart, file);
-    return multipart;
+    auto* body = new MultipartBody();
+    _appendFile(body, file);
+    return body;
 }
 
-void PlovantAPI::_appendFile(QHttpMultiPart* multipart, QFile* file)
+void PlovantAPI::_appendFile(MultipartBody* body, QFile* file)
 {
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-    part.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArrayLiteral("form-data; name=\"file\"; filename=\"blob\""));
-    part.setBodyDevice(file);
-    multipart->append(part);
-    file->setParent(multipart);
+    body->appendPart({ { "Content-Type", "application/octet-stream" }, { "Content-Disposition", "form-data; name=\"file\"; filename=\"blob\"" } },
+                     file);
 }
 
-QHttpPart PlovantAPI::createTextPart(const QString& name, const QString& value)
+void PlovantAPI::_appendText(MultipartBody* body, const QString& name, const QString& value)
 {
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArray("form-data; name=\"" + name.toUtf8() + '"'));
-    part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain"));
-    part.setBody(value.toUtf8());
-    return part;
+    body->appendPart({ { "Content-Disposition", "form-data; name=\"" + name.toUtf8() + '"' }, { "Content-Type", "text/plain" } },
+                     value.toUtf8());
 }
 
-QHttpPart PlovantAPI::_inlineTextPart(const QString& name, const QString& value)
+void PlovantAPI::_appendInlineText(MultipartBody* body, const QString& name, const QString& value)
 {
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain"));
-    part.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArray("form-data; name=" + name.toUtf8()));
-    part.setBody(value.toUtf8());
-    return part;
+    body->appendPart({ { "Content-Type", "text/plain" }, { "Content-Disposition", "form-data; name=" + name.toUtf8() } }, value.toUtf8());
 }
 
 // ------------------------------------------------------------------ files and previews
@@ -77,7 +66,7 @@ FileUploadEditableResponse* PlovantAPI::uploadEditableFile(const QString& filePa
     if (!file)
         return nullptr;
     UploadEditableFileRequest request(serviceUrl(), workspaceUuid);
-    request.setFileNameHeader(filePath);
+    request.setFileNameHeader(Request::baseName(filePath), Request::FileNameEncoding::PercentEncoded);
     request.setRawHeader(QByteArrayLiteral("X-Override-File"), overrideFile ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
     return _upload(request, _fileBody(file), new FileUploadEditableResponse(this));
 }
@@ -129,7 +118,8 @@ TimedUploadSecResponse* PlovantAPI::secTimedUpload(const QString& filePath)
     if (!file)
         return nullptr;
     TimedUploadRequest request(serviceUrl());
-    request.setFileNameHeader(filePath);
+    // The whole local path, as the service expects it here.
+    request.setFileNameHeader(filePath, Request::FileNameEncoding::Local8Bit);
     request.setPriority(QNetworkRequest::HighPriority);
     auto* response = new TimedUploadSecResponse(nullptr, this);
     // The response follows the upload's progress itself.
@@ -151,7 +141,7 @@ ThumbnailUploadResponse* PlovantAPI::uploadThumbnail(const QString& filePath, co
     if (!file)
         return nullptr;
     UploadThumbnailRequest request(serviceUrl(), workspaceUuid, boardUuid);
-    request.setFileNameHeader(filePath);
+    request.setFileNameHeader(Request::baseName(filePath), Request::FileNameEncoding::Local8Bit);
     return _upload(request, _fileBody(file), new ThumbnailUploadResponse(this));
 }
 
@@ -162,12 +152,12 @@ ShareWorkspaceResponse* PlovantAPI::shareWorkspace(const QString& workspaceUuid,
     if (!file)
         return nullptr;
     ShareWorkspaceRequest request(serviceUrl(), workspaceUuid);
-    request.setFileNameHeader(fileName);
-    QHttpMultiPart* multipart = _fileBody(file);
-    multipart->append(_inlineTextPart(QStringLiteral("destination"), destination));
-    multipart->append(_inlineTextPart(QStringLiteral("message"), message));
-    multipart->append(_inlineTextPart(QStringLiteral("senderName"), senderName));
-    return _upload(request, multipart, new ShareWorkspaceResponse(this));
+    request.setFileNameHeader(Request::baseName(fileName), Request::FileNameEncoding::Local8Bit);
+    MultipartBody* body = _fileBody(file);
+    _appendInlineText(body, QStringLiteral("destination"), destination);
+    _appendInlineText(body, QStringLiteral("message"), message);
+    _appendInlineText(body, QStringLiteral("senderName"), senderName);
+    return _upload(request, body, new ShareWorkspaceResponse(this));
 }
 
 void PlovantAPI::cancelShareWorkspace(ShareWorkspaceResponse* response)
@@ -189,15 +179,15 @@ FeedbackResponse* PlovantAPI::submitFeedback(const QString& firstName, const QSt
         }
     }
     FeedbackRequest request(serviceUrl());
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    multipart->append(createTextPart(QStringLiteral("firstName"), firstName));
-    multipart->append(createTextPart(QStringLiteral("lastName"), lastName));
-    multipart->append(createTextPart(QStringLiteral("email"), email));
-    multipart->append(createTextPart(QStringLiteral("comments"), comments));
+    auto* body = new MultipartBody();
+    _appendText(body, QStringLiteral("firstName"), firstName);
+    _appendText(body, QStringLiteral("lastName"), lastName);
+    _appendText(body, QStringLiteral("email"), email);
+    _appendText(body, QStringLiteral("comments"), comments);
     if (file)
-        _appendFile(multipart, file);
+        _appendFile(body, file);
     auto* response = new FeedbackResponse(this);
-    _sendMultipart(request, multipart, response);
+    _sendMultipart(request, body, response);
     return response;
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/Version.h"
 
+#include <QFile>
+
 #include <algorithm>
 
 namespace Plovant {
@@ -58,16 +60,21 @@ QNetworkAccessManager::Operation Request::operation() const
     return QNetworkAccessManager::CustomOperation;
 }
 
-void Request::setFileNameHeader(const QString& filePath)
+QString Request::baseName(const QString& path)
 {
-    const int separator = qMax(filePath.lastIndexOf(QLatin1Char('/')), filePath.lastIndexOf(QLatin1Char('\\')));
-    const QString name = filePath.mid(separator + 1);
+    const int separator = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(separator + 1);
+}
+
+void Request::setFileNameHeader(const QString& name, FileNameEncoding encoding)
+{
     const bool control = std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || control) {
         refuse(QStringLiteral("the file name cannot be sent"));
         return;
     }
-    setRawHeader(QByteArrayLiteral("X-File-Name"), QUrl::toPercentEncoding(name));
+    setRawHeader(QByteArrayLiteral("X-File-Name"),
+                 encoding == FileNameEncoding::PercentEncoded ? QUrl::toPercentEncoding(name) : QFile::encodeName(name));
 }
 
 void Request::refuse(const QString& reason)

@@ -41,9 +41,15 @@ public:
     // Makes the request invalid: it is not sent, and its response fails without a status.
     void refuse(const QString& reason);
 
-    // "X-File-Name": the base name of the path (after its last "/" or backslash), percent-encoded
-    // as UTF-8. A name that is empty or holds control characters is refused.
-    void setFileNameHeader(const QString& path);
+    enum class FileNameEncoding {
+        PercentEncoded, // UTF-8, every byte but the unreserved characters percent-encoded
+        Local8Bit,      // the local 8-bit file-name encoding, as it stands
+    };
+    // "X-File-Name". A name that is empty, "." or "..", or holds control characters (which could
+    // split the header) is refused.
+    void setFileNameHeader(const QString& name, FileNameEncoding encoding);
+    // The name after the last "/" or backslash of a path.
+    static QString baseName(const QString& path);
 
 private:
     // Each placeholder takes the next id, percent-encoded as one path segment: an id from

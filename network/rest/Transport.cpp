@@ -2,10 +2,11 @@
 
 #include "app/Logging.h"
 #include "network/NetworkAccessManager.h"
+#include "network/UrlText.h"
 #include "network/rest/Request.h"
+#include "network/rest/UploadBody.h"
 
 #include <QFile>
-#include <QHttpMultiPart>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QSslCertificate>
@@ -63,9 +64,12 @@ QNetworkReply* Transport::_send(Request& request, const QByteArray& body, const 
     case Verb::Get:
         reply = m_manager->get(request, timeout);
         break;
-    case Verb::Post:
-        reply = m_manager->post(request, body, timeout);
+    case Verb::Post: {
+        auto* device = new UploadBody();
+        device->append(body);
+        reply = _sendBody(request, device, timeout);
         break;
+    }
     case Verb::Put:
         reply = m_manager->put(request, body, timeout);
         break;
@@ -79,22 +83,30 @@ QNetworkReply* Transport::_send(Request& request, const QByteArray& body, const 
     return _started(reply, request);
 }
 
-QNetworkReply* Transport::sendMultipart(Request& request, QHttpMultiPart* multipart)
+QNetworkReply* Transport::sendMultipart(Request& request, MultipartBody* body)
 {
+    body->finish();
     if (!m_manager) {
-        delete multipart;
+        delete body;
         return nullptr;
     }
     _prepare(request, &m_apiToken);
-    // The multipart body gives the length of what it sends; no other length is declared.
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=" + multipart->boundary()));
-    QNetworkReply* reply = request.endpoint().verb == Verb::Put ? m_manager->put(request, multipart, 0)
-                                                                : m_manager->post(request, multipart, 0);
+    // The body gives the length of what it sends; no other length is declared.
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=" + body->boundary()));
+    request.setRawHeader(QByteArrayLiteral("MIME-Version"), QByteArrayLiteral("1.0"));
+    return _started(_sendBody(request, body, 0), request);
+}
+
+QNetworkReply* Transport::_sendBody(Request& request, UploadBody* body, int timeoutMs)
+{
+    const bool post = request.endpoint().verb == Verb::Post;
+    body->setOneShot(post);
+    QNetworkReply* reply = post ? m_manager->post(request, body, timeoutMs) : m_manager->put(request, body, timeoutMs);
     if (reply)
-        multipart->setParent(reply);
+        body->setParent(reply);
     else
-        delete multipart;
-    return _started(reply, request);
+        delete body;
+    return reply;
 }
 
 QNetworkReply* Transport::_started(QNetworkReply* reply, const Request& request)
@@ -111,7 +123,7 @@ void Transport::_watchTransfer(QNetworkReply* reply)
     watchdog->setInterval(m_settings.transferTimeoutMs);
     QObject::connect(watchdog, &QTimer::timeout, reply, [reply]() {
         if (!reply->isFinished()) {
-            LOG_WARN << "No progress on" << reply->url().toString(QUrl::RemoveQuery) << "for too long";
+            LOG_WARN << "No progress on" << loggedUrl(reply->url()) << "for too long";
             reply->abort();
         }
     });
@@ -168,6 +180,9 @@ void Transport::_applySslConfiguration(QNetworkRequest& request)
             configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + authorities);
         }
 
+        // Other hosts (page previews on a content server) get no identity of the hub.
+        m_otherHostsSslConfiguration = configuration;
+
         const auto chain = QSslCertificate::fromPath(m_settings.certificateFile, QSsl::Pem,
                                                      QSslCertificate::PatternSyntax::FixedString);
         if (chain.isEmpty()) {
@@ -196,7 +211,8 @@ void Transport::_applySslConfiguration(QNetworkRequest& request)
         // Incomplete material is read again next time (the service refuses the request meanwhile).
         m_sslConfigurationComplete = complete;
     }
-    request.setSslConfiguration(m_sslConfiguration);
+    // The hub's certificate identifies it to the service and to no one else.
+    request.setSslConfiguration(_isServiceOrigin(request.url()) ? m_sslConfiguration : m_otherHostsSslConfiguration);
 }
 
 } // namespace Plovant

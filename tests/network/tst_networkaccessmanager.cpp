@@ -9,6 +9,10 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 // The pooled HTTP access layer against the cloud stand-in (HTTPS with the test PKI) and its
 // authenticating proxy.
 class TestNetworkAccessManager : public QObject
@@ -34,6 +38,28 @@ private:
                 return -1;
         }
         return reply->error();
+    }
+
+    // TCP_NODELAY of each of this process's TCP connections to the port.
+    static QList<int> lowDelayOfConnectionsTo(quint16 port)
+    {
+        QList<int> options;
+        for (const QString& name : QDir("/proc/self/fd").entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            const int descriptor = name.toInt();
+            sockaddr_in peer {};
+            socklen_t length = sizeof peer;
+            int type = 0;
+            socklen_t typeLength = sizeof type;
+            if (getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_STREAM
+                || getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET
+                || ntohs(peer.sin_port) != port)
+                continue;
+            int option = 0;
+            socklen_t optionLength = sizeof option;
+            getsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &option, &optionLength);
+            options.append(option ? 1 : 0);
+        }
+        return options;
     }
 
 private slots:
@@ -245,6 +271,20 @@ private slots:
 
         NetworkAccessManager::resetAllAuthentication();
         QVERIFY(!manager->credentialsSupplied());
+        NetworkAccessManager::release(&owner);
+    }
+
+    // Qt writes a request's headers and body apart; with Nagle's algorithm the body would wait for
+    // the service's delayed acknowledgement of the headers (some 40 ms for every POST and PUT).
+    void connectionsSendWithoutDelay()
+    {
+        QObject owner;
+        NetworkAccessManager* manager = NetworkAccessManager::acquire(&owner);
+        QNetworkReply* reply = manager->put(request("/login"), QByteArray("{}"), 0);
+        QVERIFY(waitForEnd(reply) != -1);
+        const QList<int> lowDelay = lowDelayOfConnectionsTo(m_standIn.restPort());
+        QVERIFY(!lowDelay.isEmpty());
+        QCOMPARE(lowDelay.count(1), lowDelay.size());
         NetworkAccessManager::release(&owner);
     }
 

@@ -56,6 +56,8 @@ private:
     QPointer<QNetworkReply> m_reply;
     bool m_created = false;
     QString m_writeError;
+    QString m_failure;
+    qint64 m_received = 0;
 };
 
 } // namespace Plovant

@@ -7,12 +7,12 @@ namespace Plovant {
 void RecordResponse::treatResponseData(QNetworkReply* reply)
 {
     const int status = httpStatus(reply);
-    if (reply->error() != QNetworkReply::NoError) {
+    if (!succeeded(reply)) {
         if (m_failureWords) {
             QDebug warning = tessary::log::line(qWarning(), "WARN", answeringFunction().constData());
             if (*m_failureWords)
                 warning << m_failureWords;
-            warning << status << reply->error() << reply->errorString();
+            warning << status << reply->error() << errorText(reply);
         }
         m_fail(status);
         return;

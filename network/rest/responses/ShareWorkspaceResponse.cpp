@@ -12,7 +12,7 @@ ShareWorkspaceResponse::ShareWorkspaceResponse(QObject* parent)
 void ShareWorkspaceResponse::logFailure(QNetworkReply* reply)
 {
     const QByteArray function = answeringFunction();
-    qWarning() << function.constData() << failureWords() << reply->error() << reply->errorString();
+    qWarning() << function.constData() << failureWords() << reply->error() << errorText(reply);
     qWarning() << function.constData() << "Body: " << reply->peek(reply->bytesAvailable());
 }
 
