@@ -1,9 +1,11 @@
 // REST requests per second through the client's frame (request object, token, TLS, fresh cookie
 // store, dispatch to the response object, records parsed) against the cloud stand-in on loopback:
-// one request at a time, and several in flight. A request with a body (the token refresh, a PUT)
-// is written by Qt as headers and body apart, so it also waits for the peer's delayed
-// acknowledgement; a GET does not.
+// one request at a time, and several in flight; a PUT and a POST with small bodies beside a GET.
+// Qt writes a request's headers and body apart; without TCP_NODELAY on the connection the body
+// would wait for the peer's delayed acknowledgement of the headers (about 40 ms a request).
+// Each figure is the median of three runs, printed as "name value unit".
 #include "network/rest/PlovantAPI.h"
+#include "network/rest/responses/AddItemResponse.h"
 #include "network/rest/responses/CreateWorkspaceResponse.h"
 #include "network/rest/responses/ListWorkspacesResponse.h"
 #include "network/rest/responses/RefreshLoginResponse.h"
@@ -15,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -51,11 +54,8 @@ double requestsPerSecond(const std::function<void(std::function<void(bool)>)>& s
 void refresh(Plovant::PlovantAPI& api, const QString& token, std::function<void(bool)> done)
 {
     Plovant::RefreshLoginResponse* response = api.refreshLogin(token);
-    auto finish = [response, done](bool ok) {
-        response->disconnect();
-        response->deleteLater();
-        done(ok);
-    };
+    // The client deletes the response after its answer.
+    auto finish = [done](bool ok) { done(ok); };
     QObject::connect(response, &Plovant::RefreshLoginResponse::refreshLoginOk, [finish](QString, int) { finish(true); });
     QObject::connect(response, &Plovant::RefreshLoginResponse::refreshLoginError, [finish](int) { finish(false); });
 }
@@ -64,13 +64,25 @@ void refresh(Plovant::PlovantAPI& api, const QString& token, std::function<void(
 void list(Plovant::PlovantAPI& api, std::function<void(bool)> done)
 {
     Plovant::ListWorkspacesResponse* response = api.listWorkspaces();
-    auto finish = [response, done](bool ok) {
-        response->disconnect();
-        response->deleteLater();
-        done(ok);
-    };
+    // The client deletes the response after its answer.
+    auto finish = [done](bool ok) { done(ok); };
     QObject::connect(response, &Plovant::ListWorkspacesResponse::workspacesRetrieved, [finish](auto) { finish(true); });
     QObject::connect(response, &Plovant::ListWorkspacesResponse::errorRetrievingWorkspaces, [finish](int) { finish(false); });
+}
+
+// An added item: a POST with a small body, as every stored board change.
+void add(Plovant::PlovantAPI& api, const QString& workspace, const QString& board, std::function<void(bool)> done)
+{
+    Plovant::AddItemResponse* response = api.addItem(workspace, board, QStringLiteral("{\"type\":1}"));
+    QObject::connect(response, &Plovant::AddItemResponse::itemAdded, [done](bool ok, Plovant::BoardItemCreationResponse) { done(ok); });
+}
+
+// The median of three runs.
+double median(const std::function<double()>& run)
+{
+    double figures[] = { run(), run(), run() };
+    std::sort(std::begin(figures), std::end(figures));
+    return figures[1];
 }
 
 } // namespace
@@ -90,26 +102,41 @@ int main(int argc, char* argv[])
     Plovant::PlovantAPI api(cloudClientSettings(standIn));
     const QString token = standIn.issueToken();
     api.setApiToken(token);
+    QString workspace;
+    QString board;
     for (int i = 0; i < 5; ++i) {
         Plovant::CreateWorkspaceResponse* created = api.createWorkspace(QStringLiteral("Workspace %1").arg(i), QString(), 1920, 1080);
         QEventLoop wait;
-        QObject::connect(created, &Plovant::CreateWorkspaceResponse::workspaceCreated, &wait, &QEventLoop::quit);
+        QObject::connect(created, &Plovant::CreateWorkspaceResponse::workspaceCreated, &wait, [&](const Plovant::HubWorkspaceInfo& made) {
+            workspace = made.uuid();
+            board = made.boards().value(0).uuid();
+            wait.quit();
+        });
         QObject::connect(created, &Plovant::CreateWorkspaceResponse::errorCreatingWorkspace, &wait, &QEventLoop::quit);
         wait.exec();
-        delete created;
     }
     auto refreshes = [&](std::function<void(bool)> done) { refresh(api, token, done); };
     auto lists = [&](std::function<void(bool)> done) { list(api, done); };
+    auto adds = [&](std::function<void(bool)> done) { add(api, workspace, board, done); };
     requestsPerSecond(refreshes, 20, 1); // connections and TLS sessions warm up
 
     const int total = 200;
+    const struct {
+        const char* name;
+        std::function<void(std::function<void(bool)>)> send;
+    } kinds[] = {
+        { "rest_put_token_refresh", refreshes },
+        { "rest_post_add_item", adds },
+        { "rest_get_workspace_list", lists },
+    };
     for (int inFlight : { 1, 4, 16 }) {
-        standIn.clearRequests();
-        std::printf("REST token refresh (PUT, small body), %2d in flight: %8.0f requests/s (%d requests)\n", inFlight,
-                    requestsPerSecond(refreshes, total, inFlight), total);
-        standIn.clearRequests();
-        std::printf("REST workspace list (GET, 5 records), %2d in flight: %8.0f requests/s (%d requests)\n", inFlight,
-                    requestsPerSecond(lists, total, inFlight), total);
+        for (const auto& kind : kinds) {
+            const double figure = median([&]() {
+                standIn.clearRequests();
+                return requestsPerSecond(kind.send, total, inFlight);
+            });
+            std::printf("%s_%d_in_flight %.0f requests/s\n", kind.name, inFlight, figure);
+        }
     }
     return 0;
 }

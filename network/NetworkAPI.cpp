@@ -3,35 +3,44 @@
 #include "app/Logging.h"
 #include "network/NetworkAccessManager.h"
 #include "network/RefusedReply.h"
+#include "network/UrlText.h"
 
 #include <QNetworkReply>
 
 NetworkAPI::NetworkAPI(QObject* parent)
     : QObject(parent)
-    , networkAccessManager(NetworkAccessManager::acquire(this))
+    , m_networkAccessManager(NetworkAccessManager::acquire(this))
 {
-    connect(networkAccessManager, &NetworkAccessManager::finished, this, &NetworkAPI::onReplyFinished);
+    connect(m_networkAccessManager, &NetworkAccessManager::finished, this, &NetworkAPI::onReplyFinished);
 }
 
 NetworkAPI::~NetworkAPI()
 {
-    // Deletes the manager and with it the replies in flight; their responses never answer.
+    // Deletes the manager and with it the replies in flight; their responses never answer and
+    // go with this client, their parent.
     NetworkAccessManager::release(this);
+}
+
+void NetworkAPI::expectAnswer(QNetworkReply* reply, NetworkAPIResponse* response)
+{
+    m_pendingResponses.insert(reply, response);
 }
 
 void NetworkAPI::onReplyFinished(QNetworkReply* reply)
 {
     if (!reply)
         return;
-    replyFinished(reply);
-    auto entry = pendingResponses.find(reply);
-    if (entry != pendingResponses.end()) {
+    auto entry = m_pendingResponses.find(reply);
+    if (entry != m_pendingResponses.end()) {
         const QPointer<NetworkAPIResponse> response = entry.value();
-        pendingResponses.erase(entry);
-        if (response)
+        m_pendingResponses.erase(entry);
+        if (response) {
             response->treatResponseData(reply);
-        else
-            LOG_WARN << "The response object of" << reply->url() << "was deleted before its answer";
+            if (response && response->parent() == this)
+                response->deleteLater();
+        } else {
+            LOG_WARN << "The response object of" << loggedUrl(reply->url()) << "was deleted before its answer";
+        }
     }
     reply->deleteLater();
 }
@@ -42,12 +51,20 @@ void NetworkAPI::refuse(const QNetworkRequest& request, QNetworkAccessManager::O
     LOG_WARN << "Request not sent:" << reason;
     auto* reply = new RefusedReply(request, operation, reason, this);
     connect(reply, &QNetworkReply::finished, this, [this, reply]() { onReplyFinished(reply); });
-    pendingResponses.insert(reply, response);
+    m_pendingResponses.insert(reply, response);
+}
+
+QNetworkReply* NetworkAPI::replyOf(const NetworkAPIResponse* response) const
+{
+    for (auto entry = m_pendingResponses.cbegin(); entry != m_pendingResponses.cend(); ++entry)
+        if (entry.value() == response)
+            return entry.key();
+    return nullptr;
 }
 
 void NetworkAPI::abortAll()
 {
-    const QList<QNetworkReply*> replies = pendingResponses.keys();
+    const QList<QNetworkReply*> replies = m_pendingResponses.keys();
     for (QNetworkReply* reply : replies)
         reply->abort();
 }

@@ -13,7 +13,7 @@ class QNetworkReply;
 class QNetworkRequest;
 
 // Generic REST client: sends through its pooled NetworkAccessManager and hands every finished
-// reply to the response object that was made for it.
+// reply to the response object that was made for it. Lives on the GUI thread.
 class NetworkAPI : public QObject
 {
     Q_OBJECT
@@ -25,21 +25,26 @@ public:
     // Aborts every request in flight; each response object gives its failure answer.
     void abortAll();
 
-    // Called with every finished reply before it is dispatched.
-    virtual void replyFinished(QNetworkReply* reply) = 0;
-
-    int pendingCount() const { return pendingResponses.size(); }
+    int pendingCount() const { return m_pendingResponses.size(); }
 
 protected:
-    void onReplyFinished(QNetworkReply* reply);
+    NetworkAccessManager* networkAccessManager() const { return m_networkAccessManager; }
 
+    // The response receives the reply's answer. It answers once and is then deleted, unless its
+    // caller has given it a parent other than this client.
+    void expectAnswer(QNetworkReply* reply, NetworkAPIResponse* response);
     // The response answers from the event loop with the failure of a reply without HTTP status;
     // nothing is sent.
     void refuse(const QNetworkRequest& request, QNetworkAccessManager::Operation operation, const QString& reason,
                 NetworkAPIResponse* response);
+    // The reply whose answer the response waits for; null once it has been handled.
+    QNetworkReply* replyOf(const NetworkAPIResponse* response) const;
 
-    NetworkAccessManager* networkAccessManager = nullptr;
-    QString baseUrl;
+private:
+    void onReplyFinished(QNetworkReply* reply);
+
+    // Gone when the pool is torn down at process exit before this client.
+    QPointer<NetworkAccessManager> m_networkAccessManager;
     // A response deleted early by its caller is skipped rather than reached through a dangling pointer.
-    QHash<QNetworkReply*, QPointer<NetworkAPIResponse>> pendingResponses;
+    QHash<QNetworkReply*, QPointer<NetworkAPIResponse>> m_pendingResponses;
 };

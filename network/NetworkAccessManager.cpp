@@ -1,12 +1,13 @@
 #include "network/NetworkAccessManager.h"
 
-#include "app/AppConfiguration.h"
 #include "app/Logging.h"
+#include "network/UrlText.h"
 
 #include <QAuthenticator>
+#include <QDir>
+#include <QHostAddress>
 #include <QCoreApplication>
 #include <QHttpMultiPart>
-#include <QMutexLocker>
 #include <QNetworkConfigurationManager>
 #include <QNetworkCookieJar>
 #include <QNetworkInterface>
@@ -18,9 +19,15 @@
 #include <QSslError>
 #include <QTimer>
 
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 namespace {
 
-// The pool; its destruction (or the application's, whichever comes first) tears every wrapper down.
+// The pool (process-wide: see registry()); its destruction (or the application's, whichever comes first) tears every wrapper down.
 struct Registry
 {
     QMap<QObject*, NetworkAccessManager*> entries;
@@ -108,10 +115,7 @@ NetworkAccessManager::NetworkAccessManager()
 NetworkAccessManager::~NetworkAccessManager()
 {
     _unmakeConnections();
-    {
-        QMutexLocker locker(&m_callbackMutex);
-        m_callbacks.clear();
-    }
+    m_callbacks.clear();
     for (const QPointer<QTimer>& timer : qAsConst(m_replyTimers)) {
         if (timer && timer->isActive()) {
             timer->stop();
@@ -119,12 +123,9 @@ NetworkAccessManager::~NetworkAccessManager()
         }
     }
     m_replyTimers.clear();
-    {
-        QMutexLocker locker(&m_replyMutex);
-        for (QNetworkReply* reply : qAsConst(m_pendingReplies))
-            reply->deleteLater();
-        m_pendingReplies.clear();
-    }
+    for (QNetworkReply* reply : qAsConst(m_pendingReplies))
+        reply->deleteLater();
+    m_pendingReplies.clear();
     if (m_qNetworkAccessManager)
         m_qNetworkAccessManager->deleteLater();
 }
@@ -137,85 +138,79 @@ bool NetworkAccessManager::_checkManager() const
     return false;
 }
 
-QNetworkReply* NetworkAccessManager::_started(QNetworkReply* reply, const int& timeoutMs)
+QNetworkReply* NetworkAccessManager::_issue(int timeoutMs, const std::function<QNetworkReply*()>& request)
 {
+    if (!_checkManager())
+        return nullptr;
+    ensureNetworkAccessible();
+    QNetworkReply* reply = request();
     watchReply(reply, timeoutMs);
     return reply;
 }
 
-QNetworkReply* NetworkAccessManager::get(const QNetworkRequest& request, const int& timeoutMs)
+QNetworkReply* NetworkAccessManager::get(const QNetworkRequest& request, int timeoutMs)
 {
-    if (!_checkManager())
-        return nullptr;
-    ensureNetworkAccessible();
-    return _started(m_qNetworkAccessManager->get(request), timeoutMs);
+    return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->get(request); });
 }
 
-QNetworkReply* NetworkAccessManager::head(const QNetworkRequest& request, const int& timeoutMs)
+QNetworkReply* NetworkAccessManager::head(const QNetworkRequest& request, int timeoutMs)
 {
-    if (!_checkManager())
-        return nullptr;
-    ensureNetworkAccessible();
-    return _started(m_qNetworkAccessManager->head(request), timeoutMs);
+    return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->head(request); });
 }
 
-QNetworkReply* NetworkAccessManager::post(const QNetworkRequest& request, const QByteArray& body, const int& timeoutMs)
+QNetworkReply* NetworkAccessManager::post(const QNetworkRequest& request, const QByteArray& body, int timeoutMs)
 {
-    if (!_checkManager())
-        return nullptr;
-    ensureNetworkAccessible();
-    return _started(m_qNetworkAccessManager->post(request, body), timeoutMs);
+    return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->post(request, body); });
 }
 
-QNetworkReply* NetworkAccessManager::post(const QNetworkRequest& request, QHttpMultiPart* parts, const int& timeoutMs)
+QNetworkReply* NetworkAccessManager::post(const QNetworkRequest& request, QHttpMultiPart* parts, int timeoutMs)
 {
-    if (!_checkManager())
-        return nullptr;
-    ensureNetworkAccessible();
-    return _started(m_qNetworkAccessManager->post(request, parts), timeoutMs);
+    return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->post(request, parts); });
 }
 
-QNetworkReply* NetworkAccessManager::put(const QNetworkRequest& request, const QByteArray& body, const int& timeoutMs)
+QNetworkReply* NetworkAccessManager::post(const QNetworkRequest& request, QIODevice* body, int timeoutMs)
 {
-    if (!_checkManager())
-        return nullptr;
-    ensureNetworkAccessible();
-    return _started(m_qNetworkAccessManager->put(request, body), timeoutMs);
+    return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->post(request, body); });
 }
 
-QNetworkReply* NetworkAccessManager::put(const QNetworkRequest& request, QHttpMultiPart* parts, const int& timeoutMs)
+QNetworkReply* NetworkAccessManager::put(const QNetworkRequest& request, const QByteArray& body, int timeoutMs)
 {
-    if (!_checkManager())
-        return nullptr;
-    ensureNetworkAccessible();
-    return _started(m_qNetworkAccessManager->put(request, parts), timeoutMs);
+    return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->put(request, body); });
 }
 
-QNetworkReply* NetworkAccessManager::deleteResource(const QNetworkRequest& request, const int& timeoutMs)
+QNetworkReply* NetworkAccessManager::put(const QNetworkRequest& request, QHttpMultiPart* parts, int timeoutMs)
 {
-    if (!_checkManager())
-        return nullptr;
-    ensureNetworkAccessible();
-    return _started(m_qNetworkAccessManager->deleteResource(request), timeoutMs);
+    return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->put(request, parts); });
 }
 
-QNetworkReply* NetworkAccessManager::deleteResource(const QNetworkRequest& request, const QByteArray& body, const int& timeoutMs)
+QNetworkReply* NetworkAccessManager::put(const QNetworkRequest& request, QIODevice* body, int timeoutMs)
 {
-    if (!_checkManager())
-        return nullptr;
-    ensureNetworkAccessible();
-    return _started(m_qNetworkAccessManager->sendCustomRequest(request, QByteArrayLiteral("DELETE"), body), timeoutMs);
+    return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->put(request, body); });
+}
+
+QNetworkReply* NetworkAccessManager::deleteResource(const QNetworkRequest& request, int timeoutMs)
+{
+    return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->deleteResource(request); });
+}
+
+QNetworkReply* NetworkAccessManager::deleteResource(const QNetworkRequest& request, const QByteArray& body, int timeoutMs)
+{
+    return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->sendCustomRequest(request, QByteArrayLiteral("DELETE"), body); });
 }
 
 void NetworkAccessManager::registerCallback(const QString& urlText, const ReplyCallback& callback)
 {
-    QMutexLocker locker(&m_callbackMutex);
     m_callbacks.insert(urlText, callback);
 }
 
 void NetworkAccessManager::setProxyAuthenticationCallback(const ProxyAuthenticationCallback& callback)
 {
     m_proxyAuthenticationCallback = callback;
+}
+
+void NetworkAccessManager::setProxyCredentialsSource(const ProxyCredentialsSource& source)
+{
+    m_proxyCredentials = source;
 }
 
 QNetworkCookieJar* NetworkAccessManager::cookieJar() const
@@ -252,14 +247,11 @@ void NetworkAccessManager::ensureNetworkAccessible()
     QT_WARNING_POP
 }
 
-void NetworkAccessManager::watchReply(QNetworkReply* reply, const int& timeoutMs)
+void NetworkAccessManager::watchReply(QNetworkReply* reply, int timeoutMs)
 {
     if (!reply)
         return;
-    {
-        QMutexLocker locker(&m_replyMutex);
-        m_pendingReplies.append(reply);
-    }
+    m_pendingReplies.append(reply);
     connect(reply, &QObject::destroyed, this, [this, reply]() { _forget(reply); });
     if (timeoutMs <= 0)
         return;
@@ -281,10 +273,7 @@ void NetworkAccessManager::watchReply(QNetworkReply* reply, const int& timeoutMs
 
 void NetworkAccessManager::_forget(QNetworkReply* reply)
 {
-    {
-        QMutexLocker locker(&m_replyMutex);
-        m_pendingReplies.removeAll(reply);
-    }
+    m_pendingReplies.removeAll(reply);
     const QPointer<QTimer> timer = m_replyTimers.take(reply);
     if (timer) {
         timer->stop();
@@ -294,20 +283,16 @@ void NetworkAccessManager::_forget(QNetworkReply* reply)
 
 void NetworkAccessManager::abortRunningReplies()
 {
-    QVector<QNetworkReply*> replies;
-    {
-        QMutexLocker locker(&m_replyMutex);
-        replies = m_pendingReplies;
-    }
+    // Aborting finishes a reply at once, which changes the list.
+    const QVector<QNetworkReply*> replies = m_pendingReplies;
     for (QNetworkReply* reply : qAsConst(replies)) {
         if (reply->isRunning() && !reply->isFinished())
             reply->abort();
     }
 }
 
-int NetworkAccessManager::pendingReplyCount()
+int NetworkAccessManager::pendingReplyCount() const
 {
-    QMutexLocker locker(&m_replyMutex);
     return m_pendingReplies.size();
 }
 
@@ -329,6 +314,7 @@ void NetworkAccessManager::_makeConnections()
             &NetworkAccessManager::onProxyAuthenticationRequired);
     connect(m_qNetworkAccessManager, &QNetworkAccessManager::finished, this, &NetworkAccessManager::onFinished);
     connect(m_qNetworkAccessManager, &QNetworkAccessManager::sslErrors, this, &NetworkAccessManager::onSslErrors);
+    connect(m_qNetworkAccessManager, &QNetworkAccessManager::encrypted, this, &NetworkAccessManager::onEncrypted);
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     connect(m_qNetworkAccessManager, &QNetworkAccessManager::networkAccessibleChanged, this,
@@ -350,9 +336,8 @@ void NetworkAccessManager::onProxyAuthenticationRequired(const QNetworkProxy& pr
         LOG_WARN << "QAuthenticator is NULL";
         return;
     }
-    const QString user = AppConfiguration::instance().proxyUser();
-    const QString password = AppConfiguration::instance().proxyPassword();
-    if (user.isEmpty() || password.isEmpty()) {
+    const ProxyCredentials credentials = m_proxyCredentials ? m_proxyCredentials() : ProxyCredentials();
+    if (credentials.user.isEmpty() || credentials.password.isEmpty()) {
         LOG_WARN << "Proxy authentication info is not set up.";
         if (m_proxyAuthenticationCallback)
             m_proxyAuthenticationCallback(m_credentialsSupplied);
@@ -365,8 +350,8 @@ void NetworkAccessManager::onProxyAuthenticationRequired(const QNetworkProxy& pr
             m_proxyAuthenticationCallback(true);
         return;
     }
-    authenticator->setUser(user);
-    authenticator->setPassword(password);
+    authenticator->setUser(credentials.user);
+    authenticator->setPassword(credentials.password);
     m_credentialsSupplied = true;
 }
 
@@ -383,12 +368,8 @@ void NetworkAccessManager::onFinished(QNetworkReply* reply)
         LOG_WARN << "QNetworkReply is NULL";
         return;
     }
-    bool othersRunning = false;
-    {
-        QMutexLocker locker(&m_replyMutex);
-        m_pendingReplies.removeAll(reply);
-        othersRunning = !m_pendingReplies.isEmpty();
-    }
+    m_pendingReplies.removeAll(reply);
+    const bool othersRunning = !m_pendingReplies.isEmpty();
     auto timer = m_replyTimers.find(reply);
     if (timer != m_replyTimers.end()) {
         // A timer that has fired has already deleted itself.
@@ -399,7 +380,8 @@ void NetworkAccessManager::onFinished(QNetworkReply* reply)
         m_replyTimers.erase(timer);
     }
     if (reply->error() != QNetworkReply::NoError) {
-        LOG_WARN << reply->error() << ":" << reply->errorString();
+        // Qt's error texts name the URL; its query may hold a signature and stays out of the log.
+        LOG_WARN << reply->error() << ":" << withoutQueries(reply->errorString(), reply->url());
         // A failed connection may linger in the cache; a cancelled one says nothing about it, and
         // an answer of the server (404, 500 ...) came over a connection that works.
         if (reply->error() != QNetworkReply::OperationCanceledError && _isConnectionError(reply->error()))
@@ -412,11 +394,8 @@ void NetworkAccessManager::onFinished(QNetworkReply* reply)
         m_qNetworkAccessManager->clearAccessCache();
     }
     const QString urlText = reply->url().toString();
-    ReplyCallback callback;
-    {
-        QMutexLocker locker(&m_callbackMutex);
-        callback = m_callbacks.value(urlText);
-    }
+    // A copy: the callback may register another one under the same text.
+    const ReplyCallback callback = m_callbacks.value(urlText);
     if (callback) {
         callback(reply);
         return;
@@ -434,6 +413,49 @@ void NetworkAccessManager::onSslErrors(QNetworkReply* reply, const QList<QSslErr
     // Never ignored: the reply fails.
     for (const QSslError& error : errors)
         LOG_WARN << "error" << error.errorString();
+}
+
+// Qt's HTTP layer writes a request's headers and its body apart, the body once it has crossed
+// from this thread to the HTTP thread. With Nagle's algorithm the body then waits until the peer
+// acknowledges the headers, and a peer that delays its acknowledgements does so some 40 ms
+// later: every POST and PUT would pay that. Qt has no option for the sockets of its HTTP
+// connections, so a new connection gets TCP_NODELAY here, while its HTTP thread waits for this
+// signal to be handled, before its first request goes out.
+void NetworkAccessManager::onEncrypted(QNetworkReply* reply)
+{
+    if (reply)
+        _sendWithoutDelay(reply->url());
+}
+
+void NetworkAccessManager::_sendWithoutDelay(const QUrl& url)
+{
+#ifdef Q_OS_LINUX
+    const int port = url.port(url.scheme() == QLatin1String("http") ? 80 : 443);
+    const QHostAddress host(url.host());
+    const QStringList descriptors = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : descriptors) {
+        const int descriptor = name.toInt();
+        int type = 0;
+        socklen_t typeLength = sizeof type;
+        if (getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_STREAM)
+            continue;
+        sockaddr_storage peer {};
+        socklen_t peerLength = sizeof peer;
+        if (getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0
+            || (peer.ss_family != AF_INET && peer.ss_family != AF_INET6))
+            continue;
+        const QHostAddress peerAddress(reinterpret_cast<const sockaddr*>(&peer));
+        const int peerPort = peer.ss_family == AF_INET ? ntohs(reinterpret_cast<const sockaddr_in*>(&peer)->sin_port)
+                                                       : ntohs(reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_port);
+        // A host given by name matches on the port alone: low delay harms no other connection.
+        if (peerPort != port || (!host.isNull() && !peerAddress.isEqual(host, QHostAddress::ConvertV4MappedToIPv4)))
+            continue;
+        int on = 1;
+        setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+#else
+    Q_UNUSED(url)
+#endif
 }
 
 void NetworkAccessManager::onNetworkAccessibleChanged(NetworkAccessibility accessible)

@@ -207,7 +207,7 @@ int main(int argc, char* argv[])
         context->setContextProperty(QStringLiteral("EXIT_BUTTON"), true);
         context->setContextProperty(QStringLiteral("HOME_BACKGROUND_ANIMATED"), nullObject());
         // 34. The REST client; the board synchronisation and the hub controller share it.
-        Plovant::PlovantAPI plovantAPI;
+        Plovant::PlovantAPI plovantAPI(Plovant::ClientSettings::fromConfiguration(configuration));
 
         // 38.
         context->setContextProperty(QStringLiteral("DOCUMENTS_SUPPORT"), true);

@@ -5,9 +5,8 @@
 
 namespace Plovant {
 
-ClientSettings ClientSettings::fromConfiguration()
+ClientSettings ClientSettings::fromConfiguration(const AppConfiguration& configuration)
 {
-    AppConfiguration& configuration = AppConfiguration::instance();
     ClientSettings settings;
     settings.host = configuration.restHost();
     settings.certificateFile = configuration.restClientCertificate();
@@ -17,6 +16,9 @@ ClientSettings ClientSettings::fromConfiguration()
     settings.requestTimeoutMs = configuration.restRequestTimeout();
     settings.transferTimeoutMs = configuration.restTransferTimeout();
     settings.userId = &WindowsUtils::currentUserSid;
+    // The configuration lives until the process ends, longer than any client.
+    const AppConfiguration* source = &configuration;
+    settings.proxyCredentials = [source]() { return ProxyCredentials { source->proxyUser(), source->proxyPassword() }; };
     return settings;
 }
 

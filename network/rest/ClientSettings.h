@@ -1,14 +1,18 @@
 #pragma once
 
+#include "network/NetworkAccessManager.h"
+
 #include <QString>
 
 #include <functional>
 
+class AppConfiguration;
+
 namespace Plovant {
 
 // What the REST client needs of the deployment: the service's address, the TLS material that
-// identifies this hub, and how long an ordinary request may take. Read from the settings file
-// ("rest/" group) by fromConfiguration; tests build their own.
+// identifies this hub, how long a request may take and what a proxy that asks is given. main
+// reads them from the settings file with fromConfiguration; tests build their own.
 struct ClientSettings
 {
     QString host;                // base URL, "https://<host>/canvas/api"
@@ -20,8 +24,12 @@ struct ClientSettings
     int transferTimeoutMs = 60000; // uploads and downloads: longest time without progress
     // The stable identifier of the local account, sent as "X-User-Id" at sign-in.
     std::function<QString()> userId;
+    // Asked when a proxy wants credentials; none when unset.
+    NetworkAccessManager::ProxyCredentialsSource proxyCredentials;
 
-    static ClientSettings fromConfiguration();
+    // The "rest/" group of the settings file, the proxy credentials of its "proxy/" group (read
+    // when a proxy asks) and the local account's id.
+    static ClientSettings fromConfiguration(const AppConfiguration& configuration);
 };
 
 } // namespace Plovant

@@ -1,20 +1,17 @@
 #pragma once
 
 #include "network/NetworkAPI.h"
+#include "network/rest/BoardLocks.h"
 #include "network/rest/ClientSettings.h"
+#include "network/rest/Transport.h"
 
 #include <QByteArray>
-#include <QHash>
-#include <QHttpPart>
-#include <QMutex>
 #include <QPointer>
-#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
 class QFile;
-class QHttpMultiPart;
 class QNetworkReply;
 
 namespace Plovant {
@@ -42,6 +39,7 @@ class LeaveWorkspaceResponse;
 class ListWorkspacesResponse;
 class LockResponse;
 class LoginResponse;
+class MultipartBody;
 class RedoResponse;
 class RefreshLoginResponse;
 class Request;
@@ -59,19 +57,19 @@ class UpdateWorkspaceResponse;
 
 // The cloud service's REST client: one method per endpoint, each returning at once a new
 // response object that answers once through its signals. The caller connects to it right after
-// the call and deletes it after its answer; to give up early it aborts (abortAll, abortLogin, the
-// cancel methods) and deletes the object after its failure answer.
+// the call; the response is deleted after its answer unless the caller gives it a parent of its
+// own. To give up early the caller aborts (abortAll, abortLogin, the cancel methods) and hears
+// the failure answer. One client serves the whole program; it lives on the GUI thread.
 class PlovantAPI : public NetworkAPI
 {
     Q_OBJECT
 
 public:
-    // Reads its settings from the settings file ("rest/" group).
-    explicit PlovantAPI(QObject* parent = nullptr);
     explicit PlovantAPI(const ClientSettings& settings, QObject* parent = nullptr);
     ~PlovantAPI() override;
 
     void setApiToken(const QString& token);
+    QUrl serviceUrl() const { return m_transport.serviceUrl(); }
 
     // Sign-in and token refresh.
     LoginResponse* login(const QString& password, const QString& serialNumber);
@@ -112,13 +110,13 @@ public:
     // sent a request (the result is null otherwise). A lock the service refuses is not counted.
     LockResponse* lockBoard(const QString& workspaceUuid, const QByteArray& boardUuid, bool& sent);
     UnlockResponse* unlockBoard(const QString& workspaceUuid, const QByteArray& boardUuid, bool& sent);
-    int lockCountOf(const QByteArray& boardUuid);
+    int lockCountOf(const QByteArray& boardUuid) const;
 
     UndoResponse* undo(const QString& workspaceUuid, const QByteArray& boardUuid);
     RedoResponse* redo(const QString& workspaceUuid, const QByteArray& boardUuid);
 
     // Files and previews. The uploads return null, sending nothing, when the file cannot be read.
-    FileUploadEditableResponse* uploadEditableFile(const QString& filePath, const QString& workspaceUuid, const bool overrideFile);
+    FileUploadEditableResponse* uploadEditableFile(const QString& filePath, const QString& workspaceUuid, bool overrideFile);
     void cancelUploadEditableFile(FileUploadEditableResponse* response);
     FilesUploadResponse* getFiles(const QString& workspaceUuid);
     FileDownloadResponse* downloadFile(const QString& workspaceUuid, const QString& fileUuid, const QUrl& localFile);
@@ -138,62 +136,46 @@ public:
     // An empty log path sends the feedback without a file.
     FeedbackResponse* submitFeedback(const QString& firstName, const QString& lastName, const QString& email,
                                      const QString& comments, const QString& logFilePath);
-    QHttpPart createTextPart(const QString& name, const QString& value);
-
-    void replyFinished(QNetworkReply* reply) override;
-
-    QUrl serviceUrl() const { return m_baseUrl; }
 
 private:
-    enum class Verb { Get, Post, Put, Delete, DeleteWithBody };
-    // Ordinary requests end after the request time-out; transfers after a time without progress.
-    enum class Timing { Ordinary, Transfer };
-
-    struct BoardLock
+    // Sends the request (or refuses it, when it is not valid) and enters the response; returns it.
+    template <typename Response>
+    Response* _call(Request& request, Response* response, const QByteArray& body = QByteArray())
     {
-        QString workspaceUuid;
-        int count = 0;
-        quint64 generation = 0;
-    };
-
-    void applySslConfiguration(QNetworkRequest& request);
-    // The common set-up: token header, TLS, a fresh cookie store. False when the request cannot
-    // be sent: the response then fails from the event loop.
-    bool _prepare(Request& request, Verb verb, NetworkAPIResponse* response, const QString& token, bool withToken);
-    QNetworkReply* _send(Request& request, Verb verb, const QByteArray& body, NetworkAPIResponse* response,
-                         Timing timing = Timing::Ordinary);
-    QNetworkReply* _sendWithToken(Request& request, Verb verb, const QByteArray& body, NetworkAPIResponse* response,
-                                  const QString& token, bool withToken);
-    // Sends a multipart body (its parts already appended); the multipart and its files go with the reply.
-    QNetworkReply* _sendMultipart(Request& request, Verb verb, QHttpMultiPart* multipart, NetworkAPIResponse* response);
-    QNetworkReply* _enter(QNetworkReply* reply, Request& request, Verb verb, NetworkAPIResponse* response, Timing timing);
-    void _watchTransfer(QNetworkReply* reply);
-    void _setTokenHeader(Request& request, const QString& token);
-    bool _isServiceOrigin(const QUrl& url) const;
-    void _resetCookies();
+        _send(request, response, body);
+        return response;
+    }
+    // The same with a multipart body (its parts appended); the response hears the upload's progress.
+    template <typename Response>
+    Response* _upload(Request& request, MultipartBody* body, Response* response)
+    {
+        if (QNetworkReply* reply = _sendMultipart(request, body, response))
+            connect(reply, &QNetworkReply::uploadProgress, response, &Response::onUploadProgress);
+        return response;
+    }
+    // Each returns the reply, or null when the request was refused.
+    QNetworkReply* _send(Request& request, NetworkAPIResponse* response, const QByteArray& body);
+    QNetworkReply* _sendMultipart(Request& request, MultipartBody* body, NetworkAPIResponse* response);
+    QNetworkReply* _enter(QNetworkReply* reply, Request& request, NetworkAPIResponse* response);
 
     // Opens a file to upload; null, with the warning of the calling method, when it cannot be read.
     static QFile* _openUpload(const QString& filePath, const char* function);
-    static QHttpPart _filePart(QFile* file);
-    static QHttpPart _inlineTextPart(const QString& name, const QString& value);
+    // A multipart body whose first part is the file.
+    static MultipartBody* _fileBody(QFile* file);
+    // The file part: its name is always "blob"; the file goes with the body.
+    static void _appendFile(MultipartBody* body, QFile* file);
+    // A text part with the field's name quoted (feedback), and one with it bare (sharing).
+    static void _appendText(MultipartBody* body, const QString& name, const QString& value);
+    static void _appendInlineText(MultipartBody* body, const QString& name, const QString& value);
 
     UnlockResponse* _sendUnlock(const QString& workspaceUuid, const QByteArray& boardUuid);
     // Releases, at the service too, every board lock still held.
     void _resetBoardLocks();
-    void _dropRefusedLock(const QByteArray& boardUuid, quint64 generation);
-
-    QByteArray tokenHeaderName = QByteArrayLiteral("X-Api-Token");
-    QString apiToken;
-    QPointer<QNetworkReply> pendingLogin;
-    // Board lock counts, per board id.
-    QHash<QByteArray, BoardLock> lockCount;
-    QMutex lockMutex;
 
     ClientSettings m_settings;
-    QUrl m_baseUrl;
-    QSslConfiguration m_sslConfiguration;
-    bool m_sslConfigurationComplete = false;
-    quint64 m_lockGeneration = 0;
+    Transport m_transport;
+    QPointer<QNetworkReply> m_pendingLogin;
+    BoardLocks m_boardLocks;
 };
 
 } // namespace Plovant

@@ -110,7 +110,15 @@ bool CloudStandIn::start()
     }
     // Its standard input stays open while this process lives: the stand-in ends when it closes.
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(nodeProgram(), { standInFolder() + QStringLiteral("/server.js"), QStringLiteral("--pki"), pkiFolder() });
+    QStringList arguments { standInFolder() + QStringLiteral("/server.js"), QStringLiteral("--pki"), pkiFolder() };
+    // Every request of the run, kept for comparing the requests of two builds.
+    const QString logFolder = qEnvironmentVariable("TESSARY_CLOUD_REQUEST_LOG_DIR");
+    if (!logFolder.isEmpty()) {
+        static int started = 0;
+        arguments << QStringLiteral("--request-log")
+                  << QStringLiteral("%1/%2-%3.jsonl").arg(logFolder, QCoreApplication::applicationName()).arg(++started);
+    }
+    m_process.start(nodeProgram(), arguments);
     if (!m_process.waitForStarted(10000)) {
         m_error = QStringLiteral("cannot start node: ") + m_process.errorString();
         return false;
@@ -128,9 +136,10 @@ bool CloudStandIn::start()
         const QJsonObject ports = QJsonDocument::fromJson(output.mid(start + 6, end - start - 6)).object();
         m_restPort = quint16(ports.value(QStringLiteral("rest")).toInt());
         m_untrustedPort = quint16(ports.value(QStringLiteral("untrusted")).toInt());
+        m_contentPort = quint16(ports.value(QStringLiteral("content")).toInt());
         m_controlPort = quint16(ports.value(QStringLiteral("control")).toInt());
         m_proxyPort = quint16(ports.value(QStringLiteral("proxy")).toInt());
-        if (m_restPort && m_untrustedPort && m_controlPort && m_proxyPort)
+        if (m_restPort && m_untrustedPort && m_contentPort && m_controlPort && m_proxyPort)
             return true;
         break;
     }
@@ -215,9 +224,10 @@ QVector<RecordedRequest> CloudStandIn::requests()
         request.listener = entry.value(QStringLiteral("listener")).toString();
         request.method = entry.value(QStringLiteral("method")).toString().toUtf8();
         request.path = entry.value(QStringLiteral("path")).toString().toUtf8();
+        // Node gives each byte of a header as one character.
         for (const QJsonValue& header : entry.value(QStringLiteral("headers")).toArray()) {
             const QJsonArray pair = header.toArray();
-            request.headers.append({ pair.at(0).toString().toUtf8(), pair.at(1).toString().toUtf8() });
+            request.headers.append({ pair.at(0).toString().toLatin1(), pair.at(1).toString().toLatin1() });
         }
         request.body = QByteArray::fromBase64(entry.value(QStringLiteral("body")).toString().toLatin1());
         request.bodyLength = qint64(entry.value(QStringLiteral("bodyLength")).toDouble());

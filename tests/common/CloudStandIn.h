@@ -24,7 +24,7 @@ struct RecordedPart
 // One request as the cloud stand-in received it.
 struct RecordedRequest
 {
-    QString listener;            // "rest" or "untrusted"
+    QString listener;            // "rest", "untrusted" or "content"
     QByteArray method;
     QByteArray path;             // raw, as sent on the request line
     QList<QPair<QByteArray, QByteArray>> headers;
@@ -61,6 +61,10 @@ public:
     // The same service behind a certificate from a CA the client does not trust.
     QString untrustedBaseUrl() const;
     quint16 restPort() const { return m_restPort; }
+    // The same service where the client certificate is asked for but not required, as a content
+    // server on another host would; its requests record whether one was offered. Serve page
+    // previews from it with control "/config" {"previewHost": "localhost:<contentPort>"}.
+    quint16 contentPort() const { return m_contentPort; }
     // A plain HTTP proxy in front of the service that asks for Basic credentials
     // (proxyUser/proxyPassword unless the test sets others with control "/config").
     quint16 proxyPort() const { return m_proxyPort; }
@@ -97,6 +101,7 @@ private:
     QProcess m_process;
     quint16 m_restPort = 0;
     quint16 m_untrustedPort = 0;
+    quint16 m_contentPort = 0;
     quint16 m_controlPort = 0;
     quint16 m_proxyPort = 0;
     QString m_error;

@@ -2,6 +2,8 @@
 
 #include "network/rest/responses/CreateWorkspaceResponse.h"
 
+#include <QPointer>
+
 #include <QJsonObject>
 #include <QtTest>
 
@@ -19,26 +21,19 @@ Answer answerOf(NetworkAPIResponse* response, int timeoutMs)
         const QByteArray signature = "2" + method.methodSignature();
         spies.emplace_back(method.name(), std::make_unique<QSignalSpy>(response, signature.constData()));
     }
-    auto fired = [&spies]() {
-        int count = 0;
-        for (const auto& spy : spies)
-            count += spy.second->count();
-        return count;
-    };
-    QElapsedTimer clock;
-    clock.start();
-    while (fired() == 0 && clock.elapsed() < timeoutMs)
-        QTest::qWait(5);
-    QTest::qWait(30);
-    answer.answers = fired();
+    // The client deletes a response once it has answered: every answer it gave is in by then.
+    QPointer<NetworkAPIResponse> alive(response);
+    QSignalSpy destroyed(response, &QObject::destroyed);
+    if (!destroyed.wait(timeoutMs))
+        qWarning() << "The response did not answer and go within" << timeoutMs << "ms";
     for (const auto& spy : spies) {
-        if (spy.second->count() > 0) {
+        answer.answers += spy.second->count();
+        if (answer.signal.isEmpty() && spy.second->count() > 0) {
             answer.signal = spy.first;
             answer.arguments = spy.second->first();
-            break;
         }
     }
-    delete response;
+    delete alive.data();
     return answer;
 }
 

@@ -24,8 +24,8 @@ struct Answer
     QVariant argument(int index) const { return arguments.value(index); }
 };
 
-// Watches every answer signal of a response (upload progress aside) until one fires, then a
-// little longer to catch a second one; the response is deleted afterwards.
+// Watches every answer signal of a response (upload progress aside) until the client has deleted
+// it after its answer, so that a second answer would be counted too.
 Answer answerOf(NetworkAPIResponse* response, int timeoutMs = 20000);
 
 // A signed-in client of the cloud stand-in, with a workspace of its own: the fixture of the

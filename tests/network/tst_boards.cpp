@@ -1,5 +1,8 @@
 #include "network/rest/responses/AddItemResponse.h"
 #include "network/rest/responses/CopyBoardResponse.h"
+#include "network/rest/responses/CreateWorkspaceResponse.h"
+#include "network/rest/responses/DuplicateWorkspaceResponse.h"
+#include "network/rest/responses/LoginResponse.h"
 #include "network/rest/responses/CreateBoardResponse.h"
 #include "network/rest/responses/DeleteBoardResponse.h"
 #include "network/rest/responses/GetBoardResponse.h"
@@ -135,6 +138,14 @@ private slots:
         QTest::newRow("copy of an unknown board gives 404") << "copy" << QJsonObject() << QByteArray("errorCopyingBoard") << 404;
         QTest::newRow("update refused with 500") << "update" << answer("PUT", 500, "") << QByteArray("errorUpdatingBoard") << 500;
         QTest::newRow("delete unreachable gives 0") << "delete" << drop << QByteArray("errorDeletingBoard") << 0;
+        // Redirects are not followed: a 3xx answer is no success.
+        auto redirect = [](const char* method) {
+            return QJsonObject { { "method", method }, { "pathPrefix", "/sec/hub/workspaces/" }, { "status", 302 },
+                                 { "headers", QJsonObject { { "Location", "https://elsewhere.test/moved" } } }, { "body", "" } };
+        };
+        QTest::newRow("delete redirected gives 302") << "delete" << redirect("DELETE") << QByteArray("errorDeletingBoard") << 302;
+        QTest::newRow("get redirected gives 302") << "get" << redirect("GET") << QByteArray("errorRetrievingBoard") << 302;
+        QTest::newRow("update redirected gives 302") << "update" << redirect("PUT") << QByteArray("errorUpdatingBoard") << 302;
     }
 
     void boardOutcomes()
@@ -161,6 +172,55 @@ private slots:
         QCOMPARE(answer.signal, signal);
         QCOMPARE(answer.answers, 1);
         QCOMPARE(answer.argument(0).toInt(), code);
+    }
+
+    // A connection that closes before any answer leaves the request undone or done: a request that
+    // creates something goes out once and fails rather than risk doing it twice.
+    void creatingRequestsGoOutOnce_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QByteArray>("signal");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("create a workspace") << "createWorkspace" << QByteArray("errorCreatingWorkspace") << QVariant(0);
+        QTest::newRow("duplicate a workspace") << "duplicateWorkspace" << QByteArray("errorDuplicatingWorkspace") << QVariant(0);
+        QTest::newRow("add an item") << "addItem" << QByteArray("itemAdded") << QVariant(false);
+        QTest::newRow("create a board") << "createBoard" << QByteArray("errorCreatingBoard") << QVariant(0);
+        QTest::newRow("copy a board") << "copyBoard" << QByteArray("errorCopyingBoard") << QVariant(0);
+        QTest::newRow("undo") << "undo" << QByteArray("undoError") << QVariant();
+        QTest::newRow("redo") << "redo" << QByteArray("redoError") << QVariant();
+        QTest::newRow("sign in") << "login" << QByteArray("loginError") << QVariant(0);
+    }
+
+    void creatingRequestsGoOutOnce()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QByteArray, signal);
+        QFETCH(QVariant, expected);
+        // The stand-in reads each request whole, then closes the connection without answering.
+        standIn().script({ { "method", "POST" }, { "pathPrefix", "/" }, { "action", "drop" }, { "times", -1 } });
+        NetworkAPIResponse* response = nullptr;
+        if (operation == "createWorkspace")
+            response = api().createWorkspace("t", "d", 10, 10);
+        else if (operation == "duplicateWorkspace")
+            response = api().duplicateWorkspace(m_workspace, "t", "d");
+        else if (operation == "addItem")
+            response = api().addItem(m_workspace, m_board, "{}");
+        else if (operation == "createBoard")
+            response = api().createBoard(m_workspace, "t", "d");
+        else if (operation == "copyBoard")
+            response = api().copyBoard(m_workspace, m_board, "t", "d");
+        else if (operation == "undo")
+            response = api().undo(m_workspace, m_board.toUtf8());
+        else if (operation == "redo")
+            response = api().redo(m_workspace, m_board.toUtf8());
+        else if (operation == "login")
+            response = api().login(CloudStandIn::password, CloudStandIn::serialNumber);
+        const Answer answer = answerOf(response);
+        QCOMPARE(answer.signal, signal);
+        QCOMPARE(answer.answers, 1);
+        if (expected.isValid())
+            QCOMPARE(answer.argument(0), expected);
+        QCOMPARE(standIn().requests().size(), 1);
     }
 
     void locksAreCountedPerBoard()

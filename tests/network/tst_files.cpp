@@ -147,7 +147,9 @@ private slots:
         QTest::addColumn<QByteArray>("sent"); // empty: refused
 
         QTest::newRow("directories removed") << "sub/dir/plan.pdf" << QByteArray("plan.pdf");
-        QTest::newRow("backslash path") << "C:\\Users\\hub\\a b.pdf" << QByteArray("a%20b.pdf");
+        QTest::newRow("backslash path") << "C:\\Users\\hub\\a b.pdf" << QByteArray("a b.pdf");
+        QTest::newRow("not percent-encoded") << "Board 1 (50%).pdf" << QByteArray("Board 1 (50%).pdf");
+        QTest::newRow("accents in the local encoding") << QString::fromUtf8("Réunion.pdf") << QFile::encodeName(QString::fromUtf8("Réunion.pdf"));
         QTest::newRow("control character refused") << "bad\tname.pdf" << QByteArray();
         QTest::newRow("line break refused") << "bad\r\nX-Injected: 1.pdf" << QByteArray();
     }
@@ -165,6 +167,9 @@ private slots:
         } else {
             QCOMPARE(answer.argument(0).toBool(), true);
             QCOMPARE(m_fixture.onlyRequest().header("X-File-Name"), sent);
+            // The service takes the name as it stands.
+            QCOMPARE(m_fixture.state().value("shares").toArray().first().toObject().value("fileName").toString(),
+                     QFile::decodeName(sent));
         }
     }
 
@@ -325,17 +330,119 @@ private slots:
     void previewsOnAnotherHostGetNoToken()
     {
         const FileUploadEditableResponseModel document = upload(makeFile(path("report.pdf"), 5000));
-        standIn().control("POST", "/config", QJsonObject { { "previewHost", "localhost" } });
+        // A content server on another host, which takes a client certificate but does not need one.
+        const QString content = QStringLiteral("localhost:%1").arg(standIn().contentPort());
+        standIn().control("POST", "/config", QJsonObject { { "previewHost", content } });
         const Answer answer = answerOf(api().getFilePreviewInfo(m_workspace, document.uuid()));
         const QString pageUrl = answer.argument(1).value<FilePreviewInfoResponseModel>().pagesInfo().value(0).first;
-        QVERIFY2(pageUrl.startsWith("https://localhost:"), qPrintable(pageUrl));
+        QVERIFY2(pageUrl.startsWith("https://" + content + "/"), qPrintable(pageUrl));
 
         standIn().clearRequests();
         QCOMPARE(answerOf(api().downloadPagePreview(pageUrl, path("page.png"))).argument(0).toBool(), true);
         const RecordedRequest sent = m_fixture.onlyRequest();
-        QCOMPARE(sent.header("Host").left(10), QByteArray("localhost:"));
+        QCOMPARE(sent.listener, QString("content"));
         QVERIFY(!sent.hasHeader("X-Api-Token"));
+        // Neither the token nor the hub's certificate goes to another host.
+        QCOMPARE(sent.clientCertificate, QString());
         QCOMPARE(readWholeFile(path("page.png")).size(), 8 + 32 + 4096);
+    }
+
+    void redirectsAreFailures_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("download") << "download";
+        QTest::newRow("page preview") << "page";
+        QTest::newRow("preview information") << "info";
+        QTest::newRow("file list") << "list";
+        QTest::newRow("file deletion") << "delete";
+        QTest::newRow("timed upload") << "timed";
+        QTest::newRow("editable upload") << "editable";
+    }
+
+    // Redirects are not followed: a 302 finishes without a network error, and is still no success.
+    void redirectsAreFailures()
+    {
+        QFETCH(QString, operation);
+        const FileUploadEditableResponseModel model = upload(makeFile(path("kept.pdf"), 5000));
+        const QString target = path("local.pdf");
+        const QByteArray before = "26 bytes of an older file.";
+        QFile existing(target);
+        QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write(before) == 26);
+        existing.close();
+        const QString pageUrl = answerOf(api().getFilePreviewInfo(m_workspace, model.uuid())).argument(1)
+                                    .value<FilePreviewInfoResponseModel>().pagesInfo().value(0).first;
+        QVERIFY(!pageUrl.isEmpty());
+        standIn().script({ { "pathPrefix", "/" }, { "status", 302 }, { "times", -1 },
+                           { "headers", QJsonObject { { "Location", "https://elsewhere.test/moved" } } }, { "body", "" } });
+
+        MessageCapture warnings;
+        QStringList expected { "kept.pdf", "local.pdf" };
+        Answer answer;
+        if (operation == "download") {
+            answer = answerOf(api().downloadFile(m_workspace, model.uuid(), QUrl::fromLocalFile(target)));
+            QCOMPARE(readWholeFile(target), before);
+        } else if (operation == "page") {
+            answer = answerOf(api().downloadPagePreview(pageUrl, path("page.png")));
+        } else if (operation == "info") {
+            answer = answerOf(api().getFilePreviewInfo(m_workspace, model.uuid()));
+            QCOMPARE(answer.argument(1).value<FilePreviewInfoResponseModel>().numberOfPages(), -1);
+        } else if (operation == "list") {
+            answer = answerOf(api().getFiles(m_workspace));
+        } else if (operation == "delete") {
+            answer = answerOf(api().deleteFile(m_workspace, model.uuid()));
+        } else if (operation == "timed") {
+            answer = answerOf(api().secTimedUpload(makeFile(path("p.png"), 10)));
+            expected << "p.png";
+        } else if (operation == "editable") {
+            answer = answerOf(api().uploadEditableFile(makeFile(path("e.pdf"), 10), m_workspace, false));
+            expected << "e.pdf";
+        }
+        QCOMPARE(answer.answers, 1);
+        QCOMPARE(answer.argument(0).toBool(), false);
+        if (operation != "editable")
+            QVERIFY2(warnings.contains("302"), qPrintable(warnings.messages().join('\n')));
+        // Nothing written: no picture, no leftover temporary file.
+        expected.sort();
+        QCOMPARE(folderEntries(), expected);
+    }
+
+    void shortBodyReplacesNoFile()
+    {
+        const FileUploadEditableResponseModel model = upload(makeFile(path("a.pdf"), 1000));
+        const QString target = path("local.pdf");
+        QFile existing(target);
+        QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write("older") == 5);
+        existing.close();
+        // The service declares 1000 bytes and ends the connection after 400.
+        standIn().script({ { "method", "GET" }, { "pathPrefix", "/sec/hub/" }, { "action", "truncate" },
+                           { "bodyBase64", QString::fromLatin1(QByteArray(1000, 'x').toBase64()) }, { "truncateAt", 400 } });
+        const Answer answer = answerOf(api().downloadFile(m_workspace, model.uuid(), QUrl::fromLocalFile(target)));
+        QCOMPARE(answer.argument(0).toBool(), false);
+        QCOMPARE(readWholeFile(target), QByteArray("older"));
+        QCOMPARE(folderEntries(), QStringList({ "a.pdf", "local.pdf" }));
+    }
+
+    void queriesStayOutOfTheLog_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("page not found") << 404;
+        QTest::newRow("page moved") << 302;
+    }
+
+    // A content server's page address may carry a signature in its query.
+    void queriesStayOutOfTheLog()
+    {
+        QFETCH(int, status);
+        const FileUploadEditableResponseModel model = upload(makeFile(path("a.pdf"), 5000));
+        const QString pageUrl = answerOf(api().getFilePreviewInfo(m_workspace, model.uuid())).argument(1)
+                                    .value<FilePreviewInfoResponseModel>().pagesInfo().value(0).first;
+        standIn().script({ { "pathPrefix", "/previews/" }, { "status", status }, { "body", "" } });
+        MessageCapture warnings;
+        const Answer answer = answerOf(api().downloadPagePreview(pageUrl + "?Signature=sig-SECRET-123&Expires=9", path("p.png")));
+        QCOMPARE(answer.argument(0).toBool(), false);
+        QVERIFY(warnings.contains("Impossible to download page preview:"));
+        QVERIFY2(!warnings.messages().join('\n').contains("SECRET"), qPrintable(warnings.messages().join('\n')));
+        QVERIFY(standIn().requests().last().path.endsWith("?Signature=sig-SECRET-123&Expires=9"));
     }
 
     void pageAddressesOtherThanHttpAreRefused()
@@ -356,7 +463,8 @@ private slots:
 
         const RecordedRequest sent = m_fixture.onlyRequest();
         QCOMPARE(sent.method + ' ' + sent.path, QByteArray("POST /canvas/api/sec/hub/files/upload"));
-        QCOMPARE(sent.header("X-File-Name"), QByteArray("picture%201.png"));
+        // The whole local path, in the local file-name encoding, not percent-encoded.
+        QCOMPARE(sent.header("X-File-Name"), QFile::encodeName(file));
         QCOMPARE(sent.header("Content-Length").toLongLong(), sent.bodyLength);
         // The framing of the one part is over 200 bytes: a length of the file's size plus 200 would cut the body.
         QVERIFY2(sent.bodyLength > 1200, QByteArray::number(sent.bodyLength));
@@ -444,20 +552,23 @@ private slots:
     {
         standIn().script({ { "path", "/sec/hub/files/upload" }, { "action", "stall" } });
         TimedUploadSecResponse* response = api().secTimedUpload(makeFile(path("p.png"), 100));
+        // Kept past its answer, as a caller that gives it a parent may.
+        QObject keeper;
+        response->setParent(&keeper);
         QSignalSpy uploaded(response, &TimedUploadSecResponse::timedUploaded);
         QVERIFY(standIn().waitForRequests(1));
         response->cancel();
-        QTRY_COMPARE(uploaded.count(), 1);
+        // The failure answer comes within cancel.
+        QCOMPARE(uploaded.count(), 1);
         QCOMPARE(uploaded.first().at(0).toBool(), false);
         // The reply is gone by now: cancelling again touches nothing.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         response->cancel();
         QCOMPARE(uploaded.count(), 1);
-        delete response;
+        QCOMPARE(keeper.children().size(), 1);
 
-        auto* unused = new FileUploadEditableResponse();
-        api().cancelUploadEditableFile(unused);
-        delete unused;
+        FileUploadEditableResponse unused;
+        api().cancelUploadEditableFile(&unused);
     }
 };
 

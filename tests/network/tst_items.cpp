@@ -167,6 +167,16 @@ private slots:
         QTest::newRow("delete of an unknown item") << "delete" << QJsonObject() << QVariantList { false };
         QTest::newRow("bulk update of an unknown item") << "updateMany" << QJsonObject() << QVariantList { false };
         QTest::newRow("bulk delete unreachable") << "deleteMany" << drop << QVariantList { false };
+        // Redirects are not followed: a 3xx answer is no success.
+        auto redirect = [](const char* method) {
+            return QJsonObject { { "method", method }, { "pathPrefix", "/sec/hub/workspaces/" }, { "status", 302 },
+                                 { "headers", QJsonObject { { "Location", "https://elsewhere.test/moved" } } }, { "body", "" } };
+        };
+        QTest::newRow("add redirected") << "add" << redirect("POST") << failedAdd;
+        QTest::newRow("update redirected") << "update" << redirect("PUT") << QVariantList { false, QByteArray(), qlonglong(0) };
+        QTest::newRow("delete redirected deletes nothing") << "delete" << redirect("DELETE") << QVariantList { false };
+        QTest::newRow("bulk update redirected") << "updateMany" << redirect("PUT") << QVariantList { false };
+        QTest::newRow("bulk delete redirected") << "deleteMany" << redirect("DELETE") << QVariantList { false };
     }
 
     void outcomes()

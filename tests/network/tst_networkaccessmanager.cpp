@@ -1,4 +1,3 @@
-#include "app/AppConfiguration.h"
 #include "network/NetworkAccessManager.h"
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/TestEnvironment.h"
@@ -7,7 +6,12 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 // The pooled HTTP access layer against the cloud stand-in (HTTPS with the test PKI) and its
 // authenticating proxy.
@@ -34,6 +38,28 @@ private:
                 return -1;
         }
         return reply->error();
+    }
+
+    // TCP_NODELAY of each of this process's TCP connections to the port.
+    static QList<int> lowDelayOfConnectionsTo(quint16 port)
+    {
+        QList<int> options;
+        for (const QString& name : QDir("/proc/self/fd").entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            const int descriptor = name.toInt();
+            sockaddr_in peer {};
+            socklen_t length = sizeof peer;
+            int type = 0;
+            socklen_t typeLength = sizeof type;
+            if (getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_STREAM
+                || getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET
+                || ntohs(peer.sin_port) != port)
+                continue;
+            int option = 0;
+            socklen_t optionLength = sizeof option;
+            getsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &option, &optionLength);
+            options.append(option ? 1 : 0);
+        }
+        return options;
     }
 
 private slots:
@@ -218,13 +244,18 @@ private slots:
         QFETCH(QList<bool>, callbackCalls);
         QFETCH(QString, warning);
 
-        AppConfiguration::instance().setProxyUser(user);
-        AppConfiguration::instance().setProxyPassword(password);
         m_standIn.control("POST", "/config", QJsonObject { { "proxyPassword", proxyWants } });
+        // The application proxy is the process's: no later case goes through it, even when this one fails.
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", m_standIn.proxyPort()));
+        const auto noProxy = qScopeGuard([]() { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); });
 
         QObject owner;
         NetworkAccessManager* manager = NetworkAccessManager::acquire(&owner);
+        int asked = 0;
+        manager->setProxyCredentialsSource([&asked, user, password]() {
+            ++asked;
+            return ProxyCredentials { user, password };
+        });
         QList<bool> calls;
         manager->setProxyAuthenticationCallback([&calls](bool alreadySupplied) { calls.append(alreadySupplied); });
         if (!warning.isEmpty())
@@ -233,13 +264,27 @@ private slots:
         QNetworkReply* reply = manager->get(QNetworkRequest(QUrl("http://service.tessary.test/through-proxy")), 0);
         QCOMPARE(waitForEnd(reply), expectedError);
         QCOMPARE(calls, callbackCalls);
+        QVERIFY(asked > 0);
         QCOMPARE(manager->credentialsSupplied(), !user.isEmpty());
         if (expectedError == QNetworkReply::NoError)
             QCOMPARE(reply->readAll(), QByteArray("proxied http://service.tessary.test/through-proxy"));
 
         NetworkAccessManager::resetAllAuthentication();
         QVERIFY(!manager->credentialsSupplied());
-        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        NetworkAccessManager::release(&owner);
+    }
+
+    // Qt writes a request's headers and body apart; with Nagle's algorithm the body would wait for
+    // the service's delayed acknowledgement of the headers (some 40 ms for every POST and PUT).
+    void connectionsSendWithoutDelay()
+    {
+        QObject owner;
+        NetworkAccessManager* manager = NetworkAccessManager::acquire(&owner);
+        QNetworkReply* reply = manager->put(request("/login"), QByteArray("{}"), 0);
+        QVERIFY(waitForEnd(reply) != -1);
+        const QList<int> lowDelay = lowDelayOfConnectionsTo(m_standIn.restPort());
+        QVERIFY(!lowDelay.isEmpty());
+        QCOMPARE(lowDelay.count(1), lowDelay.size());
         NetworkAccessManager::release(&owner);
     }
 

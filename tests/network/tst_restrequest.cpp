@@ -1,4 +1,4 @@
-#include "network/rest/Request.h"
+#include "network/rest/Endpoints.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QtTest>
@@ -6,16 +6,7 @@
 namespace {
 
 // A request with the two placeholders most endpoints have.
-class BoardRequest : public Plovant::Request
-{
-public:
-    BoardRequest(const QUrl& base, const QString& workspace, const QString& board)
-        : Request(base, QStringLiteral("/sec/hub/workspaces/{workspace-uuid}/boards/{board-uuid}/items"))
-    {
-        fillPlaceholder(QStringLiteral("{workspace-uuid}"), workspace);
-        fillPlaceholder(QStringLiteral("{board-uuid}"), board);
-    }
-};
+using BoardRequest = Plovant::AddItemRequest;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "tests/network/RestTestSupport.h"
 
 #include <QCryptographicHash>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -73,7 +74,8 @@ private slots:
         const RecordedRequest sent = m_fixture.onlyRequest();
         QCOMPARE(sent.method + ' ' + sent.path,
                  "PUT /canvas/api/sec/hub/workspaces/" + m_workspace.toUtf8() + "/boards/" + m_board.toUtf8() + "/thumbnails");
-        QCOMPARE(sent.header("X-File-Name"), QByteArray("board%201.png"));
+        // The file name as it stands, not percent-encoded.
+        QCOMPARE(sent.header("X-File-Name"), QByteArray("board 1.png"));
         QCOMPARE(sent.parts.size(), 1);
         QCOMPARE(sent.parts.first().filename, QString("blob"));
 
@@ -122,7 +124,7 @@ private slots:
 
         const RecordedRequest sent = m_fixture.onlyRequest();
         QCOMPARE(sent.method + ' ' + sent.path, "POST /canvas/api/sec/hub/workspaces/" + m_workspace.toUtf8() + "/share");
-        QCOMPARE(sent.header("X-File-Name"), QByteArray("Board%201%20%28export%29.pdf"));
+        QCOMPARE(sent.header("X-File-Name"), QByteArray("Board 1 (export).pdf"));
         QCOMPARE(sent.parts.size(), 4);
         QCOMPARE(sent.parts.at(0).headers, (Headers { { "Content-Type", "application/octet-stream" },
                                                       { "Content-Disposition", R"(form-data; name="file"; filename="blob")" } }));
@@ -148,16 +150,58 @@ private slots:
         QVERIFY(standIn().waitForRequests(1));
 
         MessageCapture warnings;
+        QPointer<ShareWorkspaceResponse> alive(response);
         api().cancelShareWorkspace(response);
-        QTRY_COMPARE(shared.count(), 1);
+        QCOMPARE(shared.count(), 1);
         QCOMPARE(shared.first().at(0).toBool(), false);
         QVERIFY(warnings.contains("Error when sharing workspace:"));
         QVERIFY(warnings.contains("Body: "));
+        // Answered, then deleted by the client: nothing is left to cancel or to answer again.
+        QTRY_VERIFY(alive.isNull());
         api().cancelShareWorkspace(response);
         QCOMPARE(shared.count(), 1);
-        delete response;
 
         QVERIFY(!api().shareWorkspace(m_workspace, "a@b.test", "", path("absent.pdf"), "x.pdf", "Room"));
+    }
+
+    void redirectsAreFailures()
+    {
+        const QString target = writeFile(path("kept.png"), "26 bytes of an old picture");
+        const QString file = writeFile(path("export.pdf"), "pdf");
+        standIn().script({ { "pathPrefix", "/sec/hub/" }, { "status", 302 }, { "times", -1 },
+                           { "headers", QJsonObject { { "Location", "https://elsewhere.test/moved" } } }, { "body", "" } });
+        Answer answer = answerOf(api().downloadThumbnail(m_workspace, m_board, QUrl::fromLocalFile(target)));
+        QCOMPARE(answer.argument(0).toBool(), false);
+        QCOMPARE(readWholeFile(target), QByteArray("26 bytes of an old picture"));
+        answer = answerOf(api().uploadThumbnail(file, m_workspace, m_board));
+        QCOMPARE(answer.argument(0).toBool(), false);
+        answer = answerOf(api().shareWorkspace(m_workspace, "a@b.test", "", file, "export.pdf", "Room"));
+        QCOMPARE(answer.signal, QByteArray("workspaceShared"));
+        QCOMPARE(answer.argument(0).toBool(), false);
+        answer = answerOf(api().submitFeedback("A", "B", "a@b.test", "c", QString()));
+        QCOMPARE(answer.signal, QByteArray("feedbackError"));
+        QCOMPARE(answer.argument(0).toInt(), 302);
+    }
+
+    // A connection that closes before any answer leaves the request undone or done: a request that
+    // creates something goes out once and fails rather than risk doing it twice.
+    void sharingAndFeedbackGoOutOnce_data()
+    {
+        QTest::addColumn<bool>("feedback");
+        QTest::newRow("share") << false;
+        QTest::newRow("feedback") << true;
+    }
+
+    void sharingAndFeedbackGoOutOnce()
+    {
+        QFETCH(bool, feedback);
+        standIn().script({ { "method", "POST" }, { "pathPrefix", "/sec/hub/" }, { "action", "drop" }, { "times", -1 } });
+        const QString file = writeFile(path("export.pdf"), "pdf");
+        const Answer answer = feedback ? answerOf(api().submitFeedback("A", "B", "a@b.test", "c", file))
+                                       : answerOf(api().shareWorkspace(m_workspace, "a@b.test", "", file, "export.pdf", "Room"));
+        QCOMPARE(answer.answers, 1);
+        QCOMPARE(answer.argument(0), feedback ? QVariant(0) : QVariant(false));
+        QCOMPARE(standIn().requests().size(), 1);
     }
 
     void feedbackParts_data()

@@ -11,9 +11,12 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using Plovant::LoginResponse;
@@ -81,7 +84,15 @@ private slots:
 
     void clientReadsTheRestSettings()
     {
+        // The settings file is the process's: what this case writes is gone before and after it.
         AppConfiguration& configuration = AppConfiguration::instance();
+        const auto forget = [&configuration]() {
+            QSettings file(configuration.filePath(), QSettings::IniFormat);
+            file.remove("rest");
+            file.remove("proxy");
+        };
+        forget();
+        const auto cleanUp = qScopeGuard(forget);
         QVERIFY(configuration.restClientCertificate().endsWith("/TessaryWorkspace/certificates/hub_client.crt"));
         QVERIFY(configuration.restClientKey().endsWith("/TessaryWorkspace/certificates/hub_client.key"));
         QCOMPARE(configuration.restClientKeyPassphrase(), QString());
@@ -99,13 +110,19 @@ private slots:
         }
         QCOMPARE(configuration.restRequestTimeout(), 30000);
 
-        PlovantAPI api;
+        const Plovant::ClientSettings settings = Plovant::ClientSettings::fromConfiguration(configuration);
+        // The proxy credentials are read when a proxy asks, not when the client is made.
+        configuration.setProxyUser("someone");
+        configuration.setProxyPassword("secret");
+        QCOMPARE(settings.proxyCredentials().user, QString("someone"));
+        QCOMPARE(settings.proxyCredentials().password, QString("secret"));
+
+        PlovantAPI api(settings);
         QCOMPARE(api.serviceUrl().toString(), m_standIn.baseUrl());
         LoginResponse* response = api.login(CloudStandIn::password, CloudStandIn::serialNumber);
         QSignalSpy ok(response, &LoginResponse::loginOk);
         QVERIFY(ok.wait(15000));
         QCOMPARE(m_standIn.requests().value(0).header("X-User-Id"), WindowsUtils::currentUserSid().toUtf8());
-        delete response;
     }
 
     void signInSendsItsHeadersAndBody_data()
@@ -133,7 +150,6 @@ private slots:
         QCOMPARE(error.count(), 0);
         QVERIFY(!ok.at(0).at(0).toString().isEmpty());
         QCOMPARE(ok.at(0).at(1).toInt(), 3600);
-        delete response;
 
         const auto requests = m_standIn.requests();
         QCOMPARE(requests.size(), 1);
@@ -205,7 +221,6 @@ private slots:
             QCOMPARE(ok.at(0).at(1).toInt(), expected);
         }
         QCOMPARE(api->pendingCount(), 0);
-        delete response;
     }
 
     void signInWithoutUserIdIsNeverSent()
@@ -216,13 +231,14 @@ private slots:
         LoginResponse* response = api->login(CloudStandIn::password, CloudStandIn::serialNumber);
         QSignalSpy ok(response, &LoginResponse::loginOk);
         QSignalSpy error(response, &LoginResponse::loginError);
+        QPointer<LoginResponse> alive(response);
         QVERIFY(error.wait(15000));
         QCOMPARE(error.at(0).at(0).toInt(), 0);
-        QTest::qWait(200);
+        // Deleted after its answer: no second answer can follow.
+        QTRY_VERIFY(alive.isNull());
         QCOMPARE(error.count(), 1);
         QCOMPARE(ok.count(), 0);
         QCOMPARE(m_standIn.requests().size(), 0);
-        delete response;
     }
 
     void tokenRefresh_data()
@@ -271,7 +287,6 @@ private slots:
                 QCOMPARE(fresh, expectedToken);
             QCOMPARE(ok.at(0).at(1).toInt(), expected);
         }
-        delete response;
 
         const RecordedRequest sent = m_standIn.requests().value(0);
         QCOMPARE(sent.method, QByteArray("PUT"));
@@ -302,12 +317,10 @@ private slots:
         auto api = client();
         const QString token = m_standIn.issueToken();
         for (int round = 0; round < 2; ++round) {
-            for (NetworkAPIResponse* response :
-                 { static_cast<NetworkAPIResponse*>(api->login(CloudStandIn::password, CloudStandIn::serialNumber)),
-                   static_cast<NetworkAPIResponse*>(api->refreshLogin(token)) }) {
-                QTRY_COMPARE_WITH_TIMEOUT(api->pendingCount(), 0, 15000);
-                delete response;
-            }
+            api->login(CloudStandIn::password, CloudStandIn::serialNumber);
+            QTRY_COMPARE_WITH_TIMEOUT(api->pendingCount(), 0, 15000);
+            api->refreshLogin(token);
+            QTRY_COMPARE_WITH_TIMEOUT(api->pendingCount(), 0, 15000);
         }
         const auto requests = m_standIn.requests();
         QCOMPARE(requests.size(), 4);
@@ -322,7 +335,7 @@ private slots:
         QCOMPARE(api->pendingCount(), 0);
 
         stall("PUT");
-        QList<RefreshLoginResponse*> responses;
+        QList<QPointer<RefreshLoginResponse>> responses;
         QList<std::shared_ptr<QSignalSpy>> errors;
         for (int i = 0; i < 3; ++i) {
             responses.append(api->refreshLogin(m_standIn.issueToken()));
@@ -333,12 +346,24 @@ private slots:
 
         api->abortAll();
         QCOMPARE(api->pendingCount(), 0);
-        QTest::qWait(100);
+        // Each answered and was then deleted: no second answer can follow.
+        QTRY_VERIFY(std::all_of(responses.cbegin(), responses.cend(), [](const auto& response) { return response.isNull(); }));
         for (const auto& error : errors) {
             QCOMPARE(error->count(), 1);
             QCOMPARE(error->at(0).at(0).toInt(), 0);
         }
-        qDeleteAll(responses);
+    }
+
+    void unansweredResponsesGoWithTheClient()
+    {
+        stall("POST");
+        auto api = client();
+        QPointer<LoginResponse> response = api->login(CloudStandIn::password, CloudStandIn::serialNumber);
+        QSignalSpy error(response, &LoginResponse::loginError);
+        QVERIFY(m_standIn.waitForRequests(1));
+        api.reset();
+        QVERIFY(response.isNull());
+        QCOMPARE(error.count(), 0);
     }
 
     void abortLoginEndsOnlyTheSignIn()
@@ -348,24 +373,25 @@ private slots:
 
         stall("POST");
         stall("PUT");
-        LoginResponse* login = api->login(CloudStandIn::password, CloudStandIn::serialNumber);
-        RefreshLoginResponse* refresh = api->refreshLogin(m_standIn.issueToken());
+        QPointer<LoginResponse> login = api->login(CloudStandIn::password, CloudStandIn::serialNumber);
+        QPointer<RefreshLoginResponse> refresh = api->refreshLogin(m_standIn.issueToken());
         QSignalSpy loginError(login, &LoginResponse::loginError);
         QSignalSpy refreshError(refresh, &RefreshLoginResponse::refreshLoginError);
         QVERIFY(m_standIn.waitForRequests(2));
 
         api->abortLogin();
-        QTest::qWait(200);
+        // The sign-in answered and went; the refresh still waits for its answer.
+        QTRY_VERIFY(login.isNull());
         QCOMPARE(loginError.count(), 1);
         QCOMPARE(loginError.at(0).at(0).toInt(), 0);
+        QVERIFY(refresh);
         QCOMPARE(refreshError.count(), 0);
+        QCOMPARE(api->pendingCount(), 1);
         api->abortLogin();
         QCOMPARE(loginError.count(), 1);
 
         api->abortAll();
         QCOMPARE(refreshError.count(), 1);
-        delete login;
-        delete refresh;
     }
 
     void stalledServerEndsInTheTimeOut()
@@ -382,7 +408,6 @@ private slots:
         QVERIFY(clock.elapsed() >= 450);
         QCOMPARE(error.at(0).at(0).toInt(), 0);
         QCOMPARE(api->pendingCount(), 0);
-        delete response;
     }
 
     void serverWithUntrustedCertificateIsRefused()
@@ -393,7 +418,6 @@ private slots:
         QVERIFY(error.wait(10000));
         QCOMPARE(error.at(0).at(0).toInt(), 0);
         QCOMPARE(m_standIn.requests().size(), 0);
-        delete response;
     }
 
     void connectionWithoutTheClientCertificateIsRefused_data()
@@ -430,7 +454,6 @@ private slots:
         QCOMPARE(m_standIn.requests().size(), 0);
         if (!passphrase.isEmpty())
             QVERIFY(!log.all().contains(passphrase));
-        delete response;
     }
 
     void secretsNeverReachTheLog()
@@ -456,9 +479,6 @@ private slots:
         QVERIFY(!logged.contains(token));
         QVERIFY(!logged.contains(CloudStandIn::password));
         QVERIFY(!logged.contains(CloudStandIn::clientKeyPassphrase()));
-        delete login;
-        delete refresh;
-        delete refused;
     }
 };
 

@@ -175,6 +175,18 @@ private slots:
         QTest::newRow("delete refused with 500") << "delete" << answer("DELETE", 500, "") << QByteArray("workspaceDeleted") << QVariant(false);
         QTest::newRow("leave unreachable") << "leave" << drop << QByteArray("workspaceLeft") << QVariant(false);
         QTest::newRow("save refused with 404") << "save" << answer("PUT", 404, "") << QByteArray("workspaceSaved") << QVariant(false);
+        // Redirects are not followed: a 3xx answer is no success.
+        auto redirect = [](const char* method) {
+            return QJsonObject { { "method", method }, { "pathPrefix", "/sec/hub/workspaces" }, { "status", 302 },
+                                 { "headers", QJsonObject { { "Location", "https://elsewhere.test/moved" } } }, { "body", "" } };
+        };
+        QTest::newRow("delete redirected deletes nothing") << "delete" << redirect("DELETE") << QByteArray("workspaceDeleted") << QVariant(false);
+        QTest::newRow("leave redirected") << "leave" << redirect("DELETE") << QByteArray("workspaceLeft") << QVariant(false);
+        QTest::newRow("save redirected") << "save" << redirect("PUT") << QByteArray("workspaceSaved") << QVariant(false);
+        QTest::newRow("list redirected gives 302") << "list" << redirect("GET") << QByteArray("errorRetrievingWorkspaces") << QVariant(302);
+        QTest::newRow("get redirected gives 302") << "get" << redirect("GET") << QByteArray("errorRetrievingWorkspace") << QVariant(302);
+        QTest::newRow("create redirected gives 302") << "create" << redirect("POST") << QByteArray("errorCreatingWorkspace") << QVariant(302);
+        QTest::newRow("grant redirected gives 302") << "grant" << redirect("PUT") << QByteArray("errorUpdatingBoard") << QVariant(302);
     }
 
     void outcomes()

@@ -12,8 +12,8 @@ AddItemResponse::AddItemResponse(QObject* parent)
 
 void AddItemResponse::treatResponseData(QNetworkReply* reply)
 {
-    if (reply->error() != QNetworkReply::NoError) {
-        qWarning() << Q_FUNC_INFO << "Error when adding item:" << reply->error() << reply->errorString();
+    if (!succeeded(reply)) {
+        qWarning() << Q_FUNC_INFO << "Error when adding item:" << reply->error() << errorText(reply);
         emit itemAdded(false, BoardItemCreationResponse());
         return;
     }

@@ -1,19 +1,17 @@
 #pragma once
 
-#include "network/NetworkAPIResponse.h"
 #include "network/rest/records/HubWorkspaceInfo.h"
+#include "network/rest/responses/RecordResponse.h"
 
 namespace Plovant {
 
 // The answer to a new workspace: the workspace record, or the status (600: not a workspace).
-class CreateWorkspaceResponse : public NetworkAPIResponse
+class CreateWorkspaceResponse : public RecordResponse
 {
     Q_OBJECT
 
 public:
     explicit CreateWorkspaceResponse(QObject* parent = nullptr);
-
-    void treatResponseData(QNetworkReply* reply) override;
 
 signals:
     void workspaceCreated(HubWorkspaceInfo canvasWorkspace);

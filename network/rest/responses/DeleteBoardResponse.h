@@ -1,18 +1,16 @@
 #pragma once
 
-#include "network/NetworkAPIResponse.h"
+#include "network/rest/responses/RecordResponse.h"
 
 namespace Plovant {
 
 // The answer to a board deletion; the body is not read.
-class DeleteBoardResponse : public NetworkAPIResponse
+class DeleteBoardResponse : public RecordResponse
 {
     Q_OBJECT
 
 public:
     explicit DeleteBoardResponse(QObject* parent = nullptr);
-
-    void treatResponseData(QNetworkReply* reply) override;
 
 signals:
     void boardDeleted();

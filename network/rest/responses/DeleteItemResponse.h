@@ -1,18 +1,16 @@
 #pragma once
 
-#include "network/NetworkAPIResponse.h"
+#include "network/rest/responses/OutcomeResponse.h"
 
 namespace Plovant {
 
 // The outcome of an item deletion.
-class DeleteItemResponse : public NetworkAPIResponse
+class DeleteItemResponse : public OutcomeResponse
 {
     Q_OBJECT
 
 public:
     explicit DeleteItemResponse(QObject* parent = nullptr);
-
-    void treatResponseData(QNetworkReply* reply) override;
 
 signals:
     void itemDeleted(bool done);

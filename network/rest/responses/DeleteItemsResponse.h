@@ -1,18 +1,16 @@
 #pragma once
 
-#include "network/NetworkAPIResponse.h"
+#include "network/rest/responses/OutcomeResponse.h"
 
 namespace Plovant {
 
 // The outcome of a deletion of many items.
-class DeleteItemsResponse : public NetworkAPIResponse
+class DeleteItemsResponse : public OutcomeResponse
 {
     Q_OBJECT
 
 public:
     explicit DeleteItemsResponse(QObject* parent = nullptr);
-
-    void treatResponseData(QNetworkReply* reply) override;
 
 signals:
     void itemsDeleted(bool done);

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "network/NetworkAPIResponse.h"
+#include "network/rest/responses/OutcomeResponse.h"
 
 namespace Plovant {
 
 // The outcome of a workspace deletion.
-class DeleteWorkspaceResponse : public NetworkAPIResponse
+class DeleteWorkspaceResponse : public OutcomeResponse
 {
     Q_OBJECT
 
 public:
     explicit DeleteWorkspaceResponse(QObject* parent = nullptr);
-
-    void treatResponseData(QNetworkReply* reply) override;
 
 signals:
     void workspaceDeleted(bool done);

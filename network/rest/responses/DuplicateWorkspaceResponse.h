@@ -1,19 +1,17 @@
 #pragma once
 
-#include "network/NetworkAPIResponse.h"
 #include "network/rest/records/HubWorkspaceInfo.h"
+#include "network/rest/responses/RecordResponse.h"
 
 namespace Plovant {
 
 // The answer to a workspace copy: the new workspace, or the status (600: not a workspace).
-class DuplicateWorkspaceResponse : public NetworkAPIResponse
+class DuplicateWorkspaceResponse : public RecordResponse
 {
     Q_OBJECT
 
 public:
     explicit DuplicateWorkspaceResponse(QObject* parent = nullptr);
-
-    void treatResponseData(QNetworkReply* reply) override;
 
 signals:
     void workspaceDuplicated(HubWorkspaceInfo canvasWorkspace);

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "network/NetworkAPIResponse.h"
+#include "network/rest/responses/OutcomeResponse.h"
 
 namespace Plovant {
 
 // The outcome of a file deletion.
-class FileDeleteResponse : public NetworkAPIResponse
+class FileDeleteResponse : public OutcomeResponse
 {
     Q_OBJECT
 
 public:
     explicit FileDeleteResponse(QObject* parent = nullptr);
-
-    void treatResponseData(QNetworkReply* reply) override;
 
 signals:
     void fileDeleted(bool done);

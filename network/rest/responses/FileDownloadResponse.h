@@ -4,16 +4,13 @@
 
 namespace Plovant {
 
-// The download of a file into a local file, streamed to disk; the file is replaced only
-// when the whole body is in.
+// The download of a file into a local file.
 class FileDownloadResponse : public FileWritingResponse
 {
     Q_OBJECT
 
 public:
     explicit FileDownloadResponse(const QString& localPath, QObject* parent = nullptr);
-
-    void treatResponseData(QNetworkReply* reply) override;
 
 signals:
     void fileDownloaded(bool done);

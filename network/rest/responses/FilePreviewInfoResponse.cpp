@@ -17,8 +17,8 @@ FilePreviewInfoResponse::FilePreviewInfoResponse(const QString& fileUid, QObject
 void FilePreviewInfoResponse::treatResponseData(QNetworkReply* reply)
 {
     const FilePreviewInfoResponseModel failure(m_fileUid, -1);
-    if (reply->error() != QNetworkReply::NoError) {
-        LOG_WARN << "Impossible to get preview info:" << reply->error() << reply->errorString();
+    if (!succeeded(reply)) {
+        LOG_WARN << "Impossible to get preview info:" << reply->error() << errorText(reply);
         emit filePreviewInfo(false, failure);
         return;
     }

@@ -13,7 +13,7 @@ FileUploadEditableResponse::FileUploadEditableResponse(QObject* parent)
 
 void FileUploadEditableResponse::treatResponseData(QNetworkReply* reply)
 {
-    if (reply->error() != QNetworkReply::NoError) {
+    if (!succeeded(reply)) {
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 412)
             emit fileAlreadyExist();
         else

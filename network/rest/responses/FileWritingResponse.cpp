@@ -1,5 +1,7 @@
 #include "network/rest/responses/FileWritingResponse.h"
 
+#include "app/Logging.h"
+
 #include <QNetworkReply>
 #include <QSaveFile>
 
@@ -11,12 +13,6 @@ namespace {
 constexpr qint64 kReadBufferSize = 1024 * 1024;
 
 } // namespace
-
-FileWritingResponse::FileWritingResponse(const QString& localPath, QObject* parent)
-    : NetworkAPIResponse(parent)
-    , m_localPath(localPath)
-{
-}
 
 FileWritingResponse::~FileWritingResponse() = default;
 
@@ -37,6 +33,7 @@ void FileWritingResponse::_receive()
 
 void FileWritingResponse::_write(const QByteArray& data)
 {
+    m_received += data.size();
     // Without a file, or after a failed write, the body is drained and dropped.
     if (!m_created || !m_writeError.isEmpty() || data.isEmpty())
         return;
@@ -46,10 +43,38 @@ void FileWritingResponse::_write(const QByteArray& data)
     }
 }
 
-FileWritingResponse::Outcome FileWritingResponse::finishDownload(QNetworkReply* reply)
+void FileWritingResponse::treatResponseData(QNetworkReply* reply)
+{
+    const Outcome outcome = _finish(reply);
+    if (outcome == Outcome::Written) {
+        m_answer(true);
+        return;
+    }
+    {
+        QDebug warning = tessary::log::line(qWarning(), "WARN", answeringFunction().constData());
+        switch (outcome) {
+        case Outcome::Written:
+            break;
+        case Outcome::Failed:
+            warning << m_failureWords << reply->error() << m_failure;
+            break;
+        case Outcome::NotCreated:
+            warning << m_notCreatedWords << m_localPath;
+            break;
+        case Outcome::NotWritten:
+            warning << "Impossible to write" << m_localPath << ":" << m_writeError;
+            break;
+        }
+    }
+    m_answer(false);
+}
+
+FileWritingResponse::Outcome FileWritingResponse::_finish(QNetworkReply* reply)
 {
     m_reply = nullptr;
-    if (reply->error() != QNetworkReply::NoError) {
+    // Only a success status counts: the body of a redirect or an error page is no download.
+    if (!succeeded(reply)) {
+        m_failure = errorText(reply);
         // Dropping the unfinished file removes its temporary file; the target is untouched.
         m_file.reset();
         return Outcome::Failed;
@@ -60,6 +85,13 @@ FileWritingResponse::Outcome FileWritingResponse::finishDownload(QNetworkReply* 
         return Outcome::NotCreated;
     }
     _write(reply->readAll());
+    // The whole body or nothing: a body shorter than its declared length replaces no file.
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (declared.isValid() && !reply->hasRawHeader("Content-Encoding") && declared.toLongLong() != m_received) {
+        m_failure = QStringLiteral("the body ended after %1 of %2 bytes").arg(m_received).arg(declared.toLongLong());
+        m_file.reset();
+        return Outcome::Failed;
+    }
     if (m_writeError.isEmpty() && !m_file->commit())
         m_writeError = m_file->errorString();
     m_file.reset();

@@ -16,8 +16,8 @@ FilesUploadResponse::FilesUploadResponse(QObject* parent)
 
 void FilesUploadResponse::treatResponseData(QNetworkReply* reply)
 {
-    if (reply->error() != QNetworkReply::NoError) {
-        LOG_WARN << "Impossible to upload file:" << reply->error() << reply->errorString();
+    if (!succeeded(reply)) {
+        LOG_WARN << "Impossible to upload file:" << reply->error() << errorText(reply);
         emit filesUploaded(false, {});
         return;
     }

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "network/NetworkAPIResponse.h"
+#include "network/rest/responses/RecordResponse.h"
 
 namespace Plovant {
 
 // The answer to granting a hub access to a workspace; the body is not read.
-class GrantAccessResponse : public NetworkAPIResponse
+class GrantAccessResponse : public RecordResponse
 {
     Q_OBJECT
 
 public:
     explicit GrantAccessResponse(QObject* parent = nullptr);
-
-    void treatResponseData(QNetworkReply* reply) override;
 
 signals:
     void boardUpdated();

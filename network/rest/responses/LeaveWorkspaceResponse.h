@@ -1,18 +1,16 @@
 #pragma once
 
-#include "network/NetworkAPIResponse.h"
+#include "network/rest/responses/OutcomeResponse.h"
 
 namespace Plovant {
 
 // The outcome of leaving a workspace another hub shared.
-class LeaveWorkspaceResponse : public NetworkAPIResponse
+class LeaveWorkspaceResponse : public OutcomeResponse
 {
     Q_OBJECT
 
 public:
     explicit LeaveWorkspaceResponse(QObject* parent = nullptr);
-
-    void treatResponseData(QNetworkReply* reply) override;
 
 signals:
     void workspaceLeft(bool done);

@@ -1,21 +1,18 @@
 #pragma once
 
-#include "network/NetworkAPIResponse.h"
 #include "network/rest/records/HubWorkspaceInfo.h"
-
-#include <QList>
+#include "network/rest/responses/RecordResponse.h"
 
 namespace Plovant {
 
-// The answer to the workspace list: every workspace that parsed (a broken one is left out), or the status.
-class ListWorkspacesResponse : public NetworkAPIResponse
+// The answer to the workspace list: every workspace that parsed (a broken one is left out), or
+// the status; an unusable body gives an empty list, never NotARecord.
+class ListWorkspacesResponse : public RecordResponse
 {
     Q_OBJECT
 
 public:
     explicit ListWorkspacesResponse(QObject* parent = nullptr);
-
-    void treatResponseData(QNetworkReply* reply) override;
 
 signals:
     void workspacesRetrieved(QList<HubWorkspaceInfo> workspaces);

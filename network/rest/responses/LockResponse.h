@@ -1,18 +1,16 @@
 #pragma once
 
-#include "network/NetworkAPIResponse.h"
+#include "network/rest/responses/OutcomeResponse.h"
 
 namespace Plovant {
 
 // The outcome of taking a board lock: only 204 counts.
-class LockResponse : public NetworkAPIResponse
+class LockResponse : public OutcomeResponse
 {
     Q_OBJECT
 
 public:
     explicit LockResponse(QObject* parent = nullptr);
-
-    void treatResponseData(QNetworkReply* reply) override;
 
 signals:
     void locked(bool done);

@@ -17,7 +17,7 @@ void LoginResponse::treatResponseData(QNetworkReply* reply)
 {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
-        emit loginError(0);
+        emit loginError(NoHttpStatus);
         return;
     }
     const QJsonDocument document = QJsonDocument::fromJson(QString::fromUtf8(reply->readAll()).toUtf8());
@@ -30,7 +30,7 @@ void LoginResponse::treatResponseData(QNetworkReply* reply)
     const QJsonValue token = object.value(QStringLiteral("apiToken"));
     if (!document.isObject() || !token.isString() || token.toString().isEmpty()) {
         LOG_WARN << "The sign-in answer holds no API token";
-        emit loginError(600);
+        emit loginError(NotARecord);
         return;
     }
     emit loginOk(token.toString(), object.value(QStringLiteral("apiTokenDuration")).toInt(0));

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "network/NetworkAPIResponse.h"
+#include "network/rest/responses/UndoRedoResponse.h"
 
 namespace Plovant {
 
-// The outcome of an redo the service carries out: done (204), nothing to redo (412), or failed.
-class RedoResponse : public NetworkAPIResponse
+// The outcome of a redo the service carries out.
+class RedoResponse : public UndoRedoResponse
 {
     Q_OBJECT
 
 public:
     explicit RedoResponse(QObject* parent = nullptr);
-
-    void treatResponseData(QNetworkReply* reply) override;
 
 signals:
     void redoActionPerformed();

@@ -15,7 +15,7 @@ void RefreshLoginResponse::treatResponseData(QNetworkReply* reply)
 {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
-        emit refreshLoginError(0);
+        emit refreshLoginError(NoHttpStatus);
         return;
     }
     if (status.toInt() != 204) {
@@ -28,7 +28,7 @@ void RefreshLoginResponse::treatResponseData(QNetworkReply* reply)
     if (!reply->hasRawHeader(tokenHeader) || reply->rawHeader(tokenHeader).isEmpty()
         || !reply->hasRawHeader(durationHeader)) {
         LOG_WARN << "The refresh answer lacks" << tokenHeaderName << "or" << durationHeaderName;
-        emit refreshLoginError(0);
+        emit refreshLoginError(NoHttpStatus);
         return;
     }
     const QString token = QString::fromUtf8(reply->rawHeader(tokenHeader));

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "network/NetworkAPIResponse.h"
+#include "network/rest/responses/OutcomeResponse.h"
 
 namespace Plovant {
 
 // The outcome of saving a draft workspace.
-class SaveWorkspaceResponse : public NetworkAPIResponse
+class SaveWorkspaceResponse : public OutcomeResponse
 {
     Q_OBJECT
 
 public:
     explicit SaveWorkspaceResponse(QObject* parent = nullptr);
-
-    void treatResponseData(QNetworkReply* reply) override;
 
 signals:
     void workspaceSaved(bool done);

@@ -1,25 +1,19 @@
 #include "network/rest/responses/ShareWorkspaceResponse.h"
 
-#include <QNetworkReply>
 #include <QtDebug>
 
 namespace Plovant {
 
 ShareWorkspaceResponse::ShareWorkspaceResponse(QObject* parent)
-    : NetworkAPIResponse(parent)
+    : OutcomeResponse("Error when sharing workspace:", &ShareWorkspaceResponse::workspaceShared, parent)
 {
 }
 
-void ShareWorkspaceResponse::treatResponseData(QNetworkReply* reply)
+void ShareWorkspaceResponse::logFailure(QNetworkReply* reply)
 {
-    if (reply->error() != QNetworkReply::NoError) {
-        qWarning() << Q_FUNC_INFO << "Error when sharing workspace:" << reply->error() << reply->errorString();
-        // What the service said, left in the reply.
-        qWarning() << Q_FUNC_INFO << "Body: " << reply->peek(reply->bytesAvailable());
-        emit workspaceShared(false);
-        return;
-    }
-    emit workspaceShared(true);
+    const QByteArray function = answeringFunction();
+    qWarning() << function.constData() << failureWords() << reply->error() << errorText(reply);
+    qWarning() << function.constData() << "Body: " << reply->peek(reply->bytesAvailable());
 }
 
 void ShareWorkspaceResponse::onUploadProgress(qlonglong bytesSent, qlonglong bytesTotal)

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "network/NetworkAPIResponse.h"
+#include "network/rest/responses/OutcomeResponse.h"
 
 namespace Plovant {
 
 // The outcome of sending a workspace by e-mail.
-class ShareWorkspaceResponse : public NetworkAPIResponse
+class ShareWorkspaceResponse : public OutcomeResponse
 {
     Q_OBJECT
 
 public:
     explicit ShareWorkspaceResponse(QObject* parent = nullptr);
-
-    void treatResponseData(QNetworkReply* reply) override;
 
 signals:
     void workspaceShared(bool done);
@@ -20,6 +18,10 @@ signals:
 
 public slots:
     void onUploadProgress(qlonglong bytesSent, qlonglong bytesTotal);
+
+protected:
+    // Plain warnings headed by the signature, and what the service said, left in the reply.
+    void logFailure(QNetworkReply* reply) override;
 };
 
 } // namespace Plovant

@@ -4,16 +4,13 @@
 
 namespace Plovant {
 
-// The download of a board's thumbnail into a local file, streamed to disk; the file is replaced only
-// when the whole body is in.
+// The download of a board's thumbnail into a local file.
 class ThumbnailDownloadResponse : public FileWritingResponse
 {
     Q_OBJECT
 
 public:
     explicit ThumbnailDownloadResponse(const QString& localPath, QObject* parent = nullptr);
-
-    void treatResponseData(QNetworkReply* reply) override;
 
 signals:
     void thumbnailDownloaded(bool done);

@@ -15,8 +15,8 @@ ThumbnailUploadResponse::ThumbnailUploadResponse(QObject* parent)
 
 void ThumbnailUploadResponse::treatResponseData(QNetworkReply* reply)
 {
-    if (reply->error() != QNetworkReply::NoError) {
-        LOG_WARN << "Impossible to upload thumbnail:" << reply->error() << reply->errorString();
+    if (!succeeded(reply)) {
+        LOG_WARN << "Impossible to upload thumbnail:" << reply->error() << errorText(reply);
         emit thumbnailUploaded(false, ThumbnailUploadResponseModel());
         return;
     }

@@ -26,9 +26,9 @@ void TimedUploadSecResponse::replyStarted(QNetworkReply* reply)
 
 void TimedUploadSecResponse::treatResponseData(QNetworkReply* reply)
 {
-    if (reply->error() != QNetworkReply::NoError) {
-        LOG_WARN << "Impossible to upload file:" << reply->error() << reply->errorString();
-        emit timedUploaded(false, reply->errorString());
+    if (!succeeded(reply)) {
+        LOG_WARN << "Impossible to upload file:" << reply->error() << errorText(reply);
+        emit timedUploaded(false, errorText(reply));
         return;
     }
     const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "network/NetworkAPIResponse.h"
+#include "network/rest/responses/UndoRedoResponse.h"
 
 namespace Plovant {
 
-// The outcome of an undo the service carries out: done (204), nothing to undo (412), or failed.
-class UndoResponse : public NetworkAPIResponse
+// The outcome of an undo the service carries out.
+class UndoResponse : public UndoRedoResponse
 {
     Q_OBJECT
 
 public:
     explicit UndoResponse(QObject* parent = nullptr);
-
-    void treatResponseData(QNetworkReply* reply) override;
 
 signals:
     void undoActionPerformed();

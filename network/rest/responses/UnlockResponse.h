@@ -1,18 +1,16 @@
 #pragma once
 
-#include "network/NetworkAPIResponse.h"
+#include "network/rest/responses/OutcomeResponse.h"
 
 namespace Plovant {
 
 // The outcome of releasing a board lock: only 204 counts.
-class UnlockResponse : public NetworkAPIResponse
+class UnlockResponse : public OutcomeResponse
 {
     Q_OBJECT
 
 public:
     explicit UnlockResponse(QObject* parent = nullptr);
-
-    void treatResponseData(QNetworkReply* reply) override;
 
 signals:
     void unlocked(bool done);

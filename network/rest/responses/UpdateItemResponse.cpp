@@ -28,8 +28,8 @@ void UpdateItemResponse::parseFromJson(const QByteArray& json)
 
 void UpdateItemResponse::treatResponseData(QNetworkReply* reply)
 {
-    if (reply->error() != QNetworkReply::NoError) {
-        LOG_WARN << "Impossible to update Item:" << reply->error() << reply->errorString();
+    if (!succeeded(reply)) {
+        LOG_WARN << "Impossible to update Item:" << reply->error() << errorText(reply);
         emit itemUpdated(false, m_uuid.toUtf8(), 0);
         return;
     }

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "network/NetworkAPIResponse.h"
+#include "network/rest/responses/OutcomeResponse.h"
 
 namespace Plovant {
 
 // The outcome of an update of many items.
-class UpdateItemsResponse : public NetworkAPIResponse
+class UpdateItemsResponse : public OutcomeResponse
 {
     Q_OBJECT
 
 public:
     explicit UpdateItemsResponse(QObject* parent = nullptr);
-
-    void treatResponseData(QNetworkReply* reply) override;
 
 signals:
     void itemsUpdated(bool done);

@@ -5,13 +5,18 @@
 // client certificate required and checked, every request recorded, and answers scriptable per
 // test through a control interface.
 //
-//   node server.js --pki <folder made by make-pki.sh>
+//   node server.js --pki <folder made by make-pki.sh> [--request-log <file>]
 //
-// When ready it prints one line: READY {"rest": port, "untrusted": port, "control": port, "proxy": port}
+// When ready it prints one line:
+//   READY {"rest": port, "untrusted": port, "content": port, "control": port, "proxy": port}
 //   rest       the service, under the API base "/canvas/api", with the test CA's server certificate
 //   untrusted  the same service behind a certificate from a CA the client does not trust
+//   content    the same service where a client certificate is asked for but not required, like a
+//              content server on another host (page previews); it records whether one came
 //   control    plain HTTP, the control interface (lib/control.js)
 //   proxy      a plain HTTP proxy that asks for Basic credentials (lib/proxy.js)
+// With --request-log every recorded request is also appended to the file, one JSON line each, so
+// that the requests of whole test runs can be compared.
 // It ends when its standard input closes (the test that started it is gone) or on SIGTERM.
 
 const fs = require('fs');
@@ -40,7 +45,7 @@ if (!pki) {
 }
 const read = (name) => fs.readFileSync(path.join(pki, name));
 
-const recorder = new Recorder();
+const recorder = new Recorder(argument('--request-log'));
 const script = new Script();
 const service = new CloudService();
 const proxySettings = { proxyUser: 'proxy-user', proxyPassword: 'proxy-pass' };
@@ -79,6 +84,13 @@ async function handleRest(listener, req, res) {
         req.socket.destroy();
         return;
     }
+    if (rule && rule.action === 'truncate') {
+        // Declares the whole body, sends its first truncateAt bytes, then ends the connection.
+        const payload = Buffer.from(rule.bodyBase64 || '', 'base64');
+        res.writeHead(rule.status || 200, { ...cookie, 'Content-Length': String(payload.length) });
+        res.write(payload.subarray(0, rule.truncateAt || 0), () => req.socket.destroy());
+        return;
+    }
     if (rule && rule.action === 'stall') {
         stalled.add(req.socket);
         req.socket.on('close', () => stalled.delete(req.socket));
@@ -92,13 +104,13 @@ async function handleRest(listener, req, res) {
     send(res, await service.handle(req, body, apiPath), cookie);
 }
 
-function restServer(listener, keyFile, certFile) {
+function restServer(listener, keyFile, certFile, certificateRequired = true) {
     const server = https.createServer({
         key: read(keyFile),
         cert: read(certFile),
         ca: [read('ca.crt')],
         requestCert: true,
-        rejectUnauthorized: true,
+        rejectUnauthorized: certificateRequired,
     }, (req, res) => {
         handleRest(listener, req, res).catch((e) => {
             console.error(e);
@@ -117,11 +129,13 @@ function listen(server) {
 async function main() {
     const rest = restServer('rest', 'server.key', 'server.crt');
     const untrusted = restServer('untrusted', 'untrusted.key', 'untrusted.crt');
+    const content = restServer('content', 'server.key', 'server.crt', false);
     const control = http.createServer(createControlHandler({ recorder, script, service, proxySettings }));
     const proxy = http.createServer(createProxyHandler({ recorder, settings: proxySettings }));
     const ports = {
         rest: await listen(rest),
         untrusted: await listen(untrusted),
+        content: await listen(content),
         control: await listen(control),
         proxy: await listen(proxy),
     };

@@ -29,19 +29,26 @@ function partsOf(req, body) {
     }
 }
 
-// "X-File-Name", percent-decoded: a plain file name or an answer refusing it.
-function fileNameOf(req) {
+// "X-File-Name": a plain file name or an answer refusing it. The editable upload sends it
+// percent-encoded (UTF-8); the other uploads send the bytes as they stand (the hub's local 8-bit
+// file-name encoding, UTF-8), the timed upload the whole local path, whose last segment names
+// the file.
+function fileNameOf(req, { percentEncoded = false, path = false } = {}) {
     const raw = req.headers['x-file-name'];
     if (!raw)
         return { answer: { status: 400, json: { error: 'X-File-Name is required' } } };
-    let name;
-    try {
-        name = decodeURIComponent(raw);
-    } catch (e) {
-        return { answer: { status: 400, json: { error: 'X-File-Name is not percent-encoded UTF-8' } } };
+    let name = Buffer.from(raw, 'latin1').toString('utf8');
+    if (percentEncoded) {
+        try {
+            name = decodeURIComponent(raw);
+        } catch (e) {
+            return { answer: { status: 400, json: { error: 'X-File-Name is not percent-encoded UTF-8' } } };
+        }
     }
+    if (path)
+        name = name.slice(Math.max(name.lastIndexOf('/'), name.lastIndexOf('\\')) + 1);
     // eslint-disable-next-line no-control-regex
-    if (/[\u0000-\u001f\u007f/\\]/.test(name) || name === '.' || name === '..')
+    if (/[\u0000-\u001f\u007f/\\]/.test(name) || name === '' || name === '.' || name === '..')
         return { answer: { status: 400, json: { error: 'X-File-Name must be a plain file name' } } };
     return { name };
 }
@@ -50,10 +57,10 @@ function filePartOf(parts) {
     return parts.find((part) => part.name === 'file');
 }
 
-// An uploaded file: its "X-File-Name", the multipart parts and the "file" part, or an answer
-// refusing the request.
-function uploadOf(req, body) {
-    const named = fileNameOf(req);
+// An uploaded file: its "X-File-Name" (read with fileNameOf's options), the multipart parts and
+// the "file" part, or an answer refusing the request.
+function uploadOf(req, body, nameOptions) {
+    const named = fileNameOf(req, nameOptions);
     if (!named.name)
         return { answer: named.answer };
     const multipart = partsOf(req, body);
@@ -85,7 +92,7 @@ function register(service) {
         const { workspace, status } = model.workspaceFor(hub, params.workspace);
         if (!workspace)
             return { status, json: { error: 'no such workspace' } };
-        const upload = uploadOf(req, body);
+        const upload = uploadOf(req, body, { percentEncoded: true });
         if (upload.answer)
             return upload.answer;
         const { name, part } = upload;
@@ -135,7 +142,10 @@ function register(service) {
         if (!file.pages)
             return { status: 204 };
         // Previews may lie on another host (a content server); the tests choose which.
-        const host = service.previewHost ? `${service.previewHost}:${req.socket.localPort}` : req.headers.host;
+        // previewHost: a host on this listener's port, or "host:port" of another listener.
+        let host = req.headers.host;
+        if (service.previewHost)
+            host = service.previewHost.includes(':') ? service.previewHost : `${service.previewHost}:${req.socket.localPort}`;
         const pagesInfo = [];
         for (let page = 1; page <= file.pages; ++page)
             pagesInfo.push({ pageUrl: `https://${host}/canvas/api/previews/${file.uuid}/${page}.png`, pageNumber: page });
@@ -152,7 +162,7 @@ function register(service) {
     });
 
     on('POST', '/sec/hub/files/upload', ({ req, body, baseUrl }) => {
-        const upload = uploadOf(req, body);
+        const upload = uploadOf(req, body, { path: true });
         if (upload.answer)
             return upload.answer;
         const { name, part } = upload;

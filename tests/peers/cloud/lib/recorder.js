@@ -1,6 +1,7 @@
 'use strict';
 
 const crypto = require('crypto');
+const fs = require('fs');
 const { boundaryOf, parseMultipart, describePart } = require('./multipart');
 
 // Bodies above this size are recorded by their length and digest only.
@@ -8,14 +9,19 @@ const RECORDED_BODY_LIMIT = 1024 * 1024;
 
 // Every request the stand-in receives, in arrival order, as the tests read them back.
 class Recorder {
-    constructor() {
+    // logFile: where every entry is appended as one JSON line as well (optional).
+    constructor(logFile) {
         this.entries = [];
         this.sequence = 0;
+        this.logFile = logFile;
     }
 
     add(entry) {
         this.sequence += 1;
-        this.entries.push({ seq: this.sequence, ...entry });
+        const recorded = { seq: this.sequence, ...entry };
+        this.entries.push(recorded);
+        if (this.logFile)
+            fs.appendFileSync(this.logFile, JSON.stringify(recorded) + '\n');
     }
 
     list() {

@@ -7,11 +7,14 @@
 //     pathPrefix: "/sec/hub/workspaces/",         any path starting with this
 //     times: 1,                                   how many requests it takes (-1: all)
 //     delayMs: 0,                                 wait before acting
-//     action: "respond" | "drop" | "stall" | "pass",
-//     status: 200, headers: {...}, body: "text" | json: {...} | bodyBase64: "..." }
+//     action: "respond" | "drop" | "stall" | "truncate" | "pass",
+//     status: 200, headers: {...}, body: "text" | json: {...} | bodyBase64: "...",
+//     truncateAt: 0 }
 //
-// "drop" closes the connection without an answer, "stall" never answers, "pass" lets the
-// service answer after the delay.
+// "drop" closes the connection without an answer once the request is read (each request that
+// reaches the stand-in is recorded, so a test can count them), "stall" never answers,
+// "truncate" declares the length of bodyBase64 but ends the connection after truncateAt bytes,
+// "pass" lets the service answer after the delay.
 class Script {
     constructor() {
         this.rules = [];

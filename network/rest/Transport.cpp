@@ -1,0 +1,218 @@
+#include "network/rest/Transport.h"
+
+#include "app/Logging.h"
+#include "network/NetworkAccessManager.h"
+#include "network/UrlText.h"
+#include "network/rest/Request.h"
+#include "network/rest/UploadBody.h"
+
+#include <QFile>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTimer>
+
+namespace Plovant {
+
+namespace {
+
+const QByteArray tokenHeaderName = QByteArrayLiteral("X-Api-Token");
+
+} // namespace
+
+Transport::Transport(NetworkAccessManager* manager, const ClientSettings& settings)
+    : m_manager(manager)
+    , m_settings(settings)
+    , m_serviceUrl(settings.host, QUrl::TolerantMode)
+{
+}
+
+QNetworkReply* Transport::send(Request& request, const QByteArray& body)
+{
+    return _send(request, body, &m_apiToken);
+}
+
+QNetworkReply* Transport::sendWithToken(Request& request, const QByteArray& body, const QString& token)
+{
+    return _send(request, body, &token);
+}
+
+QNetworkReply* Transport::sendWithoutToken(Request& request, const QByteArray& body)
+{
+    return _send(request, body, nullptr);
+}
+
+void Transport::_prepare(Request& request, const QString* token)
+{
+    if (token)
+        _setTokenHeader(request, *token);
+    _applySslConfiguration(request);
+    // No cookie of an earlier answer reaches a later request.
+    _resetCookies();
+}
+
+QNetworkReply* Transport::_send(Request& request, const QByteArray& body, const QString* token)
+{
+    if (!m_manager)
+        return nullptr;
+    _prepare(request, token);
+    // Transfers are watched for progress instead of a time-out on the whole.
+    const int timeout = request.endpoint().timing == Timing::Ordinary ? m_settings.requestTimeoutMs : 0;
+    QNetworkReply* reply = nullptr;
+    switch (request.endpoint().verb) {
+    case Verb::Get:
+        reply = m_manager->get(request, timeout);
+        break;
+    case Verb::Post: {
+        auto* device = new UploadBody();
+        device->append(body);
+        reply = _sendBody(request, device, timeout);
+        break;
+    }
+    case Verb::Put:
+        reply = m_manager->put(request, body, timeout);
+        break;
+    case Verb::Delete:
+        reply = m_manager->deleteResource(request, timeout);
+        break;
+    case Verb::DeleteWithBody:
+        reply = m_manager->deleteResource(request, body, timeout);
+        break;
+    }
+    return _started(reply, request);
+}
+
+QNetworkReply* Transport::sendMultipart(Request& request, MultipartBody* body)
+{
+    body->finish();
+    if (!m_manager) {
+        delete body;
+        return nullptr;
+    }
+    _prepare(request, &m_apiToken);
+    // The body gives the length of what it sends; no other length is declared.
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=" + body->boundary()));
+    request.setRawHeader(QByteArrayLiteral("MIME-Version"), QByteArrayLiteral("1.0"));
+    return _started(_sendBody(request, body, 0), request);
+}
+
+QNetworkReply* Transport::_sendBody(Request& request, UploadBody* body, int timeoutMs)
+{
+    const bool post = request.endpoint().verb == Verb::Post;
+    body->setOneShot(post);
+    QNetworkReply* reply = post ? m_manager->post(request, body, timeoutMs) : m_manager->put(request, body, timeoutMs);
+    if (reply)
+        body->setParent(reply);
+    else
+        delete body;
+    return reply;
+}
+
+QNetworkReply* Transport::_started(QNetworkReply* reply, const Request& request)
+{
+    if (reply && request.endpoint().timing == Timing::Transfer)
+        _watchTransfer(reply);
+    return reply;
+}
+
+void Transport::_watchTransfer(QNetworkReply* reply)
+{
+    auto* watchdog = new QTimer(reply);
+    watchdog->setSingleShot(true);
+    watchdog->setInterval(m_settings.transferTimeoutMs);
+    QObject::connect(watchdog, &QTimer::timeout, reply, [reply]() {
+        if (!reply->isFinished()) {
+            LOG_WARN << "No progress on" << loggedUrl(reply->url()) << "for too long";
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, watchdog, [watchdog]() { watchdog->start(); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, watchdog, [watchdog]() { watchdog->start(); });
+    QObject::connect(reply, &QNetworkReply::finished, watchdog, &QTimer::stop);
+    watchdog->start();
+}
+
+bool Transport::_isServiceOrigin(const QUrl& url) const
+{
+    const auto defaultPort = [](const QUrl& u) { return u.scheme() == QLatin1String("https") ? 443 : 80; };
+    return url.scheme() == m_serviceUrl.scheme() && url.host() == m_serviceUrl.host()
+           && url.port(defaultPort(url)) == m_serviceUrl.port(defaultPort(m_serviceUrl));
+}
+
+void Transport::_setTokenHeader(Request& request, const QString& token)
+{
+    // The token opens the hub's account: it goes to the service and nowhere else.
+    if (!_isServiceOrigin(request.url())) {
+        LOG_WARN << "No API token sent to" << request.url().host() << ": it is not the service's origin";
+        return;
+    }
+    // Before sign-in the header goes out empty (a null value would drop it).
+    QByteArray value = token.toUtf8();
+    if (value.isNull())
+        value = QByteArrayLiteral("");
+    request.setRawHeader(tokenHeaderName, value);
+}
+
+void Transport::_resetCookies()
+{
+    if (QNetworkCookieJar* old = m_manager->cookieJar())
+        old->deleteLater();
+    m_manager->setCookieJar(new QNetworkCookieJar());
+}
+
+void Transport::_applySslConfiguration(QNetworkRequest& request)
+{
+    if (!m_sslConfigurationComplete) {
+        // Qt's secure protocol default; the server must prove itself against the system's CAs or
+        // the deployment's own.
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        bool complete = true;
+
+        if (!m_settings.caCertificatesFile.isEmpty()) {
+            const auto authorities = QSslCertificate::fromPath(m_settings.caCertificatesFile, QSsl::Pem,
+                                                               QSslCertificate::PatternSyntax::FixedString);
+            if (authorities.isEmpty()) {
+                LOG_WARN << "No CA certificate could be read from" << m_settings.caCertificatesFile;
+                complete = false;
+            }
+            configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + authorities);
+        }
+
+        // Other hosts (page previews on a content server) get no identity of the hub.
+        m_otherHostsSslConfiguration = configuration;
+
+        const auto chain = QSslCertificate::fromPath(m_settings.certificateFile, QSsl::Pem,
+                                                     QSslCertificate::PatternSyntax::FixedString);
+        if (chain.isEmpty()) {
+            LOG_WARN << "No client certificate could be read from" << m_settings.certificateFile;
+            complete = false;
+        } else {
+            configuration.setLocalCertificateChain(chain);
+        }
+
+        QFile keyFile(m_settings.privateKeyFile);
+        if (keyFile.open(QIODevice::ReadOnly)) {
+            const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem, QSsl::PrivateKey, m_settings.privateKeyPassphrase.toUtf8());
+            keyFile.close();
+            if (key.isNull()) {
+                LOG_WARN << "The client key in" << m_settings.privateKeyFile << "cannot be read with the pass phrase set";
+                complete = false;
+            } else {
+                configuration.setPrivateKey(key);
+            }
+        } else {
+            LOG_WARN << "The client key file" << m_settings.privateKeyFile << "cannot be opened";
+            complete = false;
+        }
+
+        m_sslConfiguration = configuration;
+        // Incomplete material is read again next time (the service refuses the request meanwhile).
+        m_sslConfigurationComplete = complete;
+    }
+    // The hub's certificate identifies it to the service and to no one else.
+    request.setSslConfiguration(_isServiceOrigin(request.url()) ? m_sslConfiguration : m_otherHostsSslConfiguration);
+}
+
+} // namespace Plovant
