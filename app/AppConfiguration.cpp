@@ -1,10 +1,10 @@
 #include "app/AppConfiguration.h"
 
+#include "app/ApplicationIdentity.h"
 #include "app/HardwareIdentifier.h"
 #include "app/Logging.h"
 #include "app/StandardPaths.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +16,6 @@ namespace {
 
 // The maker's endpoints. The reserved ".test" domain keeps a build that was never provisioned
 // from talking to anybody.
-const char kDefaultDomain[] = "brindlewick.test";
 const char kDefaultXmppHost[] = "xmpp.tessary.test";
 const char kDefaultRestHost[] = "https://cloud.tessary.test/canvas/api";
 const char kDefaultRealtimeUrl[] = "https://cloud.tessary.test:443/hub";
@@ -40,24 +39,30 @@ void preparePrivateFile(const QString& path)
 
 AppConfiguration& AppConfiguration::instance()
 {
-    static AppConfiguration configuration;
+    static AppConfiguration configuration(defaultFilePath());
     return configuration;
 }
 
-AppConfiguration::AppConfiguration()
+QString AppConfiguration::defaultFilePath()
 {
     const QString folder = applicationDataFolder();
-    if (!folder.isEmpty())
-        m_filePath = folder + QDir::separator() + QLatin1String(kFileName);
+    return folder.isEmpty() ? QString() : folder + QDir::separator() + QLatin1String(kFileName);
+}
+
+AppConfiguration::AppConfiguration(const QString& filePath)
+    : m_filePath(filePath)
+{
     LOG_INFO << m_filePath;
 
     if (!m_filePath.isEmpty())
         preparePrivateFile(m_filePath);
     m_settings = std::make_shared<QSettings>(m_filePath, QSettings::IniFormat);
 
-    QCoreApplication::setOrganizationName(_value("app/organization", QStringLiteral("BrindlewickTechnologiesLtd")).toString());
-    QCoreApplication::setOrganizationDomain(_value("app/domain", QLatin1String(kDefaultDomain)).toString());
-    QCoreApplication::setApplicationName(appName());
+    // The installation may name the organisation and the program otherwise; start-up sets the
+    // program's own names again before it opens the native settings store.
+    ApplicationIdentity::apply(_value("app/organization", QLatin1String(ApplicationIdentity::kOrganizationName)).toString(),
+                               _value("app/domain", QLatin1String(ApplicationIdentity::kOrganizationDomain)).toString(),
+                               appName());
 }
 
 QString AppConfiguration::filePath() const
@@ -115,7 +120,7 @@ void AppConfiguration::sync()
     _syncPrivate();
 }
 
-QString AppConfiguration::appName() const { return _value("app/name", QStringLiteral("Tessary Workspace")).toString(); }
+QString AppConfiguration::appName() const { return _value("app/name", QLatin1String(ApplicationIdentity::kApplicationName)).toString(); }
 QString AppConfiguration::channel() const { return _emptyAsAbsent("app/channel"); }
 QString AppConfiguration::environment() const { return _value("app/environment", QString()).toString(); }
 QString AppConfiguration::hubId() const { return _emptyAsAbsent("app/hubid"); }

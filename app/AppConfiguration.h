@@ -16,7 +16,16 @@ class AppConfiguration : public QObject
     Q_OBJECT
 
 public:
+    // Process-wide: one settings file serves every subsystem, and start-up reads it before the
+    // application object exists.
     static AppConfiguration& instance();
+
+    // A configuration over the given file; the program uses instance(), tests their own files.
+    // Sets the application's identity from app/organization, app/domain and app/name.
+    explicit AppConfiguration(const QString& filePath);
+
+    // "<data folder>/TessaryWorkspaceSettings.ini"; empty when the data folder is not available.
+    static QString defaultFilePath();
 
     // Path of the settings file ("<data folder>/TessaryWorkspaceSettings.ini"); empty when the
     // data folder is not available.
@@ -99,8 +108,6 @@ public:
     void sync();
 
 private:
-    AppConfiguration();
-
     QVariant _value(const char* key, const QVariant& defaultValue = QVariant()) const;
     QVariant _nullDefaulted(const char* key, const QVariant& defaultValue) const;
     QString _emptyAsAbsent(const char* key) const;

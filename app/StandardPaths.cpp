@@ -1,5 +1,7 @@
 #include "app/StandardPaths.h"
 
+#include "app/ApplicationIdentity.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,8 +9,8 @@
 
 namespace {
 
-const char kOrganization[] = "BrindlewickTechnologiesLtd";
-const char kFolder[] = "TessaryWorkspace";
+using ApplicationIdentity::kFolderName;
+using ApplicationIdentity::kOrganizationName;
 
 QString dataRoot()
 {
@@ -77,9 +79,9 @@ QString applicationDataFolder()
     QString base = firstStandardLocation(QStandardPaths::AppDataLocation);
     if (base.isEmpty())
         return QString();
-    if (!base.contains(QLatin1String(kOrganization)))
-        base += QLatin1Char('/') + QLatin1String(kOrganization);
-    const QString folder = QDir::cleanPath(base + QLatin1Char('/') + QLatin1String(kFolder));
+    if (!base.contains(QLatin1String(kOrganizationName)))
+        base += QLatin1Char('/') + QLatin1String(kOrganizationName);
+    const QString folder = QDir::cleanPath(base + QLatin1Char('/') + QLatin1String(kFolderName));
     if (!QFileInfo(folder).isDir() && !makePrivateFolder(folder))
         return QString();
     return QFileInfo(folder).absoluteFilePath();
@@ -90,7 +92,7 @@ QString privateUserFolder()
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (cache.isEmpty())
         return QString();
-    const QString folder = cache + QLatin1Char('/') + QLatin1String(kOrganization) + QLatin1Char('/') + QLatin1String(kFolder);
+    const QString folder = cache + QLatin1Char('/') + QLatin1String(kOrganizationName) + QLatin1Char('/') + QLatin1String(kFolderName);
     if (!QFileInfo(folder).isDir() && !makePrivateFolder(folder))
         return QString();
     return folder;

@@ -1,0 +1,95 @@
+#include "app/shell/Startup.h"
+#include "tests/common/TestEnvironment.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtTest>
+
+#include <memory>
+
+// The stages of the start that can be run on their own.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Creates an object from QML text in the engine; null, with the errors as a failure, when
+    // it cannot be created.
+    static std::unique_ptr<QObject> create(QQmlEngine& engine, const QByteArray& qml, QString* errors = nullptr)
+    {
+        QQmlComponent component(&engine);
+        component.setData(qml, QUrl("qrc:/tst_startup.qml"));
+        std::unique_ptr<QObject> object(component.isReady() ? component.create() : nullptr);
+        if (errors)
+            *errors = component.errorString();
+        return object;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Startup::registerQmlTypes();
+    }
+
+    void engineEnumerationsReachQml()
+    {
+        QQmlEngine engine;
+        QString errors;
+        const auto object = create(engine, "import QtQml 2.15\nimport Moxel 1.0\n"
+                                           "QtObject {\n"
+                                           "  property int pen: MoxelTypes.Pen\n"
+                                           "  property int office: MoxelTypes.OfficeDocument\n"
+                                           "  property int drawed: MoxelTypes.Drawed\n"
+                                           "  property int reading: MoxelTypes.Reading\n"
+                                           "  property int smooth: MoxelTypes.NoiseReductionSmooth\n"
+                                           "}", &errors);
+        QVERIFY2(object, qPrintable(errors));
+        QCOMPARE(object->property("pen").toInt(), 1);
+        QCOMPARE(object->property("office").toInt(), 17);
+        QCOMPARE(object->property("drawed").toInt(), 1);
+        QCOMPARE(object->property("reading").toInt(), 7);
+        QCOMPARE(object->property("smooth").toInt(), 0);
+    }
+
+    void engineEnumerationsAreNoObject()
+    {
+        QQmlEngine engine;
+        QString errors;
+        QVERIFY(!create(engine, "import QtQml 2.15\nimport Moxel 1.0\nMoxelTypes {}", &errors));
+        QVERIFY2(errors.contains("not creatable"), qPrintable(errors));
+    }
+
+    void timeDateModuleCanBeImported()
+    {
+        QQmlEngine engine;
+        QString errors;
+        QVERIFY2(create(engine, "import QtQml 2.15\nimport QtDeviceUtilities.TimeDateSettings 1.0\nQtObject {}", &errors),
+                 qPrintable(errors));
+    }
+
+    void switchesReadAsTheInterfaceExpects()
+    {
+        QQmlEngine engine;
+        Startup::publishSwitches(engine.rootContext());
+        QString errors;
+        const auto object = create(engine, "import QtQml 2.15\n"
+                                           "QtObject {\n"
+                                           "  property var on: [VoIP_SUPPORT, PROXY_SUPPORT, DOCUMENTS_SUPPORT, CAPTURE_WINDOW_ALLOW,\n"
+                                           "                    SHOW_DOWNLOAD_UPDATE_PROGRESS, EXIT_BUTTON]\n"
+                                           "  property var off: [HOME_SCREEN, TIMEZONE_CONTROL, ISOLATED_CANVAS, STOP_ON_PARENT_FOLDER,\n"
+                                           "                     HOME_BACKGROUND_ANIMATED, NUM_CANVAS_SURFACES]\n"
+                                           "  property bool allOn: on.every(function (v) { return v === true })\n"
+                                           "  property bool allNull: off.every(function (v) { return v === null })\n"
+                                           "  property bool noneTaken: !(TIMEZONE_CONTROL || HOME_SCREEN)\n"
+                                           "}", &errors);
+        QVERIFY2(object, qPrintable(errors));
+        QVERIFY(object->property("allOn").toBool());
+        QVERIFY(object->property("allNull").toBool());
+        QVERIFY(object->property("noneTaken").toBool());
+    }
+};
+
+TESSARY_TEST_MAIN(TestStartup, QGuiApplication)
+#include "tst_startup.moc"
