@@ -12,6 +12,8 @@ class GenericCrashHandlerPrivate;
 class GenericCrashHandler
 {
 public:
+    // Process-wide: signal handlers belong to the process, so there is one handler and one dump
+    // folder for all threads.
     static GenericCrashHandler* instance();
 
     // Installs the handler for the dump folder, once per process; an empty folder installs nothing.
