@@ -3,14 +3,13 @@
 #include "app/ApplicationIdentity.h"
 #include "app/HardwareIdentifier.h"
 #include "app/Logging.h"
+#include "app/PrivateSettingsFile.h"
 #include "app/StandardPaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,18 +21,6 @@ const char kDefaultRealtimeUrl[] = "https://cloud.tessary.test:443/hub";
 const char kDefaultCheckUrl[] = "https://netcheck.tessary.test/favicon.ico";
 
 const char kFileName[] = "TessaryWorkspaceSettings.ini";
-
-// Creates the file empty and owner-only before QSettings first writes it, and narrows the mode of
-// a file an earlier version left readable by others. QSettings replaces the file through a
-// temporary file that keeps the mode of the file it replaces.
-void preparePrivateFile(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
 
 } // namespace
 
@@ -54,9 +41,9 @@ AppConfiguration::AppConfiguration(const QString& filePath)
 {
     LOG_INFO << m_filePath;
 
-    if (!m_filePath.isEmpty())
-        preparePrivateFile(m_filePath);
-    m_settings = std::make_shared<QSettings>(m_filePath, QSettings::IniFormat);
+    m_file = std::make_shared<PrivateSettingsFile>(m_filePath);
+    m_settings = &m_file->settings();
+    _reportFileState();
 
     // The installation may name the organisation and the program otherwise; start-up sets the
     // program's own names again before it opens the native settings store.
@@ -108,11 +95,52 @@ void AppConfiguration::_set(const char* key, const QVariant& value)
     _syncPrivate();
 }
 
+void AppConfiguration::_reportFileState()
+{
+    switch (m_file->state()) {
+    case PrivateSettingsFile::State::Ready:
+        break;
+    case PrivateSettingsFile::State::FormatError:
+        if (m_file->copyPath().isEmpty())
+            LOG_WARN << "The settings file" << m_filePath << "has lines that cannot be read; the program goes on with the"
+                     << "values it could read, and no copy of the file could be kept: the next change to the settings"
+                     << "drops the lines that cannot be read";
+        else
+            LOG_WARN << "The settings file" << m_filePath << "has lines that cannot be read; the program goes on with the"
+                     << "values it could read, and the file as it was is kept in" << m_file->copyPath();
+        break;
+    case PrivateSettingsFile::State::Unreadable:
+        LOG_CRITICAL << "Cannot read the settings file" << m_filePath << "- the hub runs without its credentials and"
+                     << "server settings, on the defaults, and the file is left as it is";
+        break;
+    case PrivateSettingsFile::State::SymbolicLink:
+        LOG_CRITICAL << "The settings file" << m_filePath << "is a symbolic link; it is neither read nor written, and the"
+                     << "hub runs without its credentials and server settings, on the defaults";
+        break;
+    case PrivateSettingsFile::State::Unusable:
+        if (!m_filePath.isEmpty())
+            LOG_CRITICAL << "The settings file" << m_filePath << "is not a file that can be used; it is neither read nor"
+                         << "written, and the hub runs without its credentials and server settings, on the defaults";
+        break;
+    }
+}
+
 void AppConfiguration::_syncPrivate()
 {
-    m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
+    if (m_file->sync())
+        return;
+    switch (m_file->state()) {
+    case PrivateSettingsFile::State::Ready:
+    case PrivateSettingsFile::State::FormatError:
         LOG_WARN << "Cannot write the settings file" << m_filePath;
+        break;
+    case PrivateSettingsFile::State::Unreadable:
+        LOG_WARN << "The settings file" << m_filePath << "is not written, as it could not be read";
+        break;
+    case PrivateSettingsFile::State::SymbolicLink:
+    case PrivateSettingsFile::State::Unusable:
+        break;
+    }
 }
 
 void AppConfiguration::sync()

@@ -7,10 +7,13 @@
 
 #include <memory>
 
+class PrivateSettingsFile;
+
 // The process-wide configuration over the INI file "TessaryWorkspaceSettings.ini" in the data
 // folder: one getter per key, with its default, and a setter where the program changes a key.
 // The hub's credentials (app/hubid, app/hubname, app/serial, app/password) are provisioned
-// with the installation; the file is readable by its owner only.
+// with the installation; the file is readable by its owner only, and never read or written
+// through a symbolic link (see PrivateSettingsFile).
 class AppConfiguration : public QObject
 {
     Q_OBJECT
@@ -114,7 +117,10 @@ private:
     bool _writtenBackWhenAbsent(const char* key);
     void _set(const char* key, const QVariant& value);
     void _syncPrivate();
+    void _reportFileState();
 
     QString m_filePath;
-    std::shared_ptr<QSettings> m_settings;
+    std::shared_ptr<PrivateSettingsFile> m_file;
+    // The file's settings object.
+    QSettings* m_settings = nullptr;
 };

@@ -25,13 +25,21 @@
 #include <QPixmap>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QSplashScreen>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QtWebEngine/QQuickWebEngineProfile>
 #include <QtWebEngine>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,7 +48,76 @@ QVariant nullObject()
     return QVariant::fromValue<QObject*>(nullptr);
 }
 
+bool removeEntry(int parent, const QByteArray& name);
+
+// Removes everything in the open folder; true when all of it is gone.
+bool removeContents(int folder)
+{
+    const int listingFd = ::dup(folder);
+    DIR* listing = listingFd >= 0 ? ::fdopendir(listingFd) : nullptr;
+    if (!listing) {
+        if (listingFd >= 0)
+            ::close(listingFd);
+        return false;
+    }
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.append(QByteArray(entry->d_name));
+    }
+    ::closedir(listing);
+    bool all = true;
+    for (const QByteArray& name : names)
+        all = removeEntry(folder, name) && all;
+    return all;
+}
+
+// Removes one entry of the open folder: a folder with its contents, anything else (a link too)
+// by itself.
+bool removeEntry(int parent, const QByteArray& name)
+{
+    struct stat info {};
+    if (::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(info.st_mode))
+        return ::unlinkat(parent, name.constData(), 0) == 0 || errno == ENOENT;
+    const int folder = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const bool emptied = removeContents(folder);
+    ::close(folder);
+    return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0 && emptied;
+}
+
 } // namespace
+
+Startup::FolderRemoval Startup::removeOwnFolder(const QString& base, const QString& organization, const QString& application)
+{
+    const int baseFd = ::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (baseFd < 0)
+        return FolderRemoval::Failed;
+    const int organizationFd = ::openat(baseFd, QFile::encodeName(organization).constData(),
+                                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int organizationError = errno;
+    ::close(baseFd);
+    // A folder that is not there is as good as removed.
+    if (organizationFd < 0)
+        return organizationError == ENOENT ? FolderRemoval::Removed
+               : organizationError == ELOOP ? FolderRemoval::IsLink
+                                            : FolderRemoval::Failed;
+
+    const QByteArray name = QFile::encodeName(application);
+    struct stat info {};
+    FolderRemoval result = FolderRemoval::Failed;
+    if (::fstatat(organizationFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        result = errno == ENOENT ? FolderRemoval::Removed : FolderRemoval::Failed;
+    else if (S_ISLNK(info.st_mode))
+        result = FolderRemoval::IsLink;
+    else if (S_ISDIR(info.st_mode) && removeEntry(organizationFd, name))
+        result = FolderRemoval::Removed;
+    ::close(organizationFd);
+    return result;
+}
 
 Startup::Startup(int& argc, char** argv)
     : m_argc(argc)
@@ -60,8 +137,14 @@ int Startup::run()
     computeMachineIdentifier();
 
     createApplication();
-    if (!claimSingleInstance())
+    switch (claimSingleInstance()) {
+    case InstanceClaim::Claimed:
+        break;
+    case InstanceClaim::RunningElsewhere:
         return -1;
+    case InstanceClaim::Failed:
+        return 1;
+    }
     showSplash();
     applyCursorSetting();
     installLogging();
@@ -69,6 +152,7 @@ int Startup::run()
     if (!applyGraphicsProfile())
         return 1;
 
+    prepareWebEngineProfile();
     createQmlEngine();
     logDisplay();
     registerQmlTypes();
@@ -86,7 +170,9 @@ int Startup::run()
     return 0;
 }
 
-// The data folder holds the settings, so nothing can start without it.
+// The data folder holds the settings, so nothing can start without it. It and the private folder
+// hold the hub's credentials, logs and temporary files: a folder that another user made or may
+// write to could be used to read them or to make the program write elsewhere, so it is refused.
 bool Startup::openDataFolder()
 {
     m_dataFolder = applicationDataFolder();
@@ -96,6 +182,15 @@ bool Startup::openDataFolder()
                      "or make the XDG data home writable.\n",
                      ApplicationIdentity::kApplicationName);
         return false;
+    }
+    for (const QString& folder : { m_dataFolder, privateUserFolder() }) {
+        const QString problem = privateFolderProblem(folder);
+        if (!problem.isEmpty()) {
+            std::fprintf(stderr, "%s will not use the folder %s: %s. It must belong to the user who runs the program, "
+                                 "and nobody else may write to it.\n",
+                         ApplicationIdentity::kApplicationName, QFile::encodeName(folder).constData(), problem.toLocal8Bit().constData());
+            return false;
+        }
     }
     return true;
 }
@@ -107,15 +202,34 @@ void Startup::prepareEnvironment()
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", webEngineFlags());
 }
 
-// The web engine gets a private profile folder and no remote debugging.
+// The web engine gets a private profile folder and no remote debugging. The engine splits its
+// flags at every blank, so a folder whose path holds one cannot be named here; the profile is
+// given the folder in every case (prepareWebEngineProfile).
 QByteArray Startup::webEngineFlags()
 {
     QByteArray flags("--disable-gpu");
-    const QString base = privateUserFolder();
-    const QString folder = base + QStringLiteral("/WebEngine");
-    if (!base.isEmpty() && makePrivateFolder(folder) && !folder.contains(QLatin1Char(' ')))
+    const QString folder = webEngineFolder();
+    if (!folder.isEmpty() && !folder.contains(QLatin1Char(' ')))
         flags += " --user-data-dir=" + QFile::encodeName(folder);
     return flags;
+}
+
+QString Startup::webEngineFolder()
+{
+    const QString base = privateUserFolder();
+    const QString folder = base + QStringLiteral("/WebEngine");
+    return !base.isEmpty() && makePrivateFolder(folder) ? folder : QString();
+}
+
+void Startup::prepareWebEngineProfile()
+{
+    const QString folder = webEngineFolder();
+    if (folder.isEmpty())
+        return;
+    QQuickWebEngineProfile* profile = QQuickWebEngineProfile::defaultProfile();
+    profile->setPersistentStoragePath(folder + QStringLiteral("/Storage"));
+    profile->setCachePath(folder + QStringLiteral("/Cache"));
+    LOG_INFO << "Web engine profile in" << profile->persistentStoragePath() << "and" << profile->cachePath();
 }
 
 // The first use of the configuration opens the settings file.
@@ -160,19 +274,32 @@ void Startup::createApplication()
 }
 
 // One instance per data folder. A second start says so on the standard error too (nobody may be
-// looking at the screen) and in a box; it has no log file of its own.
-bool Startup::claimSingleInstance()
+// looking at the screen) and in a box; it has no log file of its own. A lock that cannot be made
+// is no sign of another instance: the start says what is wrong and ends.
+Startup::InstanceClaim Startup::claimSingleInstance()
 {
     m_instanceGuard = std::make_unique<SingleInstanceGuard>(m_dataFolder, QLatin1String(ApplicationIdentity::kInstanceKey));
-    const bool acquired = m_instanceGuard->tryAcquire();
+    const SingleInstanceGuard::Result result = m_instanceGuard->tryAcquire();
     ProcessExit::quitOnTerminationSignals();
-    if (acquired)
-        return true;
-    const QString name = m_configuration->appName();
-    qWarning().noquote() << name + QStringLiteral(" is already running.");
-    QMessageBox::warning(nullptr, name, name + QStringLiteral(" is already running."));
+    switch (result) {
+    case SingleInstanceGuard::Result::Acquired:
+        return InstanceClaim::Claimed;
+    case SingleInstanceGuard::Result::HeldElsewhere: {
+        const QString name = m_configuration->appName();
+        qWarning().noquote() << name + QStringLiteral(" is already running.");
+        QMessageBox::warning(nullptr, name, name + QStringLiteral(" is already running."));
+        m_videoProfile.reset();
+        return InstanceClaim::RunningElsewhere;
+    }
+    case SingleInstanceGuard::Result::Failed:
+        break;
+    }
+    // Not another instance: something is wrong with the data folder, and nothing can be done
+    // about it from here.
+    std::fprintf(stderr, "%s cannot make its instance lock %s: %s\n", ApplicationIdentity::kApplicationName,
+                 QFile::encodeName(m_instanceGuard->path()).constData(), m_instanceGuard->error().toLocal8Bit().constData());
     m_videoProfile.reset();
-    return false;
+    return InstanceClaim::Failed;
 }
 
 void Startup::showSplash()
@@ -222,8 +349,20 @@ bool Startup::applyGraphicsProfile()
 void Startup::createQmlEngine()
 {
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    QObject::connect(m_engine.get(), &QQmlApplicationEngine::objectCreated, m_engine.get(), [](QObject* object, const QUrl&) {
+        if (auto* window = qobject_cast<QQuickWindow*>(object))
+            prepareRenderThread(window);
+    });
     // Mouse presses that no mouse handler takes reach the touch handlers of the interface.
     QCoreApplication::setAttribute(Qt::AA_SynthesizeTouchForUnhandledMouseEvents);
+}
+
+// The scene graph may render on a thread of its own, which needs an alternate signal stack of
+// its own for the crash handler; the window announces the thread's start on it.
+void Startup::prepareRenderThread(QQuickWindow* window)
+{
+    QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window,
+                     [] { GenericCrashManager::GenericCrashHandler::prepareThread(); }, Qt::DirectConnection);
 }
 
 void Startup::logDisplay()
@@ -292,15 +431,29 @@ void Startup::removeTemporaryFiles()
     removeLeftoverImages(firstStandardLocation(QStandardPaths::TempLocation));
 }
 
-// The cache folder is removed at every start, but only when it is plainly ours.
+// The cache folder is removed at every start, but only when it is plainly ours, and only what is
+// really in it: no symbolic link is followed, neither on the way to it nor below it (a link is
+// removed itself, never what it points to), and a cache folder that is itself a link is left alone.
 bool Startup::removeCacheFolder(const QString& path)
 {
     const QString clean = QDir::cleanPath(path);
-    const QString own = QLatin1Char('/') + QCoreApplication::organizationName() + QLatin1Char('/')
-                        + QCoreApplication::applicationName();
+    const QString organization = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    const QString own = QLatin1Char('/') + organization + QLatin1Char('/') + application;
     bool removed = false;
-    if (!path.isEmpty() && QDir::isAbsolutePath(path) && clean.endsWith(own) && clean != own)
-        removed = QDir(clean).removeRecursively();
+    if (!path.isEmpty() && QDir::isAbsolutePath(path) && clean.endsWith(own) && clean != own) {
+        const QString base = clean.left(clean.size() - own.size());
+        switch (removeOwnFolder(base.isEmpty() ? QStringLiteral("/") : base, organization, application)) {
+        case FolderRemoval::Removed:
+            removed = true;
+            break;
+        case FolderRemoval::IsLink:
+            LOG_WARN << "The cache folder" << path << "or its organisation folder is a symbolic link; it is left as it is";
+            break;
+        case FolderRemoval::Failed:
+            break;
+        }
+    }
     qInfo().noquote() << QStringLiteral("Remove ") + path + QStringLiteral(": ") + (removed ? "true" : "false");
     return removed;
 }

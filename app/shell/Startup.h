@@ -10,6 +10,7 @@ class ProgramServices;
 class QApplication;
 class QQmlApplicationEngine;
 class QQmlContext;
+class QQuickWindow;
 class QSplashScreen;
 class Settings;
 class SingleInstanceGuard;
@@ -42,27 +43,38 @@ public:
     // Pieces of the stages that tests reach on their own.
     static QSurfaceFormat surfaceFormat();
     static QByteArray webEngineFlags();
+    // "<private folder>/WebEngine", made when missing; empty when there is no private folder.
+    static QString webEngineFolder();
     static void registerQmlTypes();
+    // Gives the window's render thread an alternate signal stack when it starts.
+    static void prepareRenderThread(QQuickWindow* window);
     // The context properties whose values are fixed in this build: switches and null objects.
     static void publishSwitches(QQmlContext* context);
     // Removes the cache folder of earlier runs if it is plainly ours; logs the result.
     static bool removeCacheFolder(const QString& path);
+    enum class FolderRemoval { Removed, IsLink, Failed };
+    // Removes "<base>/<organization>/<application>" and what is in it without following any
+    // symbolic link below base.
+    static FolderRemoval removeOwnFolder(const QString& base, const QString& organization, const QString& application);
     // Removes the temporary pictures an earlier run left in the folder.
     static void removeLeftoverImages(const QString& folder);
 
 private:
+    enum class InstanceClaim { Claimed, RunningElsewhere, Failed };
+
     bool openDataFolder();
     void prepareEnvironment();
     void openSettings();
     void prepareGraphics();
     void computeMachineIdentifier();
     void createApplication();
-    bool claimSingleInstance();
+    InstanceClaim claimSingleInstance();
     void showSplash();
     void applyCursorSetting();
     void installLogging();
     void installCrashHandler();
     bool applyGraphicsProfile();
+    void prepareWebEngineProfile();
     void createQmlEngine();
     void logDisplay();
     void applyIdentity();
