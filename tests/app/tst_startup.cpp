@@ -2,9 +2,12 @@
 #include "tests/common/TestEnvironment.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSvgRenderer>
 #include <QtTest>
 
 #include <memory>
@@ -67,6 +70,52 @@ private slots:
         QString errors;
         QVERIFY2(create(engine, "import QtQml 2.15\nimport QtDeviceUtilities.TimeDateSettings 1.0\nQtObject {}", &errors),
                  qPrintable(errors));
+    }
+
+    // Start-up shows one brand: the native splash picture is the window's background with the
+    // large logo in the middle, as the interface draws them from their SVG pictures.
+    void splashShowsTheBrandOfTheWindow_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("up to 1920 wide") << ":/assets/boot-image-x1.png" << 1;
+        QTest::newRow("wider screens") << ":/assets/boot-image-x2.png" << 2;
+    }
+    void splashShowsTheBrandOfTheWindow()
+    {
+        QFETCH(QString, picture);
+        QFETCH(int, scale);
+        const QImage splash = QImage(picture).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(splash.size(), QSize(1920, 1080) * scale);
+
+        QImage expected(splash.size(), QImage::Format_RGB32);
+        {
+            QPainter painter(&expected);
+            QSvgRenderer background(QStringLiteral(":/assets/workspace-bg.svg"));
+            QSvgRenderer logo(QStringLiteral(":/assets/brand/tessary-workspace-logo-large.svg"));
+            QVERIFY(background.isValid() && logo.isValid());
+            background.render(&painter, QRectF(QPointF(0, 0), expected.size()));
+            const QSizeF logoSize = QSizeF(730, 228) * scale;
+            logo.render(&painter, QRectF(QPointF((expected.width() - logoSize.width()) / 2, (expected.height() - logoSize.height()) / 2), logoSize));
+        }
+
+        // Edges are smoothed a little differently; the shapes, colours and letters are the same.
+        qint64 total = 0;
+        int different = 0;
+        for (int y = 0; y < splash.height(); ++y) {
+            const QRgb* a = reinterpret_cast<const QRgb*>(splash.constScanLine(y));
+            const QRgb* b = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+            for (int x = 0; x < splash.width(); ++x) {
+                const int d = qMax(qAbs(qRed(a[x]) - qRed(b[x])), qMax(qAbs(qGreen(a[x]) - qGreen(b[x])), qAbs(qBlue(a[x]) - qBlue(b[x]))));
+                total += d;
+                if (d > 48)
+                    ++different;
+            }
+        }
+        const int pixels = splash.width() * splash.height();
+        const double mean = double(total) / pixels;
+        QVERIFY2(mean < 1.5, qPrintable(QString::number(mean)));
+        QVERIFY2(different < pixels / 2000, qPrintable(QString::number(different)));
     }
 
     void switchesReadAsTheInterfaceExpects()
