@@ -43,7 +43,7 @@ AppConfiguration::AppConfiguration(const QString& filePath)
 
     m_file = std::make_shared<PrivateSettingsFile>(m_filePath);
     m_settings = &m_file->settings();
-    _reportFileState();
+    reportFileState();
 
     // The installation may name the organisation and the program otherwise; start-up sets the
     // program's own names again before it opens the native settings store.
@@ -95,7 +95,7 @@ void AppConfiguration::_set(const char* key, const QVariant& value)
     _syncPrivate();
 }
 
-void AppConfiguration::_reportFileState()
+void AppConfiguration::reportFileState() const
 {
     switch (m_file->state()) {
     case PrivateSettingsFile::State::Ready:

@@ -110,6 +110,10 @@ public:
     // Writes pending changes to the file now.
     void sync();
 
+    // Logs what is wrong with the settings file, if anything (also done on construction, when
+    // the log file may not be open yet).
+    void reportFileState() const;
+
 private:
     QVariant _value(const char* key, const QVariant& defaultValue = QVariant()) const;
     QVariant _nullDefaulted(const char* key, const QVariant& defaultValue) const;
@@ -117,7 +121,6 @@ private:
     bool _writtenBackWhenAbsent(const char* key);
     void _set(const char* key, const QVariant& value);
     void _syncPrivate();
-    void _reportFileState();
 
     QString m_filePath;
     std::shared_ptr<PrivateSettingsFile> m_file;

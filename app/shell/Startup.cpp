@@ -137,6 +137,7 @@ int Startup::run()
     computeMachineIdentifier();
 
     createApplication();
+    scheduleExitOnQuit();
     switch (claimSingleInstance()) {
     case InstanceClaim::Claimed:
         break;
@@ -166,7 +167,6 @@ int Startup::run()
         return 1;
 
     runEventLoop();
-    scheduleExit();
     return 0;
 }
 
@@ -323,6 +323,8 @@ void Startup::installLogging()
     tessary::log::setLogPath(tessary::log::buildLogPath(m_dataFolder, QDateTime::currentDateTime()));
     qInfo().noquote() << tessary::log::logPath();
     tessary::log::installMessageHandler();
+    // The settings file was opened before there was a log file; a problem with it belongs there.
+    m_configuration->reportFileState();
 }
 
 void Startup::installCrashHandler()
@@ -496,8 +498,10 @@ void Startup::runEventLoop()
     m_hasRun = true;
 }
 
-// From here on the process ends within 3 seconds, whatever blocks while the objects are destroyed.
-void Startup::scheduleExit()
+// Once the event loop is told to end, the process ends within 3 seconds, whatever blocks while
+// the loop winds down (the web engine shuts down there) or while the objects are destroyed.
+// Connected first, so that it runs before anything else that the application's end sets off.
+void Startup::scheduleExitOnQuit()
 {
-    ProcessExit::scheduleExitTask();
+    QObject::connect(m_application.get(), &QCoreApplication::aboutToQuit, m_application.get(), &ProcessExit::scheduleExitTask);
 }

@@ -20,8 +20,8 @@ class VideoProfile;
 // first what must precede the application object (the data folder, the environment, the settings,
 // the graphics attributes), then the application object and what it allows (the single-instance
 // guard, the splash screen, logging, crash dumps, the graphics profile), then what the interface
-// is given (QML types, context properties, the long-lived objects), the root window, the event
-// loop and the forced exit after it.
+// is given (QML types, context properties, the long-lived objects), the root window and the event
+// loop, with the forced exit armed for when it is told to end.
 //
 // The objects it builds are destroyed in the reverse order of their construction when it goes
 // away: the long-lived objects before the QML engine that refers to them, the application object
@@ -68,6 +68,7 @@ private:
     void prepareGraphics();
     void computeMachineIdentifier();
     void createApplication();
+    void scheduleExitOnQuit();
     InstanceClaim claimSingleInstance();
     void showSplash();
     void applyCursorSetting();
@@ -85,7 +86,6 @@ private:
     void publishDeployEnvironment();
     bool loadRootWindow();
     void runEventLoop();
-    void scheduleExit();
 
     int& m_argc;
     char** m_argv;

@@ -295,6 +295,8 @@ bool VideoProfile::canUseCanvasContext() const
 
 void VideoProfile::logProfile() const
 {
+    // The profile's file was opened before the log file was; a problem with it is told again here.
+    m_configuration->reportFileState();
     const QString p = QStringLiteral("[VideoProfile] ");
     const QSurfaceFormat& requested = m_probe.requestedFormat;
     auto line = [&p](const QString& text) { qInfo().noquote() << p + text; };

@@ -7,6 +7,12 @@ VideoProfileConfiguration::VideoProfileConfiguration(const QString& fileName, QO
     , m_file(fileName)
     , m_settings(m_file.settings())
 {
+    reportFileState();
+}
+
+void VideoProfileConfiguration::reportFileState() const
+{
+    const QString fileName = m_file.path();
     switch (m_file.state()) {
     case PrivateSettingsFile::State::Ready:
         break;

@@ -16,6 +16,10 @@ class VideoProfileConfiguration : public QObject
 public:
     explicit VideoProfileConfiguration(const QString& fileName, QObject* parent = nullptr);
 
+    // Logs what is wrong with the file, if anything (also done on construction, which comes
+    // before the log file is open).
+    void reportFileState() const;
+
     int alphaColorBuffer();
     int colorBuffer();
     int depthBuffer();
