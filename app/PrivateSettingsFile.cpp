@@ -49,7 +49,9 @@ PrivateSettingsFile::PrivateSettingsFile(const QString& path)
     }
     if (m_state != State::Ready) {
         m_scratch = std::make_unique<QTemporaryDir>();
-        settingsPath = m_scratch->filePath(QStringLiteral("settings.ini"));
+        // Without a scratch folder, a path that can never exist: nothing is read or written then.
+        settingsPath = m_scratch->isValid() ? m_scratch->filePath(QStringLiteral("settings.ini"))
+                                            : QStringLiteral("/dev/null/settings.ini");
     }
     m_settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
     if (m_state != State::Ready)

@@ -131,6 +131,32 @@ private slots:
         QCOMPARE(QFileInfo(filePath()).permissions() & 0x0077, QFileDevice::Permissions());
     }
 
+    // A link in place of the settings file is neither read nor written; the values set meanwhile
+    // last for the run.
+    void symbolicLinkIsNeitherReadNorWritten()
+    {
+        m_configuration.reset();
+        const QString target = filePath() + ".elsewhere";
+        const QByteArray original = "[app]\nhubid=elsewhere\n";
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(original);
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        QVERIFY(QFile::remove(filePath()));
+        QVERIFY(QFile::link(target, filePath()));
+
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("is a symbolic link; it is neither read nor written"));
+        AppConfiguration linked(filePath());
+        QCOMPARE(linked.hubId(), QString());
+        QCOMPARE(linked.showCursor(), false);
+        linked.setHubName("Room 9");
+        QCOMPARE(linked.hubName(), QString("Room 9"));
+        QCOMPARE(readWholeFile(target), original);
+        QVERIFY(QFileInfo(target).permissions() & QFileDevice::ReadOther);
+        QVERIFY(QFileInfo(filePath()).isSymLink());
+    }
+
     void emptyAsAbsent_data()
     {
         QTest::addColumn<QString>("key");
