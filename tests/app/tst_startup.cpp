@@ -118,6 +118,33 @@ private slots:
         QVERIFY2(different < pixels / 2000, qPrintable(QString::number(different)));
     }
 
+    // The web engine gets a private folder and none of the flags that would open it to others.
+    void webEngineFlags_data()
+    {
+        QTest::addColumn<QString>("cacheHome");
+        QTest::addColumn<bool>("namedInTheFlags");
+        QTest::newRow("plain path") << "cache-plain" << true;
+        QTest::newRow("path with a blank") << "cache with blank" << false;
+    }
+    void webEngineFlags()
+    {
+        QFETCH(QString, cacheHome);
+        QFETCH(bool, namedInTheFlags);
+        const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(TestEnvironment::instance().root() + "/" + cacheHome));
+        const QByteArray flags = Startup::webEngineFlags();
+        const QString folder = Startup::webEngineFolder();
+        qputenv("XDG_CACHE_HOME", saved);
+
+        QCOMPARE(folder, TestEnvironment::instance().root() + "/" + cacheHome + "/BrindlewickTechnologiesLtd/TessaryWorkspace/WebEngine");
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
+        QVERIFY(flags.startsWith("--disable-gpu"));
+        QVERIFY(!flags.contains("remote-debugging"));
+        QVERIFY(!flags.contains("disable-web-security"));
+        QCOMPARE(flags.contains("--user-data-dir=" + QFile::encodeName(folder)), namedInTheFlags);
+    }
+
     void switchesReadAsTheInterfaceExpects()
     {
         QQmlEngine engine;
