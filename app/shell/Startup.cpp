@@ -351,6 +351,8 @@ bool Startup::applyGraphicsProfile()
 void Startup::createQmlEngine()
 {
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    QObject::connect(m_engine.get(), &QQmlEngine::quit, m_engine.get(), &ProcessExit::scheduleExitTask);
+    QObject::connect(m_engine.get(), &QQmlEngine::exit, m_engine.get(), [] { ProcessExit::scheduleExitTask(); });
     QObject::connect(m_engine.get(), &QQmlApplicationEngine::objectCreated, m_engine.get(), [](QObject* object, const QUrl&) {
         if (auto* window = qobject_cast<QQuickWindow*>(object))
             prepareRenderThread(window);
@@ -499,8 +501,9 @@ void Startup::runEventLoop()
 }
 
 // Once the event loop is told to end, the process ends within 3 seconds, whatever blocks while
-// the loop winds down (the web engine shuts down there) or while the objects are destroyed.
-// Connected first, so that it runs before anything else that the application's end sets off.
+// the loop winds down (a busy scene graph, the web engine's shut-down) or while the objects are
+// destroyed. The countdown starts with the first request to end: a termination signal
+// (ProcessExit), the interface's own quit, or, for every other way, the loop's end.
 void Startup::scheduleExitOnQuit()
 {
     QObject::connect(m_application.get(), &QCoreApplication::aboutToQuit, m_application.get(), &ProcessExit::scheduleExitTask);
