@@ -203,8 +203,9 @@ void Startup::prepareEnvironment()
 }
 
 // The web engine gets a private profile folder and no remote debugging. The engine splits its
-// flags at every blank, so a folder whose path holds one cannot be named here; the profile is
-// given the folder in every case (prepareWebEngineProfile).
+// flags at every blank, so a folder whose path holds one cannot be named here; and the engine
+// keeps a profile's storage and cache where the profile says, so the default profile is given
+// the folder in every case (prepareWebEngineProfile).
 QByteArray Startup::webEngineFlags()
 {
     QByteArray flags("--disable-gpu");
@@ -221,6 +222,8 @@ QString Startup::webEngineFolder()
     return !base.isEmpty() && makePrivateFolder(folder) ? folder : QString();
 }
 
+// Before any web content: this starts the engine, which costs a moment of the start that the
+// splash screen covers.
 void Startup::prepareWebEngineProfile()
 {
     const QString folder = webEngineFolder();
