@@ -1,22 +1,20 @@
 #include "app/AppConfiguration.h"
 
+#include "app/ApplicationIdentity.h"
 #include "app/HardwareIdentifier.h"
 #include "app/Logging.h"
+#include "app/PrivateSettingsFile.h"
 #include "app/StandardPaths.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
 // The maker's endpoints. The reserved ".test" domain keeps a build that was never provisioned
 // from talking to anybody.
-const char kDefaultDomain[] = "brindlewick.test";
 const char kDefaultXmppHost[] = "xmpp.tessary.test";
 const char kDefaultRestHost[] = "https://cloud.tessary.test/canvas/api";
 const char kDefaultRealtimeUrl[] = "https://cloud.tessary.test:443/hub";
@@ -24,40 +22,34 @@ const char kDefaultCheckUrl[] = "https://netcheck.tessary.test/favicon.ico";
 
 const char kFileName[] = "TessaryWorkspaceSettings.ini";
 
-// Creates the file empty and owner-only before QSettings first writes it, and narrows the mode of
-// a file an earlier version left readable by others. QSettings replaces the file through a
-// temporary file that keeps the mode of the file it replaces.
-void preparePrivateFile(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
 } // namespace
 
 AppConfiguration& AppConfiguration::instance()
 {
-    static AppConfiguration configuration;
+    static AppConfiguration configuration(defaultFilePath());
     return configuration;
 }
 
-AppConfiguration::AppConfiguration()
+QString AppConfiguration::defaultFilePath()
 {
     const QString folder = applicationDataFolder();
-    if (!folder.isEmpty())
-        m_filePath = folder + QDir::separator() + QLatin1String(kFileName);
+    return folder.isEmpty() ? QString() : folder + QDir::separator() + QLatin1String(kFileName);
+}
+
+AppConfiguration::AppConfiguration(const QString& filePath)
+    : m_filePath(filePath)
+{
     LOG_INFO << m_filePath;
 
-    if (!m_filePath.isEmpty())
-        preparePrivateFile(m_filePath);
-    m_settings = std::make_shared<QSettings>(m_filePath, QSettings::IniFormat);
+    m_file = std::make_shared<PrivateSettingsFile>(m_filePath);
+    m_settings = &m_file->settings();
+    reportFileState();
 
-    QCoreApplication::setOrganizationName(_value("app/organization", QStringLiteral("BrindlewickTechnologiesLtd")).toString());
-    QCoreApplication::setOrganizationDomain(_value("app/domain", QLatin1String(kDefaultDomain)).toString());
-    QCoreApplication::setApplicationName(appName());
+    // The installation may name the organisation and the program otherwise; start-up sets the
+    // program's own names again before it opens the native settings store.
+    ApplicationIdentity::apply(_value("app/organization", QLatin1String(ApplicationIdentity::kOrganizationName)).toString(),
+                               _value("app/domain", QLatin1String(ApplicationIdentity::kOrganizationDomain)).toString(),
+                               appName());
 }
 
 QString AppConfiguration::filePath() const
@@ -103,11 +95,52 @@ void AppConfiguration::_set(const char* key, const QVariant& value)
     _syncPrivate();
 }
 
+void AppConfiguration::reportFileState() const
+{
+    switch (m_file->state()) {
+    case PrivateSettingsFile::State::Ready:
+        break;
+    case PrivateSettingsFile::State::FormatError:
+        if (m_file->copyPath().isEmpty())
+            LOG_WARN << "The settings file" << m_filePath << "has lines that cannot be read; the program goes on with the"
+                     << "values it could read, and no copy of the file could be kept: the next change to the settings"
+                     << "drops the lines that cannot be read";
+        else
+            LOG_WARN << "The settings file" << m_filePath << "has lines that cannot be read; the program goes on with the"
+                     << "values it could read, and the file as it was is kept in" << m_file->copyPath();
+        break;
+    case PrivateSettingsFile::State::Unreadable:
+        LOG_CRITICAL << "Cannot read the settings file" << m_filePath << "- the hub runs without its credentials and"
+                     << "server settings, on the defaults, and the file is left as it is";
+        break;
+    case PrivateSettingsFile::State::SymbolicLink:
+        LOG_CRITICAL << "The settings file" << m_filePath << "is a symbolic link; it is neither read nor written, and the"
+                     << "hub runs without its credentials and server settings, on the defaults";
+        break;
+    case PrivateSettingsFile::State::Unusable:
+        if (!m_filePath.isEmpty())
+            LOG_CRITICAL << "The settings file" << m_filePath << "is not a file that can be used; it is neither read nor"
+                         << "written, and the hub runs without its credentials and server settings, on the defaults";
+        break;
+    }
+}
+
 void AppConfiguration::_syncPrivate()
 {
-    m_settings->sync();
-    if (m_settings->status() != QSettings::NoError)
+    if (m_file->sync())
+        return;
+    switch (m_file->state()) {
+    case PrivateSettingsFile::State::Ready:
+    case PrivateSettingsFile::State::FormatError:
         LOG_WARN << "Cannot write the settings file" << m_filePath;
+        break;
+    case PrivateSettingsFile::State::Unreadable:
+        LOG_WARN << "The settings file" << m_filePath << "is not written, as it could not be read";
+        break;
+    case PrivateSettingsFile::State::SymbolicLink:
+    case PrivateSettingsFile::State::Unusable:
+        break;
+    }
 }
 
 void AppConfiguration::sync()
@@ -115,7 +148,7 @@ void AppConfiguration::sync()
     _syncPrivate();
 }
 
-QString AppConfiguration::appName() const { return _value("app/name", QStringLiteral("Tessary Workspace")).toString(); }
+QString AppConfiguration::appName() const { return _value("app/name", QLatin1String(ApplicationIdentity::kApplicationName)).toString(); }
 QString AppConfiguration::channel() const { return _emptyAsAbsent("app/channel"); }
 QString AppConfiguration::environment() const { return _value("app/environment", QString()).toString(); }
 QString AppConfiguration::hubId() const { return _emptyAsAbsent("app/hubid"); }

@@ -7,16 +7,28 @@
 
 #include <memory>
 
+class PrivateSettingsFile;
+
 // The process-wide configuration over the INI file "TessaryWorkspaceSettings.ini" in the data
 // folder: one getter per key, with its default, and a setter where the program changes a key.
 // The hub's credentials (app/hubid, app/hubname, app/serial, app/password) are provisioned
-// with the installation; the file is readable by its owner only.
+// with the installation; the file is readable by its owner only, and never read or written
+// through a symbolic link (see PrivateSettingsFile).
 class AppConfiguration : public QObject
 {
     Q_OBJECT
 
 public:
+    // Process-wide: one settings file serves every subsystem, and start-up reads it before the
+    // application object exists.
     static AppConfiguration& instance();
+
+    // A configuration over the given file; the program uses instance(), tests their own files.
+    // Sets the application's identity from app/organization, app/domain and app/name.
+    explicit AppConfiguration(const QString& filePath);
+
+    // "<data folder>/TessaryWorkspaceSettings.ini"; empty when the data folder is not available.
+    static QString defaultFilePath();
 
     // Path of the settings file ("<data folder>/TessaryWorkspaceSettings.ini"); empty when the
     // data folder is not available.
@@ -98,9 +110,11 @@ public:
     // Writes pending changes to the file now.
     void sync();
 
-private:
-    AppConfiguration();
+    // Logs what is wrong with the settings file, if anything (also done on construction, when
+    // the log file may not be open yet).
+    void reportFileState() const;
 
+private:
     QVariant _value(const char* key, const QVariant& defaultValue = QVariant()) const;
     QVariant _nullDefaulted(const char* key, const QVariant& defaultValue) const;
     QString _emptyAsAbsent(const char* key) const;
@@ -109,5 +123,7 @@ private:
     void _syncPrivate();
 
     QString m_filePath;
-    std::shared_ptr<QSettings> m_settings;
+    std::shared_ptr<PrivateSettingsFile> m_file;
+    // The file's settings object.
+    QSettings* m_settings = nullptr;
 };

@@ -8,6 +8,7 @@
 class HardwareIdentifier
 {
 public:
+    // Process-wide: the identifier is computed once and must read the same everywhere in a run.
     static HardwareIdentifier& instance();
 
     QString GUID();

@@ -1,5 +1,7 @@
 #include "app/MessageHandler.h"
 
+#include "app/ApplicationIdentity.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QMutex>
@@ -68,7 +70,7 @@ int logFileDescriptor()
 
 QString buildLogPath(const QString& dataFolder, const QDateTime& startTime)
 {
-    return dataFolder + QStringLiteral("/Tessary Workspace")
+    return dataFolder + QLatin1Char('/') + QLatin1String(ApplicationIdentity::kApplicationName)
            + startTime.toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".log");
 }
 

@@ -19,6 +19,7 @@ namespace ProcessExit {
 namespace {
 
 std::atomic_flag s_terminating = ATOMIC_FLAG_INIT;
+std::atomic_flag s_exitScheduled = ATOMIC_FLAG_INIT;
 int s_signalSockets[2] = { -1, -1 };
 
 void onTerminationSignal(int)
@@ -31,6 +32,8 @@ void onTerminationSignal(int)
 
 void scheduleExitTask()
 {
+    if (s_exitScheduled.test_and_set())
+        return;
     WorkerExecutor* worker = WorkerExecutorPool::instance().acquire();
     worker->post([] {
         QThread::sleep(3);
@@ -61,6 +64,8 @@ void quitOnTerminationSignals()
         char buffer[16];
         [[maybe_unused]] const ssize_t n = ::read(s_signalSockets[1], buffer, sizeof(buffer));
         qInfo("Termination requested");
+        // The countdown starts with the request: the event loop may take a while to wind down.
+        scheduleExitTask();
         QCoreApplication::exit(0);
     });
 

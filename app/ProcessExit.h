@@ -4,14 +4,16 @@
 namespace ProcessExit {
 
 // Posts the exit task to a pool worker: 3 seconds from now it ends the process with exit code 0,
-// whatever the rest of shut-down is doing.
+// whatever the rest of shut-down is doing. Only the first call posts it; the countdown runs from
+// the first request to end.
 void scheduleExitTask();
 
 // Logs "Terminating process" and ends the process at once with exit code 0, without running
 // static destructors. Only the first caller gets through; a later caller waits for the end.
 [[noreturn]] void terminateProcess();
 
-// Makes SIGTERM, SIGINT and SIGHUP end the event loop, as closing the window does.
+// Makes SIGTERM, SIGINT and SIGHUP end the event loop, as closing the window does, and starts
+// the exit task's countdown.
 void quitOnTerminationSignals();
 
 } // namespace ProcessExit

@@ -1,5 +1,16 @@
 #include "app/Settings.h"
 
+namespace {
+
+// What a new store starts with. "testproperty" marks a store whose defaults have been written;
+// it is the only default so far, and it is never changed afterwards.
+const struct {
+    const char* key;
+    bool value;
+} kDefaults[] = { { "testproperty", true } };
+
+} // namespace
+
 Settings::Settings(QObject* parent)
     : QSettings(parent)
 {
@@ -39,7 +50,8 @@ bool Settings::boolValue(const QString& key) const
 
 void Settings::initToDefaults()
 {
-    setValueIfNotSet(QStringLiteral("testproperty"), true);
+    for (const auto& entry : kDefaults)
+        setValueIfNotSet(QLatin1String(entry.key), entry.value);
 }
 
 bool Settings::isEmpty(const QString& key) const

@@ -19,6 +19,7 @@ public:
     Q_INVOKABLE QVariant value(const QString& key) const;
     Q_INVOKABLE bool boolValue(const QString& key, bool defaultValue) const;
     Q_INVOKABLE bool boolValue(const QString& key) const;
+    // Writes each default the store does not hold yet.
     Q_INVOKABLE void initToDefaults();
     Q_INVOKABLE bool isEmpty(const QString& key) const;
 

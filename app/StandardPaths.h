@@ -27,3 +27,22 @@ QString privateUserFolder();
 
 // Creates a folder (and its parents) and makes the folder itself readable by the owner only.
 bool makePrivateFolder(const QString& path);
+
+// Whether a folder may hold the program's private files: empty when it belongs to the user
+// running the program and nobody else may write to it; otherwise why not, in words for the user
+// ("it belongs to another user (uid 1001)"). A folder that does not exist has no problem.
+QString privateFolderProblem(const QString& path);
+
+// What preparePrivateFile found at the path.
+enum class PrivateFile {
+    Ready,        // a regular file, readable and writable by its owner only
+    Missing,      // not there, and it cannot be made (a folder that cannot be written)
+    SymbolicLink, // left alone: the program never reads or writes through a link
+    Unusable,     // not a regular file
+};
+
+// Makes a file of the program private before a settings layer writes it: creates it empty and
+// owner-only when it is missing and narrows the mode of an existing one to the owner, without
+// ever following a symbolic link. The settings layer replaces the file through a temporary file
+// that keeps the mode of the file it replaces.
+PrivateFile preparePrivateFile(const QString& path);

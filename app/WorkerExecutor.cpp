@@ -2,7 +2,29 @@
 
 #include "app/Logging.h"
 
+#include <atomic>
 #include <exception>
+
+namespace {
+
+std::atomic<WorkerExecutor::ThreadStartHook> s_threadStartHook { nullptr };
+
+} // namespace
+
+void WorkerExecutor::setThreadStartHook(ThreadStartHook hook)
+{
+    s_threadStartHook.store(hook);
+}
+
+void WorkerExecutor::_runThreadStartHook()
+{
+    thread_local ThreadStartHook ran = nullptr;
+    const ThreadStartHook hook = s_threadStartHook.load();
+    if (hook && hook != ran) {
+        ran = hook;
+        hook();
+    }
+}
 
 WorkerExecutor::WorkerExecutor()
     : m_thread(&WorkerExecutor::_run, this)
@@ -34,6 +56,7 @@ bool WorkerExecutor::isCurrentThread() const
 
 void WorkerExecutor::_run()
 {
+    _runThreadStartHook();
     for (;;) {
         Task task;
         {
@@ -43,6 +66,7 @@ void WorkerExecutor::_run()
             m_queue.erase(m_queue.begin());
             m_running = true;
         }
+        _runThreadStartHook();
         try {
             task();
         } catch (const std::exception& error) {

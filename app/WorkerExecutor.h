@@ -28,8 +28,15 @@ public:
 
     bool isCurrentThread() const;
 
+    // A function each worker thread runs once before its first task, and a worker that started
+    // before it was set runs before its next task: the shell gives every worker what its crash
+    // handler needs there. Set once, early; null removes it.
+    using ThreadStartHook = void (*)();
+    static void setThreadStartHook(ThreadStartHook hook);
+
 private:
     void _run();
+    static void _runThreadStartHook();
 
     std::vector<Task> m_queue;
     std::condition_variable m_condition;

@@ -5,11 +5,17 @@
 
 class WorkerExecutor;
 
-// The process-wide pool of idle workers: five at first use, one more whenever all are lent out.
+// A pool of idle workers: five at first, one more whenever all are lent out. Workers are never
+// destroyed, so a pool going away leaves its workers idle for good.
 class WorkerExecutorPool
 {
 public:
+    // Process-wide: workers live as long as the process, and one pool for all borrowers keeps
+    // their number as small as the busiest moment needs.
     static WorkerExecutorPool& instance();
+
+    // A pool of its own (tests); the program shares instance().
+    WorkerExecutorPool();
 
     // The worker idle longest, or a new one; never null.
     WorkerExecutor* acquire();
@@ -19,8 +25,6 @@ public:
     int idleCount();
 
 private:
-    WorkerExecutorPool();
-
     std::mutex m_mutex;
     std::vector<WorkerExecutor*> m_idle;
 };

@@ -1,6 +1,7 @@
 #include "app/shell/GenericCrashHandler.h"
 
 #include "app/Logging.h"
+#include "app/WorkerExecutor.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -40,7 +41,24 @@ std::atomic<bool> s_installed { false };
 // The thread that writes the dump; 0 until a fatal signal arrives.
 std::atomic<long> s_handlingThread { 0 };
 struct sigaction s_previous[sizeof(kSignals) / sizeof(kSignals[0])];
-void* s_alternateStack = nullptr;
+
+// The alternate signal stack of one thread: a stack overflow leaves no stack to run the handler
+// on, and each thread needs a stack of its own. Given up when the thread ends.
+struct AlternateStack
+{
+    void* memory = nullptr;
+
+    ~AlternateStack()
+    {
+        if (!memory)
+            return;
+        stack_t disable {};
+        disable.ss_flags = SS_DISABLE;
+        ::sigaltstack(&disable, nullptr);
+        ::free(memory);
+    }
+};
+thread_local AlternateStack t_alternateStack;
 
 void writeText(int fd, const char* text)
 {
@@ -164,13 +182,10 @@ void GenericCrashHandlerPrivate::initCrashHandler(const QString& dumpPath)
     void* warmUp[4];
     ::backtrace(warmUp, 4);
 
-    // A stack overflow leaves no stack to run the handler on.
-    const size_t stackSize = std::max<size_t>(SIGSTKSZ, 64 * 1024);
-    s_alternateStack = ::malloc(stackSize);
-    stack_t stack {};
-    stack.ss_sp = s_alternateStack;
-    stack.ss_size = stackSize;
-    ::sigaltstack(&stack, nullptr);
+    // This thread now; the workers as they start (or before their next task); the scene graph's
+    // render thread is given its stack by start-up when it starts.
+    GenericCrashHandler::prepareThread();
+    WorkerExecutor::setThreadStartHook(&GenericCrashHandler::prepareThread);
 
     struct sigaction action {};
     action.sa_sigaction = onFatalSignal;
@@ -179,6 +194,27 @@ void GenericCrashHandlerPrivate::initCrashHandler(const QString& dumpPath)
     for (size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i)
         ::sigaction(kSignals[i], &action, &s_previous[i]);
     s_installed.store(true);
+}
+
+void GenericCrashHandler::prepareThread()
+{
+    if (t_alternateStack.memory)
+        return;
+    // A stack that someone else gave the thread stays.
+    stack_t current {};
+    if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+        return;
+    const size_t size = std::max<size_t>(SIGSTKSZ, 64 * 1024);
+    void* memory = ::malloc(size);
+    if (!memory)
+        return;
+    stack_t stack {};
+    stack.ss_sp = memory;
+    stack.ss_size = size;
+    if (::sigaltstack(&stack, nullptr) == 0)
+        t_alternateStack.memory = memory;
+    else
+        ::free(memory);
 }
 
 GenericCrashHandler* GenericCrashHandler::instance()

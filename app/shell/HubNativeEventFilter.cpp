@@ -4,14 +4,12 @@
 
 #include <QMetaObject>
 #include <QMouseEvent>
-#include <QQmlEngine>
 #include <QTabletEvent>
 #include <QTouchEvent>
 
-HubNativeEventFilter::HubNativeEventFilter(QObject* canvasManager, QQmlEngine* engine, QObject* parent)
+HubNativeEventFilter::HubNativeEventFilter(QObject* canvasManager, QObject* parent)
     : QObject(parent)
     , m_canvasManager(canvasManager)
-    , m_engine(engine)
 {
 }
 

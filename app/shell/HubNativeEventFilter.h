@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 
-class QQmlEngine;
 class QTabletEvent;
 class QTouchEvent;
 
@@ -19,7 +18,7 @@ class HubNativeEventFilter : public QObject
     Q_OBJECT
 
 public:
-    HubNativeEventFilter(QObject* canvasManager, QQmlEngine* engine, QObject* parent = nullptr);
+    explicit HubNativeEventFilter(QObject* canvasManager, QObject* parent = nullptr);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -35,7 +34,6 @@ private:
     static void _decrement(int& counter);
 
     QPointer<QObject> m_canvasManager;
-    QPointer<QQmlEngine> m_engine;
     int m_mouse = 0;
     int m_touch = 0;
     int m_pen = 0;

@@ -8,16 +8,25 @@
 class SingleInstanceGuard
 {
 public:
+    enum class Result {
+        Acquired,      // this process now holds the guard
+        HeldElsewhere, // another instance holds it
+        Failed,        // the lock file cannot be made or locked; error() says why
+    };
+
     SingleInstanceGuard(const QString& folder, const QString& key);
     ~SingleInstanceGuard();
     SingleInstanceGuard(const SingleInstanceGuard&) = delete;
     SingleInstanceGuard& operator=(const SingleInstanceGuard&) = delete;
 
-    // True when this process now holds the guard; false when another instance holds it or the
-    // lock file cannot be made.
-    bool tryAcquire();
+    Result tryAcquire();
+
+    QString path() const { return m_path; }
+    // Why the last tryAcquire failed, as the system said it.
+    QString error() const { return m_error; }
 
 private:
     QString m_path;
+    QString m_error;
     int m_fd = -1;
 };

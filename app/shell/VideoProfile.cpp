@@ -82,13 +82,13 @@ int VideoProfile::_vendorId(const QString& vendorText)
     return UnknownVendor;
 }
 
-int VideoProfile::_canvasResolutionState(const QSize& screenSize)
+VideoProfile::CanvasResolutionState VideoProfile::_canvasResolutionState(const QSize& screenSize)
 {
     if (screenSize.width() > 3840 || screenSize.height() > 2160)
-        return 0;
+        return BeyondUltraHd;
     if (screenSize.width() <= 2048 || screenSize.height() <= 1152)
-        return 2;
-    return 1;
+        return UpToQwxga;
+    return UltraHd;
 }
 
 bool VideoProfile::_isSoftwareRenderer(const QString& rendererText)
@@ -106,7 +106,7 @@ bool VideoProfile::_softwareRendererAllowed()
     return qEnvironmentVariable("TESSARY_ALLOW_SOFTWARE_GL") == QLatin1String("1");
 }
 
-bool VideoProfile::_fail(int code, const QString& text)
+bool VideoProfile::_fail(ErrorCode code, const QString& text)
 {
     m_errorCode = code;
     m_errorText = text;
@@ -116,12 +116,12 @@ bool VideoProfile::_fail(int code, const QString& text)
 bool VideoProfile::applyProfile(QGuiApplication* app)
 {
     if (!app)
-        return _fail(0, QStringLiteral("QGuiApplication is not set."));
+        return _fail(NoApplication, QStringLiteral("QGuiApplication is not set."));
     // The window system integration switches event compression on when it starts.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, m_compressEvents);
     Probe probe;
     if (!_probe(&probe))
-        return _fail(0, QStringLiteral("Cannot create an OpenGL context."));
+        return _fail(NoOpenGLContext, QStringLiteral("Cannot create an OpenGL context."));
     return applyProbe(probe);
 }
 
@@ -216,16 +216,16 @@ bool VideoProfile::applyProbe(const Probe& probe)
         m_memory = probe.rendererMemory;
 
     if (software && !softwareAllowed)
-        return _fail(5, QStringLiteral("GDI Generic driver detected. Use basic default surface format."));
+        return _fail(GenericDriver, QStringLiteral("GDI Generic driver detected. Use basic default surface format."));
     if (!softwareAllowed && m_memory < kMinimumMemory)
-        return _fail(0, QStringLiteral("Insufficient gpu memory. The minium required is ") + QString::number(kMinimumMemory)
+        return _fail(InsufficientMemory, QStringLiteral("Insufficient gpu memory. The minium required is ") + QString::number(kMinimumMemory)
                             + QStringLiteral("MBytes."));
     if (m_desktopGL && (probe.majorVersion < 3 || (probe.majorVersion == 3 && probe.minorVersion < 3)))
-        return _fail(2, QStringLiteral("This gpu ( opengl ") + QString::number(probe.majorVersion) + QLatin1Char('.')
+        return _fail(OpenGLTooOld, QStringLiteral("This gpu ( opengl ") + QString::number(probe.majorVersion) + QLatin1Char('.')
                             + QString::number(probe.minorVersion)
                             + QStringLiteral(")does not support openGL version greater or equals than 3.3"));
     if (!softwareAllowed && m_vendorId == UnknownVendor)
-        return _fail(3, QStringLiteral("Unknown vendor for this video card: ") + probe.vendorText);
+        return _fail(VendorNotKnown, QStringLiteral("Unknown vendor for this video card: ") + probe.vendorText);
 
     QSurfaceFormat format;
     if (m_custom) {
@@ -241,12 +241,12 @@ bool VideoProfile::applyProbe(const Probe& probe)
         format.setBlueBufferSize(color);
         format.setAlphaBufferSize(m_configuration->alphaColorBuffer());
         m_format = format;
-        m_errorCode = 0;
+        m_errorCode = NoError;
         m_errorText.clear();
         return true;
     }
 
-    format.setSamples(m_canvasResolutionState == 1 ? 2 : 0);
+    format.setSamples(m_canvasResolutionState == UltraHd ? 2 : 0);
     if (m_desktopGL)
         format.setProfile(probe.majorVersion < 4 ? QSurfaceFormat::CompatibilityProfile : QSurfaceFormat::CoreProfile);
     else
@@ -277,20 +277,26 @@ bool VideoProfile::applyProbe(const Probe& probe)
     m_configuration->setAlphaColorBuffer(format.alphaBufferSize());
     m_configuration->setColorBuffer(format.redBufferSize());
     m_configuration->setStencilBuffer(format.stencilBufferSize());
-    m_errorCode = 0;
+    m_errorCode = NoError;
     m_errorText.clear();
     return true;
 }
 
 bool VideoProfile::canUseCanvasContext() const
 {
-    if (m_canvasResolutionState == 2)
+    if (m_canvasResolutionState == UpToQwxga)
         return true;
-    return m_canvasResolutionState == 1 && m_memory >= 1024 && m_format.samples() <= 2 && m_probe.processor.model != 0x4C;
+    // Model 0x4C of family 6 is Intel's Airmont Atom (Cherry Trail, Braswell), found in small
+    // display PCs: even with enough graphics memory it is too slow to draw a 4K canvas of its own.
+    constexpr int kAirmontAtomModel = 0x4C;
+    return m_canvasResolutionState == UltraHd && m_memory >= 1024 && m_format.samples() <= 2
+           && m_probe.processor.model != kAirmontAtomModel;
 }
 
 void VideoProfile::logProfile() const
 {
+    // The profile's file was opened before the log file was; a problem with it is told again here.
+    m_configuration->reportFileState();
     const QString p = QStringLiteral("[VideoProfile] ");
     const QSurfaceFormat& requested = m_probe.requestedFormat;
     auto line = [&p](const QString& text) { qInfo().noquote() << p + text; };
@@ -309,7 +315,7 @@ void VideoProfile::logProfile() const
     line(QStringLiteral("OpenGL Minor Version: ") + number(m_probe.minorVersion));
     line(QStringLiteral("Canvas Resolution ") + number(m_probe.screenSize.width()) + QLatin1Char('x')
          + number(m_probe.screenSize.height()));
-    line(QStringLiteral("Canvas Resolution state: ") + number(m_canvasResolutionState));
+    line(QStringLiteral("Canvas Resolution state: ") + number(int(m_canvasResolutionState)));
     formatLine("samples: ", number(m_format.samples()), number(requested.samples()));
     formatLine("swapInterval: ", number(m_format.swapInterval()), number(requested.swapInterval()));
     formatLine("swaBehavior: ", QLatin1String(swapBehaviorText(m_format.swapBehavior())),

@@ -23,6 +23,22 @@ class VideoProfile : public QObject
 public:
     enum Vendor { UnknownVendor = 0, Nvidia = 1, Intel = 2, Ati = 3 };
 
+    // Why applyProfile refused the graphics stack. The numbers are those the profile has always
+    // reported, so several reasons share 0.
+    enum ErrorCode {
+        NoError = 0,
+        NoApplication = 0,
+        NoOpenGLContext = 0,
+        InsufficientMemory = 0,
+        OpenGLTooOld = 2,
+        VendorNotKnown = 3,
+        GenericDriver = 5
+    };
+
+    // How far the primary screen lets the canvas go: beyond 3840 x 2160, up to that, or a screen
+    // at most 2048 wide or 1152 high.
+    enum CanvasResolutionState { BeyondUltraHd = 0, UltraHd = 1, UpToQwxga = 2 };
+
     // What the probe reads of the graphics stack and the machine.
     struct Probe
     {
@@ -50,22 +66,22 @@ public:
     bool canUseCanvasContext() const;
     void logProfile() const;
 
-    int errorCode() const { return m_errorCode; }
+    ErrorCode errorCode() const { return m_errorCode; }
     QString errorText() const { return m_errorText; }
     int vendorId() const { return m_vendorId; }
     unsigned memory() const { return m_memory; }
-    int canvasResolutionState() const { return m_canvasResolutionState; }
+    CanvasResolutionState canvasResolutionState() const { return m_canvasResolutionState; }
     QSurfaceFormat format() const { return m_format; }
 
     static int _vendorId(const QString& vendorText);
-    static int _canvasResolutionState(const QSize& screenSize);
+    static CanvasResolutionState _canvasResolutionState(const QSize& screenSize);
     static bool _isSoftwareRenderer(const QString& rendererText);
     static bool _softwareRendererAllowed();
 
 private:
     bool _probe(Probe* probe);
     unsigned _videoMemory(const Probe& probe) const;
-    bool _fail(int code, const QString& text);
+    bool _fail(ErrorCode code, const QString& text);
 
     bool m_custom;
     std::unique_ptr<VideoProfileConfiguration> m_configuration;
@@ -73,9 +89,9 @@ private:
     QSurfaceFormat m_format;
     int m_vendorId = UnknownVendor;
     unsigned m_memory = 0;
-    int m_canvasResolutionState = 0;
+    CanvasResolutionState m_canvasResolutionState = BeyondUltraHd;
     bool m_desktopGL = true;
     bool m_compressEvents = false;
-    int m_errorCode = 0;
+    ErrorCode m_errorCode = NoError;
     QString m_errorText;
 };

@@ -1,9 +1,39 @@
 #include "app/shell/VideoProfileConfiguration.h"
 
+#include "app/Logging.h"
+
 VideoProfileConfiguration::VideoProfileConfiguration(const QString& fileName, QObject* parent)
     : QObject(parent)
-    , m_settings(fileName, QSettings::IniFormat)
+    , m_file(fileName)
+    , m_settings(m_file.settings())
 {
+    reportFileState();
+}
+
+void VideoProfileConfiguration::reportFileState() const
+{
+    const QString fileName = m_file.path();
+    switch (m_file.state()) {
+    case PrivateSettingsFile::State::Ready:
+        break;
+    case PrivateSettingsFile::State::FormatError:
+        LOG_WARN << "The graphics settings file" << fileName << "has lines that cannot be read; the file as it was is kept in"
+                 << m_file.copyPath();
+        break;
+    case PrivateSettingsFile::State::Unreadable:
+        LOG_WARN << "Cannot read the graphics settings file" << fileName << "- the defaults are used and the file is left as it is";
+        break;
+    case PrivateSettingsFile::State::SymbolicLink:
+    case PrivateSettingsFile::State::Unusable:
+        LOG_WARN << "The graphics settings file" << fileName << "is not a regular file of its own (a symbolic link or"
+                 << "another kind of entry); it is neither read nor written, and the defaults are used";
+        break;
+    }
+}
+
+void VideoProfileConfiguration::_sync()
+{
+    m_file.sync();
 }
 
 QVariant VideoProfileConfiguration::_get(const char* key, const QVariant& defaultValue)
@@ -11,7 +41,7 @@ QVariant VideoProfileConfiguration::_get(const char* key, const QVariant& defaul
     const QString name = QLatin1String(key);
     if (!m_settings.contains(name)) {
         m_settings.setValue(name, defaultValue);
-        m_settings.sync();
+        _sync();
         return defaultValue;
     }
     return m_settings.value(name);
@@ -20,7 +50,7 @@ QVariant VideoProfileConfiguration::_get(const char* key, const QVariant& defaul
 void VideoProfileConfiguration::_set(const char* key, const QVariant& value)
 {
     m_settings.setValue(QLatin1String(key), value);
-    m_settings.sync();
+    _sync();
 }
 
 int VideoProfileConfiguration::alphaColorBuffer() { return _get("opengl/alphacolorbuffer", 8).toInt(); }

@@ -1,18 +1,24 @@
 #pragma once
 
+#include "app/PrivateSettingsFile.h"
+
 #include <QObject>
-#include <QSettings>
 #include <QString>
 
 // The graphics settings file "videosettings.ini": the surface format chosen at the last start,
 // or the one the user supplies when opengl/custom is set. A getter that finds its key absent
-// writes the default; every setter writes through at once.
+// writes the default; every setter writes through at once. Owner-only like every file of the
+// data folder, and never read or written through a symbolic link.
 class VideoProfileConfiguration : public QObject
 {
     Q_OBJECT
 
 public:
     explicit VideoProfileConfiguration(const QString& fileName, QObject* parent = nullptr);
+
+    // Logs what is wrong with the file, if anything (also done on construction, which comes
+    // before the log file is open).
+    void reportFileState() const;
 
     int alphaColorBuffer();
     int colorBuffer();
@@ -44,5 +50,8 @@ private:
     QVariant _get(const char* key, const QVariant& defaultValue);
     void _set(const char* key, const QVariant& value);
 
-    QSettings m_settings;
+    void _sync();
+
+    PrivateSettingsFile m_file;
+    QSettings& m_settings;
 };

@@ -10,6 +10,7 @@ const fs = require('fs');
 const path = require('path');
 const vm = require('vm');
 const os = require('os');
+const zlib = require('zlib');
 const { execFileSync } = require('child_process');
 const { woffToTtf } = require('./woff');
 
@@ -49,12 +50,14 @@ for (const [weight, style] of [[300, 'Light'], [400, 'Regular'], [600, 'SemiBold
 output('Montserrat-LICENSE.txt', fs.readFileSync(path.join(modules, '@fontsource/montserrat/LICENSE')));
 
 // Text as outlines, so that pictures do not depend on the fonts installed where they are drawn.
+// The outline's commands serve the pictures drawn in pixels.
 function textPath(text, style, size, x, y, fill, anchor) {
     const font = fonts[style];
     const width = font.getAdvanceWidth(text, size);
     const left = anchor === 'middle' ? x - width / 2 : x;
-    const d = font.getPath(text, left, y, size).toPathData(2);
-    return { svg: `<path d="${d}" fill="${fill}"/>`, width };
+    const outline = font.getPath(text, left, y, size);
+    const d = outline.toPathData(2);
+    return { svg: `<path d="${d}" fill="${fill}"/>`, width, commands: outline.commands, fill };
 }
 
 // ------------------------------------------------------------------ svg helpers
@@ -99,18 +102,32 @@ function iconPicture(width, height, design) {
     return svg(width, height, body);
 }
 
-// The product mark: a yellow tile with a white board and a dark stroke drawn across it.
+// The product mark: a yellow tile with a white board and a dark stroke drawn across it, on a
+// 100 x 100 grid. The same shapes make the SVG pictures and the splash pictures drawn in pixels.
+const MARK = [
+    { rect: [0, 0, 100, 100, 22], fill: '#ffd100' },
+    { rect: [18, 24, 64, 44, 6], fill: '#ffffff' },
+    { d: 'M28 56 C38 36 46 62 56 44 C62 34 68 40 72 36', stroke: '#181d30', width: 6, join: true },
+    { d: 'M50 68 L50 80 M38 80 L62 80', stroke: '#181d30', width: 6 },
+];
+
 function mark(size, x, y) {
-    const s = size / 100;
-    return `<g transform="translate(${x} ${y}) scale(${s})">`
-        + '<rect x="0" y="0" width="100" height="100" rx="22" ry="22" fill="#ffd100"/>'
-        + '<rect x="18" y="24" width="64" height="44" rx="6" ry="6" fill="#ffffff"/>'
-        + '<path d="M28 56 C38 36 46 62 56 44 C62 34 68 40 72 36" fill="none" stroke="#181d30" stroke-width="6" stroke-linecap="round" stroke-linejoin="round"/>'
-        + '<path d="M50 68 L50 80 M38 80 L62 80" fill="none" stroke="#181d30" stroke-width="6" stroke-linecap="round"/>'
-        + '</g>';
+    let body = '';
+    for (const shape of MARK) {
+        if (shape.rect) {
+            const [rx, ry, w, h, r] = shape.rect;
+            body += `<rect x="${rx}" y="${ry}" width="${w}" height="${h}" rx="${r}" ry="${r}" fill="${shape.fill}"/>`;
+        } else {
+            body += `<path d="${shape.d}" fill="none" stroke="${shape.stroke}" stroke-width="${shape.width}" stroke-linecap="round"`
+                + `${shape.join ? ' stroke-linejoin="round"' : ''}/>`;
+        }
+    }
+    return `<g transform="translate(${x} ${y}) scale(${size / 100})">${body}</g>`;
 }
 
-function logo(width, height, variant) {
+// Where the parts of the logo go in a box of width x height: the mark, then the name in
+// Montserrat ("Tessary" SemiBold, " Workspace" Light), all scaled to fit and centred.
+function logoLayout(width, height, variant) {
     const ink = variant === 'dark' ? '#2c2c38' : '#ffffff';
     const markSize = height * 0.8;
     const gap = height * 0.18;
@@ -119,12 +136,22 @@ function logo(width, height, variant) {
     const second = textPath(' Workspace', 'Light', nameSize, 0, 0, ink);
     const total = markSize + gap + first.width + second.width;
     const scale = Math.min(1, (width * 0.98) / total);
-    const left = (width - total * scale) / 2;
     const baseline = height / 2 + nameSize * 0.35;
-    const a = textPath('Tessary', 'SemiBold', nameSize, markSize + gap, baseline, ink);
-    const b = textPath(' Workspace', 'Light', nameSize, markSize + gap + first.width, baseline, ink);
-    const top = (height - height * scale) / 2;
-    const body = `<g transform="translate(${left} ${top}) scale(${scale})">${mark(markSize, 0, (height - markSize) / 2)}${a.svg}${b.svg}</g>`;
+    return {
+        left: (width - total * scale) / 2,
+        top: (height - height * scale) / 2,
+        scale,
+        markSize,
+        markY: (height - markSize) / 2,
+        words: [textPath('Tessary', 'SemiBold', nameSize, markSize + gap, baseline, ink),
+                textPath(' Workspace', 'Light', nameSize, markSize + gap + first.width, baseline, ink)],
+    };
+}
+
+function logo(width, height, variant) {
+    const l = logoLayout(width, height, variant);
+    const body = `<g transform="translate(${l.left} ${l.top}) scale(${l.scale})">${mark(l.markSize, 0, l.markY)}`
+        + `${l.words.map(w => w.svg).join('')}</g>`;
     return svg(width, height, body);
 }
 
@@ -157,19 +184,292 @@ function fileType(width, height, label, fill) {
     return svg(width, height, body);
 }
 
+// The workspace background: a diagonal gradient, a soft yellow glow at the top right and a grid
+// of faint dots. Drawn as SVG for the window and in pixels for the splash pictures.
+const BACKGROUND = {
+    sky: ['#2b3045', '#181d30'],
+    glow: { cx: 0.78, cy: 0.2, r: 0.6, colour: '#ffd100', opacity: 0.10 },
+    dots: { spacing: 80, diameter: 4, colour: '#ffffff', opacity: 0.08 },
+};
+
 function workspaceBackground(width, height) {
+    const b = BACKGROUND;
     let dots = '';
-    for (let y = 40; y < height; y += 80)
-        for (let x = 40; x < width; x += 80)
+    for (let y = b.dots.spacing / 2; y < height; y += b.dots.spacing)
+        for (let x = b.dots.spacing / 2; x < width; x += b.dots.spacing)
             dots += `M${x} ${y}h0.01`;
     const body = '<defs><linearGradient id="sky" x1="0" y1="0" x2="1" y2="1">'
-        + '<stop offset="0" stop-color="#2b3045"/><stop offset="1" stop-color="#181d30"/></linearGradient>'
-        + '<radialGradient id="glow" cx="0.78" cy="0.2" r="0.6"><stop offset="0" stop-color="#ffd100" stop-opacity="0.10"/>'
-        + '<stop offset="1" stop-color="#ffd100" stop-opacity="0"/></radialGradient></defs>'
+        + `<stop offset="0" stop-color="${b.sky[0]}"/><stop offset="1" stop-color="${b.sky[1]}"/></linearGradient>`
+        + `<radialGradient id="glow" cx="${b.glow.cx}" cy="${b.glow.cy}" r="${b.glow.r}">`
+        + `<stop offset="0" stop-color="${b.glow.colour}" stop-opacity="${b.glow.opacity.toFixed(2)}"/>`
+        + `<stop offset="1" stop-color="${b.glow.colour}" stop-opacity="0"/></radialGradient></defs>`
         + `<rect x="0" y="0" width="${width}" height="${height}" fill="url(#sky)"/>`
         + `<rect x="0" y="0" width="${width}" height="${height}" fill="url(#glow)"/>`
-        + `<path d="${dots}" stroke="#ffffff" stroke-opacity="0.08" stroke-width="4" stroke-linecap="round"/>`;
+        + `<path d="${dots}" stroke="${b.dots.colour}" stroke-opacity="${b.dots.opacity}" stroke-width="${b.dots.diameter}" stroke-linecap="round"/>`;
     return svg(width, height, body);
+}
+
+// ------------------------------------------------------------------ pictures drawn in pixels
+// The native splash screen shows a PNG before any QML runs. It is drawn here from the same
+// background, mark and font as the window and its logo, so that start-up shows one brand.
+
+function rgb(hex) {
+    return [1, 3, 5].map(i => parseInt(hex.slice(i, i + 2), 16));
+}
+
+// An RGB canvas that fills polygons with the non-zero rule, anti-aliased: every pixel row is
+// sampled on several lines, and each line's spans cover the pixels they cross in proportion.
+class Raster {
+    constructor(width, height) {
+        this.width = width;
+        this.height = height;
+        this.pixels = new Float32Array(width * height * 3);
+    }
+
+    set(x, y, colour) {
+        const at = (y * this.width + x) * 3;
+        this.pixels[at] = colour[0];
+        this.pixels[at + 1] = colour[1];
+        this.pixels[at + 2] = colour[2];
+    }
+
+    blend(x, y, colour, alpha) {
+        const at = (y * this.width + x) * 3;
+        for (let c = 0; c < 3; ++c)
+            this.pixels[at + c] += (colour[c] - this.pixels[at + c]) * alpha;
+    }
+
+    // polygons: arrays of [x, y] points in pixels, closed implicitly.
+    fill(polygons, hex, opacity = 1) {
+        const colour = rgb(hex);
+        const edges = [];
+        let top = Infinity, bottom = -Infinity;
+        for (const polygon of polygons) {
+            for (let i = 0; i < polygon.length; ++i) {
+                const [x0, y0] = polygon[i];
+                const [x1, y1] = polygon[(i + 1) % polygon.length];
+                if (y0 === y1)
+                    continue;
+                edges.push(y0 < y1 ? [x0, y0, x1, y1, 1] : [x1, y1, x0, y0, -1]);
+                top = Math.min(top, y0, y1);
+                bottom = Math.max(bottom, y0, y1);
+            }
+        }
+        const lines = 8;
+        const firstRow = Math.max(0, Math.floor(top)), lastRow = Math.min(this.height - 1, Math.ceil(bottom));
+        const coverage = new Float32Array(this.width + 1);
+        // The edges that a sampling line may cross, taken on as the lines go down.
+        edges.sort((a, b) => a[1] - b[1]);
+        let next = 0;
+        let active = [];
+        for (let row = firstRow; row <= lastRow; ++row) {
+            coverage.fill(0);
+            let touched = false;
+            for (let line = 0; line < lines; ++line) {
+                const y = row + (line + 0.5) / lines;
+                while (next < edges.length && edges[next][1] <= y)
+                    active.push(edges[next++]);
+                active = active.filter(edge => edge[3] > y);
+                const crossings = [];
+                for (const [x0, y0, x1, y1, direction] of active) {
+                    if (y >= y0 && y < y1)
+                        crossings.push([x0 + (y - y0) * (x1 - x0) / (y1 - y0), direction]);
+                }
+                if (crossings.length === 0)
+                    continue;
+                crossings.sort((a, b) => a[0] - b[0]);
+                let winding = 0;
+                for (let i = 0; i < crossings.length - 1; ++i) {
+                    winding += crossings[i][1];
+                    if (winding === 0)
+                        continue;
+                    const from = Math.max(0, crossings[i][0]), to = Math.min(this.width, crossings[i + 1][0]);
+                    for (let x = Math.floor(from); x < to; ++x) {
+                        coverage[x] += (Math.min(to, x + 1) - Math.max(from, x)) / lines;
+                        touched = true;
+                    }
+                }
+            }
+            if (!touched)
+                continue;
+            for (let x = 0; x < this.width; ++x) {
+                if (coverage[x] > 0)
+                    this.blend(x, row, colour, Math.min(1, coverage[x]) * opacity);
+            }
+        }
+    }
+
+    png() {
+        const crcTable = [];
+        for (let n = 0; n < 256; ++n) {
+            let c = n;
+            for (let k = 0; k < 8; ++k)
+                c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+            crcTable.push(c >>> 0);
+        }
+        const crc = data => {
+            let c = 0xffffffff;
+            for (const byte of data)
+                c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
+            return (c ^ 0xffffffff) >>> 0;
+        };
+        const chunk = (type, data) => {
+            const head = Buffer.alloc(8);
+            head.writeUInt32BE(data.length, 0);
+            head.write(type, 4, 'latin1');
+            const sum = Buffer.alloc(4);
+            sum.writeUInt32BE(crc(Buffer.concat([head.subarray(4), data])), 0);
+            return Buffer.concat([head, data, sum]);
+        };
+        const header = Buffer.alloc(13);
+        header.writeUInt32BE(this.width, 0);
+        header.writeUInt32BE(this.height, 4);
+        header.writeUInt8(8, 8);   // 8 bits per channel
+        header.writeUInt8(2, 9);   // RGB
+        const rows = Buffer.alloc((this.width * 3 + 1) * this.height);
+        for (let y = 0; y < this.height; ++y) {
+            const start = y * (this.width * 3 + 1);
+            rows[start] = 0;       // no filter
+            for (let i = 0; i < this.width * 3; ++i)
+                rows[start + 1 + i] = Math.max(0, Math.min(255, Math.round(this.pixels[y * this.width * 3 + i])));
+        }
+        return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
+                              chunk('IDAT', zlib.deflateSync(rows, { level: 9 })), chunk('IEND', Buffer.alloc(0))]);
+    }
+}
+
+// Outlines as polygons: path commands (M, L, Q, C, Z, absolute) flattened, each point mapped.
+function flatten(commands, map) {
+    const polygons = [];
+    let current = null, x = 0, y = 0;
+    const add = (px, py) => { current.push(map(px, py)); x = px; y = py; };
+    for (const c of commands) {
+        if (c.type === 'M') {
+            current = [];
+            polygons.push(current);
+            add(c.x, c.y);
+        } else if (c.type === 'L') {
+            add(c.x, c.y);
+        } else if (c.type === 'Q' || c.type === 'C') {
+            const x0 = x, y0 = y, steps = 16;
+            for (let i = 1; i <= steps; ++i) {
+                const t = i / steps, u = 1 - t;
+                if (c.type === 'Q')
+                    add(u * u * x0 + 2 * u * t * c.x1 + t * t * c.x, u * u * y0 + 2 * u * t * c.y1 + t * t * c.y);
+                else
+                    add(u * u * u * x0 + 3 * u * u * t * c.x1 + 3 * u * t * t * c.x2 + t * t * t * c.x,
+                        u * u * u * y0 + 3 * u * u * t * c.y1 + 3 * u * t * t * c.y2 + t * t * t * c.y);
+            }
+        }
+    }
+    return polygons;
+}
+
+// The commands of an SVG path text with absolute M, L and C.
+function parsePath(d) {
+    const commands = [];
+    const tokens = d.match(/[MLC]|-?[\d.]+/g);
+    let type = null;
+    for (let i = 0; i < tokens.length;) {
+        if (/[MLC]/.test(tokens[i]))
+            type = tokens[i++];
+        const n = k => Number(tokens[i + k]);
+        if (type === 'C') {
+            commands.push({ type, x1: n(0), y1: n(1), x2: n(2), y2: n(3), x: n(4), y: n(5) });
+            i += 6;
+        } else {
+            commands.push({ type, x: n(0), y: n(1) });
+            i += 2;
+        }
+    }
+    return commands;
+}
+
+function roundedRectangle(x, y, w, h, r, map) {
+    const points = [];
+    const corners = [[x + w - r, y + r, -90], [x + w - r, y + h - r, 0], [x + r, y + h - r, 90], [x + r, y + r, 180]];
+    for (const [cx, cy, start] of corners)
+        for (let i = 0; i <= 8; ++i) {
+            const a = (start + i * 90 / 8) * Math.PI / 180;
+            points.push(map(cx + r * Math.cos(a), cy + r * Math.sin(a)));
+        }
+    return points;
+}
+
+// Same winding for every part, so that the non-zero rule fills their union.
+function clockwise(polygon) {
+    let area = 0;
+    for (let i = 0; i < polygon.length; ++i) {
+        const [x0, y0] = polygon[i], [x1, y1] = polygon[(i + 1) % polygon.length];
+        area += x0 * y1 - x1 * y0;
+    }
+    return area < 0 ? polygon.slice().reverse() : polygon;
+}
+
+// A stroke with round caps and joins as polygons: a band along every segment, a disc at every point.
+function strokePolygons(lines, halfWidth) {
+    const parts = [];
+    const disc = (cx, cy) => clockwise(Array.from({ length: 24 }, (_, i) =>
+        [cx + halfWidth * Math.cos(i * Math.PI / 12), cy + halfWidth * Math.sin(i * Math.PI / 12)]));
+    for (const line of lines) {
+        for (let i = 0; i < line.length; ++i) {
+            parts.push(disc(...line[i]));
+            if (i + 1 === line.length)
+                continue;
+            const [x0, y0] = line[i], [x1, y1] = line[i + 1];
+            const length = Math.hypot(x1 - x0, y1 - y0) || 1;
+            const nx = -(y1 - y0) / length * halfWidth, ny = (x1 - x0) / length * halfWidth;
+            parts.push(clockwise([[x0 + nx, y0 + ny], [x1 + nx, y1 + ny], [x1 - nx, y1 - ny], [x0 - nx, y0 - ny]]));
+        }
+    }
+    return parts;
+}
+
+function drawBackground(raster, scale) {
+    const b = BACKGROUND, w = raster.width, h = raster.height;
+    const [from, to] = b.sky.map(rgb), glow = rgb(b.glow.colour);
+    for (let y = 0; y < h; ++y) {
+        for (let x = 0; x < w; ++x) {
+            const u = (x + 0.5) / w, v = (y + 0.5) / h;
+            const t = Math.min(1, Math.max(0, (u + v) / 2));
+            const sky = [0, 1, 2].map(c => from[c] + (to[c] - from[c]) * t);
+            const d = Math.min(1, Math.hypot(u - b.glow.cx, v - b.glow.cy) / b.glow.r);
+            const a = b.glow.opacity * (1 - d);
+            raster.set(x, y, sky.map((value, c) => value + (glow[c] - value) * a));
+        }
+    }
+    const dots = [];
+    const spacing = b.dots.spacing * scale;
+    for (let y = spacing / 2; y < h; y += spacing)
+        for (let x = spacing / 2; x < w; x += spacing)
+            dots.push([[x, y]]);
+    raster.fill(strokePolygons(dots, b.dots.diameter * scale / 2), b.dots.colour, b.dots.opacity);
+}
+
+// The splash picture: the workspace background with the large logo (730 x 228 design pixels) in
+// the middle, as the window shows them, at scale times the 1920 x 1080 design.
+function splashPicture(width, height, scale) {
+    const raster = new Raster(width, height);
+    drawBackground(raster, scale);
+    const box = { width: 730, height: 228 };
+    const l = logoLayout(box.width, box.height, 'large');
+    const originX = (width - box.width * scale) / 2 + l.left * scale;
+    const originY = (height - box.height * scale) / 2 + l.top * scale;
+    const inLogo = (x, y) => [originX + x * l.scale * scale, originY + y * l.scale * scale];
+    const markUnit = l.markSize / 100;
+    const inMark = (x, y) => inLogo(x * markUnit, l.markY + y * markUnit);
+    for (const shape of MARK) {
+        if (shape.rect) {
+            const [x, y, w, h, r] = shape.rect;
+            raster.fill([roundedRectangle(x, y, w, h, r, inMark)], shape.fill);
+        } else {
+            const lines = flatten(parsePath(shape.d), inMark);
+            raster.fill(strokePolygons(lines, shape.width / 2 * markUnit * l.scale * scale), shape.stroke);
+        }
+    }
+    for (const word of l.words)
+        raster.fill(flatten(word.commands, inLogo), word.fill);
+    return raster.png();
 }
 
 // ------------------------------------------------------------------ the designs
@@ -195,6 +495,7 @@ function picture(width, height, design) {
     case 'panel': return panel(width, height, rest[0], rest[1]);
     case 'line': return line(width, height, rest[0], rest[1]);
     case 'filetype': return fileType(width, height, rest[0], rest[1]);
+    case 'splash': return splashPicture(width, height, Number(rest[0]));
     default: throw new Error(`unknown picture kind ${kind}`);
     }
 }

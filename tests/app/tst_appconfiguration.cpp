@@ -7,14 +7,20 @@
 #include <QSettings>
 #include <QtTest>
 
-// One configuration per process: the cases run in order on one settings file.
+#include <memory>
+
+// Every case has a configuration over a settings file of its own, so that no case depends on
+// what another one wrote.
 class TestAppConfiguration : public QObject
 {
     Q_OBJECT
 
 private:
-    AppConfiguration& config() { return AppConfiguration::instance(); }
-    QString filePath() const { return TestEnvironment::instance().dataFolder() + "/TessaryWorkspaceSettings.ini"; }
+    std::unique_ptr<AppConfiguration> m_configuration;
+    QString m_filePath;
+
+    AppConfiguration& config() { return *m_configuration; }
+    QString filePath() const { return m_filePath; }
 
     // The value as the settings layer reads it.
     QVariant onDisk(const QString& key)
@@ -36,6 +42,30 @@ private:
     }
 
 private slots:
+    void init()
+    {
+        QString name = QString::fromLatin1(QTest::currentTestFunction());
+        if (QTest::currentDataTag())
+            name += QLatin1Char('-') + QString::fromLatin1(QTest::currentDataTag());
+        m_filePath = TestEnvironment::instance().root() + "/settings-" + name + ".ini";
+        QVERIFY(!QFileInfo::exists(m_filePath));
+        m_configuration = std::make_unique<AppConfiguration>(m_filePath);
+    }
+
+    void cleanup()
+    {
+        m_configuration.reset();
+    }
+
+    void programUsesTheFileInTheDataFolder()
+    {
+        const QString expected = TestEnvironment::instance().dataFolder() + "/TessaryWorkspaceSettings.ini";
+        QCOMPARE(AppConfiguration::defaultFilePath(), expected);
+        QCOMPARE(AppConfiguration::instance().filePath(), expected);
+        QCOMPARE(QCoreApplication::organizationName(), QString("BrindlewickTechnologiesLtd"));
+        QCOMPARE(QCoreApplication::applicationName(), QString("Tessary Workspace"));
+    }
+
     void freshInstallationDefaults()
     {
         QVERIFY(!QFileInfo::exists(filePath()) || readWholeFile(filePath()).isEmpty());
@@ -62,6 +92,27 @@ private slots:
         QCOMPARE(QCoreApplication::applicationName(), QString("Tessary Workspace"));
     }
 
+    // An installation may name the organisation and the program otherwise.
+    void identityFromTheFile()
+    {
+        write("app/organization", "Kiosk Makers");
+        write("app/domain", "kiosk.test");
+        write("app/name", "Board Room");
+        {
+            AppConfiguration provisioned(filePath());
+            QCOMPARE(QCoreApplication::organizationName(), QString("Kiosk Makers"));
+            QCOMPARE(QCoreApplication::organizationDomain(), QString("kiosk.test"));
+            QCOMPARE(QCoreApplication::applicationName(), QString("Board Room"));
+            QCOMPARE(provisioned.appName(), QString("Board Room"));
+        }
+        // Back to the program's own names for the other cases.
+        remove("app");
+        AppConfiguration plain(filePath());
+        QCOMPARE(QCoreApplication::organizationName(), QString("BrindlewickTechnologiesLtd"));
+        QCOMPARE(QCoreApplication::organizationDomain(), QString("brindlewick.test"));
+        QCOMPARE(QCoreApplication::applicationName(), QString("Tessary Workspace"));
+    }
+
     void writtenBackWhenAbsent()
     {
         QVERIFY(!onDisk("conf/showCursor").isValid());
@@ -75,7 +126,35 @@ private slots:
 
     void fileReadableByOwnerOnly()
     {
+        config().setHubName("Room 4");
+        QVERIFY(readWholeFile(filePath()).contains("hubname=Room 4"));
         QCOMPARE(QFileInfo(filePath()).permissions() & 0x0077, QFileDevice::Permissions());
+    }
+
+    // A link in place of the settings file is neither read nor written; the values set meanwhile
+    // last for the run.
+    void symbolicLinkIsNeitherReadNorWritten()
+    {
+        m_configuration.reset();
+        const QString target = filePath() + ".elsewhere";
+        const QByteArray original = "[app]\nhubid=elsewhere\n";
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(original);
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        QVERIFY(QFile::remove(filePath()));
+        QVERIFY(QFile::link(target, filePath()));
+
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("is a symbolic link; it is neither read nor written"));
+        AppConfiguration linked(filePath());
+        QCOMPARE(linked.hubId(), QString());
+        QCOMPARE(linked.showCursor(), false);
+        linked.setHubName("Room 9");
+        QCOMPARE(linked.hubName(), QString("Room 9"));
+        QCOMPARE(readWholeFile(target), original);
+        QVERIFY(QFileInfo(target).permissions() & QFileDevice::ReadOther);
+        QVERIFY(QFileInfo(filePath()).isSymLink());
     }
 
     void emptyAsAbsent_data()
@@ -130,7 +209,7 @@ private slots:
         config().setProxyType(stored);
         if (warns) {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(
-                QStringLiteral("\\[ WARN \\] AppConfiguration::_getInternalProxyType Error converting string \" \"%1\" \" from settings to ProxyType$")
+                QStringLiteral("\\[ WARN \\] \\S+ Error converting string \" \"%1\" \" from settings to ProxyType$")
                     .arg(QRegularExpression::escape(stored))));
         }
         QCOMPARE(config()._getInternalProxyType(), type);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -120,6 +121,40 @@ private slots:
         QVERIFY(dump.contains("address: 0x"));
         QVERIFY(dump.contains("backtrace:\n"));
         QVERIFY(dump.count('\n') > 6);
+    }
+
+    // Every thread the program starts has a stack of its own for the handler, so that a stack
+    // overflow there leaves a dump too. A real process crashes on such a thread.
+    void overflowOnAThreadOfTheProgram_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("pool worker") << "worker-overflow";
+        QTest::newRow("worker started before the handler") << "early-worker-overflow";
+        QTest::newRow("render thread") << "render-thread-overflow";
+    }
+    void overflowOnAThreadOfTheProgram()
+    {
+        QFETCH(QString, how);
+        if (how.startsWith("render") && qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("The scene graph needs a display");
+        const QString folder = TestEnvironment::instance().root() + "/dumps-thread-" + how;
+        QDir().mkpath(folder);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(TESSARY_CRASH_CHILD, { folder, how });
+        QVERIFY(child.waitForFinished(30000));
+        const QByteArray output = child.readAll();
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        const QRegularExpression threads("main thread (\\d+)\n(?:.*\n)*?crashing thread (\\d+)\n");
+        const QRegularExpressionMatch match = threads.match(QString::fromUtf8(output));
+        QVERIFY2(match.hasMatch(), output.constData());
+        QVERIFY2(match.captured(1) != match.captured(2), "the overflow ran on the main thread");
+        const QStringList files = dumps(folder);
+        QCOMPARE(files.size(), 1);
+        const QByteArray dump = readWholeFile(folder + "/" + files.first());
+        QVERIFY(dump.contains("signal: 11 (SIGSEGV)"));
+        QVERIFY2(dump.contains("\nthread: " + match.captured(2).toUtf8() + "\n"), dump.constData());
     }
 
     // Two threads fault at once: the second waits for the first to finish the dump instead of

@@ -91,7 +91,7 @@ private slots:
     void init()
     {
         m_canvas = new FakeCanvasManager;
-        m_filter = new HubNativeEventFilter(m_canvas, nullptr);
+        m_filter = new HubNativeEventFilter(m_canvas);
         qApp->installEventFilter(m_filter);
     }
 
@@ -198,7 +198,7 @@ private slots:
 
     void withoutBoardNothingIsSwallowed()
     {
-        HubNativeEventFilter idle(nullptr, nullptr);
+        HubNativeEventFilter idle(nullptr);
         qApp->removeEventFilter(m_filter);
         qApp->installEventFilter(&idle);
         QVERIFY(pen(QEvent::TabletPress));

@@ -9,6 +9,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The program itself, started as a user would start it.
 class TestProgram : public QObject
@@ -27,6 +29,40 @@ private:
     static QStringList dumps(const QString& folder)
     {
         return QDir(folder).entryList(QStringList("*.dmp"), QDir::Files);
+    }
+
+    // Another user than the one running the tests.
+    static constexpr uint kOtherUser = 4242;
+
+    static void writeFile(const QString& path, const QByteArray& data, QFileDevice::Permissions permissions)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(data);
+        file.close();
+        QVERIFY(file.setPermissions(permissions));
+    }
+
+    static QFileDevice::Permissions ownerOnly() { return QFileDevice::ReadOwner | QFileDevice::WriteOwner; }
+    // The mode bits of the entry itself.
+    static uint mode(const QString& path)
+    {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? uint(info.st_mode & 07777) : 0u;
+    }
+    static QFileDevice::Permissions everybodyReads()
+    {
+        return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    }
+
+    // Starts the program, waits until it runs and ends it again.
+    static void runOnce(ProgramRunner& program)
+    {
+        QVERIFY(program.start());
+        QVERIFY2(program.waitUntilRunning(), program.output().constData());
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
     }
 
 private slots:
@@ -152,6 +188,58 @@ private slots:
         QVERIFY(program.waitForFinished(10000));
     }
 
+    // Only what is really in the cache folder is removed: a link in it goes, what it points to
+    // stays; a cache folder that is itself a link is left alone.
+    void cacheCleaningFollowsNoLink_data()
+    {
+        QTest::addColumn<bool>("folderIsLink");
+        QTest::newRow("link in the cache folder") << false;
+        QTest::newRow("cache folder is a link") << true;
+    }
+    void cacheCleaningFollowsNoLink()
+    {
+        QFETCH(bool, folderIsLink);
+        ProgramRunner program(newWorld());
+        const QString cache = program.environment().value("XDG_CACHE_HOME") + "/BrindlewickTechnologiesLtd/Tessary Workspace";
+        const QString elsewhere = program.environment().value("HOME") + "/Documents";
+        writeFile(elsewhere + "/report.txt", "keep me\n", everybodyReads());
+        writeFile(elsewhere + "/inner/notes.txt", "keep me too\n", everybodyReads());
+        if (folderIsLink) {
+            QDir().mkpath(QFileInfo(cache).path());
+            QVERIFY(QFile::link(elsewhere, cache));
+        } else {
+            writeFile(cache + "/qmlcache/x.qmlc", "old", ownerOnly());
+            QVERIFY(QFile::link(elsewhere, cache + "/documents"));
+            QVERIFY(QFile::link(elsewhere + "/inner", cache + "/qmlcache/inner"));
+        }
+        runOnce(program);
+
+        QCOMPARE(readWholeFile(elsewhere + "/report.txt"), QByteArray("keep me\n"));
+        QCOMPARE(readWholeFile(elsewhere + "/inner/notes.txt"), QByteArray("keep me too\n"));
+        const QByteArray output = program.output();
+        if (folderIsLink) {
+            QVERIFY(QFileInfo(cache).isSymLink());
+            QVERIFY2(output.contains("Remove " + QFile::encodeName(cache) + ": false"), output.constData());
+            QVERIFY(output.contains("is a symbolic link; it is left as it is"));
+        } else {
+            QVERIFY2(output.contains("Remove " + QFile::encodeName(cache) + ": true"), output.constData());
+            QVERIFY(!QFileInfo::exists(cache + "/qmlcache/x.qmlc"));
+            QVERIFY(!QFileInfo(cache + "/documents").isSymLink());
+        }
+    }
+
+    // The web engine's profile stays in the private folder, also when its path holds a blank.
+    void webEngineProfileInThePrivateFolder()
+    {
+        ProgramRunner program(newWorld() + "/with blank");
+        runOnce(program);
+        const QString folder = program.privateFolder() + "/WebEngine";
+        QVERIFY2(program.output().contains("Web engine profile in \"" + QFile::encodeName(folder) + "/Storage\" and \""
+                                           + QFile::encodeName(folder) + "/Cache\""),
+                 program.output().constData());
+        QVERIFY(QFileInfo(folder).isDir());
+    }
+
     void restartInTheSameSecondAppends()
     {
         ProgramRunner program(newWorld());
@@ -187,6 +275,164 @@ private slots:
             QSKIP("This display has a hardware renderer");
         QCOMPARE(program.exitCode(), 1);
         QVERIFY(program.output().contains("Impossible to set profile"));
+    }
+
+    // Lines that cannot be parsed are gone once the program writes the file: a copy of the file
+    // as it was is kept first, and the log says so.
+    void settingsFileWithAFormatErrorIsKept()
+    {
+        ProgramRunner program(newWorld());
+        const QString file = program.dataFolder() + "/TessaryWorkspaceSettings.ini";
+        const QByteArray original = "[app]\nhubid=hub-7\nserial=SN-7\npassword=secret\n[proxy\nip=10.1.2.3\n"
+                                    "a line without a value\n[xmpp]\nport=5222\n";
+        writeFile(file, original, ownerOnly());
+        runOnce(program);
+
+        const QStringList copies = QDir(program.dataFolder()).entryList(QStringList("TessaryWorkspaceSettings.ini.unreadable-*"));
+        QCOMPARE(copies.size(), 1);
+        const QString copy = program.dataFolder() + "/" + copies.first();
+        QCOMPARE(readWholeFile(copy), original);
+        QCOMPARE(QFileInfo(copy).permissions() & 0x0077, QFileDevice::Permissions());
+        const QByteArray output = program.output();
+        QVERIFY2(output.contains("has lines that cannot be read") && output.contains(QFile::encodeName(copy)), output.constData());
+        QVERIFY(!output.contains("Cannot write the settings file"));
+        // The program went on with what it could read.
+        const QByteArray now = readWholeFile(file);
+        QVERIFY(now.contains("hubid=hub-7") && now.contains("showCursor=false"));
+    }
+
+    // A settings file that the user cannot read is left as it is, and the log says that the hub
+    // runs without its credentials.
+    void unreadableSettingsFileIsLeftAlone()
+    {
+        if (::geteuid() != 0)
+            QSKIP("Runs the program as another user, which needs root");
+        ProgramRunner program(newWorld());
+        QDir().mkpath(program.dataFolder());
+        program.giveWorldTo(kOtherUser);
+        const QString file = program.dataFolder() + "/TessaryWorkspaceSettings.ini";
+        const QByteArray original = "[app]\nhubid=hub-8\npassword=secret\n";
+        writeFile(file, original, ownerOnly());
+        program.setUser(kOtherUser);
+        // The other user cannot reach this display; what matters happens before any window.
+        program.setEnvironmentValue("QT_QPA_PLATFORM", "offscreen");
+        QVERIFY(program.start());
+        program.waitUntilRunning();
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(30000));
+
+        const QByteArray output = program.output();
+        QVERIFY2(output.contains("Cannot read the settings file") && output.contains("runs without its credentials"), output.constData());
+        QVERIFY(!output.contains("Cannot write the settings file"));
+        QCOMPARE(readWholeFile(file), original);
+        QCOMPARE(QFileInfo(file).ownerId(), 0u);
+        QCOMPARE(mode(file), 0600u);
+    }
+
+    // A symbolic link in place of a file of the data folder would let the program rewrite a file
+    // elsewhere: such a link is neither read nor written.
+    void linksInTheDataFolderAreNotFollowed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("settings file") << "TessaryWorkspaceSettings.ini";
+        QTest::newRow("graphics settings file") << "videosettings.ini";
+    }
+    void linksInTheDataFolderAreNotFollowed()
+    {
+        QFETCH(QString, name);
+        ProgramRunner program(newWorld());
+        QDir().mkpath(program.dataFolder());
+        const QString target = program.environment().value("HOME") + "/.profile";
+        const QByteArray profile = "export PATH=$HOME/bin:$PATH\n";
+        writeFile(target, profile, everybodyReads());
+        QVERIFY(QFile::link(target, program.dataFolder() + "/" + name));
+        runOnce(program);
+
+        QCOMPARE(readWholeFile(target), profile);
+        QCOMPARE(mode(target), 0644u);
+        QVERIFY(QFileInfo(program.dataFolder() + "/" + name).isSymLink());
+        QVERIFY2(program.output().contains("symbolic link"), program.output().constData());
+    }
+
+    void graphicsSettingsAreOwnerOnly()
+    {
+        ProgramRunner program(newWorld());
+        runOnce(program);
+        const QString file = program.dataFolder() + "/videosettings.ini";
+        QVERIFY(readWholeFile(file).contains("[opengl]"));
+        QCOMPARE(QFileInfo(file).permissions() & 0x0077, QFileDevice::Permissions());
+    }
+
+    // Folders that another user made, or may write to, could be used to read the hub's
+    // credentials or to make the program write elsewhere.
+    void foldersOfOthersAreRefused_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("otherOwner");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("data folder of another user") << "data" << true << QByteArray("it belongs to another user (uid 4242)");
+        QTest::newRow("data folder others may write") << "data" << false << QByteArray("other users may write to it (mode 0777)");
+        QTest::newRow("private folder of another user") << "private" << true << QByteArray("it belongs to another user (uid 4242)");
+        QTest::newRow("private folder others may write") << "private" << false << QByteArray("other users may write to it (mode 0777)");
+    }
+    void foldersOfOthersAreRefused()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, otherOwner);
+        QFETCH(QByteArray, reason);
+        ProgramRunner program(newWorld());
+        const QString path = folder == "data" ? program.dataFolder() : program.privateFolder();
+        QVERIFY(QDir().mkpath(path));
+        if (otherOwner)
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser), 0);
+        else
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0777), 0);
+        QVERIFY(program.start());
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        const QByteArray output = program.output();
+        QVERIFY2(output.contains("will not use the folder " + QFile::encodeName(path) + ": " + reason), output.constData());
+        QVERIFY(logFiles(program.dataFolder()).isEmpty());
+        QVERIFY(!QFileInfo::exists(program.dataFolder() + "/TessaryWorkspaceSettings.ini"));
+    }
+
+    // A lock file that cannot be made is no sign of another instance: the start says what is
+    // wrong and ends, without a box to dismiss.
+    void lockThatCannotBeMade_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("read-only data folder") << "read-only";
+        QTest::newRow("path near the length limit") << "long";
+    }
+    void lockThatCannotBeMade()
+    {
+        QFETCH(QString, kind);
+        QString world = newWorld();
+        if (kind == "long") {
+            // The data folder itself fits in PATH_MAX, the lock file's path does not.
+            const QString tail = "/data/BrindlewickTechnologiesLtd/TessaryWorkspace";
+            while (world.size() + tail.size() < 4096 - 12)
+                world += "/" + QString(qMin(200, 4096 - 12 - tail.size() - world.size() - 1), QChar('w'));
+        }
+        ProgramRunner program(world);
+        if (kind == "read-only") {
+            if (::geteuid() != 0)
+                QSKIP("Runs the program as another user, which needs root");
+            QDir().mkpath(program.dataFolder());
+            program.giveWorldTo(kOtherUser);
+            QCOMPARE(::chmod(QFile::encodeName(program.dataFolder()).constData(), 0500), 0);
+            program.setUser(kOtherUser);
+            program.setEnvironmentValue("QT_QPA_PLATFORM", "offscreen");
+        }
+        QVERIFY(program.start());
+        QVERIFY(program.waitForFinished(30000));
+        const QByteArray output = program.output();
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY2(output.contains("cannot make its instance lock"), output.constData());
+        QVERIFY(!output.contains("is already running"));
+        QVERIFY(!output.contains("Root screen loaded"));
     }
 
     void dataFolderThatCannotBeMade()

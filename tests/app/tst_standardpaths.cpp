@@ -74,6 +74,60 @@ private slots:
         QVERIFY2(list.first().startsWith(TestEnvironment::instance().root() + "/home"), qPrintable(list.first()));
     }
 
+    // Files of the program are made private without ever following a link.
+    void preparePrivateFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("result");
+        QTest::newRow("missing") << "missing" << int(PrivateFile::Ready);
+        QTest::newRow("readable by everybody") << "open" << int(PrivateFile::Ready);
+        QTest::newRow("symbolic link") << "link" << int(PrivateFile::SymbolicLink);
+        QTest::newRow("folder") << "folder" << int(PrivateFile::Unusable);
+        QTest::newRow("in a folder that is not there") << "no folder" << int(PrivateFile::Missing);
+    }
+    void preparePrivateFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, result);
+        const QString folder = TestEnvironment::instance().root() + "/private-file-" + kind;
+        QDir().mkpath(folder);
+        QString path = folder + "/settings.ini";
+        const QString target = folder + "/target";
+        QFile targetFile(target);
+        QVERIFY(targetFile.open(QIODevice::WriteOnly));
+        targetFile.write("elsewhere");
+        targetFile.close();
+        QVERIFY(targetFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        if (kind == "open") {
+            QVERIFY(QFile::copy(target, path));
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        } else if (kind == "link") {
+            QVERIFY(QFile::link(target, path));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == "no folder") {
+            path = folder + "/not-there/settings.ini";
+        }
+
+        QCOMPARE(int(::preparePrivateFile(path)), result);
+        QCOMPARE(readWholeFile(target), QByteArray("elsewhere"));
+        QVERIFY(QFileInfo(target).permissions() & QFileDevice::ReadOther);
+        if (result == int(PrivateFile::Ready)) {
+            QVERIFY(QFileInfo(path).isFile());
+            QCOMPARE(QFileInfo(path).permissions() & 0x0077, QFileDevice::Permissions());
+        }
+    }
+
+    void privateFolderProblems()
+    {
+        const QString folder = TestEnvironment::instance().root() + "/private-folder";
+        QVERIFY(makePrivateFolder(folder));
+        QCOMPARE(privateFolderProblem(folder), QString());
+        QCOMPARE(privateFolderProblem(folder + "/not-there"), QString());
+        QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteGroup));
+        QCOMPARE(privateFolderProblem(folder), QString("other users may write to it (mode 0720)"));
+    }
+
     void unknownLocationWarns()
     {
         QTest::ignoreMessage(QtWarningMsg, "StandarLocationToKnownFolderID not implemented!!!!");

@@ -79,19 +79,19 @@ private slots:
     {
         QTest::addColumn<QSize>("screen");
         QTest::addColumn<int>("state");
-        QTest::newRow("4k") << QSize(3840, 2160) << 1;
-        QTest::newRow("wider than 4k") << QSize(3841, 2160) << 0;
-        QTest::newRow("taller than 4k") << QSize(3840, 2161) << 0;
-        QTest::newRow("2048 wide") << QSize(2048, 1536) << 2;
-        QTest::newRow("full hd") << QSize(1920, 1080) << 2;
-        QTest::newRow("1152 high") << QSize(2560, 1152) << 2;
-        QTest::newRow("qhd") << QSize(2560, 1440) << 1;
+        QTest::newRow("4k") << QSize(3840, 2160) << int(VideoProfile::UltraHd);
+        QTest::newRow("wider than 4k") << QSize(3841, 2160) << int(VideoProfile::BeyondUltraHd);
+        QTest::newRow("taller than 4k") << QSize(3840, 2161) << int(VideoProfile::BeyondUltraHd);
+        QTest::newRow("2048 wide") << QSize(2048, 1536) << int(VideoProfile::UpToQwxga);
+        QTest::newRow("full hd") << QSize(1920, 1080) << int(VideoProfile::UpToQwxga);
+        QTest::newRow("1152 high") << QSize(2560, 1152) << int(VideoProfile::UpToQwxga);
+        QTest::newRow("qhd") << QSize(2560, 1440) << int(VideoProfile::UltraHd);
     }
     void resolutionState()
     {
         QFETCH(QSize, screen);
         QFETCH(int, state);
-        QCOMPARE(VideoProfile::_canvasResolutionState(screen), state);
+        QCOMPARE(int(VideoProfile::_canvasResolutionState(screen)), state);
     }
 
     void decision_data()
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(profile.applyProbe(input), accepted);
         QCOMPARE(profile.memory(), memory);
         if (!accepted) {
-            QCOMPARE(profile.errorCode(), code);
+            QCOMPARE(int(profile.errorCode()), code);
             QVERIFY(!profile.errorText().isEmpty());
         }
     }
@@ -291,7 +291,7 @@ private slots:
         SoftwareGl software(false);
         if (profile.applyProfile(qGuiApp))
             QSKIP("This display has a hardware renderer");
-        QCOMPARE(profile.errorCode(), 5);
+        QCOMPARE(profile.errorCode(), VideoProfile::GenericDriver);
     }
 };
 

@@ -20,10 +20,10 @@ class TestWorkerExecutor : public QObject
     Q_OBJECT
 
 private slots:
-    // Runs first: the pool is created by the first acquire of the process.
+    // A new pool, as the process-wide one is at its first use.
     void poolHandsOutWorkersInOrder()
     {
-        WorkerExecutorPool& pool = WorkerExecutorPool::instance();
+        WorkerExecutorPool pool;
         QCOMPARE(pool.idleCount(), 5);
         std::vector<WorkerExecutor*> lent;
         for (int i = 0; i < 5; ++i)
@@ -172,8 +172,8 @@ private slots:
     void throwingTaskIsLoggedAndWorkerGoesOn()
     {
         WorkerExecutor* worker = WorkerExecutorPool::instance().acquire();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[ WARN \\] WorkerExecutor::_run A worker task failed: disk on fire$"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[ WARN \\] WorkerExecutor::_run A worker task failed with an unknown exception$"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[ WARN \\] \\S+ A worker task failed: disk on fire$"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[ WARN \\] \\S+ A worker task failed with an unknown exception$"));
         std::promise<void> done;
         worker->post([] { throw std::runtime_error("disk on fire"); });
         worker->post([] { throw 42; });

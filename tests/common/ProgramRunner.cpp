@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <csignal>
+#include <unistd.h>
 
 ProgramRunner::ProgramRunner(const QString& worldFolder)
     : m_world(worldFolder)
@@ -66,8 +69,28 @@ void ProgramRunner::setEnvironmentValue(const QString& name, const QString& valu
 bool ProgramRunner::start(const QStringList& arguments)
 {
     m_output.clear();
-    m_process.start(programPath(), arguments);
+    if (m_uid >= 0) {
+        const QString id = QString::number(m_uid);
+        m_process.start(QStringLiteral("setpriv"), QStringList { "--reuid=" + id, "--regid=" + id, "--clear-groups", "--", programPath() }
+                                                       + arguments);
+    } else {
+        m_process.start(programPath(), arguments);
+    }
     return m_process.waitForStarted(10000);
+}
+
+void ProgramRunner::giveWorldTo(uint uid) const
+{
+    const QByteArray world = QFile::encodeName(m_world);
+    ::lchown(world.constData(), uid, uid);
+    QDirIterator entries(m_world, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        ::lchown(QFile::encodeName(entries.next()).constData(), uid, uid);
+    for (QString folder = QFileInfo(m_world).absolutePath(); folder != QLatin1String("/"); folder = QFileInfo(folder).absolutePath()) {
+        const QFileDevice::Permissions permissions = QFile::permissions(folder);
+        if (!(permissions & QFileDevice::ExeOther))
+            QFile::setPermissions(folder, permissions | QFileDevice::ExeOther);
+    }
 }
 
 bool ProgramRunner::waitForOutput(const QByteArray& marker, int timeoutMs)

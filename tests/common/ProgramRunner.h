@@ -20,6 +20,12 @@ public:
     QString privateFolder() const;
     QProcessEnvironment environment() const;
     void setEnvironmentValue(const QString& name, const QString& value);
+    // Runs the program as another user (through setpriv; the test process must be root). The
+    // world must be that user's: see giveWorldTo.
+    void setUser(uint uid) { m_uid = int(uid); }
+    // Hands the world folder and everything in it to the user, and lets that user pass through
+    // the folders above it.
+    void giveWorldTo(uint uid) const;
 
     bool start(const QStringList& arguments = {});
     // Waits until the output holds marker (stdout and stderr merged).
@@ -37,6 +43,7 @@ public:
 
 private:
     QString m_world;
+    int m_uid = -1;
     QProcess m_process;
     QByteArray m_output;
 };

@@ -51,6 +51,43 @@ Item {
             tryVerify(function () { return connectionScreenIn(win.hubBoardComponent) === null }, 1000, "destroyed when hidden")
         }
 
+        // The exit confirmation over the error screen dims what lies beneath it, as the other
+        // dialogs do: the error's text and button no longer show through its box.
+        function test_exitConfirmationOverTheErrorScreen() {
+            CANVAS_MANAGER.currentCanvasId = "ws-5"
+            hubConnectionManager.workspaceOpen("ws-5")
+            hubConnectionManager.servicesConnectionError()
+            var screen = connectionScreenIn(win.hubBoardComponent)
+            tryCompare(screen, "enabled", true)
+            tryCompare(screen, "opacity", 1)
+            mouseClick(findChild(screen, "exitOption"))
+            var alert = screen.exitAlert
+            verify(alert !== null)
+
+            // The confirmation's box, with the error screen beneath it and without.
+            var left = Math.round(win.contentItem.width / 2 - win.dp(200)) + 4
+            var top = Math.round(win.contentItem.height / 2 - win.dp(100)) + 4
+            var right = Math.round(win.contentItem.width / 2 + win.dp(200)) - 4
+            var bottom = Math.round(win.contentItem.height / 2 + win.dp(100)) - 4
+            waitForRendering(win.contentItem, 2000)
+            var over = grabImage(win.contentItem)
+            screen.opacity = 0
+            waitForRendering(win.contentItem, 2000)
+            var alone = grabImage(win.contentItem)
+            var largest = 0
+            for (var y = top; y < bottom; y += 2) {
+                for (var x = left; x < right; x += 2) {
+                    largest = Math.max(largest, Math.abs(over.red(x, y) - alone.red(x, y)),
+                                       Math.abs(over.green(x, y) - alone.green(x, y)),
+                                       Math.abs(over.blue(x, y) - alone.blue(x, y)))
+                }
+            }
+            verify(largest < 16, "the error screen shows through the confirmation by " + largest)
+
+            findChild(alert, "exitCancelButton").clicked()
+            compare(screen.exitAlert, null)
+        }
+
         function test_lostElsewhere() {
             var screens = []
             var record = function () { screens.push(win.uiScreen) }

@@ -7,8 +7,8 @@
 
 #include <csignal>
 
-// The program starts its interface cleanly while the screens and native objects of the parts
-// still to come are missing: no QML error, warning or script exception in its output.
+// The program starts its interface cleanly while the screens and native objects not yet in this
+// repository are missing: no QML error, warning or script exception in its output.
 class TestProgramStart : public QObject
 {
     Q_OBJECT
@@ -21,8 +21,7 @@ private slots:
         ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/world"));
         QVERIFY(program.start());
         QVERIFY2(program.waitUntilRunning(), program.output().constData());
-        // Let the window settle: fonts, hosts, timers.
-        QTest::qWait(2000);
+        QVERIFY2(program.waitForOutput("ApplicationWindow visibility changed to"), program.output().constData());
         QVERIFY(program.isRunning());
         program.sendSignal(SIGTERM);
         QVERIFY(program.waitForFinished(10000));
@@ -31,7 +30,6 @@ private slots:
                                                            "is not defined|Cannot read property|QQmlComponent"));
         const QRegularExpressionMatch match = qmlProblem.match(output);
         QVERIFY2(!match.hasMatch(), qPrintable(output.mid(qMax(0, match.capturedStart() - 200), 600)));
-        QVERIFY(output.contains(QStringLiteral("ApplicationWindow visibility changed to")));
     }
 };
 

@@ -2,7 +2,7 @@ import QtQuick 2.15
 import "qrc:/strings.js" as Strings
 import "qrc:/items.js" as Items
 
-// Exit confirmation. The creator acts on accepted or rejected and destroys it.
+// Exit confirmation over a dimmed window. The creator acts on accepted or rejected and destroys it.
 Rectangle {
     id: alert
 
@@ -15,6 +15,14 @@ Rectangle {
     MultiPointTouchArea {
         anchors.fill: parent
         mouseEnabled: true
+    }
+
+    // Dims what lies beneath, as the other dialogs do, so that no text of the screen below shows
+    // through the box.
+    Rectangle {
+        anchors.fill: parent
+        color: Items.darkOverlay.color
+        opacity: Items.darkOverlay.opacity
     }
 
     Rectangle {

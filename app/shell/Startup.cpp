@@ -1,0 +1,513 @@
+#include "app/shell/Startup.h"
+
+#include "app/AppConfiguration.h"
+#include "app/ApplicationIdentity.h"
+#include "app/HardwareIdentifier.h"
+#include "app/LoggerConfiguration.h"
+#include "app/Logging.h"
+#include "app/MessageHandler.h"
+#include "app/ProcessExit.h"
+#include "app/Settings.h"
+#include "app/StandardPaths.h"
+#include "app/Version.h"
+#include "app/shell/GenericCrashHandler.h"
+#include "app/shell/ProgramServices.h"
+#include "app/shell/SingleInstanceGuard.h"
+#include "app/shell/VideoProfile.h"
+#include "whiteboard/shapes/MoxelTypes.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHostInfo>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QSplashScreen>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QtWebEngine/QQuickWebEngineProfile>
+#include <QtWebEngine>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QVariant nullObject()
+{
+    return QVariant::fromValue<QObject*>(nullptr);
+}
+
+bool removeEntry(int parent, const QByteArray& name);
+
+// Removes everything in the open folder; true when all of it is gone.
+bool removeContents(int folder)
+{
+    const int listingFd = ::dup(folder);
+    DIR* listing = listingFd >= 0 ? ::fdopendir(listingFd) : nullptr;
+    if (!listing) {
+        if (listingFd >= 0)
+            ::close(listingFd);
+        return false;
+    }
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.append(QByteArray(entry->d_name));
+    }
+    ::closedir(listing);
+    bool all = true;
+    for (const QByteArray& name : names)
+        all = removeEntry(folder, name) && all;
+    return all;
+}
+
+// Removes one entry of the open folder: a folder with its contents, anything else (a link too)
+// by itself.
+bool removeEntry(int parent, const QByteArray& name)
+{
+    struct stat info {};
+    if (::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(info.st_mode))
+        return ::unlinkat(parent, name.constData(), 0) == 0 || errno == ENOENT;
+    const int folder = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const bool emptied = removeContents(folder);
+    ::close(folder);
+    return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0 && emptied;
+}
+
+} // namespace
+
+Startup::FolderRemoval Startup::removeOwnFolder(const QString& base, const QString& organization, const QString& application)
+{
+    const int baseFd = ::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (baseFd < 0)
+        return FolderRemoval::Failed;
+    const int organizationFd = ::openat(baseFd, QFile::encodeName(organization).constData(),
+                                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int organizationError = errno;
+    ::close(baseFd);
+    // A folder that is not there is as good as removed.
+    if (organizationFd < 0)
+        return organizationError == ENOENT ? FolderRemoval::Removed
+               : organizationError == ELOOP ? FolderRemoval::IsLink
+                                            : FolderRemoval::Failed;
+
+    const QByteArray name = QFile::encodeName(application);
+    struct stat info {};
+    FolderRemoval result = FolderRemoval::Failed;
+    if (::fstatat(organizationFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        result = errno == ENOENT ? FolderRemoval::Removed : FolderRemoval::Failed;
+    else if (S_ISLNK(info.st_mode))
+        result = FolderRemoval::IsLink;
+    else if (S_ISDIR(info.st_mode) && removeEntry(organizationFd, name))
+        result = FolderRemoval::Removed;
+    ::close(organizationFd);
+    return result;
+}
+
+Startup::Startup(int& argc, char** argv)
+    : m_argc(argc)
+    , m_argv(argv)
+{
+}
+
+Startup::~Startup() = default;
+
+int Startup::run()
+{
+    if (!openDataFolder())
+        return 1;
+    prepareEnvironment();
+    openSettings();
+    prepareGraphics();
+    computeMachineIdentifier();
+
+    createApplication();
+    scheduleExitOnQuit();
+    switch (claimSingleInstance()) {
+    case InstanceClaim::Claimed:
+        break;
+    case InstanceClaim::RunningElsewhere:
+        return -1;
+    case InstanceClaim::Failed:
+        return 1;
+    }
+    showSplash();
+    applyCursorSetting();
+    installLogging();
+    installCrashHandler();
+    if (!applyGraphicsProfile())
+        return 1;
+
+    prepareWebEngineProfile();
+    createQmlEngine();
+    logDisplay();
+    registerQmlTypes();
+    applyIdentity();
+    publishToQml();
+    buildServices();
+    reportCanvasContext();
+    removeTemporaryFiles();
+    publishDeployEnvironment();
+    if (!loadRootWindow())
+        return 1;
+
+    runEventLoop();
+    return 0;
+}
+
+// The data folder holds the settings, so nothing can start without it. It and the private folder
+// hold the hub's credentials, logs and temporary files: a folder that another user made or may
+// write to could be used to read them or to make the program write elsewhere, so it is refused.
+bool Startup::openDataFolder()
+{
+    m_dataFolder = applicationDataFolder();
+    if (m_dataFolder.isEmpty()) {
+        std::fprintf(stderr,
+                     "%s cannot create its data folder. Set TESSARY_DATA_ROOT to a writable folder "
+                     "or make the XDG data home writable.\n",
+                     ApplicationIdentity::kApplicationName);
+        return false;
+    }
+    for (const QString& folder : { m_dataFolder, privateUserFolder() }) {
+        const QString problem = privateFolderProblem(folder);
+        if (!problem.isEmpty()) {
+            std::fprintf(stderr, "%s will not use the folder %s: %s. It must belong to the user who runs the program, "
+                                 "and nobody else may write to it.\n",
+                         ApplicationIdentity::kApplicationName, QFile::encodeName(folder).constData(), problem.toLocal8Bit().constData());
+            return false;
+        }
+    }
+    return true;
+}
+
+void Startup::prepareEnvironment()
+{
+    qputenv("QT_IM_MODULE", "qtvirtualkeyboard");
+    qputenv("QML_NO_TOUCH_COMPRESSION", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", webEngineFlags());
+}
+
+// The web engine gets a private profile folder and no remote debugging. The engine splits its
+// flags at every blank, so a folder whose path holds one cannot be named here; and the engine
+// keeps a profile's storage and cache where the profile says, so the default profile is given
+// the folder in every case (prepareWebEngineProfile).
+QByteArray Startup::webEngineFlags()
+{
+    QByteArray flags("--disable-gpu");
+    const QString folder = webEngineFolder();
+    if (!folder.isEmpty() && !folder.contains(QLatin1Char(' ')))
+        flags += " --user-data-dir=" + QFile::encodeName(folder);
+    return flags;
+}
+
+QString Startup::webEngineFolder()
+{
+    const QString base = privateUserFolder();
+    const QString folder = base + QStringLiteral("/WebEngine");
+    return !base.isEmpty() && makePrivateFolder(folder) ? folder : QString();
+}
+
+// Before any web content: this starts the engine, which costs a moment of the start that the
+// splash screen covers.
+void Startup::prepareWebEngineProfile()
+{
+    const QString folder = webEngineFolder();
+    if (folder.isEmpty())
+        return;
+    QQuickWebEngineProfile* profile = QQuickWebEngineProfile::defaultProfile();
+    profile->setPersistentStoragePath(folder + QStringLiteral("/Storage"));
+    profile->setCachePath(folder + QStringLiteral("/Cache"));
+    LOG_INFO << "Web engine profile in" << profile->persistentStoragePath() << "and" << profile->cachePath();
+}
+
+// The first use of the configuration opens the settings file.
+void Startup::openSettings()
+{
+    m_configuration = &AppConfiguration::instance();
+    m_customOpenGL = m_configuration->customOpenGL();
+}
+
+// The graphics attributes must precede the application object. The shared context that the web
+// engine and the scene graph use is made with the application object, so the default format it
+// takes is set now, and the web engine set up before it.
+void Startup::prepareGraphics()
+{
+    m_videoProfile = std::make_unique<VideoProfile>(m_customOpenGL);
+    QSurfaceFormat::setDefaultFormat(surfaceFormat());
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngine::initialize();
+}
+
+QSurfaceFormat Startup::surfaceFormat()
+{
+    QSurfaceFormat format;
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setSwapInterval(0);
+    format.setSwapBehavior(QSurfaceFormat::SingleBuffer);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    return format;
+}
+
+// Once per process; the result is kept for the run.
+void Startup::computeMachineIdentifier()
+{
+    HardwareIdentifier::instance().GUID();
+}
+
+void Startup::createApplication()
+{
+    m_application = std::make_unique<QApplication>(m_argc, m_argv);
+}
+
+// One instance per data folder. A second start says so on the standard error too (nobody may be
+// looking at the screen) and in a box; it has no log file of its own. A lock that cannot be made
+// is no sign of another instance: the start says what is wrong and ends.
+Startup::InstanceClaim Startup::claimSingleInstance()
+{
+    m_instanceGuard = std::make_unique<SingleInstanceGuard>(m_dataFolder, QLatin1String(ApplicationIdentity::kInstanceKey));
+    const SingleInstanceGuard::Result result = m_instanceGuard->tryAcquire();
+    ProcessExit::quitOnTerminationSignals();
+    switch (result) {
+    case SingleInstanceGuard::Result::Acquired:
+        return InstanceClaim::Claimed;
+    case SingleInstanceGuard::Result::HeldElsewhere: {
+        const QString name = m_configuration->appName();
+        qWarning().noquote() << name + QStringLiteral(" is already running.");
+        QMessageBox::warning(nullptr, name, name + QStringLiteral(" is already running."));
+        m_videoProfile.reset();
+        return InstanceClaim::RunningElsewhere;
+    }
+    case SingleInstanceGuard::Result::Failed:
+        break;
+    }
+    // Not another instance: something is wrong with the data folder, and nothing can be done
+    // about it from here.
+    std::fprintf(stderr, "%s cannot make its instance lock %s: %s\n", ApplicationIdentity::kApplicationName,
+                 QFile::encodeName(m_instanceGuard->path()).constData(), m_instanceGuard->error().toLocal8Bit().constData());
+    m_videoProfile.reset();
+    return InstanceClaim::Failed;
+}
+
+void Startup::showSplash()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const bool smallScreen = !screen || screen->availableGeometry().width() <= 1920;
+    const QPixmap picture(smallScreen ? QStringLiteral(":/assets/boot-image-x1.png") : QStringLiteral(":/assets/boot-image-x2.png"));
+    m_splash = std::make_unique<QSplashScreen>(picture);
+    m_splash->show();
+}
+
+void Startup::applyCursorSetting()
+{
+    if (!m_configuration->showCursor())
+        QApplication::setOverrideCursor(Qt::BlankCursor);
+}
+
+// Messages before this point reach the standard output only.
+void Startup::installLogging()
+{
+    tessary::log::setLogPath(tessary::log::buildLogPath(m_dataFolder, QDateTime::currentDateTime()));
+    qInfo().noquote() << tessary::log::logPath();
+    tessary::log::installMessageHandler();
+    // The settings file was opened before there was a log file; a problem with it belongs there.
+    m_configuration->reportFileState();
+}
+
+void Startup::installCrashHandler()
+{
+    GenericCrashManager::GenericCrashHandler::instance()->init(m_dataFolder);
+}
+
+bool Startup::applyGraphicsProfile()
+{
+    if (!m_videoProfile->applyProfile(m_application.get())) {
+        qWarning("Impossible to set profile");
+        LOG_WARN << m_videoProfile->errorText();
+        m_videoProfile.reset();
+        return false;
+    }
+    // In force since before the application object; set again only if something changed it.
+    if (QSurfaceFormat::defaultFormat() != surfaceFormat())
+        QSurfaceFormat::setDefaultFormat(surfaceFormat());
+    qInfo() << "OpenGL custom settings: " << m_customOpenGL;
+    m_videoProfile->logProfile();
+    return true;
+}
+
+void Startup::createQmlEngine()
+{
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    QObject::connect(m_engine.get(), &QQmlEngine::quit, m_engine.get(), &ProcessExit::scheduleExitTask);
+    QObject::connect(m_engine.get(), &QQmlEngine::exit, m_engine.get(), [] { ProcessExit::scheduleExitTask(); });
+    QObject::connect(m_engine.get(), &QQmlApplicationEngine::objectCreated, m_engine.get(), [](QObject* object, const QUrl&) {
+        if (auto* window = qobject_cast<QQuickWindow*>(object))
+            prepareRenderThread(window);
+    });
+    // Mouse presses that no mouse handler takes reach the touch handlers of the interface.
+    QCoreApplication::setAttribute(Qt::AA_SynthesizeTouchForUnhandledMouseEvents);
+}
+
+// The scene graph may render on a thread of its own, which needs an alternate signal stack of
+// its own for the crash handler; the window announces the thread's start on it.
+void Startup::prepareRenderThread(QQuickWindow* window)
+{
+    QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window,
+                     [] { GenericCrashManager::GenericCrashHandler::prepareThread(); }, Qt::DirectConnection);
+}
+
+void Startup::logDisplay()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    qInfo() << "Screen Refresh Rate" << (screen ? screen->refreshRate() : 0.0);
+    qInfo() << "Touch Compresion" << qEnvironmentVariableIsSet("QML_NO_TOUCH_COMPRESSION");
+    // The hub's earlier name, on purpose (see ApplicationIdentity.h).
+    qInfo() << "Sarvik Hub Version: " << TESSARY_VERSION_TEXT;
+    qInfo() << "Device Pixel Ration" << (screen ? screen->devicePixelRatio() : 1.0);
+}
+
+// The QML types whose classes exist in this build. Each subsystem adds its own as it is built.
+void Startup::registerQmlTypes()
+{
+    qmlRegisterUncreatableMetaObject(MoxelTypes::staticMetaObject, "Moxel", 1, 0, "MoxelTypes", QString());
+    // Only so that the interface can import the module.
+    qmlRegisterModule("QtDeviceUtilities.TimeDateSettings", 1, 0);
+}
+
+// Whatever the installation named them, the native settings store and Qt's standard paths use
+// the program's own names from here on.
+void Startup::applyIdentity()
+{
+    ApplicationIdentity::apply();
+}
+
+void Startup::publishToQml()
+{
+    QQmlContext* context = m_engine->rootContext();
+    context->setContextProperty(QStringLiteral("VERSION_NUMBER"), QStringLiteral(TESSARY_VERSION_TEXT));
+    context->setContextProperty(QStringLiteral("APP_NAME"), QString::fromLatin1(ApplicationIdentity::kApplicationName));
+    m_loggerSettings = std::make_unique<Settings>();
+    context->setContextProperty(QStringLiteral("LOGGER_CONFIG"), LoggerConfiguration::initialize(*m_loggerSettings));
+    context->setContextProperty(QStringLiteral("HOST_NAME"), QHostInfo::localHostName());
+    publishSwitches(context);
+}
+
+// Booleans as booleans; the null objects as a null object, so that "if (TIMEZONE_CONTROL)" is
+// false in QML.
+void Startup::publishSwitches(QQmlContext* context)
+{
+    for (const char* name : { "VoIP_SUPPORT", "PROXY_SUPPORT", "CAPTURE_WINDOW_ALLOW", "SHOW_DOWNLOAD_UPDATE_PROGRESS",
+                              "EXIT_BUTTON", "DOCUMENTS_SUPPORT" })
+        context->setContextProperty(QLatin1String(name), true);
+    for (const char* name : { "ISOLATED_CANVAS", "HOME_SCREEN", "TIMEZONE_CONTROL", "STOP_ON_PARENT_FOLDER",
+                              "HOME_BACKGROUND_ANIMATED", "NUM_CANVAS_SURFACES" })
+        context->setContextProperty(QLatin1String(name), nullObject());
+}
+
+void Startup::buildServices()
+{
+    m_services = std::make_unique<ProgramServices>(*m_application);
+}
+
+// The interface has what it needs of the profile; the event loop frees it.
+void Startup::reportCanvasContext()
+{
+    qWarning() << "VideoProfile: can use canvas context: " << m_videoProfile->canUseCanvasContext();
+    m_videoProfile.release()->deleteLater();
+}
+
+void Startup::removeTemporaryFiles()
+{
+    removeCacheFolder(QStandardPaths::standardLocations(QStandardPaths::CacheLocation).value(0));
+    removeLeftoverImages(firstStandardLocation(QStandardPaths::TempLocation));
+}
+
+// The cache folder is removed at every start, but only when it is plainly ours, and only what is
+// really in it: no symbolic link is followed, neither on the way to it nor below it (a link is
+// removed itself, never what it points to), and a cache folder that is itself a link is left alone.
+bool Startup::removeCacheFolder(const QString& path)
+{
+    const QString clean = QDir::cleanPath(path);
+    const QString organization = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    const QString own = QLatin1Char('/') + organization + QLatin1Char('/') + application;
+    bool removed = false;
+    if (!path.isEmpty() && QDir::isAbsolutePath(path) && clean.endsWith(own) && clean != own) {
+        const QString base = clean.left(clean.size() - own.size());
+        switch (removeOwnFolder(base.isEmpty() ? QStringLiteral("/") : base, organization, application)) {
+        case FolderRemoval::Removed:
+            removed = true;
+            break;
+        case FolderRemoval::IsLink:
+            LOG_WARN << "The cache folder" << path << "or its organisation folder is a symbolic link; it is left as it is";
+            break;
+        case FolderRemoval::Failed:
+            break;
+        }
+    }
+    qInfo().noquote() << QStringLiteral("Remove ") + path + QStringLiteral(": ") + (removed ? "true" : "false");
+    return removed;
+}
+
+// Pictures an earlier run left behind in the program's private temporary folder.
+void Startup::removeLeftoverImages(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    // The hub's earlier name, on purpose (see ApplicationIdentity.h).
+    const QString pattern = QLatin1String(ApplicationIdentity::kHubName) + QStringLiteral(".*.png");
+    const QStringList names = QDir(folder).entryList(QStringList(pattern), QDir::Files | QDir::Hidden);
+    for (const QString& name : names)
+        QFile::remove(folder + QLatin1Char('/') + name);
+}
+
+void Startup::publishDeployEnvironment()
+{
+    m_engine->rootContext()->setContextProperty(QStringLiteral("DEPLOY_ENVIRONMENT"), m_configuration->environment());
+    qInfo() << "DEPLOY_ENVIRONMENT" << m_configuration->environment();
+    qInfo() << "CHANNEL_ENVIRONMENT" << m_configuration->channel();
+}
+
+bool Startup::loadRootWindow()
+{
+    const QUrl rootUrl(QStringLiteral("qrc:/main-hub.qml"));
+    m_engine->load(rootUrl);
+    m_splash->finish(nullptr);
+    if (m_engine->rootObjects().isEmpty()) {
+        LOG_CRITICAL << "Cannot load" << rootUrl;
+        return false;
+    }
+    LOG_INFO << "Root screen loaded:" << rootUrl;
+    return true;
+}
+
+void Startup::runEventLoop()
+{
+    m_application->exec();
+    m_hasRun = true;
+}
+
+// Once the event loop is told to end, the process ends within 3 seconds, whatever blocks while
+// the loop winds down (a busy scene graph, the web engine's shut-down) or while the objects are
+// destroyed. The countdown starts with the first request to end: a termination signal
+// (ProcessExit), the interface's own quit, or, for every other way, the loop's end.
+void Startup::scheduleExitOnQuit()
+{
+    QObject::connect(m_application.get(), &QCoreApplication::aboutToQuit, m_application.get(), &ProcessExit::scheduleExitTask);
+}

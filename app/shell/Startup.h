@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QString>
+#include <QSurfaceFormat>
+
+#include <memory>
+
+class AppConfiguration;
+class ProgramServices;
+class QApplication;
+class QQmlApplicationEngine;
+class QQmlContext;
+class QQuickWindow;
+class QSplashScreen;
+class Settings;
+class SingleInstanceGuard;
+class VideoProfile;
+
+// The program's start and end. run() goes through the stages in the order the start needs them:
+// first what must precede the application object (the data folder, the environment, the settings,
+// the graphics attributes), then the application object and what it allows (the single-instance
+// guard, the splash screen, logging, crash dumps, the graphics profile), then what the interface
+// is given (QML types, context properties, the long-lived objects), the root window and the event
+// loop, with the forced exit armed for when it is told to end.
+//
+// The objects it builds are destroyed in the reverse order of their construction when it goes
+// away: the long-lived objects before the QML engine that refers to them, the application object
+// last.
+class Startup
+{
+public:
+    Startup(int& argc, char** argv);
+    ~Startup();
+    Startup(const Startup&) = delete;
+    Startup& operator=(const Startup&) = delete;
+
+    // Runs the program and returns its exit code: 1 when it cannot start, -1 when another
+    // instance runs, 0 after the event loop has ended (the exit task then ends the process).
+    int run();
+    // True once the event loop has run.
+    bool hasRun() const { return m_hasRun; }
+
+    // Pieces of the stages that tests reach on their own.
+    static QSurfaceFormat surfaceFormat();
+    static QByteArray webEngineFlags();
+    // "<private folder>/WebEngine", made when missing; empty when there is no private folder.
+    static QString webEngineFolder();
+    static void registerQmlTypes();
+    // Gives the window's render thread an alternate signal stack when it starts.
+    static void prepareRenderThread(QQuickWindow* window);
+    // The context properties whose values are fixed in this build: switches and null objects.
+    static void publishSwitches(QQmlContext* context);
+    // Removes the cache folder of earlier runs if it is plainly ours; logs the result.
+    static bool removeCacheFolder(const QString& path);
+    enum class FolderRemoval { Removed, IsLink, Failed };
+    // Removes "<base>/<organization>/<application>" and what is in it without following any
+    // symbolic link below base.
+    static FolderRemoval removeOwnFolder(const QString& base, const QString& organization, const QString& application);
+    // Removes the temporary pictures an earlier run left in the folder.
+    static void removeLeftoverImages(const QString& folder);
+
+private:
+    enum class InstanceClaim { Claimed, RunningElsewhere, Failed };
+
+    bool openDataFolder();
+    void prepareEnvironment();
+    void openSettings();
+    void prepareGraphics();
+    void computeMachineIdentifier();
+    void createApplication();
+    void scheduleExitOnQuit();
+    InstanceClaim claimSingleInstance();
+    void showSplash();
+    void applyCursorSetting();
+    void installLogging();
+    void installCrashHandler();
+    bool applyGraphicsProfile();
+    void prepareWebEngineProfile();
+    void createQmlEngine();
+    void logDisplay();
+    void applyIdentity();
+    void publishToQml();
+    void buildServices();
+    void reportCanvasContext();
+    void removeTemporaryFiles();
+    void publishDeployEnvironment();
+    bool loadRootWindow();
+    void runEventLoop();
+
+    int& m_argc;
+    char** m_argv;
+    bool m_hasRun = false;
+    QString m_dataFolder;
+    // Process-wide, not owned.
+    AppConfiguration* m_configuration = nullptr;
+    bool m_customOpenGL = false;
+
+    // Destroyed in the reverse order of these lines.
+    std::unique_ptr<QApplication> m_application;
+    // Made before the application object (it sets attributes that must precede it), handed to
+    // the event loop once the interface has what it needs of it.
+    std::unique_ptr<VideoProfile> m_videoProfile;
+    std::unique_ptr<SingleInstanceGuard> m_instanceGuard;
+    std::unique_ptr<QSplashScreen> m_splash;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    // The native settings store behind LOGGER_CONFIG.
+    std::unique_ptr<Settings> m_loggerSettings;
+    std::unique_ptr<ProgramServices> m_services;
+};
