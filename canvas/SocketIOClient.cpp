@@ -51,7 +51,7 @@ SocketIOClient* SocketIOClient::instance()
 
 SocketIOClient::SocketIOClient(const Settings& settings, QObject* parent)
     : QObject(parent)
-    , m_serverUrl(settings.connection.url.toString())
+    , m_serverUrl(settings.connection.url.toString(QUrl::RemoveUserInfo))
     , m_serialNumber(settings.serialNumber)
 {
     if (m_serverUrl.isEmpty()) {

@@ -52,6 +52,7 @@ qint64 utf8Size(const QString& text, qint64 limit)
 Connection::Connection(const ClientOptions& options)
     : m_options(options)
     , m_endpoint(engineEndpoint(options))
+    , m_logUrl(options.url.toString(QUrl::RemoveUserInfo))
     , m_backoff(options.reconnectDelayMs, options.reconnectDelayMaxMs, options.reconnectJitter)
     , m_connectTimer(this)
     , m_heartbeatTimer(this)
@@ -66,7 +67,7 @@ Connection::Connection(const ClientOptions& options)
         m_sslConfiguration.addCaCertificates(authorities);
     }
     if (!m_endpoint.isValid())
-        LOG_WARN << "Not a socket.io server address:" << options.url.toString();
+        LOG_WARN << "Not a socket.io server address:" << options.url.toString(QUrl::RemoveUserInfo);
 
     m_connectTimer.setSingleShot(true);
     m_heartbeatTimer.setSingleShot(true);
@@ -206,7 +207,7 @@ void Connection::_lostPrivate(const QString& reason)
     _closeNamespacesPrivate();
     m_state = m_wanted ? State::Waiting : State::Idle;
     if (wasOpen)
-        LOG_WARN << "Connection to" << m_options.url.toString() << "lost:" << reason;
+        LOG_WARN << "Connection to" << m_logUrl << "lost:" << reason;
     emit closed(reason);
     if (!m_wanted)
         return;
@@ -214,7 +215,7 @@ void Connection::_lostPrivate(const QString& reason)
     const int attempt = m_backoff.attempts();
     // Every attempt of a long outage would flood the log: the first ones, then fewer and fewer.
     if (!wasOpen && _shouldLogAttempt(attempt))
-        LOG_INFO << "Cannot reach" << m_options.url.toString() << "(" << reason << "), attempt" << attempt
+        LOG_INFO << "Cannot reach" << m_logUrl << "(" << reason << "), attempt" << attempt
                  << "; next in" << delay << "ms";
     emit reconnecting(attempt, delay);
     m_reconnectTimer.start(delay);
@@ -316,7 +317,7 @@ void Connection::_onOpenPacket(const QString& data)
     m_connectTimer.stop();
     m_backoff.reset();
     m_heartbeatTimer.start(m_handshake.pingIntervalMs + m_handshake.pingTimeoutMs);
-    LOG_INFO << "Connected to" << m_options.url.toString() << "ping interval" << m_handshake.pingIntervalMs
+    LOG_INFO << "Connected to" << m_logUrl << "ping interval" << m_handshake.pingIntervalMs
              << "ms, timeout" << m_handshake.pingTimeoutMs << "ms";
     emit opened(m_handshake.sid);
     for (auto it = m_namespaces.cbegin(); it != m_namespaces.cend(); ++it)
@@ -399,7 +400,7 @@ void Connection::_onProxyAuthenticationRequired(const QNetworkProxy& proxy, QAut
 
 void Connection::_onHeartbeatTimeout()
 {
-    LOG_WARN << "No ping from" << m_options.url.toString() << "within"
+    LOG_WARN << "No ping from" << m_logUrl << "within"
              << m_handshake.pingIntervalMs + m_handshake.pingTimeoutMs << "ms";
     _lostPrivate(QStringLiteral("ping timeout"));
 }

@@ -74,6 +74,7 @@ private:
 
     ClientOptions m_options;
     QUrl m_endpoint;
+    QString m_logUrl; // the server's address without credentials
     QSslConfiguration m_sslConfiguration;
     QWebSocket* m_socket = nullptr;
     State m_state = State::Idle;

@@ -11,17 +11,17 @@
 
 namespace {
 
-QString peerFolder()
-{
-    return QStringLiteral(TESSARY_SOURCE_DIR "/tests/peers/socketio");
-}
-
 QUrl loopbackUrl(const char* scheme, quint16 port)
 {
     return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(QLatin1String(scheme)).arg(port));
 }
 
 } // namespace
+
+QString SocketIOStandIn::peerFolder()
+{
+    return QStringLiteral(TESSARY_SOURCE_DIR "/tests/peers/socketio");
+}
 
 bool SocketIOStandIn::start()
 {

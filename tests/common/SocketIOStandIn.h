@@ -25,6 +25,9 @@ public:
     static constexpr const char* proxyUser = "proxy-user";
     static constexpr const char* proxyPassword = "proxy-pass";
 
+    // tests/peers/socketio in the source tree.
+    static QString peerFolder();
+
     bool start();
     bool start(const Options& options);
     void stop();

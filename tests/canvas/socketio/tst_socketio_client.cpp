@@ -152,6 +152,20 @@ private slots:
         QCOMPARE(countKind(m_server.received(), "connect"), 1);
     }
 
+    void credentialsInTheAddressAreNotLogged()
+    {
+        MessageCapture messages(QtInfoMsg);
+        QUrl url = m_server.plainUrl();
+        url.setUserInfo("hub:s3cret-word");
+        Probe probe(optionsFor(url));
+        QVERIFY(probe.waitOpened());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Connection to \"http://127.0.0.1:\\d+\" lost"));
+        m_server.drop();
+        QVERIFY(probe.waitOpened(2));
+        QVERIFY(messages.contains("Connected to"));
+        QVERIFY(!messages.contains("s3cret"));
+    }
+
     void untrustedServersAreRefused_data()
     {
         QTest::addColumn<QString>("listener");
