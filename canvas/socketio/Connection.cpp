@@ -120,7 +120,7 @@ void Connection::connectNamespace(const QString& nsp, const QJsonObject& auth)
 {
     Namespace& entry = m_namespaces[nsp];
     entry.auth = auth;
-    if (m_state == State::Open && !entry.open)
+    if (m_state == State::Open && !entry.asked)
         _sendNamespaceConnectPrivate(nsp, entry);
 }
 
@@ -237,6 +237,7 @@ void Connection::_teardownSocketPrivate()
 void Connection::_closeNamespacesPrivate()
 {
     for (auto it = m_namespaces.begin(); it != m_namespaces.end(); ++it) {
+        it->asked = false;
         if (!it->open)
             continue;
         it->open = false;
@@ -250,8 +251,9 @@ void Connection::_sendPrivate(const QString& frame)
         m_socket->sendTextMessage(frame);
 }
 
-void Connection::_sendNamespaceConnectPrivate(const QString& nsp, const Namespace& entry)
+void Connection::_sendNamespaceConnectPrivate(const QString& nsp, Namespace& entry)
 {
+    entry.asked = true;
     Packet packet;
     packet.type = PacketType::Connect;
     packet.nsp = nsp;
@@ -320,7 +322,7 @@ void Connection::_onOpenPacket(const QString& data)
     LOG_INFO << "Connected to" << m_logUrl << "ping interval" << m_handshake.pingIntervalMs
              << "ms, timeout" << m_handshake.pingTimeoutMs << "ms";
     emit opened(m_handshake.sid);
-    for (auto it = m_namespaces.cbegin(); it != m_namespaces.cend(); ++it)
+    for (auto it = m_namespaces.begin(); it != m_namespaces.end(); ++it)
         _sendNamespaceConnectPrivate(it.key(), it.value());
 }
 
@@ -347,6 +349,7 @@ void Connection::_onSocketIoPacket(const QString& message)
     case PacketType::Disconnect:
         // The server let the namespace go; it is asked again after the next reconnection.
         LOG_WARN << "The server closed the namespace" << packet->nsp;
+        found->asked = false;
         if (found->open) {
             found->open = false;
             emit namespaceClosed(packet->nsp);
@@ -354,7 +357,11 @@ void Connection::_onSocketIoPacket(const QString& message)
         break;
     case PacketType::ConnectError:
         LOG_WARN << "The server refused the namespace" << packet->nsp << ":" << packet->data;
-        found->open = false;
+        found->asked = false;
+        if (found->open) {
+            found->open = false;
+            emit namespaceClosed(packet->nsp);
+        }
         emit namespaceError(packet->nsp, packet->data);
         break;
     case PacketType::Event: {

@@ -52,6 +52,7 @@ private:
     struct Namespace
     {
         QJsonObject auth;
+        bool asked = false; // on this connection, answer pending or given
         bool open = false;
     };
 
@@ -60,7 +61,7 @@ private:
     void _teardownSocketPrivate();
     void _closeNamespacesPrivate();
     void _sendPrivate(const QString& frame);
-    void _sendNamespaceConnectPrivate(const QString& nsp, const Namespace& entry);
+    void _sendNamespaceConnectPrivate(const QString& nsp, Namespace& entry);
     void _onTextMessage(const QString& frame);
     void _onOpenPacket(const QString& data);
     void _onSocketIoPacket(const QString& message);

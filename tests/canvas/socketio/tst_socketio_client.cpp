@@ -166,6 +166,23 @@ private slots:
         QVERIFY(!messages.contains("s3cret"));
     }
 
+    // Asked for again while the server's answer is on its way: one connect.
+    void namespaceAskedOncePerConnection()
+    {
+        m_server.setDelay(300);
+        Probe probe(optionsFor(m_server.plainUrl()));
+        QSignalSpy engineOpened(probe.client.get(), &Client::opened);
+        QVERIFY(engineOpened.wait(5000));
+        probe.client->connectNamespace(kHub);
+        probe.client->connectNamespace(kHub);
+        QVERIFY(probe.waitOpened());
+        m_server.setDelay(0);
+        QVERIFY(probe.client->emitEvent(kHub, "echo", { "once" }));
+        QVERIFY(probe.waitFor("echo", 1));
+        QCOMPARE(probe.opened.count(), 1);
+        QCOMPARE(countKind(m_server.received(), "connect"), 1);
+    }
+
     void untrustedServersAreRefused_data()
     {
         QTest::addColumn<QString>("listener");
@@ -372,9 +389,14 @@ private slots:
         QVERIFY(!probe.client->isNamespaceOpen(kHub));
         QVERIFY(probe.client->isConnected());
 
+        // Refused while open: closed as well.
+        probe.client->connectNamespace(kHub);
+        QVERIFY(probe.waitOpened(2));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("The server refused the namespace \"/hub\""));
         m_server.sendRaw("4/hub,{\"message\":\"Not authorized\"}");
         QVERIFY(refused.wait(5000));
+        QCOMPARE(namespaceClosed.count(), 2);
+        QVERIFY(!probe.client->isNamespaceOpen(kHub));
         QCOMPARE(refused.first().at(1).value<QJsonValue>().toObject().value("message").toString(), QString("Not authorized"));
     }
 

@@ -201,6 +201,51 @@ private slots:
         QCOMPARE(handshake->maxPayload, maxPayload);
     }
 
+    // Random damage to real packets: never a crash, and whatever is accepted writes back to a
+    // form that reads the same.
+    void damagedPacketsNeverBreakTheReader()
+    {
+        const QStringList seeds {
+            "0/hub,{\"sid\":\"x1\"}",
+            "2/hub,[\"realtime-command\",\"{\\\"action\\\":4,\\\"uuid\\\":[\\\"{a}\\\"]}\"]",
+            "2/hub,12[\"connect-to-room\",{\"boardUuid\":\"b\",\"n\":[1,2.5e3,-0,true,null]}]",
+            "4/hub,{\"message\":\"Not authorized\"}",
+            "3/hub,7[\"done\"]",
+            "1/hub,",
+        };
+        const QString alphabet = QString::fromUtf8("0123456789/,[]{}\"\\:-.eE ntrufalsx\u00e9\u270f");
+        QRandomGenerator random(20240611);
+        int accepted = 0;
+        for (int round = 0; round < 200000; ++round) {
+            QString text = seeds.at(int(random.bounded(seeds.size())));
+            const int edits = 1 + int(random.bounded(4));
+            for (int e = 0; e < edits; ++e) {
+                const int at = int(random.bounded(text.size() + 1));
+                const QChar c = alphabet.at(int(random.bounded(alphabet.size())));
+                switch (random.bounded(3)) {
+                case 0: text.insert(at, c); break;
+                case 1: if (at < text.size()) text.remove(at, 1); break;
+                default: if (at < text.size()) text[at] = c; break;
+                }
+            }
+            QString error;
+            const std::optional<Packet> first = decodePacket(text, &error);
+            if (!first) {
+                QVERIFY(!error.isEmpty());
+                continue;
+            }
+            ++accepted;
+            const QString written = encodePacket(*first);
+            const std::optional<Packet> second = decodePacket(written, &error);
+            QVERIFY2(second, qPrintable(text + " -> " + written + ": " + error));
+            QCOMPARE(encodePacket(*second), written);
+            QCOMPARE(second->type, first->type);
+            QCOMPARE(second->nsp, first->nsp);
+            QCOMPARE(second->id, first->id);
+        }
+        QVERIFY2(accepted > 1000, "the damage should leave many packets readable");
+    }
+
     // Doubling from the first delay to the cap, each wait within ±jitter of its nominal value
     // and never above the cap; a success starts again from the first delay.
     void backoffGrowsToItsCapWithJitter()
