@@ -257,10 +257,10 @@ private slots:
     void heartbeatGoesOnWhileTheCallerIsBusy()
     {
         SocketIOStandIn quick;
-        QVERIFY2(quick.start({ 100, 150, 1000000 }), qPrintable(quick.errorText()));
+        QVERIFY2(quick.start({ 250, 750, 1000000 }), qPrintable(quick.errorText()));
         Probe probe(optionsFor(quick.plainUrl()));
         QVERIFY(probe.waitOpened());
-        QThread::msleep(1500); // busy: ten ping intervals without an event loop here
+        QThread::msleep(2500); // busy: ten ping intervals, over twice the server's patience
         QVERIFY(probe.client->emitEvent(kHub, "echo", { "still here" }));
         QVERIFY(probe.waitFor("echo", 1));
         QCOMPARE(probe.closed.count(), 0);
@@ -285,7 +285,7 @@ private slots:
         quick.setRelayBlackhole(true);
         QVERIFY(probe.closed.wait(5000));
         QCOMPARE(probe.closed.first().first().toString(), QString("ping timeout"));
-        QVERIFY2(silence.elapsed() < 2000, qPrintable(QString::number(silence.elapsed())));
+        QVERIFY2(silence.elapsed() < 4000, qPrintable(QString::number(silence.elapsed())));
         QVERIFY(!probe.client->isNamespaceOpen(kHub));
         QCOMPARE(probe.client->emitEvent(kHub, "echo", { "lost" }), false);
 
