@@ -3,6 +3,7 @@
 #include "app/AppConfiguration.h"
 #include "app/Logging.h"
 #include "canvas/socketio/Client.h"
+#include "canvas/socketio/Packet.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -16,14 +17,6 @@ void destroyInstance()
 {
     delete s_instance;
     s_instance = nullptr;
-}
-
-// UTF-8 length of a text, computed only when it could matter.
-qint64 utf8Size(const QString& text, qint64 limit)
-{
-    if (qint64(text.size()) * 3 <= limit)
-        return text.size();
-    return text.toUtf8().size();
 }
 
 } // namespace
@@ -106,8 +99,7 @@ void SocketIOClient::sendEvent(const QString& name, const QString& value)
 {
     if (!isConnected())
         return;
-    const qint64 size = utf8Size(value, maxCommandBytes);
-    if (size > maxCommandBytes) {
+    if (const qint64 size = socketio::utf8SizeAbove(value, maxCommandBytes)) {
         LOG_WARN << "Event" << name << "not sent:" << size << "bytes, more than" << maxCommandBytes;
         return;
     }
@@ -143,8 +135,7 @@ void SocketIOClient::_onEventReceived(const QString& nsp, const QString& event, 
         return;
     }
     const QString command = args.first().toString();
-    const qint64 size = utf8Size(command, maxCommandBytes);
-    if (size > maxCommandBytes) {
+    if (const qint64 size = socketio::utf8SizeAbove(command, maxCommandBytes)) {
         LOG_WARN << "realtime-command of" << size << "bytes dropped, more than" << maxCommandBytes;
         return;
     }

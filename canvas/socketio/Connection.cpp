@@ -39,14 +39,6 @@ QUrl engineEndpoint(const ClientOptions& options)
     return endpoint;
 }
 
-// UTF-8 length of a text, computed only when it could matter.
-qint64 utf8Size(const QString& text, qint64 limit)
-{
-    if (qint64(text.size()) * 3 <= limit)
-        return text.size(); // at most 3 bytes per UTF-16 unit: within the limit whatever it holds
-    return text.toUtf8().size();
-}
-
 } // namespace
 
 Connection::Connection(const ClientOptions& options)
@@ -155,8 +147,7 @@ void Connection::emitEvent(const QString& nsp, const QString& event, const QJson
     packet.data = data;
     const QString frame = encodeEnginePacket(EngineType::Message, encodePacket(packet));
     const qint64 limit = _outgoingLimit();
-    const qint64 size = utf8Size(frame, limit);
-    if (size > limit) {
+    if (const qint64 size = utf8SizeAbove(frame, limit)) {
         LOG_WARN << "Event" << event << "not sent:" << size << "bytes, more than the limit of" << limit;
         return;
     }
@@ -265,8 +256,7 @@ void Connection::_sendNamespaceConnectPrivate(const QString& nsp, Namespace& ent
 void Connection::_onTextMessage(const QString& frame)
 {
     const qint64 limit = qMax(1, m_options.maxIncomingMessageBytes);
-    const qint64 size = utf8Size(frame, limit);
-    if (size > limit) {
+    if (const qint64 size = utf8SizeAbove(frame, limit)) {
         LOG_WARN << "Message of" << size << "bytes dropped: more than the limit of" << limit;
         return;
     }

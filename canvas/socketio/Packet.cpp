@@ -184,4 +184,13 @@ QString encodePacket(const Packet& packet)
     return message;
 }
 
+qint64 utf8SizeAbove(const QString& text, qint64 limit)
+{
+    // At most three bytes per UTF-16 unit.
+    if (qint64(text.size()) * 3 <= limit)
+        return 0;
+    const qint64 size = text.toUtf8().size();
+    return size > limit ? size : 0;
+}
+
 } // namespace socketio

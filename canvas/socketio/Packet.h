@@ -69,4 +69,7 @@ struct Packet
 std::optional<Packet> decodePacket(const QString& message, QString* error = nullptr);
 QString encodePacket(const Packet& packet);
 
+// The UTF-8 length of text when it is above limit, else 0; short texts are not converted.
+qint64 utf8SizeAbove(const QString& text, qint64 limit);
+
 } // namespace socketio
