@@ -169,6 +169,10 @@ void Connection::_connectPrivate()
     m_socket->setMaxAllowedIncomingFrameSize(hardLimit);
 
     connect(m_socket, &QWebSocket::connected, this, [this] {
+        // Live commands are small and must not wait for the acknowledgement of the one before:
+        // no Nagle delay. QWebSocket has no option for it; its TCP (or TLS) socket is its child.
+        if (auto* transport = m_socket->findChild<QAbstractSocket*>(QString(), Qt::FindDirectChildrenOnly))
+            transport->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_state = State::Handshaking;
     });
     connect(m_socket, &QWebSocket::disconnected, this, [this] {
