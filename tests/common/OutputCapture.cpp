@@ -98,3 +98,31 @@ void MessageCapture::_handler(QtMsgType type, const QMessageLogContext& context,
     if (capture->m_passOn == PassOn::Yes && capture->m_previous)
         capture->m_previous(type, context, message);
 }
+
+namespace {
+
+// Recursive: a handler may log while it handles a message.
+QRecursiveMutex s_serialisedMutex;
+QtMessageHandler s_serialisedPrevious = nullptr;
+
+} // namespace
+
+SerialisedMessages::SerialisedMessages()
+{
+    QMutexLocker lock(&s_serialisedMutex);
+    s_serialisedPrevious = qInstallMessageHandler(&SerialisedMessages::_handler);
+}
+
+SerialisedMessages::~SerialisedMessages()
+{
+    QMutexLocker lock(&s_serialisedMutex);
+    qInstallMessageHandler(s_serialisedPrevious);
+    s_serialisedPrevious = nullptr;
+}
+
+void SerialisedMessages::_handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    QMutexLocker lock(&s_serialisedMutex);
+    if (s_serialisedPrevious)
+        s_serialisedPrevious(type, context, message);
+}

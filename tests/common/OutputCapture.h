@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QMutex>
+#include <QRecursiveMutex>
 #include <QStringList>
 #include <QTemporaryFile>
 #include <QtGlobal>
@@ -49,4 +50,20 @@ private:
     QtMessageHandler m_previous = nullptr;
     mutable QMutex m_mutex;
     QStringList m_messages;
+};
+
+// While it lives, the messages of every thread reach the handler installed before it one at a
+// time. Qt Test's handler keeps its list of expected messages (QTest::ignoreMessage) without a
+// lock, so tests whose worker threads log at the same moment install this one after the test
+// log has started (in initTestCase).
+class SerialisedMessages
+{
+public:
+    SerialisedMessages();
+    ~SerialisedMessages();
+    SerialisedMessages(const SerialisedMessages&) = delete;
+    SerialisedMessages& operator=(const SerialisedMessages&) = delete;
+
+private:
+    static void _handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
 };

@@ -1,0 +1,100 @@
+#include "canvas/socketio/Client.h"
+
+#include "canvas/socketio/Connection.h"
+
+#include <QMetaObject>
+#include <QThread>
+
+namespace socketio {
+
+Client::Client(const ClientOptions& options, QObject* parent)
+    : QObject(parent)
+    , m_thread(new QThread(this))
+    , m_connection(new Connection(options))
+{
+    m_thread->setObjectName(QStringLiteral("socket.io"));
+    m_connection->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_connection, &QObject::deleteLater);
+
+    // Every signal crosses from the network thread into this object's thread.
+    connect(m_connection, &Connection::opened, this, &Client::_onOpened, Qt::QueuedConnection);
+    connect(m_connection, &Connection::closed, this, &Client::_onClosed, Qt::QueuedConnection);
+    connect(m_connection, &Connection::reconnecting, this, &Client::reconnecting, Qt::QueuedConnection);
+    connect(m_connection, &Connection::namespaceOpened, this, &Client::_onNamespaceOpened, Qt::QueuedConnection);
+    connect(m_connection, &Connection::namespaceClosed, this, &Client::_onNamespaceClosed, Qt::QueuedConnection);
+    connect(m_connection, &Connection::namespaceError, this, &Client::namespaceError, Qt::QueuedConnection);
+    connect(m_connection, &Connection::eventReceived, this, &Client::eventReceived, Qt::QueuedConnection);
+    m_thread->start();
+}
+
+Client::~Client()
+{
+    // The socket and its timers belong to the network thread and are taken down there.
+    Connection* connection = m_connection;
+    QMetaObject::invokeMethod(connection, [connection] { connection->close(); }, Qt::BlockingQueuedConnection);
+    disconnect(m_connection, nullptr, this, nullptr);
+    m_thread->quit();
+    m_thread->wait();
+}
+
+void Client::open()
+{
+    Connection* connection = m_connection;
+    QMetaObject::invokeMethod(connection, [connection] { connection->open(); }, Qt::QueuedConnection);
+}
+
+void Client::close()
+{
+    Connection* connection = m_connection;
+    QMetaObject::invokeMethod(connection, [connection] { connection->close(); }, Qt::QueuedConnection);
+}
+
+void Client::connectNamespace(const QString& nsp, const QJsonObject& auth)
+{
+    Connection* connection = m_connection;
+    QMetaObject::invokeMethod(connection, [connection, nsp, auth] { connection->connectNamespace(nsp, auth); },
+                              Qt::QueuedConnection);
+}
+
+void Client::disconnectNamespace(const QString& nsp)
+{
+    Connection* connection = m_connection;
+    QMetaObject::invokeMethod(connection, [connection, nsp] { connection->disconnectNamespace(nsp); },
+                              Qt::QueuedConnection);
+}
+
+bool Client::emitEvent(const QString& nsp, const QString& event, const QJsonArray& args)
+{
+    if (!m_openNamespaces.contains(nsp))
+        return false;
+    Connection* connection = m_connection;
+    QMetaObject::invokeMethod(connection, [connection, nsp, event, args] { connection->emitEvent(nsp, event, args); },
+                              Qt::QueuedConnection);
+    return true;
+}
+
+void Client::_onOpened()
+{
+    m_connected = true;
+    emit opened();
+}
+
+void Client::_onClosed(const QString& reason)
+{
+    m_connected = false;
+    emit closed(reason);
+}
+
+void Client::_onNamespaceOpened(const QString& nsp)
+{
+    m_openNamespaces.insert(nsp);
+    emit namespaceOpened(nsp);
+}
+
+void Client::_onNamespaceClosed(const QString& nsp)
+{
+    m_openNamespaces.remove(nsp);
+    emit namespaceClosed(nsp);
+}
+
+} // namespace socketio

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QNetworkProxy>
+#include <QString>
+#include <QUrl>
+
+namespace socketio {
+
+// How a Client reaches its server.
+struct ClientOptions
+{
+    // The server: scheme (ws, wss, or http and https for them), host and port. Its path is not
+    // the Engine.IO path (see path); as with other socket.io clients, a path such as "/hub" in
+    // the address names a namespace, which the caller opens with Client::connectNamespace.
+    QUrl url;
+    // Where the server answers Engine.IO requests.
+    QString path = QStringLiteral("/socket.io/");
+    // The application's proxy (QNetworkProxy::applicationProxy and its factory) unless another
+    // is given; a proxy that asks for credentials gets the user and password set on it.
+    QNetworkProxy proxy = QNetworkProxy(QNetworkProxy::DefaultProxy);
+    // PEM file of CAs trusted besides the system's, for private deployments. The server's
+    // certificate is always verified; TLS errors are never ignored.
+    QString caCertificatesFile;
+
+    // From the start of an attempt to the server's open packet.
+    int connectTimeoutMs = 20000;
+    // Reconnection after a lost or failed connection, for as long as the client is open.
+    int reconnectDelayMs = 1000;
+    int reconnectDelayMaxMs = 5000;
+    double reconnectJitter = 0.5;
+
+    // Messages above these sizes (UTF-8 bytes of an Engine.IO frame) are dropped with a log
+    // line. An incoming message above eight times the limit is not even read: the connection
+    // is closed and made again. Outgoing messages are held to the server's own limit too.
+    int maxIncomingMessageBytes = 1 << 20;
+    int maxOutgoingMessageBytes = 1 << 20;
+};
+
+} // namespace socketio

@@ -1,0 +1,74 @@
+'use strict';
+
+// The control interface of a test: plain HTTP on loopback, JSON in and out.
+//
+//   GET    /received     everything recorded so far (see recorder.js)
+//   DELETE /received     forgets it
+//   GET    /rooms        {room: [socket ids]}
+//   POST   /config       {delayMs, relay: "pass" | "blackhole", proxyUser, proxyPassword}
+//   POST   /drop         closes every client connection at once, without a goodbye
+//   POST   /push         {event, args: [...], room}: emits on "/hub", to a room or to all
+//   POST   /push-large   {event, length, room}: emits a string of that many "x"
+//   POST   /raw          {data}: sends data as one Engine.IO message to every client
+//   POST   /reset        forgets the record and sets the defaults again
+function createControlHandler({ recorder, settings, defaults, hub, engine, dropAll }) {
+    const routes = {
+        'GET /received': () => recorder.list(),
+        'DELETE /received': () => { recorder.clear(); return {}; },
+        'GET /rooms': () => hub.rooms(),
+        'POST /config': (input) => {
+            for (const key of Object.keys(defaults))
+                if (input[key] !== undefined)
+                    settings[key] = input[key];
+            return {};
+        },
+        'POST /drop': () => ({ dropped: dropAll() }),
+        'POST /push': (input) => { hub.push(input); return {}; },
+        'POST /push-large': (input) => { hub.pushLarge(input); return {}; },
+        'POST /raw': (input) => {
+            let sent = 0;
+            for (const client of Object.values(engine.clients)) {
+                client.send(String(input.data));
+                sent += 1;
+            }
+            return { sent };
+        },
+        'POST /reset': () => {
+            recorder.clear();
+            Object.assign(settings, defaults);
+            return {};
+        },
+    };
+
+    return (req, res) => {
+        const chunks = [];
+        req.on('data', (chunk) => chunks.push(chunk));
+        req.on('end', () => {
+            const reply = (status, value) => {
+                const payload = Buffer.from(JSON.stringify(value), 'utf8');
+                res.writeHead(status, { 'Content-Type': 'application/json', 'Content-Length': payload.length });
+                res.end(payload);
+            };
+            const route = routes[`${req.method} ${req.url.split('?')[0]}`];
+            if (!route) {
+                reply(404, { error: `no control route ${req.method} ${req.url}` });
+                return;
+            }
+            let input = {};
+            try {
+                const body = Buffer.concat(chunks).toString('utf8');
+                input = body.length ? JSON.parse(body) : {};
+            } catch (e) {
+                reply(400, { error: 'the control body is not JSON' });
+                return;
+            }
+            try {
+                reply(200, route(input));
+            } catch (e) {
+                reply(500, { error: String(e && e.stack || e) });
+            }
+        });
+    };
+}
+
+module.exports = { createControlHandler };

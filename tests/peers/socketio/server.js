@@ -1,0 +1,130 @@
+#!/usr/bin/env node
+'use strict';
+
+// The real-time room server for the tests and benchmarks: socket.io on loopback, namespace
+// "/hub" (lib/hub.js), scriptable through a control interface (lib/control.js).
+//
+//   node server.js --pki <folder made by ../cloud/make-pki.sh> [--ports <json>]
+//                  [--ping-interval <ms>] [--ping-timeout <ms>] [--max-buffer <bytes>]
+//
+// When ready it prints one line:
+//   READY {"secure": port, "plain": port, "untrusted": port, "relay": port, "proxy": port, "control": port}
+//   secure     wss, with the test CA's server certificate for 127.0.0.1
+//   plain      ws
+//   untrusted  wss behind a certificate from a CA the client does not trust
+//   relay      a TCP relay to "plain" that can turn into a black hole (lib/relay.js)
+//   proxy      an HTTP CONNECT proxy with Basic credentials (lib/proxy.js)
+//   control    plain HTTP, the control interface
+// --ports binds those ports again (a restarted server). It ends when its standard input closes
+// (the test that started it is gone) or on SIGTERM.
+
+const fs = require('fs');
+const http = require('http');
+const https = require('https');
+const path = require('path');
+const engineIo = require('engine.io');
+const { Server } = require('socket.io');
+
+const { Recorder } = require('./lib/recorder');
+const { setUpHub } = require('./lib/hub');
+const { createRelay } = require('./lib/relay');
+const { createConnectProxy } = require('./lib/proxy');
+const { createControlHandler } = require('./lib/control');
+
+function argument(name, fallback) {
+    const index = process.argv.indexOf(name);
+    return index >= 0 && index + 1 < process.argv.length ? process.argv[index + 1] : fallback;
+}
+
+const pki = argument('--pki');
+if (!pki) {
+    console.error('usage: server.js --pki <folder> [--ports <json>] [--ping-interval ms] [--ping-timeout ms] [--max-buffer bytes]');
+    process.exit(2);
+}
+const read = (name) => fs.readFileSync(path.join(pki, name));
+const wantedPorts = JSON.parse(argument('--ports', '{}'));
+
+const defaults = { delayMs: 0, relay: 'pass', proxyUser: 'proxy-user', proxyPassword: 'proxy-pass' };
+const settings = { ...defaults };
+const recorder = new Recorder();
+// Every client connection, on any listener, so that "drop" and the end can close them.
+const sockets = new Set();
+
+function track(server) {
+    server.on('connection', (socket) => {
+        sockets.add(socket);
+        socket.on('close', () => sockets.delete(socket));
+    });
+    return server;
+}
+
+function dropAll() {
+    const count = sockets.size;
+    for (const socket of [...sockets])
+        socket.destroy();
+    return count;
+}
+
+function listen(server, port) {
+    return new Promise((resolve, reject) => {
+        server.once('error', reject);
+        server.listen(port || 0, '127.0.0.1', () => resolve(server.address().port));
+    });
+}
+
+async function main() {
+    // One engine behind every socket.io listener, so that rooms span them all.
+    const engine = new engineIo.Server({
+        pingInterval: Number(argument('--ping-interval', 25000)),
+        pingTimeout: Number(argument('--ping-timeout', 20000)),
+        maxHttpBufferSize: Number(argument('--max-buffer', 1e6)),
+        transports: ['polling', 'websocket'],
+    });
+    engine.on('connection', (socket) => {
+        recorder.add({ kind: 'engine', url: socket.request.url, transport: socket.transport.name,
+            protocol: socket.protocol });
+    });
+    const io = new Server({ serveClient: false });
+    io.bind(engine);
+    const hub = setUpHub(io, { recorder, settings });
+
+    const tls = (key, cert) => track(https.createServer({ key: read(key), cert: read(cert) }));
+    const secure = tls('server.key', 'server.crt');
+    const untrusted = tls('untrusted.key', 'untrusted.crt');
+    untrusted.on('tlsClientError', () => {}); // refused handshakes are the point
+    const plain = track(http.createServer());
+    for (const server of [secure, untrusted, plain])
+        engine.attach(server, { path: '/socket.io/' });
+
+    const ports = {};
+    ports.secure = await listen(secure, wantedPorts.secure);
+    ports.plain = await listen(plain, wantedPorts.plain);
+    ports.untrusted = await listen(untrusted, wantedPorts.untrusted);
+    const relay = createRelay({ targetPort: ports.plain, settings, sockets });
+    ports.relay = await listen(relay, wantedPorts.relay);
+    const proxy = createConnectProxy({
+        recorder, settings, sockets,
+        allowedPorts: () => [ports.secure, ports.plain, ports.untrusted, ports.relay],
+    });
+    ports.proxy = await listen(proxy, wantedPorts.proxy);
+    const control = http.createServer(createControlHandler({ recorder, settings, defaults, hub, engine, dropAll }));
+    ports.control = await listen(control, wantedPorts.control);
+
+    const stop = () => {
+        dropAll();
+        process.exit(0);
+    };
+    process.on('SIGTERM', stop);
+    process.on('SIGINT', stop);
+    if (!process.stdin.isTTY) {
+        process.stdin.on('end', stop);
+        process.stdin.on('close', stop);
+        process.stdin.resume();
+    }
+    process.stdout.write(`READY ${JSON.stringify(ports)}\n`);
+}
+
+main().catch((e) => {
+    console.error(e);
+    process.exit(1);
+});
