@@ -1,8 +1,10 @@
 #include "whiteboard/shapes/ImageModel.h"
 
 #include "app/WorkerExecutor.h"
+#include "app/Logging.h"
 #include "app/WorkerExecutorPool.h"
 #include "whiteboard/shapes/ImageCache.h"
+#include "whiteboard/shapes/ShapeJson.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -135,11 +137,16 @@ void ImageModel::toJson(QJsonObject& json) const
         json.insert(pathKey, m_path);
 }
 
-bool ImageModel::fromJson(const QJsonObject& json)
+bool ImageModel::fromShapeData(const ShapeData& data)
 {
-    if (!ShapeModel::fromJson(json))
+    if (data.pathTooLong || data.urlTooLong) {
+        LOG_WARN << "Shape" << data.uuid << "refused, path or url longer than" << ShapeJson::maxStringLength
+                 << "characters";
         return false;
-    m_path = json.value(pathKey).toString();
-    m_url = json.value(urlKey).toString();
+    }
+    if (!ShapeModel::fromShapeData(data))
+        return false;
+    m_path = data.path;
+    m_url = data.url;
     return true;
 }

@@ -1,0 +1,264 @@
+#include "whiteboard/shapes/ShapeJsonReader.h"
+
+#include "app/Logging.h"
+#include "json/JsonReader.h"
+#include "whiteboard/shapes/ArrowModel.h"
+#include "whiteboard/shapes/EllipseModel.h"
+#include "whiteboard/shapes/ImageModel.h"
+#include "whiteboard/shapes/LineModel.h"
+#include "whiteboard/shapes/MoxelTypes.h"
+#include "whiteboard/shapes/OfficeDocumentModel.h"
+#include "whiteboard/shapes/PenModel.h"
+#include "whiteboard/shapes/PostItModel.h"
+#include "whiteboard/shapes/RectangleModel.h"
+#include "whiteboard/shapes/ShapeJson.h"
+#include "whiteboard/shapes/TextModel.h"
+
+namespace {
+
+using Json::ondemand::json_type;
+using Json::ondemand::value;
+
+// The root object's own values are at depth 2, the coordinates of a stroke's point at 4.
+constexpr int fieldDepth = 2;
+
+bool isType(value& v, json_type wanted)
+{
+    json_type type;
+    return v.type().get(type) == simdjson::SUCCESS && type == wanted;
+}
+
+// A number as QJsonValue::toDouble(fallback) took it: another value gives the fallback.
+bool readDouble(value& v, int depth, double fallback, double* out)
+{
+    if (!isType(v, json_type::number)) {
+        *out = fallback;
+        return Json::skip(v, depth);
+    }
+    Json::Number number;
+    if (!Json::readNumber(v, number))
+        return false;
+    *out = number.toDouble();
+    return true;
+}
+
+// QJsonValue::toInt(0).
+bool readInt(value& v, int depth, int* out)
+{
+    if (!isType(v, json_type::number)) {
+        *out = 0;
+        return Json::skip(v, depth);
+    }
+    Json::Number number;
+    if (!Json::readNumber(v, number))
+        return false;
+    *out = number.toInt(0);
+    return true;
+}
+
+// QJsonValue::toString, kept only up to maxLength UTF-16 units.
+bool readText(value& v, int depth, int maxLength, QString* out, bool* tooLong)
+{
+    *tooLong = false;
+    out->clear();
+    if (!isType(v, json_type::string))
+        return Json::skip(v, depth);
+    std::string_view raw;
+    return Json::rawString(v, raw) && Json::unescape(raw, out, maxLength, tooLong);
+}
+
+// Two numbers of an object, 0 for what is missing or no number; (0, 0) for what is no object.
+bool readPair(value& v, int depth, const char* first, const char* second, QPointF* out)
+{
+    *out = QPointF();
+    if (!isType(v, json_type::object))
+        return Json::skip(v, depth);
+    Json::ondemand::object object;
+    if (depth > Json::maxDepth || v.get_object().get(object) != simdjson::SUCCESS)
+        return false;
+    double x = 0;
+    double y = 0;
+    for (auto entry : object) {
+        Json::ondemand::field field;
+        std::string_view key;
+        if (std::move(entry).get(field) != simdjson::SUCCESS || !Json::keyText(Json::rawKey(field), &key))
+            return false;
+        bool ok = true;
+        if (key == first)
+            ok = readDouble(field.value(), depth + 1, 0, &x);
+        else if (key == second)
+            ok = readDouble(field.value(), depth + 1, 0, &y);
+        else
+            ok = Json::skip(field.value(), depth + 1);
+        if (!ok)
+            return false;
+    }
+    *out = QPointF(x, y);
+    return true;
+}
+
+bool readPoint(value& v, int depth, QPointF* out)
+{
+    return readPair(v, depth, "x", "y", out);
+}
+
+// The stroke's points as they come: counted to the end, kept only while within the limit.
+bool readPoints(value& v, int depth, ShapeData* data)
+{
+    data->pointCount = 0;
+    data->points.clear();
+    if (!isType(v, json_type::array))
+        return Json::skip(v, depth);
+    Json::ondemand::array array;
+    if (depth > Json::maxDepth || v.get_array().get(array) != simdjson::SUCCESS)
+        return false;
+    for (auto element : array) {
+        value item;
+        if (std::move(element).get(item) != simdjson::SUCCESS)
+            return false;
+        if (++data->pointCount > ShapeJson::maxPenPoints) {
+            if (!data->points.isEmpty())
+                data->points = QVector<QPointF>();
+            if (!Json::skip(item, depth + 1))
+                return false;
+            continue;
+        }
+        QPointF point;
+        if (!readPoint(item, depth + 1, &point))
+            return false;
+        data->points.append(point);
+    }
+    return true;
+}
+
+// key is not looked at once a value has been read: reading it may reuse the key's buffer.
+bool readField(std::string_view key, value& v, ShapeData* data)
+{
+    const int depth = fieldDepth;
+    if (key == "points")
+        return readPoints(v, depth, data);
+    if (key == "uuid")
+        return readText(v, depth, ShapeJson::maxStringLength, &data->uuid, &data->uuidTooLong);
+    if (key == "type")
+        return readInt(v, depth, &data->type);
+    if (key == "position")
+        return readPoint(v, depth, &data->position);
+    if (key == "size") {
+        QPointF extent;
+        if (!readPair(v, depth, "width", "height", &extent))
+            return false;
+        data->size = QSizeF(extent.x(), extent.y());
+        return true;
+    }
+    if (key == "lineWidth")
+        return readInt(v, depth, &data->lineWidth);
+    QRgb* color = key == "lineColor" ? &data->lineColor
+                  : key == "brushColor" ? &data->brushColor
+                  : key == "backgroundcolor" ? &data->backgroundColor
+                                             : nullptr;
+    if (color) {
+        int number = 0;
+        if (!readInt(v, depth, &number))
+            return false;
+        *color = QRgb(number);
+        return true;
+    }
+    if (key == "rotation")
+        return readDouble(v, depth, 0, &data->rotation);
+    if (key == "scale")
+        return readDouble(v, depth, 1.0, &data->scale);
+    if (key == "creationDate")
+        return readDouble(v, depth, 0, &data->creationDate);
+    if (key == "modificationDate")
+        return readDouble(v, depth, 0, &data->modificationDate);
+    if (key == "startPoint")
+        return readPoint(v, depth, &data->startPoint);
+    if (key == "endPoint")
+        return readPoint(v, depth, &data->endPoint);
+    if (key == "text")
+        return readText(v, depth, ShapeJson::maxTextLength, &data->text, &data->textTooLong);
+    if (key == "path")
+        return readText(v, depth, ShapeJson::maxStringLength, &data->path, &data->pathTooLong);
+    if (key == "url")
+        return readText(v, depth, ShapeJson::maxStringLength, &data->url, &data->urlTooLong);
+    return Json::skip(v, depth);
+}
+
+} // namespace
+
+ShapeJsonReader::Result ShapeJsonReader::read(const char* text, qint64 size, ShapeData* data)
+{
+    if (size > ShapeJson::maxItemBytes) {
+        LOG_WARN << "Shape refused," << size << "bytes of shape JSON; at most" << ShapeJson::maxItemBytes;
+        return TooLong;
+    }
+    Json::Document document(text, std::size_t(size));
+    Json::ondemand::object root;
+    if (!document.object(root))
+        return NotAnObject;
+    ShapeData read;
+    for (auto entry : root) {
+        Json::ondemand::field field;
+        std::string_view key;
+        if (std::move(entry).get(field) != simdjson::SUCCESS || !Json::keyText(Json::rawKey(field), &key))
+            return NotAnObject;
+        if (!readField(key, field.value(), &read))
+            return NotAnObject;
+    }
+    if (!document.atEnd())
+        return NotAnObject;
+    *data = std::move(read);
+    return Read;
+}
+
+ShapeJsonReader::Result ShapeJsonReader::read(const QByteArray& text, ShapeData* data)
+{
+    return read(text.constData(), text.size(), data);
+}
+
+std::unique_ptr<ShapeModel> ShapeJsonReader::newModel(int type)
+{
+    switch (type) {
+    case MoxelTypes::Pen:
+    case MoxelTypes::Highlight:
+        return std::make_unique<PenModel>();
+    case MoxelTypes::Rectangle:
+        return std::make_unique<RectangleModel>();
+    case MoxelTypes::Ellipse:
+        return std::make_unique<EllipseModel>();
+    case MoxelTypes::Line:
+        return std::make_unique<LineModel>();
+    case MoxelTypes::Arrow:
+        return std::make_unique<ArrowModel>();
+    case MoxelTypes::Image:
+        return std::make_unique<ImageModel>();
+    case MoxelTypes::Text:
+        return std::make_unique<TextModel>();
+    case MoxelTypes::PostIt:
+        return std::make_unique<PostItModel>();
+    case MoxelTypes::OfficeDocument:
+        return std::make_unique<OfficeDocumentModel>();
+    default:
+        return nullptr;
+    }
+}
+
+std::unique_ptr<ShapeModel> ShapeJsonReader::readModel(const QByteArray& text)
+{
+    ShapeData data;
+    if (read(text, &data) != Read)
+        return nullptr;
+    std::unique_ptr<ShapeModel> model = newModel(data.type);
+    if (!model) {
+        LOG_WARN << "Shape" << data.uuid << "of type" << data.type << "has no model; skipped";
+        return nullptr;
+    }
+    if (!model->fromShapeData(data))
+        return nullptr;
+    return model;
+}
+
+std::unique_ptr<ShapeModel> ShapeJsonReader::readModel(const QString& text)
+{
+    return readModel(text.toUtf8());
+}
