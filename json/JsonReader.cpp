@@ -206,13 +206,6 @@ bool Document::atEnd()
     return m_document.current_location().error() == simdjson::OUT_OF_BOUNDS;
 }
 
-double Number::toDouble() const
-{
-    if (isInteger)
-        return double(integer);
-    return real == 0 ? 0.0 : real;
-}
-
 int Number::toInt(int defaultValue) const
 {
     if (isInteger)
@@ -230,25 +223,41 @@ QJsonValue Number::toJsonValue() const
 
 bool readNumber(ondemand::value& value, Number& number)
 {
+    bool isNumber = false;
+    return readNumber(value, number, &isNumber) && isNumber;
+}
+
+bool readNumber(ondemand::value& value, Number& number, bool* isNumber)
+{
     const std::string_view token = value.raw_json_token();
-    bool integral = true;
-    for (char c : token) {
-        if (c == '.' || c == 'e' || c == 'E') {
-            integral = false;
-            break;
-        }
-        if (isSpace(c))
-            break;
-    }
-    int64_t integer = 0;
-    if (integral && value.get_int64().get(integer) == simdjson::SUCCESS) {
-        number = Number { true, integer, 0 };
+    const char first = token.empty() ? '\0' : token.front();
+    *isNumber = first == '-' || (first >= '0' && first <= '9');
+    if (!*isNumber)
+        return true;
+    ondemand::number parsed;
+    if (value.get_number().get(parsed) != simdjson::SUCCESS) {
+        // An integer beyond 64 bits: a double, as Qt's reader read it.
+        double real = 0;
+        if (value.get_double().get(real) != simdjson::SUCCESS)
+            return false;
+        number = Number { false, 0, real };
         return true;
     }
-    // Beyond 64 bits an integer is read as a double, as Qt's reader read it.
-    double real = 0;
-    if (value.get_double().get(real) != simdjson::SUCCESS)
-        return false;
+    switch (parsed.get_number_type()) {
+    case ondemand::number_type::signed_integer:
+        // Also "1.0e2"-like text is read as a double first; an integral double counts as an
+        // integer in the end either way (toDouble, toInt, toJsonValue).
+        number = Number { true, parsed.get_int64(), 0 };
+        return true;
+    case ondemand::number_type::unsigned_integer:
+        // Beyond 64 signed bits an integer is read as a double, as Qt's reader read it.
+        number = Number { false, 0, double(parsed.get_uint64()) };
+        return true;
+    case ondemand::number_type::floating_point_number:
+        break;
+    }
+    const double real = parsed.get_double();
+    // Qt's reader refused a number that is not zero but rounds to it.
     if (real == 0 && hasNonZeroDigit(token))
         return false;
     number = Number { false, 0, real };

@@ -64,7 +64,7 @@ struct Number
     double real = 0;
 
     // QJsonValue::toDouble: an integer converted, -0 as 0.
-    double toDouble() const;
+    double toDouble() const { return isInteger ? double(integer) : (real == 0 ? 0.0 : real); }
     // QJsonValue::toInt: an integral value within int, otherwise the default.
     int toInt(int defaultValue) const;
     // The QJsonValue Qt's reader made of it.
@@ -74,6 +74,9 @@ struct Number
 // Reads a number; false for the text Qt's reader refused too (syntax, overflow, a non-zero number
 // that rounds to 0).
 bool readNumber(ondemand::value& value, Number& number);
+// The same when the value may be something else: *isNumber tells, and another value is left
+// unread for the caller.
+bool readNumber(ondemand::value& value, Number& number, bool* isNumber);
 
 // A string value's raw text between its quotes, escapes still in it; the value is consumed.
 bool rawString(ondemand::value& value, std::string_view& raw);

@@ -14,6 +14,8 @@
 #include "whiteboard/shapes/ShapeJson.h"
 #include "whiteboard/shapes/TextModel.h"
 
+#include <cstring>
+
 namespace {
 
 using Json::ondemand::json_type;
@@ -31,13 +33,14 @@ bool isType(value& v, json_type wanted)
 // A number as QJsonValue::toDouble(fallback) took it: another value gives the fallback.
 bool readDouble(value& v, int depth, double fallback, double* out)
 {
-    if (!isType(v, json_type::number)) {
+    Json::Number number;
+    bool isNumber = false;
+    if (!Json::readNumber(v, number, &isNumber))
+        return false;
+    if (!isNumber) {
         *out = fallback;
         return Json::skip(v, depth);
     }
-    Json::Number number;
-    if (!Json::readNumber(v, number))
-        return false;
     *out = number.toDouble();
     return true;
 }
@@ -45,13 +48,14 @@ bool readDouble(value& v, int depth, double fallback, double* out)
 // QJsonValue::toInt(0).
 bool readInt(value& v, int depth, int* out)
 {
-    if (!isType(v, json_type::number)) {
+    Json::Number number;
+    bool isNumber = false;
+    if (!Json::readNumber(v, number, &isNumber))
+        return false;
+    if (!isNumber) {
         *out = 0;
         return Json::skip(v, depth);
     }
-    Json::Number number;
-    if (!Json::readNumber(v, number))
-        return false;
     *out = number.toInt(0);
     return true;
 }
@@ -67,8 +71,17 @@ bool readText(value& v, int depth, int maxLength, QString* out, bool* tooLong)
     return Json::rawString(v, raw) && Json::unescape(raw, out, maxLength, tooLong);
 }
 
+// The key when it is exactly name, without escapes: the common case, told at a glance.
+bool isPlainKey(const char* raw, std::string_view name)
+{
+    for (char c : name)
+        if (*raw++ != c)
+            return false;
+    return *raw == '"';
+}
+
 // Two numbers of an object, 0 for what is missing or no number; (0, 0) for what is no object.
-bool readPair(value& v, int depth, const char* first, const char* second, QPointF* out)
+bool readPair(value& v, int depth, std::string_view first, std::string_view second, QPointF* out)
 {
     *out = QPointF();
     if (!isType(v, json_type::object))
@@ -80,16 +93,17 @@ bool readPair(value& v, int depth, const char* first, const char* second, QPoint
     double y = 0;
     for (auto entry : object) {
         Json::ondemand::field field;
-        std::string_view key;
-        if (std::move(entry).get(field) != simdjson::SUCCESS || !Json::keyText(Json::rawKey(field), &key))
+        if (std::move(entry).get(field) != simdjson::SUCCESS)
             return false;
-        bool ok = true;
-        if (key == first)
-            ok = readDouble(field.value(), depth + 1, 0, &x);
-        else if (key == second)
-            ok = readDouble(field.value(), depth + 1, 0, &y);
-        else
-            ok = Json::skip(field.value(), depth + 1);
+        const char* raw = field.key().raw();
+        double* target = isPlainKey(raw, first) ? &x : isPlainKey(raw, second) ? &y : nullptr;
+        if (!target) {
+            std::string_view key;
+            if (!Json::keyText(Json::rawKey(field), &key))
+                return false;
+            target = key == first ? &x : key == second ? &y : nullptr;
+        }
+        const bool ok = target ? readDouble(field.value(), depth + 1, 0, target) : Json::skip(field.value(), depth + 1);
         if (!ok)
             return false;
     }
@@ -112,6 +126,8 @@ bool readPoints(value& v, int depth, ShapeData* data)
     Json::ondemand::array array;
     if (depth > Json::maxDepth || v.get_array().get(array) != simdjson::SUCCESS)
         return false;
+    // Enough for a stroke drawn in a few seconds; longer ones grow as they come.
+    data->points.reserve(512);
     for (auto element : array) {
         value item;
         if (std::move(element).get(item) != simdjson::SUCCESS)
