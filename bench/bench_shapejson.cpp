@@ -131,7 +131,7 @@ double medianSeconds(const std::function<void()>& work)
 // One board load on the pool: from the items' contents to the last model on this thread.
 int decodeOnThePool(const QStringList& contents)
 {
-    BoardDecoder decoder(WorkerExecutorPool::instance());
+    BoardDecoder decoder(ShapeServices::processWide());
     std::vector<std::unique_ptr<ShapeModel>> models;
     models.reserve(std::size_t(contents.size()));
     QObject::connect(&decoder, &BoardDecoder::shapeDecoded, [&](int, ShapeModel* model) { models.emplace_back(model); });

@@ -33,6 +33,7 @@ struct BoardDecodeJob
     QVector<QByteArray> bytes;
     int count = 0;
     QThread* target = nullptr;
+    ShapeServices services;
     QPointer<BoardDecoder> decoder;
     // Lives on the decoder's thread and carries the workers' notices there; the last worker
     // schedules its deletion after its last notice.
@@ -58,7 +59,7 @@ struct BoardDecodeJob
             LOG_WARN << "Board item" << index << "holds no shape JSON object; skipped";
         if (result != ShapeJsonReader::Read)
             return nullptr;
-        std::unique_ptr<ShapeModel> model = ShapeJsonReader::newModel(data.type);
+        std::unique_ptr<ShapeModel> model = ShapeJsonReader::newModel(data.type, services);
         if (!model) {
             LOG_WARN << "Board item" << index << "is a shape of type" << data.type << "without a model; skipped";
             return nullptr;
@@ -80,9 +81,9 @@ struct BoardDecodeJob
     }
 };
 
-BoardDecoder::BoardDecoder(WorkerExecutorPool& pool, int workers, QObject* parent)
+BoardDecoder::BoardDecoder(const ShapeServices& services, int workers, QObject* parent)
     : QObject(parent)
-    , m_pool(pool)
+    , m_services(services)
     , m_workers(workers > 0 ? workers : std::max(1, QThread::idealThreadCount()))
 {
 }
@@ -124,6 +125,7 @@ void BoardDecoder::_start(std::shared_ptr<BoardDecodeJob> job)
     m_decoded = 0;
     m_skipped = 0;
     job->target = thread();
+    job->services = m_services;
     job->decoder = this;
     job->models.assign(std::size_t(job->count), nullptr);
     job->ready.assign(std::size_t(job->count), 0);
@@ -137,8 +139,8 @@ void BoardDecoder::_start(std::shared_ptr<BoardDecodeJob> job)
     const int workers = std::min(m_workers, (job->count + batchSize - 1) / batchSize);
     job->runningWorkers = workers;
     for (int w = 0; w < workers; ++w) {
-        WorkerExecutor* worker = m_pool.acquire();
-        WorkerExecutorPool* pool = &m_pool;
+        WorkerExecutorPool* pool = m_services.workers;
+        WorkerExecutor* worker = pool->acquire();
         worker->post([job, worker, pool] {
             const auto notice = [job] {
                 if (job->noticePending.exchange(true))

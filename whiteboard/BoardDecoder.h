@@ -5,10 +5,11 @@
 #include <QStringList>
 #include <QVector>
 
+#include "whiteboard/shapes/ShapeServices.h"
+
 #include <memory>
 
 class ShapeModel;
-class WorkerExecutorPool;
 struct BoardDecodeJob;
 
 // Turns a board's items into shape models: the shape JSON of each item, in the order the service
@@ -24,9 +25,10 @@ class BoardDecoder : public QObject
     Q_OBJECT
 
 public:
+    // The items are read on the services' worker pool, and picture models get the services.
     // workers: how many of the pool's workers one board borrows while it loads; 0 for one per
     // processor core. They go back to the pool when the board is decoded or cancelled.
-    explicit BoardDecoder(WorkerExecutorPool& pool, int workers = 0, QObject* parent = nullptr);
+    explicit BoardDecoder(const ShapeServices& services, int workers = 0, QObject* parent = nullptr);
     // Cancels a decoding in progress.
     ~BoardDecoder() override;
 
@@ -50,7 +52,7 @@ private:
     // Hands over the models that are ready, in order; runs on this decoder's thread.
     void _deliver(const std::shared_ptr<BoardDecodeJob>& job);
 
-    WorkerExecutorPool& m_pool;
+    ShapeServices m_services;
     int m_workers;
     std::shared_ptr<BoardDecodeJob> m_job;
     int m_next = 0;

@@ -4,6 +4,7 @@
 #include "tests/whiteboard/ShapeJsonGenerator.h"
 #include "tests/whiteboard/ShapeTestSupport.h"
 #include "whiteboard/BoardDecoder.h"
+#include "whiteboard/shapes/ImageCache.h"
 #include "whiteboard/shapes/ShapeJsonReader.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,12 @@
 namespace {
 
 const QString dataFolder = QStringLiteral(TESSARY_SHAPE_DATA);
+
+ShapeServices services()
+{
+    static ImageCache pictures;
+    return ShapeServices { &WorkerExecutorPool::instance(), &pictures };
+}
 
 // Long enough for a loaded machine; the waits end as soon as their signal arrives.
 constexpr int signalWait = 60000;
@@ -97,7 +104,7 @@ private slots:
         MessageCapture quiet(QtWarningMsg, MessageCapture::PassOn::No);
         const QStringList contents = board(3000);
         const int idle = WorkerExecutorPool::instance().idleCount();
-        BoardDecoder decoder(WorkerExecutorPool::instance(), workers);
+        BoardDecoder decoder(services(), workers);
         Receiver receiver;
         receiver.connectTo(decoder);
         QSignalSpy finished(&decoder, &BoardDecoder::finished);
@@ -130,7 +137,7 @@ private slots:
 
     void emptyBoard()
     {
-        BoardDecoder decoder(WorkerExecutorPool::instance());
+        BoardDecoder decoder(services());
         QSignalSpy finished(&decoder, &BoardDecoder::finished);
         decoder.decode(QStringList());
         QCOMPARE(finished.count(), 0);
@@ -142,7 +149,7 @@ private slots:
     void cancelledWhileDecoding()
     {
         const int idle = WorkerExecutorPool::instance().idleCount();
-        BoardDecoder decoder(WorkerExecutorPool::instance(), 2);
+        BoardDecoder decoder(services(), 2);
         Receiver receiver;
         receiver.connectTo(decoder);
         QObject::connect(&decoder, &BoardDecoder::shapeDecoded, &decoder, [&] {
@@ -162,7 +169,7 @@ private slots:
     void destroyedWhileDecoding()
     {
         const int idle = WorkerExecutorPool::instance().idleCount();
-        auto decoder = std::make_unique<BoardDecoder>(WorkerExecutorPool::instance(), 3);
+        auto decoder = std::make_unique<BoardDecoder>(services(), 3);
         decoder->decode(strokes(300, 400));
         QThread::msleep(5);
         decoder.reset();
@@ -173,7 +180,7 @@ private slots:
     void aNewBoardReplacesTheOld()
     {
         const int idle = WorkerExecutorPool::instance().idleCount();
-        BoardDecoder decoder(WorkerExecutorPool::instance(), 2);
+        BoardDecoder decoder(services(), 2);
         Receiver receiver;
         receiver.connectTo(decoder);
         QSignalSpy finished(&decoder, &BoardDecoder::finished);

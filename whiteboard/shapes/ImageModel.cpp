@@ -26,7 +26,18 @@ bool isPictureFile(const QString& path)
 } // namespace
 
 ImageModel::ImageModel(const QString& path, QObject* parent)
+    : ImageModel(ShapeServices::processWide(), path, parent)
+{
+}
+
+ImageModel::ImageModel(QObject* parent)
+    : ImageModel(ShapeServices::processWide(), parent)
+{
+}
+
+ImageModel::ImageModel(const ShapeServices& services, const QString& path, QObject* parent)
     : ShapeModel(parent)
+    , m_services(services)
     , m_path(path)
 {
     // The size comes from the file's header, so nothing is decoded on the GUI thread.
@@ -42,8 +53,9 @@ ImageModel::ImageModel(const QString& path, QObject* parent)
     _placeDefaults();
 }
 
-ImageModel::ImageModel(QObject* parent)
+ImageModel::ImageModel(const ShapeServices& services, QObject* parent)
     : ShapeModel(parent)
+    , m_services(services)
 {
     _placeDefaults();
 }
@@ -54,7 +66,7 @@ ImageModel::~ImageModel()
     // one running before the worker goes back.
     if (m_worker) {
         m_worker->clear();
-        WorkerExecutorPool::instance().release(m_worker);
+        m_services.workers->release(m_worker);
         m_worker = nullptr;
     }
     emit imageDeleted();
@@ -71,7 +83,7 @@ void ImageModel::_placeDefaults()
 void ImageModel::setUrl(const QString& url)
 {
     if (!m_path.isEmpty())
-        ImageCache::instance().insert(QUrl(url), m_path);
+        m_services.pictures->insert(QUrl(url), m_path);
     m_url = url;
 }
 
@@ -85,7 +97,7 @@ void ImageModel::load(const QString& path)
         return;
     }
     if (!m_worker)
-        m_worker = WorkerExecutorPool::instance().acquire();
+        m_worker = m_services.workers->acquire();
     ++m_pendingLoads;
     m_worker->post([this, serial, path] {
         QSize pixels;
@@ -105,7 +117,7 @@ void ImageModel::_loadFinished(quint64 serial, const QString& path, const QSize&
 {
     // The worker goes back once no read of this model is left on it.
     if (--m_pendingLoads == 0 && m_worker) {
-        WorkerExecutorPool::instance().release(m_worker);
+        m_services.workers->release(m_worker);
         m_worker = nullptr;
     }
     // A later load replaced this one.

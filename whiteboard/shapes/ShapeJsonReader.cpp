@@ -232,7 +232,7 @@ ShapeJsonReader::Result ShapeJsonReader::read(const QByteArray& text, ShapeData*
     return read(text.constData(), text.size(), data);
 }
 
-std::unique_ptr<ShapeModel> ShapeJsonReader::newModel(int type)
+std::unique_ptr<ShapeModel> ShapeJsonReader::newModel(int type, const ShapeServices& services)
 {
     switch (type) {
     case MoxelTypes::Pen:
@@ -247,7 +247,7 @@ std::unique_ptr<ShapeModel> ShapeJsonReader::newModel(int type)
     case MoxelTypes::Arrow:
         return std::make_unique<ArrowModel>();
     case MoxelTypes::Image:
-        return std::make_unique<ImageModel>();
+        return std::make_unique<ImageModel>(services);
     case MoxelTypes::Text:
         return std::make_unique<TextModel>();
     case MoxelTypes::PostIt:
@@ -259,12 +259,12 @@ std::unique_ptr<ShapeModel> ShapeJsonReader::newModel(int type)
     }
 }
 
-std::unique_ptr<ShapeModel> ShapeJsonReader::readModel(const QByteArray& text)
+std::unique_ptr<ShapeModel> ShapeJsonReader::readModel(const QByteArray& text, const ShapeServices& services)
 {
     ShapeData data;
     if (read(text, &data) != Read)
         return nullptr;
-    std::unique_ptr<ShapeModel> model = newModel(data.type);
+    std::unique_ptr<ShapeModel> model = newModel(data.type, services);
     if (!model) {
         LOG_WARN << "Shape" << data.uuid << "of type" << data.type << "has no model; skipped";
         return nullptr;
@@ -274,7 +274,7 @@ std::unique_ptr<ShapeModel> ShapeJsonReader::readModel(const QByteArray& text)
     return model;
 }
 
-std::unique_ptr<ShapeModel> ShapeJsonReader::readModel(const QString& text)
+std::unique_ptr<ShapeModel> ShapeJsonReader::readModel(const QString& text, const ShapeServices& services)
 {
-    return readModel(text.toUtf8());
+    return readModel(text.toUtf8(), services);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "whiteboard/shapes/ShapeData.h"
+#include "whiteboard/shapes/ShapeServices.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,11 +29,14 @@ public:
     static Result read(const char* text, qint64 size, ShapeData* data);
     static Result read(const QByteArray& text, ShapeData* data);
 
-    // A new model of the class that shows the type, or null for a type without one.
-    static std::unique_ptr<ShapeModel> newModel(int type);
+    // A new model of the class that shows the type, or null for a type without one. Picture
+    // models get the services.
+    static std::unique_ptr<ShapeModel> newModel(int type, const ShapeServices& services = ShapeServices::processWide());
 
     // The model the text describes, or null: no shape object, a type without a model (with a
     // warning), or an item its model refuses (with the model's warning).
-    static std::unique_ptr<ShapeModel> readModel(const QByteArray& text);
-    static std::unique_ptr<ShapeModel> readModel(const QString& text);
+    static std::unique_ptr<ShapeModel> readModel(const QByteArray& text,
+                                                 const ShapeServices& services = ShapeServices::processWide());
+    static std::unique_ptr<ShapeModel> readModel(const QString& text,
+                                                 const ShapeServices& services = ShapeServices::processWide());
 };
