@@ -7,13 +7,12 @@
 #include "whiteboard/shapes/ShapeModel.h"
 
 #include <QMetaMethod>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
 #include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -43,7 +42,7 @@ struct BoardDecodeJob
     std::atomic<bool> noticePending { false };
     std::atomic<int> runningWorkers { 0 };
 
-    QMutex mutex;
+    std::mutex mutex;
     bool canceled = false;
     std::vector<ShapeModel*> models;
     std::vector<char> ready;
@@ -72,7 +71,7 @@ struct BoardDecodeJob
     // Drops the models no one has taken; on the decoder's thread.
     void cancel()
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         canceled = true;
         for (ShapeModel*& model : models) {
             delete model;
@@ -161,7 +160,7 @@ void BoardDecoder::_start(std::shared_ptr<BoardDecodeJob> job)
                 const int last = std::min(first + batchSize, job->count);
                 for (int index = first; index < last; ++index) {
                     std::unique_ptr<ShapeModel> model = job->read(index);
-                    QMutexLocker lock(&job->mutex);
+                    std::lock_guard<std::mutex> lock(job->mutex);
                     if (job->canceled)
                         break;
                     if (model) {
@@ -171,7 +170,7 @@ void BoardDecoder::_start(std::shared_ptr<BoardDecodeJob> job)
                     job->ready[std::size_t(index)] = 1;
                 }
                 notice();
-                QMutexLocker lock(&job->mutex);
+                std::lock_guard<std::mutex> lock(job->mutex);
                 if (job->canceled)
                     break;
             }
@@ -189,7 +188,7 @@ void BoardDecoder::_deliver(const std::shared_ptr<BoardDecodeJob>& job)
     while (m_next < job->count) {
         ShapeModel* model = nullptr;
         {
-            QMutexLocker lock(&job->mutex);
+            std::lock_guard<std::mutex> lock(job->mutex);
             if (!job->ready[std::size_t(m_next)])
                 return;
             std::swap(model, job->models[std::size_t(m_next)]);
