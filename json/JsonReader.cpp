@@ -9,26 +9,37 @@
 
 namespace Json {
 
-namespace {
-
-// A thread keeps its parser and its padded copy of the text between documents; after a large
-// document both are given back, so that one big answer does not pin its memory for good.
-constexpr std::size_t keptCapacity = std::size_t(4) << 20;
-
-struct ThreadState
+// A parser and the padded copy of the text it reads. A thread keeps one between documents;
+// after a large document both are given back, so that one big answer does not pin its memory.
+struct ParserState
 {
     ondemand::parser parser;
     std::unique_ptr<char[]> buffer;
     std::size_t capacity = 0;
     bool busy = false;
-    QString key;
-    std::string keyUtf8;
 };
 
-ThreadState& threadState()
+namespace {
+
+constexpr std::size_t keptCapacity = std::size_t(4) << 20;
+
+ParserState& threadParser()
 {
-    static thread_local ThreadState state;
+    static thread_local ParserState state;
     return state;
+}
+
+// Where a key with escapes is unescaped, for a comparison that follows at once.
+struct KeyScratch
+{
+    QString key;
+    std::string utf8;
+};
+
+KeyScratch& keyScratch()
+{
+    static thread_local KeyScratch scratch;
+    return scratch;
 }
 
 bool isSpace(char c)
@@ -153,8 +164,12 @@ Document::Document(const char* data, std::size_t size)
 
 void Document::_start(const char* data, std::size_t size)
 {
-    ThreadState& state = threadState();
-    Q_ASSERT(!state.busy);
+    m_state = &threadParser();
+    if (m_state->busy) {
+        m_own = std::make_unique<ParserState>();
+        m_state = m_own.get();
+    }
+    ParserState& state = *m_state;
     state.busy = true;
     if (size >= 3 && std::memcmp(data, "\xef\xbb\xbf", 3) == 0) {
         data += 3;
@@ -175,7 +190,7 @@ void Document::_start(const char* data, std::size_t size)
 
 Document::~Document()
 {
-    ThreadState& state = threadState();
+    ParserState& state = *m_state;
     m_document = ondemand::document();
     if (state.capacity > keptCapacity) {
         state.buffer.reset();
@@ -348,11 +363,11 @@ bool keyText(std::string_view raw, std::string_view* key)
         *key = raw;
         return true;
     }
-    ThreadState& state = threadState();
-    if (!unescape(raw, &state.key))
+    KeyScratch& scratch = keyScratch();
+    if (!unescape(raw, &scratch.key))
         return false;
-    state.keyUtf8 = state.key.toStdString();
-    *key = state.keyUtf8;
+    scratch.utf8 = scratch.key.toStdString();
+    *key = scratch.utf8;
     return true;
 }
 

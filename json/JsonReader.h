@@ -30,8 +30,10 @@ namespace ondemand = simdjson::ondemand;
 // Nothing this program reads nests deeper than 6; Qt's reader allowed 1024.
 constexpr int maxDepth = 64;
 
-// A document being read. The text must outlive it. Its parser belongs to the calling thread, so
-// a thread reads one document at a time.
+struct ParserState;
+
+// A document being read. The text must outlive it. It uses the calling thread's parser, or a
+// parser of its own while another document of the thread is being read.
 class Document
 {
 public:
@@ -51,6 +53,8 @@ public:
 private:
     void _start(const char* data, std::size_t size);
 
+    std::unique_ptr<ParserState> m_own;
+    ParserState* m_state = nullptr;
     bool m_ok = false;
     ondemand::document m_document;
     std::size_t m_size = 0;

@@ -1,3 +1,4 @@
+#include "json/JsonReader.h"
 #include "tests/common/OutputCapture.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/whiteboard/ShapeJsonGenerator.h"
@@ -48,6 +49,11 @@ QByteArrayList filesIn(const QString& folder)
     for (const QString& name : names)
         texts.append(readWholeFile(folder + QLatin1Char('/') + name));
     return texts;
+}
+
+QByteArray fixtureText(const QString& name)
+{
+    return readWholeFile(dataFolder + QLatin1Char('/') + name);
 }
 
 QByteArray quoted(const char* text)
@@ -254,6 +260,27 @@ private slots:
         ShapeData data;
         QCOMPARE(ShapeJsonReader::read(text, &data), ShapeJsonReader::TooLong);
         QVERIFY(timer.elapsed() < 1000);
+    }
+
+    // A document read while another one of the same thread is open has a parser of its own.
+    void nestedDocuments()
+    {
+        const QByteArray outer = quoted("{'type': 2, 'rotation': 45, 'lineWidth': 3}");
+        Json::Document document(outer);
+        Json::ondemand::object root;
+        QVERIFY(document.object(root));
+        int fields = 0;
+        for (auto entry : root) {
+            Json::ondemand::field field;
+            QCOMPARE(std::move(entry).get(field), simdjson::SUCCESS);
+            ++fields;
+            const std::unique_ptr<ShapeModel> inner = ShapeJsonReader::readModel(fixtureText("golden/drawn-line.json"));
+            QVERIFY(inner);
+            QCOMPARE(inner->lineWidth(), 5);
+            QVERIFY(Json::skip(field.value(), 2));
+        }
+        QCOMPARE(fields, 3);
+        QVERIFY(document.atEnd());
     }
 
     void typesWithoutModels()
