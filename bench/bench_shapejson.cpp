@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <malloc.h>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -103,9 +104,11 @@ double statusKb(const char* field)
     return 0;
 }
 
-// The resident set's peak growth while work runs, in MB.
+// The resident set's peak growth while work runs, in MB. Memory freed earlier is given back to
+// the system first, so that what the work allocates shows.
 double peakGrowthMb(const std::function<void()>& work)
 {
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5"); // resets the peak to the current resident set
