@@ -91,6 +91,13 @@ private slots:
         for (int i = 0; i < 6000; ++i)
             generated.append(generator.valid());
         QTest::newRow("generated") << generated;
+        // Points beyond a stroke's limit are only counted, unless the item is no stroke after all.
+        QByteArray rectangle = stroke(ShapeJson::maxPenPoints + 2, "{}").replace("\"type\":1", "\"type\":2");
+        QByteArray brokenRectangle = rectangle;
+        brokenRectangle.replace(brokenRectangle.size() - 4, 2, "tru");
+        QByteArray brokenStroke = stroke(ShapeJson::maxPenPoints + 2, "{}");
+        brokenStroke.replace(brokenStroke.size() - 4, 2, "tru");
+        QTest::newRow("beyond the stroke limit") << QByteArrayList { rectangle, brokenRectangle, brokenStroke };
         QTest::newRow("hand-picked") << QByteArrayList {
             quoted("{'type': 2, 'position': {'x': -0, 'y': -0.0}, 'rotation': 1.5e2, 'lineWidth': 1E1}"),
             quoted("{'type': 15, 'text': '\\ud800 lone, \\udc00 low, \\q unknown, \\u0000 nul'}"),

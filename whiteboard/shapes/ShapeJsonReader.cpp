@@ -116,8 +116,17 @@ bool readPoint(value& v, int depth, QPointF* out)
     return readPair(v, depth, "x", "y", out);
 }
 
+// How far the points beyond a stroke's limit are looked at.
+enum class Excess {
+    // Counted only: the item is a stroke and refused anyway, whatever they hold.
+    Count,
+    // Read to their end, for an item that turned out not to be a stroke: the text must still be
+    // JSON throughout, as Qt's reader demanded.
+    Check
+};
+
 // The stroke's points as they come: counted to the end, kept only while within the limit.
-bool readPoints(value& v, int depth, ShapeData* data)
+bool readPoints(value& v, int depth, Excess excess, ShapeData* data, bool* uncheckedExcess)
 {
     data->pointCount = 0;
     data->points.clear();
@@ -135,7 +144,10 @@ bool readPoints(value& v, int depth, ShapeData* data)
         if (++data->pointCount > ShapeJson::maxPenPoints) {
             if (!data->points.isEmpty())
                 data->points = QVector<QPointF>();
-            if (!Json::skip(item, depth + 1))
+            // Left unread, the parser steps over the point by its brackets alone.
+            if (excess == Excess::Count)
+                *uncheckedExcess = true;
+            else if (!Json::skip(item, depth + 1))
                 return false;
             continue;
         }
@@ -148,11 +160,11 @@ bool readPoints(value& v, int depth, ShapeData* data)
 }
 
 // key is not looked at once a value has been read: reading it may reuse the key's buffer.
-bool readField(std::string_view key, value& v, ShapeData* data)
+bool readField(std::string_view key, value& v, Excess excess, ShapeData* data, bool* uncheckedExcess)
 {
     const int depth = fieldDepth;
     if (key == "points")
-        return readPoints(v, depth, data);
+        return readPoints(v, depth, excess, data, uncheckedExcess);
     if (key == "uuid")
         return readText(v, depth, ShapeJson::maxStringLength, &data->uuid, &data->uuidTooLong);
     if (key == "type")
@@ -200,6 +212,30 @@ bool readField(std::string_view key, value& v, ShapeData* data)
     return Json::skip(v, depth);
 }
 
+// One reading of the text; *uncheckedExcess tells whether points beyond a stroke's limit were
+// only counted.
+ShapeJsonReader::Result readText(const char* text, qint64 size, Excess excess, ShapeData* data, bool* uncheckedExcess)
+{
+    *uncheckedExcess = false;
+    Json::Document document(text, std::size_t(size));
+    Json::ondemand::object root;
+    if (!document.object(root))
+        return ShapeJsonReader::NotAnObject;
+    ShapeData read;
+    for (auto entry : root) {
+        Json::ondemand::field field;
+        std::string_view key;
+        if (std::move(entry).get(field) != simdjson::SUCCESS || !Json::keyText(Json::rawKey(field), &key))
+            return ShapeJsonReader::NotAnObject;
+        if (!readField(key, field.value(), excess, &read, uncheckedExcess))
+            return ShapeJsonReader::NotAnObject;
+    }
+    if (!document.atEnd())
+        return ShapeJsonReader::NotAnObject;
+    *data = std::move(read);
+    return ShapeJsonReader::Read;
+}
+
 } // namespace
 
 ShapeJsonReader::Result ShapeJsonReader::read(const char* text, qint64 size, ShapeData* data)
@@ -208,23 +244,13 @@ ShapeJsonReader::Result ShapeJsonReader::read(const char* text, qint64 size, Sha
         LOG_WARN << "Shape refused," << size << "bytes of shape JSON; at most" << ShapeJson::maxItemBytes;
         return TooLong;
     }
-    Json::Document document(text, std::size_t(size));
-    Json::ondemand::object root;
-    if (!document.object(root))
-        return NotAnObject;
-    ShapeData read;
-    for (auto entry : root) {
-        Json::ondemand::field field;
-        std::string_view key;
-        if (std::move(entry).get(field) != simdjson::SUCCESS || !Json::keyText(Json::rawKey(field), &key))
-            return NotAnObject;
-        if (!readField(key, field.value(), &read))
-            return NotAnObject;
-    }
-    if (!document.atEnd())
-        return NotAnObject;
-    *data = std::move(read);
-    return Read;
+    bool uncheckedExcess = false;
+    Result result = readText(text, size, Excess::Count, data, &uncheckedExcess);
+    // A stroke beyond the limit is refused however its excess points look; anything else with
+    // such a list (rare) is read again, this time to the last point.
+    if (result == Read && uncheckedExcess && data->type != MoxelTypes::Pen && data->type != MoxelTypes::Highlight)
+        result = readText(text, size, Excess::Check, data, &uncheckedExcess);
+    return result;
 }
 
 ShapeJsonReader::Result ShapeJsonReader::read(const QByteArray& text, ShapeData* data)
