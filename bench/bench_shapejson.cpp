@@ -186,18 +186,21 @@ int main(int argc, char* argv[])
         figure("write_rate", boardSize / write, "shapes/s");
     }
 
-    const auto readAll = [&](const std::function<bool(const QByteArray&)>& read) {
+    // Every model is kept until the board is read, as a board load keeps them.
+    const auto readAll = [&](const std::function<std::unique_ptr<ShapeModel>(const QByteArray&)>& read) {
         return medianSeconds([&] {
-            int read_ = 0;
+            std::vector<std::unique_ptr<ShapeModel>> models;
+            models.reserve(items.size());
             for (const QByteArray& item : items)
-                read_ += read(item);
-            if (read_ != boardSize)
-                std::fprintf(stderr, "only %d of %d shapes read\n", read_, boardSize);
+                if (std::unique_ptr<ShapeModel> model = read(item))
+                    models.push_back(std::move(model));
+            if (models.size() != std::size_t(boardSize))
+                std::fprintf(stderr, "only %zu of %d shapes read\n", models.size(), boardSize);
         });
     };
-    const double qtSeconds = readAll([](const QByteArray& item) { return readShapeJson(item) != nullptr; });
+    const double qtSeconds = readAll([](const QByteArray& item) { return readShapeJson(item); });
     figure("qt_read_rate_one_thread", boardSize / qtSeconds, "shapes/s");
-    const double oneThread = readAll([](const QByteArray& item) { return ShapeJsonReader::readModel(item) != nullptr; });
+    const double oneThread = readAll([](const QByteArray& item) { return ShapeJsonReader::readModel(item); });
     figure("read_rate_one_thread", boardSize / oneThread, "shapes/s");
     figure("read_throughput_one_thread", bytes / 1e6 / oneThread, "MB/s");
     figure("read_board_one_thread", oneThread * 1e3, "ms");
