@@ -14,8 +14,6 @@
 #include "whiteboard/shapes/ShapeJson.h"
 #include "whiteboard/shapes/TextModel.h"
 
-#include <cstring>
-
 namespace {
 
 using Json::ondemand::json_type;
@@ -214,7 +212,7 @@ bool readField(std::string_view key, value& v, Excess excess, ShapeData* data, b
 
 // One reading of the text; *uncheckedExcess tells whether points beyond a stroke's limit were
 // only counted.
-ShapeJsonReader::Result readText(const char* text, qint64 size, Excess excess, ShapeData* data, bool* uncheckedExcess)
+ShapeJsonReader::Result readDocument(const char* text, qint64 size, Excess excess, ShapeData* data, bool* uncheckedExcess)
 {
     *uncheckedExcess = false;
     Json::Document document(text, std::size_t(size));
@@ -245,11 +243,11 @@ ShapeJsonReader::Result ShapeJsonReader::read(const char* text, qint64 size, Sha
         return TooLong;
     }
     bool uncheckedExcess = false;
-    Result result = readText(text, size, Excess::Count, data, &uncheckedExcess);
+    Result result = readDocument(text, size, Excess::Count, data, &uncheckedExcess);
     // A stroke beyond the limit is refused however its excess points look; anything else with
     // such a list (rare) is read again, this time to the last point.
     if (result == Read && uncheckedExcess && data->type != MoxelTypes::Pen && data->type != MoxelTypes::Highlight)
-        result = readText(text, size, Excess::Check, data, &uncheckedExcess);
+        result = readDocument(text, size, Excess::Check, data, &uncheckedExcess);
     return result;
 }
 
