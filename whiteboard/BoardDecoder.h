@@ -1,11 +1,11 @@
 #pragma once
 
+#include "whiteboard/shapes/ShapeServices.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
 #include <QVector>
-
-#include "whiteboard/shapes/ShapeServices.h"
 
 #include <memory>
 

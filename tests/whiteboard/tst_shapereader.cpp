@@ -190,8 +190,8 @@ private slots:
         QVERIFY(ShapeJsonReader::readModel(text));
     }
 
-    // Limits while reading: a stroke is counted to its end and refused with its length, but
-    // keeps nothing past the limit; a later "points" replaces an earlier one as Qt's reader did.
+    // Limits while reading: a stroke is refused at its first point past the limit and keeps
+    // nothing past it; a later "points" replaces an earlier one as Qt's reader did.
     void strokeLimits_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -199,9 +199,9 @@ private slots:
         QTest::addColumn<QString>("warning");
         QTest::newRow("at the limit") << stroke(ShapeJson::maxPenPoints) << ShapeJson::maxPenPoints << "";
         QTest::newRow("one beyond") << stroke(ShapeJson::maxPenPoints + 1) << -1
-                                    << "refused, stroke of 100001 points; at most 100000";
+                                    << "refused, stroke of more than 100000 points";
         QTest::newRow("a million, compact") << stroke(1000000, "{}") << -1
-                                            << "refused, stroke of 1000000 points; at most 100000";
+                                            << "refused, stroke of more than 100000 points";
         QByteArray replaced = stroke(ShapeJson::maxPenPoints + 5);
         replaced.chop(1);
         replaced.append(R"(,"points":[{"x":3,"y":4}]})");

@@ -96,8 +96,11 @@ bool PenModel::fromShapeData(const ShapeData& data)
 {
     // The stroke is checked first: a refused item leaves the model as it was.
     if (data.pointCount > ShapeJson::maxPenPoints) {
-        LOG_WARN << "Shape" << data.uuid << "refused, stroke of" << data.pointCount << "points; at most"
-                 << ShapeJson::maxPenPoints;
+        if (data.pointCountIsAtLeast)
+            LOG_WARN << "Shape" << data.uuid << "refused, stroke of more than" << ShapeJson::maxPenPoints << "points";
+        else
+            LOG_WARN << "Shape" << data.uuid << "refused, stroke of" << data.pointCount << "points; at most"
+                     << ShapeJson::maxPenPoints;
         return false;
     }
     const QVector<QPointF>& stroke = data.points;

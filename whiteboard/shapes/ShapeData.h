@@ -24,9 +24,11 @@ struct ShapeData
     double scale = 1.0;
     double creationDate = 0;
     double modificationDate = 0;
-    // Elements of "points", counted also beyond ShapeJson::maxPenPoints; the points themselves
-    // only up to it (none are kept beyond).
+    // Elements of "points", also beyond ShapeJson::maxPenPoints; the points themselves are kept
+    // only up to it (none are kept beyond). A stroke's reader may stop counting past the limit:
+    // then pointCount is maxPenPoints + 1 and pointCountIsAtLeast is set.
     int pointCount = 0;
+    bool pointCountIsAtLeast = false;
     QVector<QPointF> points;
     QPointF startPoint;
     QPointF endPoint;

@@ -116,17 +116,18 @@ bool readPoint(value& v, int depth, QPointF* out)
 
 // How far the points beyond a stroke's limit are looked at.
 enum class Excess {
-    // Counted only: the item is a stroke and refused anyway, whatever they hold.
-    Count,
+    // Not looked at: the item is a stroke and refused anyway, whatever and however many they are.
+    Ignore,
     // Read to their end, for an item that turned out not to be a stroke: the text must still be
     // JSON throughout, as Qt's reader demanded.
     Check
 };
 
-// The stroke's points as they come: counted to the end, kept only while within the limit.
+// The stroke's points as they come, counted and kept while within the limit.
 bool readPoints(value& v, int depth, Excess excess, ShapeData* data, bool* uncheckedExcess)
 {
     data->pointCount = 0;
+    data->pointCountIsAtLeast = false;
     data->points.clear();
     if (!isType(v, json_type::array))
         return Json::skip(v, depth);
@@ -142,10 +143,13 @@ bool readPoints(value& v, int depth, Excess excess, ShapeData* data, bool* unche
         if (++data->pointCount > ShapeJson::maxPenPoints) {
             if (!data->points.isEmpty())
                 data->points = QVector<QPointF>();
-            // Left unread, the parser steps over the point by its brackets alone.
-            if (excess == Excess::Count)
+            // Left unread, the parser steps over the rest of the list by its brackets alone.
+            if (excess == Excess::Ignore) {
                 *uncheckedExcess = true;
-            else if (!Json::skip(item, depth + 1))
+                data->pointCountIsAtLeast = true;
+                return true;
+            }
+            if (!Json::skip(item, depth + 1))
                 return false;
             continue;
         }
@@ -211,7 +215,7 @@ bool readField(std::string_view key, value& v, Excess excess, ShapeData* data, b
 }
 
 // One reading of the text; *uncheckedExcess tells whether points beyond a stroke's limit were
-// only counted.
+// left unread.
 ShapeJsonReader::Result readDocument(const char* text, qint64 size, Excess excess, ShapeData* data, bool* uncheckedExcess)
 {
     *uncheckedExcess = false;
@@ -243,7 +247,7 @@ ShapeJsonReader::Result ShapeJsonReader::read(const char* text, qint64 size, Sha
         return TooLong;
     }
     bool uncheckedExcess = false;
-    Result result = readDocument(text, size, Excess::Count, data, &uncheckedExcess);
+    Result result = readDocument(text, size, Excess::Ignore, data, &uncheckedExcess);
     // A stroke beyond the limit is refused however its excess points look; anything else with
     // such a list (rare) is read again, this time to the last point.
     if (result == Read && uncheckedExcess && data->type != MoxelTypes::Pen && data->type != MoxelTypes::Highlight)
