@@ -1,21 +1,33 @@
-// Shape JSON written and parsed per second for a board of 10,000 mixed shapes, one in five of
-// them a pen stroke of 500 points: each shape as the compact text of one board item, as the
-// cloud service stores it, and back through the text parse and the model's reader.
+// Reading shape JSON: the benchmark board of 10,000 mixed shapes, one in five of them a pen stroke
+// of 500 points, each shape the compact text of one board item as the cloud service stores it.
+// It is read on one thread by the streaming reader and, for comparison, by Qt's parser with
+// fromJson (the reader it replaced), then decoded on the worker pool as a board load does; then
+// oversized items are refused. Each rate is the median of several rounds; memory figures are the
+// growth of the resident set over what the input already takes.
+#include "app/WorkerExecutorPool.h"
 #include "tests/whiteboard/ShapeTestSupport.h"
+#include "whiteboard/BoardDecoder.h"
+#include "whiteboard/shapes/ShapeJsonReader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QThread>
 
 #include <algorithm>
+#include <malloc.h>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
 
 constexpr int boardSize = 10000;
 constexpr int strokePoints = 500;
-constexpr int rounds = 3;
+constexpr int rounds = 5;
 
 std::unique_ptr<ShapeModel> boardShape(int i)
 {
@@ -74,47 +86,179 @@ std::unique_ptr<ShapeModel> boardShape(int i)
     }
 }
 
+void figure(const char* name, double value, const char* unit)
+{
+    std::printf("%s %.*f %s\n", name, value >= 100 ? 0 : 2, value, unit);
+    std::fflush(stdout);
+}
+
+// Kibibytes of a line of /proc/self/status ("VmRSS", "VmHWM").
+double statusKb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toDouble();
+    return 0;
+}
+
+// The resident set's peak growth while work runs, in MB. Memory freed earlier is given back to
+// the system first, so that what the work allocates shows.
+double peakGrowthMb(const std::function<void()>& work)
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5"); // resets the peak to the current resident set
+    clear.close();
+    const double before = statusKb("VmRSS:");
+    work();
+    return std::max(0.0, statusKb("VmHWM:") - before) / 1024.0;
+}
+
+double medianSeconds(const std::function<void()>& work)
+{
+    std::vector<double> seconds;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    return seconds[seconds.size() / 2];
+}
+
+// One board load on the pool: from the items' contents to the last model on this thread.
+int decodeOnThePool(const QStringList& contents)
+{
+    BoardDecoder decoder(ShapeServices::processWide());
+    std::vector<std::unique_ptr<ShapeModel>> models;
+    models.reserve(std::size_t(contents.size()));
+    QObject::connect(&decoder, &BoardDecoder::shapeDecoded, [&](int, ShapeModel* model) { models.emplace_back(model); });
+    QEventLoop loop;
+    QObject::connect(&decoder, &BoardDecoder::finished, &loop, &QEventLoop::quit);
+    decoder.decode(contents);
+    loop.exec();
+    return int(models.size());
+}
+
+QByteArray strokeText(int points)
+{
+    PenModel pen;
+    for (int p = 0; p < points; ++p)
+        pen.addPoint(QPointF(100 + p * 0.37, 200 + std::sin(p / 50.0) * 80));
+    pen.finish();
+    QJsonObject json;
+    pen.toJson(json);
+    // Written as our writer writes a stroke; the model's own reader would refuse it.
+    return QJsonDocument(json).toJson(QJsonDocument::Compact);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 
-    std::vector<std::unique_ptr<ShapeModel>> board;
-    board.reserve(boardSize);
-    for (int i = 0; i < boardSize; ++i)
-        board.push_back(boardShape(i));
-
-    double bestWrite = 0;
-    double bestParse = 0;
-    qint64 bytes = 0;
-    for (int round = 0; round < rounds; ++round) {
-        std::vector<QByteArray> items;
-        items.reserve(board.size());
-        QElapsedTimer timer;
-        timer.start();
-        for (const auto& shape : board)
-            items.push_back(shapeJsonText(*shape, QJsonDocument::Compact));
-        bestWrite = std::max(bestWrite, board.size() / (double(timer.nsecsElapsed()) / 1e9));
-
-        bytes = 0;
-        int read = 0;
-        timer.restart();
+    std::vector<QByteArray> items;
+    QStringList contents;
+    double bytes = 0;
+    {
+        std::vector<std::unique_ptr<ShapeModel>> board;
+        for (int i = 0; i < boardSize; ++i)
+            board.push_back(boardShape(i));
+        const double write = medianSeconds([&] {
+            items.clear();
+            for (const auto& shape : board)
+                items.push_back(shapeJsonText(*shape, QJsonDocument::Compact));
+        });
+        figure("board_shapes", boardSize, "shapes");
+        figure("board_pen_strokes", boardSize / 5, "strokes");
         for (const QByteArray& item : items) {
             bytes += item.size();
-            if (readShapeJson(item))
-                ++read;
+            contents.append(QString::fromUtf8(item));
         }
-        bestParse = std::max(bestParse, items.size() / (double(timer.nsecsElapsed()) / 1e9));
-        if (read != boardSize) {
-            std::fprintf(stderr, "only %d of %d shapes read back\n", read, boardSize);
-            return 1;
-        }
+        figure("board_shape_json", bytes / 1e6, "MB");
+        figure("write_rate", boardSize / write, "shapes/s");
     }
 
-    std::printf("board of %d shapes (%d pen strokes of %d points), %.1f MB of shape JSON\n", boardSize,
-                boardSize / 5, strokePoints, bytes / 1e6);
-    std::printf("shapes written per second: %.0f\n", bestWrite);
-    std::printf("shapes parsed per second:  %.0f\n", bestParse);
+    // Every model is kept until the board is read, as a board load keeps them.
+    const auto readAll = [&](const std::function<std::unique_ptr<ShapeModel>(const QByteArray&)>& read) {
+        return medianSeconds([&] {
+            std::vector<std::unique_ptr<ShapeModel>> models;
+            models.reserve(items.size());
+            for (const QByteArray& item : items)
+                if (std::unique_ptr<ShapeModel> model = read(item))
+                    models.push_back(std::move(model));
+            if (models.size() != std::size_t(boardSize))
+                std::fprintf(stderr, "only %zu of %d shapes read\n", models.size(), boardSize);
+        });
+    };
+    const double qtSeconds = readAll([](const QByteArray& item) { return readShapeJson(item); });
+    figure("qt_read_rate_one_thread", boardSize / qtSeconds, "shapes/s");
+    const double oneThread = readAll([](const QByteArray& item) { return ShapeJsonReader::readModel(item); });
+    figure("read_rate_one_thread", boardSize / oneThread, "shapes/s");
+    figure("read_throughput_one_thread", bytes / 1e6 / oneThread, "MB/s");
+    figure("read_board_one_thread", oneThread * 1e3, "ms");
+    figure("read_speedup_over_qt_one_thread", qtSeconds / oneThread, "x");
+
+    decodeOnThePool(contents); // the pool's workers started once
+    const double pool = medianSeconds([&] {
+        if (decodeOnThePool(contents) != boardSize)
+            std::fprintf(stderr, "the pool did not decode the whole board\n");
+    });
+    figure("pool_workers", QThread::idealThreadCount(), "threads");
+    figure("read_rate_pool", boardSize / pool, "shapes/s");
+    figure("read_throughput_pool", bytes / 1e6 / pool, "MB/s");
+    figure("read_board_pool", pool * 1e3, "ms");
+    figure("read_board_pool_peak_memory", peakGrowthMb([&] { decodeOnThePool(contents); }), "MB");
+
+    // Refusals: what an oversized item costs, beyond the text that is already there.
+    const auto refusal = [](const char* name, const QByteArray& text, const std::function<bool(const QByteArray&)>& read) {
+        QElapsedTimer timer;
+        bool accepted = true;
+        double seconds = 0;
+        const double memory = peakGrowthMb([&] {
+            timer.start();
+            accepted = read(text);
+            seconds = double(timer.nsecsElapsed()) / 1e9;
+        });
+        if (accepted)
+            std::fprintf(stderr, "%s was accepted\n", name);
+        std::printf("%s_refusal_time %.2f ms\n%s_refusal_peak_memory %.2f MB\n", name, seconds * 1e3, name, memory);
+        std::fflush(stdout);
+    };
+    const auto newReader = [](const QByteArray& text) { return ShapeJsonReader::readModel(text) != nullptr; };
+    const auto qtReader = [](const QByteArray& text) { return readShapeJson(text) != nullptr; };
+    {
+        const QByteArray stroke = strokeText(1000000);
+        figure("stroke_1m_points_text", stroke.size() / 1e6, "MB");
+        refusal("stroke_1m_points", stroke, newReader);
+        refusal("qt_stroke_1m_points", stroke, qtReader);
+    }
+    {
+        // The same million points as tersely as JSON allows, under the item limit: refused as its
+        // points are counted.
+        QByteArray terse = R"({"type":1,"points":[{})";
+        terse.append(QByteArray(",{}").repeated(999999)).append("]}");
+        figure("terse_stroke_1m_points_text", terse.size() / 1e6, "MB");
+        refusal("terse_stroke_1m_points", terse, newReader);
+    }
+    {
+        QByteArray text = R"({"type":15,"text":")";
+        text.append(QByteArray(100 << 20, 'a')).append("\"}");
+        figure("text_100mb_text", text.size() / 1e6, "MB");
+        refusal("text_100mb", text, newReader);
+    }
+    {
+        // A text just beyond its cap, in an item under the item limit: refused as it is read.
+        QByteArray text = R"({"type":15,"text":")";
+        text.append(QByteArray(1000001, 'a')).append("\"}");
+        refusal("text_over_cap", text, newReader);
+    }
     return 0;
 }

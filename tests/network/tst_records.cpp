@@ -3,25 +3,31 @@
 #include "network/rest/records/HubBoardInfo.h"
 #include "network/rest/records/HubDataObject.h"
 #include "network/rest/records/HubWorkspaceInfo.h"
+#include "network/rest/records/JsonReading.h"
 #include "network/rest/responses/UpdateItemResponse.h"
 #include "tests/common/OutputCapture.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QPointer>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace Plovant;
 
 namespace {
 
-// Each warning ends with its expected text, which names the parser and the reason.
+// Each warning names the parser that gave it and ends with its reason; how the parser's signature
+// is spelt is the compiler's business. An expected entry is "parser|reason", or a reason alone.
 bool sameWarnings(const QStringList& actual, const QStringList& expected)
 {
     if (actual.size() != expected.size())
         return false;
-    for (int i = 0; i < actual.size(); ++i)
-        if (!actual.at(i).endsWith(expected.at(i)) || !actual.at(i).contains("Plovant::"))
+    for (int i = 0; i < actual.size(); ++i) {
+        const QStringList parts = expected.at(i).split('|');
+        const QString parser = parts.size() == 2 ? parts.at(0) : QStringLiteral("Plovant::");
+        if (!actual.at(i).endsWith(parts.last()) || !actual.at(i).contains(parser))
             return false;
+    }
     return true;
 }
 
@@ -75,13 +81,13 @@ void compareFields(const QVariantMap& actual, const QVariantMap& expected)
     }
 }
 
-const char workspaceParser[] = "Plovant::HubWorkspaceInfo::parseFromJson(const QByteArray&)";
-const char boardParser[] = "Plovant::HubBoardInfo::parseFromJson(const QByteArray&)";
-const char itemParser[] = "Plovant::BoardItem::parseFromJson(const QByteArray&)";
+const char workspaceParser[] = "Plovant::HubWorkspaceInfo::parseFromJson";
+const char boardParser[] = "Plovant::HubBoardInfo::parseFromJson";
+const char itemParser[] = "Plovant::BoardItem::parseFromJson";
 
-QString warning(const char* parser, const char* text)
+QString warning(const char* parser, const char* reason)
 {
-    return QString::fromLatin1(parser) + QString::fromLatin1(text);
+    return QString::fromLatin1(parser) + '|' + QString::fromLatin1(reason);
 }
 
 } // namespace
@@ -159,7 +165,7 @@ private slots:
         QTest::addColumn<QString>("expectedIds");
         QTest::addColumn<QStringList>("warnings");
 
-        const char* listParser = "Plovant::HubWorkspaceInfo::parseListFromJson(const QByteArray&)";
+        const char* listParser = "Plovant::HubWorkspaceInfo::parseListFromJson";
         QTest::newRow("three with the second broken")
             << "workspace-list-three.json" << "w1,w3" << QStringList { warning(workspaceParser, " Some expected field is not in the json") };
         QTest::newRow("empty list, no warning") << "workspace-list-empty.json" << "" << QStringList();
@@ -252,6 +258,45 @@ private slots:
             QCOMPARE(response.uuid(), QString("i-upd"));
             QCOMPARE(response.creationTs(), qint64(1700000000000));
         }
+    }
+
+    // A repeated key keeps its last value, also after an object or array (where Qt's own parser
+    // leaked); a string beyond the records' cap reads as null, so the item keeps no content.
+    void repeatedKeysAndLongStrings()
+    {
+        const QByteArray repeated = R"({"uuid":{"a":1},"title":"t","description":"","creationTs":1,"lastModificationTs":2,)"
+                                    R"("pageOrder":[0],"thumbnailInfo":null,"items":[{"uuid":"i1","content":"x",)"
+                                    R"("creationTs":1,"lastModificationTs":1}],"pageOrder":4,"uuid":"b2",)"
+                                    R"("items":[{"uuid":"i9","content":"{}","content":"y","creationTs":3,"lastModificationTs":4}]})";
+        const auto board = HubBoardInfo::parseFromJson(repeated);
+        QVERIFY(board);
+        compareFields(describe(*board), { { "uuid", "b2" }, { "pageOrder", 4 }, { "items", "i9" } });
+        QCOMPARE(board->items().at(0).content(), QString("y"));
+
+        MessageCapture capture(QtWarningMsg, MessageCapture::PassOn::No);
+        const QByteArray content(json::maxStringBytes + 1, 'a');
+        const auto item = BoardItem::parseFromJson(R"({"uuid":"i","content":")" + content
+                                                   + R"(","creationTs":1,"lastModificationTs":2})");
+        QVERIFY(item);
+        QVERIFY(item->content().isEmpty());
+        QCOMPARE(item->creationTs(), qint64(1));
+        QVERIFY2(sameWarnings(capture.messages(), { warning(itemParser, " Dropped 1 strings longer than 8388608 bytes") }),
+                 qPrintable(capture.messages().join('\n')));
+    }
+
+    void hubObjectsTellTheirChanges()
+    {
+        HubDataObject hub("hub-1", "Room A");
+        QSignalSpy idChanged(&hub, &HubDataObject::idChanged);
+        QSignalSpy nameChanged(&hub, &HubDataObject::nameChanged);
+        hub.setId("hub-1");
+        hub.setName("Room A");
+        QCOMPARE(idChanged.count() + nameChanged.count(), 0);
+        hub.setId("hub-2");
+        QVERIFY(hub.setProperty("name", "Room B"));
+        QCOMPARE(idChanged.count(), 1);
+        QCOMPARE(nameChanged.count(), 1);
+        QCOMPARE(hub.name(), QString("Room B"));
     }
 
     void connectedHubObjectsLiveWithTheRecord()

@@ -48,15 +48,18 @@ class TestImageModel : public QObject
     Q_OBJECT
 
 private slots:
+    // Each case has a cache of its own: none sees what another left in it.
     void init()
     {
-        ImageCache::instance().clear();
+        m_cache = std::make_unique<ImageCache>();
         QVERIFY(m_dir.isValid());
     }
 
+    void cleanup() { m_cache.reset(); }
+
     void loadingAnEmptyPathIsImmediate()
     {
-        ImageModel model;
+        ImageModel model(services());
         const int idle = WorkerExecutorPool::instance().idleCount();
         QSignalSpy loaded(&model, &ImageModel::imageLoaded);
         model.load(QString());
@@ -71,7 +74,7 @@ private slots:
     {
         const QString png = writePicture(m_dir.filePath("picture.png"), 40, 25);
         QVERIFY(!png.isEmpty());
-        ImageModel model;
+        ImageModel model(services());
         model.setSize(QSizeF(5, 5));
         const int idle = WorkerExecutorPool::instance().idleCount();
         QThread* sizeThread = nullptr;
@@ -104,7 +107,7 @@ private slots:
         QFETCH(QString, name);
         writeFile(m_dir.filePath("garbage.png"), "not a picture at all");
         QDir(m_dir.path()).mkpath("folder");
-        ImageModel model;
+        ImageModel model(services());
         model.setSize(QSizeF(5, 5));
         QSignalSpy loaded(&model, &ImageModel::imageLoaded);
         model.load(m_dir.filePath(name));
@@ -119,7 +122,7 @@ private slots:
     {
         const QString first = writePicture(m_dir.filePath("first.png"), 30, 20);
         const QString second = writePicture(m_dir.filePath("second.png"), 12, 34);
-        ImageModel model;
+        ImageModel model(services());
         QSignalSpy loaded(&model, &ImageModel::imageLoaded);
         model.load(first);
         model.load(second);
@@ -139,7 +142,7 @@ private slots:
         const int idle = WorkerExecutorPool::instance().idleCount();
         int loadedAfter = 0;
         for (int delay : { 0, 10, 40 }) {
-            auto model = std::make_unique<ImageModel>();
+            auto model = std::make_unique<ImageModel>(services());
             QSignalSpy deleted(model.get(), &ImageModel::imageDeleted);
             connect(model.get(), &ImageModel::imageLoaded, this, [&] { ++loadedAfter; });
             for (int i = 0; i < 3; ++i)
@@ -157,23 +160,23 @@ private slots:
     void setUrlRecordsTheLocalFile()
     {
         const QString file = writeFile(inTemp("download-1.png"));
-        ImageModel withFile;
+        ImageModel withFile(services());
         withFile.load(file);
         withFile.setUrl("https://service.test/p/1.png");
         QCOMPARE(withFile.url(), QStringLiteral("https://service.test/p/1.png"));
-        QVERIFY(ImageCache::instance().contains(QUrl("https://service.test/p/1.png")));
-        QCOMPARE(ImageCache::instance().value(QUrl("https://service.test/p/1.png")), file);
+        QVERIFY(m_cache->contains(QUrl("https://service.test/p/1.png")));
+        QCOMPARE(m_cache->value(QUrl("https://service.test/p/1.png")), file);
 
-        ImageModel withoutFile;
+        ImageModel withoutFile(services());
         withoutFile.setUrl("https://service.test/p/2.png");
         QCOMPARE(withoutFile.url(), QStringLiteral("https://service.test/p/2.png"));
-        QVERIFY(!ImageCache::instance().contains(QUrl("https://service.test/p/2.png")));
+        QVERIFY(!m_cache->contains(QUrl("https://service.test/p/2.png")));
     }
 
     // Re-mapping a URL drops the old download; mapping it again to the same file keeps it.
     void cacheRemapping()
     {
-        ImageCache& cache = ImageCache::instance();
+        ImageCache& cache = *m_cache;
         const QUrl url("https://service.test/p/3.png");
         const QString a = writeFile(inTemp("a.png"));
         const QString b = writeFile(inTemp("b.png"));
@@ -190,7 +193,7 @@ private slots:
 
     void cacheForgetsAVanishedFile()
     {
-        ImageCache& cache = ImageCache::instance();
+        ImageCache& cache = *m_cache;
         const QUrl url("https://service.test/p/4.png");
         const QString file = writeFile(inTemp("vanished.png"));
         cache.insert(url, file);
@@ -205,7 +208,7 @@ private slots:
     // Only files inside the program's temporary folder are ever deleted.
     void cacheDeletesTemporaryFilesOnly()
     {
-        ImageCache& cache = ImageCache::instance();
+        ImageCache& cache = *m_cache;
         const QString temp = writeFile(inTemp("temporary.png"));
         const QString outside = writeFile(m_dir.filePath("user-picture.png"));
         const QString sibling = ImageCache::temporaryFolder() + QStringLiteral("-other");
@@ -233,14 +236,17 @@ private slots:
     void modelConstructedFromAPictureFile()
     {
         const QString png = writePicture(m_dir.filePath("constructed.png"), 30, 20);
-        ImageModel model(png);
+        ImageModel model(services(), png);
         QVERIFY(model.isLoaded());
         QCOMPARE(model.picture(), png);
         QCOMPARE(model.size(), QSizeF(30, 20));
     }
 
 private:
+    ShapeServices services() const { return ShapeServices { &WorkerExecutorPool::instance(), m_cache.get() }; }
+
     QTemporaryDir m_dir;
+    std::unique_ptr<ImageCache> m_cache;
 };
 
 TESSARY_TEST_MAIN(TestImageModel, QGuiApplication)

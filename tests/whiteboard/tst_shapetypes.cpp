@@ -8,6 +8,7 @@
 #include "whiteboard/shapes/PostItModel.h"
 #include "whiteboard/shapes/RectangleModel.h"
 #include "whiteboard/shapes/ShapeJson.h"
+#include "whiteboard/shapes/ShapeJsonReader.h"
 #include "whiteboard/shapes/TextModel.h"
 
 #include <QGuiApplication>
@@ -317,15 +318,51 @@ private slots:
         QCOMPARE(remote.path(), QStringLiteral("https://service.test/picture.png"));
     }
 
+    // Every colour of the table is a colour, and survives the shape JSON: its signed 32-bit
+    // value, written as text and read back by the reader other hubs use.
+    void colourTable_data()
+    {
+        QTest::addColumn<QColor>("color");
+        QSet<QString> names;
+        for (const ColorTable::Entry& entry : ColorTable::entries) {
+            QVERIFY2(!names.contains(entry.name), entry.name);
+            names.insert(entry.name);
+            QTest::newRow(entry.name) << entry.color;
+        }
+    }
+
     void colourTable()
     {
-        QCOMPARE(ColorTable::defaultBackgroundColor, QColor(Qt::white));
-        QCOMPARE(ColorTable::defaultBrushColor, QColor(Qt::transparent));
-        QCOMPARE(ColorTable::defaultLineColor, QColor(Qt::black));
-        QCOMPARE(ColorTable::postItColor.rgba(), qRgba(255, 228, 1, 255));
-        QCOMPARE(ColorTable::textBackgroundColor, QColor(Qt::transparent));
-        QCOMPARE(ShapeJson::colorValue(ColorTable::postItColor), -7167);
-        QCOMPARE(ShapeJson::colorValue(Qt::red), -65536);
+        QFETCH(QColor, color);
+        QVERIFY(color.isValid());
+        const qint32 value = ShapeJson::colorValue(color);
+        QCOMPARE(ShapeJson::color(QJsonValue(value)).rgba(), color.rgba());
+
+        TextModel box;
+        box.setLineColor(color);
+        box.setBrushColor(color);
+        box.setBackgroundColor(color);
+        QJsonObject json;
+        box.toJson(json);
+        QCOMPARE(json.value("backgroundcolor").toInt(), value);
+        const std::unique_ptr<ShapeModel> read = ShapeJsonReader::readModel(QJsonDocument(json).toJson());
+        QVERIFY(read);
+        QCOMPARE(read->lineColor().rgba(), color.rgba());
+        QCOMPARE(read->brushColor().rgba(), color.rgba());
+        QCOMPARE(static_cast<TextModel*>(read.get())->backgroundColor().rgba(), color.rgba());
+    }
+
+    // The signed form at its edges: an opaque colour is negative, the top bit is the alpha's.
+    void colourValueEdges()
+    {
+        QCOMPARE(ShapeJson::colorValue(QColor(255, 0, 0)), -65536);
+        QCOMPARE(ShapeJson::colorValue(QColor(255, 255, 255)), -1);
+        QCOMPARE(ShapeJson::colorValue(QColor(0, 0, 0, 0)), 0);
+        QCOMPARE(ShapeJson::colorValue(QColor(255, 255, 255, 127)), 0x7fffffff);
+        QCOMPARE(ShapeJson::color(QJsonValue(-65536)).rgba(), qRgba(255, 0, 0, 255));
+        // Beyond 32 bits, or not an integer: fully transparent black.
+        QCOMPARE(ShapeJson::color(QJsonValue(4294901760.0)).rgba(), 0u);
+        QCOMPARE(ShapeJson::color(QJsonValue(1.5)).rgba(), 0u);
     }
 };
 

@@ -12,4 +12,19 @@ inline const QColor defaultLineColor { Qt::black };
 inline const QColor postItColor { "#ffe401" };
 inline const QColor textBackgroundColor { Qt::transparent };
 
+struct Entry
+{
+    const char* name;
+    const QColor& color;
+};
+
+// Every colour of the table by its name, for whatever lists or checks them.
+inline const Entry entries[] = {
+    { "defaultBackgroundColor", defaultBackgroundColor },
+    { "defaultBrushColor", defaultBrushColor },
+    { "defaultLineColor", defaultLineColor },
+    { "postItColor", postItColor },
+    { "textBackgroundColor", textBackgroundColor },
+};
+
 } // namespace ColorTable

@@ -55,16 +55,15 @@ void FixedShapeModel::toJson(QJsonObject& json) const
     json.insert(endPointKey, ShapeJson::pointObject(m_endPoint));
 }
 
-bool FixedShapeModel::fromJson(const QJsonObject& json)
+bool FixedShapeModel::fromShapeData(const ShapeData& data)
 {
-    const QPointF start = ShapeJson::point(json.value(startPointKey));
-    const QPointF end = ShapeJson::point(json.value(endPointKey));
+    const QPointF start = data.startPoint;
+    const QPointF end = data.endPoint;
     if (!ShapeJson::isPosition(start) || !ShapeJson::isPosition(end)) {
-        LOG_WARN << "Shape" << json.value(QLatin1String("uuid")).toString() << "refused, end points out of range:" << start
-                 << end;
+        LOG_WARN << "Shape" << data.uuid << "refused, end points out of range:" << start << end;
         return false;
     }
-    if (!ShapeModel::fromJson(json))
+    if (!ShapeModel::fromShapeData(data))
         return false;
     m_startPoint = start;
     m_endPoint = end;

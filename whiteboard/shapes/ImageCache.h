@@ -4,15 +4,19 @@
 #include <QString>
 #include <QUrl>
 
-// The process-wide table from a remote picture's URL to the local file that holds its download,
-// so that a board opened again reads its pictures from disk. GUI thread only. Files are deleted
-// only inside the program's temporary folder: a URL re-mapped to another file drops the old one,
-// and clear drops them all.
+// The table from a remote picture's URL to the local file that holds its download, so that a
+// board opened again reads its pictures from disk. GUI thread only. Files are deleted only inside
+// the program's temporary folder: a URL re-mapped to another file drops the old one, and clear
+// (also on destruction) drops them all.
 class ImageCache
 {
 public:
+    // Process-wide because downloads outlive the board that made them: every board of the
+    // session shares one table, and it empties the temporary folder's pictures at exit.
     static ImageCache& instance();
 
+    ImageCache() = default;
+    ~ImageCache();
     ImageCache(const ImageCache&) = delete;
     ImageCache& operator=(const ImageCache&) = delete;
 
@@ -28,9 +32,6 @@ public:
     static QString temporaryFolder();
 
 private:
-    ImageCache() = default;
-    ~ImageCache();
-
     bool _checkCacheEntry(const QUrl& url);
     void _removeFile(const QString& path);
 

@@ -1,8 +1,10 @@
 #include "whiteboard/shapes/ImageModel.h"
 
 #include "app/WorkerExecutor.h"
+#include "app/Logging.h"
 #include "app/WorkerExecutorPool.h"
 #include "whiteboard/shapes/ImageCache.h"
+#include "whiteboard/shapes/ShapeJson.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -24,7 +26,18 @@ bool isPictureFile(const QString& path)
 } // namespace
 
 ImageModel::ImageModel(const QString& path, QObject* parent)
+    : ImageModel(ShapeServices::processWide(), path, parent)
+{
+}
+
+ImageModel::ImageModel(QObject* parent)
+    : ImageModel(ShapeServices::processWide(), parent)
+{
+}
+
+ImageModel::ImageModel(const ShapeServices& services, const QString& path, QObject* parent)
     : ShapeModel(parent)
+    , m_services(services)
     , m_path(path)
 {
     // The size comes from the file's header, so nothing is decoded on the GUI thread.
@@ -40,8 +53,9 @@ ImageModel::ImageModel(const QString& path, QObject* parent)
     _placeDefaults();
 }
 
-ImageModel::ImageModel(QObject* parent)
+ImageModel::ImageModel(const ShapeServices& services, QObject* parent)
     : ShapeModel(parent)
+    , m_services(services)
 {
     _placeDefaults();
 }
@@ -52,7 +66,7 @@ ImageModel::~ImageModel()
     // one running before the worker goes back.
     if (m_worker) {
         m_worker->clear();
-        WorkerExecutorPool::instance().release(m_worker);
+        m_services.workers->release(m_worker);
         m_worker = nullptr;
     }
     emit imageDeleted();
@@ -69,7 +83,7 @@ void ImageModel::_placeDefaults()
 void ImageModel::setUrl(const QString& url)
 {
     if (!m_path.isEmpty())
-        ImageCache::instance().insert(QUrl(url), m_path);
+        m_services.pictures->insert(QUrl(url), m_path);
     m_url = url;
 }
 
@@ -83,7 +97,7 @@ void ImageModel::load(const QString& path)
         return;
     }
     if (!m_worker)
-        m_worker = WorkerExecutorPool::instance().acquire();
+        m_worker = m_services.workers->acquire();
     ++m_pendingLoads;
     m_worker->post([this, serial, path] {
         QSize pixels;
@@ -103,7 +117,7 @@ void ImageModel::_loadFinished(quint64 serial, const QString& path, const QSize&
 {
     // The worker goes back once no read of this model is left on it.
     if (--m_pendingLoads == 0 && m_worker) {
-        WorkerExecutorPool::instance().release(m_worker);
+        m_services.workers->release(m_worker);
         m_worker = nullptr;
     }
     // A later load replaced this one.
@@ -135,11 +149,16 @@ void ImageModel::toJson(QJsonObject& json) const
         json.insert(pathKey, m_path);
 }
 
-bool ImageModel::fromJson(const QJsonObject& json)
+bool ImageModel::fromShapeData(const ShapeData& data)
 {
-    if (!ShapeModel::fromJson(json))
+    if (data.pathTooLong || data.urlTooLong) {
+        LOG_WARN << "Shape" << data.uuid << "refused, path or url longer than" << ShapeJson::maxStringLength
+                 << "characters";
         return false;
-    m_path = json.value(pathKey).toString();
-    m_url = json.value(urlKey).toString();
+    }
+    if (!ShapeModel::fromShapeData(data))
+        return false;
+    m_path = data.path;
+    m_url = data.url;
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "whiteboard/shapes/ShapeModel.h"
+#include "whiteboard/shapes/ShapeServices.h"
 
 class WorkerExecutor;
 
@@ -12,8 +13,11 @@ class ImageModel : public ShapeModel
 
 public:
     // A path to a picture file gives the model the picture's pixel size and marks it loaded.
+    // Without services the model uses the process-wide ones.
     explicit ImageModel(const QString& path, QObject* parent = nullptr);
     explicit ImageModel(QObject* parent = nullptr);
+    ImageModel(const ShapeServices& services, const QString& path, QObject* parent = nullptr);
+    explicit ImageModel(const ShapeServices& services, QObject* parent = nullptr);
     // Drops a decoding that has not started, waits for one that has, and emits imageDeleted.
     ~ImageModel() override;
 
@@ -33,7 +37,7 @@ public:
     // Pictures are placed, not drawn.
     void addPoint(const QPointF& point) override;
     void toJson(QJsonObject& json) const override;
-    bool fromJson(const QJsonObject& json) override;
+    bool fromShapeData(const ShapeData& data) override;
 
 signals:
     void imageLoaded();
@@ -45,6 +49,7 @@ private:
     void _loadFinished(quint64 serial, const QString& path, const QSize& pixels);
     Q_INVOKABLE void emitImageLoaded();
 
+    ShapeServices m_services;
     QString m_path;
     QString m_url;
     QString m_picture;

@@ -1,5 +1,8 @@
 #include "whiteboard/shapes/OfficeDocumentModel.h"
 
+#include "app/Logging.h"
+#include "whiteboard/shapes/ShapeJson.h"
+
 namespace {
 
 const QLatin1String pathKey("path");
@@ -36,11 +39,16 @@ void OfficeDocumentModel::toJson(QJsonObject& json) const
     json.insert(urlKey, m_url);
 }
 
-bool OfficeDocumentModel::fromJson(const QJsonObject& json)
+bool OfficeDocumentModel::fromShapeData(const ShapeData& data)
 {
-    if (!ShapeModel::fromJson(json))
+    if (data.pathTooLong || data.urlTooLong) {
+        LOG_WARN << "Shape" << data.uuid << "refused, path or url longer than" << ShapeJson::maxStringLength
+                 << "characters";
         return false;
-    m_path = json.value(pathKey).toString();
-    m_url = json.value(urlKey).toString();
+    }
+    if (!ShapeModel::fromShapeData(data))
+        return false;
+    m_path = data.path;
+    m_url = data.url;
     return true;
 }

@@ -21,7 +21,7 @@ public:
     // Documents are placed, not drawn.
     void addPoint(const QPointF& point) override;
     void toJson(QJsonObject& json) const override;
-    bool fromJson(const QJsonObject& json) override;
+    bool fromShapeData(const ShapeData& data) override;
 
 signals:
     void urlChanged();

@@ -45,6 +45,23 @@ void PenFrameCreator::addPoint(const QPointF& point, bool grow)
     m_maximum = QPointF(std::max(m_maximum.x(), point.x() + widen), std::max(m_maximum.y(), point.y() + widen));
 }
 
+void PenFrameCreator::addPoints(const QVector<QPointF>& points)
+{
+    const double widen = margin * m_model->scale();
+    double minX = m_minimum.x();
+    double minY = m_minimum.y();
+    double maxX = m_maximum.x();
+    double maxY = m_maximum.y();
+    for (const QPointF& point : points) {
+        minX = std::min(minX, point.x() - widen);
+        minY = std::min(minY, point.y() - widen);
+        maxX = std::max(maxX, point.x() + widen);
+        maxY = std::max(maxY, point.y() + widen);
+    }
+    m_minimum = QPointF(minX, minY);
+    m_maximum = QPointF(maxX, maxY);
+}
+
 void PenFrameCreator::fitFrame()
 {
     // Without a point the bounds are inverted; fitting them would give a negative, infinite size.

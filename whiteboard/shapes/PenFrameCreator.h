@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QVector>
 
 class PenModel;
 
@@ -17,6 +18,8 @@ public:
     explicit PenFrameCreator(PenModel* model);
 
     void addPoint(const QPointF& point, bool grow);
+    // addPoint(point, false) for each point.
+    void addPoints(const QVector<QPointF>& points);
     // Position and size from the bounds; the stroke is translated by the old position minus the
     // new one. Does nothing before the first point.
     void fitFrame();

@@ -5,6 +5,7 @@
 #include "whiteboard/shapes/ShapeJson.h"
 
 #include <QJsonArray>
+#include <QMetaMethod>
 #include <QMutexLocker>
 
 namespace {
@@ -62,6 +63,25 @@ void PenModel::addPoint(const QPointF& point)
     emit pointsChanged(point);
 }
 
+void PenModel::_addPoints(const QVector<QPointF>& stroke)
+{
+    // A growing frame moves with every point; only a fixed one takes the stroke's bounds at once.
+    if (m_growFrame) {
+        for (const QPointF& point : stroke)
+            addPoint(point);
+        return;
+    }
+    m_frameCreator->addPoints(stroke);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_points += stroke;
+    }
+    if (isSignalConnected(QMetaMethod::fromSignal(&PenModel::pointsChanged))) {
+        for (const QPointF& point : stroke)
+            emit pointsChanged(point);
+    }
+}
+
 void PenModel::toJson(QJsonObject& json) const
 {
     ShapeModel::toJson(json);
@@ -72,27 +92,25 @@ void PenModel::toJson(QJsonObject& json) const
     json.insert(pointsKey, array);
 }
 
-bool PenModel::fromJson(const QJsonObject& json)
+bool PenModel::fromShapeData(const ShapeData& data)
 {
     // The stroke is checked first: a refused item leaves the model as it was.
-    const QJsonArray array = json.value(pointsKey).toArray();
-    if (array.size() > ShapeJson::maxPenPoints) {
-        LOG_WARN << "Shape" << json.value(QLatin1String("uuid")).toString() << "refused, stroke of" << array.size()
-                 << "points; at most" << ShapeJson::maxPenPoints;
+    if (data.pointCount > ShapeJson::maxPenPoints) {
+        if (data.pointCountIsAtLeast)
+            LOG_WARN << "Shape" << data.uuid << "refused, stroke of more than" << ShapeJson::maxPenPoints << "points";
+        else
+            LOG_WARN << "Shape" << data.uuid << "refused, stroke of" << data.pointCount << "points; at most"
+                     << ShapeJson::maxPenPoints;
         return false;
     }
-    QVector<QPointF> stroke;
-    stroke.reserve(array.size());
-    for (const QJsonValue& value : array) {
-        const QPointF point = ShapeJson::point(value);
+    const QVector<QPointF>& stroke = data.points;
+    for (const QPointF& point : stroke) {
         if (!ShapeJson::isCoordinate(point)) {
-            LOG_WARN << "Shape" << json.value(QLatin1String("uuid")).toString() << "refused, stroke point out of range:"
-                     << point;
+            LOG_WARN << "Shape" << data.uuid << "refused, stroke point out of range:" << point;
             return false;
         }
-        stroke.append(point);
     }
-    if (!ShapeModel::fromJson(json))
+    if (!ShapeModel::fromShapeData(data))
         return false;
 
     clear();
@@ -102,8 +120,7 @@ bool PenModel::fromJson(const QJsonObject& json)
     if (stroke.isEmpty())
         return true;
     setPosition(stroke.first() - QPointF(readFrame / 2, readFrame / 2));
-    for (const QPointF& point : qAsConst(stroke))
-        addPoint(point);
+    _addPoints(stroke);
     finish();
     m_translation = position() - stored;
     setPosition(stored);

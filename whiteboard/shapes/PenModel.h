@@ -30,7 +30,7 @@ public:
 
     void addPoint(const QPointF& point) override;
     void toJson(QJsonObject& json) const override;
-    bool fromJson(const QJsonObject& json) override;
+    bool fromShapeData(const ShapeData& data) override;
     // The points are scaled about the origin of the canvas, not about the shape.
     void setScale(double factor, bool keepPosition) override;
 
@@ -40,6 +40,9 @@ signals:
     void translated(double offsetX, double offsetY);
 
 private:
+    // addPoint for each point, in one go.
+    void _addPoints(const QVector<QPointF>& stroke);
+
     mutable QMutex m_mutex;
     QVector<QPointF> m_points;
     PenFrameCreator* m_frameCreator;

@@ -79,8 +79,13 @@ qint32 colorValue(const QColor& color)
 
 QColor color(const QJsonValue& value)
 {
+    return color(static_cast<QRgb>(value.toInt(0)));
+}
+
+QColor color(QRgb argb)
+{
     QColor result;
-    result.setRgba(static_cast<QRgb>(value.toInt(0)));
+    result.setRgba(argb);
     return result;
 }
 

@@ -27,6 +27,15 @@ constexpr double maxScale = 1e3;
 constexpr double maxDate = 8.64e15;    // milliseconds from the epoch, either sign (100 million days)
 constexpr int maxLineWidth = 10000;    // larger widths are lowered to this
 constexpr int maxPenPoints = 100000;   // points of one stroke
+// A text box's rich text, in UTF-16 units: a full 4K screen of the smallest legible characters is
+// about 100,000 of them, and the HTML around styled runs takes up to ten times as much.
+constexpr int maxTextLength = 1000000;
+// Any other string a model keeps (uuid, a file path, an address): far beyond the longest path or
+// URL a system accepts.
+constexpr int maxStringLength = 65536;
+// The text of one item, refused before it is read: a stroke of maxPenPoints points written at full
+// precision is about 6 MB, and so is the longest text with every character escaped.
+constexpr qint64 maxItemBytes = qint64(8) << 20;
 
 bool isUnset(const QPointF& point);
 bool isUnset(const QSizeF& size);
@@ -51,5 +60,6 @@ QJsonObject pointObject(const QPointF& point);
 qint32 colorValue(const QColor& color);
 // The colour of such a value; fully transparent black for what is not a 32-bit integer.
 QColor color(const QJsonValue& value);
+QColor color(QRgb argb);
 
 } // namespace ShapeJson

@@ -199,16 +199,23 @@ void ShapeModel::toJson(QJsonObject& json) const
 
 bool ShapeModel::fromJson(const QJsonObject& json)
 {
-    const QUuid id(json.value(uuidKey).toString());
-    const QJsonObject position = json.value(positionKey).toObject();
-    const QPointF topLeft(ShapeJson::number(position, QLatin1String("x")), ShapeJson::number(position, QLatin1String("y")));
-    const QJsonObject size = json.value(sizeKey).toObject();
-    const QSizeF extent(ShapeJson::number(size, widthKey), ShapeJson::number(size, heightKey));
-    const double rotation = ShapeJson::number(json, rotationKey, 0);
-    const double scale = ShapeJson::number(json, scaleKey, 1.0);
-    const double creationDate = ShapeJson::number(json, creationDateKey, 0);
-    const double modificationDate = ShapeJson::number(json, modificationDateKey, 0);
-    int lineWidth = json.value(lineWidthKey).toInt(0);
+    return fromShapeData(ShapeData::fromJson(json));
+}
+
+bool ShapeModel::fromShapeData(const ShapeData& data)
+{
+    if (data.uuidTooLong) {
+        LOG_WARN << "Shape refused, uuid longer than" << ShapeJson::maxStringLength << "characters";
+        return false;
+    }
+    const QUuid id(data.uuid);
+    const QPointF topLeft = data.position;
+    const QSizeF extent = data.size;
+    const double rotation = data.rotation;
+    const double scale = data.scale;
+    const double creationDate = data.creationDate;
+    const double modificationDate = data.modificationDate;
+    int lineWidth = data.lineWidth;
 
     // Everything is checked before anything is stored, so a refused item leaves the model alone.
     const QString shape = id.toString();
@@ -238,11 +245,11 @@ bool ShapeModel::fromJson(const QJsonObject& json)
     }
 
     m_id = id;
-    m_type = json.value(typeKey).toInt(0);
+    m_type = data.type;
     m_position = topLeft;
     m_size = extent;
-    m_lineColor = ShapeJson::color(json.value(lineColorKey));
-    m_brushColor = ShapeJson::color(json.value(brushColorKey));
+    m_lineColor = ShapeJson::color(data.lineColor);
+    m_brushColor = ShapeJson::color(data.brushColor);
     m_lineWidth = lineWidth;
     m_rotation = rotation;
     m_scale = scale;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "whiteboard/shapes/MoxelTypes.h"
+#include "whiteboard/shapes/ShapeData.h"
 #include "whiteboard/shapes/ShapeProperties.h"
 
 #include <QByteArray>
@@ -79,6 +80,9 @@ public:
     // out of the accepted ranges (ShapeJson.h); the model is then left as it was and the caller
     // drops it. Missing keys and values of another type take their defaults.
     virtual bool fromJson(const QJsonObject& json);
+    // The same from the values of a shape JSON object, as ShapeJsonReader reads them from text;
+    // every model reads its own keys here.
+    virtual bool fromShapeData(const ShapeData& data);
     virtual void emitAllChanged();
     virtual QString text() const;
     // Replaces the stored scale by factor and scales line width and size, about the centre

@@ -1,5 +1,6 @@
 #include "whiteboard/shapes/TextModel.h"
 
+#include "app/Logging.h"
 #include "whiteboard/shapes/ColorTable.h"
 #include "whiteboard/shapes/ShapeJson.h"
 #include "whiteboard/shapes/TextShapeFrameCreator.h"
@@ -49,12 +50,16 @@ void TextModel::toJson(QJsonObject& json) const
     json.insert(backgroundColorKey, ShapeJson::colorValue(m_backgroundColor));
 }
 
-bool TextModel::fromJson(const QJsonObject& json)
+bool TextModel::fromShapeData(const ShapeData& data)
 {
-    if (!ShapeModel::fromJson(json))
+    if (data.textTooLong) {
+        LOG_WARN << "Shape" << data.uuid << "refused, text longer than" << ShapeJson::maxTextLength << "characters";
         return false;
-    m_text = json.value(textKey).toString();
-    m_backgroundColor = ShapeJson::color(json.value(backgroundColorKey));
+    }
+    if (!ShapeModel::fromShapeData(data))
+        return false;
+    m_text = data.text;
+    m_backgroundColor = ShapeJson::color(data.backgroundColor);
     return true;
 }
 

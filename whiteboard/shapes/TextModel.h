@@ -20,7 +20,7 @@ public:
 
     void addPoint(const QPointF& point) override;
     void toJson(QJsonObject& json) const override;
-    bool fromJson(const QJsonObject& json) override;
+    bool fromShapeData(const ShapeData& data) override;
     void emitAllChanged() override;
     void toVariantMap(QVariantMap& map) const override;
     void fromVariantMap(const QVariantMap& map, bool* ok) override;

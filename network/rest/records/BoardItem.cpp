@@ -2,25 +2,50 @@
 
 #include "network/rest/records/JsonReading.h"
 
-#include <QJsonDocument>
 #include <QtDebug>
 
 namespace Plovant {
 
+namespace {
+
+// Begins every warning of this record, also for an item read inside a board: the signature of
+// its parser, the same with every compiler.
+const char parser[] = "Plovant::BoardItem::parseFromJson(const QByteArray&)";
+const char missingText[] = "SOme expected field is not in the json";
+
+const QStringList& required()
+{
+    static const QStringList keys { QStringLiteral("uuid"), QStringLiteral("content"), QStringLiteral("creationTs"),
+                                    QStringLiteral("lastModificationTs") };
+    return keys;
+}
+
+QSharedPointer<BoardItem> fromObject(const QJsonObject& object)
+{
+    auto item = QSharedPointer<BoardItem>::create();
+    item->setUuid(json::text(object.value(QStringLiteral("uuid"))));
+    item->setContent(json::text(object.value(QStringLiteral("content"))));
+    item->setCreationTs(json::timestamp(object.value(QStringLiteral("creationTs"))));
+    item->setLastModificationTs(json::timestamp(object.value(QStringLiteral("lastModificationTs"))));
+    return item;
+}
+
+} // namespace
+
 QSharedPointer<BoardItem> BoardItem::parseFromJson(const QByteArray& json)
 {
-    static const QStringList required { QStringLiteral("uuid"), QStringLiteral("content"),
-        QStringLiteral("creationTs"), QStringLiteral("lastModificationTs") };
     QJsonObject object;
-    if (!json::recordObject(json, required, Q_FUNC_INFO, &object,
-                            "SOme expected field is not in the json"))
+    if (!json::recordObject(json, required(), parser, &object, missingText))
         return {};
-    auto item = QSharedPointer<BoardItem>::create();
-    item->m_uuid = json::text(object.value(QStringLiteral("uuid")));
-    item->m_content = json::text(object.value(QStringLiteral("content")));
-    item->m_creationTs = json::timestamp(object.value(QStringLiteral("creationTs")));
-    item->m_lastModificationTs = json::timestamp(object.value(QStringLiteral("lastModificationTs")));
-    return item;
+    return fromObject(object);
+}
+
+QSharedPointer<BoardItem> BoardItem::parseFromJsonValue(const QJsonValue& element)
+{
+    QJsonObject object;
+    if (!json::recordElement(element, required(), parser, &object, missingText))
+        return {};
+    return fromObject(object);
 }
 
 } // namespace Plovant

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QSharedPointer>
 #include <QMetaType>
 #include <QString>
@@ -12,6 +13,8 @@ class BoardItem
 {
 public:
     static QSharedPointer<BoardItem> parseFromJson(const QByteArray& json);
+    // The same for an element of a board's "items"; one that is no object reads as {}.
+    static QSharedPointer<BoardItem> parseFromJsonValue(const QJsonValue& element);
 
     QString uuid() const { return m_uuid; }
     QString content() const { return m_content; }

@@ -2,7 +2,6 @@
 
 #include "network/rest/records/JsonReading.h"
 
-#include <QJsonDocument>
 #include <QtDebug>
 
 namespace Plovant {
@@ -11,7 +10,8 @@ QSharedPointer<BoardItemCreationResponse> BoardItemCreationResponse::parseFromJs
 {
     static const QStringList required { QStringLiteral("uuid"), QStringLiteral("creationTs") };
     QJsonObject object;
-    if (!json::recordObject(json, required, Q_FUNC_INFO, &object))
+    if (!json::recordObject(json, required, "Plovant::BoardItemCreationResponse::parseFromJson(const QByteArray&)",
+                            &object))
         return {};
     auto record = QSharedPointer<BoardItemCreationResponse>::create();
     record->m_uuid = json::text(object.value(QStringLiteral("uuid")));

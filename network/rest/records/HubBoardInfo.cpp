@@ -3,19 +3,44 @@
 #include "network/rest/records/JsonReading.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QtDebug>
 
 namespace Plovant {
 
+namespace {
+
+// Begins every warning of this record, also for a board read inside a workspace: the signature of
+// its parser, the same with every compiler.
+const char parser[] = "Plovant::HubBoardInfo::parseFromJson(const QByteArray&)";
+
+const QStringList& required()
+{
+    static const QStringList keys { QStringLiteral("uuid"), QStringLiteral("title"), QStringLiteral("description"),
+                                    QStringLiteral("creationTs"), QStringLiteral("lastModificationTs"),
+                                    QStringLiteral("pageOrder"), QStringLiteral("thumbnailInfo") };
+    return keys;
+}
+
+} // namespace
+
 QSharedPointer<HubBoardInfo> HubBoardInfo::parseFromJson(const QByteArray& json)
 {
-    static const QStringList required { QStringLiteral("uuid"), QStringLiteral("title"),
-        QStringLiteral("description"), QStringLiteral("creationTs"), QStringLiteral("lastModificationTs"),
-        QStringLiteral("pageOrder"), QStringLiteral("thumbnailInfo") };
     QJsonObject object;
-    if (!json::recordObject(json, required, Q_FUNC_INFO, &object))
+    if (!json::recordObject(json, required(), parser, &object))
         return {};
+    return _fromObject(object);
+}
+
+QSharedPointer<HubBoardInfo> HubBoardInfo::parseFromJsonValue(const QJsonValue& element)
+{
+    QJsonObject object;
+    if (!json::recordElement(element, required(), parser, &object))
+        return {};
+    return _fromObject(object);
+}
+
+QSharedPointer<HubBoardInfo> HubBoardInfo::_fromObject(const QJsonObject& object)
+{
     auto board = QSharedPointer<HubBoardInfo>::create();
     board->m_uuid = json::text(object.value(QStringLiteral("uuid")));
     board->m_title = json::text(object.value(QStringLiteral("title")));
@@ -46,7 +71,7 @@ QSharedPointer<HubBoardInfo> HubBoardInfo::parseFromJson(const QByteArray& json)
         const QJsonArray items = object.value(QStringLiteral("items")).toArray();
         for (const QJsonValue& element : items) {
             // A broken item is left out (with its warning); the board keeps the others.
-            const auto item = BoardItem::parseFromJson(QJsonDocument(element.toObject()).toJson(QJsonDocument::Compact));
+            const auto item = BoardItem::parseFromJsonValue(element);
             if (item)
                 board->m_items.append(*item);
         }

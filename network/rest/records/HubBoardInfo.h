@@ -4,6 +4,8 @@
 #include "network/rest/records/HubInfo.h"
 
 #include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QSharedPointer>
 #include <QMetaType>
@@ -16,6 +18,8 @@ class HubBoardInfo
 {
 public:
     static QSharedPointer<HubBoardInfo> parseFromJson(const QByteArray& json);
+    // The same for an element of a workspace's "boards"; one that is no object reads as {}.
+    static QSharedPointer<HubBoardInfo> parseFromJsonValue(const QJsonValue& element);
 
     QString uuid() const { return m_uuid; }
     QString title() const { return m_title; }
@@ -44,6 +48,8 @@ public:
     void setRedoEnabled(bool value) { m_redoEnabled = value; }
 
 private:
+    static QSharedPointer<HubBoardInfo> _fromObject(const QJsonObject& object);
+
     QString m_uuid;
     QString m_title;
     QString m_description;

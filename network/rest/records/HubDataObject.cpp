@@ -9,4 +9,20 @@ HubDataObject::HubDataObject(const QString& id, const QString& name, QObject* pa
 {
 }
 
+void HubDataObject::setId(const QString& value)
+{
+    if (value == m_id)
+        return;
+    m_id = value;
+    emit idChanged();
+}
+
+void HubDataObject::setName(const QString& value)
+{
+    if (value == m_name)
+        return;
+    m_name = value;
+    emit nameChanged();
+}
+
 } // namespace Plovant

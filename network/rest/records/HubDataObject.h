@@ -17,8 +17,9 @@ public:
 
     QString id() const { return m_id; }
     QString name() const { return m_name; }
-    void setId(const QString& value) { m_id = value; }
-    void setName(const QString& value) { m_name = value; }
+    // Each emits its change signal when the value changes.
+    void setId(const QString& value);
+    void setName(const QString& value);
 
 signals:
     void idChanged();

@@ -4,7 +4,6 @@
 #include "network/rest/records/JsonReading.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QtDebug>
 
@@ -33,17 +32,32 @@ private:
     QList<QPointer<HubDataObject>> m_hubs;
 };
 
+// Begin the warnings of these parsers, also for a workspace read inside a list: their signatures,
+// the same with every compiler.
+const char parser[] = "Plovant::HubWorkspaceInfo::parseFromJson(const QByteArray&)";
+const char listParser[] = "Plovant::HubWorkspaceInfo::parseListFromJson(const QByteArray&)";
+
+const QStringList& required()
+{
+    static const QStringList keys { QStringLiteral("uuid"), QStringLiteral("title"), QStringLiteral("description"),
+                                    QStringLiteral("creationTs"), QStringLiteral("lastModificationTs"),
+                                    QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("draft"),
+                                    QStringLiteral("hubOwner") };
+    return keys;
+}
+
 } // namespace
 
 QSharedPointer<HubWorkspaceInfo> HubWorkspaceInfo::parseFromJson(const QByteArray& json)
 {
-    static const QStringList required { QStringLiteral("uuid"), QStringLiteral("title"),
-        QStringLiteral("description"), QStringLiteral("creationTs"), QStringLiteral("lastModificationTs"),
-        QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("draft"),
-        QStringLiteral("hubOwner") };
     QJsonObject object;
-    if (!json::recordObject(json, required, Q_FUNC_INFO, &object))
+    if (!json::recordObject(json, required(), parser, &object))
         return {};
+    return _fromObject(object);
+}
+
+QSharedPointer<HubWorkspaceInfo> HubWorkspaceInfo::_fromObject(const QJsonObject& object)
+{
     auto workspace = QSharedPointer<HubWorkspaceInfo>::create();
     workspace->m_uuid = json::text(object.value(QStringLiteral("uuid")));
     workspace->m_title = json::text(object.value(QStringLiteral("title")));
@@ -74,7 +88,7 @@ QSharedPointer<HubWorkspaceInfo> HubWorkspaceInfo::parseFromJson(const QByteArra
     if (json::hasValue(object, QStringLiteral("boards"))) {
         const QJsonArray boards = object.value(QStringLiteral("boards")).toArray();
         for (const QJsonValue& element : boards) {
-            const auto board = HubBoardInfo::parseFromJson(QJsonDocument(element.toObject()).toJson(QJsonDocument::Compact));
+            const auto board = HubBoardInfo::parseFromJsonValue(element);
             if (board)
                 workspace->m_boards.append(*board);
         }
@@ -85,21 +99,22 @@ QSharedPointer<HubWorkspaceInfo> HubWorkspaceInfo::parseFromJson(const QByteArra
 QList<HubWorkspaceInfo> HubWorkspaceInfo::parseListFromJson(const QByteArray& json)
 {
     QList<HubWorkspaceInfo> workspaces;
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    if (!document.isObject()) {
-        qWarning("%s No object in json", Q_FUNC_INFO);
+    QJsonValue root;
+    bool isObject = false;
+    if (!json::document(json, listParser, &root, &isObject) || !isObject) {
+        qWarning("%s No object in json", listParser);
         return workspaces;
     }
-    const QJsonObject object = document.object();
+    const QJsonObject object = root.toObject();
     if (!object.contains(QStringLiteral("workspaces"))) {
-        qWarning() << Q_FUNC_INFO << "workspaces" << "field not found";
+        qWarning("%s workspaces field not found", listParser);
         return workspaces;
     }
     const QJsonArray elements = object.value(QStringLiteral("workspaces")).toArray();
     for (const QJsonValue& element : elements) {
-        const auto workspace = parseFromJson(QJsonDocument(element.toObject()).toJson(QJsonDocument::Compact));
-        if (workspace)
-            workspaces.append(*workspace);
+        QJsonObject workspace;
+        if (json::recordElement(element, required(), parser, &workspace))
+            workspaces.append(*_fromObject(workspace));
     }
     return workspaces;
 }

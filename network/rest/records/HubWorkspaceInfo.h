@@ -3,6 +3,7 @@
 #include "network/rest/records/HubBoardInfo.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QSharedPointer>
 #include <QMetaType>
@@ -53,6 +54,8 @@ public:
     void setBoards(const QList<HubBoardInfo>& value) { m_boards = value; }
 
 private:
+    static QSharedPointer<HubWorkspaceInfo> _fromObject(const QJsonObject& object);
+
     QString m_uuid;
     bool m_draft = false;
     QString m_title;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QtDebug>
 #include <QUrl>
@@ -63,22 +62,24 @@ inline bool hasAll(const QJsonObject& object, const QStringList& keys)
     return true;
 }
 
+// The largest string a record keeps: an item's content, shape JSON, which the whiteboard refuses
+// beyond 8 MiB anyway. A longer string reads as null (with a warning) before it costs memory.
+constexpr int maxStringBytes = 8 << 20;
+
 // The top-level object of a record's JSON when it holds every required key. Otherwise a warning
 // that begins with the reading function's signature ("No object in json", or missingText) and false.
-inline bool recordObject(const QByteArray& json, const QStringList& required, const char* function, QJsonObject* object,
-                         const char* missingText = "Some expected field is not in the json")
-{
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    if (!document.isObject()) {
-        qWarning("%s No object in json", function);
-        return false;
-    }
-    *object = document.object();
-    if (!hasAll(*object, required)) {
-        qWarning("%s %s", function, missingText);
-        return false;
-    }
-    return true;
-}
+// The text is read by the program's JSON reader (json/JsonReader.h), which reads every value as Qt's
+// reader did, without its leak on repeated keys and with its limits.
+bool recordObject(const QByteArray& json, const QStringList& required, const char* function, QJsonObject* object,
+                  const char* missingText = "Some expected field is not in the json");
+
+// The same for an element of a list inside another record: one that is no object reads as {}, so
+// it lacks the required keys.
+bool recordElement(const QJsonValue& element, const QStringList& required, const char* function, QJsonObject* object,
+                   const char* missingText = "Some expected field is not in the json");
+
+// The whole text as a JSON object or array (*isObject tells which); false, without a warning,
+// for text that is neither.
+bool document(const QByteArray& json, const char* function, QJsonValue* root, bool* isObject);
 
 } // namespace Plovant::json
