@@ -1,9 +1,10 @@
 #include "canvas/socketio/Packet.h"
 
+#include "json/JsonReader.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
 namespace socketio {
 
@@ -22,7 +23,22 @@ bool setError(QString* error, const QString& text)
     return false;
 }
 
-// Any JSON value, scalars included (QJsonDocument reads only objects and arrays).
+// A whole JSON text, an object or an array, read by the program's reader: no leak on repeated
+// keys, bounded nesting, and nothing kept of a value beyond what the frame itself held.
+std::optional<QJsonValue> readJson(const QByteArray& text)
+{
+    Json::Document document(text);
+    Json::ondemand::value value;
+    bool isObject = false;
+    QJsonValue result;
+    int dropped = 0;
+    if (!document.root(value, &isObject) || !Json::build(value, 1, std::size_t(text.size()), &result, &dropped)
+        || !document.atEnd())
+        return std::nullopt;
+    return result;
+}
+
+// Any JSON value, scalars included (the reader takes only objects and arrays at the top).
 std::optional<QJsonValue> parseJsonValue(const QStringRef& text, QString* error)
 {
     QByteArray wrapped;
@@ -30,13 +46,12 @@ std::optional<QJsonValue> parseJsonValue(const QStringRef& text, QString* error)
     wrapped += '[';
     wrapped += text.toUtf8();
     wrapped += ']';
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(wrapped, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1) {
-        setError(error, QStringLiteral("payload is not JSON: ") + parseError.errorString());
+    const std::optional<QJsonValue> array = readJson(wrapped);
+    if (!array || !array->isArray() || array->toArray().size() != 1) {
+        setError(error, QStringLiteral("payload is not JSON"));
         return std::nullopt;
     }
-    return document.array().first();
+    return array->toArray().first();
 }
 
 } // namespace
@@ -65,13 +80,12 @@ QString encodeEnginePacket(EngineType type, const QString& data)
 
 std::optional<Handshake> decodeHandshake(const QString& data, QString* error)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8(), &parseError);
-    if (!document.isObject()) {
+    const std::optional<QJsonValue> document = readJson(data.toUtf8());
+    if (!document || !document->isObject()) {
         setError(error, QStringLiteral("the open packet holds no JSON object"));
         return std::nullopt;
     }
-    const QJsonObject object = document.object();
+    const QJsonObject object = document->toObject();
     const QJsonValue sid = object.value(QLatin1String("sid"));
     const QJsonValue interval = object.value(QLatin1String("pingInterval"));
     const QJsonValue timeout = object.value(QLatin1String("pingTimeout"));

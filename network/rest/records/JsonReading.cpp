@@ -16,6 +16,16 @@ bool document(const QByteArray& text, const char* function, QJsonValue* root, bo
     return true;
 }
 
+bool objectDocument(const QByteArray& json, const char* function, QJsonObject* object)
+{
+    QJsonValue root;
+    bool isObject = false;
+    if (!document(json, function, &root, &isObject) || !isObject)
+        return false;
+    *object = root.toObject();
+    return true;
+}
+
 bool recordObject(const QByteArray& json, const QStringList& required, const char* function, QJsonObject* object,
                   const char* missingText)
 {

@@ -82,4 +82,7 @@ bool recordElement(const QJsonValue& element, const QStringList& required, const
 // for text that is neither.
 bool document(const QByteArray& json, const char* function, QJsonValue* root, bool* isObject);
 
+// The whole text as a JSON object; false, without a warning, for text that is no object.
+bool objectDocument(const QByteArray& json, const char* function, QJsonObject* object);
+
 } // namespace Plovant::json

@@ -1,8 +1,9 @@
 #include "network/rest/responses/FilePreviewInfoResponse.h"
 
 #include "app/Logging.h"
+#include "network/rest/records/JsonReading.h"
 
-#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkReply>
 #include <QtDebug>
 
@@ -26,14 +27,14 @@ void FilePreviewInfoResponse::treatResponseData(QNetworkReply* reply)
         emit filePreviewInfo(true, FilePreviewInfoResponseModel(m_fileUid, 0));
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    if (!document.isObject()) {
+    QJsonObject object;
+    if (!json::objectDocument(reply->readAll(), Q_FUNC_INFO, &object)) {
         qWarning("%s No object in file preview info response", Q_FUNC_INFO);
         emit filePreviewInfo(false, failure);
         return;
     }
     FilePreviewInfoResponseModel model(m_fileUid, 0);
-    if (model.fromJson(document.object()))
+    if (model.fromJson(object))
         emit filePreviewInfo(true, model);
     else
         emit filePreviewInfo(false, failure);

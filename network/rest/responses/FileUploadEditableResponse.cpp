@@ -1,6 +1,8 @@
 #include "network/rest/responses/FileUploadEditableResponse.h"
 
-#include <QJsonDocument>
+#include "network/rest/records/JsonReading.h"
+
+#include <QJsonObject>
 #include <QNetworkReply>
 #include <QtDebug>
 
@@ -20,14 +22,14 @@ void FileUploadEditableResponse::treatResponseData(QNetworkReply* reply)
             emit fileUploaded(false, FileUploadEditableResponseModel());
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    if (!document.isObject()) {
+    QJsonObject object;
+    if (!json::objectDocument(reply->readAll(), Q_FUNC_INFO, &object)) {
         qWarning("%s No object in file upload response", Q_FUNC_INFO);
         emit fileUploaded(false, FileUploadEditableResponseModel());
         return;
     }
     FileUploadEditableResponseModel model;
-    const bool filled = model.fromJson(document.object());
+    const bool filled = model.fromJson(object);
     emit fileUploaded(filled, model);
 }
 

@@ -1,9 +1,10 @@
 #include "network/rest/responses/FilesUploadResponse.h"
 
 #include "app/Logging.h"
+#include "network/rest/records/JsonReading.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkReply>
 #include <QtDebug>
 
@@ -21,13 +22,12 @@ void FilesUploadResponse::treatResponseData(QNetworkReply* reply)
         emit filesUploaded(false, {});
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    if (!document.isObject()) {
+    QJsonObject object;
+    if (!json::objectDocument(reply->readAll(), Q_FUNC_INFO, &object)) {
         qWarning("%s No object in file upload response", Q_FUNC_INFO);
         emit filesUploaded(false, {});
         return;
     }
-    const QJsonObject object = document.object();
     if (!object.contains(QStringLiteral("files"))) {
         qWarning("%s No files field on json received", Q_FUNC_INFO);
         emit filesUploaded(false, {});

@@ -1,8 +1,8 @@
 #include "network/rest/responses/LoginResponse.h"
 
 #include "app/Logging.h"
+#include "network/rest/records/JsonReading.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
 
@@ -20,15 +20,15 @@ void LoginResponse::treatResponseData(QNetworkReply* reply)
         emit loginError(NoHttpStatus);
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(QString::fromUtf8(reply->readAll()).toUtf8());
-    const QJsonObject object = document.object();
+    QJsonObject object;
+    const bool isObject = json::objectDocument(reply->readAll(), Q_FUNC_INFO, &object);
     if (status.toInt() != 200) {
         emit loginError(status.toInt());
         return;
     }
     // A sign-in without a token is no sign-in, whatever the status says.
     const QJsonValue token = object.value(QStringLiteral("apiToken"));
-    if (!document.isObject() || !token.isString() || token.toString().isEmpty()) {
+    if (!isObject || !token.isString() || token.toString().isEmpty()) {
         LOG_WARN << "The sign-in answer holds no API token";
         emit loginError(NotARecord);
         return;

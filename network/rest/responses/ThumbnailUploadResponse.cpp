@@ -1,8 +1,9 @@
 #include "network/rest/responses/ThumbnailUploadResponse.h"
 
 #include "app/Logging.h"
+#include "network/rest/records/JsonReading.h"
 
-#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkReply>
 #include <QtDebug>
 
@@ -20,14 +21,14 @@ void ThumbnailUploadResponse::treatResponseData(QNetworkReply* reply)
         emit thumbnailUploaded(false, ThumbnailUploadResponseModel());
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    if (!document.isObject()) {
+    QJsonObject object;
+    if (!json::objectDocument(reply->readAll(), Q_FUNC_INFO, &object)) {
         qWarning("%s No object in thumbnail upload response", Q_FUNC_INFO);
         emit thumbnailUploaded(false, ThumbnailUploadResponseModel());
         return;
     }
     ThumbnailUploadResponseModel model;
-    const bool filled = model.fromJson(document.object());
+    const bool filled = model.fromJson(object);
     emit thumbnailUploaded(filled, filled ? model : ThumbnailUploadResponseModel());
 }
 

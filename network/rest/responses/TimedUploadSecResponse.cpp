@@ -1,8 +1,8 @@
 #include "network/rest/responses/TimedUploadSecResponse.h"
 
 #include "app/Logging.h"
+#include "network/rest/records/JsonReading.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QtDebug>
@@ -31,13 +31,12 @@ void TimedUploadSecResponse::treatResponseData(QNetworkReply* reply)
         emit timedUploaded(false, errorText(reply));
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    if (!document.isObject()) {
+    QJsonObject object;
+    if (!json::objectDocument(reply->readAll(), Q_FUNC_INFO, &object)) {
         emit timedUploaded(false, QString());
         qWarning("%s No object in timed upload response", Q_FUNC_INFO);
         return;
     }
-    const QJsonObject object = document.object();
     if (!object.contains(QStringLiteral("url"))) {
         emit timedUploaded(false, QString());
         qWarning("%s No url field in JSON received", Q_FUNC_INFO);
