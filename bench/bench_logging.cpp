@@ -49,7 +49,7 @@ int main(int argc, char* argv[])
     const double eight = linesPerSecond(8, 25000);
 
     ::dup2(terminal, STDOUT_FILENO);
-    std::printf("log lines per second, 1 thread:  %.0f\n", single);
-    std::printf("log lines per second, 8 threads: %.0f\n", eight);
+    std::printf("log_lines_1_thread %.0f lines/s\n", single);
+    std::printf("log_lines_8_threads %.0f lines/s\n", eight);
     return 0;
 }

@@ -2,7 +2,7 @@
 .import "qrc:/colors.js" as Colors
 .import "qrc:/assets.js" as Assets
 
-// Style records of the shared controls. Sizes are design pixels (see dp() of the main window).
+// Style records of the shared controls. Sizes are design pixels (see Units.dp()).
 
 var ButtonsTextBold = true
 

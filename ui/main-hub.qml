@@ -137,6 +137,10 @@ Controls1.ApplicationWindow {
         return value * scale()
     }
 
+    // The shared widgets take their design pixels from Units, which follows this window.
+    Binding { target: Units; property: "surfaceWidth"; value: mainWindow.width }
+    Binding { target: Units; property: "surfaceHeight"; value: mainWindow.height }
+
     // ---------------------------------------------------------------- helpers
     function quitApplication() {
         waitingForCallEnd = false

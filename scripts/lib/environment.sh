@@ -6,11 +6,9 @@ if [ "$(id -u)" -eq 0 ]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
 
-# The compiler cache lives outside the work tree and hashes paths relative to the checkout, so a
-# fresh clone in another folder reuses what an earlier build compiled.
+# The compiler cache lives outside the work tree, so a fresh clone in another folder reuses what
+# an earlier build compiled (the build itself makes ccache hash paths relative to the checkout).
 export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessary-ccache}"
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd -P)}"
-export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 build_project() {

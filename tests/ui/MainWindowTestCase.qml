@@ -3,7 +3,7 @@ import QtTest 1.15
 
 // A test case that opens the program's main window over the recording fakes, fresh for each
 // test function, with quitting recorded instead of done.
-TestCase {
+UiTestCase {
     id: testCase
 
     property var win: null
@@ -36,13 +36,6 @@ TestCase {
         hubConnectionManager.loginFullDone()
         tryCompare(win.hubLoginComponent.hubLogin, "visible", false)
         callLog.clear()
-    }
-
-    function signalSpyFor(target, name) {
-        var spy = createTemporaryQmlObject("import QtTest 1.15; SignalSpy {}", testCase, "spy")
-        spy.target = target
-        spy.signalName = name
-        return spy
     }
 
     // The calls recorded since the last clear, without the ones that only read.

@@ -3,12 +3,11 @@ import QtTest 1.15
 import "qrc:/components"
 
 // The drop-down: choosing, setting and refusing values.
+// The widgets need no main window: they take their design pixels from Units.
 Item {
-    id: mainWindow
+    id: testWindow
     width: 1920
     height: 1080
-
-    function dp(value) { return value }
 
     Component {
         id: listComponent
@@ -24,13 +23,13 @@ Item {
         when: windowShown
 
         function test_size() {
-            var list = createTemporaryObject(listComponent, mainWindow)
+            var list = createTemporaryObject(listComponent, testWindow)
             compare(list.width, 464)
             compare(list.height, 24 + 4 + 49)
         }
 
         function test_settingAValueSelectsItsEntry() {
-            var list = createTemporaryObject(listComponent, mainWindow, { currentValue: "1280x720" })
+            var list = createTemporaryObject(listComponent, testWindow, { currentValue: "1280x720" })
             compare(list.combo.currentIndex, 1)
             list.currentValue = "1920x1080"
             compare(list.combo.currentIndex, 2)
@@ -38,14 +37,14 @@ Item {
         }
 
         function test_unknownValueFallsBackToTheCurrentEntry() {
-            var list = createTemporaryObject(listComponent, mainWindow, { currentValue: "1280x720" })
+            var list = createTemporaryObject(listComponent, testWindow, { currentValue: "1280x720" })
             list.currentValue = "800x600"
             compare(list.combo.currentIndex, 1)
             compare(list.currentValue, "1280x720")
         }
 
         function test_choosingAnEntry() {
-            var list = createTemporaryObject(listComponent, mainWindow, { currentValue: "640x480" })
+            var list = createTemporaryObject(listComponent, testWindow, { currentValue: "640x480" })
             list.combo.popup.open()
             tryCompare(list.combo.popup, "opened", true)
             tryVerify(function () { return list.combo.popup.contentItem.itemAtIndex(2) !== null })
@@ -56,7 +55,7 @@ Item {
         }
 
         function test_disabled() {
-            var list = createTemporaryObject(listComponent, mainWindow, { disabled: true })
+            var list = createTemporaryObject(listComponent, testWindow, { disabled: true })
             verify(!list.combo.enabled)
         }
     }

@@ -32,12 +32,15 @@ Item {
             screen.inviteButtonClicked("7654321")
             compare(callLog.lastArguments("hubConnectionManager.inviteToHub"), ["7654321", "ws-9"])
             verify(win.inviteTimer.running)
-            wait(13000)
+            win.inviteTimer.advance(13000)
             compare(callLog.count("hubConnectionManager.cancelInvite"), 0, callLog.entries.join(" "))
             verify(win.inviteTimer.running)
-            tryCompare(win.inviteTimer, "running", false, 4000)
+            win.inviteTimer.advance(1999)
+            compare(callLog.count("hubConnectionManager.cancelInvite"), 0, "not a moment early")
+            win.inviteTimer.advance(1)
+            compare(win.inviteTimer.running, false)
             compare(callLog.count("hubConnectionManager.cancelInvite"), 1, "withdrawn once")
-            wait(200)
+            win.inviteTimer.advance(30000)
             compare(callLog.count("hubConnectionManager.cancelInvite"), 1)
         }
 
@@ -61,7 +64,7 @@ Item {
             openInvite().inviteButtonClicked("7654321")
             data.answer()
             verify(!win.inviteTimer.running)
-            wait(100)
+            win.inviteTimer.advance(30000)
             compare(callLog.count("hubConnectionManager.cancelInvite"), 0)
         }
 

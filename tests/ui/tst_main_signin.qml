@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtTest 1.15
 import QtQuick.Window 2.15
+import "qrc:/components"
 
 // Start and sign-in: the order of the calls, a new "Untitled workspace" after every sign-in,
 // also after a lost connection, and the design pixels of the window.
@@ -107,6 +108,11 @@ Item {
             fuzzyCompare(win.scale(), data.factor, 1e-9)
             fuzzyCompare(win.dp(1080), 1080 * data.factor, 1e-9)
             fuzzyCompare(win.dp(24), 24 * data.factor, 1e-9)
+            // The shared widgets scale with the window too, once it has its new size.
+            tryCompare(Units, "surfaceHeight", data.height)
+            compare(Units.surfaceWidth, data.width)
+            fuzzyCompare(Units.scale, data.factor, 1e-9)
+            fuzzyCompare(Units.dp(24), win.dp(24), 1e-9)
         }
 
         function test_dp24On4k() {

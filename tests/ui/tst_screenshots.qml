@@ -8,7 +8,7 @@ import "qrc:/items.js" as Items
 // Pictures of the home window at 1920 x 1080 for a person to look at. They are written under
 // the build directory (test-screenshots/) and their paths printed.
 Item {
-    // Widgets made here find the window's design pixels by this name, as the screens do.
+    // Widgets and layouts made here find the window by this name, as the screens do.
     property alias mainWindow: testCase.win
 
     MainWindowTestCase {

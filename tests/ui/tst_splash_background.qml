@@ -3,30 +3,22 @@ import QtTest 1.15
 import "qrc:/components"
 
 // The splash that starts sign-in, and the animated home background.
+// The widgets need no main window: they take their design pixels from Units.
 Item {
-    id: mainWindow
+    id: testWindow
     width: 1920
     height: 1080
-
-    function dp(value) { return value }
 
     Component { id: splashComponent; HubSplashLoading {} }
     Component { id: animationComponent; HubHomeBackgroundAnimation { anchors.fill: parent; animated: true; transition: 100; fadeDuration: 10 } }
     Component { id: hostComponent; HubBackgroundComponent {} }
 
-    TestCase {
+    UiTestCase {
         name: "SplashAndBackground"
         when: windowShown
 
-        function signalSpyFor(target, name) {
-            var spy = createTemporaryQmlObject("import QtTest 1.15; SignalSpy {}", mainWindow, "spy")
-            spy.target = target
-            spy.signalName = name
-            return spy
-        }
-
         function test_splashCycle() {
-            var splash = createTemporaryObject(splashComponent, mainWindow)
+            var splash = createTemporaryObject(splashComponent, testWindow)
             var presented = signalSpyFor(splash, "animationPresented")
             var closed = signalSpyFor(splash, "closed")
             splash.spinning = true
@@ -49,7 +41,7 @@ Item {
         }
 
         function test_splashLayout() {
-            var splash = createTemporaryObject(splashComponent, mainWindow)
+            var splash = createTemporaryObject(splashComponent, testWindow)
             compare(splash.text, "Loading...")
             compare(splash.spinner.width, 24)
             compare(splash.spinner.height, 24)
@@ -57,7 +49,7 @@ Item {
 
         // After the start picture 0 the pictures 2, 4, 6, 8, 2, ... follow; odd ones never show.
         function test_backgroundSequence() {
-            var background = createTemporaryObject(animationComponent, mainWindow)
+            var background = createTemporaryObject(animationComponent, testWindow)
             compare(background.nextIndex, 0)
             background.start()
             var seen = []
@@ -76,14 +68,14 @@ Item {
         }
 
         function test_backgroundNeedsTheSwitch() {
-            var background = createTemporaryObject(animationComponent, mainWindow, { animated: false })
+            var background = createTemporaryObject(animationComponent, testWindow, { animated: false })
             background.start()
             wait(200)
             compare(background.nextIndex, 0)
         }
 
         function test_backgroundHost() {
-            var host = createTemporaryObject(hostComponent, mainWindow)
+            var host = createTemporaryObject(hostComponent, testWindow)
             compare(host.children.length, 0)
             host.loadBackgroundComponent()
             compare(host.children.length, 2, "the animation and its dark overlay")

@@ -3,12 +3,11 @@ import QtTest 1.15
 import "qrc:/components"
 
 // Labelled fields: focus, selection, errors, divisor colours, the read-only form and the edit menu.
+// The widgets need no main window: they take their design pixels from Units.
 Item {
-    id: mainWindow
+    id: testWindow
     width: 1920
     height: 1080
-
-    function dp(value) { return value }
 
     Component {
         id: textfieldComponent
@@ -23,20 +22,13 @@ Item {
     Component { id: formFieldComponent; HubFormField { x: 100; y: 400; labelText: "Your name" } }
     Component { id: elsewhereComponent; TextInput { x: 800; y: 800; width: 100; height: 30 } }
 
-    TestCase {
+    UiTestCase {
         name: "Textfields"
         when: windowShown
 
-        function signalSpyFor(target, name) {
-            var spy = createTemporaryQmlObject("import QtTest 1.15; SignalSpy {}", mainWindow, "spy")
-            spy.target = target
-            spy.signalName = name
-            return spy
-        }
-
         function test_focusSelectsAllAndLeavingClearsTheError() {
-            var field = createTemporaryObject(textfieldComponent, mainWindow, { value: "123456" })
-            var elsewhere = createTemporaryObject(elsewhereComponent, mainWindow)
+            var field = createTemporaryObject(textfieldComponent, testWindow, { value: "123456" })
+            var elsewhere = createTemporaryObject(elsewhereComponent, testWindow)
             var left = signalSpyFor(field, "focusLeft")
             field.errorText = "Wrong"
             field.input.forceActiveFocus()
@@ -52,7 +44,7 @@ Item {
         }
 
         function test_textChangesAreReported() {
-            var field = createTemporaryObject(textfieldComponent, mainWindow)
+            var field = createTemporaryObject(textfieldComponent, testWindow)
             var changed = signalSpyFor(field, "textChanged")
             field.input.forceActiveFocus()
             keyClick(Qt.Key_4)
@@ -76,8 +68,8 @@ Item {
         }
 
         function test_divisorColour(data) {
-            var field = createTemporaryObject(textfieldComponent, mainWindow, { value: data.text, filledDivisor: data.filledDivisor })
-            var elsewhere = createTemporaryObject(elsewhereComponent, mainWindow)
+            var field = createTemporaryObject(textfieldComponent, testWindow, { value: data.text, filledDivisor: data.filledDivisor })
+            var elsewhere = createTemporaryObject(elsewhereComponent, testWindow)
             if (data.focus)
                 field.input.forceActiveFocus()
             else
@@ -86,7 +78,7 @@ Item {
         }
 
         function test_disabledFieldShowsReadOnlyText() {
-            var field = createTemporaryObject(textfieldComponent, mainWindow, { value: "v1.1.0.13", enabled: false })
+            var field = createTemporaryObject(textfieldComponent, testWindow, { value: "v1.1.0.13", enabled: false })
             var label = findChild(field, "readOnlyLabel")
             verify(label.visible)
             compare(label.text, "v1.1.0.13")
@@ -96,7 +88,7 @@ Item {
         }
 
         function test_editMenu() {
-            var field = createTemporaryObject(textfieldComponent, mainWindow, { value: "hello" })
+            var field = createTemporaryObject(textfieldComponent, testWindow, { value: "hello" })
             var menu = null
             for (var i = 0; i < field.children.length; ++i)
                 if (field.children[i].longPress !== undefined)
@@ -122,8 +114,8 @@ Item {
         }
 
         function test_formField() {
-            var first = createTemporaryObject(formFieldComponent, mainWindow)
-            var second = createTemporaryObject(formFieldComponent, mainWindow, { y: 500, previousItem: first.input })
+            var first = createTemporaryObject(formFieldComponent, testWindow)
+            var second = createTemporaryObject(formFieldComponent, testWindow, { y: 500, previousItem: first.input })
             first.nextItem = second.input
             compare(first.input.maximumLength, 32767)
             second.maximumLength = 25

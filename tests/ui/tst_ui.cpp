@@ -3,7 +3,9 @@
 #include "tests/ui/FakeNativeObjects.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -65,6 +67,31 @@ public:
     Q_INVOKABLE QSize imageSize(const QString& url) const { return QImageReader(resourcePath(url)).size(); }
 
     Q_INVOKABLE bool imageReadable(const QString& url) const { return !QImageReader(resourcePath(url)).read().isNull(); }
+
+    // The interface's own QML and JavaScript files in the resources, as qrc: URLs; the fakes of
+    // this runner and Qt's own resources are left out.
+    Q_INVOKABLE QStringList interfaceSources() const
+    {
+        QStringList urls;
+        QDirIterator it(QStringLiteral(":/"), { QStringLiteral("*.qml"), QStringLiteral("*.js") }, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.startsWith(QLatin1String(":/fakes/")) || path.startsWith(QLatin1String(":/qt-project.org/")))
+                continue;
+            urls.append(QStringLiteral("qrc") + path);
+        }
+        urls.sort();
+        return urls;
+    }
+
+    Q_INVOKABLE QString resourceText(const QString& url) const
+    {
+        QFile file(resourcePath(url));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    Q_INVOKABLE bool isColor(const QString& text) const { return QColor::isValidColor(text); }
 
     Q_INVOKABLE QStringList fontFamilies(const QString& url) const
     {
@@ -166,7 +193,9 @@ int main(int argc, char* argv[])
     qputenv("QT_VIRTUALKEYBOARD_DESKTOP_DISABLE", "1");
     QApplication app(argc, argv);
     Setup setup;
-    return quick_test_main_with_setup(argc, argv, "ui", QUICK_TEST_SOURCE_DIR, &setup);
+    // CTest names each QML test file with -input; no source path is compiled in, so that every
+    // checkout shares the compiler cache.
+    return quick_test_main_with_setup(argc, argv, "ui", nullptr, &setup);
 }
 
 #include "tst_ui.moc"

@@ -14,7 +14,6 @@ Item {
     property Item connectionErrorWindow: null
     property int quitCount: 0
 
-    function dp(value) { return value }
     function quitApplication() { ++quitCount }
 
     Component { id: messageComponent; HubErrorMessage {} }
@@ -29,7 +28,7 @@ Item {
     SignalSpy { id: spyA }
     SignalSpy { id: spyB }
 
-    TestCase {
+    UiTestCase {
         name: "Widgets"
         when: windowShown
 
@@ -49,6 +48,36 @@ Item {
             var message = createTemporaryObject(messageComponent, mainWindow, { textValue: textOfLength(data.length) })
             var button = findChild(message, "messageButton")
             compare(button.width, data.width)
+        }
+
+        function cleanup() {
+            Units.surfaceWidth = Units.designWidth
+            Units.surfaceHeight = Units.designHeight
+        }
+
+        function test_designPixels_data() {
+            return [
+                { tag: "1920 x 1080 window", width: 1921, height: 1081, factor: 1081 / 1080 },
+                { tag: "1920 x 1200 window", width: 1921, height: 1201, factor: 1201 / 1080 },
+                { tag: "3840 x 2160 window", width: 3841, height: 2161, factor: 2161 / 1080 },
+                { tag: "wider than the design", width: 2560, height: 1080, factor: 2560 / 1920 }
+            ]
+        }
+
+        // The widgets follow the surface's size: the larger of its two ratios to the 1920 x 1080
+        // design, so that nothing is cut off.
+        function test_designPixels(data) {
+            var message = createTemporaryObject(messageComponent, mainWindow, { textValue: textOfLength(20) })
+            var button = findChild(message, "messageButton")
+            compare(Units.scale, 1)
+            compare(button.width, 150)
+            compare(button.height, 48)
+            Units.surfaceWidth = data.width
+            Units.surfaceHeight = data.height
+            fuzzyCompare(Units.scale, data.factor, 1e-9)
+            fuzzyCompare(Units.dp(24), 24 * data.factor, 1e-9)
+            fuzzyCompare(button.width, 150 * data.factor, 1e-6)
+            fuzzyCompare(button.height, 48 * data.factor, 1e-6)
         }
 
         function test_errorMessageLifecycle() {
@@ -91,13 +120,6 @@ Item {
             message.textFormat = Text.StyledText
             compare(label.textFormat, Text.StyledText)
             compare(label.lineCount, 2)
-        }
-
-        function signalSpyFor(target, name) {
-            var spy = createTemporaryQmlObject("import QtTest 1.15; SignalSpy {}", mainWindow, "spy")
-            spy.target = target
-            spy.signalName = name
-            return spy
         }
 
         function test_connectionScreenButtonRestsForASecond() {

@@ -50,9 +50,9 @@ Popup {
         Rectangle {
             id: box
             anchors.centerIn: parent
-            width: mainWindow.dp(500)
-            height: mainWindow.dp(290)
-            radius: mainWindow.dp(8)
+            width: Units.dp(500)
+            height: Units.dp(290)
+            radius: Units.dp(8)
             color: "white"
             border.width: 1
             border.color: "#d7d7d7"
@@ -60,36 +60,36 @@ Popup {
             Text {
                 id: title
                 anchors.top: parent.top
-                anchors.topMargin: mainWindow.dp(22)
+                anchors.topMargin: Units.dp(22)
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.max(mainWindow.dp(96), implicitWidth)
-                height: mainWindow.dp(22)
+                width: Math.max(Units.dp(96), implicitWidth)
+                height: Units.dp(22)
                 horizontalAlignment: Text.AlignHCenter
                 text: popup.titleText
                 textFormat: Text.PlainText
                 color: "#a0a0a8"
                 font.family: "Montserrat"
-                font.pixelSize: mainWindow.dp(16)
-                font.letterSpacing: mainWindow.dp(0.5)
+                font.pixelSize: Units.dp(16)
+                font.letterSpacing: Units.dp(0.5)
                 font.bold: true
             }
 
             Rectangle {
                 anchors.top: parent.top
-                anchors.topMargin: mainWindow.dp(60)
+                anchors.topMargin: Units.dp(60)
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: mainWindow.dp(452)
-                height: mainWindow.dp(2)
+                width: Units.dp(452)
+                height: Units.dp(2)
                 border.width: 1
                 border.color: "#d7d7d7"
             }
 
             Text {
                 anchors.top: parent.top
-                anchors.topMargin: mainWindow.dp(112)
+                anchors.topMargin: Units.dp(112)
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: mainWindow.dp(429)
-                height: mainWindow.dp(48)
+                width: Units.dp(429)
+                height: Units.dp(48)
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 lineHeight: 1.5
@@ -97,18 +97,18 @@ Popup {
                 textFormat: Text.PlainText
                 color: "#2c2c38"
                 font.family: "Montserrat"
-                font.pixelSize: mainWindow.dp(16)
+                font.pixelSize: Units.dp(16)
             }
 
             HubButton {
                 objectName: "alertOkButton"
                 visible: popup.defaultButtons
                 anchors.right: parent.right
-                anchors.rightMargin: mainWindow.dp(25)
+                anchors.rightMargin: Units.dp(25)
                 anchors.bottom: parent.bottom
-                anchors.bottomMargin: mainWindow.dp(24)
-                width: mainWindow.dp(184)
-                height: mainWindow.dp(48)
+                anchors.bottomMargin: Units.dp(24)
+                width: Units.dp(184)
+                height: Units.dp(48)
                 textValue: qsTr(Strings.BUTTON_OK)
                 onClicked: popup._close()
             }
@@ -116,10 +116,10 @@ Popup {
             Image {
                 objectName: "alertCloseButton"
                 anchors.right: parent.right
-                anchors.rightMargin: mainWindow.dp(8)
+                anchors.rightMargin: Units.dp(8)
                 anchors.verticalCenter: title.verticalCenter
-                width: mainWindow.dp(Assets.ICON_CLOSE.width)
-                height: mainWindow.dp(Assets.ICON_CLOSE.height)
+                width: Units.dp(Assets.ICON_CLOSE.width)
+                height: Units.dp(Assets.ICON_CLOSE.height)
                 sourceSize: Qt.size(width, height)
                 source: Assets.ICON_CLOSE.asset
                 MouseArea {

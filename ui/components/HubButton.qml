@@ -58,8 +58,8 @@ Button {
     readonly property real currentOpacity: visualState === "disabled" ? disabledOpacityValue
                                           : visualState === "pressed" ? pressedOpacityValue : opacityValue
 
-    implicitWidth: mainWindow.dp(150)
-    implicitHeight: mainWindow.dp(48)
+    implicitWidth: Units.dp(150)
+    implicitHeight: Units.dp(48)
     padding: 0
     focusPolicy: Qt.NoFocus
     opacity: currentOpacity
@@ -67,23 +67,23 @@ Button {
     background: Rectangle {
         color: control.currentBackgroundColor
         border.color: control.currentBorderColor
-        border.width: mainWindow.dp(control.currentBorderWidth)
-        radius: mainWindow.dp(control.radius)
+        border.width: Units.dp(control.currentBorderWidth)
+        radius: Units.dp(control.radius)
     }
 
     contentItem: Item {
         Row {
             id: content
             anchors.centerIn: parent
-            spacing: mainWindow.dp(control.rowSpacing)
+            spacing: Units.dp(control.rowSpacing)
             visible: !control.spinning
 
             Image {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: source != ""
                 source: control.leftIconSource
-                width: visible ? mainWindow.dp(control.leftIconWidth) : 0
-                height: mainWindow.dp(control.leftIconHeight)
+                width: visible ? Units.dp(control.leftIconWidth) : 0
+                height: Units.dp(control.leftIconHeight)
                 sourceSize: Qt.size(width, height)
             }
             Image {
@@ -91,8 +91,8 @@ Button {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: source != ""
                 source: control.leftSpinnerIconSource
-                width: visible ? mainWindow.dp(control.leftSpinnerIconWidth) : 0
-                height: mainWindow.dp(control.leftSpinnerIconHeight)
+                width: visible ? Units.dp(control.leftSpinnerIconWidth) : 0
+                height: Units.dp(control.leftSpinnerIconHeight)
                 sourceSize: Qt.size(width, height)
                 RotationAnimator on rotation {
                     running: leftSpinner.visible && content.visible
@@ -105,11 +105,11 @@ Button {
                 text: control.textValue
                 color: control.currentTextColor
                 font.family: Items.ButtonPrimary.fontFamily
-                font.pixelSize: mainWindow.dp(control.textSize)
-                font.letterSpacing: mainWindow.dp(control.textLetterSpacing)
+                font.pixelSize: Units.dp(control.textSize)
+                font.letterSpacing: Units.dp(control.textLetterSpacing)
                 font.weight: control.textBold ? Font.Bold : Font.Light
                 lineHeightMode: Text.FixedHeight
-                lineHeight: mainWindow.dp(control.textLineHeight)
+                lineHeight: Units.dp(control.textLineHeight)
                 verticalAlignment: Text.AlignVCenter
                 renderType: Text.NativeRendering
                 textFormat: Text.PlainText
@@ -118,8 +118,8 @@ Button {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: source != ""
                 source: control.rightIconSource
-                width: visible ? mainWindow.dp(control.rightIconWidth) : 0
-                height: mainWindow.dp(control.rightIconHeight)
+                width: visible ? Units.dp(control.rightIconWidth) : 0
+                height: Units.dp(control.rightIconHeight)
                 sourceSize: Qt.size(width, height)
             }
         }
@@ -129,8 +129,8 @@ Button {
             anchors.centerIn: parent
             visible: control.spinning
             source: Assets.ICON_SPINNER.asset
-            width: mainWindow.dp(Assets.ICON_SPINNER.width)
-            height: mainWindow.dp(Assets.ICON_SPINNER.height)
+            width: Units.dp(Assets.ICON_SPINNER.width)
+            height: Units.dp(Assets.ICON_SPINNER.height)
             sourceSize: Qt.size(width, height)
             RotationAnimator on rotation {
                 running: busySpinner.visible

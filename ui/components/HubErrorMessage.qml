@@ -54,26 +54,26 @@ Rectangle {
         id: label
         objectName: "messageText"
         anchors.centerIn: parent
-        width: parent.width - mainWindow.dp(216)
+        width: parent.width - Units.dp(216)
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         text: message.textValue
         textFormat: message.textFormat
         color: message.textColor
         font.family: "Montserrat"
-        font.pixelSize: mainWindow.dp(ConfigErrorMessage.textLabel.fontSize)
-        font.letterSpacing: mainWindow.dp(ConfigErrorMessage.textLabel.letterSpacing)
+        font.pixelSize: Units.dp(ConfigErrorMessage.textLabel.fontSize)
+        font.letterSpacing: Units.dp(ConfigErrorMessage.textLabel.letterSpacing)
     }
 
     HubButton {
         id: button
         objectName: "messageButton"
         anchors.top: label.bottom
-        anchors.topMargin: mainWindow.dp(ConfigErrorMessage.button.topMargin)
+        anchors.topMargin: Units.dp(ConfigErrorMessage.button.topMargin)
         anchors.horizontalCenter: parent.horizontalCenter
         visible: message.timeoutClose === 0
-        height: mainWindow.dp(ConfigErrorMessage.button.height)
-        width: mainWindow.dp(Math.max(message.textValue.length + ConfigErrorMessage.button.widthMargin,
+        height: Units.dp(ConfigErrorMessage.button.height)
+        width: Units.dp(Math.max(message.textValue.length + ConfigErrorMessage.button.widthMargin,
                                       ConfigErrorMessage.button.minimumWidth))
         textValue: message.buttonTextValue
         backgroundColor: Items.ButtonSecondary.enabledState.backgroundColor

@@ -28,45 +28,45 @@ Rectangle {
     Rectangle {
         id: box
         anchors.centerIn: parent
-        width: mainWindow.dp(400)
-        height: mainWindow.dp(200)
-        radius: mainWindow.dp(14)
+        width: Units.dp(400)
+        height: Units.dp(200)
+        radius: Units.dp(14)
         color: Qt.rgba(24 / 255, 25 / 255, 28 / 255, 0.85)
 
         Text {
             anchors.top: parent.top
-            anchors.topMargin: mainWindow.dp(30)
+            anchors.topMargin: Units.dp(30)
             anchors.horizontalCenter: parent.horizontalCenter
-            width: mainWindow.dp(340)
-            height: mainWindow.dp(36)
+            width: Units.dp(340)
+            height: Units.dp(36)
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             text: qsTr(Strings.LABEL_EXIT_APP)
             textFormat: Text.PlainText
             color: "white"
             font.family: "Montserrat"
-            font.pixelSize: mainWindow.dp(24)
-            font.letterSpacing: mainWindow.dp(2)
+            font.pixelSize: Units.dp(24)
+            font.letterSpacing: Units.dp(2)
             font.weight: Font.Light
         }
 
         Row {
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: mainWindow.dp(30)
+            anchors.bottomMargin: Units.dp(30)
             anchors.horizontalCenter: parent.horizontalCenter
-            spacing: mainWindow.dp(50)
+            spacing: Units.dp(50)
 
             HubButton {
                 objectName: "exitAcceptButton"
-                width: mainWindow.dp(150)
-                height: mainWindow.dp(48)
+                width: Units.dp(150)
+                height: Units.dp(48)
                 textValue: qsTr(Strings.LABEL_QUIT_SARVIK)
                 onClicked: alert.accepted()
             }
             HubButton {
                 objectName: "exitCancelButton"
-                width: mainWindow.dp(120)
-                height: mainWindow.dp(48)
+                width: Units.dp(120)
+                height: Units.dp(48)
                 textValue: qsTr(Strings.BUTTON_CANCEL)
                 backgroundColor: Items.ButtonSecondary.enabledState.backgroundColor
                 borderColor: Items.ButtonSecondary.enabledState.borderColor

@@ -13,7 +13,7 @@ Rectangle {
     property string placeholderText: ""
     property string errorText: ""
     property int maximumLength: 0
-    property real inputHeight: mainWindow.dp(Config.formTextfield.height)
+    property real inputHeight: Units.dp(Config.formTextfield.height)
     property alias value: textInput.text
     property alias input: textInput
     property color unfocusDivisorColor: Items.TextfieldMain.lineSeparatorColor
@@ -25,13 +25,13 @@ Rectangle {
     property int maxInput: 32767
     readonly property color divisorColor: textInput.activeFocus ? focusDivisorColor
                                           : (filled ? filledDivisorColor : unfocusDivisorColor)
-    readonly property real calculatedHeight: label.height + mainWindow.dp(Config.formTextfield.topMargin) + textInput.height
-                                             + mainWindow.dp(3) + divisor.height
-                                             + (errorBox.visible ? mainWindow.dp(Config.formErrorBox.topMargin) + errorBox.height : 0)
+    readonly property real calculatedHeight: label.height + Units.dp(Config.formTextfield.topMargin) + textInput.height
+                                             + Units.dp(3) + divisor.height
+                                             + (errorBox.visible ? Units.dp(Config.formErrorBox.topMargin) + errorBox.height : 0)
 
     signal focusLeft()
 
-    width: mainWindow.dp(Config.formErrorBox.width)
+    width: Units.dp(Config.formErrorBox.width)
     height: calculatedHeight
     color: "transparent"
 
@@ -39,12 +39,12 @@ Rectangle {
         id: label
         anchors.top: parent.top
         anchors.left: parent.left
-        height: mainWindow.dp(Config.formLabel.height)
+        height: Units.dp(Config.formLabel.height)
         text: field.labelText
         textFormat: Text.PlainText
         color: "white"
         font.family: "Montserrat"
-        font.pixelSize: mainWindow.dp(Config.formLabel.fontSize)
+        font.pixelSize: Units.dp(Config.formLabel.fontSize)
         font.weight: Font.Light
         verticalAlignment: Text.AlignVCenter
     }
@@ -53,7 +53,7 @@ Rectangle {
         id: textInput
         objectName: "input"
         anchors.top: label.bottom
-        anchors.topMargin: mainWindow.dp(Config.formTextfield.topMargin)
+        anchors.topMargin: Units.dp(Config.formTextfield.topMargin)
         anchors.left: parent.left
         anchors.right: parent.right
         height: field.inputHeight
@@ -63,8 +63,8 @@ Rectangle {
         placeholderTextColor: Colors.grey_light_1
         color: text.length > 0 ? Items.TextfieldMain.titleColor : Colors.grey_light_1
         font.family: Config.formTextfield.fontFamily
-        font.pixelSize: mainWindow.dp(Config.formTextfield.fontSize)
-        font.letterSpacing: mainWindow.dp(Config.formTextfield.letterSpacing)
+        font.pixelSize: Units.dp(Config.formTextfield.fontSize)
+        font.letterSpacing: Units.dp(Config.formTextfield.letterSpacing)
         font.bold: text.length > 0
         maximumLength: field.maximumLength > 0 ? field.maximumLength : field.maxInput
         selectByMouse: true
@@ -99,7 +99,7 @@ Rectangle {
     Rectangle {
         id: divisor
         anchors.top: textInput.bottom
-        anchors.topMargin: mainWindow.dp(3)
+        anchors.topMargin: Units.dp(3)
         anchors.left: parent.left
         anchors.right: parent.right
         height: 1
@@ -110,18 +110,18 @@ Rectangle {
         id: errorBox
         objectName: "errorBox"
         anchors.top: divisor.bottom
-        anchors.topMargin: mainWindow.dp(Config.formErrorBox.topMargin)
+        anchors.topMargin: Units.dp(Config.formErrorBox.topMargin)
         anchors.left: parent.left
         // A long message widens the box rather than running out of it.
-        width: Math.max(parent.width, errorLabel.implicitWidth + 2 * mainWindow.dp(Config.formErrorBox.textRightMargin))
-        height: mainWindow.dp(Config.formErrorBox.height)
+        width: Math.max(parent.width, errorLabel.implicitWidth + 2 * Units.dp(Config.formErrorBox.textRightMargin))
+        height: Units.dp(Config.formErrorBox.height)
         visible: field.errorText !== ""
         color: Config.formErrorBox.color
 
         Text {
             id: errorLabel
             anchors.fill: parent
-            anchors.rightMargin: mainWindow.dp(Config.formErrorBox.textRightMargin)
+            anchors.rightMargin: Units.dp(Config.formErrorBox.textRightMargin)
             horizontalAlignment: Text.AlignRight
             verticalAlignment: Text.AlignVCenter
             text: field.errorText
@@ -129,8 +129,8 @@ Rectangle {
             color: Config.formErrorBox.textColor
             font.family: "Montserrat"
             font.bold: true
-            font.pixelSize: mainWindow.dp(Config.formErrorBox.fontSize)
-            font.letterSpacing: mainWindow.dp(Config.formErrorBox.letterSpacing)
+            font.pixelSize: Units.dp(Config.formErrorBox.fontSize)
+            font.letterSpacing: Units.dp(Config.formErrorBox.letterSpacing)
         }
     }
 }

@@ -8,16 +8,16 @@ Button {
     property string textLabel: ""
     property url sourceFile: ""
 
-    width: mainWindow.dp(180)
-    height: mainWindow.dp(24)
+    width: Units.dp(180)
+    height: Units.dp(24)
     padding: 0
     focusPolicy: Qt.NoFocus
     background: Item {}
 
     contentItem: Item {
         Text {
-            width: mainWindow.dp(144)
-            height: mainWindow.dp(24)
+            width: Units.dp(144)
+            height: Units.dp(24)
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignRight
@@ -26,16 +26,16 @@ Button {
             textFormat: Text.PlainText
             color: "#ffffff"
             font.family: "Montserrat"
-            font.pixelSize: mainWindow.dp(18)
-            font.letterSpacing: mainWindow.dp(0.5)
+            font.pixelSize: Units.dp(18)
+            font.letterSpacing: Units.dp(0.5)
             font.weight: Font.Light
             elide: Text.ElideLeft
         }
         Image {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            width: mainWindow.dp(24)
-            height: mainWindow.dp(24)
+            width: Units.dp(24)
+            height: Units.dp(24)
             sourceSize: Qt.size(width, height)
             source: option.sourceFile
         }

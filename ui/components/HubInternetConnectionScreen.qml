@@ -51,14 +51,14 @@ Rectangle {
         id: header
         objectName: "header"
         anchors.top: parent.top
-        anchors.topMargin: mainWindow.dp(420)
+        anchors.topMargin: Units.dp(420)
         anchors.horizontalCenter: parent.horizontalCenter
         horizontalAlignment: Text.AlignHCenter
         text: screen.headerTextLabel
         textFormat: Text.PlainText
         color: "white"
         font.family: "Montserrat"
-        font.pixelSize: mainWindow.dp(24)
+        font.pixelSize: Units.dp(24)
         font.bold: screen.bodyBold
     }
 
@@ -66,16 +66,16 @@ Rectangle {
         id: body
         objectName: "body"
         anchors.top: parent.top
-        anchors.topMargin: mainWindow.dp(450)
+        anchors.topMargin: Units.dp(450)
         anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(implicitWidth, parent.width - mainWindow.dp(216))
+        width: Math.min(implicitWidth, parent.width - Units.dp(216))
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         text: screen.bodyTextLabel
         textFormat: Text.PlainText
         color: "white"
         font.family: "Montserrat"
-        font.pixelSize: mainWindow.dp(24)
+        font.pixelSize: Units.dp(24)
         font.weight: Font.Light
     }
 
@@ -83,10 +83,10 @@ Rectangle {
         id: button
         objectName: "connectionButton"
         anchors.top: body.bottom
-        anchors.topMargin: mainWindow.dp(48)
+        anchors.topMargin: Units.dp(48)
         anchors.horizontalCenter: parent.horizontalCenter
-        height: mainWindow.dp(48)
-        width: mainWindow.dp(Math.max(screen.bodyTextLabel.length + 10, 150))
+        height: Units.dp(48)
+        width: Units.dp(Math.max(screen.bodyTextLabel.length + 10, 150))
         textValue: screen.buttonText
         onClicked: {
             // One press a second: the button rests and spins meanwhile.
@@ -109,9 +109,9 @@ Rectangle {
     HubHomeScreenOptionButton {
         objectName: "exitOption"
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: mainWindow.dp(204)
+        anchors.bottomMargin: Units.dp(204)
         anchors.right: parent.right
-        anchors.rightMargin: mainWindow.dp(108)
+        anchors.rightMargin: Units.dp(108)
         textLabel: qsTr(Strings.BUTTON_EXIT_APP)
         sourceFile: Assets.BUTTON_MAIN_EXIT.asset
         onClicked: {

@@ -38,20 +38,20 @@ Rectangle {
     onModelChanged: _sync()
     Component.onCompleted: _sync()
 
-    width: mainWindow.dp(Config.list.width)
-    height: mainWindow.dp(Config.list.height)
+    width: Units.dp(Config.list.width)
+    height: Units.dp(Config.list.height)
     color: "transparent"
 
     Text {
         id: label
         anchors.top: parent.top
         anchors.left: parent.left
-        height: mainWindow.dp(Config.listLabel.height)
+        height: Units.dp(Config.listLabel.height)
         text: list.descriptionText
         textFormat: Text.PlainText
         color: list.labelColor
         font.family: "Montserrat"
-        font.pixelSize: mainWindow.dp(Config.listLabel.fontSize)
+        font.pixelSize: Units.dp(Config.listLabel.fontSize)
         font.weight: list.boldLabel ? Font.Bold : Font.Light
         verticalAlignment: Text.AlignVCenter
     }
@@ -60,10 +60,10 @@ Rectangle {
         id: combo
         objectName: "combo"
         anchors.top: label.bottom
-        anchors.topMargin: mainWindow.dp(Config.listBox.topMargin)
+        anchors.topMargin: Units.dp(Config.listBox.topMargin)
         anchors.left: parent.left
         anchors.right: parent.right
-        height: mainWindow.dp(Config.listBox.height)
+        height: Units.dp(Config.listBox.height)
         enabled: !list.disabled
         model: list.model
         onActivated: list.currentValue = textAt(index)
@@ -85,19 +85,19 @@ Rectangle {
             Image {
                 id: icon
                 anchors.left: parent.left
-                anchors.leftMargin: mainWindow.dp(Config.listBox.itemBoxMargin)
+                anchors.leftMargin: Units.dp(Config.listBox.itemBoxMargin)
                 anchors.verticalCenter: parent.verticalCenter
                 visible: list.comboIconSource != ""
-                width: visible ? mainWindow.dp(list.comboIconWidth) : 0
-                height: mainWindow.dp(list.comboIconHeight)
+                width: visible ? Units.dp(list.comboIconWidth) : 0
+                height: Units.dp(list.comboIconHeight)
                 sourceSize: Qt.size(width, height)
                 source: list.comboIconSource
             }
             Text {
                 anchors.left: icon.right
-                anchors.leftMargin: mainWindow.dp(Config.listBox.itemBoxMargin)
+                anchors.leftMargin: Units.dp(Config.listBox.itemBoxMargin)
                 anchors.right: parent.right
-                anchors.rightMargin: mainWindow.dp(25 + 24)
+                anchors.rightMargin: Units.dp(25 + 24)
                 anchors.verticalCenter: parent.verticalCenter
                 text: list.displayText
                 textFormat: Text.PlainText
@@ -105,33 +105,33 @@ Rectangle {
                 color: combo.enabled ? list.contentColor : "grey"
                 font.family: "Montserrat"
                 font.bold: true
-                font.pixelSize: mainWindow.dp(18)
-                font.letterSpacing: mainWindow.dp(Config.listBox.letterSpacing)
+                font.pixelSize: Units.dp(18)
+                font.letterSpacing: Units.dp(Config.listBox.letterSpacing)
             }
         }
 
         indicator: Image {
-            x: combo.width - width - mainWindow.dp(25)
+            x: combo.width - width - Units.dp(25)
             anchors.verticalCenter: parent.verticalCenter
-            width: mainWindow.dp(Config.button.width)
-            height: mainWindow.dp(Config.button.height)
+            width: Units.dp(Config.button.width)
+            height: Units.dp(Config.button.height)
             sourceSize: Qt.size(width, height)
             source: combo.pressed || combo.popup.visible ? Assets.COMBOBOX_PRESSED.asset : Assets.COMBOBOX_NORMAL.asset
         }
 
         delegate: ItemDelegate {
             width: combo.width
-            height: mainWindow.dp(36)
+            height: Units.dp(36)
             highlighted: combo.highlightedIndex === index
             background: Rectangle { color: highlighted ? "#f0f0f0" : "white" }
             contentItem: Row {
-                spacing: mainWindow.dp(Config.listBox.itemBoxMargin)
-                leftPadding: mainWindow.dp(Config.listBox.itemBoxMargin)
+                spacing: Units.dp(Config.listBox.itemBoxMargin)
+                leftPadding: Units.dp(Config.listBox.itemBoxMargin)
                 Image {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: list.comboIconSource != ""
-                    width: visible ? mainWindow.dp(list.comboIconWidth) : 0
-                    height: mainWindow.dp(list.comboIconHeight)
+                    width: visible ? Units.dp(list.comboIconWidth) : 0
+                    height: Units.dp(list.comboIconHeight)
                     sourceSize: Qt.size(width, height)
                     source: list.comboIconSource
                 }
@@ -141,7 +141,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     color: list.contentColor
                     font.family: "Montserrat"
-                    font.pixelSize: mainWindow.dp(18)
+                    font.pixelSize: Units.dp(18)
                     font.bold: highlighted
                 }
             }
@@ -150,7 +150,7 @@ Rectangle {
         popup: Popup {
             y: combo.height
             width: combo.width
-            height: Math.min(contentItem.implicitHeight, mainWindow.dp(500))
+            height: Math.min(contentItem.implicitHeight, Units.dp(500))
             padding: 0
             contentItem: ListView {
                 clip: true
@@ -175,10 +175,10 @@ Rectangle {
 
     Rectangle {
         anchors.top: combo.bottom
-        anchors.topMargin: mainWindow.dp(Config.listBox.divisorTopMargin)
+        anchors.topMargin: Units.dp(Config.listBox.divisorTopMargin)
         anchors.left: parent.left
         anchors.right: parent.right
-        height: mainWindow.dp(Config.listBox.divisorHeight)
+        height: Units.dp(Config.listBox.divisorHeight)
         color: list.divisorColor
     }
 }

@@ -41,38 +41,38 @@ Rectangle {
 
     Image {
         anchors.centerIn: parent
-        width: mainWindow.dp(Assets.ICON_LARGE.width)
-        height: mainWindow.dp(Assets.ICON_LARGE.height)
+        width: Units.dp(Assets.ICON_LARGE.width)
+        height: Units.dp(Assets.ICON_LARGE.height)
         sourceSize: Qt.size(width, height)
         source: Assets.ICON_LARGE.asset
     }
 
     Row {
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: mainWindow.dp(214)
+        anchors.bottomMargin: Units.dp(214)
         anchors.horizontalCenter: parent.horizontalCenter
-        spacing: mainWindow.dp(13)
+        spacing: Units.dp(13)
 
         Image {
             id: spinnerImage
             anchors.verticalCenter: parent.verticalCenter
-            width: mainWindow.dp(24)
-            height: mainWindow.dp(24)
+            width: Units.dp(24)
+            height: Units.dp(24)
             sourceSize: Qt.size(width, height)
             source: Assets.ICON_INNER.asset
         }
 
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            height: mainWindow.dp(24)
+            height: Units.dp(24)
             text: splash.text
             textFormat: Text.PlainText
             color: "white"
             font.family: "Montserrat"
-            font.pixelSize: mainWindow.dp(22)
-            font.letterSpacing: mainWindow.dp(1)
+            font.pixelSize: Units.dp(22)
+            font.letterSpacing: Units.dp(1)
             lineHeightMode: Text.FixedHeight
-            lineHeight: mainWindow.dp(24)
+            lineHeight: Units.dp(24)
             verticalAlignment: Text.AlignVCenter
         }
     }

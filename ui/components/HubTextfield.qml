@@ -29,9 +29,9 @@ Rectangle {
     readonly property int length: textInput.length
     property Item nextItem: null
     property Item previousItem: null
-    readonly property real calculatedHeight: label.height + mainWindow.dp(Config.formTextfield.topMargin) + textInput.height
-                                             + mainWindow.dp(Config.formTextfield.divisorTopMargin) + divisor.height
-                                             + (errorBox.visible ? mainWindow.dp(Config.formErrorBox.topMargin) + errorBox.height : 0)
+    readonly property real calculatedHeight: label.height + Units.dp(Config.formTextfield.topMargin) + textInput.height
+                                             + Units.dp(Config.formTextfield.divisorTopMargin) + divisor.height
+                                             + (errorBox.visible ? Units.dp(Config.formErrorBox.topMargin) + errorBox.height : 0)
     readonly property color divisorColor: textInput.activeFocus ? focusDivisorColor
                                           : filledDivisor ? (filled ? filledDivisorColor : unfocusDivisorColor)
                                           : (filled && enabled ? focusDivisorColor : unfocusDivisorColor)
@@ -39,7 +39,7 @@ Rectangle {
     signal focusLeft()
     signal textChanged()
 
-    width: mainWindow.dp(Config.formErrorBox.width)
+    width: Units.dp(Config.formErrorBox.width)
     height: calculatedHeight
     color: "transparent"
 
@@ -47,12 +47,12 @@ Rectangle {
         id: label
         anchors.top: parent.top
         anchors.left: parent.left
-        height: mainWindow.dp(Config.formLabel.height)
+        height: Units.dp(Config.formLabel.height)
         text: field.labelText
         textFormat: Text.PlainText
         color: field.labelColor
         font.family: "Montserrat"
-        font.pixelSize: mainWindow.dp(Config.formLabel.fontSize)
+        font.pixelSize: Units.dp(Config.formLabel.fontSize)
         font.weight: field.boldLabel ? Font.Bold : Font.Light
         verticalAlignment: Text.AlignVCenter
     }
@@ -61,21 +61,21 @@ Rectangle {
         id: textInput
         objectName: "input"
         anchors.top: label.bottom
-        anchors.topMargin: mainWindow.dp(Config.formTextfield.topMargin)
+        anchors.topMargin: Units.dp(Config.formTextfield.topMargin)
         anchors.left: parent.left
         anchors.right: parent.right
-        height: mainWindow.dp(Config.formTextfield.height)
+        height: Units.dp(Config.formTextfield.height)
         visible: field.enabled
         leftPadding: 0
         rightPadding: 0
-        topPadding: mainWindow.dp(Config.formTextfield.topPadding)
-        bottomPadding: mainWindow.dp(Config.formTextfield.bottomPadding)
+        topPadding: Units.dp(Config.formTextfield.topPadding)
+        bottomPadding: Units.dp(Config.formTextfield.bottomPadding)
         placeholderText: field.placeholderText
         placeholderTextColor: field.placeHolderColor
         color: text.length > 0 ? field.textfieldColor : field.placeHolderColor
         font.family: Config.formTextfield.fontFamily
-        font.pixelSize: mainWindow.dp(Config.formTextfield.fontSize)
-        font.letterSpacing: mainWindow.dp(Config.formTextfield.letterSpacing)
+        font.pixelSize: Units.dp(Config.formTextfield.fontSize)
+        font.letterSpacing: Units.dp(Config.formTextfield.letterSpacing)
         font.bold: text.length > 0
         selectByMouse: true
         mouseSelectionMode: TextInput.SelectCharacters
@@ -107,7 +107,7 @@ Rectangle {
         id: readOnlyLabel
         objectName: "readOnlyLabel"
         anchors.fill: textInput
-        anchors.leftMargin: mainWindow.dp(10)
+        anchors.leftMargin: Units.dp(10)
         visible: !field.enabled
         text: textInput.text
         textFormat: Text.PlainText
@@ -125,10 +125,10 @@ Rectangle {
     Rectangle {
         id: divisor
         anchors.top: textInput.bottom
-        anchors.topMargin: mainWindow.dp(Config.formTextfield.divisorTopMargin)
+        anchors.topMargin: Units.dp(Config.formTextfield.divisorTopMargin)
         anchors.left: parent.left
         anchors.right: parent.right
-        height: mainWindow.dp(Config.formTextfield.divisorHeight)
+        height: Units.dp(Config.formTextfield.divisorHeight)
         color: field.divisorColor
     }
 
@@ -136,19 +136,19 @@ Rectangle {
         id: errorBox
         objectName: "errorBox"
         anchors.top: divisor.bottom
-        anchors.topMargin: mainWindow.dp(Config.formErrorBox.topMargin)
+        anchors.topMargin: Units.dp(Config.formErrorBox.topMargin)
         anchors.left: parent.left
         // A long message widens the box rather than running out of it.
-        width: Math.max(parent.width, errorLabel.implicitWidth + 2 * mainWindow.dp(Config.formErrorBox.textRightMargin))
-        height: mainWindow.dp(Config.formErrorBox.height)
+        width: Math.max(parent.width, errorLabel.implicitWidth + 2 * Units.dp(Config.formErrorBox.textRightMargin))
+        height: Units.dp(Config.formErrorBox.height)
         visible: field.errorText !== ""
         color: Config.formErrorBox.color
 
         Text {
             id: errorLabel
             anchors.fill: parent
-            anchors.leftMargin: mainWindow.dp(Config.formErrorBox.textRightMargin)
-            anchors.rightMargin: mainWindow.dp(Config.formErrorBox.textRightMargin)
+            anchors.leftMargin: Units.dp(Config.formErrorBox.textRightMargin)
+            anchors.rightMargin: Units.dp(Config.formErrorBox.textRightMargin)
             horizontalAlignment: field.errorTextAlignment
             verticalAlignment: Text.AlignVCenter
             text: field.errorText
@@ -156,8 +156,8 @@ Rectangle {
             color: Config.formErrorBox.textColor
             font.family: "Montserrat"
             font.bold: true
-            font.pixelSize: mainWindow.dp(field.errorFontSize)
-            font.letterSpacing: mainWindow.dp(Config.formErrorBox.letterSpacing)
+            font.pixelSize: Units.dp(field.errorFontSize)
+            font.letterSpacing: Units.dp(Config.formErrorBox.letterSpacing)
         }
     }
 }

@@ -13,16 +13,16 @@ Item {
 
     parent: input ? input.parent : null
     x: input ? input.x : 0
-    y: input ? input.y - height - mainWindow.dp(5) : 0
+    y: input ? input.y - height - Units.dp(5) : 0
     z: 10
-    width: mainWindow.dp(200)
-    height: mainWindow.dp(48)
+    width: Units.dp(200)
+    height: Units.dp(48)
     visible: input !== null && (hasSelection || longPress)
 
     Rectangle {
         anchors.fill: parent
         color: "white"
-        radius: mainWindow.dp(8)
+        radius: Units.dp(8)
         border.width: 1
         border.color: "#d7d7d7"
     }
@@ -33,8 +33,8 @@ Item {
         property url pressedSource
         property url inactiveSource
         signal activated()
-        width: mainWindow.dp(24)
-        height: mainWindow.dp(24)
+        width: Units.dp(24)
+        height: Units.dp(24)
         sourceSize: Qt.size(width, height)
         source: !enabled ? inactiveSource : (area.pressed ? pressedSource : normalSource)
         MouseArea {
@@ -46,7 +46,7 @@ Item {
 
     Row {
         anchors.centerIn: parent
-        spacing: mainWindow.dp(24)
+        spacing: Units.dp(24)
 
         MenuButton {
             objectName: "cutButton"

@@ -1,0 +1,15 @@
+import QtQuick 2.15
+import QtTest 1.15
+
+// The test case of the QML tests here, with the helpers they share.
+TestCase {
+    id: uiTestCase
+
+    // A spy on one signal of target, destroyed at the end of the test function.
+    function signalSpyFor(target, name) {
+        var spy = createTemporaryQmlObject("import QtTest 1.15; SignalSpy {}", uiTestCase, "spy")
+        spy.target = target
+        spy.signalName = name
+        return spy
+    }
+}
