@@ -1,5 +1,7 @@
 #include "tests/common/CloudStandIn.h"
 
+#include "tests/common/TestEnvironment.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -16,7 +18,7 @@ namespace {
 
 QString standInFolder()
 {
-    return QStringLiteral(TESSARY_SOURCE_DIR "/tests/peers/cloud");
+    return sourceTree() + QStringLiteral("/tests/peers/cloud");
 }
 
 QString nodeProgram()
@@ -58,7 +60,7 @@ CloudStandIn::~CloudStandIn()
 
 QString CloudStandIn::pkiFolder()
 {
-    return QStringLiteral(TESSARY_BINARY_DIR "/test-pki");
+    return buildTree() + QStringLiteral("/test-pki");
 }
 
 bool CloudStandIn::ensurePki()

@@ -1,6 +1,7 @@
 #include "tests/common/HubComponentStandIn.h"
 
 #include "tests/common/ProsodyServer.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -12,7 +13,7 @@ namespace {
 
 QString componentScript()
 {
-    return QStringLiteral(TESSARY_SOURCE_DIR "/tests/peers/cloud/hub-component.js");
+    return sourceTree() + QStringLiteral("/tests/peers/cloud/hub-component.js");
 }
 
 QString nodeProgram()

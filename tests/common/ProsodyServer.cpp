@@ -1,5 +1,7 @@
 #include "tests/common/ProsodyServer.h"
 
+#include "tests/common/TestEnvironment.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -15,7 +17,7 @@ namespace {
 
 QString peerFolder()
 {
-    return QStringLiteral(TESSARY_SOURCE_DIR "/tests/peers/prosody");
+    return sourceTree() + QStringLiteral("/tests/peers/prosody");
 }
 
 quint16 freePort()
@@ -56,7 +58,7 @@ ProsodyServer::~ProsodyServer()
 
 QString ProsodyServer::pkiFolder()
 {
-    return QStringLiteral(TESSARY_BINARY_DIR "/test-pki-xmpp");
+    return buildTree() + QStringLiteral("/test-pki-xmpp");
 }
 
 bool ProsodyServer::ensurePki()

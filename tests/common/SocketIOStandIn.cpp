@@ -1,6 +1,7 @@
 #include "tests/common/SocketIOStandIn.h"
 
 #include "tests/common/CloudStandIn.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +21,7 @@ QUrl loopbackUrl(const char* scheme, quint16 port)
 
 QString SocketIOStandIn::peerFolder()
 {
-    return QStringLiteral(TESSARY_SOURCE_DIR "/tests/peers/socketio");
+    return sourceTree() + QStringLiteral("/tests/peers/socketio");
 }
 
 bool SocketIOStandIn::start()

@@ -1,5 +1,6 @@
 #include "tests/common/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QtGlobal>
@@ -49,4 +50,38 @@ QByteArray readWholeFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+QString buildTree()
+{
+    static const QString tree = [] {
+        const QString given = qEnvironmentVariable("TESSARY_BUILD_TREE");
+        if (!given.isEmpty())
+            return given;
+        QDir folder(QCoreApplication::applicationDirPath());
+        do {
+            if (folder.exists(QStringLiteral("CMakeCache.txt")))
+                return folder.absolutePath();
+        } while (folder.cdUp());
+        qFatal("No build folder (CMakeCache.txt) above %s", qPrintable(QCoreApplication::applicationDirPath()));
+        return QString();
+    }();
+    return tree;
+}
+
+QString sourceTree()
+{
+    static const QString tree = [] {
+        const QString given = qEnvironmentVariable("TESSARY_SOURCE_TREE");
+        if (!given.isEmpty())
+            return given;
+        const QByteArray prefix("CMAKE_HOME_DIRECTORY:INTERNAL=");
+        const QList<QByteArray> lines = readWholeFile(buildTree() + QStringLiteral("/CMakeCache.txt")).split('\n');
+        for (const QByteArray& line : lines)
+            if (line.startsWith(prefix))
+                return QFile::decodeName(line.mid(prefix.size()).trimmed());
+        qFatal("The build folder %s names no source folder", qPrintable(buildTree()));
+        return QString();
+    }();
+    return tree;
 }

@@ -23,6 +23,13 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The build folder and the checkout of the running test or benchmark, found from the program's own
+// place: the nearest folder above it that holds CMakeCache.txt, and the source folder that cache
+// names. Nothing absolute is compiled in, so a build in another clone compiles the same objects.
+// TESSARY_BUILD_TREE and TESSARY_SOURCE_TREE override them.
+QString buildTree();
+QString sourceTree();
+
 // Reads a whole file; empty when it cannot be read.
 QByteArray readWholeFile(const QString& path);
 

@@ -17,7 +17,10 @@
 
 namespace {
 
-const QString dataFolder = QStringLiteral(TESSARY_SHAPE_DATA);
+QString dataFolder()
+{
+    return sourceTree() + QStringLiteral("/tests/whiteboard/data");
+}
 
 ShapeServices services()
 {
@@ -37,12 +40,12 @@ QByteArray describe(const ShapeModel& model)
 QStringList board(int generated)
 {
     QStringList contents;
-    const QStringList names = QDir(dataFolder + "/golden").entryList(QDir::Files, QDir::Name);
+    const QStringList names = QDir(dataFolder() + "/golden").entryList(QDir::Files, QDir::Name);
     for (const QString& name : names)
-        contents.append(QString::fromUtf8(readWholeFile(dataFolder + "/golden/" + name)));
+        contents.append(QString::fromUtf8(readWholeFile(dataFolder() + "/golden/" + name)));
     contents.append(QStringLiteral("not json"));
     contents.append(QStringLiteral("{\"type\": 3}"));
-    contents.append(QString::fromUtf8(readWholeFile(dataFolder + "/hostile/scale-zero.json")));
+    contents.append(QString::fromUtf8(readWholeFile(dataFolder() + "/hostile/scale-zero.json")));
     ShapeJsonGenerator generator(99);
     for (int i = 0; i < generated; ++i)
         contents.append(QString::fromUtf8(generator.valid()));

@@ -15,7 +15,10 @@
 
 namespace {
 
-const QString dataFolder = QStringLiteral(TESSARY_SHAPE_DATA);
+QString dataFolder()
+{
+    return sourceTree() + QStringLiteral("/tests/whiteboard/data");
+}
 
 // Fixed identity and dates, so that a model written twice gives the same bytes.
 template<typename Model>
@@ -119,7 +122,7 @@ const QMap<QString, Builder>& goldenBuilders()
 
 QByteArray fixture(const QString& name)
 {
-    return readWholeFile(dataFolder + QLatin1Char('/') + name);
+    return readWholeFile(dataFolder() + QLatin1Char('/') + name);
 }
 
 QJsonObject object(const QByteArray& text)
@@ -155,7 +158,7 @@ private slots:
         const QByteArray written = shapeJsonText(*goldenBuilders().value(name)());
         const QString path = QStringLiteral("golden/%1.json").arg(name);
         if (qEnvironmentVariableIntValue("TESSARY_UPDATE_GOLDEN")) {
-            QFile file(dataFolder + QLatin1Char('/') + path);
+            QFile file(dataFolder() + QLatin1Char('/') + path);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(written);
         }
@@ -166,7 +169,7 @@ private slots:
     void goldenReadBack_data()
     {
         QTest::addColumn<QString>("path");
-        const QStringList names = QDir(dataFolder + QStringLiteral("/golden")).entryList({ "*.json" }, QDir::Files, QDir::Name);
+        const QStringList names = QDir(dataFolder() + QStringLiteral("/golden")).entryList({ "*.json" }, QDir::Files, QDir::Name);
         QVERIFY(names.size() >= goldenBuilders().size());
         for (const QString& name : names)
             QTest::newRow(qPrintable(name)) << QStringLiteral("golden/") + name;

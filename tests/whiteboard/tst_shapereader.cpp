@@ -14,8 +14,14 @@
 
 namespace {
 
-const QString dataFolder = QStringLiteral(TESSARY_SHAPE_DATA);
-const QString corpusFolder = QStringLiteral(TESSARY_FUZZ_CORPUS);
+QString dataFolder()
+{
+    return sourceTree() + QStringLiteral("/tests/whiteboard/data");
+}
+QString corpusFolder()
+{
+    return sourceTree() + QStringLiteral("/tests/whiteboard/fuzz/corpus");
+}
 
 // Everything a model holds that a reader sets: its JSON, and what the JSON does not carry.
 QByteArray describe(const ShapeModel* model)
@@ -53,7 +59,7 @@ QByteArrayList filesIn(const QString& folder)
 
 QByteArray fixtureText(const QString& name)
 {
-    return readWholeFile(dataFolder + QLatin1Char('/') + name);
+    return readWholeFile(dataFolder() + QLatin1Char('/') + name);
 }
 
 QByteArray quoted(const char* text)
@@ -83,9 +89,9 @@ private slots:
     void sameModelsAsTheQtReader_data()
     {
         QTest::addColumn<QByteArrayList>("texts");
-        QTest::newRow("golden files") << filesIn(dataFolder + "/golden");
-        QTest::newRow("hostile files") << filesIn(dataFolder + "/hostile");
-        QTest::newRow("fuzz seeds") << filesIn(corpusFolder);
+        QTest::newRow("golden files") << filesIn(dataFolder() + "/golden");
+        QTest::newRow("hostile files") << filesIn(dataFolder() + "/hostile");
+        QTest::newRow("fuzz seeds") << filesIn(corpusFolder());
         ShapeJsonGenerator generator(20261214);
         QByteArrayList generated;
         for (int i = 0; i < 6000; ++i)

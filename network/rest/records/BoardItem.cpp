@@ -10,10 +10,10 @@ namespace {
 
 // Begins every warning of this record, also for an item read inside a board: the signature of
 // its parser, the same with every compiler.
-const char parser[] = "Plovant::BoardItem::parseFromJson(const QByteArray&)";
+const char boardItemParser[] = "Plovant::BoardItem::parseFromJson(const QByteArray&)";
 const char missingText[] = "SOme expected field is not in the json";
 
-const QStringList& required()
+const QStringList& boardItemRequired()
 {
     static const QStringList keys { QStringLiteral("uuid"), QStringLiteral("content"), QStringLiteral("creationTs"),
                                     QStringLiteral("lastModificationTs") };
@@ -35,7 +35,7 @@ QSharedPointer<BoardItem> fromObject(const QJsonObject& object)
 QSharedPointer<BoardItem> BoardItem::parseFromJson(const QByteArray& json)
 {
     QJsonObject object;
-    if (!json::recordObject(json, required(), parser, &object, missingText))
+    if (!json::recordObject(json, boardItemRequired(), boardItemParser, &object, missingText))
         return {};
     return fromObject(object);
 }
@@ -43,7 +43,7 @@ QSharedPointer<BoardItem> BoardItem::parseFromJson(const QByteArray& json)
 QSharedPointer<BoardItem> BoardItem::parseFromJsonValue(const QJsonValue& element)
 {
     QJsonObject object;
-    if (!json::recordElement(element, required(), parser, &object, missingText))
+    if (!json::recordElement(element, boardItemRequired(), boardItemParser, &object, missingText))
         return {};
     return fromObject(object);
 }

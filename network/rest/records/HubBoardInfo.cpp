@@ -11,9 +11,9 @@ namespace {
 
 // Begins every warning of this record, also for a board read inside a workspace: the signature of
 // its parser, the same with every compiler.
-const char parser[] = "Plovant::HubBoardInfo::parseFromJson(const QByteArray&)";
+const char hubBoardInfoParser[] = "Plovant::HubBoardInfo::parseFromJson(const QByteArray&)";
 
-const QStringList& required()
+const QStringList& hubBoardInfoRequired()
 {
     static const QStringList keys { QStringLiteral("uuid"), QStringLiteral("title"), QStringLiteral("description"),
                                     QStringLiteral("creationTs"), QStringLiteral("lastModificationTs"),
@@ -26,7 +26,7 @@ const QStringList& required()
 QSharedPointer<HubBoardInfo> HubBoardInfo::parseFromJson(const QByteArray& json)
 {
     QJsonObject object;
-    if (!json::recordObject(json, required(), parser, &object))
+    if (!json::recordObject(json, hubBoardInfoRequired(), hubBoardInfoParser, &object))
         return {};
     return _fromObject(object);
 }
@@ -34,7 +34,7 @@ QSharedPointer<HubBoardInfo> HubBoardInfo::parseFromJson(const QByteArray& json)
 QSharedPointer<HubBoardInfo> HubBoardInfo::parseFromJsonValue(const QJsonValue& element)
 {
     QJsonObject object;
-    if (!json::recordElement(element, required(), parser, &object))
+    if (!json::recordElement(element, hubBoardInfoRequired(), hubBoardInfoParser, &object))
         return {};
     return _fromObject(object);
 }

@@ -34,10 +34,10 @@ private:
 
 // Begin the warnings of these parsers, also for a workspace read inside a list: their signatures,
 // the same with every compiler.
-const char parser[] = "Plovant::HubWorkspaceInfo::parseFromJson(const QByteArray&)";
+const char hubWorkspaceInfoParser[] = "Plovant::HubWorkspaceInfo::parseFromJson(const QByteArray&)";
 const char listParser[] = "Plovant::HubWorkspaceInfo::parseListFromJson(const QByteArray&)";
 
-const QStringList& required()
+const QStringList& hubWorkspaceInfoRequired()
 {
     static const QStringList keys { QStringLiteral("uuid"), QStringLiteral("title"), QStringLiteral("description"),
                                     QStringLiteral("creationTs"), QStringLiteral("lastModificationTs"),
@@ -51,7 +51,7 @@ const QStringList& required()
 QSharedPointer<HubWorkspaceInfo> HubWorkspaceInfo::parseFromJson(const QByteArray& json)
 {
     QJsonObject object;
-    if (!json::recordObject(json, required(), parser, &object))
+    if (!json::recordObject(json, hubWorkspaceInfoRequired(), hubWorkspaceInfoParser, &object))
         return {};
     return _fromObject(object);
 }
@@ -113,7 +113,7 @@ QList<HubWorkspaceInfo> HubWorkspaceInfo::parseListFromJson(const QByteArray& js
     const QJsonArray elements = object.value(QStringLiteral("workspaces")).toArray();
     for (const QJsonValue& element : elements) {
         QJsonObject workspace;
-        if (json::recordElement(element, required(), parser, &workspace))
+        if (json::recordElement(element, hubWorkspaceInfoRequired(), hubWorkspaceInfoParser, &workspace))
             workspaces.append(*_fromObject(workspace));
     }
     return workspaces;
