@@ -14,6 +14,7 @@
 #include "app/shell/ProgramServices.h"
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/shell/VideoProfile.h"
+#include "ui/native/DocumentWebProfile.h"
 #include "whiteboard/shapes/MoxelTypes.h"
 
 #include <QApplication>
@@ -386,6 +387,7 @@ void Startup::logDisplay()
 void Startup::registerQmlTypes()
 {
     qmlRegisterUncreatableMetaObject(MoxelTypes::staticMetaObject, "Moxel", 1, 0, "MoxelTypes", QString());
+    DocumentWebProfile::registerQmlType();
     // Only so that the interface can import the module.
     qmlRegisterModule("QtDeviceUtilities.TimeDateSettings", 1, 0);
 }

@@ -76,6 +76,8 @@ Rectangle {
             readonly property bool wholeEdge: edges.side && !component.visibleRulers
 
             objectName: "handle_" + edges.name
+            // Above whatever the owner puts into the frame.
+            z: 10
             visible: component.resizable && (!edges.side || !component.scaleEnabled)
             enabled: visible
             width: wholeEdge && horizontalEdge ? component.width : component.rulersSize
