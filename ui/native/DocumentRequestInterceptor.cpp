@@ -48,18 +48,26 @@ bool DocumentRequestInterceptor::isServiceOrigin(const QUrl& url) const
             && url.host().compare(m_origin.host(), Qt::CaseInsensitive) == 0 && url.port(kHttpsPort) == m_origin.port();
 }
 
+// Nothing of a page leaves the service's origin, sub-resources included: the token, set on a
+// request to the service, would stay on it when the service redirects it to another host (the
+// interceptor can add headers but not take one back), so no request to another host is let through.
+// Data and blob URLs stay inside the page.
 void DocumentRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
 {
     const QUrl url = info.requestUrl();
-    const bool service = isServiceOrigin(url);
-    if (!service && info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) {
+    if (!isServiceOrigin(url)) {
+        const QString scheme = url.scheme();
+        if (scheme == QLatin1String("data") || scheme == QLatin1String("blob"))
+            return;
         // The address without its query, which may hold anything.
-        LOG_WARN << "Document page outside the cloud service refused:" << url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
+        const QString shown = url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment).toString();
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+            LOG_WARN << "Document page outside the cloud service refused:" << shown;
+        else
+            LOG_INFO << "Request of a document page outside the cloud service refused:" << shown;
         info.block(true);
         return;
     }
-    if (!service)
-        return;
     QByteArray token;
     {
         QMutexLocker lock(&m_mutex);

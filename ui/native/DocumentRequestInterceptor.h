@@ -7,8 +7,9 @@
 
 // Watches every request of the office-document viewer's pages. Requests to the cloud service's
 // origin (https, its host and port) carry the API token in the "X-Api-Token" header, so that the
-// token never stands in a page's address; no other origin receives it. A page (main frame) outside
-// that origin is not loaded: the viewer shows the service's pages only.
+// token never stands in a page's address. Requests to any other origin are refused, pages and
+// their resources alike: the viewer shows the service's pages only, and no other host can receive
+// the token, not even through a redirect.
 class DocumentRequestInterceptor : public QWebEngineUrlRequestInterceptor
 {
     Q_OBJECT
