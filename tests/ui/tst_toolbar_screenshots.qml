@@ -45,8 +45,9 @@ Item {
             bin = createTemporaryObject(binComponent, container, { initialX: container.width, initialY: container.height - 24 })
         }
 
-        function shoot(name) {
-            wait(600)
+        // settle: time for the animations of the shot (the rubbish bin's take 500 ms).
+        function shoot(name, settle) {
+            wait(settle === undefined ? 250 : settle)
             waitForRendering(root, 2000)
             var image = grabImage(root)
             compare(image.width, 1920)
@@ -147,9 +148,10 @@ Item {
             open()
             mouseClick(first)
             bin.state = "showed"
-            shoot("toolbar-11-shortcuts-and-bin")
+            shoot("toolbar-11-shortcuts-and-bin", 700)
             bin.state = "open"
-            shoot("toolbar-12-bin-open")
+            shoot("toolbar-12-bin-open", 700)
+            ;[first, second, third].forEach(function (shortcut) { shortcut.destroy() })
         }
 
         function test_13_fileSizeDialog() {
