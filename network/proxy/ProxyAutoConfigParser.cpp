@@ -158,12 +158,15 @@ bool ProxyAutoConfigParser::setConfig(const QString& script)
 
 QString ProxyAutoConfigParser::findProxyForUrl(const QString& url, const QString& host)
 {
-    QScriptValue global = m_engine->globalObject();
-    QScriptValue function = global.property(QStringLiteral("FindProxyForURL"));
-    if (!function.isFunction())
+    if (!m_engine->globalObject().property(QStringLiteral("FindProxyForURL")).isFunction())
         return QStringLiteral("DIRECT");
-    const QScriptValue answer
-        = _guarded([&]() { return function.call(global, QScriptValueList() << QScriptValue(url) << QScriptValue(host)); });
+    // Called through an evaluation, which the watchdog can abort (a plain call cannot be), with
+    // the two texts in a scope of their own.
+    QScriptContext* scope = m_engine->pushContext();
+    scope->activationObject().setProperty(QStringLiteral("url"), QScriptValue(url));
+    scope->activationObject().setProperty(QStringLiteral("host"), QScriptValue(host));
+    const QScriptValue answer = _guarded([&]() { return m_engine->evaluate(QStringLiteral("FindProxyForURL(url, host)")); });
+    m_engine->popContext();
     if (m_timedOut) {
         LOG_WARN << "FindProxyForURL did not answer within" << m_evaluationTimeoutMs << "ms; going direct";
         m_engine->clearExceptions();
