@@ -172,8 +172,9 @@ ProxyUtils::Result ProxyUtils::_applyManual(ProxyType type)
         return IncompleteParameters;
     }
     QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
-    const QNetworkProxy proxy(type == Socks5 ? QNetworkProxy::Socks5Proxy : QNetworkProxy::HttpProxy, host, port,
-                              m_configuration.proxyUser(), m_configuration.proxyPassword());
+    // The credentials are not put into the proxy: given there, Qt sends them before it is asked
+    // and a refusal is never reported; they are given when the proxy asks (NetworkAccessManager).
+    const QNetworkProxy proxy(type == Socks5 ? QNetworkProxy::Socks5Proxy : QNetworkProxy::HttpProxy, host, port);
     QNetworkProxy::setApplicationProxy(proxy);
     NetworkAccessManager::setProxyTrust([proxy](const QNetworkProxy& asking) { return NetworkAccessManager::sameProxy(asking, proxy); });
     emit configuredTypeChanged(type);
@@ -242,7 +243,11 @@ void ProxyUtils::_checkConnection(NetworkAccessManager* manager)
         emit proxyConfigured(QStringLiteral("The connection cannot be checked"));
         return;
     }
-    connect(reply, &QNetworkReply::finished, this, [this, reply]() {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, manager]() {
+        // Some proxies refuse credentials they were given with 401 instead of asking again with
+        // 407 (tinyproxy does); after this check gave them, that is the same refusal.
+        if (reply->error() == QNetworkReply::AuthenticationRequiredError && manager->credentialsSupplied())
+            _onAuthentication(true);
         const QString error
             = reply->error() == QNetworkReply::NoError ? QString() : withoutQueries(reply->errorString(), reply->url());
         emit proxyConfigured(error);
