@@ -95,7 +95,14 @@ signals:
     void hubNameError(HubServiceAPI::ApiError error, int code);
 
 public slots:
+#ifdef Q_MOC_RUN
     void onReachabilityChanged(NetworkAccessibility status);
+#else
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    void onReachabilityChanged(NetworkAccessibility status);
+    QT_WARNING_POP
+#endif
 
 private:
     void _sendUpdateInfo();
