@@ -14,6 +14,7 @@
 #include "app/shell/ProgramServices.h"
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/shell/VideoProfile.h"
+#include "network/proxy/ProxyUtils.h"
 #include "whiteboard/shapes/MoxelTypes.h"
 
 #include <QApplication>
@@ -386,6 +387,9 @@ void Startup::logDisplay()
 void Startup::registerQmlTypes()
 {
     qmlRegisterUncreatableMetaObject(MoxelTypes::staticMetaObject, "Moxel", 1, 0, "MoxelTypes", QString());
+    qRegisterMetaType<ProxyUtils::ProxyType>("ProxyType");
+    qRegisterMetaType<ProxyUtils::Result>("Result");
+    qmlRegisterUncreatableType<ProxyUtils>("Hub", 1, 0, "ProxyUtils", QString());
     // Only so that the interface can import the module.
     qmlRegisterModule("QtDeviceUtilities.TimeDateSettings", 1, 0);
 }
@@ -422,7 +426,7 @@ void Startup::publishSwitches(QQmlContext* context)
 
 void Startup::buildServices()
 {
-    m_services = std::make_unique<ProgramServices>(*m_application);
+    m_services = std::make_unique<ProgramServices>(*m_application, *m_configuration, m_engine->rootContext());
 }
 
 // The interface has what it needs of the profile; the event loop frees it.
