@@ -1,0 +1,88 @@
+#include "whiteboard/items/BoardCache.h"
+
+#include "whiteboard/items/QuickComponents.h"
+
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cmath>
+
+BoardCache::BoardCache(QQuickItem* parent)
+    : QQuickItem(parent)
+    , m_stored(new QQuickItem(this))
+    , m_effect(QuickComponents::createEffectSource(this))
+    , m_live(new QQuickItem(this))
+{
+    m_stored->setObjectName(QStringLiteral("storedLayer"));
+    m_live->setObjectName(QStringLiteral("liveLayer"));
+    if (m_effect) {
+        m_effect->setProperty("sourceItem", QVariant::fromValue(m_stored));
+        m_effect->setZ(1);
+    }
+    m_live->setZ(2);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(150);
+    connect(&m_settle, &QTimer::timeout, this, &BoardCache::_refresh);
+}
+
+void BoardCache::setSettleDelay(int milliseconds)
+{
+    m_settle.setInterval(milliseconds);
+}
+
+void BoardCache::setCacheEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    if (m_effect) {
+        m_effect->setVisible(enabled);
+        m_effect->setProperty("hideSource", enabled);
+        m_effect->setProperty("live", enabled);
+    }
+    if (enabled)
+        _refresh();
+}
+
+void BoardCache::setView(const QRectF& visible, double zoom)
+{
+    if (!visible.isValid() || !(zoom > 0) || !std::isfinite(zoom))
+        return;
+    m_visible = visible;
+    const bool zoomChanged = zoom != m_zoom;
+    m_zoom = zoom;
+    if (!m_enabled)
+        return;
+    // Leaving the cached area cannot wait: the new part would be blank.
+    if (!m_cachedRect.contains(visible)) {
+        _refresh();
+        return;
+    }
+    if (zoomChanged)
+        m_settle.start();
+}
+
+void BoardCache::_refresh()
+{
+    m_settle.stop();
+    if (!m_effect || !m_enabled || !m_visible.isValid())
+        return;
+    const double dx = m_visible.width() * margin;
+    const double dy = m_visible.height() * margin;
+    QRectF area = m_visible.adjusted(-dx, -dy, dx, dy);
+    const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    double scale = m_zoom * ratio;
+    // A texture too large for the GPU is rendered at a lower resolution.
+    const double largest = std::max(area.width(), area.height()) * scale;
+    if (largest > maxTextureSide)
+        scale *= maxTextureSide / largest;
+    const QSize pixels(std::max(1, int(std::ceil(area.width() * scale))), std::max(1, int(std::ceil(area.height() * scale))));
+    m_effect->setProperty("sourceRect", area);
+    m_effect->setProperty("textureSize", pixels);
+    m_effect->setPosition(area.topLeft());
+    m_effect->setSize(area.size());
+    m_cachedRect = area;
+    m_cachedZoom = m_zoom;
+    ++m_refreshes;
+    emit refreshed();
+}
