@@ -14,6 +14,8 @@ public:
     {
     }
 
+    using FixedShapeItem::isInHitArea;
+
     void createDefaultModel() override;
     bool isInHitArea(const QPointF& point, int width) override;
 };

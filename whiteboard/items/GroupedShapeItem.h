@@ -16,6 +16,10 @@ class GroupedShapeItem : public FixedShapeItem
 public:
     explicit GroupedShapeItem(QQuickItem* parent = nullptr);
 
+    using FixedShapeItem::dragFinished;
+    using FixedShapeItem::isInHitArea;
+    using FixedShapeItem::pinchFinished;
+
     void addMember(IShape* item);
     // Whether item was a member. With restore, a non-null item goes back to the canvas (the
     // group's parent item) whether or not it was one.

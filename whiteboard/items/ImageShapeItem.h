@@ -14,6 +14,8 @@ public:
     {
     }
 
+    using Shape<ImageModel>::isInHitArea;
+
     bool isValid() const override { return true; }
     bool isInHitArea(const QPointF& point, int) override { return boundingRect().contains(point); }
     void createDefaultModel() override

@@ -10,6 +10,8 @@ class LineShapeItem : public FixedShapeItem
 public:
     explicit LineShapeItem(QQuickItem* parent = nullptr, FixedShapeModel* model = nullptr);
 
+    using FixedShapeItem::isInHitArea;
+
     void createDefaultModel() override;
     // Selected: anywhere in the item's bounding rectangle. Otherwise the probe square must touch
     // the segment.

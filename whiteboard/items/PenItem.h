@@ -31,6 +31,8 @@ public:
     explicit PenItem(QQuickItem* parent = nullptr, PenModel* model = nullptr);
     ~PenItem() override;
 
+    using PenShapeItem::isInHitArea;
+
     void addPoint(const QPointF& point) override;
     void endShape() override;
     void attachPenSurface(IShape* surface) override;

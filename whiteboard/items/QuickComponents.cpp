@@ -4,32 +4,17 @@
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QQmlAbstractUrlInterceptor>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 
 namespace {
 
-// Lets the engine load the QtQuick module it needs and nothing an item's content refers to.
-class RefusingInterceptor : public QQmlAbstractUrlInterceptor
-{
-public:
-    QUrl intercept(const QUrl& url, DataType type) override
-    {
-        if (type == UrlString)
-            return QUrl();
-        return url;
-    }
-};
-
 QQmlEngine* privateEngine()
 {
     // Kept for the life of the process, like the items it makes.
     static QQmlEngine* engine = [] {
-        auto* made = new QQmlEngine(QCoreApplication::instance());
-        made->setUrlInterceptor(new RefusingInterceptor);
-        return made;
+        return new QQmlEngine(QCoreApplication::instance());
     }();
     return engine;
 }
@@ -40,10 +25,14 @@ QQuickItem* create(const char* name, const QByteArray& qml, QQuickItem* parent)
     QQmlComponent*& component = components[QByteArray(name)];
     if (!component) {
         component = new QQmlComponent(privateEngine(), privateEngine());
-        component->setData(qml, QUrl(QStringLiteral("tessary:/") + QString::fromLatin1(name) + QStringLiteral(".qml")));
-        if (component->isError())
+        // A resource address: local, so the component is ready at once, and no folder of files
+        // beside it can be imported.
+        component->setData(qml, QUrl(QStringLiteral("qrc:/tessary-private/") + QString::fromLatin1(name) + QStringLiteral(".qml")));
+        if (!component->isReady())
             LOG_WARN << "The item" << name << "cannot be made:" << component->errorString();
     }
+    if (!component->isReady())
+        return nullptr;
     QObject* object = component->beginCreate(privateEngine()->rootContext());
     auto* item = qobject_cast<QQuickItem*>(object);
     if (!item) {

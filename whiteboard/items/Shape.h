@@ -63,6 +63,10 @@ public:
         }
     }
 
+    using IShape::dragFinished;
+    using IShape::isInHitArea;
+    using IShape::pinchFinished;
+
     Model* shapeModel() const { return m_model; }
 
     QByteArray id() const override { return m_model ? m_model->id() : QByteArray(); }

@@ -1,6 +1,7 @@
 #include "whiteboard/items/TextShapeItem.h"
 
 #include "whiteboard/items/QuickComponents.h"
+#include "whiteboard/items/SafeRichText.h"
 #include "whiteboard/painters/TextPainter.h"
 
 #include <QTextDocumentFragment>
@@ -30,7 +31,7 @@ void TextShapeItem::connectModel()
 void TextShapeItem::_showText()
 {
     if (m_text && m_model)
-        m_text->setProperty("text", m_model->text());
+        m_text->setProperty("text", SafeRichText::withoutResources(m_model->text()));
 }
 
 QString TextShapeItem::text() const
