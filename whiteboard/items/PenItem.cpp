@@ -153,12 +153,18 @@ void PenItem::painterNotified()
         update();
     if (events.finished)
         _finishStroke();
-    if (events.firstDrawn && m_handOverPending) {
-        m_handOverPending = false;
-        if (m_penSurface)
-            m_penSurface->reset();
-        emitShapeEnded();
-    }
+    if (events.firstDrawn && m_handOverPending)
+        _handOver();
+}
+
+void PenItem::_handOver()
+{
+    if (!m_handOverPending)
+        return;
+    m_handOverPending = false;
+    if (m_penSurface)
+        m_penSurface->reset();
+    emitShapeEnded();
 }
 
 void PenItem::_finishStroke()
@@ -176,6 +182,9 @@ void PenItem::_finishStroke()
         pen->setReady(true);
         pen->rearmFirstDrawn();
         update();
+        // Without a window nothing will be drawn: the surface can go now.
+        if (!window())
+            _handOver();
         return;
     }
     emitShapeEnded();

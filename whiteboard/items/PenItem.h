@@ -64,6 +64,8 @@ private:
     void _applyStyle(PenPainter& pen);
     void _onTranslated(double dx, double dy);
     void _finishStroke();
+    // The stroke is on screen: the surface's copy goes and the stroke has ended.
+    void _handOver();
 
     // Relative to the stroke's origin; the item sees them moved by m_shift.
     QVector<QPointF> m_points;

@@ -55,15 +55,6 @@ void applyLayer(QSGNode* node, const GeometryData& whole, bool replace, const Ge
     }
 }
 
-std::uint32_t drawnVertices(const QSGNode* node)
-{
-    if (auto* shared = dynamic_cast<const ShapeGeometryNode*>(node))
-        return shared->drawnVertexCount();
-    if (auto* translucent = dynamic_cast<const TranslucentStrokeNode*>(node))
-        return translucent->vertexCount();
-    return 0;
-}
-
 } // namespace
 
 PenPainter::PenPainter(std::function<void()> notify)
@@ -296,7 +287,8 @@ QSGNode* PenPainter::updatePaintNode(QSGNode* node, QQuickWindow*)
     m_strokeLayer = Layer();
     m_haloLayer = Layer();
 
-    if (m_ready && !m_drawnOnce && drawnVertices(strokeNode) > 0) {
+    // The first frame this painter draws, whatever it holds (a stroke of one point has no ink).
+    if (m_ready && !m_drawnOnce) {
         m_drawnOnce = true;
         m_events.firstDrawn = true;
         _notifyLocked();
