@@ -194,6 +194,9 @@ private slots:
         const double f = Tessellation::feather;
         QVERIFY(std::abs(bounds.left() + f * std::sqrt(2.0)) < 0.01 || std::abs(bounds.left() + f) < 0.01 || bounds.left() < -f + 0.01);
         QVERIFY(bounds.left() < 0 && bounds.right() > 40 && bounds.top() < 0 && bounds.bottom() > 40);
+        // Inside, coverage is whole: every vertex carries the inset (the feather) as its half width.
+        for (const StrokeVertex& v : g.vertices)
+            QCOMPARE(v.hw, float(f));
         // The edge itself is where coverage is one half: d equals hw there, between the rings.
         float largest = 0;
         for (const StrokeVertex& v : g.vertices)

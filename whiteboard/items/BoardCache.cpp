@@ -20,9 +20,25 @@ BoardCache::BoardCache(QQuickItem* parent)
         m_effect->setZ(1);
     }
     m_live->setZ(2);
+    _sizeLayers();
     m_settle.setSingleShot(true);
     m_settle.setInterval(150);
     connect(&m_settle, &QTimer::timeout, this, &BoardCache::_refresh);
+}
+
+void BoardCache::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChanged(newGeometry, oldGeometry);
+    _sizeLayers();
+}
+
+void BoardCache::_sizeLayers()
+{
+    // The layers span the cache; a layer item of no size would make the effect draw nothing,
+    // whatever the area it is asked to render.
+    const QSizeF size(std::max(1.0, width()), std::max(1.0, height()));
+    m_stored->setSize(size);
+    m_live->setSize(size);
 }
 
 void BoardCache::setSettleDelay(int milliseconds)

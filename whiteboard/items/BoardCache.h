@@ -44,8 +44,12 @@ public:
 signals:
     void refreshed();
 
+protected:
+    void geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
 private:
     void _refresh();
+    void _sizeLayers();
 
     QQuickItem* m_stored;
     QQuickItem* m_effect;

@@ -286,12 +286,16 @@ void fillConvexPolygon(GeometryData& out, const QVector<QPointF>& polygon, Verte
         return;
     double area = 0;
     QPointF centroid;
-    QRectF box(pts.first(), pts.first());
+    // Bounds by hand: uniting QRectF ignores rectangles of no size, as a point's is.
+    QPointF least = pts.first();
+    QPointF most = pts.first();
     for (int i = 0; i < n; ++i) {
         area += cross(pts[i], pts[(i + 1) % n]);
         centroid += pts[i];
-        box |= QRectF(pts[i], pts[i]);
+        least = QPointF(std::min(least.x(), pts[i].x()), std::min(least.y(), pts[i].y()));
+        most = QPointF(std::max(most.x(), pts[i].x()), std::max(most.y(), pts[i].y()));
     }
+    const QRectF box(least, most);
     if (std::abs(area) < 1e-9)
         return;
     centroid /= n;
