@@ -49,6 +49,9 @@ private slots:
 
     void panningWithinTheMarginKeepsTheCache()
     {
+        // Shapes all around the view, so that the margin is cached.
+        ShapeFactory::getInstance().createItem(MixedBoard::twoPoint<LineModel>({ -300, -300 }, { 800, 700 }, Qt::black, 2),
+                                               m_cache->storedLayer());
         m_cache->setView(QRectF(0, 0, 400, 300), 1.0);
         QCOMPARE(m_cache->refreshCount(), 1);
         QCOMPARE(m_cache->cachedRect(), QRectF(-100, -75, 600, 450));
@@ -65,8 +68,22 @@ private slots:
         QCOMPARE(effect->property("textureSize").toSize(), QSize(600, 450));
     }
 
+    void emptyBoardCachesOnlyTheView()
+    {
+        m_cache->setView(QRectF(0, 0, 400, 300), 1.0);
+        QCOMPARE(m_cache->cachedRect(), QRectF(0, 0, 400, 300));
+        // A shape just beside the view widens the cached area to it, no further.
+        ShapeFactory::getInstance().createItem(MixedBoard::twoPoint<RectangleModel>({ 420, 100 }, { 460, 140 }, Qt::black, 2),
+                                               m_cache->storedLayer());
+        m_cache->setView(QRectF(-1, 0, 400, 300), 1.0);
+        // Its frame reaches 36 beyond its corner: to x = 496.
+        QCOMPARE(m_cache->cachedRect(), QRectF(QPointF(-1, 0), QPointF(496, 300)));
+    }
+
     void zoomRendersAgainOnceItHasSettled()
     {
+        ShapeFactory::getInstance().createItem(MixedBoard::twoPoint<LineModel>({ -300, -300 }, { 800, 700 }, Qt::black, 2),
+                                               m_cache->storedLayer());
         m_cache->setSettleDelay(40);
         m_cache->setView(QRectF(0, 0, 400, 300), 1.0);
         QCOMPARE(m_cache->refreshCount(), 1);

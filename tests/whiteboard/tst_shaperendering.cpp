@@ -34,7 +34,8 @@ public:
         board = new QQuickItem(window.contentItem());
         board->setTransformOrigin(QQuickItem::TopLeft);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("The test window was not shown");
     }
 
     template <typename Model>
@@ -224,6 +225,26 @@ private slots:
         // Two strokes are two layers where they cross.
         QVERIFY(close(image.pixel(150, 200), overBackground(color), 4));
         QVERIFY2(close(image.pixel(250, 200), overBackground(color, overBackground(color)), 4), qPrintable(describe(image.pixel(250, 200))));
+    }
+
+    void strokeOfManyPointsIsDrawnWhole()
+    {
+        // 40,000 points in a zigzag: far beyond the 65,535 vertices of 16-bit indices.
+        Stage stage;
+        QVector<QPointF> zigzag;
+        for (int i = 0; i < 40000; ++i)
+            zigzag << QPointF(50 + (i % 2) * 500, 50 + i * 0.0125);
+        zigzag << QPointF(700, 550);
+        IShape* item = stage.add(MixedBoard::stroke(zigzag, QColor(0, 90, 0), 2));
+        const ShapeDrawData data = item->drawData();
+        QCOMPARE(data.points.size(), zigzag.size());
+        const QImage image = stage.grab();
+        // The first zigzags, the last ones and the final piece (which ends at the midpoint of the
+        // last two points, (625, 550)) are all there.
+        QVERIFY(grey(image.pixel(300, 52)) < 150);
+        QVERIFY(grey(image.pixel(300, 548)) < 150);
+        QVERIFY2(grey(image.pixel(600, 550)) < 150, qPrintable(describe(image.pixel(600, 550))));
+        QVERIFY(close(image.pixel(660, 550), background));
     }
 
     void edgesStaySharpAtEveryZoom_data()

@@ -8,6 +8,7 @@
 #include "whiteboard/painters/StrokeGeometry.h"
 
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -241,14 +242,38 @@ private slots:
     void simplificationKeepsCornersAndDropsStraightRuns()
     {
         QVector<QPointF> line;
-        for (int i = 0; i <= 100; ++i)
+        for (int i = 0; i <= 50; ++i)
             line << QPointF(i, 0);
-        QCOMPARE(Tessellation::simplified(line, 0.25), (QVector<QPointF> { { 0, 0 }, { 100, 0 } }));
+        QCOMPARE(Tessellation::simplified(line, 0.25), (QVector<QPointF> { { 0, 0 }, { 50, 0 } }));
+        // A long straight run keeps a point every 64 at most.
+        for (int i = 51; i <= 1000; ++i)
+            line << QPointF(i, 0);
+        QVERIFY(Tessellation::simplified(line, 0.25).size() <= 2 + 1000 / 64);
         QVector<QPointF> back { { 0, 0 }, { 50, 0 }, { 100, 0 }, { 50, 0.1 }, { 10, 0 } };
         const QVector<QPointF> kept = Tessellation::simplified(back, 0.25);
         QVERIFY(kept.contains(QPointF(100, 0)));
         QCOMPARE(kept.first(), QPointF(0, 0));
         QCOMPARE(kept.last(), QPointF(10, 0));
+    }
+
+    void simplificationOfAZigzagIsLinear()
+    {
+        // Every point a corner: nothing can go, and the work must stay proportional to the points.
+        QVector<QPointF> zigzag;
+        for (int i = 0; i < 100000; ++i)
+            zigzag << QPointF((i % 2) * 500.0, i * 0.01);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(Tessellation::simplified(zigzag, 0.25).size(), zigzag.size());
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        // Within tolerance of the original all along.
+        QVector<QPointF> wave;
+        for (int i = 0; i < 2000; ++i)
+            wave << QPointF(i * 0.5, 20 * std::sin(i / 50.0));
+        const QVector<QPointF> kept = Tessellation::simplified(wave, 0.25);
+        QVERIFY(kept.size() < wave.size() / 4);
+        for (const QPointF& p : qAsConst(wave))
+            QVERIFY(distanceToPolyline(p, kept) <= 0.25 + 1e-9);
     }
 
     void randomStrokesStayWellFormed()

@@ -78,6 +78,16 @@ void BoardCache::setView(const QRectF& visible, double zoom)
         m_settle.start();
 }
 
+QRectF BoardCache::_contentBounds() const
+{
+    QRectF bounds;
+    for (QQuickItem* shape : m_stored->childItems()) {
+        if (shape->isVisible())
+            bounds |= shape->mapRectToItem(m_stored, shape->boundingRect());
+    }
+    return bounds;
+}
+
 void BoardCache::_refresh()
 {
     m_settle.stop();
@@ -85,7 +95,10 @@ void BoardCache::_refresh()
         return;
     const double dx = m_visible.width() * margin;
     const double dy = m_visible.height() * margin;
-    QRectF area = m_visible.adjusted(-dx, -dy, dx, dy);
+    // The margin covers only where there are shapes: empty board costs no texture. The view itself
+    // is always cached, and leaving the cached area renders it again, so a shape added later in
+    // the margin shows once the view reaches it.
+    QRectF area = m_visible.adjusted(-dx, -dy, dx, dy) & (_contentBounds() | m_visible);
     const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     double scale = m_zoom * ratio;
     // A texture too large for the GPU is rendered at a lower resolution.

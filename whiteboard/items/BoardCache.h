@@ -6,8 +6,8 @@
 
 // The shapes of a board drawn through a cache, so that panning and zooming do not redraw them:
 // the stored shapes (children of storedLayer) are rendered into one texture covering the part of
-// the board in view and a margin around it, at the zoom they are shown at; the texture follows the
-// board's transform. Live content (strokes being drawn, selection frames, the eraser) goes into
+// the board in view and a margin around it where there are shapes, at the zoom they are shown at;
+// the texture follows the board's transform. Live content (strokes being drawn, selection frames, the eraser) goes into
 // liveLayer, drawn above the cache and never in it.
 //
 // The cache renders again when a stored shape changes (its nodes change), when the view leaves
@@ -50,6 +50,8 @@ protected:
 private:
     void _refresh();
     void _sizeLayers();
+    // Where the stored shapes are, rotation included.
+    QRectF _contentBounds() const;
 
     QQuickItem* m_stored;
     QQuickItem* m_effect;

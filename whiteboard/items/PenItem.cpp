@@ -7,9 +7,22 @@
 #include "whiteboard/painters/PenPainter.h"
 
 #include <cmath>
+#include <mutex>
+
+// Points the GUI thread adds for the stroke's worker. The worker takes them all at once, so a
+// point costs the GUI thread an append under a short lock, and the worker is woken once per batch.
+struct PenInbox
+{
+    std::mutex mutex;
+    QVector<QPointF> points;
+    quint64 generation = 0;
+    // A drain task is queued and has not taken the points yet.
+    bool scheduled = false;
+};
 
 PenItem::PenItem(QQuickItem* parent, PenModel* model)
     : PenShapeItem(parent, model)
+    , m_inbox(std::make_shared<PenInbox>())
 {
     // The mailbox lives on the GUI thread; make it here, before any worker may post to it.
     PainterMailbox::instance();
@@ -84,6 +97,7 @@ void PenItem::_onTranslated(double dx, double dy)
         return;
     m_shift += delta;
     _penPainter()->setShift(m_shift);
+    m_appliedShift = m_shift;
     update();
 }
 
@@ -106,15 +120,50 @@ void PenItem::addPoint(const QPointF& point)
     m_model->addPoint(point);
     const QPointF local = point - QQuickItem::position() - m_shift;
     m_points.append(local);
-    const quint64 generation = m_generation;
-    executor->post([pen, local, generation] { pen->appendPoint(local, generation); });
+    bool schedule = false;
+    {
+        std::lock_guard<std::mutex> lock(m_inbox->mutex);
+        if (m_inbox->generation != m_generation) {
+            m_inbox->points.clear();
+            m_inbox->generation = m_generation;
+        }
+        m_inbox->points.append(local);
+        schedule = !m_inbox->scheduled;
+        m_inbox->scheduled = true;
+    }
+    if (schedule) {
+        executor->post([pen, inbox = m_inbox] {
+            QVector<QPointF> batch;
+            quint64 generation = 0;
+            {
+                std::lock_guard<std::mutex> lock(inbox->mutex);
+                batch.swap(inbox->points);
+                generation = inbox->generation;
+                inbox->scheduled = false;
+            }
+            pen->appendPoints(batch, generation);
+        });
+    }
 }
 
 void PenItem::_applyStyle(PenPainter& pen)
 {
-    pen.setStyle(lineColor(), std::min(lineWidth(), ShapeJson::maxLineWidth), blurContour());
-    pen.setReady(m_readyToDraw);
-    pen.setShift(m_shift);
+    const QColor color = lineColor();
+    const int width = std::min(lineWidth(), ShapeJson::maxLineWidth);
+    if (color != m_appliedColor || width != m_appliedWidth || blurContour() != m_appliedHalo) {
+        pen.setStyle(color, width, blurContour());
+        m_appliedColor = color;
+        m_appliedWidth = width;
+        m_appliedHalo = blurContour();
+    }
+    if (m_readyToDraw != m_appliedReady) {
+        pen.setReady(m_readyToDraw);
+        m_appliedReady = m_readyToDraw;
+    }
+    if (m_shift != m_appliedShift) {
+        pen.setShift(m_shift);
+        m_appliedShift = m_shift;
+    }
 }
 
 void PenItem::endShape()
@@ -180,6 +229,7 @@ void PenItem::_finishStroke()
         m_handOverPending = true;
         const std::shared_ptr<PenPainter> pen = _penPainter();
         pen->setReady(true);
+        m_appliedReady = true;
         pen->rearmFirstDrawn();
         update();
         // Without a window nothing will be drawn: the surface can go now.
@@ -215,6 +265,7 @@ void PenItem::setPenDrawingEnabled(bool enabled)
 {
     m_readyToDraw = enabled;
     _penPainter()->setReady(enabled);
+    m_appliedReady = enabled;
     update();
 }
 
@@ -237,6 +288,7 @@ void PenItem::afterTransform()
         p = (p + m_shift) * factor;
     m_shift = QPointF();
     _penPainter()->setShift(m_shift);
+    m_appliedShift = m_shift;
     requestSynchronize();
 }
 
@@ -269,5 +321,9 @@ std::function<void()> PenItem::synchronizeTask()
         return {};
     }
     pen->setShift(m_shift);
+    m_appliedShift = m_shift;
+    // The full synchronisation sets style and readiness: what was told before no longer counts.
+    m_appliedWidth = -1;
+    m_appliedReady = !m_readyToDraw;
     return IShape::synchronizeTask();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class PenPainter;
+struct PenInbox;
 
 // A pen or highlighter stroke (and the canvas's drawing surfaces, which are pen items too).
 //
@@ -61,6 +62,8 @@ protected:
 private:
     std::shared_ptr<PenPainter> _penPainter();
     void _takePointsFromModel();
+    // Tells the painter the stroke's style, where it is and whether it may draw, when any of it
+    // changed since it was last told.
     void _applyStyle(PenPainter& pen);
     void _onTranslated(double dx, double dy);
     void _finishStroke();
@@ -74,7 +77,15 @@ private:
     QVector<QPointF> m_surfacePoints;
     QPointer<IShape> m_penSurface;
     quint64 m_generation = 0;
+    // Points on their way to the stroke's worker, taken in batches.
+    std::shared_ptr<PenInbox> m_inbox;
     bool m_readyToDraw = true;
+    // What the painter was last told (see _applyStyle).
+    QColor m_appliedColor;
+    int m_appliedWidth = -1;
+    bool m_appliedHalo = false;
+    bool m_appliedReady = false;
+    QPointF m_appliedShift { -1, -1 };
     // From the first point until the stroke's end has been delivered: the worker owns the order
     // in which the painter sees points.
     bool m_live = false;

@@ -100,6 +100,19 @@ void PenPainter::appendPoint(const QPointF& point, quint64 generation)
     _notifyLocked();
 }
 
+void PenPainter::appendPoints(const QVector<QPointF>& points, quint64 generation)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (generation != m_generation || points.isEmpty())
+        return;
+    for (const QPointF& point : points) {
+        if (std::isfinite(point.x()) && std::isfinite(point.y()))
+            _appendLocked(point);
+    }
+    m_events.repaint = true;
+    _notifyLocked();
+}
+
 void PenPainter::finish(quint64 generation, const QVector<QPointF>* points)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -244,12 +257,13 @@ QSGNode* PenPainter::updatePaintNode(QSGNode* node, QQuickWindow*)
     std::lock_guard<std::mutex> lock(m_mutex);
     auto* root = static_cast<QSGTransformNode*>(node);
     if (!root) {
-        // New nodes (the first ones, or after the scene graph dropped the old ones) get the whole
-        // stroke.
         root = new QSGTransformNode;
         root->appendChildNode(new QSGOpacityNode);
         m_styleChanged = true;
-        _rebuildLocked(m_finished);
+        // Nodes made again after the scene graph dropped the old ones get the whole stroke; the
+        // first ones take what was prepared for them.
+        if (m_delivered)
+            _rebuildLocked(m_finished);
     }
     auto* visibility = static_cast<QSGOpacityNode*>(root->firstChild());
     if (!m_pending)
@@ -286,6 +300,7 @@ QSGNode* PenPainter::updatePaintNode(QSGNode* node, QQuickWindow*)
     applyLayer(strokeNode, s.whole, s.replace, s.committed, s.tail, s.tailChanged, m_color);
     m_strokeLayer = Layer();
     m_haloLayer = Layer();
+    m_delivered = true;
 
     // The first frame this painter draws, whatever it holds (a stroke of one point has no ink).
     if (m_ready && !m_drawnOnce) {

@@ -41,9 +41,10 @@ public:
     void setReady(bool ready);
     void setShift(const QPointF& shift);
 
-    // Stroke worker: adds a point of the given generation; points of an older generation (before
+    // Stroke worker: adds points of the given generation; points of an older generation (before
     // a reset) are dropped.
     void appendPoint(const QPointF& point, quint64 generation);
+    void appendPoints(const QVector<QPointF>& points, quint64 generation);
     // Stroke worker: the stroke is complete; its whole geometry is rebuilt from the points (the
     // given ones, when there are), simplified, and the GUI thread is told.
     void finish(quint64 generation, const QVector<QPointF>* points = nullptr);
@@ -96,6 +97,8 @@ private:
     bool m_pending = true;
     bool m_loggedNotReady = false;
     bool m_drawnOnce = false;
+    // Nodes have been given geometry: new nodes mean the old ones were dropped.
+    bool m_delivered = false;
     Events m_events;
     bool m_notified = false;
 };

@@ -364,43 +364,33 @@ QVector<QPointF> simplified(const QVector<QPointF>& points, double tolerance)
     const int n = points.size();
     if (n < 3)
         return points;
-    std::vector<char> keep(n, 0);
-    keep[0] = keep[n - 1] = 1;
-    std::vector<std::pair<int, int>> stack { { 0, n - 1 } };
-    while (!stack.empty()) {
-        const auto [first, last] = stack.back();
-        stack.pop_back();
-        const QPointF a = points[first];
-        const QPointF chord = points[last] - a;
-        const double chordLength = length(chord);
-        double farthest = -1;
-        int index = -1;
-        for (int i = first + 1; i < last; ++i) {
-            const QPointF v = points[i] - a;
-            double distance;
-            if (chordLength < 1e-12) {
-                distance = length(v);
-            } else {
-                // Distance to the chord as a segment, so that a stroke turning back is kept.
-                const double t = std::clamp(dot(v, chord) / (chordLength * chordLength), 0.0, 1.0);
-                distance = length(v - chord * t);
-            }
-            if (distance > farthest) {
-                farthest = distance;
-                index = i;
-            }
-        }
-        if (index >= 0 && farthest > tolerance) {
-            keep[index] = 1;
-            stack.push_back({ first, index });
-            stack.push_back({ index, last });
-        }
-    }
+    // Greedy: a run of points is replaced by the chord from the last kept point as long as every
+    // point of the run stays within tolerance of it. Runs are at most maxRun points, so the work
+    // is linear whatever the stroke (Douglas-Peucker turns quadratic on a zigzag, and strokes of
+    // 100,000 points come from other hubs).
+    constexpr int maxRun = 64;
+    const auto distanceToSegment = [](const QPointF& p, const QPointF& a, const QPointF& b) {
+        const QPointF ab = b - a;
+        const double squared = dot(ab, ab);
+        if (squared < 1e-24)
+            return length(p - a);
+        const double t = std::clamp(dot(p - a, ab) / squared, 0.0, 1.0);
+        return length(p - (a + ab * t));
+    };
     QVector<QPointF> result;
-    for (int i = 0; i < n; ++i) {
-        if (keep[i])
+    result.append(points.first());
+    int anchor = 0;
+    for (int i = 1; i < n - 1; ++i) {
+        // Could the chord from the anchor reach points[i + 1], skipping everything up to i?
+        bool fits = i - anchor < maxRun;
+        for (int k = anchor + 1; fits && k <= i; ++k)
+            fits = distanceToSegment(points[k], points[anchor], points[i + 1]) <= tolerance;
+        if (!fits) {
             result.append(points[i]);
+            anchor = i;
+        }
     }
+    result.append(points.last());
     return result;
 }
 

@@ -86,8 +86,8 @@ QVector<QPointF> ellipsePolygon(const QRectF& rect);
 // to the curve (a quarter unit) for a pen stroke.
 void flattenQuadratic(QVector<QPointF>& out, const QPointF& p0, const QPointF& c, const QPointF& p2);
 
-// Ramer-Douglas-Peucker: the points of the polyline that keep it within tolerance of the
-// original; the first and the last always stay.
+// The points of the polyline that keep it within tolerance of the original, in linear time; the
+// first and the last always stay.
 QVector<QPointF> simplified(const QVector<QPointF>& points, double tolerance);
 
 } // namespace Tessellation

@@ -50,11 +50,15 @@ const char* const coverageFragmentLegacy = R"(
 #extension GL_OES_standard_derivatives : enable
 #endif
 uniform lowp vec4 tint;
+uniform lowp float part;
 varying highp vec2 edge;
 void main()
 {
     highp float gradient = max(length(vec2(dFdx(edge.x), dFdy(edge.x))), 1e-4);
     lowp float coverage = clamp((edge.y - abs(edge.x)) / gradient + 0.5, 0.0, 1.0);
+    // part 1: only the fully covered inside; part 2: only the soft edge; 0: everything.
+    if ((part > 0.5 && part < 1.5 && coverage < 0.999) || (part > 1.5 && (coverage >= 0.999 || coverage <= 0.0)))
+        discard;
     gl_FragColor = tint * coverage;
 }
 )";
@@ -93,12 +97,16 @@ void main()
 
 const char* const coverageFragmentCore = R"(#version 150 core
 uniform vec4 tint;
+uniform float part;
 in vec2 edge;
 out vec4 fragColor;
 void main()
 {
     float gradient = max(length(vec2(dFdx(edge.x), dFdy(edge.x))), 1e-4);
     float coverage = clamp((edge.y - abs(edge.x)) / gradient + 0.5, 0.0, 1.0);
+    // part 1: only the fully covered inside; part 2: only the soft edge; 0: everything.
+    if ((part > 0.5 && part < 1.5 && coverage < 0.999) || (part > 1.5 && (coverage >= 0.999 || coverage <= 0.0)))
+        discard;
     fragColor = tint * coverage;
 }
 )";
@@ -219,7 +227,7 @@ void TranslucentStrokeResources::_build()
         vertexArray->create();
     }
     if (!maximumBlend)
-        LOG_WARN << "No maximum blending in this OpenGL context; translucent strokes darken where they overlap";
+        LOG_WARN << "No maximum blending in this OpenGL context; clipped translucent strokes darken where they overlap";
     ready = true;
 }
 
@@ -391,8 +399,35 @@ void TranslucentStrokeNode::render(const RenderState* state)
                               reinterpret_cast<const void*>(offsetof(StrokeVertex, d)));
     shared.coverage.bind();
     shared.coverage.setUniformValue("matrix", transform);
+    const QVector4D colour(float(premultiplied.redF()), float(premultiplied.greenF()), float(premultiplied.blueF()),
+                           float(premultiplied.alphaF()));
 
-    if (shared.maximumBlend) {
+    if (!state->stencilEnabled()) {
+        // Straight into the target, each pixel once: the stencil marks what this stroke has
+        // covered. The fully covered inside goes first, so that a soft edge of one part of the
+        // stroke never keeps a pixel from the full colour of another part; then the soft edges
+        // where nothing of the stroke is yet.
+        gl->glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        gl->glEnable(GL_SCISSOR_TEST);
+        gl->glScissor(box.x(), box.y(), box.width(), box.height());
+        gl->glStencilMask(0xff);
+        gl->glClearStencil(0);
+        gl->glClear(GL_STENCIL_BUFFER_BIT);
+        gl->glEnable(GL_STENCIL_TEST);
+        gl->glStencilFunc(GL_EQUAL, 0, 0xff);
+        gl->glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        extra->glBlendEquation(GL_FUNC_ADD);
+        gl->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        shared.coverage.setUniformValue("tint", colour);
+        shared.coverage.setUniformValue("part", 1.0f);
+        gl->glDrawElements(GL_TRIANGLES, m_indexCount, GL_UNSIGNED_INT, nullptr);
+        shared.coverage.setUniformValue("part", 2.0f);
+        gl->glDrawElements(GL_TRIANGLES, m_indexCount, GL_UNSIGNED_INT, nullptr);
+        gl->glDisable(GL_STENCIL_TEST);
+        gl->glDisableVertexAttribArray(distanceLocation);
+    } else if (shared.maximumBlend) {
+        // The scene graph clips with the stencil here: the stroke's coverage is gathered with a
+        // maximum in a scratch texture first, then laid over the target once.
         // Coverage of the stroke, the largest of its overlapping triangles at every pixel, in a
         // scratch texture whose pixel (0, 0) is the box's corner.
         if (!shared.scratch || shared.scratch->width() < box.width() || shared.scratch->height() < box.height()) {
@@ -411,6 +446,7 @@ void TranslucentStrokeNode::render(const RenderState* state)
         extra->glBlendEquation(GL_MAX);
         gl->glBlendFunc(GL_ONE, GL_ONE);
         shared.coverage.setUniformValue("tint", QVector4D(1, 1, 1, 1));
+        shared.coverage.setUniformValue("part", 0.0f);
         gl->glDrawElements(GL_TRIANGLES, m_indexCount, GL_UNSIGNED_INT, nullptr);
         gl->glDisableVertexAttribArray(distanceLocation);
 
@@ -448,8 +484,8 @@ void TranslucentStrokeNode::render(const RenderState* state)
         gl->glEnable(GL_SCISSOR_TEST);
         gl->glScissor(box.x(), box.y(), box.width(), box.height());
         gl->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        shared.coverage.setUniformValue("tint", QVector4D(float(premultiplied.redF()), float(premultiplied.greenF()),
-                                                          float(premultiplied.blueF()), float(premultiplied.alphaF())));
+        shared.coverage.setUniformValue("tint", colour);
+        shared.coverage.setUniformValue("part", 0.0f);
         gl->glDrawElements(GL_TRIANGLES, m_indexCount, GL_UNSIGNED_INT, nullptr);
         gl->glDisableVertexAttribArray(distanceLocation);
     }

@@ -12,10 +12,12 @@ struct TranslucentStrokeResources;
 
 // A stroke in a translucent colour, drawn so that every pixel it covers gets the colour once, however
 // often the stroke's own triangles overlap there (a highlighter crossing itself, the inside of a
-// sharp turn, a cap over its segment): the stroke's coverage is first gathered with a maximum into
-// a scratch texture, then laid over the target in one pass. The edges keep their antialiasing.
-// Lives on the render thread, like every node; its GL resources are shared by all such nodes of
-// one context and go with the last of them.
+// sharp turn, a cap over its segment). The stencil marks the pixels the stroke has covered: first
+// its fully covered inside, then its soft edge where nothing of it is yet, so the edges keep their
+// antialiasing. Where the scene graph clips with the stencil itself, the stroke's coverage is
+// gathered with a maximum in a scratch texture instead and laid over the target once (slower:
+// the target is left and taken up again). Lives on the render thread, like every node; its GL
+// resources are shared by all such nodes of one context and go with the last of them.
 class TranslucentStrokeNode : public QSGRenderNode
 {
 public:
