@@ -215,6 +215,18 @@ private slots:
         QVERIFY2(close(image.pixel(601, 250 + width / 6), once, 4), qPrintable(describe(image.pixel(601, 250 + width / 6))));
     }
 
+    void translucentLinesAndEllipsesAreLaidOnce()
+    {
+        Stage stage;
+        const QColor color(0, 120, 0, 110);
+        stage.add(MixedBoard::twoPoint<LineModel>({ 100, 100 }, { 400, 100 }, color, 30));
+        stage.add(MixedBoard::twoPoint<EllipseModel>({ 100, 200 }, { 500, 500 }, color, 24));
+        const QImage image = stage.grab();
+        // Along the line, at its caps' seams, around the ellipse.
+        for (const QPoint& p : { QPoint(250, 100), QPoint(100, 100), QPoint(400, 110), QPoint(300, 200), QPoint(100, 350), QPoint(458, 456) })
+            QVERIFY2(close(image.pixel(p), overBackground(color), 4), qPrintable(describe(image.pixel(p)) + QStringLiteral(" at %1,%2").arg(p.x()).arg(p.y())));
+    }
+
     void translucentStrokesStillBlendWithEachOther()
     {
         Stage stage;

@@ -383,6 +383,32 @@ private slots:
         QVERIFY(std::abs(bounds.top() - (20 - reach)) < 0.01 && std::abs(bounds.bottom() - (70 + reach)) < 0.01);
     }
 
+    void overlapFreeStrokes_data()
+    {
+        QTest::addColumn<QVector<QPointF>>("points");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("free");
+
+        QTest::newRow("one segment") << QVector<QPointF> { { 0, 0 }, { 100, 0 } } << 30.0 << false << true;
+        QTest::newRow("gentle bend") << QVector<QPointF> { { 0, 0 }, { 100, 0 }, { 200, 10 } } << 6.0 << false << true;
+        QTest::newRow("right angle") << QVector<QPointF> { { 0, 0 }, { 100, 0 }, { 100, 100 } } << 6.0 << false << false;
+        QTest::newRow("gentle bend, wide stroke, short segments") << QVector<QPointF> { { 0, 0 }, { 4, 0 }, { 8, 1 } } << 30.0 << false
+                                                                  << false;
+        QTest::newRow("rectangle") << QVector<QPointF> { { 0, 0 }, { 50, 0 }, { 50, 30 }, { 0, 30 } } << 2.0 << true << false;
+        QTest::newRow("round ellipse") << Tessellation::ellipsePolygon(QRectF(0, 0, 300, 200)) << 6.0 << true << true;
+        QTest::newRow("flat ellipse") << Tessellation::ellipsePolygon(QRectF(0, 0, 600, 2)) << 6.0 << true << false;
+    }
+
+    void overlapFreeStrokes()
+    {
+        QFETCH(QVector<QPointF>, points);
+        QFETCH(double, width);
+        QFETCH(bool, closed);
+        QFETCH(bool, free);
+        QCOMPARE(Tessellation::strokeIsOverlapFree(points, width, closed), free);
+    }
+
     void translucentStrokesGetALayerOfTheirOwn()
     {
         ShapeDrawData data;
@@ -391,7 +417,12 @@ private slots:
         data.lineWidth = 6;
         data.lineColor = QColor(0, 0, 255, 128);
         data.brushColor = QColor(255, 0, 0, 60);
-        const PaintGeometry paint = EllipsePainter().tessellate(data);
+        // A round ellipse's outline never overlaps itself: it stays with the shared triangles; a
+        // rectangle's corners overlap, so its translucent outline is drawn each pixel once.
+        const PaintGeometry ellipse = EllipsePainter().tessellate(data);
+        QCOMPARE(int(ellipse.layers.size()), 1);
+        QCOMPARE(ellipse.layers[0].kind, PaintLayer::Shared);
+        const PaintGeometry paint = RectanglePainter().tessellate(data);
         QCOMPARE(int(paint.layers.size()), 2);
         QCOMPARE(paint.layers[0].kind, PaintLayer::Shared);
         QCOMPARE(paint.layers[1].kind, PaintLayer::Translucent);

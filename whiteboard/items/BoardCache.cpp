@@ -69,6 +69,7 @@ void BoardCache::setView(const QRectF& visible, double zoom)
     m_zoom = zoom;
     if (!m_enabled)
         return;
+    _chooseFiltering();
     // Leaving the cached area cannot wait: the new part would be blank.
     if (!m_cachedRect.contains(visible)) {
         _refresh();
@@ -86,6 +87,14 @@ QRectF BoardCache::_contentBounds() const
             bounds |= shape->mapRectToItem(m_stored, shape->boundingRect());
     }
     return bounds;
+}
+
+void BoardCache::_chooseFiltering()
+{
+    // Shown at the zoom it was rendered at, a texel is a pixel: the nearest one is the same
+    // picture as a filtered one, for a quarter of the reads. Scaled, it is filtered.
+    if (m_effect)
+        m_effect->setProperty("smooth", m_zoom != m_cachedZoom);
 }
 
 void BoardCache::_refresh()
@@ -112,6 +121,7 @@ void BoardCache::_refresh()
     m_effect->setSize(area.size());
     m_cachedRect = area;
     m_cachedZoom = m_zoom;
+    _chooseFiltering();
     ++m_refreshes;
     emit refreshed();
 }

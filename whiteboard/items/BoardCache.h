@@ -50,6 +50,7 @@ protected:
 private:
     void _refresh();
     void _sizeLayers();
+    void _chooseFiltering();
     // Where the stored shapes are, rotation included.
     QRectF _contentBounds() const;
 

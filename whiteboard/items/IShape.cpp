@@ -2,6 +2,7 @@
 
 #include "whiteboard/painters/ItemPainter.h"
 
+#include <QQuickWindow>
 #include <QSGNode>
 
 IShape::IShape(QQuickItem* parent)
@@ -397,10 +398,13 @@ QSGNode* IShape::updatePaintNode(QSGNode* node, UpdatePaintNodeData*)
 
 void IShape::itemChange(ItemChange change, const ItemChangeData& value)
 {
-    // A window that shows the item for the first time, or again, gets its geometry anew.
+    // A window that shows the item for the first time, or again, gets its geometry anew; so does
+    // one whose scene graph was lost (the painters hand their geometry over and keep none).
     if (change == ItemSceneChange && value.window) {
         m_syncPending = true;
         polish();
+        connect(value.window, &QQuickWindow::sceneGraphInvalidated, this, &IShape::requestSynchronize,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     }
     QQuickItem::itemChange(change, value);
 }

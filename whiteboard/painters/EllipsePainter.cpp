@@ -11,6 +11,6 @@ PaintGeometry EllipsePainter::tessellate(const ShapeDrawData& data) const
     paint.addShared(std::move(fill));
     GeometryData stroke;
     Tessellation::strokePolyline(stroke, outline, data.lineWidth, VertexColor::premultiplied(data.lineColor), true);
-    paint.addStroke(std::move(stroke), data.lineColor);
+    paint.addStroke(std::move(stroke), data.lineColor, Tessellation::strokeIsOverlapFree(outline, data.lineWidth, true));
     return paint;
 }

@@ -7,6 +7,7 @@ ItemPainter::~ItemPainter() = default;
 void GeometryPainter::synchronize(const ShapeDrawData& data)
 {
     PaintGeometry paint = data.drawable ? tessellate(data) : PaintGeometry();
+    paint.prepare();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pending = std::move(paint);
     m_hasPending = true;
@@ -15,14 +16,14 @@ void GeometryPainter::synchronize(const ShapeDrawData& data)
 QSGNode* GeometryPainter::updatePaintNode(QSGNode* node, QQuickWindow*)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_hasPending) {
-        m_current = std::move(m_pending);
-        m_pending = PaintGeometry();
-        m_hasPending = false;
-    } else if (node) {
-        return node;
-    }
-    return ShapeNodes::update(node, m_current);
+    if (!m_hasPending)
+        return node ? node : new QSGNode;
+    // The nodes take the geometry over; nodes made again later are given it by a new
+    // synchronisation (the item asks for one when its window's scene graph was lost).
+    node = ShapeNodes::update(node, m_pending);
+    m_pending = PaintGeometry();
+    m_hasPending = false;
+    return node;
 }
 
 bool GeometryPainter::hasPending() const

@@ -40,6 +40,4 @@ private:
     mutable std::mutex m_mutex;
     PaintGeometry m_pending;
     bool m_hasPending = false;
-    // What the nodes show, for nodes made again after the scene graph dropped the old ones.
-    PaintGeometry m_current;
 };

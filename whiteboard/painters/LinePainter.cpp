@@ -6,6 +6,7 @@ PaintGeometry LinePainter::tessellate(const ShapeDrawData& data) const
     GeometryData line;
     Tessellation::strokePolyline(line, { data.startPoint, data.endPoint }, data.lineWidth,
                                  VertexColor::premultiplied(data.lineColor), false);
-    paint.addStroke(std::move(line), data.lineColor);
+    // One segment and its caps never overlap: it goes with the shared triangles, translucent or not.
+    paint.addStroke(std::move(line), data.lineColor, true);
     return paint;
 }

@@ -37,11 +37,13 @@ QSGNode* makeStrokeNode(const QColor& color)
     return new TranslucentStrokeNode;
 }
 
-void applyLayer(QSGNode* node, const GeometryData& whole, bool replace, const GeometryData& committed, const GeometryData& tail,
-                bool tailChanged, const QColor& color)
+void applyLayer(QSGNode* node, const GeometryData& whole, QSGGeometry* prepared, bool replace, const GeometryData& committed,
+                const GeometryData& tail, bool tailChanged, const QColor& color)
 {
     if (auto* shared = dynamic_cast<ShapeGeometryNode*>(node)) {
-        if (replace)
+        if (replace && prepared)
+            shared->adoptGeometry(prepared);
+        else if (replace)
             shared->setGeometryData(whole);
         shared->appendCommitted(committed);
         if (tailChanged)
@@ -219,6 +221,8 @@ void PenPainter::_rebuildLocked(bool simplify)
         m_curveEnd = m_points.first() - QPointF(0, 1);
     m_stroke = PolylineStroker(m_width, VertexColor::premultiplied(m_color));
     m_haloStroke = PolylineStroker(haloWidth(m_width), VertexColor::premultiplied(haloColor(m_color)));
+    m_strokeLayer.whole.vertices.reserve(std::size_t(line.size()) * 2 + 128);
+    m_strokeLayer.whole.indices.reserve(std::size_t(line.size()) * 6 + 384);
     for (const QPointF& p : qAsConst(line)) {
         m_stroke.append(p, m_strokeLayer.whole);
         if (m_halo)
@@ -227,6 +231,16 @@ void PenPainter::_rebuildLocked(bool simplify)
     m_stroke.buildTail(m_strokeLayer.tail);
     m_strokeLayer.replace = true;
     m_strokeLayer.tailChanged = true;
+    // A finished opaque stroke goes to the scene graph as it is: its geometry is made here (on the
+    // worker that rebuilt it), whole, tail included.
+    if (simplify && m_color.alpha() == 255) {
+        GeometryData all = std::move(m_strokeLayer.whole);
+        all.append(m_strokeLayer.tail);
+        m_strokeLayer.prepared.reset(ShapeNodes::geometryFor(all));
+        m_strokeLayer.whole = GeometryData();
+        m_strokeLayer.tail = GeometryData();
+        m_strokeLayer.tailChanged = false;
+    }
     if (m_halo) {
         m_haloStroke.buildTail(m_haloLayer.tail);
         m_haloLayer.replace = true;
@@ -293,11 +307,11 @@ QSGNode* PenPainter::updatePaintNode(QSGNode* node, QQuickWindow*)
     QSGNode* haloNode = m_halo ? visibility->firstChild() : nullptr;
     QSGNode* strokeNode = visibility->lastChild();
     if (haloNode) {
-        const Layer& h = m_haloLayer;
-        applyLayer(haloNode, h.whole, h.replace, h.committed, h.tail, h.tailChanged, haloColor(m_color));
+        Layer& h = m_haloLayer;
+        applyLayer(haloNode, h.whole, nullptr, h.replace, h.committed, h.tail, h.tailChanged, haloColor(m_color));
     }
-    const Layer& s = m_strokeLayer;
-    applyLayer(strokeNode, s.whole, s.replace, s.committed, s.tail, s.tailChanged, m_color);
+    Layer& s = m_strokeLayer;
+    applyLayer(strokeNode, s.whole, s.prepared.release(), s.replace, s.committed, s.tail, s.tailChanged, m_color);
     m_strokeLayer = Layer();
     m_haloLayer = Layer();
     m_delivered = true;

@@ -8,7 +8,10 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <mutex>
+
+#include <QSGGeometry>
 
 // The geometry of a pen or highlighter stroke: a smooth curve through the midpoints of consecutive
 // points (each point is the control point of a quadratic curve from the previous midpoint to the
@@ -69,6 +72,8 @@ private:
         GeometryData committed;  // appended since the last hand-over
         GeometryData tail;
         GeometryData whole;      // a replacement of everything
+        // The replacement ready for the scene graph (a finished opaque stroke), else null.
+        std::unique_ptr<QSGGeometry> prepared;
         bool replace = false;
         bool tailChanged = false;
     };

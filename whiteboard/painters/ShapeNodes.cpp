@@ -34,22 +34,14 @@ ShapeGeometryNode::~ShapeGeometryNode()
 
 void ShapeGeometryNode::setGeometryData(const GeometryData& data)
 {
-    const bool shortIndices = data.vertexCount() <= shortIndexLimit;
-    auto* geometry = new QSGGeometry(StrokeMaterial::attributes(), int(data.vertices.size()), int(data.indices.size()),
-                                     shortIndices ? QSGGeometry::UnsignedShortType : QSGGeometry::UnsignedIntType);
-    geometry->setDrawingMode(QSGGeometry::DrawTriangles);
-    if (!data.vertices.empty())
-        std::memcpy(geometry->vertexData(), data.vertices.data(), data.vertices.size() * sizeof(StrokeVertex));
-    if (shortIndices) {
-        quint16* indices = geometry->indexDataAsUShort();
-        for (std::size_t i = 0; i < data.indices.size(); ++i)
-            indices[i] = quint16(data.indices[i]);
-    } else if (!data.indices.empty()) {
-        std::memcpy(geometry->indexDataAsUInt(), data.indices.data(), data.indices.size() * sizeof(std::uint32_t));
-    }
+    adoptGeometry(ShapeNodes::geometryFor(data));
+}
+
+void ShapeGeometryNode::adoptGeometry(QSGGeometry* geometry)
+{
     setGeometry(geometry);
-    m_committedVertices = data.vertexCount();
-    m_committedIndices = std::uint32_t(data.indices.size());
+    m_committedVertices = std::uint32_t(geometry->vertexCount());
+    m_committedIndices = std::uint32_t(geometry->indexCount());
     m_tailVertices = 0;
     m_tailIndices = 0;
     m_tail.clear();
@@ -145,11 +137,11 @@ void ShapeGeometryNode::_writeTail()
     markDirty(DirtyGeometry);
 }
 
-void PaintGeometry::addStroke(GeometryData&& geometry, const QColor& color)
+void PaintGeometry::addStroke(GeometryData&& geometry, const QColor& color, bool overlapFree)
 {
     if (geometry.isEmpty())
         return;
-    if (color.alpha() == 255) {
+    if (color.alpha() == 255 || overlapFree) {
         addShared(std::move(geometry));
         return;
     }
@@ -186,14 +178,42 @@ std::size_t PaintGeometry::vertexCount() const
     return count;
 }
 
+void PaintGeometry::prepare()
+{
+    for (PaintLayer& layer : layers) {
+        if (layer.kind != PaintLayer::Shared || layer.prepared)
+            continue;
+        layer.prepared.reset(ShapeNodes::geometryFor(layer.geometry));
+        layer.geometry = GeometryData();
+    }
+}
+
 namespace ShapeNodes {
 
-QSGNode* update(QSGNode* root, const PaintGeometry& paint)
+QSGGeometry* geometryFor(const GeometryData& data)
+{
+    const bool shortIndices = data.vertexCount() <= shortIndexLimit;
+    auto* geometry = new QSGGeometry(StrokeMaterial::attributes(), int(data.vertices.size()), int(data.indices.size()),
+                                     shortIndices ? QSGGeometry::UnsignedShortType : QSGGeometry::UnsignedIntType);
+    geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+    if (!data.vertices.empty())
+        std::memcpy(geometry->vertexData(), data.vertices.data(), data.vertices.size() * sizeof(StrokeVertex));
+    if (shortIndices) {
+        quint16* indices = geometry->indexDataAsUShort();
+        for (std::size_t i = 0; i < data.indices.size(); ++i)
+            indices[i] = quint16(data.indices[i]);
+    } else if (!data.indices.empty()) {
+        std::memcpy(geometry->indexDataAsUInt(), data.indices.data(), data.indices.size() * sizeof(std::uint32_t));
+    }
+    return geometry;
+}
+
+QSGNode* update(QSGNode* root, PaintGeometry& paint)
 {
     if (!root)
         root = new QSGNode;
     QSGNode* child = root->firstChild();
-    for (const PaintLayer& layer : paint.layers) {
+    for (PaintLayer& layer : paint.layers) {
         QSGNode* next = child ? child->nextSibling() : nullptr;
         if (layer.kind == PaintLayer::Shared) {
             auto* node = dynamic_cast<ShapeGeometryNode*>(child);
@@ -208,7 +228,10 @@ QSGNode* update(QSGNode* root, const PaintGeometry& paint)
                     delete child;
                 }
             }
-            node->setGeometryData(layer.geometry);
+            if (layer.prepared)
+                node->adoptGeometry(layer.prepared.release());
+            else
+                node->setGeometryData(layer.geometry);
         } else {
             auto* node = dynamic_cast<TranslucentStrokeNode*>(child);
             if (!node) {

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QSGGeometryNode>
 
+#include <memory>
 #include <vector>
 
 class StrokeMaterial;
@@ -20,6 +21,8 @@ public:
     ~ShapeGeometryNode() override;
 
     void setGeometryData(const GeometryData& data);
+    // Takes a geometry made from data beforehand (ShapeNodes::prepare), on any thread.
+    void adoptGeometry(QSGGeometry* geometry);
     void appendCommitted(const GeometryData& delta);
     void setTail(const GeometryData& tail);
     void clear();
@@ -48,6 +51,9 @@ struct PaintLayer
     Kind kind = Shared;
     GeometryData geometry;
     QColor color;  // of a Translucent layer
+    // A Shared layer's triangles as the scene graph takes them, made by prepare() on the thread
+    // that tessellated them, so that the render thread only adopts them.
+    std::unique_ptr<QSGGeometry> prepared;
 };
 
 // Everything a shape draws, ready to be handed to the scene graph.
@@ -55,18 +61,24 @@ struct PaintGeometry
 {
     std::vector<PaintLayer> layers;
 
-    // A stroke goes to a Translucent layer when its colour is not opaque, else into the shared
-    // triangles (merged with the layer before it when that one is shared too).
-    void addStroke(GeometryData&& geometry, const QColor& color);
+    // A stroke goes to a Translucent layer when its colour is not opaque and its triangles may
+    // overlap, else into the shared triangles (merged with the layer before it when that one is
+    // shared too).
+    void addStroke(GeometryData&& geometry, const QColor& color, bool overlapFree = false);
     void addShared(GeometryData&& geometry);
     bool isEmpty() const;
     std::size_t vertexCount() const;
+    // Turns the Shared layers into scene-graph geometry now, freeing their vertex lists. Any thread.
+    void prepare();
 };
 
 namespace ShapeNodes {
 
+// The scene-graph geometry of the data: 16-bit indices when they suffice. Any thread.
+QSGGeometry* geometryFor(const GeometryData& data);
+
 // Brings the children of root in line with the layers, reusing the nodes whose kind still fits;
-// returns root, made when it is null. Render thread.
-QSGNode* update(QSGNode* root, const PaintGeometry& paint);
+// prepared geometry moves into the nodes. Returns root, made when it is null. Render thread.
+QSGNode* update(QSGNode* root, PaintGeometry& paint);
 
 } // namespace ShapeNodes

@@ -271,6 +271,36 @@ void strokePolyline(GeometryData& out, const QVector<QPointF>& points, double wi
     sink.quad(left, right, firstLeft, firstRight);
 }
 
+bool strokeIsOverlapFree(const QVector<QPointF>& points, double width, bool closed)
+{
+    bool finite = true;
+    QVector<QPointF> pts = withoutDuplicates(points, &finite);
+    if (!finite)
+        return false;
+    if (closed && pts.size() > 1 && samePoint(pts.first(), pts.last()))
+        pts.removeLast();
+    const int n = pts.size();
+    if (n <= 2)
+        return !closed || n < 2;
+    const double reach = width / 2 + feather;
+    const int joins = closed ? n : n - 2;
+    for (int j = 0; j < joins; ++j) {
+        const int i = closed ? j : j + 1;
+        const QPointF before = pts[(i + n - 1) % n];
+        const QPointF corner = pts[i];
+        const QPointF after = pts[(i + 1) % n];
+        const double turn = std::abs(turnAngle(unit(corner - before), unit(after - corner)));
+        if (turn >= roundJoinAngleDegrees * pi / 180)
+            return false;
+        // The mitred pair reaches reach * tan(turn / 2) along each segment on the inner side: within
+        // half of each segment, neighbouring pairs cannot cross.
+        const double along = reach * std::tan(turn / 2);
+        if (along > length(corner - before) / 2 || along > length(after - corner) / 2)
+            return false;
+    }
+    return true;
+}
+
 void fillConvexPolygon(GeometryData& out, const QVector<QPointF>& polygon, VertexColor color)
 {
     if (color.isInvisible())

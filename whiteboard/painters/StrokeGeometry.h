@@ -74,6 +74,12 @@ constexpr double samePointDistance = 1e-4;
 // not a finite number.
 void strokePolyline(GeometryData& out, const QVector<QPointF>& points, double width, VertexColor color, bool closed);
 
+// Whether strokePolyline's triangles for these points cover no pixel twice: a single segment, or
+// a polyline whose joins are all gentle (mitred) and whose segments are long enough for the strip
+// not to fold on the inner side of a turn. Such a stroke may be translucent without being drawn
+// each pixel once.
+bool strokeIsOverlapFree(const QVector<QPointF>& points, double width, bool closed);
+
 // A convex polygon filled with the colour, with a soft edge of its own. The points go round the
 // polygon in either direction.
 void fillConvexPolygon(GeometryData& out, const QVector<QPointF>& polygon, VertexColor color);
