@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <malloc.h>
 #include <mutex>
 #include <vector>
 
@@ -226,6 +227,11 @@ void boardScenario(int shapes)
     const quint64 bytes = ProcessStatistics().workingSetBytes();
     print(prefix + QStringLiteral("rss"), megabytes(bytes), "MB");
     print(prefix + QStringLiteral("rss_per_1000_shapes"), megabytes(bytes - std::min(bytes, stage.emptyBytes)) * 1000.0 / shapes, "MB");
+    // The same once the allocator has handed back what the load freed (its temporary buffers):
+    // what the board itself holds.
+    malloc_trim(0);
+    const quint64 held = ProcessStatistics().workingSetBytes();
+    print(prefix + QStringLiteral("rss_per_1000_shapes_held"), megabytes(held - std::min(held, stage.emptyBytes)) * 1000.0 / shapes, "MB");
 
     // Panning across the board at 1x, then zooming between the whole board and 1x.
     stage.show(QPointF(0, 0), 1.0);
