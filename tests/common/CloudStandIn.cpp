@@ -141,7 +141,8 @@ bool CloudStandIn::start()
         m_contentPort = quint16(ports.value(QStringLiteral("content")).toInt());
         m_controlPort = quint16(ports.value(QStringLiteral("control")).toInt());
         m_proxyPort = quint16(ports.value(QStringLiteral("proxy")).toInt());
-        if (m_restPort && m_untrustedPort && m_contentPort && m_controlPort && m_proxyPort)
+        m_webPort = quint16(ports.value(QStringLiteral("web")).toInt());
+        if (m_restPort && m_untrustedPort && m_contentPort && m_controlPort && m_proxyPort && m_webPort)
             return true;
         break;
     }
@@ -294,4 +295,16 @@ QString CloudStandIn::issueToken(const QString& hubSerialNumber)
         .toObject()
         .value(QStringLiteral("token"))
         .toString();
+}
+
+QJsonObject CloudStandIn::webRule(const QJsonObject& rule)
+{
+    QJsonObject web(rule);
+    web.insert(QStringLiteral("listener"), QStringLiteral("web"));
+    return web;
+}
+
+void CloudStandIn::publishRelease(const QJsonObject& release)
+{
+    control("POST", "/release", release);
 }
