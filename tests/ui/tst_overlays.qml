@@ -154,13 +154,38 @@ Item {
             compare(callLog.lastArguments("canvas.deleteItem"), ["textItem", true])
         }
 
-        // A change from another hub is shown, not sent back.
-        function test_textFromElsewhere() {
-            var editor = makeEditor({ text: "Before" })
-            editor.shape.content = "<b>After</b>"
+        function test_textFromElsewhere_data() {
+            return [
+                { tag: "formatted text", text: "<b>After</b> all", shown: "After all", named: "" },
+                { tag: "with a picture", text: "<b>After</b><img src=\"http://127.0.0.1:9/tracker.png\"> all", shown: "After all", named: "tracker.png" },
+                { tag: "with a background picture", text: "<p style=\"background-image: url(file:///etc/hostname)\"><b>After</b> all</p>", shown: "After all", named: "hostname" },
+                { tag: "with a table background", text: "<table background=\"file:///etc/hostname\"><tr><td><b>After</b> all</td></tr></table>", shown: "After all", named: "hostname" }
+            ]
+        }
+
+        // A change from another hub is shown, not sent back. What its rich text names (pictures,
+        // backgrounds) the text area would load from the network or any file: it is left out,
+        // and the text keeps the editor's font.
+        function test_textFromElsewhere(data) {
+            var editor = makeEditor({ text: "Before", postit: true, width: 600, height: 400 })
+            var area = editor.textArea
+            editor.shape.content = data.text
             editor.shape.textChanged("id", false)
-            compare(editor.textArea.getText(0, editor.textArea.length), "After")
+            verify(area.getText(0, area.length).indexOf(data.shown) >= 0, area.getText(0, area.length))
             compare(callLog.count("canvas.updateText"), 0)
+            verify(area.text.indexOf("<b>") >= 0 || area.text.indexOf("font-weight:600") >= 0, "the formatting stays")
+            if (data.named !== "")
+                verify(area.text.indexOf(data.named) < 0, area.text)
+            var before = area.contentHeight
+            area.font.pointSize = area.font.pointSize * 2
+            verify(area.contentHeight > before * 1.5, "the editor's font applies")
+        }
+
+        // The first text too.
+        function test_firstTextWithAPicture() {
+            var editor = makeEditor({ text: "<p>Note<img src=\"file:///etc/hostname\"></p>" })
+            compare(editor.textArea.getText(0, editor.textArea.length).trim(), "Note")
+            verify(editor.textArea.text.indexOf("hostname") < 0)
         }
 
         function test_toolbarKeepsItsSizeOnScreen() {

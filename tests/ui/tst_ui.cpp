@@ -1,6 +1,7 @@
 #include "tests/common/OutputCapture.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/ui/FakeNativeObjects.h"
+#include "ui/native/RichTextFilter.h"
 #include "whiteboard/shapes/MoxelTypes.h"
 
 #include <QApplication>
@@ -154,6 +155,8 @@ public slots:
             // The engine's enumerations as the program registers them; its touch filter faked.
             qmlRegisterUncreatableMetaObject(MoxelTypes::staticMetaObject, "Moxel", 1, 0, "MoxelTypes", QString());
             qmlRegisterType(QUrl(QStringLiteral("qrc:/fakes/FakeHitTouchAreaFilter.qml")), "Moxel", 1, 0, "HitTouchAreaFilter");
+            // The filter of shown rich text is the real one.
+            RichTextFilter::registerQmlType();
         }
         engine->setUrlInterceptor(&m_interceptor);
 

@@ -42,6 +42,12 @@ Item {
         oldPosition = Qt.point(shape.x, shape.y)
     }
 
+    // The item's text without the pictures and style sheets it may name: the text area would load
+    // them, from the network or from any local file, and the text comes from other hubs too.
+    function _shownText() {
+        return RichTextFilter.withoutResources(shape.text())
+    }
+
     function _showKeyboard() {
         if (canvasManager)
             canvasManager.showVirtualKeyboard()
@@ -308,7 +314,7 @@ Item {
         // A change from elsewhere: shown unless the user is editing.
         function onTextChanged() {
             if (!textArea.activeFocus) {
-                textArea.text = editor.shape.text()
+                textArea.text = editor._shownText()
                 textArea.previousLength = textArea.length
             }
         }
@@ -323,7 +329,7 @@ Item {
         if (!shape)
             return
         shape.target = textArea
-        textArea.text = shape.text()
+        textArea.text = _shownText()
         textArea.previousLength = textArea.length
         _takeOldValues()
         completed = true
