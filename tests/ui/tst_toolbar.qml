@@ -305,6 +305,7 @@ Item {
             verify(dialog.visible)
             compare(findChild(dialog, "message").text,
                     "Image upload has timed out.\nMake sure you are connected to the network and try again.")
+            compare(findChild(dialog, "message").textFormat, Text.PlainText)
             mouseClick(findChild(dialog, "okButton"))
             verify(!dialog.visible)
         }
@@ -413,6 +414,7 @@ Item {
             tryCompare(capture, "visible", true)
             compare(capture.title, "Capture Desktop")
             compare(findChild(capture.contentItem, "label").text, "When ready click ‘capture desktop'\nto grab your entire desktop")
+            compare(findChild(capture.contentItem, "label").textFormat, Text.PlainText)
             if (Qt.platform.pluginName === "xcb")
                 tryCompare(window, "visible", false)
             else
