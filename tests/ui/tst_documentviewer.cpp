@@ -248,6 +248,27 @@ private slots:
         QCOMPARE(viewer->property("webview").value<QObject*>()->property("url").toUrl(), QUrl(m_service + "/leave-page"));
     }
 
+    // Moved while its page does not have the focus, the document stays on the canvas.
+    void draggingStopsAtTheCanvasEdges()
+    {
+        QObject* viewer = makeViewer(m_service + QStringLiteral("/document"));
+        QTRY_VERIFY_WITH_TIMEOUT(ipcOf(viewer)->property("calls").toInt() == 1, 30000);
+        auto* shape = viewer->property("shape").value<QQuickItem*>();
+        QVERIFY(shape);
+        const QPoint start(600, 400);
+        QTest::mousePress(m_view.get(), Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(m_view.get(), start + QPoint(-60 * step, 40 * step));
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, start + QPoint(-600, 400));
+        QCOMPARE(shape->x(), 0.0);
+        QCOMPARE(shape->y(), 800.0 - 640.0);
+        const QStringList made = calls();
+        QVERIFY2(made.contains(QStringLiteral("updatePosition")), qPrintable(made.join(' ')));
+        QCOMPARE(made.mid(made.size() - 4), (QStringList { "unlock", "endUpdatePosition", "dragFinished", "shapeReleased" }));
+        QCOMPARE(shape->property("currentState").toInt(), int(MoxelTypes::Drawed));
+        shape->setPosition(QPointF(100, 60));
+    }
+
     void pagesOutsideTheServiceAreRefused_data()
     {
         QTest::addColumn<QString>("address");
