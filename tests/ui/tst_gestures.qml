@@ -329,6 +329,23 @@ Item {
             verify(!findChild(frame, "handle_topLeft").visible)
         }
 
+        // The container fills the value labels; each shows its value with its unit.
+        function test_measureRectangle() {
+            var measure = createTemporaryObject(measureComponent, root)
+            measure.touchMeasureValue.value = 120
+            measure.cpuProcessLoadMeasure.value = 37.5
+            measure.memoryProcessMeasure.value = 412
+            compare([measure.touchMeasureValue.text, measure.cpuProcessLoadMeasure.text, measure.memoryProcessMeasure.text],
+                    ["120", "37.5%", "412MB"])
+            compare(measure.touchMeasureValue.font.pixelSize, Units.dp(16))
+            verify(measure.width > measure.memoryProcessMeasure.width)
+        }
+
+        Component {
+            id: measureComponent
+            MeasureRectangle {}
+        }
+
         Component {
             id: frameComponent
             DragPinchArea {}
