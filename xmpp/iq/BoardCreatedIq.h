@@ -1,8 +1,7 @@
 #pragma once
 
-#include "xmpp/iq/BoardOrder.h"
-#include "xmpp/iq/HubInfo.h"
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindIq.h"
 
 #include <QList>
 
@@ -10,10 +9,13 @@ namespace xmpp::iq {
 
 // "board-created": a new board with the order of all boards in "boards". Never sent by a hub, so
 // it keeps the wrapper-only writer.
-class BoardCreatedIq : public HubIq
+class BoardCreatedIq : public KindIq<HubIq, BoardCreatedIq, Written::WrapperOnly>
 {
 public:
-    BoardCreatedIq();
+    BoardCreatedIq()
+        : KindIq("board-created", QXmppIq::Get)
+    {
+    }
 
     QString workspaceId() const { return m_workspaceId; }
     void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
@@ -26,12 +28,23 @@ public:
     HubInfo hubInfo() const { return m_hubInfo; }
     void setHubInfo(const HubInfo& hubInfo) { m_hubInfo = hubInfo; }
 
-    static bool isBoardCreatedIq(const QDomElement& iq);
-
-protected:
-    void parseElementFromChild(const QDomElement& element) override;
+    static bool isBoardCreatedIq(const QDomElement& iq)
+    {
+        return isKind(iq, "board-created", { "workspace-id", "board-id", "board-name" });
+    }
 
 private:
+    friend KindIq;
+    template <typename Self, typename Io>
+    static void fields(Self& self, Io&& io)
+    {
+        io("workspace-id", self.m_workspaceId);
+        io("board-id", self.m_boardId);
+        io("board-name", self.m_boardName);
+        io(self.m_boards);
+        io(self.m_hubInfo);
+    }
+
     QString m_workspaceId;
     QString m_boardId;
     QString m_boardName;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "xmpp/iq/BoardOrder.h"
-#include "xmpp/iq/HubInfo.h"
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindIq.h"
 
 #include <QList>
 
@@ -10,10 +9,13 @@ namespace xmpp::iq {
 
 // "board-deleted": a board removed, with the order of the remaining boards in "boards". Never sent
 // by a hub, so it keeps the wrapper-only writer.
-class BoardDeletedIq : public HubIq
+class BoardDeletedIq : public KindIq<HubIq, BoardDeletedIq, Written::WrapperOnly>
 {
 public:
-    BoardDeletedIq();
+    BoardDeletedIq()
+        : KindIq("board-deleted", QXmppIq::Get)
+    {
+    }
 
     QString workspaceId() const { return m_workspaceId; }
     void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
@@ -24,12 +26,22 @@ public:
     HubInfo hubInfo() const { return m_hubInfo; }
     void setHubInfo(const HubInfo& hubInfo) { m_hubInfo = hubInfo; }
 
-    static bool isBoardDeletedIq(const QDomElement& iq);
-
-protected:
-    void parseElementFromChild(const QDomElement& element) override;
+    static bool isBoardDeletedIq(const QDomElement& iq)
+    {
+        return isKind(iq, "board-deleted", { "workspace-id", "board-id" }, { "boards", "hub-info" });
+    }
 
 private:
+    friend KindIq;
+    template <typename Self, typename Io>
+    static void fields(Self& self, Io&& io)
+    {
+        io("workspace-id", self.m_workspaceId);
+        io("board-id", self.m_boardId);
+        io(self.m_boards);
+        io(self.m_hubInfo);
+    }
+
     QString m_workspaceId;
     QString m_boardId;
     QList<BoardOrder> m_boards;

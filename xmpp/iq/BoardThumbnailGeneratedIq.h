@@ -1,16 +1,19 @@
 #pragma once
 
-#include "xmpp/iq/HubInfo.h"
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // "board-thumbnail-generated": a new thumbnail picture of a board is at "url". Never sent by a hub,
 // so it keeps the wrapper-only writer.
-class BoardThumbnailGeneratedIq : public HubIq
+class BoardThumbnailGeneratedIq : public KindIq<HubIq, BoardThumbnailGeneratedIq, Written::WrapperOnly>
 {
 public:
-    BoardThumbnailGeneratedIq();
+    BoardThumbnailGeneratedIq()
+        : KindIq("board-thumbnail-generated", QXmppIq::Get)
+    {
+    }
 
     QString workspaceId() const { return m_workspaceId; }
     void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
@@ -21,12 +24,22 @@ public:
     HubInfo hubInfo() const { return m_hubInfo; }
     void setHubInfo(const HubInfo& hubInfo) { m_hubInfo = hubInfo; }
 
-    static bool isBoardThumbnailGeneratedIq(const QDomElement& iq);
-
-protected:
-    void parseElementFromChild(const QDomElement& element) override;
+    static bool isBoardThumbnailGeneratedIq(const QDomElement& iq)
+    {
+        return isKind(iq, "board-thumbnail-generated", { "workspace-id", "board-id", "url" }, { "hub-info" });
+    }
 
 private:
+    friend KindIq;
+    template <typename Self, typename Io>
+    static void fields(Self& self, Io&& io)
+    {
+        io("workspace-id", self.m_workspaceId);
+        io("board-id", self.m_boardId);
+        io("url", self.m_url);
+        io(self.m_hubInfo);
+    }
+
     QString m_workspaceId;
     QString m_boardId;
     QString m_url;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "xmpp/iq/HubInfo.h"
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // A hub opened or closed a file: the workspace, the file and that hub. Never sent by a hub, so
 // it keeps the wrapper-only writer.
-class FileHubEventIq : public HubIq
+class FileHubEventIq : public KindIq<HubIq, FileHubEventIq, Written::WrapperOnly>
 {
 public:
     QString workspaceId() const { return m_workspaceId; }
@@ -18,13 +18,23 @@ public:
     void setHubInfo(const HubInfo& hubInfo) { m_hubInfo = hubInfo; }
 
 protected:
-    explicit FileHubEventIq(const char* element);
+    explicit FileHubEventIq(const char* element)
+        : KindIq(element, QXmppIq::Get)
+    {
+    }
 
-    static bool isKind(const QDomElement& iq, const char* element);
-    void parseElementFromChild(const QDomElement& element) override;
+    static bool isKind(const QDomElement& iq, const char* element) { return HubIq::isKind(iq, element, { "workspace-id", "file-uuid" }); }
 
 private:
-    const char* m_element;
+    friend KindIq;
+    template <typename Self, typename Io>
+    static void fields(Self& self, Io&& io)
+    {
+        io("workspace-id", self.m_workspaceId);
+        io("file-uuid", self.m_fileUuid);
+        io(self.m_hubInfo);
+    }
+
     QString m_workspaceId;
     QString m_fileUuid;
     HubInfo m_hubInfo;

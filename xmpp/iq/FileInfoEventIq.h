@@ -1,12 +1,13 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // A file of a workspace was created or replaced: the workspace, the time and the file as its
 // "file-info" child describes it. Never sent by a hub, so it keeps the wrapper-only writer.
-class FileInfoEventIq : public HubIq
+class FileInfoEventIq : public KindIq<HubIq, FileInfoEventIq, Written::WrapperOnly>
 {
 public:
     QString workspaceId() const { return m_workspaceId; }
@@ -28,13 +29,30 @@ public:
     void setMd5sum(const QString& md5sum) { m_md5sum = md5sum; }
 
 protected:
-    explicit FileInfoEventIq(const char* element);
+    explicit FileInfoEventIq(const char* element)
+        : KindIq(element, QXmppIq::Get)
+    {
+    }
 
-    static bool isKind(const QDomElement& iq, const char* element);
-    void parseElementFromChild(const QDomElement& element) override;
+    static bool isKind(const QDomElement& iq, const char* element) { return HubIq::isKind(iq, element, { "workspace-id", "creation-ts" }); }
 
 private:
-    const char* m_element;
+    friend KindIq;
+    template <typename Self, typename Io>
+    static void fields(Self& self, Io&& io)
+    {
+        io("workspace-id", self.m_workspaceId);
+        io("creation-ts", self.m_creationTs);
+        io.child("file-info", [&self](auto&& file) {
+            file("uuid", self.m_uuid);
+            file("name", self.m_name);
+            file("url", self.m_url);
+            file("mime-type", self.m_mimeType);
+            file("file-size", self.m_fileSize);
+            file("md5sum", self.m_md5sum);
+        });
+    }
+
     QString m_workspaceId;
     qint64 m_creationTs = 0;
     QString m_uuid;
