@@ -1,11 +1,12 @@
 #pragma once
 
+#include "tests/common/PeerProcess.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
-#include <QProcess>
 #include <QSslConfiguration>
 #include <QString>
 #include <QVector>
@@ -98,7 +99,7 @@ public:
     QString issueToken(const QString& hubSerialNumber = QString::fromLatin1(serialNumber));
 
 private:
-    QProcess m_process;
+    PeerProcess m_process;
     quint16 m_restPort = 0;
     quint16 m_untrustedPort = 0;
     quint16 m_contentPort = 0;

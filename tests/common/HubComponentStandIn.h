@@ -1,8 +1,9 @@
 #pragma once
 
+#include "tests/common/PeerProcess.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -40,7 +41,7 @@ public:
     QJsonValue control(const QByteArray& verb, const QByteArray& path, const QJsonValue& body = QJsonValue());
 
 private:
-    QProcess m_process;
-    quint16 m_controlPort = 0;
+    // It leaves the XMPP server before it ends, which takes up to 2 s.
+    PeerProcess m_process { 5000 };
     QString m_error;
 };

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -63,16 +64,7 @@ QString ProsodyServer::pkiFolder()
 
 bool ProsodyServer::ensurePki()
 {
-    if (QFile::exists(pkiFolder() + QStringLiteral("/complete")))
-        return true;
-    QProcess maker;
-    maker.setProcessChannelMode(QProcess::ForwardedChannels);
-    maker.start(QStringLiteral("sh"), { peerFolder() + QStringLiteral("/make-pki.sh"), pkiFolder(), QLatin1String(domain) });
-    if (!maker.waitForFinished(120000) || maker.exitStatus() != QProcess::NormalExit || maker.exitCode() != 0) {
-        qWarning() << "Cannot make the XMPP test PKI in" << pkiFolder();
-        return false;
-    }
-    return QFile::exists(pkiFolder() + QStringLiteral("/complete"));
+    return PeerProcess::ensurePki(peerFolder() + QStringLiteral("/make-pki.sh"), pkiFolder(), { QLatin1String(domain) });
 }
 
 QList<QSslCertificate> ProsodyServer::caCertificates()
@@ -152,11 +144,11 @@ bool ProsodyServer::start(Certificate certificate)
         m_error = QStringLiteral("cannot prepare the server's configuration");
         return false;
     }
-    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process.start(QStringLiteral("sh"), { peerFolder() + QStringLiteral("/run-prosody.sh"), _configurationFile(),
-                                            m_folder.path() + QStringLiteral("/prosody.out") });
-    if (!m_process.waitForStarted(10000)) {
-        m_error = QStringLiteral("cannot start prosody: ") + m_process.errorString();
+    if (!m_process.launch(QStringLiteral("sh"),
+                          { peerFolder() + QStringLiteral("/run-prosody.sh"), _configurationFile(),
+                            m_folder.path() + QStringLiteral("/prosody.out") },
+                          QStringLiteral("prosody"), QProcess::ForwardedChannels)) {
+        m_error = m_process.errorText();
         return false;
     }
     QDeadlineTimer deadline(20000);
@@ -179,18 +171,12 @@ QByteArray ProsodyServer::readWholeLog(const QString& path)
 
 void ProsodyServer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(10000)) {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
+    m_process.stop();
 }
 
 bool ProsodyServer::isRunning() const
 {
-    return m_process.state() == QProcess::Running;
+    return m_process.isRunning();
 }
 
 qint64 ProsodyServer::_serverPid() const

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "tests/common/PeerProcess.h"
+
 #include <QList>
-#include <QProcess>
 #include <QSslCertificate>
 #include <QString>
 #include <QTemporaryDir>
@@ -50,7 +51,7 @@ private:
     static QByteArray readWholeLog(const QString& path);
 
     QTemporaryDir m_folder;
-    QProcess m_process;
+    PeerProcess m_process { 10000 };
     quint16 m_clientPort = 0;
     quint16 m_componentPort = 0;
     QString m_componentSecret;
