@@ -155,6 +155,7 @@ QString AppConfiguration::hubId() const { return _emptyAsAbsent("app/hubid"); }
 QString AppConfiguration::hubName() const { return _emptyAsAbsent("app/hubname"); }
 QString AppConfiguration::password() const { return _emptyAsAbsent("app/password"); }
 QString AppConfiguration::serialNumber() const { return _emptyAsAbsent("app/serial"); }
+QString AppConfiguration::installCommand() const { return _emptyAsAbsent("app/installCommand"); }
 int AppConfiguration::fingers() const { return _value("app/fingers", 5).toInt(); }
 
 QString AppConfiguration::xmppHost() const { return _value("xmpp/host", QLatin1String(kDefaultXmppHost)).toString(); }
@@ -206,6 +207,7 @@ QString AppConfiguration::restClientKey() const
 
 QString AppConfiguration::restClientKeyPassphrase() const { return _emptyAsAbsent("rest/clientKeyPassphrase"); }
 QString AppConfiguration::restCaCertificates() const { return _emptyAsAbsent("rest/caCertificates"); }
+QString AppConfiguration::restClientTokenKey() const { return _emptyAsAbsent("rest/clientTokenKey"); }
 
 int AppConfiguration::restRequestTimeout() const
 {

@@ -43,6 +43,9 @@ public:
     QString password() const;
     QString serialNumber() const;
     int fingers() const;
+    // app/installCommand: the program that installs a downloaded release, given the release file
+    // as its one argument; empty when this installation installs no updates itself.
+    QString installCommand() const;
     // xmpp/
     QString xmppHost() const;
     QString xmppDomain() const;
@@ -60,6 +63,9 @@ public:
     QString restClientKey() const;
     QString restClientKeyPassphrase() const;
     QString restCaCertificates() const;
+    // rest/clientTokenKey: the release service's client-token key, 32 hexadecimal digits,
+    // provisioned with the installation like the client key's pass phrase.
+    QString restClientTokenKey() const;
     // rest/ time-outs in milliseconds: an ordinary request, and a transfer without progress.
     int restRequestTimeout() const;
     int restTransferTimeout() const;

@@ -82,9 +82,47 @@ void NetworkAccessManager::release(QObject* owner)
 
 void NetworkAccessManager::clearAllAccessCaches()
 {
-    for (NetworkAccessManager* manager : qAsConst(registry()))
-        if (manager->m_qNetworkAccessManager)
+    for (NetworkAccessManager* manager : qAsConst(registry())) {
+        if (!manager->m_qNetworkAccessManager)
+            continue;
+        if (manager->m_pendingReplies.isEmpty())
             manager->m_qNetworkAccessManager->clearAccessCache();
+        else
+            manager->m_clearCacheWhenIdle = true;
+    }
+}
+
+NetworkAccessManager::ProxyTrust& NetworkAccessManager::proxyTrust()
+{
+    static ProxyTrust trust;
+    return trust;
+}
+
+void NetworkAccessManager::setProxyTrust(const ProxyTrust& trust)
+{
+    proxyTrust() = trust;
+}
+
+bool NetworkAccessManager::sameProxy(const QNetworkProxy& a, const QNetworkProxy& b)
+{
+    return a.type() == b.type() && a.hostName().compare(b.hostName(), Qt::CaseInsensitive) == 0 && a.port() == b.port();
+}
+
+bool NetworkAccessManager::isTrustedProxy(const QNetworkProxy& proxy)
+{
+    switch (proxy.type()) {
+    case QNetworkProxy::HttpProxy:
+    case QNetworkProxy::Socks5Proxy:
+    case QNetworkProxy::HttpCachingProxy:
+        break;
+    default:
+        // A server reached without a proxy that answers 407 is a web server, not a proxy.
+        return false;
+    }
+    const ProxyTrust& trust = proxyTrust();
+    if (trust)
+        return trust(proxy);
+    return sameProxy(proxy, QNetworkProxy::applicationProxy());
 }
 
 void NetworkAccessManager::resetAllAuthentication()
@@ -331,9 +369,16 @@ void NetworkAccessManager::_unmakeConnections()
 
 void NetworkAccessManager::onProxyAuthenticationRequired(const QNetworkProxy& proxy, QAuthenticator* authenticator)
 {
-    Q_UNUSED(proxy)
     if (!authenticator) {
         LOG_WARN << "QAuthenticator is NULL";
+        return;
+    }
+    // The credentials open the configured proxy: they go to no other server that asks.
+    if (!isTrustedProxy(proxy)) {
+        LOG_WARN << "Proxy credentials withheld from" << proxy.hostName() << proxy.port()
+                 << ": it is not the proxy the hub is configured with";
+        if (m_proxyAuthenticationCallback)
+            m_proxyAuthenticationCallback(m_credentialsSupplied);
         return;
     }
     const ProxyCredentials credentials = m_proxyCredentials ? m_proxyCredentials() : ProxyCredentials();

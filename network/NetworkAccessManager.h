@@ -49,13 +49,24 @@ public:
     using ProxyAuthenticationCallback = std::function<void(bool)>;
     // Asked for the credentials when a proxy wants them, so that a change of the settings counts.
     using ProxyCredentialsSource = std::function<ProxyCredentials()>;
+    // Whether a proxy that asks for credentials is one the hub was configured with.
+    using ProxyTrust = std::function<bool(const QNetworkProxy&)>;
 
     // The owner's wrapper, made on its first call. Owners give it back with release from their
     // destructors.
     static NetworkAccessManager* acquire(QObject* owner);
     static void release(QObject* owner);
+    // Each wrapper's connection cache is cleared at once when none of its requests runs, else
+    // when the last one has finished (clearing it under a running request can lose its answer).
     static void clearAllAccessCaches();
     static void resetAllAuthentication();
+    // Process-wide, like the proxy configuration that it follows. Without one, only the
+    // application proxy itself is trusted.
+    static void setProxyTrust(const ProxyTrust& trust);
+    // A real proxy (never a web server answering 407 to a direct request) that the trust accepts.
+    static bool isTrustedProxy(const QNetworkProxy& proxy);
+    // Same type, host (case-insensitive) and port.
+    static bool sameProxy(const QNetworkProxy& a, const QNetworkProxy& b);
     // Process exit: aborts what still runs, then deletes every pooled wrapper.
     static void releaseAll();
 
@@ -86,6 +97,8 @@ public:
     void abortRunningReplies();
 
     int pendingReplyCount() const;
+    // A cleared connection cache is owed once the running requests have finished.
+    bool clearCachePending() const { return m_clearCacheWhenIdle; }
     bool hasTimer(QNetworkReply* reply) const;
     bool credentialsSupplied() const;
 
@@ -123,6 +136,7 @@ private:
     // The pool is process-wide because a proxy change must reach every owner's wrapper and every
     // reply still running must be aborted at process exit.
     static QMap<QObject*, NetworkAccessManager*>& registry();
+    static ProxyTrust& proxyTrust();
 
     // Repairs the accessibility, issues the request on the inner manager and watches its reply.
     QNetworkReply* _issue(int timeoutMs, const std::function<QNetworkReply*()>& request);

@@ -174,9 +174,12 @@ Controls1.ApplicationWindow {
         var names = Object.keys(statusValues)
         var body = names.map(function (name) { return name + ": ConnectionManager." + name }).join(", ")
         try {
-            var bridge = Qt.createQmlObject("import QtQml 2.15; import Hub 1.0; QtObject { property var values: ({ "
-                                            + body + " }) }", mainWindow, "HubStatusValues")
-            statusValues = bridge.values
+            // The module may be there without the hub controller's type (the proxy types come first).
+            var bridge = Qt.createQmlObject("import QtQml 2.15; import Hub 1.0; QtObject { property var values: "
+                                            + "typeof ConnectionManager === 'undefined' ? null : ({ " + body + " }) }",
+                                            mainWindow, "HubStatusValues")
+            if (bridge.values)
+                statusValues = bridge.values
             bridge.destroy()
         } catch (error) {
             Logger.debug("Main::_loadStatusValues", "module Hub is not available")

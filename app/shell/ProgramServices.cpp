@@ -3,11 +3,22 @@
 #include "app/AppConfiguration.h"
 
 #include <QApplication>
+#include <QQmlContext>
 
-ProgramServices::ProgramServices(QApplication& application)
-    : m_plovantAPI(Plovant::ClientSettings::fromConfiguration(AppConfiguration::instance()))
+ProgramServices::ProgramServices(QApplication& application, AppConfiguration& configuration, QQmlContext* context)
+    : m_proxyControl(configuration)
+    , m_hubServiceManager(&configuration)
+    , m_networkControl(configuration)
+    , m_plovantAPI(Plovant::ClientSettings::fromConfiguration(configuration))
     , m_nativeEventFilter(nullptr)
 {
+    // Every request of the program goes through the configured proxy, the REST client's first.
+    context->setContextProperty(QStringLiteral("PROXY_CONTROL"), &m_proxyControl);
+    m_proxyControl.applySettings(false);
+    context->setContextProperty(QStringLiteral("PROXY_HELPER"), &m_proxyHelper);
+    context->setContextProperty(QStringLiteral("hubServiceManager"), &m_hubServiceManager);
+    HubServiceManager::removeDownloadedInstallers();
+    context->setContextProperty(QStringLiteral("NETWORK_CONTROL"), &m_networkControl);
     application.installEventFilter(&m_nativeEventFilter);
 }
 

@@ -1,9 +1,15 @@
 #pragma once
 
 #include "app/shell/HubNativeEventFilter.h"
+#include "network/NetworkControl.h"
+#include "network/proxy/ProxyControl.h"
+#include "network/proxy/ProxyHelper.h"
 #include "network/rest/PlovantAPI.h"
+#include "network/update/HubServiceManager.h"
 
+class AppConfiguration;
 class QApplication;
+class QQmlContext;
 
 // The long-lived objects of the running program. They are built in the order in which they
 // depend on one another, each handed the objects it needs, and published to the interface where
@@ -12,12 +18,20 @@ class QApplication;
 class ProgramServices
 {
 public:
-    explicit ProgramServices(QApplication& application);
+    // The configuration outlives these objects; the context is the QML engine's root context.
+    ProgramServices(QApplication& application, AppConfiguration& configuration, QQmlContext* context);
     ~ProgramServices();
     ProgramServices(const ProgramServices&) = delete;
     ProgramServices& operator=(const ProgramServices&) = delete;
 
 private:
+    // The process-wide proxy, applied from the settings at once (PROXY_CONTROL), and its type names.
+    ProxyControl m_proxyControl;
+    ProxyHelper m_proxyHelper;
+    // The hub's identity and the software updater (hubServiceManager).
+    HubServiceManager m_hubServiceManager;
+    // Whether the hub is online (NETWORK_CONTROL).
+    NetworkControl m_networkControl;
     // The cloud service's REST client; the board synchronisation and the hub controller share it.
     Plovant::PlovantAPI m_plovantAPI;
     // Keeps pen, fingers and mouse apart on the board; last, as it looks at every input event.

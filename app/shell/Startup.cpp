@@ -14,6 +14,10 @@
 #include "app/shell/ProgramServices.h"
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/shell/VideoProfile.h"
+#include "network/proxy/ProxyUtils.h"
+#include "whiteboard/items/IShape.h"
+#include "whiteboard/monitor/FPSText.h"
+#include "whiteboard/monitor/MyTimer.h"
 #include "whiteboard/shapes/MoxelTypes.h"
 
 #include <QApplication>
@@ -385,7 +389,15 @@ void Startup::logDisplay()
 // The QML types whose classes exist in this build. Each subsystem adds its own as it is built.
 void Startup::registerQmlTypes()
 {
+    // The board's types, in the order the interface expects them; WhiteboardCanvas, the live
+    // commands' listener, the touch-area filter and the canvas types join as they are built.
+    qmlRegisterType<IShape>("Moxel", 1, 0, "IShape");
     qmlRegisterUncreatableMetaObject(MoxelTypes::staticMetaObject, "Moxel", 1, 0, "MoxelTypes", QString());
+    qmlRegisterType<FPSText>("Moxel", 1, 0, "FPSText");
+    qmlRegisterType<MyTimer>("Canvas", 1, 0, "MyTimer");
+    qRegisterMetaType<ProxyUtils::ProxyType>("ProxyType");
+    qRegisterMetaType<ProxyUtils::Result>("Result");
+    qmlRegisterUncreatableType<ProxyUtils>("Hub", 1, 0, "ProxyUtils", QString());
     // Only so that the interface can import the module.
     qmlRegisterModule("QtDeviceUtilities.TimeDateSettings", 1, 0);
 }
@@ -422,7 +434,7 @@ void Startup::publishSwitches(QQmlContext* context)
 
 void Startup::buildServices()
 {
-    m_services = std::make_unique<ProgramServices>(*m_application);
+    m_services = std::make_unique<ProgramServices>(*m_application, *m_configuration, m_engine->rootContext());
 }
 
 // The interface has what it needs of the profile; the event loop frees it.

@@ -6,11 +6,8 @@
 #include "network/rest/Request.h"
 #include "network/rest/UploadBody.h"
 
-#include <QFile>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
-#include <QSslCertificate>
-#include <QSslKey>
 #include <QTimer>
 
 namespace Plovant {
@@ -25,6 +22,7 @@ Transport::Transport(NetworkAccessManager* manager, const ClientSettings& settin
     : m_manager(manager)
     , m_settings(settings)
     , m_serviceUrl(settings.host, QUrl::TolerantMode)
+    , m_tls(settings)
 {
 }
 
@@ -133,17 +131,10 @@ void Transport::_watchTransfer(QNetworkReply* reply)
     watchdog->start();
 }
 
-bool Transport::_isServiceOrigin(const QUrl& url) const
-{
-    const auto defaultPort = [](const QUrl& u) { return u.scheme() == QLatin1String("https") ? 443 : 80; };
-    return url.scheme() == m_serviceUrl.scheme() && url.host() == m_serviceUrl.host()
-           && url.port(defaultPort(url)) == m_serviceUrl.port(defaultPort(m_serviceUrl));
-}
-
 void Transport::_setTokenHeader(Request& request, const QString& token)
 {
     // The token opens the hub's account: it goes to the service and nowhere else.
-    if (!_isServiceOrigin(request.url())) {
+    if (!m_tls.isServiceOrigin(request.url())) {
         LOG_WARN << "No API token sent to" << request.url().host() << ": it is not the service's origin";
         return;
     }
@@ -163,56 +154,7 @@ void Transport::_resetCookies()
 
 void Transport::_applySslConfiguration(QNetworkRequest& request)
 {
-    if (!m_sslConfigurationComplete) {
-        // Qt's secure protocol default; the server must prove itself against the system's CAs or
-        // the deployment's own.
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        bool complete = true;
-
-        if (!m_settings.caCertificatesFile.isEmpty()) {
-            const auto authorities = QSslCertificate::fromPath(m_settings.caCertificatesFile, QSsl::Pem,
-                                                               QSslCertificate::PatternSyntax::FixedString);
-            if (authorities.isEmpty()) {
-                LOG_WARN << "No CA certificate could be read from" << m_settings.caCertificatesFile;
-                complete = false;
-            }
-            configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + authorities);
-        }
-
-        // Other hosts (page previews on a content server) get no identity of the hub.
-        m_otherHostsSslConfiguration = configuration;
-
-        const auto chain = QSslCertificate::fromPath(m_settings.certificateFile, QSsl::Pem,
-                                                     QSslCertificate::PatternSyntax::FixedString);
-        if (chain.isEmpty()) {
-            LOG_WARN << "No client certificate could be read from" << m_settings.certificateFile;
-            complete = false;
-        } else {
-            configuration.setLocalCertificateChain(chain);
-        }
-
-        QFile keyFile(m_settings.privateKeyFile);
-        if (keyFile.open(QIODevice::ReadOnly)) {
-            const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem, QSsl::PrivateKey, m_settings.privateKeyPassphrase.toUtf8());
-            keyFile.close();
-            if (key.isNull()) {
-                LOG_WARN << "The client key in" << m_settings.privateKeyFile << "cannot be read with the pass phrase set";
-                complete = false;
-            } else {
-                configuration.setPrivateKey(key);
-            }
-        } else {
-            LOG_WARN << "The client key file" << m_settings.privateKeyFile << "cannot be opened";
-            complete = false;
-        }
-
-        m_sslConfiguration = configuration;
-        // Incomplete material is read again next time (the service refuses the request meanwhile).
-        m_sslConfigurationComplete = complete;
-    }
-    // The hub's certificate identifies it to the service and to no one else.
-    request.setSslConfiguration(_isServiceOrigin(request.url()) ? m_sslConfiguration : m_otherHostsSslConfiguration);
+    m_tls.apply(request);
 }
 
 } // namespace Plovant

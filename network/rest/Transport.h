@@ -1,6 +1,7 @@
 #pragma once
 
 #include "network/rest/ClientSettings.h"
+#include "network/rest/ServiceTls.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -46,7 +47,6 @@ private:
     QNetworkReply* _started(QNetworkReply* reply, const Request& request);
     void _watchTransfer(QNetworkReply* reply);
     void _setTokenHeader(Request& request, const QString& token);
-    bool _isServiceOrigin(const QUrl& url) const;
     void _resetCookies();
     void _applySslConfiguration(QNetworkRequest& request);
 
@@ -54,9 +54,7 @@ private:
     ClientSettings m_settings;
     QUrl m_serviceUrl;
     QString m_apiToken;
-    QSslConfiguration m_sslConfiguration;
-    QSslConfiguration m_otherHostsSslConfiguration;
-    bool m_sslConfigurationComplete = false;
+    ServiceTls m_tls;
 };
 
 } // namespace Plovant

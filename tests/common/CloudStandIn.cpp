@@ -99,7 +99,7 @@ bool CloudStandIn::start()
     }
     if (!m_process.start(standInFolder() + QStringLiteral("/server.js"), arguments,
                          { QStringLiteral("rest"), QStringLiteral("untrusted"), QStringLiteral("content"),
-                           QStringLiteral("control"), QStringLiteral("proxy") })) {
+                           QStringLiteral("control"), QStringLiteral("proxy"), QStringLiteral("web") })) {
         m_error = m_process.errorText();
         return false;
     }
@@ -108,6 +108,7 @@ bool CloudStandIn::start()
     m_contentPort = m_process.port("content");
     m_controlPort = m_process.port("control");
     m_proxyPort = m_process.port("proxy");
+    m_webPort = m_process.port("web");
     return true;
 }
 
@@ -206,4 +207,16 @@ QString CloudStandIn::issueToken(const QString& hubSerialNumber)
         .toObject()
         .value(QStringLiteral("token"))
         .toString();
+}
+
+QJsonObject CloudStandIn::webRule(const QJsonObject& rule)
+{
+    QJsonObject web(rule);
+    web.insert(QStringLiteral("listener"), QStringLiteral("web"));
+    return web;
+}
+
+void CloudStandIn::publishRelease(const QJsonObject& release)
+{
+    control("POST", "/release", release);
 }

@@ -69,6 +69,13 @@ public:
     // A plain HTTP proxy in front of the service that asks for Basic credentials
     // (proxyUser/proxyPassword unless the test sets others with control "/config").
     quint16 proxyPort() const { return m_proxyPort; }
+    // A plain HTTP server (tests/peers/cloud/lib/web.js): the connection-check host and PAC files,
+    // answered by rules with "listener": "web" (see webRule), else 200 with an empty body.
+    quint16 webPort() const { return m_webPort; }
+    static QJsonObject webRule(const QJsonObject& rule);
+    // Publishes a release of the release service (tests/peers/cloud/lib/releases.js); an empty
+    // object withdraws it.
+    void publishRelease(const QJsonObject& release);
     static constexpr const char* proxyUser = "proxy-user";
     static constexpr const char* proxyPassword = "proxy-pass";
 
@@ -105,5 +112,6 @@ private:
     quint16 m_contentPort = 0;
     quint16 m_controlPort = 0;
     quint16 m_proxyPort = 0;
+    quint16 m_webPort = 0;
     QString m_error;
 };

@@ -8,13 +8,14 @@
 //   node server.js --pki <folder made by make-pki.sh> [--request-log <file>]
 //
 // When ready it prints one line:
-//   READY {"rest": port, "untrusted": port, "content": port, "control": port, "proxy": port}
+//   READY {"rest": port, "untrusted": port, "content": port, "control": port, "proxy": port, "web": port}
 //   rest       the service, under the API base "/canvas/api", with the test CA's server certificate
 //   untrusted  the same service behind a certificate from a CA the client does not trust
 //   content    the same service where a client certificate is asked for but not required, like a
 //              content server on another host (page previews); it records whether one came
 //   control    plain HTTP, the control interface (lib/control.js)
 //   proxy      a plain HTTP proxy that asks for Basic credentials (lib/proxy.js)
+//   web        plain HTTP: the connection-check host and PAC files (lib/web.js)
 // With --request-log every recorded request is also appended to the file, one JSON line each, so
 // that the requests of whole test runs can be compared.
 // It ends when its standard input closes (the test that started it is gone) or on SIGTERM.
@@ -29,7 +30,8 @@ const { Script } = require('./lib/script');
 const { CloudService } = require('./lib/service');
 const { createControlHandler } = require('./lib/control');
 const { createProxyHandler } = require('./lib/proxy');
-const { readBody, send } = require('./lib/http');
+const { createWebHandler } = require('./lib/web');
+const { readBody, send, sendAnswer } = require('./lib/http');
 
 const API_BASE = '/canvas/api';
 
@@ -77,7 +79,7 @@ async function handleRest(listener, req, res) {
     cookieCounter += 1;
     const cookie = { 'Set-Cookie': `cloudsession=s${cookieCounter}; Path=/; Secure; HttpOnly` };
 
-    const rule = script.take(req.method, apiPath);
+    const rule = script.take(req.method, apiPath, listener);
     if (rule && rule.delayMs)
         await wait(rule.delayMs);
     if (rule && rule.action === 'drop') {
@@ -101,7 +103,7 @@ async function handleRest(listener, req, res) {
             bodyBase64: rule.bodyBase64 }, cookie);
         return;
     }
-    send(res, await service.handle(req, body, apiPath), cookie);
+    sendAnswer(res, await service.handle(req, body, apiPath), cookie);
 }
 
 function restServer(listener, keyFile, certFile, certificateRequired = true) {
@@ -132,12 +134,14 @@ async function main() {
     const content = restServer('content', 'server.key', 'server.crt', false);
     const control = http.createServer(createControlHandler({ recorder, script, service, proxySettings }));
     const proxy = http.createServer(createProxyHandler({ recorder, settings: proxySettings }));
+    const web = http.createServer(createWebHandler({ recorder, script, stalled }));
     const ports = {
         rest: await listen(rest),
         untrusted: await listen(untrusted),
         content: await listen(content),
         control: await listen(control),
         proxy: await listen(proxy),
+        web: await listen(web),
     };
 
     const stop = () => {

@@ -11,6 +11,7 @@ const { readBody, parseJson, send } = require('./http');
 //   POST   /hubs                adds or replaces a hub {serialNumber, password, hubId, hubName}
 //   POST   /tokens              issues a token for {serialNumber} without a sign-in: {token}
 //   POST   /config              {tokenDuration, proxyUser, proxyPassword, previewHost, feedbackFileLimit}
+//   POST   /release             publishes a release of the release service (releases.js); {} none
 //   GET    /state               the service's data (files by length and SHA-256)
 //   POST   /reset               back to the start state: no requests, rules or data
 function createControlHandler({ recorder, script, service, proxySettings }) {
@@ -37,6 +38,7 @@ function createControlHandler({ recorder, script, service, proxySettings }) {
                     proxySettings[key] = input[key];
             return {};
         },
+        'POST /release': (input) => { service.setRelease(input); return {}; },
         'GET /state': () => service.model.dump(),
         'POST /reset': () => {
             recorder.clear();

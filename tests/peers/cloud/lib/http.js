@@ -38,8 +38,32 @@ function send(res, answer, extraHeaders = {}) {
     res.end(payload);
 }
 
+// Writes an answer; one with throttleBytesPerSecond declares its whole length and then sends
+// its body a slice every 100 ms at that pace, until done or the client goes away.
+function sendAnswer(res, answer, extraHeaders = {}) {
+    if (!answer.throttleBytesPerSecond) {
+        send(res, answer, extraHeaders);
+        return;
+    }
+    const payload = Buffer.isBuffer(answer.body) ? answer.body : Buffer.from(String(answer.body || ''), 'utf8');
+    res.writeHead(answer.status, { ...extraHeaders, ...(answer.headers || {}), 'Content-Length': String(payload.length) });
+    const slice = Math.max(1, Math.floor(answer.throttleBytesPerSecond / 10));
+    let offset = 0;
+    const timer = setInterval(() => {
+        if (res.destroyed || offset >= payload.length) {
+            clearInterval(timer);
+            if (!res.destroyed)
+                res.end();
+            return;
+        }
+        res.write(payload.subarray(offset, offset + slice));
+        offset += slice;
+    }, 100);
+    res.on('close', () => clearInterval(timer));
+}
+
 function hasHeader(headers, name) {
     return Object.keys(headers).some((key) => key.toLowerCase() === name);
 }
 
-module.exports = { readBody, parseJson, send };
+module.exports = { readBody, parseJson, send, sendAnswer };

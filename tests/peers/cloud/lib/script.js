@@ -9,7 +9,8 @@
 //     delayMs: 0,                                 wait before acting
 //     action: "respond" | "drop" | "stall" | "truncate" | "pass",
 //     status: 200, headers: {...}, body: "text" | json: {...} | bodyBase64: "...",
-//     truncateAt: 0 }
+//     truncateAt: 0,
+//     listener: "web" }                          rules of the plain web listener say so
 //
 // "drop" closes the connection without an answer once the request is read (each request that
 // reaches the stand-in is recorded, so a test can count them), "stall" never answers,
@@ -25,8 +26,8 @@ class Script {
         this.rules.push({ ...rule, times, action: rule.action || 'respond' });
     }
 
-    take(method, path) {
-        const index = this.rules.findIndex((rule) => matches(rule, method, path));
+    take(method, path, listener) {
+        const index = this.rules.findIndex((rule) => matches(rule, method, path, listener));
         if (index < 0)
             return null;
         const rule = this.rules[index];
@@ -43,7 +44,9 @@ class Script {
     }
 }
 
-function matches(rule, method, path) {
+function matches(rule, method, path, listener) {
+    if ((rule.listener === 'web') !== (listener === 'web'))
+        return false;
     if (rule.method && rule.method.toUpperCase() !== method.toUpperCase())
         return false;
     if (rule.path !== undefined && rule.path !== path)

@@ -5,7 +5,7 @@ const { CloudModel } = require('./model');
 const { Router, splitPath } = require('./router');
 
 const API_BASE = '/canvas/api';
-const FAMILIES = ['./login', './workspaces', './boards', './items', './files', './sharing'];
+const FAMILIES = ['./login', './workspaces', './boards', './items', './files', './sharing', './releases'];
 
 // The cloud service as the hub sees it: hubs with their credentials, API tokens, and the
 // endpoints under the API base. Endpoint families register their routes on the service's router.
@@ -29,6 +29,7 @@ class CloudService {
         this.feedbackFileLimit = 20 * 1024 * 1024;
         this.addHub({ serialNumber: 'TSY-TEST-0001', password: 'test-password', hubId: 'hub-test-1', hubName: 'Test hub' });
         this.addHub({ serialNumber: 'TSY-TEST-0002', password: 'second-password', hubId: 'hub-test-2', hubName: 'Second hub' });
+        this.release = null;
     }
 
     // The page image the service renders: the same bytes for the same page every time.

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "network/NetworkAccessManager.h"
+#include "network/rest/ClientSettings.h"
+#include "network/rest/ServiceTls.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class AppConfiguration;
+class QNetworkReply;
+class QNetworkRequest;
+
+// The client of the cloud back end's release and hub service, on the REST client's base URL and
+// with its TLS (the server verified, the hub's certificate to the service's origin only): the
+// update information of this version, the installer download and the hub's renaming. Each
+// outcome is a signal.
+//
+// A download is written to the temporary folder as it arrives and kept only when its bytes
+// match the MD5 digest the update information stated; the API token goes with it only to the
+// service's origin. An error reported during a download also ends it.
+class HubServiceAPI : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum ApiError {
+        Succeed = 0,
+        Timeout = 1,
+        UnexpectedStatusCode = 2,
+        BadRequest = 3,
+        Unauthorized = 5,
+        NotAcceptable = 7,
+        TokenMismatch = 10,
+        UnexistentVersion = 11,
+        DownloadInProgress = 12,
+        NotFound = 13,
+        TokenNotValid = 18,
+        // The downloaded bytes are not those the update information stated.
+        DigestMismatch = 19,
+        // The download could not be written to the temporary folder.
+        SaveFailed = 20,
+    };
+    Q_ENUM(ApiError)
+
+    // What the client needs of the deployment.
+    struct Settings
+    {
+        Plovant::ClientSettings client; // base URL, TLS material, transfer time-out
+        QString channel;                // "X-Release-Channel"
+        QString serialNumber;           // "X-Serial-Number"
+        QString machineId;              // "X-KQ-Device-Id"
+        QByteArray tokenKey;            // the client-token key, 16 bytes
+
+        static Settings fromConfiguration(const AppConfiguration& configuration);
+    };
+
+    static constexpr int requestTimeoutMs = 15000;
+    static const char* const applicationId;
+
+    explicit HubServiceAPI(const Settings& settings, QObject* parent = nullptr);
+    ~HubServiceAPI() override;
+
+    void updateInfo();
+    void updateInfoOem();
+    // md5Sum: the digest the update information stated for this download.
+    void downloadReceiver(const QString& downloadUrl, const QString& versionTag, const QString& md5Sum, const QString& apiToken);
+    void cancelDownloadReceiver();
+    bool isDownloading() const { return !m_downloadReply.isNull(); }
+    void uploadHubName(const QString& name, const QString& apiToken);
+
+    QString updateInfoUrl() const { return m_updateInfoUrl; }
+
+    // The fixed end of an installer's file name, and the folder downloads go to.
+    static QString installerFileName();
+    static QString temporaryFolder();
+    // The lower-case hexadecimal MD5 of a file; empty when it cannot be read.
+    static QString fileDigest(const QString& path);
+
+signals:
+    void noUpdateAvailable();
+    void updateAvailable(const QString& downloadUrl, int downloadSize, const QString& md5Sum, int appVersionCode,
+                         const QString& appVersionTag, const QString& updateMethod, const QString& releasesNotes, bool forced);
+    void updateInfoError(HubServiceAPI::ApiError error);
+    void receiverDownloaded(const QString& filePath);
+    void downloadReceiverError(HubServiceAPI::ApiError error);
+    void downloadReceiverProgress(qlonglong bytesReceived, qlonglong bytesTotal);
+    void downloadReceiverCanceled();
+    void hubNameSucceed(const QString& hubName);
+    void hubNameError(HubServiceAPI::ApiError error, int code);
+
+public slots:
+#ifdef Q_MOC_RUN
+    void onReachabilityChanged(NetworkAccessibility status);
+#else
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    void onReachabilityChanged(NetworkAccessibility status);
+    QT_WARNING_POP
+#endif
+
+private:
+    void _sendUpdateInfo();
+    void _updateInfoFinished(QNetworkReply* reply);
+    void _downloadData();
+    void _downloadFinished();
+    void _endDownload();
+    void _hubNameFinished(QNetworkReply* reply);
+    void _setCommonHeaders(QNetworkRequest& request);
+    QString _clientToken(const QString& text) const;
+    void _resetCookies();
+
+    Settings m_settings;
+    NetworkAccessManager* m_manager = nullptr;
+    Plovant::ServiceTls m_tls;
+    QString m_baseUrl;
+    QString m_updateInfoUrl;
+
+    QPointer<QNetworkReply> m_downloadReply;
+    QString m_downloadVersion;
+    QString m_expectedDigest;
+    std::unique_ptr<QFile> m_downloadFile;
+    QCryptographicHash m_downloadHash { QCryptographicHash::Md5 };
+    bool m_downloadCanceled = false;
+    bool m_downloadErrorReported = false;
+    bool m_downloadWriteFailed = false;
+};

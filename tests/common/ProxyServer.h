@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A real proxy on a free loopback port for the tests (tests/peers/proxies): Debian's tinyproxy
+// as the HTTP proxy, optionally asking for Basic credentials, or Dante's danted as the SOCKS5
+// proxy. Both resolve the names given with addHost to 127.0.0.1 (the hub sends names, never
+// loopback addresses, through a proxy) and write what they forward to a log the test reads.
+// The proxy ends with this object, or by itself when the test process is gone.
+class ProxyServer
+{
+public:
+    enum class Kind { Http, Socks5 };
+
+    explicit ProxyServer(Kind kind);
+    ~ProxyServer();
+    ProxyServer(const ProxyServer&) = delete;
+    ProxyServer& operator=(const ProxyServer&) = delete;
+
+    // Before start: the HTTP proxy then answers 407 without these Basic credentials.
+    void requireCredentials(const QString& user, const QString& password);
+    void addHost(const QString& name);
+
+    bool start();
+    void stop();
+    bool isRunning() const;
+    QString errorText() const { return m_error; }
+
+    quint16 port() const { return m_port; }
+    QByteArray log() const;
+    // Runs the event loop until the log holds the text.
+    bool waitForLog(const QByteArray& text, int timeoutMs = 10000) const;
+
+    // Whether this machine has the programs and lets them run in a namespace of their own.
+    static bool available(Kind kind, QString* why);
+
+private:
+    bool _writeConfiguration();
+
+    Kind m_kind;
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    quint16 m_port = 0;
+    QString m_user;
+    QString m_password;
+    QStringList m_hosts;
+    QString m_error;
+};

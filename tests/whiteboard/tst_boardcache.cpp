@@ -1,0 +1,133 @@
+#include "tests/common/TestEnvironment.h"
+#include "tests/whiteboard/MixedBoard.h"
+#include "whiteboard/items/BoardCache.h"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+bool close(QRgb pixel, const QColor& expected, int tolerance = 6)
+{
+    return std::abs(qRed(pixel) - expected.red()) <= tolerance && std::abs(qGreen(pixel) - expected.green()) <= tolerance
+        && std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
+}
+
+QQuickItem* effectOf(BoardCache* cache)
+{
+    for (QQuickItem* child : cache->childItems()) {
+        if (child != cache->storedLayer() && child != cache->liveLayer())
+            return child;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestBoardCache : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->setColor(Qt::white);
+        m_window->resize(400, 300);
+        m_cache = new BoardCache(m_window->contentItem());
+        m_cache->setSize(QSizeF(400, 300));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+    }
+
+    void panningWithinTheMarginKeepsTheCache()
+    {
+        // Shapes all around the view, so that the margin is cached.
+        ShapeFactory::getInstance().createItem(MixedBoard::twoPoint<LineModel>({ -300, -300 }, { 800, 700 }, Qt::black, 2),
+                                               m_cache->storedLayer());
+        m_cache->setView(QRectF(0, 0, 400, 300), 1.0);
+        QCOMPARE(m_cache->refreshCount(), 1);
+        QCOMPARE(m_cache->cachedRect(), QRectF(-100, -75, 600, 450));
+        m_cache->setView(QRectF(60, 40, 400, 300), 1.0);
+        m_cache->setView(QRectF(-90, -70, 400, 300), 1.0);
+        QCOMPARE(m_cache->refreshCount(), 1);
+        // Out of the cached area: at once, around the new view.
+        m_cache->setView(QRectF(150, 0, 400, 300), 1.0);
+        QCOMPARE(m_cache->refreshCount(), 2);
+        QCOMPARE(m_cache->cachedRect(), QRectF(50, -75, 600, 450));
+        QQuickItem* effect = effectOf(m_cache);
+        QCOMPARE(effect->property("sourceRect").toRectF(), m_cache->cachedRect());
+        QCOMPARE(effect->position(), QPointF(50, -75));
+        QCOMPARE(effect->property("textureSize").toSize(), QSize(600, 450));
+    }
+
+    void emptyBoardCachesOnlyTheView()
+    {
+        m_cache->setView(QRectF(0, 0, 400, 300), 1.0);
+        QCOMPARE(m_cache->cachedRect(), QRectF(0, 0, 400, 300));
+        // A shape just beside the view widens the cached area to it, no further.
+        ShapeFactory::getInstance().createItem(MixedBoard::twoPoint<RectangleModel>({ 420, 100 }, { 460, 140 }, Qt::black, 2),
+                                               m_cache->storedLayer());
+        m_cache->setView(QRectF(-1, 0, 400, 300), 1.0);
+        // Its frame reaches 36 beyond its corner: to x = 496.
+        QCOMPARE(m_cache->cachedRect(), QRectF(QPointF(-1, 0), QPointF(496, 300)));
+    }
+
+    void zoomRendersAgainOnceItHasSettled()
+    {
+        ShapeFactory::getInstance().createItem(MixedBoard::twoPoint<LineModel>({ -300, -300 }, { 800, 700 }, Qt::black, 2),
+                                               m_cache->storedLayer());
+        m_cache->setSettleDelay(40);
+        m_cache->setView(QRectF(0, 0, 400, 300), 1.0);
+        QCOMPARE(m_cache->refreshCount(), 1);
+        // A zoom in progress: the texture is scaled meanwhile.
+        m_cache->setView(QRectF(50, 40, 200, 150), 2.0);
+        m_cache->setView(QRectF(60, 45, 160, 120), 2.5);
+        QCOMPARE(m_cache->refreshCount(), 1);
+        QSignalSpy refreshed(m_cache, &BoardCache::refreshed);
+        QVERIFY(refreshed.wait(2000));
+        QCOMPARE(m_cache->refreshCount(), 2);
+        QCOMPARE(m_cache->cachedZoom(), 2.5);
+        QCOMPARE(effectOf(m_cache)->property("textureSize").toSize(), QSize(600, 450));
+    }
+
+    void textureStaysWithinWhatAGpuTakes()
+    {
+        m_cache->setView(QRectF(0, 0, 40000, 30000), 1.0);
+        const QSize pixels = effectOf(m_cache)->property("textureSize").toSize();
+        QVERIFY(pixels.width() <= BoardCache::maxTextureSide && pixels.height() <= BoardCache::maxTextureSide);
+        QCOMPARE(pixels.width(), BoardCache::maxTextureSide);
+    }
+
+    void aChangedShapeIsDrawnAnew()
+    {
+        m_cache->setView(QRectF(0, 0, 400, 300), 1.0);
+        IShape* shape = ShapeFactory::getInstance().createItem(
+            MixedBoard::twoPoint<RectangleModel>({ 50, 50 }, { 150, 150 }, Qt::black, 2, QColor(200, 0, 0)), m_cache->storedLayer());
+        QTRY_VERIFY(close(m_window->grabWindow().pixel(100, 100), QColor(200, 0, 0)));
+        shape->setBrushColor(QColor(0, 0, 200));
+        QTRY_VERIFY(close(m_window->grabWindow().pixel(100, 100), QColor(0, 0, 200)));
+        // What is live draws above the cache.
+        ShapeFactory::getInstance().createItem(MixedBoard::twoPoint<RectangleModel>({ 80, 80 }, { 120, 120 }, Qt::black, 2, QColor(0, 160, 0)),
+                                               m_cache->liveLayer());
+        QTRY_VERIFY(close(m_window->grabWindow().pixel(100, 100), QColor(0, 160, 0)));
+        // Without the cache the stored shapes are drawn directly, the same.
+        m_cache->setCacheEnabled(false);
+        QTRY_VERIFY(close(m_window->grabWindow().pixel(60, 100), QColor(0, 0, 200)));
+        QVERIFY(close(m_window->grabWindow().pixel(100, 100), QColor(0, 160, 0)));
+    }
+
+private:
+    std::unique_ptr<QQuickWindow> m_window;
+    BoardCache* m_cache = nullptr;
+};
+
+TESSARY_TEST_MAIN(TestBoardCache, QGuiApplication)
+#include "tst_boardcache.moc"

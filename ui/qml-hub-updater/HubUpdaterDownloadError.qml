@@ -1,0 +1,52 @@
+import QtQuick 2.15
+import "qrc:/strings.js" as Strings
+import "qrc:/qml-hub-updater/config-hub-updater.js" as UpdaterConfig
+
+// The download or the install failed: try again, or give up.
+Item {
+    id: screen
+
+    signal cancelClicked()
+    signal retryClicked()
+
+    anchors.fill: parent
+
+    HubUpdaterText {
+        objectName: "errorHeader"
+        anchors.horizontalCenter: screen.horizontalCenter
+        y: mainWindow.dp(UpdaterConfig.failed.header.top)
+        height: mainWindow.dp(UpdaterConfig.failed.header.height)
+        bold: true
+        text: qsTr(Strings.LABEL_ERROR_DOWNLOADING)
+    }
+
+    HubUpdaterText {
+        objectName: "errorBody"
+        anchors.horizontalCenter: screen.horizontalCenter
+        y: mainWindow.dp(UpdaterConfig.failed.body.top)
+        height: mainWindow.dp(UpdaterConfig.failed.body.height)
+        bold: true
+        text: qsTr(Strings.LABEL_RETRY_AGAIN)
+    }
+
+    HubUpdaterButton {
+        objectName: "cancelButton"
+        secondary: true
+        x: mainWindow.dp(UpdaterConfig.failed.cancelButton.left)
+        y: mainWindow.dp(UpdaterConfig.failed.cancelButton.top)
+        width: mainWindow.dp(UpdaterConfig.failed.cancelButton.width)
+        height: mainWindow.dp(UpdaterConfig.failed.cancelButton.height)
+        textValue: qsTr(Strings.BUTTON_CANCEL)
+        onClicked: screen.cancelClicked()
+    }
+
+    HubUpdaterButton {
+        objectName: "retryButton"
+        x: mainWindow.dp(UpdaterConfig.failed.retryButton.left)
+        y: mainWindow.dp(UpdaterConfig.failed.retryButton.top)
+        width: mainWindow.dp(UpdaterConfig.failed.retryButton.width)
+        height: mainWindow.dp(UpdaterConfig.failed.retryButton.height)
+        textValue: qsTr(Strings.BUTTON_RETRY)
+        onClicked: screen.retryClicked()
+    }
+}

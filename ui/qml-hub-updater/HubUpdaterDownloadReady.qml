@@ -1,0 +1,35 @@
+import QtQuick 2.15
+import "qrc:/strings.js" as Strings
+import "qrc:/qml-hub-updater/config-hub-updater.js" as UpdaterConfig
+
+// The release is downloaded and checked; it installs on request.
+Item {
+    id: screen
+
+    property string newVersionNumber: ""
+
+    signal installClicked()
+
+    anchors.fill: parent
+
+    HubUpdaterText {
+        objectName: "readyMessage"
+        anchors.horizontalCenter: screen.horizontalCenter
+        y: mainWindow.dp(UpdaterConfig.ready.message.top)
+        height: mainWindow.dp(UpdaterConfig.ready.message.height)
+        lineHeightMode: Text.FixedHeight
+        lineHeight: mainWindow.dp(UpdaterConfig.ready.message.lineHeight)
+        light: true
+        text: qsTr(Strings.LABEL_VERSION_READY).arg(screen.newVersionNumber)
+    }
+
+    HubUpdaterButton {
+        objectName: "installButton"
+        anchors.horizontalCenter: screen.horizontalCenter
+        y: mainWindow.dp(UpdaterConfig.ready.installButton.top)
+        width: mainWindow.dp(UpdaterConfig.ready.installButton.width)
+        height: mainWindow.dp(UpdaterConfig.ready.installButton.height)
+        textValue: qsTr(Strings.BUTTON_INSTALL_UPDATE)
+        onClicked: screen.installClicked()
+    }
+}

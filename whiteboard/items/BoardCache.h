@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QTimer>
+
+// The shapes of a board drawn through a cache, so that panning and zooming do not redraw them:
+// the stored shapes (children of storedLayer) are rendered into one texture covering the part of
+// the board in view and a margin around it where there are shapes, at the zoom they are shown at;
+// the texture follows the board's transform. Live content (strokes being drawn, selection frames, the eraser) goes into
+// liveLayer, drawn above the cache and never in it.
+//
+// The cache renders again when a stored shape changes (its nodes change), when the view leaves
+// the cached area, and once a zoom has settled (until then the texture is scaled). The board's
+// transform (pan and zoom) belongs to an ancestor of this item; it tells the cache what is in view
+// with setView. GUI thread.
+class BoardCache : public QQuickItem
+{
+    Q_OBJECT
+
+public:
+    // Share of the view added on each side of the cached area.
+    static constexpr double margin = 0.25;
+    // Largest side of the cache texture, in pixels.
+    static constexpr int maxTextureSide = 8192;
+
+    explicit BoardCache(QQuickItem* parent = nullptr);
+
+    QQuickItem* storedLayer() const { return m_stored; }
+    QQuickItem* liveLayer() const { return m_live; }
+
+    // The part of the board in view (board coordinates) and the zoom it is shown at.
+    void setView(const QRectF& visible, double zoom);
+    void setCacheEnabled(bool enabled);
+    bool cacheEnabled() const { return m_enabled; }
+    // How long a zoom must stay unchanged before the cache renders at it.
+    void setSettleDelay(int milliseconds);
+
+    QRectF cachedRect() const { return m_cachedRect; }
+    double cachedZoom() const { return m_cachedZoom; }
+    // How often the cached area or resolution changed.
+    int refreshCount() const { return m_refreshes; }
+
+signals:
+    void refreshed();
+
+protected:
+    void geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    void _refresh();
+    void _sizeLayers();
+    void _chooseFiltering();
+    // Where the stored shapes are, rotation included.
+    QRectF _contentBounds() const;
+
+    QQuickItem* m_stored;
+    QQuickItem* m_effect;
+    QQuickItem* m_live;
+    QTimer m_settle;
+    bool m_enabled = true;
+    QRectF m_visible;
+    double m_zoom = 1;
+    QRectF m_cachedRect;
+    double m_cachedZoom = 0;
+    int m_refreshes = 0;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "whiteboard/items/Shape.h"
+#include "whiteboard/shapes/OfficeDocumentModel.h"
+
+// An office document on the board: a frame that the document viewer fills; the item itself draws
+// nothing.
+class OfficeDocumentItem : public Shape<OfficeDocumentModel>
+{
+    Q_OBJECT
+    Q_PROPERTY(QString url READ url NOTIFY urlChanged)
+
+public:
+    explicit OfficeDocumentItem(QQuickItem* parent = nullptr, OfficeDocumentModel* model = nullptr);
+
+    QString url() const;
+    bool isValid() const override { return true; }
+    void createDefaultModel() override;
+    void connectModel() override;
+    // A resize ends: the item's final position and size.
+    Q_INVOKABLE void resizeFinished(const QPointF& position, const QSizeF& size, bool notifyPersistence = true);
+
+signals:
+    void urlChanged();
+};

@@ -1,0 +1,261 @@
+#include "whiteboard/painters/ShapeNodes.h"
+
+#include "whiteboard/painters/StrokeMaterial.h"
+#include "whiteboard/painters/TranslucentStrokeNode.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t shortIndexLimit = 65535;
+
+std::uint32_t grown(std::uint32_t needed, std::uint32_t current)
+{
+    return std::max(needed, current + current / 2);
+}
+
+} // namespace
+
+ShapeGeometryNode::ShapeGeometryNode()
+    : m_material(StrokeMaterial::acquire())
+{
+    setMaterial(m_material);
+    auto* geometry = new QSGGeometry(StrokeMaterial::attributes(), 0, 0, QSGGeometry::UnsignedShortType);
+    geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+    setGeometry(geometry);
+    setFlag(OwnsGeometry, true);
+}
+
+ShapeGeometryNode::~ShapeGeometryNode()
+{
+    StrokeMaterial::release(m_material);
+}
+
+void ShapeGeometryNode::setGeometryData(const GeometryData& data)
+{
+    adoptGeometry(ShapeNodes::geometryFor(data));
+}
+
+void ShapeGeometryNode::adoptGeometry(QSGGeometry* geometry)
+{
+    setGeometry(geometry);
+    m_committedVertices = std::uint32_t(geometry->vertexCount());
+    m_committedIndices = std::uint32_t(geometry->indexCount());
+    m_tailVertices = 0;
+    m_tailIndices = 0;
+    m_tail.clear();
+    markDirty(DirtyGeometry);
+}
+
+void ShapeGeometryNode::clear()
+{
+    setGeometryData(GeometryData());
+}
+
+void ShapeGeometryNode::_reserve(std::uint32_t vertices, std::uint32_t indices)
+{
+    QSGGeometry* old = geometry();
+    if (std::uint32_t(old->vertexCount()) >= vertices && std::uint32_t(old->indexCount()) >= indices
+        && (vertices <= shortIndexLimit || old->indexType() == QSGGeometry::UnsignedIntType))
+        return;
+    const std::uint32_t vertexRoom = grown(vertices, std::uint32_t(old->vertexCount()));
+    const std::uint32_t indexRoom = grown(indices, std::uint32_t(old->indexCount()));
+    const bool shortIndices = vertexRoom <= shortIndexLimit;
+    auto* geometry = new QSGGeometry(StrokeMaterial::attributes(), int(vertexRoom), int(indexRoom),
+                                     shortIndices ? QSGGeometry::UnsignedShortType : QSGGeometry::UnsignedIntType);
+    geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+    std::memcpy(geometry->vertexData(), old->vertexData(), m_committedVertices * sizeof(StrokeVertex));
+    if (shortIndices) {
+        quint16* to = geometry->indexDataAsUShort();
+        std::memcpy(to, old->indexDataAsUShort(), m_committedIndices * sizeof(quint16));
+        std::fill(to + m_committedIndices, to + indexRoom, quint16(0));
+    } else {
+        quint32* to = geometry->indexDataAsUInt();
+        if (old->indexType() == QSGGeometry::UnsignedIntType) {
+            std::memcpy(to, old->indexDataAsUInt(), m_committedIndices * sizeof(quint32));
+        } else {
+            const quint16* from = old->indexDataAsUShort();
+            for (std::uint32_t i = 0; i < m_committedIndices; ++i)
+                to[i] = from[i];
+        }
+        std::fill(to + m_committedIndices, to + indexRoom, quint32(0));
+    }
+    setGeometry(geometry);
+}
+
+void ShapeGeometryNode::appendCommitted(const GeometryData& delta)
+{
+    if (delta.vertices.empty() && delta.indices.empty())
+        return;
+    const std::uint32_t vertices = m_committedVertices + delta.vertexCount();
+    const std::uint32_t indices = m_committedIndices + std::uint32_t(delta.indices.size());
+    _reserve(vertices + m_tail.vertexCount(), indices + std::uint32_t(m_tail.indices.size()));
+    QSGGeometry* g = geometry();
+    std::memcpy(static_cast<StrokeVertex*>(g->vertexData()) + m_committedVertices, delta.vertices.data(),
+                delta.vertices.size() * sizeof(StrokeVertex));
+    if (g->indexType() == QSGGeometry::UnsignedShortType) {
+        quint16* to = g->indexDataAsUShort() + m_committedIndices;
+        for (std::uint32_t index : delta.indices)
+            *to++ = quint16(index);
+    } else {
+        std::memcpy(g->indexDataAsUInt() + m_committedIndices, delta.indices.data(), delta.indices.size() * sizeof(std::uint32_t));
+    }
+    m_committedVertices = vertices;
+    m_committedIndices = indices;
+    _writeTail();
+}
+
+void ShapeGeometryNode::setTail(const GeometryData& tail)
+{
+    m_tail = tail;
+    _reserve(m_committedVertices + m_tail.vertexCount(), m_committedIndices + std::uint32_t(m_tail.indices.size()));
+    _writeTail();
+}
+
+void ShapeGeometryNode::_writeTail()
+{
+    QSGGeometry* g = geometry();
+    std::memcpy(static_cast<StrokeVertex*>(g->vertexData()) + m_committedVertices, m_tail.vertices.data(),
+                m_tail.vertices.size() * sizeof(StrokeVertex));
+    const std::uint32_t tailIndices = std::uint32_t(m_tail.indices.size());
+    // Whatever the old tail left beyond the new one draws nothing.
+    const std::uint32_t end = std::max(m_committedIndices + m_tailIndices, m_committedIndices + tailIndices);
+    if (g->indexType() == QSGGeometry::UnsignedShortType) {
+        quint16* to = g->indexDataAsUShort();
+        for (std::uint32_t i = 0; i < tailIndices; ++i)
+            to[m_committedIndices + i] = quint16(m_tail.indices[i] + m_committedVertices);
+        std::fill(to + m_committedIndices + tailIndices, to + end, quint16(0));
+    } else {
+        quint32* to = g->indexDataAsUInt();
+        for (std::uint32_t i = 0; i < tailIndices; ++i)
+            to[m_committedIndices + i] = m_tail.indices[i] + m_committedVertices;
+        std::fill(to + m_committedIndices + tailIndices, to + end, quint32(0));
+    }
+    m_tailVertices = m_tail.vertexCount();
+    m_tailIndices = tailIndices;
+    markDirty(DirtyGeometry);
+}
+
+void PaintGeometry::addStroke(GeometryData&& geometry, const QColor& color, bool overlapFree)
+{
+    if (geometry.isEmpty())
+        return;
+    if (color.alpha() == 255 || overlapFree) {
+        addShared(std::move(geometry));
+        return;
+    }
+    PaintLayer layer;
+    layer.kind = PaintLayer::Translucent;
+    layer.geometry = std::move(geometry);
+    layer.color = color;
+    layers.push_back(std::move(layer));
+}
+
+void PaintGeometry::addShared(GeometryData&& geometry)
+{
+    if (geometry.isEmpty())
+        return;
+    if (!layers.empty() && layers.back().kind == PaintLayer::Shared) {
+        layers.back().geometry.append(geometry);
+        return;
+    }
+    PaintLayer layer;
+    layer.geometry = std::move(geometry);
+    layers.push_back(std::move(layer));
+}
+
+bool PaintGeometry::isEmpty() const
+{
+    return layers.empty();
+}
+
+std::size_t PaintGeometry::vertexCount() const
+{
+    std::size_t count = 0;
+    for (const PaintLayer& layer : layers)
+        count += layer.geometry.vertices.size();
+    return count;
+}
+
+void PaintGeometry::prepare()
+{
+    for (PaintLayer& layer : layers) {
+        if (layer.kind != PaintLayer::Shared || layer.prepared)
+            continue;
+        layer.prepared.reset(ShapeNodes::geometryFor(layer.geometry));
+        layer.geometry = GeometryData();
+    }
+}
+
+namespace ShapeNodes {
+
+QSGGeometry* geometryFor(const GeometryData& data)
+{
+    const bool shortIndices = data.vertexCount() <= shortIndexLimit;
+    auto* geometry = new QSGGeometry(StrokeMaterial::attributes(), int(data.vertices.size()), int(data.indices.size()),
+                                     shortIndices ? QSGGeometry::UnsignedShortType : QSGGeometry::UnsignedIntType);
+    geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+    if (!data.vertices.empty())
+        std::memcpy(geometry->vertexData(), data.vertices.data(), data.vertices.size() * sizeof(StrokeVertex));
+    if (shortIndices) {
+        quint16* indices = geometry->indexDataAsUShort();
+        for (std::size_t i = 0; i < data.indices.size(); ++i)
+            indices[i] = quint16(data.indices[i]);
+    } else if (!data.indices.empty()) {
+        std::memcpy(geometry->indexDataAsUInt(), data.indices.data(), data.indices.size() * sizeof(std::uint32_t));
+    }
+    return geometry;
+}
+
+QSGNode* update(QSGNode* root, PaintGeometry& paint)
+{
+    if (!root)
+        root = new QSGNode;
+    QSGNode* child = root->firstChild();
+    for (PaintLayer& layer : paint.layers) {
+        QSGNode* next = child ? child->nextSibling() : nullptr;
+        if (layer.kind == PaintLayer::Shared) {
+            auto* node = dynamic_cast<ShapeGeometryNode*>(child);
+            if (!node) {
+                node = new ShapeGeometryNode;
+                if (child)
+                    root->insertChildNodeBefore(node, child);
+                else
+                    root->appendChildNode(node);
+                if (child) {
+                    root->removeChildNode(child);
+                    delete child;
+                }
+            }
+            if (layer.prepared)
+                node->adoptGeometry(layer.prepared.release());
+            else
+                node->setGeometryData(layer.geometry);
+        } else {
+            auto* node = dynamic_cast<TranslucentStrokeNode*>(child);
+            if (!node) {
+                node = new TranslucentStrokeNode;
+                if (child)
+                    root->insertChildNodeBefore(node, child);
+                else
+                    root->appendChildNode(node);
+                if (child) {
+                    root->removeChildNode(child);
+                    delete child;
+                }
+            }
+            node->setGeometry(layer.geometry, layer.color);
+        }
+        child = next;
+    }
+    while (child) {
+        QSGNode* next = child->nextSibling();
+        root->removeChildNode(child);
+        delete child;
+        child = next;
+    }
+    return root;
+}
+
+} // namespace ShapeNodes
