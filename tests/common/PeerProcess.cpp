@@ -6,9 +6,12 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtDebug>
+
+#include <algorithm>
 
 PeerProcess::PeerProcess(int stopGraceMs)
     : m_stopGraceMs(stopGraceMs)
@@ -18,6 +21,14 @@ PeerProcess::PeerProcess(int stopGraceMs)
 PeerProcess::~PeerProcess()
 {
     stop();
+}
+
+quint16 PeerProcess::freePort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return server.serverPort();
 }
 
 QString PeerProcess::nodeProgram()
@@ -65,6 +76,22 @@ bool PeerProcess::start(const QString& script, const QStringList& arguments, con
     }
     m_error = QStringLiteral("the peer did not get ready: ") + QString::fromUtf8(output);
     stop();
+    return false;
+}
+
+bool PeerProcess::waitForPorts(std::initializer_list<quint16> ports, int timeoutMs) const
+{
+    const auto accepts = [](quint16 port) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        return socket.waitForConnected(200);
+    };
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && isRunning()) {
+        if (std::all_of(ports.begin(), ports.end(), accepts))
+            return true;
+        QThread::msleep(50);
+    }
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 
 // A test peer of tests/peers/, started by the test itself: a program that ends when its
 // standard input closes, so that it never outlives the test process that started it, even one
@@ -29,6 +30,9 @@ public:
     // Starts the program (name: what the error text calls it), its standard input kept open.
     bool launch(const QString& program, const QStringList& arguments, const QString& name,
                 QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel);
+    // For a launched program: waits until it accepts connections on every port; false when it
+    // ends first or the time runs out.
+    bool waitForPorts(std::initializer_list<quint16> ports, int timeoutMs = 20000) const;
     // Closes its standard input and waits for it to end (then terminates it, then kills it).
     void stop();
     // Ends it at once, as a crash would: no goodbye to anyone.
@@ -51,6 +55,10 @@ public:
     // A test PKI under the build tree, made once by "sh makeScript folder arguments...", which
     // writes folder/complete last. True when it is there.
     static bool ensurePki(const QString& makeScript, const QString& folder, const QStringList& arguments = {});
+
+    // A loopback port that was free a moment ago, for a program that takes its ports from its
+    // configuration.
+    static quint16 freePort();
 
     // "node", or $TESSARY_NODE.
     static QString nodeProgram();

@@ -2,13 +2,9 @@
 
 #include "tests/common/TestEnvironment.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 #include <QUuid>
 #include <QtDebug>
 
@@ -19,21 +15,6 @@ namespace {
 QString peerFolder()
 {
     return sourceTree() + QStringLiteral("/tests/peers/prosody");
-}
-
-quint16 freePort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return server.serverPort();
-}
-
-bool accepts(quint16 port)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(200);
 }
 
 QString luaString(const QString& text)
@@ -138,8 +119,8 @@ bool ProsodyServer::start(Certificate certificate)
         m_error = QStringLiteral("no XMPP test PKI");
         return false;
     }
-    m_clientPort = freePort();
-    m_componentPort = freePort();
+    m_clientPort = PeerProcess::freePort();
+    m_componentPort = PeerProcess::freePort();
     if (!m_clientPort || !m_componentPort || !_writeConfiguration(certificate)) {
         m_error = QStringLiteral("cannot prepare the server's configuration");
         return false;
@@ -151,12 +132,8 @@ bool ProsodyServer::start(Certificate certificate)
         m_error = m_process.errorText();
         return false;
     }
-    QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired() && isRunning()) {
-        if (accepts(m_clientPort) && accepts(m_componentPort))
-            return true;
-        QThread::msleep(50);
-    }
+    if (m_process.waitForPorts({ m_clientPort, m_componentPort }))
+        return true;
     m_error = QStringLiteral("prosody did not get ready: ")
         + QString::fromUtf8(readWholeLog(m_folder.path() + QStringLiteral("/prosody.out")));
     stop();
