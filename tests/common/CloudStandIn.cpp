@@ -112,16 +112,6 @@ bool CloudStandIn::start()
     return true;
 }
 
-void CloudStandIn::stop()
-{
-    m_process.stop();
-}
-
-bool CloudStandIn::isRunning() const
-{
-    return m_process.isRunning();
-}
-
 QString CloudStandIn::baseUrl() const
 {
     return QStringLiteral("https://127.0.0.1:%1/canvas/api").arg(m_restPort);

@@ -53,8 +53,8 @@ public:
     ~CloudStandIn();
 
     bool start();
-    void stop();
-    bool isRunning() const;
+    void stop() { m_process.stop(); }
+    bool isRunning() const { return m_process.isRunning(); }
     QString errorText() const { return m_error; }
 
     // "https://127.0.0.1:<port>/canvas/api"

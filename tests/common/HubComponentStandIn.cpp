@@ -31,16 +31,6 @@ bool HubComponentStandIn::start(const ProsodyServer& server, const QString& hubN
     return false;
 }
 
-void HubComponentStandIn::stop()
-{
-    m_process.stop();
-}
-
-bool HubComponentStandIn::isRunning() const
-{
-    return m_process.isRunning();
-}
-
 QJsonValue HubComponentStandIn::control(const QByteArray& verb, const QByteArray& path, const QJsonValue& body)
 {
     // A push of many stanzas takes its time.

@@ -23,8 +23,8 @@ public:
 
     // hubNamespace: the namespace of the "hub" wrapper.
     bool start(const ProsodyServer& server, const QString& hubNamespace);
-    void stop();
-    bool isRunning() const;
+    void stop() { m_process.stop(); }
+    bool isRunning() const { return m_process.isRunning(); }
     QString errorText() const { return m_error; }
 
     // The hub directory: where get-hub-jid finds a hub.

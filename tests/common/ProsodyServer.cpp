@@ -146,16 +146,6 @@ QByteArray ProsodyServer::readWholeLog(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll().right(4000) : QByteArray();
 }
 
-void ProsodyServer::stop()
-{
-    m_process.stop();
-}
-
-bool ProsodyServer::isRunning() const
-{
-    return m_process.isRunning();
-}
-
 qint64 ProsodyServer::_serverPid() const
 {
     QFile file(m_folder.path() + QStringLiteral("/prosody.pid"));

@@ -27,8 +27,8 @@ public:
     // Accounts can be added before or after the start.
     bool addAccount(const QString& user, const QString& password);
     bool start(Certificate certificate = Certificate::Valid);
-    void stop();
-    bool isRunning() const;
+    void stop() { m_process.stop(); }
+    bool isRunning() const { return m_process.isRunning(); }
     QString errorText() const { return m_error; }
 
     // Freezes and thaws the server process: the connection stays open but nothing answers.

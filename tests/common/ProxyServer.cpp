@@ -128,16 +128,6 @@ bool ProxyServer::start()
     return false;
 }
 
-void ProxyServer::stop()
-{
-    m_process.stop();
-}
-
-bool ProxyServer::isRunning() const
-{
-    return m_process.isRunning();
-}
-
 QByteArray ProxyServer::log() const
 {
     QFile file(m_folder.filePath(QStringLiteral("proxy.log")));

@@ -27,8 +27,8 @@ public:
     void addHost(const QString& name);
 
     bool start();
-    void stop();
-    bool isRunning() const;
+    void stop() { m_process.stop(); }
+    bool isRunning() const { return m_process.isRunning(); }
     QString errorText() const { return m_error; }
 
     quint16 port() const { return m_port; }
