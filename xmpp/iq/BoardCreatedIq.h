@@ -1,6 +1,7 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 #include <QList>
@@ -9,7 +10,8 @@ namespace xmpp::iq {
 
 // "board-created": a new board with the order of all boards in "boards". Never sent by a hub, so
 // it keeps the wrapper-only writer.
-class BoardCreatedIq : public KindIq<HubIq, BoardCreatedIq, Written::WrapperOnly>
+class BoardCreatedIq : public KindIq<HubIq, BoardCreatedIq, Written::WrapperOnly>,
+                       public WorkspaceIdField, public BoardIdField, public HubInfoField
 {
 public:
     BoardCreatedIq()
@@ -17,16 +19,10 @@ public:
     {
     }
 
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-    QString boardId() const { return m_boardId; }
-    void setBoardId(const QString& boardId) { m_boardId = boardId; }
     QString boardName() const { return m_boardName; }
     void setBoardName(const QString& boardName) { m_boardName = boardName; }
     QList<BoardOrder> boards() const { return m_boards; }
     void setBoards(const QList<BoardOrder>& boards) { m_boards = boards; }
-    HubInfo hubInfo() const { return m_hubInfo; }
-    void setHubInfo(const HubInfo& hubInfo) { m_hubInfo = hubInfo; }
 
     static bool isBoardCreatedIq(const QDomElement& iq)
     {
@@ -45,11 +41,8 @@ private:
         io(self.m_hubInfo);
     }
 
-    QString m_workspaceId;
-    QString m_boardId;
     QString m_boardName;
     QList<BoardOrder> m_boards;
-    HubInfo m_hubInfo;
 };
 
 } // namespace xmpp::iq

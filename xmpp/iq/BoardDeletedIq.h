@@ -1,6 +1,7 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 #include <QList>
@@ -9,7 +10,8 @@ namespace xmpp::iq {
 
 // "board-deleted": a board removed, with the order of the remaining boards in "boards". Never sent
 // by a hub, so it keeps the wrapper-only writer.
-class BoardDeletedIq : public KindIq<HubIq, BoardDeletedIq, Written::WrapperOnly>
+class BoardDeletedIq : public KindIq<HubIq, BoardDeletedIq, Written::WrapperOnly>,
+                       public WorkspaceIdField, public BoardIdField, public HubInfoField
 {
 public:
     BoardDeletedIq()
@@ -17,14 +19,8 @@ public:
     {
     }
 
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-    QString boardId() const { return m_boardId; }
-    void setBoardId(const QString& boardId) { m_boardId = boardId; }
     QList<BoardOrder> boards() const { return m_boards; }
     void setBoards(const QList<BoardOrder>& boards) { m_boards = boards; }
-    HubInfo hubInfo() const { return m_hubInfo; }
-    void setHubInfo(const HubInfo& hubInfo) { m_hubInfo = hubInfo; }
 
     static bool isBoardDeletedIq(const QDomElement& iq)
     {
@@ -42,10 +38,7 @@ private:
         io(self.m_hubInfo);
     }
 
-    QString m_workspaceId;
-    QString m_boardId;
     QList<BoardOrder> m_boards;
-    HubInfo m_hubInfo;
 };
 
 } // namespace xmpp::iq

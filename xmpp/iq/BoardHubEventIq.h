@@ -1,22 +1,16 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // A hub opened or closed a board: the workspace, the board and that hub. Never sent by a hub,
 // so it keeps the wrapper-only writer.
-class BoardHubEventIq : public KindIq<HubIq, BoardHubEventIq, Written::WrapperOnly>
+class BoardHubEventIq : public KindIq<HubIq, BoardHubEventIq, Written::WrapperOnly>,
+                        public WorkspaceIdField, public BoardIdField, public HubInfoField
 {
-public:
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-    QString boardId() const { return m_boardId; }
-    void setBoardId(const QString& boardId) { m_boardId = boardId; }
-    HubInfo hubInfo() const { return m_hubInfo; }
-    void setHubInfo(const HubInfo& hubInfo) { m_hubInfo = hubInfo; }
-
 protected:
     explicit BoardHubEventIq(const char* element)
         : KindIq(element, QXmppIq::Get)
@@ -34,10 +28,6 @@ private:
         io("board-id", self.m_boardId);
         io(self.m_hubInfo);
     }
-
-    QString m_workspaceId;
-    QString m_boardId;
-    HubInfo m_hubInfo;
 };
 
 } // namespace xmpp::iq

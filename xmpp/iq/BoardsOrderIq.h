@@ -1,6 +1,7 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 #include <QList>
@@ -9,7 +10,8 @@ namespace xmpp::iq {
 
 // "boards-order-updated": the new order of a workspace's boards, on behalf of the hub in
 // "hub-info". Never sent by a hub, so it keeps the wrapper-only writer.
-class BoardsOrderIq : public KindIq<HubIq, BoardsOrderIq, Written::WrapperOnly>
+class BoardsOrderIq : public KindIq<HubIq, BoardsOrderIq, Written::WrapperOnly>,
+                      public WorkspaceIdField, public HubInfoField
 {
 public:
     BoardsOrderIq()
@@ -17,12 +19,8 @@ public:
     {
     }
 
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
     QList<BoardOrder> boards() const { return m_boards; }
     void setBoards(const QList<BoardOrder>& boards) { m_boards = boards; }
-    HubInfo hubInfo() const { return m_hubInfo; }
-    void setHubInfo(const HubInfo& hubInfo) { m_hubInfo = hubInfo; }
 
     static bool isBoardsOrderIq(const QDomElement& iq)
     {
@@ -39,9 +37,7 @@ private:
         io(self.m_hubInfo);
     }
 
-    QString m_workspaceId;
     QList<BoardOrder> m_boards;
-    HubInfo m_hubInfo;
 };
 
 } // namespace xmpp::iq

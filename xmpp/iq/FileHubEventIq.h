@@ -1,22 +1,16 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // A hub opened or closed a file: the workspace, the file and that hub. Never sent by a hub, so
 // it keeps the wrapper-only writer.
-class FileHubEventIq : public KindIq<HubIq, FileHubEventIq, Written::WrapperOnly>
+class FileHubEventIq : public KindIq<HubIq, FileHubEventIq, Written::WrapperOnly>,
+                       public WorkspaceIdField, public FileUuidField, public HubInfoField
 {
-public:
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-    QString fileUuid() const { return m_fileUuid; }
-    void setFileUuid(const QString& fileUuid) { m_fileUuid = fileUuid; }
-    HubInfo hubInfo() const { return m_hubInfo; }
-    void setHubInfo(const HubInfo& hubInfo) { m_hubInfo = hubInfo; }
-
 protected:
     explicit FileHubEventIq(const char* element)
         : KindIq(element, QXmppIq::Get)
@@ -34,10 +28,6 @@ private:
         io("file-uuid", self.m_fileUuid);
         io(self.m_hubInfo);
     }
-
-    QString m_workspaceId;
-    QString m_fileUuid;
-    HubInfo m_hubInfo;
 };
 
 } // namespace xmpp::iq

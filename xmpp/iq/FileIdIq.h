@@ -1,20 +1,16 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // The file events that name a workspace and a file only: deleted, preview updated and preview
 // failed. Never sent by a hub, so they keep the wrapper-only writer.
-class FileIdIq : public KindIq<HubIq, FileIdIq, Written::WrapperOnly>
+class FileIdIq : public KindIq<HubIq, FileIdIq, Written::WrapperOnly>,
+                 public WorkspaceIdField, public FileUuidField
 {
-public:
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-    QString fileUuid() const { return m_fileUuid; }
-    void setFileUuid(const QString& fileUuid) { m_fileUuid = fileUuid; }
-
 protected:
     explicit FileIdIq(const char* element)
         : KindIq(element, QXmppIq::Get)
@@ -31,9 +27,6 @@ private:
         io("workspace-id", self.m_workspaceId);
         io("file-uuid", self.m_fileUuid);
     }
-
-    QString m_workspaceId;
-    QString m_fileUuid;
 };
 
 } // namespace xmpp::iq

@@ -1,17 +1,16 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // A file of a workspace was created or replaced: the workspace, the time and the file as its
 // "file-info" child describes it. Never sent by a hub, so it keeps the wrapper-only writer.
-class FileInfoEventIq : public KindIq<HubIq, FileInfoEventIq, Written::WrapperOnly>
+class FileInfoEventIq : public KindIq<HubIq, FileInfoEventIq, Written::WrapperOnly>, public WorkspaceIdField
 {
 public:
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
     qint64 creationTs() const { return m_creationTs; }
     void setCreationTs(qint64 creationTs) { m_creationTs = creationTs; }
     QString uuid() const { return m_uuid; }
@@ -53,7 +52,6 @@ private:
         });
     }
 
-    QString m_workspaceId;
     qint64 m_creationTs = 0;
     QString m_uuid;
     QString m_name;

@@ -1,21 +1,17 @@
 #pragma once
 
 #include "xmpp/iq/HubSignalingIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // The file invitation and presentation kinds between two hubs: the sender's hub name and the
 // workspace, id and name of the file, all four required.
-class FilePresentationIq : public KindIq<HubSignalingIq, FilePresentationIq>
+class FilePresentationIq : public KindIq<HubSignalingIq, FilePresentationIq>,
+                           public HubNameField, public WorkspaceIdField, public FileUuidField
 {
 public:
-    QString hubName() const { return m_hubName; }
-    void setHubName(const QString& hubName) { m_hubName = hubName; }
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-    QString fileUuid() const { return m_fileUuid; }
-    void setFileUuid(const QString& fileUuid) { m_fileUuid = fileUuid; }
     QString fileName() const { return m_fileName; }
     void setFileName(const QString& fileName) { m_fileName = fileName; }
 
@@ -38,9 +34,6 @@ private:
         io("file-name", self.m_fileName);
     }
 
-    QString m_hubName;
-    QString m_workspaceId;
-    QString m_fileUuid;
     QString m_fileName;
 };
 

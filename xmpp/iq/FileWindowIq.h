@@ -1,20 +1,16 @@
 #pragma once
 
 #include "xmpp/iq/HubSignalingIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // A hub opening or closing its window of a file tells the other hub on the board: the workspace
 // and the file, no hub name.
-class FileWindowIq : public KindIq<HubSignalingIq, FileWindowIq>
+class FileWindowIq : public KindIq<HubSignalingIq, FileWindowIq>,
+                     public WorkspaceIdField, public FileUuidField
 {
-public:
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-    QString fileUuid() const { return m_fileUuid; }
-    void setFileUuid(const QString& fileUuid) { m_fileUuid = fileUuid; }
-
 protected:
     using KindIq::KindIq;
 
@@ -31,9 +27,6 @@ private:
         io("workspace-id", self.m_workspaceId);
         io("file-uuid", self.m_fileUuid);
     }
-
-    QString m_workspaceId;
-    QString m_fileUuid;
 };
 
 } // namespace xmpp::iq

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // "get-hub-jid": asks the hub server for another hub's full XMPP address. The answer repeats the
 // element with "status" ("connected" or "not-connected"), "hub-jid" and the hub as "hub-info".
-class GetHubJidIq : public KindIq<HubIq, GetHubJidIq>
+class GetHubJidIq : public KindIq<HubIq, GetHubJidIq>, public HubInfoField
 {
 public:
     GetHubJidIq()
@@ -21,8 +22,6 @@ public:
     void setStatus(const QString& status) { m_status = status; }
     QString hubJid() const { return m_hubJid; }
     void setHubJid(const QString& hubJid) { m_hubJid = hubJid; }
-    HubInfo hubInfo() const { return m_hubInfo; }
-    void setHubInfo(const HubInfo& hubInfo) { m_hubInfo = hubInfo; }
 
     static bool isGetHubJidIq(const QDomElement& iq) { return isKind(iq, "get-hub-jid", {}); }
 
@@ -40,7 +39,6 @@ private:
     QString m_hubId;
     QString m_status;
     QString m_hubJid;
-    HubInfo m_hubInfo;
 };
 
 } // namespace xmpp::iq

@@ -1,17 +1,14 @@
 #pragma once
 
 #include "xmpp/iq/HubSignalingIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // The hub-to-hub kinds whose element carries only the sender's hub name ("hub-name").
-class HubNameIq : public KindIq<HubSignalingIq, HubNameIq>
+class HubNameIq : public KindIq<HubSignalingIq, HubNameIq>, public HubNameField
 {
-public:
-    QString hubName() const { return m_hubName; }
-    void setHubName(const QString& hubName) { m_hubName = hubName; }
-
 protected:
     using KindIq::KindIq;
 
@@ -24,8 +21,6 @@ private:
     {
         io("hub-name", self.m_hubName);
     }
-
-    QString m_hubName;
 };
 
 } // namespace xmpp::iq

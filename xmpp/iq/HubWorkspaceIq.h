@@ -1,20 +1,16 @@
 #pragma once
 
 #include "xmpp/iq/HubSignalingIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // The hub-to-hub kinds that name a workspace beside the sender's hub name: "join-accepted"
 // writes the workspace first, "invite-to-hub" the name first.
-class HubWorkspaceIq : public KindIq<HubSignalingIq, HubWorkspaceIq>
+class HubWorkspaceIq : public KindIq<HubSignalingIq, HubWorkspaceIq>,
+                       public WorkspaceIdField, public HubNameField
 {
-public:
-    QString hubName() const { return m_hubName; }
-    void setHubName(const QString& hubName) { m_hubName = hubName; }
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-
 protected:
     enum class Order { WorkspaceFirst, NameFirst };
     HubWorkspaceIq(const char* element, Order order)
@@ -41,8 +37,6 @@ private:
     }
 
     Order m_order;
-    QString m_hubName;
-    QString m_workspaceId;
 };
 
 } // namespace xmpp::iq

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 #include <QStringList>
@@ -9,7 +10,7 @@ namespace xmpp::iq {
 
 // "items-deleted": board items removed on another hub, one "item-id" element per item inside
 // "items". One deleted item travels the same way.
-class ItemDeletedIq : public KindIq<HubIq, ItemDeletedIq>
+class ItemDeletedIq : public KindIq<HubIq, ItemDeletedIq>, public WorkspaceIdField, public HubInfoField
 {
 public:
     ItemDeletedIq()
@@ -17,12 +18,8 @@ public:
     {
     }
 
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
     QStringList items() const { return m_items; }
     void setItems(const QStringList& items) { m_items = items; }
-    HubInfo hubInfo() const { return m_hubInfo; }
-    void setHubInfo(const HubInfo& hubInfo) { m_hubInfo = hubInfo; }
 
     static bool isItemDeletedIq(const QDomElement& iq) { return isKind(iq, "items-deleted", { "workspace-id" }, { "items" }); }
 
@@ -36,9 +33,7 @@ private:
         io(self.m_hubInfo);
     }
 
-    QString m_workspaceId;
     QStringList m_items;
-    HubInfo m_hubInfo;
 };
 
 } // namespace xmpp::iq

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 #include <QList>
@@ -51,17 +52,13 @@ private:
 // Several items at once, one Item element each inside "items". Every item takes the workspace
 // and the hub of the plural element, whatever its own element carries.
 template <typename Item>
-class ItemBatchIq : public KindIq<HubIq, ItemBatchIq<Item>>
+class ItemBatchIq : public KindIq<HubIq, ItemBatchIq<Item>>, public WorkspaceIdField, public HubInfoField
 {
     using Base = KindIq<HubIq, ItemBatchIq<Item>>;
 
 public:
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
     QList<Item> items() const { return m_items; }
     void setItems(const QList<Item>& items) { m_items = items; }
-    HubInfo hubInfo() const { return m_hubInfo; }
-    void setHubInfo(const HubInfo& hubInfo) { m_hubInfo = hubInfo; }
 
 protected:
     explicit ItemBatchIq(const char* element)
@@ -88,9 +85,7 @@ private:
         io.records("items", self.m_items);
     }
 
-    QString m_workspaceId;
     QList<Item> m_items;
-    HubInfo m_hubInfo;
 };
 
 } // namespace xmpp::iq

@@ -1,21 +1,19 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // "leave-workspace": this hub leaves a workspace; the answer repeats the element.
-class LeaveWorkspaceIq : public KindIq<HubIq, LeaveWorkspaceIq>
+class LeaveWorkspaceIq : public KindIq<HubIq, LeaveWorkspaceIq>, public WorkspaceIdField
 {
 public:
     LeaveWorkspaceIq()
         : KindIq("leave-workspace")
     {
     }
-
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
 
     static bool isLeaveWorkspaceIq(const QDomElement& iq) { return isKind(iq, "leave-workspace", { "workspace-id" }); }
 
@@ -26,8 +24,6 @@ private:
     {
         io("workspace-id", self.m_workspaceId);
     }
-
-    QString m_workspaceId;
 };
 
 } // namespace xmpp::iq

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 #include <QList>
@@ -8,7 +9,7 @@
 namespace xmpp::iq {
 
 // "open-board": this hub opens a board; the answer lists the hubs present on it in "presence".
-class OpenBoardIq : public KindIq<HubIq, OpenBoardIq>
+class OpenBoardIq : public KindIq<HubIq, OpenBoardIq>, public WorkspaceIdField, public BoardIdField
 {
 public:
     OpenBoardIq()
@@ -16,10 +17,6 @@ public:
     {
     }
 
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-    QString boardId() const { return m_boardId; }
-    void setBoardId(const QString& boardId) { m_boardId = boardId; }
     QList<HubInfo> presence() const { return m_presence; }
     void setPresence(const QList<HubInfo>& presence) { m_presence = presence; }
 
@@ -35,8 +32,6 @@ private:
         io(self.m_presence);
     }
 
-    QString m_workspaceId;
-    QString m_boardId;
     QList<HubInfo> m_presence;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 #include <QList>
@@ -8,7 +9,7 @@
 namespace xmpp::iq {
 
 // "open-file": this hub opens a file; the answer lists the hubs that have it open in "presence".
-class OpenFileIq : public KindIq<HubIq, OpenFileIq>
+class OpenFileIq : public KindIq<HubIq, OpenFileIq>, public WorkspaceIdField, public FileUuidField
 {
 public:
     OpenFileIq()
@@ -16,10 +17,6 @@ public:
     {
     }
 
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-    QString fileUuid() const { return m_fileUuid; }
-    void setFileUuid(const QString& fileUuid) { m_fileUuid = fileUuid; }
     QList<HubInfo> presence() const { return m_presence; }
     void setPresence(const QList<HubInfo>& presence) { m_presence = presence; }
 
@@ -35,8 +32,6 @@ private:
         io(self.m_presence);
     }
 
-    QString m_workspaceId;
-    QString m_fileUuid;
     QList<HubInfo> m_presence;
 };
 

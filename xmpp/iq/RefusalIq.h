@@ -1,17 +1,16 @@
 #pragma once
 
 #include "xmpp/iq/HubSignalingIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // The hub-to-hub refusals: the sender's hub name and a decimal reason code. "join-refused"
 // writes the code first, the others the name first.
-class RefusalIq : public KindIq<HubSignalingIq, RefusalIq>
+class RefusalIq : public KindIq<HubSignalingIq, RefusalIq>, public HubNameField
 {
 public:
-    QString hubName() const { return m_hubName; }
-    void setHubName(const QString& hubName) { m_hubName = hubName; }
     int code() const { return m_code; }
     void setCode(int code) { m_code = code; }
 
@@ -38,7 +37,6 @@ private:
     }
 
     Order m_order;
-    QString m_hubName;
     int m_code = 0;
 };
 

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // "undo-redo-status": whether undo and redo are possible in a workspace now.
-class UndoRedoStatusIq : public KindIq<HubIq, UndoRedoStatusIq>
+class UndoRedoStatusIq : public KindIq<HubIq, UndoRedoStatusIq>, public WorkspaceIdField
 {
 public:
     UndoRedoStatusIq()
@@ -14,8 +15,6 @@ public:
     {
     }
 
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
     bool undoEnabled() const { return m_undoEnabled; }
     void setUndoEnabled(bool undoEnabled) { m_undoEnabled = undoEnabled; }
     bool redoEnabled() const { return m_redoEnabled; }
@@ -36,7 +35,6 @@ private:
         io("redo-enabled", self.m_redoEnabled);
     }
 
-    QString m_workspaceId;
     bool m_undoEnabled = false;
     bool m_redoEnabled = false;
 };

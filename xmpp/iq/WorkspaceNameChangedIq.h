@@ -1,12 +1,14 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // "workspace-name-changed": a workspace got a new name, on behalf of the hub in "hub-info".
-class WorkspaceNameChangedIq : public KindIq<HubIq, WorkspaceNameChangedIq>
+class WorkspaceNameChangedIq : public KindIq<HubIq, WorkspaceNameChangedIq>,
+                               public WorkspaceIdField, public HubInfoField
 {
 public:
     WorkspaceNameChangedIq()
@@ -14,12 +16,8 @@ public:
     {
     }
 
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
     QString workspaceName() const { return m_workspaceName; }
     void setWorkspaceName(const QString& workspaceName) { m_workspaceName = workspaceName; }
-    HubInfo hubInfo() const { return m_hubInfo; }
-    void setHubInfo(const HubInfo& hubInfo) { m_hubInfo = hubInfo; }
 
     static bool isWorkspaceNameChangedIq(const QDomElement& iq)
     {
@@ -36,9 +34,7 @@ private:
         io(self.m_hubInfo);
     }
 
-    QString m_workspaceId;
     QString m_workspaceName;
-    HubInfo m_hubInfo;
 };
 
 } // namespace xmpp::iq

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
 #include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
@@ -8,15 +9,12 @@ namespace xmpp::iq {
 // The workspace requests whose answer carries a status: "open-workspace" and "join-workspace".
 // The request holds the workspace id alone; the answer adds "status" and, for an open
 // workspace of another hub, that hub as "hub-info".
-class WorkspaceStatusIq : public KindIq<HubIq, WorkspaceStatusIq>
+class WorkspaceStatusIq : public KindIq<HubIq, WorkspaceStatusIq>,
+                          public WorkspaceIdField, public HubInfoField
 {
 public:
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
     QString status() const { return m_status; }
     void setStatus(const QString& status) { m_status = status; }
-    HubInfo hubInfo() const { return m_hubInfo; }
-    void setHubInfo(const HubInfo& hubInfo) { m_hubInfo = hubInfo; }
 
 protected:
     using KindIq::KindIq;
@@ -33,9 +31,7 @@ private:
         io(self.m_hubInfo);
     }
 
-    QString m_workspaceId;
     QString m_status;
-    HubInfo m_hubInfo;
 };
 
 } // namespace xmpp::iq
