@@ -28,6 +28,11 @@ struct Answer
 // it after its answer, so that a second answer would be counted too.
 Answer answerOf(NetworkAPIResponse* response, int timeoutMs = 20000);
 
+// Rules for the stand-in's script: the requests under pathPrefix (of method) answered with status
+// and body (a string as it stands, any other value as JSON), or dropped.
+QJsonObject answerRule(const char* method, const char* pathPrefix, int status, const QJsonValue& body);
+QJsonObject dropRule(const char* pathPrefix);
+
 // A signed-in client of the cloud stand-in, with a workspace of its own: the fixture of the
 // endpoint tests. Start it from initTestCase.
 class RestFixture
@@ -42,6 +47,8 @@ public:
 
     // A new workspace through the client (its first board comes with it).
     Plovant::HubWorkspaceInfo createWorkspace(const QString& title = QStringLiteral("Workspace"));
+    // reset(), then a new workspace: its id and the id of its first board.
+    void resetWithWorkspace(QString* workspace, QString* board);
     // The only request the stand-in received since the last clearRequests (empty when not one).
     RecordedRequest onlyRequest();
     QJsonObject state();

@@ -61,10 +61,7 @@ private slots:
 
     void init()
     {
-        m_fixture.reset();
-        const HubWorkspaceInfo workspace = m_fixture.createWorkspace();
-        m_workspace = workspace.uuid();
-        m_board = workspace.boards().value(0).uuid();
+        m_fixture.resetWithWorkspace(&m_workspace, &m_board);
     }
 
     void boardLifecycle()
@@ -122,11 +119,9 @@ private slots:
         QTest::addColumn<int>("code");
 
         auto answer = [](const char* method, int status, const QJsonValue& body) {
-            QJsonObject rule { { "method", method }, { "pathPrefix", "/sec/hub/workspaces/" }, { "status", status } };
-            rule.insert(body.isString() ? "body" : "json", body);
-            return rule;
+            return answerRule(method, "/sec/hub/workspaces/", status, body);
         };
-        const QJsonObject drop { { "pathPrefix", "/sec/hub/workspaces/" }, { "action", "drop" }, { "times", -1 } };
+        const QJsonObject drop = dropRule("/sec/hub/workspaces/");
         const QJsonObject noPageOrder { { "uuid", "b" }, { "title", "t" }, { "description", "" }, { "creationTs", 1 },
                                         { "lastModificationTs", 1 }, { "thumbnailInfo", QJsonValue() } };
 

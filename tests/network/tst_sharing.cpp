@@ -49,10 +49,7 @@ private slots:
 
     void init()
     {
-        m_fixture.reset();
-        const HubWorkspaceInfo workspace = m_fixture.createWorkspace();
-        m_workspace = workspace.uuid();
-        m_board = workspace.boards().value(0).uuid();
+        m_fixture.resetWithWorkspace(&m_workspace, &m_board);
     }
 
     void thumbnailUploadAndDownload()
