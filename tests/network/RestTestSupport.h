@@ -7,6 +7,7 @@
 #include "tests/common/OutputCapture.h"
 
 #include <QMetaMethod>
+#include <QObject>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QVariantList>
@@ -57,4 +58,13 @@ private:
     CloudStandIn m_standIn;
     std::unique_ptr<Plovant::PlovantAPI> m_api;
     QString m_token;
+};
+
+// The base of the endpoint tests: their fixture, and the client and the stand-in it holds.
+class RestTest : public QObject
+{
+protected:
+    RestFixture m_fixture;
+    Plovant::PlovantAPI& api() { return m_fixture.api(); }
+    CloudStandIn& standIn() { return m_fixture.standIn(); }
 };

@@ -20,16 +20,13 @@
 using namespace Plovant;
 
 // The board endpoints, board locks, undo and redo against the cloud stand-in.
-class TestBoards : public QObject
+class TestBoards : public RestTest
 {
     Q_OBJECT
 
 private:
-    RestFixture m_fixture;
     QString m_workspace;
     QString m_board;
-    PlovantAPI& api() { return m_fixture.api(); }
-    CloudStandIn& standIn() { return m_fixture.standIn(); }
 
     QString newBoard(const QString& title)
     {

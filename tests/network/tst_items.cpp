@@ -12,16 +12,13 @@
 using namespace Plovant;
 
 // The item endpoints, single and bulk, against the cloud stand-in.
-class TestItems : public QObject
+class TestItems : public RestTest
 {
     Q_OBJECT
 
 private:
-    RestFixture m_fixture;
     QString m_workspace;
     QString m_board;
-    PlovantAPI& api() { return m_fixture.api(); }
-    CloudStandIn& standIn() { return m_fixture.standIn(); }
 
     QString addItem(const QString& content)
     {

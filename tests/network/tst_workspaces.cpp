@@ -16,15 +16,11 @@
 using namespace Plovant;
 
 // The workspace endpoints against the cloud stand-in.
-class TestWorkspaces : public QObject
+class TestWorkspaces : public RestTest
 {
     Q_OBJECT
 
 private:
-    RestFixture m_fixture;
-    PlovantAPI& api() { return m_fixture.api(); }
-    CloudStandIn& standIn() { return m_fixture.standIn(); }
-
     static QStringList titles(const QList<HubWorkspaceInfo>& workspaces)
     {
         QStringList result;
