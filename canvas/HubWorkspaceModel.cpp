@@ -47,25 +47,26 @@ void HubWorkspaceModel::_attachProxy()
     m_sortProxy->setSourceList(m_boardList.get());
 }
 
-#define TESSARY_SETTER(setter, member, signal)                                                                         \
+// Stores a new value and announces it; an equal value changes nothing.
+#define TESSARY_SETTER(member, signal)                                                                                 \
     if (member == value)                                                                                               \
         return;                                                                                                        \
     member = value;                                                                                                    \
     emit signal();
 
-void HubWorkspaceModel::setUuid(const QString& value) { TESSARY_SETTER(setUuid, m_uuid, uuidChanged) }
-void HubWorkspaceModel::setDraft(bool value) { TESSARY_SETTER(setDraft, m_draft, draftChanged) }
-void HubWorkspaceModel::setTittle(const QString& value) { TESSARY_SETTER(setTittle, m_tittle, tittleChanged) }
-void HubWorkspaceModel::setDescription(const QString& value) { TESSARY_SETTER(setDescription, m_description, descriptionChanged) }
-void HubWorkspaceModel::setCreationTs(qint64 value) { TESSARY_SETTER(setCreationTs, m_creationTs, creationTsChanged) }
-void HubWorkspaceModel::setLastModificationTs(qint64 value) { TESSARY_SETTER(setLastModificationTs, m_lastModificationTs, lastModificationTsChanged) }
-void HubWorkspaceModel::setWidth(int value) { TESSARY_SETTER(setWidth, m_width, widthChanged) }
-void HubWorkspaceModel::setHeight(int value) { TESSARY_SETTER(setHeight, m_height, heightChanged) }
-void HubWorkspaceModel::setOwnerId(const QString& value) { TESSARY_SETTER(setOwnerId, m_ownerId, ownerIdChanged) }
-void HubWorkspaceModel::setOwnerName(const QString& value) { TESSARY_SETTER(setOwnerName, m_ownerName, ownerNameChanged) }
-void HubWorkspaceModel::setOwnerUserId(const QString& value) { TESSARY_SETTER(setOwnerUserId, m_ownerUserId, ownerUserIdChanged) }
-void HubWorkspaceModel::setIsOpen(bool value) { TESSARY_SETTER(setIsOpen, m_isOpen, isOpenChanged) }
-void HubWorkspaceModel::setActiveBoardNumber(int value) { TESSARY_SETTER(setActiveBoardNumber, m_activeBoardNumber, activeBoardNumberChanged) }
+void HubWorkspaceModel::setUuid(const QString& value) { TESSARY_SETTER(m_uuid, uuidChanged) }
+void HubWorkspaceModel::setDraft(bool value) { TESSARY_SETTER(m_draft, draftChanged) }
+void HubWorkspaceModel::setTittle(const QString& value) { TESSARY_SETTER(m_tittle, tittleChanged) }
+void HubWorkspaceModel::setDescription(const QString& value) { TESSARY_SETTER(m_description, descriptionChanged) }
+void HubWorkspaceModel::setCreationTs(qint64 value) { TESSARY_SETTER(m_creationTs, creationTsChanged) }
+void HubWorkspaceModel::setLastModificationTs(qint64 value) { TESSARY_SETTER(m_lastModificationTs, lastModificationTsChanged) }
+void HubWorkspaceModel::setWidth(int value) { TESSARY_SETTER(m_width, widthChanged) }
+void HubWorkspaceModel::setHeight(int value) { TESSARY_SETTER(m_height, heightChanged) }
+void HubWorkspaceModel::setOwnerId(const QString& value) { TESSARY_SETTER(m_ownerId, ownerIdChanged) }
+void HubWorkspaceModel::setOwnerName(const QString& value) { TESSARY_SETTER(m_ownerName, ownerNameChanged) }
+void HubWorkspaceModel::setOwnerUserId(const QString& value) { TESSARY_SETTER(m_ownerUserId, ownerUserIdChanged) }
+void HubWorkspaceModel::setIsOpen(bool value) { TESSARY_SETTER(m_isOpen, isOpenChanged) }
+void HubWorkspaceModel::setActiveBoardNumber(int value) { TESSARY_SETTER(m_activeBoardNumber, activeBoardNumberChanged) }
 
 #undef TESSARY_SETTER
 

@@ -19,8 +19,8 @@ class HubWorkspaceModel;
 //
 // Every operation that sends something is answered: a failure never goes unreported and is
 // never reported as a success.
-// - createItem: itemCreated, or createItemError (also when its picture or document upload fails
-//   or times out; a picture upload also reports imageUploadFailed).
+// - createItem: itemCreated, or createItemError (also when its document upload fails or times
+//   out); a picture upload that fails or times out reports imageUploadFailed instead.
 // - updateItem: itemUpdated(the service's id), or updateItemError(the external id sent).
 // - updateItems: itemUpdated or updateItemError, each once with an empty id.
 // - deleteItem: itemDeleted or deleteItemError, with the external id sent.
