@@ -28,10 +28,12 @@ public:
     {
         if (path.isEmpty())
             return {};
-        QSharedPointer<ThumbnailFile> owner = s_owners.value(path).toStrongRef();
+        // One owner per file, however the path is spelt.
+        const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        QSharedPointer<ThumbnailFile> owner = s_owners.value(key).toStrongRef();
         if (!owner) {
-            owner.reset(new ThumbnailFile(path));
-            s_owners.insert(path, owner);
+            owner.reset(new ThumbnailFile(key));
+            s_owners.insert(key, owner);
         }
         return owner;
     }

@@ -195,7 +195,8 @@ void PlovantPersintenceAPI::retrieveCanvas(const QByteArray& canvasId, const QBy
 void PlovantPersintenceAPI::closeCanvas(const QByteArray& canvasId)
 {
     LOG_INFO << canvasId;
-    if (!m_api)
+    // No canvas, nothing of its own to stop (a workspace being created has no id yet).
+    if (!m_api || canvasId.isEmpty())
         return;
     // This object's own requests of that canvas, and no other part's: the client is shared.
     QList<QPointer<NetworkAPIResponse>> ours;
