@@ -708,10 +708,15 @@ void WhiteboardCanvas::addShape(IShape* shape, bool notify)
     connect(shape, &IShape::resized, this, [this](QString id, ShapeResize resize, bool notifyPersistence) {
         m_engine->reportShapeResized(QUuid(id), resize, notifyPersistence);
     });
+    connect(shape, &IShape::updated, this, [this](QString id, ShapeProperties properties, bool notifyPersistence) {
+        m_engine->reportShapePropertiesUpdated(QUuid(id), properties, notifyPersistence);
+    });
     connect(shape, &IShape::textChanged, this, [this](QString id, bool notifyPersistence) {
         m_engine->reportTextShapeChanged(QUuid(id), notifyPersistence);
     });
-    connect(shape, &IShape::currentStateChanged, this, &WhiteboardCanvas::onShapeStateChanged);
+    // The shape is captured rather than asked of sender(): sender() walks every connection made to
+    // the canvas, which a board of thousands of shapes makes slow on every state change.
+    connect(shape, &IShape::currentStateChanged, this, [this, shape] { _shapeStateChanged(shape); });
     connect(shape, &IShape::removed, this, [this, shape] { deleteItem(shape, false); });
     // The spatial index follows every change of place, size and turn.
     auto dirty = [this, shape] { m_index.markDirty(shape); };
@@ -919,7 +924,12 @@ QList<IShape*> WhiteboardCanvas::shapesInRect(const QRectF& rect, bool excludeMe
 
 void WhiteboardCanvas::selectInRect(const QRectF& rect, bool excludeMedia)
 {
-    const QList<IShape*> hit = shapesInRect(rect, excludeMedia);
+    // Called for every move of a band: the shapes are marked in whatever order the index gives.
+    QList<IShape*> hit;
+    for (IShape* shape : m_index.candidates(rect, false)) {
+        if (!isLockedOrPersisting(shape) && !(excludeMedia && isMedia(shape)) && meets(rect, shape))
+            hit.append(shape);
+    }
     const QSet<IShape*> inside(hit.begin(), hit.end());
     // Only shapes selected before can need to go back: every other shape is left as it is.
     const QList<IShape*> selectedBefore = m_selectedShapes.values();
@@ -1102,9 +1112,12 @@ bool WhiteboardCanvas::shapeOverRubbishBin(IShape* shape, const QPointF& point)
 
 void WhiteboardCanvas::onShapeStateChanged()
 {
-    auto* shape = qobject_cast<IShape*>(sender());
-    if (!shape)
-        return;
+    if (auto* shape = qobject_cast<IShape*>(sender()))
+        _shapeStateChanged(shape);
+}
+
+void WhiteboardCanvas::_shapeStateChanged(IShape* shape)
+{
     if (shape->currentState() == MoxelTypes::Selected)
         m_selectedShapes.insert(shape);
     else

@@ -293,6 +293,7 @@ private:
     // beyond 8 bits neither wrap onto another finger nor onto "no touch point".
     quint8 _touchSlot(int touchPointId, Qt::TouchPointState state);
     bool _isMoveToolCurrent() const;
+    void _shapeStateChanged(IShape* shape);
     void _readSettings();
 
     QThread m_screenshotThread;

@@ -134,6 +134,10 @@ void MoxelAPIImpl::reportShapeUpdated(const QUuid& id, const ShapeProperties& pr
     emit shapeUpdated({ id, properties, getShapeModel(id) }, notifyPersistence);
 }
 
+void MoxelAPIImpl::reportShapePropertiesUpdated(const QUuid&, const ShapeProperties&, bool)
+{
+}
+
 void MoxelAPIImpl::reportShapeRemoved(const QUuid& id, bool notifyPersistence)
 {
     emit shapeRemoved({ id }, notifyPersistence);

@@ -36,6 +36,11 @@ public:
 
     void reportShapeCreated(ShapeModel* model, bool notifyPersistence);
     void reportShapeUpdated(const QUuid& id, const ShapeProperties& properties, bool notifyPersistence);
+    // A shape item's colour or width changed. Reported as nothing: an item says so for every change
+    // of its model, also one applied from the service or another hub, so a report here would send
+    // those back to be stored again. The model, new colours included, is stored with the shape's
+    // next reported change.
+    void reportShapePropertiesUpdated(const QUuid& id, const ShapeProperties& properties, bool notifyPersistence);
     void reportShapeRemoved(const QUuid& id, bool notifyPersistence);
     void reportShapesRemoved(const QList<QUuid>& ids, bool notifyPersistence);
     void reportShapeTransformed(const QUuid& id, const ShapeTransform& transform, bool notifyPersistence);

@@ -116,7 +116,7 @@ void ShapeIndex::_refresh()
     m_dirty.clear();
 }
 
-QVector<IShape*> ShapeIndex::candidates(const QRectF& rect)
+QVector<IShape*> ShapeIndex::candidates(const QRectF& rect, bool ordered)
 {
     _refresh();
     QVector<QPair<QUuid, IShape*>> found;
@@ -161,8 +161,9 @@ QVector<IShape*> ShapeIndex::candidates(const QRectF& rect)
             }
         }
     }
-    std::sort(found.begin(), found.end(),
-              [](const QPair<QUuid, IShape*>& a, const QPair<QUuid, IShape*>& b) { return a.first < b.first; });
+    if (ordered)
+        std::sort(found.begin(), found.end(),
+                  [](const QPair<QUuid, IShape*>& a, const QPair<QUuid, IShape*>& b) { return a.first < b.first; });
     QVector<IShape*> shapes;
     shapes.reserve(found.size());
     for (const auto& entry : qAsConst(found))

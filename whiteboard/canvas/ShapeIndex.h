@@ -26,8 +26,9 @@ public:
     void clear();
     int size() const { return m_entries.size(); }
 
-    // The shapes whose cells meet rect, each once, in the order of their keys.
-    QVector<IShape*> candidates(const QRectF& rect);
+    // The shapes whose cells meet rect, each once, in the order of their keys (in no particular
+    // order without ordered).
+    QVector<IShape*> candidates(const QRectF& rect, bool ordered = true);
 
     // The rectangle a shape is tested with.
     static QRectF shapeRect(const IShape* shape);
