@@ -119,6 +119,9 @@ WhiteboardCanvas::WhiteboardCanvas(QQuickItem* parent)
 
 WhiteboardCanvas::~WhiteboardCanvas()
 {
+    // QQuickItem's destructor leaves the window and says so: by then this is no canvas any more.
+    disconnect(this, &QQuickItem::parentChanged, this, nullptr);
+    disconnect(this, &QQuickItem::windowChanged, this, nullptr);
     // Click-through ends with the canvas: the window gets its own flags back.
     clickThrough(false);
     m_settings->setValue(smoothAlgorithmKey, ShapeFactory::getInstance().smoothAlgorithm());
