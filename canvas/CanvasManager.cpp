@@ -67,7 +67,7 @@ CanvasManager::CanvasManager(QObject* parent)
     m_feedTimer->setInterval(0);
     connect(m_feedTimer, &QTimer::timeout, this, &CanvasManager::_feedBatch);
     m_loadTimer->setSingleShot(true);
-    connect(m_loadTimer, &QTimer::timeout, this, [this] { _finishLoad(true); });
+    connect(m_loadTimer, &QTimer::timeout, this, &CanvasManager::_loadDeadline);
     m_retryTimer->setSingleShot(true);
     connect(m_retryTimer, &QTimer::timeout, this, &CanvasManager::_runRetries);
     m_closeTimer->setSingleShot(true);
@@ -682,12 +682,29 @@ void CanvasManager::_countLoaded(const QUuid& id)
         _finishLoad(false);
 }
 
+void CanvasManager::_loadDeadline()
+{
+    if (!m_loading)
+        return;
+    // Items already handed to the whiteboard that never arrived are waited for no longer; those
+    // still queued are fed all the same.
+    QSet<QUuid> queued;
+    for (CanvasItem* item : qAsConst(m_loadQueue))
+        queued.insert(item->uuid());
+    const int missing = (m_expected - queued).size();
+    m_expected.intersect(queued);
+    if (missing > 0)
+        LOG_WARN << "Board" << _boardId() << "load deadline passed with" << missing << "items missing";
+    if (m_expected.isEmpty())
+        _finishLoad(true);
+}
+
 void CanvasManager::_finishLoad(bool timedOut)
 {
     if (!m_loading)
         return;
     if (timedOut)
-        LOG_WARN << "Board" << _boardId() << "load ended by its deadline with" << m_expected.size() << "items missing";
+        LOG_WARN << "Board" << _boardId() << "load ended by its deadline";
     _resetLoad(true);
     if (!m_whiteboard)
         return;
@@ -1091,9 +1108,9 @@ void CanvasManager::onItemCreated(const QByteArray& id, const QByteArray& extern
             else if (auto* document = qobject_cast<OfficeDocumentModel*>(model))
                 url = document->url();
             QMetaObject::invokeMethod(m_realTimeListener, "sendContentAdded", Qt::DirectConnection,
-                                      Q_ARG(QString, QUuid(id).toString()), Q_ARG(QUrl, QUrl(url)),
+                                      Q_ARG(QByteArray, QUuid(id).toString().toUtf8()), Q_ARG(QUrl, QUrl(url)),
                                       Q_ARG(QPointF, model->position()), Q_ARG(QSizeF, model->size()),
-                                      Q_ARG(QByteArray, externalId), Q_ARG(qlonglong, creationTs));
+                                      Q_ARG(QByteArray, externalId), Q_ARG(qint64, creationTs));
         }
         _endUploadHold(id);
     }

@@ -268,6 +268,7 @@ private:
     void _resetLoad(bool releaseQueued);
     void _feedBatch();
     void _countLoaded(const QUuid& id);
+    void _loadDeadline();
     void _finishLoad(bool timedOut);
     void _applyRemoteUpdate(const QString& itemId, const QJsonObject& content, qint64 lastModificationTs);
     void _addRemoteItem(ShapeModel* model);

@@ -18,6 +18,7 @@
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/WhiteboardCanvas.h"
 #include "whiteboard/api/MoxelAPIImpl.h"
+#include "whiteboard/items/IShape.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
 #include <QJsonArray>

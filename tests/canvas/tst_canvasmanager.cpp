@@ -102,6 +102,18 @@ private slots:
         QVERIFY(f.manager->currentCanvasId().isEmpty());
     }
 
+    // A deadline shorter than the load ends the wait for nothing that is still to be shown.
+    void loadDeadline()
+    {
+        f.scriptBoardOf(3000);
+        f.manager->setLoadTimeout(1);
+        QVERIFY(f.open());
+        QCOMPARE(f.whiteboard()->getShapesNumber(), 3000);
+        QVERIFY(!f.whiteboard()->isLoading());
+        for (IShape* shape : f.whiteboard()->shapes())
+            QVERIFY(shape->isVisible());
+    }
+
     // A shape drawn, moved, and deleted: one request each, and the service ends without it.
     void drawMoveDelete()
     {
