@@ -72,13 +72,17 @@ CanvasManager::CanvasManager(QObject* parent)
     connect(m_retryTimer, &QTimer::timeout, this, &CanvasManager::_runRetries);
     m_closeTimer->setSingleShot(true);
     connect(m_closeTimer, &QTimer::timeout, this, [this] {
-        LOG_WARN << "Writes still in flight when the board's requests are stopped:" << m_writesInFlight;
+        if (m_writesInFlight > 0)
+            LOG_WARN << "Writes still in flight when the board's requests are stopped:" << m_writesInFlight;
+        m_closeDeadlinePassed = true;
         _flushCloses();
+        m_closeDeadlinePassed = false;
     });
 }
 
 CanvasManager::~CanvasManager()
 {
+    m_destroying = true;
     emit destroying();
     closeCanvas(currentCanvasId());
     m_closeTimer->stop();
@@ -91,7 +95,9 @@ CanvasManager::~CanvasManager()
     }
     if (m_persistence) {
         disconnect(m_persistence, nullptr, this, nullptr);
-        m_persistence->deleteLater();
+        // One handed in lives on the caller's stack or elsewhere: only our own goes.
+        if (m_ownsPersistence)
+            m_persistence->deleteLater();
         m_persistence = nullptr;
     }
 }
@@ -100,8 +106,12 @@ CanvasManager::~CanvasManager()
 
 void CanvasManager::setPersistence(PersistenceAPI* persistence)
 {
-    if (m_persistence)
-        disconnect(m_persistence, nullptr, nullptr, nullptr);
+    if (m_persistence) {
+        disconnect(m_persistence, nullptr, this, nullptr);
+        if (m_ownsPersistence)
+            m_persistence->deleteLater();
+    }
+    m_ownsPersistence = false;
     m_persistence = persistence;
     connectPersistence();
 }
@@ -111,6 +121,7 @@ void CanvasManager::startPersistence()
     if (m_persistence)
         return;
     m_persistence = new PlovantPersintenceAPI();
+    m_ownsPersistence = true;
     connectPersistence();
 }
 
@@ -359,9 +370,6 @@ void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
         m_whiteboard->removeApiListener(this);
         delete m_whiteboard.data();
     }
-    m_pendingDeletions.clear();
-    m_pendingUpdates.clear();
-
     auto* whiteboard = new WhiteboardCanvas();
     m_whiteboard = whiteboard;
     connect(whiteboard, &WhiteboardCanvas::actionInProgressChanged, this, &CanvasManager::lockedChanged);
@@ -454,6 +462,7 @@ void CanvasManager::changeToActiveBoard(HubWorkspaceModel* workspace)
     if (m_realTimeClient)
         m_realTimeClient->leaveRoom();
     _resetLoad(true);
+    _keepWaitingShapes();
     m_whiteboard->setLoading(true);
     m_whiteboard->removeAllShapes();
 
@@ -509,6 +518,7 @@ void CanvasManager::_takeDown()
     _resetLoad(true);
     _releaseAllHolds(_openBoard());
     m_uploadHolds.clear();
+    _keepWaitingShapes();
     if (m_sharedModel) {
         disconnect(m_sharedModel, nullptr, this, nullptr);
         delete m_sharedModel;
@@ -550,6 +560,13 @@ void CanvasManager::_flushCloses()
 {
     if (m_closing.isEmpty())
         return;
+    // A write sent since (a change that waited for its id) is waited for too, up to the deadline.
+    if (m_writesInFlight > 0 && m_closeTimer->isActive())
+        return;
+    if (m_writesInFlight > 0 && !m_closeDeadlinePassed && !m_destroying) {
+        m_closeTimer->start(m_closeGraceMs);
+        return;
+    }
     m_closeTimer->stop();
     const QSet<QByteArray> closing = m_closing;
     m_closing.clear();
@@ -808,8 +825,62 @@ void CanvasManager::onShapeCreated(AddShapeResult result, bool notifyPersistence
     if (notifyPersistence && isMedia(model->type()))
         _startUploadHold(model);
     m_sharedModel->addItem(item, notifyPersistence);
-    if (notifyPersistence)
+    if (notifyPersistence) {
+        m_creates.insert(item->id(), _written(item));
         ++m_writesInFlight;
+    }
+}
+
+CanvasManager::Written CanvasManager::_written(CanvasItem* item) const
+{
+    Written written;
+    written.board = _openBoard();
+    written.id = item->uuid();
+    if (item->model())
+        item->model()->toJson(written.shape);
+    return written;
+}
+
+void CanvasManager::_keepWaitingShapes()
+{
+    const BoardKey board = _openBoard();
+    if (!m_sharedModel || board.first.isEmpty())
+        return;
+    CanvasModel* model = m_sharedModel->model();
+    for (auto it = m_pendingUpdates.begin(); it != m_pendingUpdates.end(); ++it) {
+        if (it.value().board == board && model->item(it.value().id) && model->item(it.value().id)->model())
+            model->item(it.value().id)->model()->toJson(it.value().shape);
+    }
+    for (auto it = m_retries.begin(); it != m_retries.end(); ++it) {
+        if (it.value().kind != Retry::Delete && it.value().board == board && model->item(it.value().id)
+            && model->item(it.value().id)->model()) {
+            QJsonObject shape;
+            model->item(it.value().id)->model()->toJson(shape);
+            it.value().shape = shape;
+        }
+    }
+}
+
+void CanvasManager::_updateFromKept(const Written& kept, const QByteArray& externalId)
+{
+    ShapeModel* model = kept.shape.isEmpty() ? nullptr : ShapeFactory::getInstance().create(kept.shape);
+    if (!model || !m_persistence) {
+        delete model;
+        LOG_CRITICAL << "The change of" << kept.id << "is lost: its shape is no longer known";
+        emit writeFailed(kept.id.toString());
+        return;
+    }
+    model->setExternalId(externalId);
+    {
+        CanvasItem item(model);
+        item.setParent(nullptr);
+        item.setCanvasId(QString::fromUtf8(kept.board.first));
+        item.setBoardId(QString::fromUtf8(kept.board.second));
+        m_persistence->updateItem(&item);
+    }
+    delete model;
+    m_updates.insert(externalId, kept);
+    ++m_writesInFlight;
 }
 
 void CanvasManager::_update(CanvasItem* item)
@@ -817,11 +888,13 @@ void CanvasManager::_update(CanvasItem* item)
     const bool known = m_sharedModel->contains(item->uuid());
     const bool hasExternalId = !item->externalId().isEmpty();
     if (!m_sharedModel->updateItem(item, true)) {
-        m_pendingUpdates.insert(QString::fromUtf8(item->id()));
+        m_pendingUpdates.insert(QString::fromUtf8(item->id()), { _openBoard(), item->uuid(), QJsonObject() });
         return;
     }
-    if (known && hasExternalId)
+    if (known && hasExternalId) {
+        m_updates.insert(item->externalId(), _written(item));
         ++m_writesInFlight;
+    }
 }
 
 void CanvasManager::onShapeUpdated(UpdateShapeResult result, bool notifyPersistence)
@@ -901,7 +974,7 @@ void CanvasManager::onShapeRemoved(RemoveShapeResult result, bool notifyPersiste
     // Only a removal the user made waits for the id: one applied for the service or another hub
     // has nothing to send.
     if (!sent && notifyPersistence)
-        m_pendingDeletions.insert(result.id.toString());
+        m_pendingDeletions.insert(result.id.toString(), _openBoard());
     if (sent && notifyPersistence && !externalId.isEmpty())
         ++m_writesInFlight;
 }
@@ -934,7 +1007,7 @@ void CanvasManager::_removeMany(const QList<QUuid>& ids)
     }
     const QList<QUuid> heldBack = m_sharedModel->removeItems(ids, true);
     for (const QUuid& id : heldBack)
-        m_pendingDeletions.insert(id.toString());
+        m_pendingDeletions.insert(id.toString(), bulk.board);
     if (!bulk.externalIds.isEmpty()) {
         m_bulkDeletions.append(bulk);
         ++m_writesInFlight;
@@ -964,12 +1037,15 @@ void CanvasManager::_updateMany(const QList<CanvasItem*>& items)
     BulkWrite bulk;
     bulk.board = _openBoard();
     for (CanvasItem* item : items) {
-        if (!item->externalId().isEmpty() && !bulk.ids.contains(item->uuid()))
+        if (!item->externalId().isEmpty() && !bulk.ids.contains(item->uuid())) {
             bulk.ids.append(item->uuid());
+            bulk.shapes.append(_written(item).shape);
+            bulk.externalIds.append(QString::fromUtf8(item->externalId()));
+        }
     }
     const QList<QUuid> heldBack = m_sharedModel->updateItems(items, true);
     for (const QUuid& id : heldBack)
-        m_pendingUpdates.insert(id.toString());
+        m_pendingUpdates.insert(id.toString(), { bulk.board, id, QJsonObject() });
     if (!bulk.ids.isEmpty()) {
         m_bulkUpdates.append(bulk);
         ++m_writesInFlight;
@@ -1081,14 +1157,24 @@ void CanvasManager::_sendExternalId(ShapeModel* model)
 void CanvasManager::onItemCreated(const QByteArray& id, const QByteArray& externalId, qlonglong creationTs)
 {
     _writeAnswered(id, true);
+    m_creates.remove(id);
     const QString idString = QString::fromUtf8(id);
-    // Removed here before the service had stored it: the deletion goes now.
-    if (m_pendingDeletions.remove(idString)) {
+    // Removed here before the service had stored it: the deletion goes now, to its own board.
+    if (m_pendingDeletions.contains(idString)) {
+        const BoardKey board = m_pendingDeletions.take(idString);
+        m_pendingUpdates.remove(idString);
         if (m_persistence && !externalId.isEmpty()) {
             LOG_INFO << "Deleting" << id << "now that the service has stored it";
-            m_persistence->deleteItem(_workspaceId(), _boardId(), externalId);
+            m_persistence->deleteItem(board.first, board.second, externalId);
             ++m_writesInFlight;
         }
+        return;
+    }
+    // Changed here before the service had stored it, on a board since left (or emptied for a
+    // switch): the kept state goes.
+    if (m_pendingUpdates.contains(idString)
+        && (m_pendingUpdates.value(idString).board != _openBoard() || !m_whiteboard || !m_whiteboard->getShapeModel(QUuid(id)))) {
+        _updateFromKept(m_pendingUpdates.take(idString), externalId);
         return;
     }
     ShapeModel* model = m_whiteboard ? m_whiteboard->getShapeModel(QUuid(id)) : nullptr;
@@ -1126,6 +1212,7 @@ void CanvasManager::onItemCreated(const QByteArray& id, const QByteArray& extern
 void CanvasManager::onCreateItemError(const QByteArray& id)
 {
     _writeAnswered(QByteArray(), false);
+    const Written written = m_creates.take(id);
     ShapeModel* model = m_whiteboard ? m_whiteboard->getShapeModel(QUuid(id)) : nullptr;
     if (model) {
         model->setCurrentState(MoxelTypes::Drawed);
@@ -1138,12 +1225,16 @@ void CanvasManager::onCreateItemError(const QByteArray& id)
     } else {
         _endUploadHold(id);
     }
-    if (m_pendingDeletions.remove(QString::fromUtf8(id)))
+    if (m_pendingDeletions.remove(QString::fromUtf8(id))) {
+        m_pendingUpdates.remove(QString::fromUtf8(id));
         return; // nothing left to store
+    }
     if (m_sharedModel && m_sharedModel->contains(QUuid(id)))
         _queueRetry(Retry::Create, QUuid(id), QByteArray(), _openBoard());
     else if (m_retries.contains(id))
         _queueRetry(Retry::Create, QUuid(id), QByteArray(), m_retries.value(id).board);
+    else if (!written.shape.isEmpty())
+        _queueRetry(Retry::Create, written.id, QByteArray(), written.board, written.shape);
 }
 
 void CanvasManager::onItemUpdated(const QByteArray& id, qlonglong lastModificationTs)
@@ -1154,6 +1245,7 @@ void CanvasManager::onItemUpdated(const QByteArray& id, qlonglong lastModificati
         _writeAnswered(QByteArray(), true);
     } else {
         _writeAnswered(_retryKeyForExternalId(id), true);
+        m_updates.remove(id);
     }
     setHasChanges(true);
     if (!m_whiteboard || id.isEmpty())
@@ -1171,15 +1263,21 @@ void CanvasManager::onUpdateItemError(const QByteArray& id)
         if (m_bulkUpdates.isEmpty())
             return;
         const BulkWrite bulk = m_bulkUpdates.takeFirst();
-        for (const QUuid& shape : bulk.ids) {
-            ShapeModel* model = m_whiteboard ? m_whiteboard->getShapeModel(shape) : nullptr;
-            _queueRetry(Retry::Update, shape, model ? model->externalId() : QByteArray(), bulk.board);
+        for (int i = 0; i < bulk.ids.size(); ++i) {
+            QJsonObject shape = bulk.shapes.value(i);
+            const QByteArray externalId = bulk.externalIds.value(i).toUtf8();
+            _queueRetry(Retry::Update, bulk.ids.at(i), externalId, bulk.board, shape);
         }
         return;
     }
+    const Written written = m_updates.take(id);
     const QByteArray key = _retryKeyForExternalId(id);
     if (!key.isEmpty()) {
-        _queueRetry(Retry::Update, m_retries.value(key).id, id, m_retries.value(key).board);
+        _queueRetry(Retry::Update, m_retries.value(key).id, id, m_retries.value(key).board, written.shape);
+        return;
+    }
+    if (!written.id.isNull()) {
+        _queueRetry(Retry::Update, written.id, id, written.board, written.shape);
         return;
     }
     IShape* shape = m_whiteboard ? m_whiteboard->findShapeByExternalId(id) : nullptr;
@@ -1247,6 +1345,7 @@ void CanvasManager::cancelUpload(const QByteArray& id)
     }
     m_pendingDeletions.remove(QString::fromUtf8(id));
     m_pendingUpdates.remove(QString::fromUtf8(id));
+    m_creates.remove(id);
     _endUploadHold(id);
 }
 
@@ -1287,7 +1386,8 @@ void CanvasManager::_writeAnswered(const QByteArray& retryKey, bool succeeded)
         QTimer::singleShot(0, this, &CanvasManager::_flushCloses);
 }
 
-void CanvasManager::_queueRetry(Retry::Kind kind, const QUuid& id, const QByteArray& externalId, const BoardKey& board)
+void CanvasManager::_queueRetry(Retry::Kind kind, const QUuid& id, const QByteArray& externalId, const BoardKey& board,
+                                const QJsonObject& shape)
 {
     const QByteArray key = kind == Retry::Delete ? kDeletionKey + externalId : idText(id);
     const bool before = unsaved();
@@ -1313,6 +1413,8 @@ void CanvasManager::_queueRetry(Retry::Kind kind, const QUuid& id, const QByteAr
         retry.externalId = externalId;
     retry.board = board;
     retry.inFlight = false;
+    if (!shape.isEmpty())
+        retry.shape = shape;
     // The shape as it stands, for a retry after its board has gone from the whiteboard.
     if (kind != Retry::Delete && m_sharedModel && m_sharedModel->contains(id) && board == _openBoard()) {
         if (CanvasItem* item = m_sharedModel->model()->item(id)) {
@@ -1422,10 +1524,12 @@ void CanvasManager::onPersistenceItemCreated(const QString& workspaceId, const Q
     }
     const QString id = QString::fromUtf8(model->id());
     IShape* shape = m_whiteboard->getShape(QUuid(model->id()));
-    if (m_pendingDeletions.remove(id)) {
+    if (m_pendingDeletions.contains(id)) {
         LOG_WARN << "CanvasManager::onPersistenceItemCreated" << "delete on persistence by previous deletions" << id;
+        const BoardKey board = m_pendingDeletions.take(id);
+        m_pendingUpdates.remove(id);
         if (m_persistence) {
-            m_persistence->deleteItem(_workspaceId(), _boardId(), itemId.toUtf8());
+            m_persistence->deleteItem(board.first, board.second, itemId.toUtf8());
             ++m_writesInFlight;
         }
         delete model;

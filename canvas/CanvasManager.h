@@ -79,6 +79,7 @@ public:
     explicit CanvasManager(QObject* parent = nullptr);
     ~CanvasManager() override;
 
+    // The persistence stays the caller's.
     void setPersistence(PersistenceAPI* persistence);
     PersistenceAPI* persistence() const { return m_persistence; }
     // The real-time room client (by default the program's SocketIOClient::instance()).
@@ -114,10 +115,6 @@ public:
     int pendingUpdateCount() const { return m_pendingUpdates.size(); }
     int pendingDeletionCount() const { return m_pendingDeletions.size(); }
     int retryCount() const { return m_retries.size(); }
-
-    void setEraserMode(bool eraserMode);
-    void setTouchActions(bool touchActions);
-    void setTouchMode(bool touchMode);
 
     Q_INVOKABLE QVariant hubConnectedExcludeHubId(const QString& hubId);
     Q_INVOKABLE void changeHubName(const QString& hubId, const QString& hubName);
@@ -229,6 +226,10 @@ public slots:
     void onSavingCanvasItemStored(int remaining, int total);
     void onSaveCanvasError(const QByteArray& id);
     void onBoardSaved(const QString& workspaceId, const QString& boardId);
+    // Driven by the program's native event filter (by name); nothing without a whiteboard.
+    void setEraserMode(bool eraserMode);
+    void setTouchActions(bool touchActions);
+    void setTouchMode(bool touchMode);
 
 protected:
     bool event(QEvent* event) override;
@@ -249,11 +250,20 @@ private:
         bool inFlight = false;
     };
 
+    // A shape as it was written: enough to write it again once its board has gone.
+    struct Written
+    {
+        BoardKey board;
+        QUuid id;
+        QJsonObject shape;
+    };
+
     // A batch write in flight: which shapes it carried (its answer names none).
     struct BulkWrite
     {
         BoardKey board;
         QList<QUuid> ids;
+        QList<QJsonObject> shapes;
         QStringList externalIds;
     };
 
@@ -281,7 +291,13 @@ private:
     void _update(CanvasItem* item);
     void _updateMany(const QList<CanvasItem*>& items);
     void _removeMany(const QList<QUuid>& ids);
-    void _queueRetry(Retry::Kind kind, const QUuid& id, const QByteArray& externalId, const BoardKey& board);
+    void _queueRetry(Retry::Kind kind, const QUuid& id, const QByteArray& externalId, const BoardKey& board,
+                     const QJsonObject& shape = QJsonObject());
+    Written _written(CanvasItem* item) const;
+    // Keeps the state of the open board's shapes that still wait for a write, before they go.
+    void _keepWaitingShapes();
+    // Sends an update of a shape no longer on the whiteboard, from its kept state.
+    void _updateFromKept(const Written& kept, const QByteArray& externalId);
     // A write answered: its retry (if any) is done, one write fewer in flight.
     void _writeAnswered(const QByteArray& retryKey, bool succeeded);
     QByteArray _retryKeyForExternalId(const QByteArray& externalId) const;
@@ -294,6 +310,8 @@ private:
     QPointer<WhiteboardCanvas> m_whiteboard;
     SharedModel* m_sharedModel = nullptr;
     QPointer<PersistenceAPI> m_persistence;
+    // Only a persistence made by startPersistence is this manager's to delete.
+    bool m_ownsPersistence = false;
     QPointer<QObject> m_realTimeListener;
     QPointer<SocketIOClient> m_realTimeClient;
     QObject* m_navigationPanel = nullptr;
@@ -302,8 +320,10 @@ private:
     bool m_isSaved = false;
     QByteArray m_authenticationData;
     QByteArray m_resourceClientData;
-    QSet<QString> m_pendingDeletions;
-    QSet<QString> m_pendingUpdates;
+    // Shapes changed or removed before the service confirmed them, by id text, with their board
+    // (and, for a change, its state once the board has gone from the whiteboard).
+    QHash<QString, BoardKey> m_pendingDeletions;
+    QHash<QString, Written> m_pendingUpdates;
 
     // The load: boards asked for, in order; the items still to hand to the whiteboard; the ids
     // still expected on it.
@@ -327,6 +347,8 @@ private:
 
     // Writes: the shapes with a write in flight (their answer names the external id), batches in
     // flight, and the writes to try again.
+    QHash<QByteArray, Written> m_creates; // by item id
+    QHash<QByteArray, Written> m_updates; // by external id
     QList<BulkWrite> m_bulkUpdates;
     QList<BulkWrite> m_bulkDeletions;
     int m_writesInFlight = 0;
@@ -339,5 +361,7 @@ private:
     // Workspaces whose requests are stopped once their writes are through.
     QSet<QByteArray> m_closing;
     QTimer* m_closeTimer = nullptr;
+    bool m_closeDeadlinePassed = false;
+    bool m_destroying = false;
     int m_closeGraceMs = defaultCloseGraceMs;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/shell/HubNativeEventFilter.h"
+#include "canvas/CanvasManager.h"
+#include "canvas/PlovantPersintenceAPI.h"
 #include "network/NetworkControl.h"
 #include "network/proxy/ProxyControl.h"
 #include "network/proxy/ProxyHelper.h"
@@ -34,6 +36,9 @@ private:
     NetworkControl m_networkControl;
     // The cloud service's REST client; the board synchronisation and the hub controller share it.
     Plovant::PlovantAPI m_plovantAPI;
+    // The boards' persistence over that client, and the owner of the open board (CANVAS_MANAGER).
+    PlovantPersintenceAPI m_persistence;
+    CanvasManager m_canvasManager;
     // Keeps pen, fingers and mouse apart on the board; last, as it looks at every input event.
     // It drives the board once a board object exists.
     HubNativeEventFilter m_nativeEventFilter;

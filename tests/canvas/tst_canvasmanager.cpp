@@ -173,6 +173,34 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.itemRequests("PUT"), 4, 10000);
     }
 
+    void changeBeforeConfirmationThenLeave_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("board closed") << true;
+        QTest::newRow("board switched") << false;
+    }
+
+    // A shape moved before its confirmation, and the board left before it came: the move still
+    // reaches the service, once, with the state the shape had when the board was left.
+    void changeBeforeConfirmationThenLeave()
+    {
+        QFETCH(bool, close);
+        QVERIFY(f.open());
+        const QUuid id = f.draw(1);
+        f.move(id, 500);
+        QCOMPARE(f.manager->pendingUpdateCount(), 1);
+        if (close)
+            f.manager->closeCanvas(f.workspace);
+        else
+            f.manager->changeToActiveBoard(f.workspaceModel.get());
+        QTRY_COMPARE_WITH_TIMEOUT(f.itemRequests("PUT"), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.stored().value(shapeId(1)).second.value("position").toObject().value("x").toDouble(), 500.0, 10000);
+        QTest::qWait(100);
+        QCOMPARE(f.itemRequests("POST"), 1);
+        QCOMPARE(f.itemRequests("PUT"), 1);
+        QCOMPARE(f.manager->pendingUpdateCount(), 0);
+    }
+
     // Changes announced by other hubs: added, updated and deleted on the open board; those of
     // another board or workspace, and content that is not a shape, change nothing.
     void changesFromOtherHubs()
