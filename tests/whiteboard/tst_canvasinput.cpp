@@ -483,6 +483,47 @@ private slots:
         QVERIFY(!f.canvas->actionInProgress());
     }
 
+    // A single selected shape held down: no band starts while it is dragged, and its release ends
+    // the action; the rubbish bin answers only when there is one and the point is over it.
+    void singleShapeHeldAndRubbishBin()
+    {
+        CanvasFixture f;
+        QVERIFY(f.exposed());
+        IShape* shape = f.stroke(100, 140, 200);
+        f.canvas->setCurrentShape(MoxelTypes::Move);
+        auto* tool = qobject_cast<MoveTool*>(f.canvas->currentTool());
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("DELETING CURRENT SELECTION"));
+        drag(f.window.get(), QPoint(90, 190), QPoint(150, 210));
+        QCOMPARE(tool->single(), shape);
+        QSignalSpy count(f.canvas, &WhiteboardCanvas::selectionChanged);
+        QSignalSpy opened(f.canvas, &WhiteboardCanvas::openRubbishBin);
+        QSignalSpy closed(f.canvas, &WhiteboardCanvas::closeRubbishBin);
+        f.canvas->shapeClicked(shape);
+        QCOMPARE(count.last().at(0).toInt(), 1);
+        QVERIFY(!f.canvas->flickable());
+        QTest::mousePress(f.window.get(), Qt::LeftButton, {}, QPoint(700, 600));
+        QVERIFY(!tool->group());
+        QTest::mouseRelease(f.window.get(), Qt::LeftButton, {}, QPoint(700, 600));
+
+        QVERIFY(!f.canvas->shapeOverRubbishBin(shape, QPointF(5, 5)));
+        QCOMPARE(opened.size() + closed.size(), 0);
+        QQuickItem bin(f.canvas);
+        bin.setPosition(QPointF(1000, 600));
+        bin.setSize(QSizeF(100, 100));
+        f.canvas->setRubbishBin(&bin);
+        QVERIFY(f.canvas->shapeOverRubbishBin(shape, shape->mapFromItem(f.canvas, QPointF(1050, 650))));
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(!f.canvas->shapeOverRubbishBin(shape, shape->mapFromItem(f.canvas, QPointF(900, 650))));
+        QCOMPARE(closed.size(), 1);
+        f.canvas->setRubbishBin(nullptr);
+
+        QVERIFY(f.canvas->actionInProgress());
+        f.canvas->shapeReleased(shape);
+        QCOMPARE(count.last().at(0).toInt(), 0);
+        QCOMPARE(closed.size(), 2);
+        QVERIFY(!f.canvas->actionInProgress());
+    }
+
     // The erase-selection tool deletes, on release, the shapes under its rectangle: not pictures,
     // not shapes another hub holds.
     void eraseSelection()
