@@ -1,16 +1,27 @@
 #pragma once
 
 #include "tests/common/TestEnvironment.h"
+#include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
 #include "whiteboard/realtime/RealTimeCommand.h"
+#include "whiteboard/realtime/RealTimeCommandTarget.h"
 #include "whiteboard/shapes/MoxelTypes.h"
+#include "whiteboard/shapes/ShapeModel.h"
 
+#include <QColor>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
+#include <QUrl>
 
-// The live commands behind the golden files of tests/whiteboard/data/realtime, and an
-// independent writer of the same commands through Qt's JSON classes.
+#include <functional>
+#include <map>
+#include <memory>
+
+// The live commands behind the golden files of tests/whiteboard/data/realtime, an independent
+// writer of the same commands through Qt's JSON classes, a canvas that writes down what the
+// listener asks of it, and a listener that keeps what it sends.
 namespace RealTimeTest {
 
 inline const QString strokeId = QStringLiteral("{7d0e0a52-3f1b-4c58-9b1e-1c2d3e4f5a60}");
@@ -20,7 +31,15 @@ inline const QString pictureId = QStringLiteral("{9a8b7c6d-5e4f-4a3b-9c2d-1e0f9a
 inline const QString documentId = QStringLiteral("{0d0c0b0a-0908-4706-8504-030201000f0e}");
 inline const QStringList selection = { QStringLiteral("{11111111-2222-4333-8444-555555555555}"),
                                        QStringLiteral("{66666666-7777-4888-9999-aaaaaaaaaaaa}"),
-                                       QStringLiteral("{BBBBBBBB-CCCC-4DDD-AEEE-FFFFFFFFFFFF}") };
+                                       QStringLiteral("{bbbbbbbb-cccc-4ddd-aeee-ffffffffffff}") };
+
+inline QList<QUuid> selectionUuids()
+{
+    QList<QUuid> ids;
+    for (const QString& id : selection)
+        ids.append(QUuid(id));
+    return ids;
+}
 inline const QString externalId = QStringLiteral("5c1e9a3e-7b2d-4f18-a0c4-6d5e4f3a2b1c");
 
 inline QString dataFolder()
@@ -188,5 +207,144 @@ inline QJsonObject qtReference(const RealTimeCommand& c)
     }
     return o;
 }
+
+inline QString number(double value)
+{
+    return QString::number(value, 'g', 17);
+}
+
+inline QString point(const QPointF& p)
+{
+    return QStringLiteral("(%1,%2)").arg(number(p.x()), number(p.y()));
+}
+
+inline QString colour(const QColor& c)
+{
+    return c.name(QColor::HexArgb);
+}
+
+// A canvas that writes down each call, one line per call, and keeps shape models by id for the
+// items of the cloud service.
+class RecordingCanvas : public QObject, public RealTimeCommandTarget
+{
+public:
+    QStringList calls;
+    bool loading = false;
+    // Called with each line as it is written down (benchmarks time the arrival).
+    std::function<void(const QString&)> onCall;
+    std::map<QUuid, std::unique_ptr<ShapeModel>> models;
+
+    void clear() { calls.clear(); }
+
+    bool isLoading() const override { return loading; }
+    void startDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position, const QColor& lineColor,
+                      int lineWidth, const QColor& brushColor) override
+    {
+        record(QStringList { "startDrawing", id, QString::number(type), point(position), colour(lineColor),
+                             QString::number(lineWidth), colour(brushColor) });
+    }
+    void updateDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override
+    {
+        record({ "updateDrawing", id, QString::number(type), point(position) });
+    }
+    void endDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override
+    {
+        record({ "endDrawing", id, QString::number(type), point(position) });
+    }
+    void resetDrawing(const QString& id, MoxelTypes::ShapeType type) override
+    {
+        record({ "resetDrawing", id, QString::number(type) });
+    }
+    void remoteMove(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override
+    {
+        record({ "remoteMove", id, QString::number(type), point(position) });
+    }
+    void remoteMoveMultiple(const QStringList& ids, MoxelTypes::ShapeType type, const QPointF& offset) override
+    {
+        record({ "remoteMoveMultiple", ids.join('|'), QString::number(type), point(offset) });
+    }
+    void remoteEndMove(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override
+    {
+        record({ "remoteEndMove", id, QString::number(type), point(position) });
+    }
+    void remoteEndMoveMultiple(const QStringList& ids, MoxelTypes::ShapeType type) override
+    {
+        record({ "remoteEndMoveMultiple", ids.join('|'), QString::number(type) });
+    }
+    void remoteResize(const QString& id, MoxelTypes::ShapeType type, const QSizeF& size) override
+    {
+        record({ "remoteResize", id, QString::number(type), number(size.width()), number(size.height()) });
+    }
+    void remoteTransform(const QString& id, MoxelTypes::ShapeType type, float rotation, float scale) override
+    {
+        record({ "remoteTransform", id, QString::number(type), number(double(rotation)), number(double(scale)) });
+    }
+    void remoteEndTransform(const QString& id, MoxelTypes::ShapeType type, float rotation, float scale) override
+    {
+        record({ "remoteEndTransform", id, QString::number(type), number(double(rotation)), number(double(scale)) });
+    }
+    void remoteSetText(const QString& id, MoxelTypes::ShapeType type, const QString& text) override
+    {
+        record({ "remoteSetText", id, QString::number(type), text });
+    }
+    void remoteLock(const QString& id) override { record({ "remoteLock", id }); }
+    void remoteLockMultiple(const QStringList& ids) override { record({ "remoteLockMultiple", ids.join('|') }); }
+    void remoteUnlock(const QString& id) override { record({ "remoteUnlock", id }); }
+    void remoteUnlockMultiple(const QStringList& ids) override { record({ "remoteUnlockMultiple", ids.join('|') }); }
+    void deleteItemByUuid(const QUuid& id, bool notify) override
+    {
+        record({ "deleteItemByUuid", id.toString(), notify ? "notify" : "silent" });
+    }
+    void addImage(const QString& id, const QUrl& url, const QPointF& position, const QSizeF& size,
+                  const QString& externalId, qint64 creationTs) override
+    {
+        record({ "addImage", id, url.toString(), point(position), number(size.width()), number(size.height()), externalId,
+                 QString::number(creationTs) });
+    }
+    void addOfficeDocument(const QString& id, const QUrl& url, const QPointF& position, const QSizeF& size,
+                           const QString& externalId, qint64 creationTs) override
+    {
+        record({ "addOfficeDocument", id, url.toString(), point(position), number(size.width()), number(size.height()),
+                 externalId, QString::number(creationTs) });
+    }
+    void remoteSetExternalId(const QString& id, const QString& externalId) override
+    {
+        record({ "remoteSetExternalId", id, externalId });
+    }
+    ShapeModel* getShapeModel(const QUuid& id) const override
+    {
+        const auto found = models.find(id);
+        return found == models.end() ? nullptr : found->second.get();
+    }
+    void addShapeFromModel(ShapeModel* model, bool notify, bool visible) override
+    {
+        record({ "addShapeFromModel", QString::fromUtf8(model->id()), notify ? "notify" : "silent",
+                 visible ? "visible" : "hidden" });
+        models[model->uuid()].reset(model);
+    }
+    void applyShapeModel(ShapeModel* model) override
+    {
+        record({ "applyShapeModel", QString::fromUtf8(model->id()) });
+        models[model->uuid()].reset(model);
+    }
+
+private:
+    void record(const QStringList& parts)
+    {
+        const QString line = parts.join(' ');
+        calls.append(line);
+        if (onCall)
+            onCall(line);
+    }
+};
+
+// Keeps what it would send.
+class CapturingListener : public MoxelAPIRealTimeListener
+{
+public:
+    using MoxelAPIRealTimeListener::MoxelAPIRealTimeListener;
+    QStringList sent;
+    void sendRealTimeCommand(QString command) override { sent.append(command); }
+};
 
 } // namespace RealTimeTest

@@ -283,6 +283,7 @@ private slots:
                                        << QByteArray("uuid");
         QTest::newRow("uuid not hexadecimal") << position("1", "2").replace("2b7c", "2g7c") << Result::Malformed << QByteArray("uuid");
         QTest::newRow("uuid empty") << position("1", "2").replace(id, "") << Result::Malformed << QByteArray("uuid");
+        QTest::newRow("uuid in capitals") << position("1", "2").replace("2b7c1f04", "2B7C1F04") << Result::Decoded << QByteArray();
         QTest::newRow("uuid escaped") << position("1", "2").replace("{2b7c", "\\u007b2b7c") << Result::Decoded << QByteArray();
         QTest::newRow("uuid with a character more") << position("1", "2").replace("07}", "07a}") << Result::Malformed
                                                     << QByteArray("uuid");

@@ -60,9 +60,17 @@ QPointF wholeUnits(const QPointF& position)
     return QPointF(std::trunc(position.x()), std::trunc(position.y()));
 }
 
+// A value narrowed to single precision. Through a float in memory: GCC 12 at -O2 vectorises the
+// two narrowings of a size together and drops the round trip (the value came back unchanged).
+double narrowed(double value)
+{
+    volatile float single = float(value);
+    return double(single);
+}
+
 QSizeF singlePrecision(const QSizeF& size)
 {
-    return QSizeF(double(float(size.width())), double(float(size.height())));
+    return QSizeF(narrowed(size.width()), narrowed(size.height()));
 }
 
 } // namespace
@@ -288,8 +296,14 @@ void MoxelAPIRealTimeListener::_apply(const RealTimeCommand& command, RealTimeCo
     const auto scale = float(command.scale);
     switch (command.action) {
     case RealTimeAction::ShapeStart:
-        if (!m_remotePoints.contains(command.uuid))
+        if (!m_remotePoints.contains(command.uuid)) {
+            if (m_remotePoints.size() >= maxRemoteDrawings) {
+                LOG_WARN << "Live drawing" << command.uuid << "dropped:" << maxRemoteDrawings
+                         << "drawings of other hubs are open already";
+                return;
+            }
             m_remotePoints.insert(command.uuid, 1);
+        }
         canvas->startDrawing(command.uuid, type, position, ShapeJson::color(QRgb(command.lineColor)), command.lineWidth,
                              ShapeJson::color(QRgb(command.brushColor)));
         break;
@@ -299,50 +313,50 @@ void MoxelAPIRealTimeListener::_apply(const RealTimeCommand& command, RealTimeCo
         break;
     case RealTimeAction::ShapeEnd:
         m_remotePoints.remove(command.uuid);
-        canvas->endDrawing(command.uuid, type, position, false);
+        canvas->endDrawing(command.uuid, type, position);
         break;
     case RealTimeAction::ShapeReset:
         m_remotePoints.remove(command.uuid);
         canvas->resetDrawing(command.uuid, type);
         break;
     case RealTimeAction::Position:
-        canvas->applyPosition(command.uuid, type, position);
+        canvas->remoteMove(command.uuid, type, position);
         break;
     case RealTimeAction::PositionMultiple:
-        canvas->applyPositionMultiple(command.ids, type, position);
+        canvas->remoteMoveMultiple(command.ids, type, position);
         break;
     case RealTimeAction::EndPosition:
-        canvas->applyEndPosition(command.uuid, type, position);
+        canvas->remoteEndMove(command.uuid, type, position);
         break;
     case RealTimeAction::EndPositionMultiple:
-        canvas->applyEndPositionMultiple(command.ids, type);
+        canvas->remoteEndMoveMultiple(command.ids, type);
         break;
     case RealTimeAction::Size:
-        canvas->applySize(command.uuid, type, singlePrecision(command.size));
+        canvas->remoteResize(command.uuid, type, singlePrecision(command.size));
         break;
     case RealTimeAction::Transformation:
-        canvas->applyTransformation(command.uuid, type, rotation, scale);
+        canvas->remoteTransform(command.uuid, type, rotation, scale);
         break;
     case RealTimeAction::EndTransformation:
-        canvas->applyEndTransformation(command.uuid, type, rotation, scale);
+        canvas->remoteEndTransform(command.uuid, type, rotation, scale);
         break;
     case RealTimeAction::Text:
-        canvas->applyText(command.uuid, type, command.text);
+        canvas->remoteSetText(command.uuid, type, command.text);
         break;
     case RealTimeAction::Lock:
-        canvas->applyLock(command.uuid);
+        canvas->remoteLock(command.uuid);
         break;
     case RealTimeAction::LockMultiple:
-        canvas->applyLockMultiple(command.ids);
+        canvas->remoteLockMultiple(command.ids);
         break;
     case RealTimeAction::Unlock:
-        canvas->applyUnlock(command.uuid);
+        canvas->remoteUnlock(command.uuid);
         break;
     case RealTimeAction::UnlockMultiple:
-        canvas->applyUnlockMultiple(command.ids);
+        canvas->remoteUnlockMultiple(command.ids);
         break;
     case RealTimeAction::Delete:
-        canvas->applyDelete(QUuid(command.uuid), false);
+        canvas->deleteItemByUuid(QUuid(command.uuid), false);
         break;
     case RealTimeAction::ImageAdded:
         canvas->addImage(command.uuid, QUrl(command.url, QUrl::TolerantMode), position, singlePrecision(command.size),
@@ -353,7 +367,7 @@ void MoxelAPIRealTimeListener::_apply(const RealTimeCommand& command, RealTimeCo
                                   singlePrecision(command.size), command.externalId, command.creationTs);
         break;
     case RealTimeAction::ExternalId:
-        canvas->applyExternalId(command.uuid, command.externalId);
+        canvas->remoteSetExternalId(command.uuid, command.externalId);
         break;
     }
 }

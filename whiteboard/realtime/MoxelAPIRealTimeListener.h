@@ -42,26 +42,27 @@ public:
     void setWhiteboardCanvas(RealTimeCommandTarget* canvas);
     RealTimeCommandTarget* whiteboardCanvas() const;
 
-    // Live edits of the local user, called by the canvas while it has this listener.
-    void sendPosition(const QByteArray& id, MoxelTypes::ShapeType type, const QPointF& position);
-    void sendPositionMultiple(const QList<QUuid>& ids, MoxelTypes::ShapeType type, const QPointF& offset);
-    void sendEndPosition(const QByteArray& id, MoxelTypes::ShapeType type, const QPointF& position);
-    void sendEndPositionMultiple(const QList<QUuid>& ids, MoxelTypes::ShapeType type);
-    void sendSize(const QByteArray& id, MoxelTypes::ShapeType type, const QSizeF& size);
-    void sendTransformation(const QByteArray& id, MoxelTypes::ShapeType type, float rotation, float scale);
-    void sendEndTransformation(const QByteArray& id, MoxelTypes::ShapeType type, float rotation, float scale);
-    void sendText(const QByteArray& id, MoxelTypes::ShapeType type, const QString& text);
-    void sendLock(const QByteArray& id);
-    void sendLockMultiple(const QList<QUuid>& ids);
-    void sendUnlock(const QByteArray& id);
-    void sendUnlockMultiple(const QList<QUuid>& ids);
-    void sendDelete(const QByteArray& id);
+    // Live edits of the local user, called by the canvas while it has this listener (also by name,
+    // through the meta-object).
+    Q_INVOKABLE void sendPosition(const QByteArray& id, MoxelTypes::ShapeType type, const QPointF& position);
+    Q_INVOKABLE void sendPositionMultiple(const QList<QUuid>& ids, MoxelTypes::ShapeType type, const QPointF& offset);
+    Q_INVOKABLE void sendEndPosition(const QByteArray& id, MoxelTypes::ShapeType type, const QPointF& position);
+    Q_INVOKABLE void sendEndPositionMultiple(const QList<QUuid>& ids, MoxelTypes::ShapeType type);
+    Q_INVOKABLE void sendSize(const QByteArray& id, MoxelTypes::ShapeType type, const QSizeF& size);
+    Q_INVOKABLE void sendTransformation(const QByteArray& id, MoxelTypes::ShapeType type, float rotation, float scale);
+    Q_INVOKABLE void sendEndTransformation(const QByteArray& id, MoxelTypes::ShapeType type, float rotation, float scale);
+    Q_INVOKABLE void sendText(const QByteArray& id, MoxelTypes::ShapeType type, const QString& text);
+    Q_INVOKABLE void sendLock(const QByteArray& id);
+    Q_INVOKABLE void sendLockMultiple(const QList<QUuid>& ids);
+    Q_INVOKABLE void sendUnlock(const QByteArray& id);
+    Q_INVOKABLE void sendUnlockMultiple(const QList<QUuid>& ids);
+    Q_INVOKABLE void sendDelete(const QByteArray& id);
     // The cloud service's id of a new item, once the service has given it.
-    void sendExternalId(const QByteArray& id, const QByteArray& externalId);
+    Q_INVOKABLE void sendExternalId(const QByteArray& id, const QByteArray& externalId);
     // A stored picture or office document. Sends nothing: the hub server's item event brings the
     // stored item to every other hub, which downloads it from there; announcing it here as well
     // would make each of them fetch it twice, in a race with that event.
-    void sendContentAdded(const QByteArray& id, const QUrl& url, const QPointF& position, const QSizeF& size,
+    Q_INVOKABLE void sendContentAdded(const QByteArray& id, const QUrl& url, const QPointF& position, const QSizeF& size,
                           const QByteArray& externalId, qint64 creationTs);
 
 signals:
@@ -93,6 +94,10 @@ private:
     void _send(const RealTimeCommand& command);
     void _apply(const RealTimeCommand& command, RealTimeCommandTarget* canvas);
     bool _countPoint(const QString& id);
+
+    // Drawings of other hubs open at once: beyond this a start is dropped (a peer that starts
+    // shapes and never ends them cannot make the table grow without bound).
+    static constexpr int maxRemoteDrawings = 256;
 
     RealTimeCommandTarget* m_canvas = nullptr;
     // Set when the canvas is a QObject: a canvas destroyed without a detach is not called.
