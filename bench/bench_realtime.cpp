@@ -6,7 +6,8 @@
 //   a five-finger stroke (5 starts, 200 points per finger, 5 ends) at the pace of a 120 Hz touch
 //   screen: the GUI thread's longest stall while its commands are applied
 //   (beside the longest stall of an idle second, the machine's own share)
-//   the same stroke sent at once: commands per second until the last one is applied
+//   the same stroke sent at once: commands per second until the last one is applied, and the
+//   GUI thread's cost of sending one and of reading and applying one
 #include "canvas/SocketIOClient.h"
 #include "canvas/SocketIORealTimeListener.h"
 #include "tests/common/CloudStandIn.h"
@@ -240,6 +241,20 @@ int main(int argc, char* argv[])
     const qint64 burstTime = clock.nsecsElapsed() - start;
     tick.stop();
 
+    // The GUI thread's own cost of a received pen point: read, checked, applied.
+    RealTimeTest::RecordingCanvas quiet;
+    RealTimeTest::CapturingListener local;
+    local.setWhiteboardCanvas(&quiet);
+    quiet.onCall = [&quiet](const QString&) { quiet.calls.clear(); };
+    const QString point = QStringLiteral("{\"action\":1,\"type\":1,\"uuid\":\"%1\",\"x\":1234.5625,\"y\":-87.25}")
+                              .arg(QString::fromUtf8(fingerId(3)));
+    constexpr int kReads = 20000;
+    const qint64 readStart = clock.nsecsElapsed();
+    for (int i = 0; i < kReads; ++i)
+        local.onRealTimeCommandReceive(point);
+    const qint64 readCost = clock.nsecsElapsed() - readStart;
+    local.setWhiteboardCanvas(nullptr);
+
     // The npm client against the same server, now.
     QProcess bare;
     bare.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -269,6 +284,7 @@ int main(int argc, char* argv[])
     print("realtime_stroke_rate", burst / (double(burstTime) / 1e9), "commands/s");
     print("realtime_bare_burst_rate", bareFigures.value(QStringLiteral("burstRate")).toDouble(-1), "commands/s");
     print("realtime_send_cost", double(sendCost) / 1e3 / burst, "us/command");
+    print("realtime_receive_cost", double(readCost) / 1e3 / kReads, "us/command");
     print("realtime_idle_gui_longest_stall", double(idleStall) / 1e6, "ms");
     print("realtime_stroke_gui_longest_stall", double(pacedStall) / 1e6, "ms");
     print("realtime_burst_gui_longest_stall", double(longestStall) / 1e6, "ms");
