@@ -153,6 +153,23 @@ private slots:
         QCOMPARE(log.messages().size(), 2);
     }
 
+    // The canvas reaches the listener by name: the tools' signals connect to its slots, and a
+    // deletion calls its unlock and delete senders through the meta-object.
+    void reachableByName()
+    {
+        CapturingListener listener;
+        const QMetaObject* meta = listener.metaObject();
+        for (const char* slot : { "onShapeStart(IShape*,QPointF)", "onShapeUpdated(QByteArray,MoxelTypes::ShapeType,QPointF)",
+                                  "onShapeEnded(QByteArray,MoxelTypes::ShapeType,QPointF)",
+                                  "onShapeReset(QByteArray,MoxelTypes::ShapeType)", "onRealTimeCommandReceive(QString)" })
+            QVERIFY2(meta->indexOfSlot(slot) >= 0, slot);
+        QVERIFY(meta->indexOfSignal("sendCommand(QString)") >= 0);
+        const QByteArray id = textId.toUtf8();
+        QVERIFY(QMetaObject::invokeMethod(&listener, "sendUnlock", Qt::DirectConnection, Q_ARG(QByteArray, id)));
+        QVERIFY(QMetaObject::invokeMethod(&listener, "sendDelete", Qt::DirectConnection, Q_ARG(QByteArray, id)));
+        QCOMPARE(listener.sent, (QStringList { QString::fromUtf8(golden("13-unlock")), QString::fromUtf8(golden("15-delete")) }));
+    }
+
     // What every received command does on the canvas, and whether it is dropped while the board
     // loads.
     void receiveTable_data()
