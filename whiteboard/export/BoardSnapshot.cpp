@@ -2,6 +2,8 @@
 
 #include "whiteboard/items/SafeRichText.h"
 #include "whiteboard/painters/ArrowPainter.h"
+#include "whiteboard/painters/PenPainter.h"
+#include "whiteboard/painters/StrokeGeometry.h"
 #include "whiteboard/shapes/FixedShapeModel.h"
 #include "whiteboard/shapes/ImageModel.h"
 #include "whiteboard/shapes/OfficeDocumentModel.h"
@@ -58,7 +60,13 @@ void paintStroke(QPainter& painter, const BoardSnapshot::Shape& shape)
         painter.drawPoint(shape.points.first());
         return;
     }
-    painter.drawPolyline(shape.points.constData(), shape.points.size());
+    // The curve the screen shows, with no more points than half a device pixel tells apart: a
+    // board of long strokes stays a small PDF.
+    const QTransform& device = painter.transform();
+    const double deviceScale = std::sqrt(std::abs(device.determinant()));
+    const double tolerance = std::max(0.25, deviceScale > 0 ? 0.5 / deviceScale : 0.25);
+    const QVector<QPointF> line = Tessellation::simplified(PenPainter::centreLine(shape.points), tolerance);
+    painter.drawPolyline(line.constData(), line.size());
 }
 
 void paintTwoPoint(QPainter& painter, const BoardSnapshot::Shape& shape)
