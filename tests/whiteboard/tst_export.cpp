@@ -29,7 +29,8 @@ const QRectF boardArea(0, 0, 1600, 900);
 const QRectF redRect(100, 100, 600, 300);
 const QRectF blueEllipse(1000, 500, 500, 350);
 
-// Holds every thread of the global pool, so that an export queued meanwhile has not started.
+// Holds every thread of the global pool, so that an export queued meanwhile has not started. The
+// semaphores are shared with the held tasks, which may still be waking when the blocker is gone.
 class PoolBlocker
 {
 public:
@@ -37,23 +38,22 @@ public:
         : m_threads(QThreadPool::globalInstance()->maxThreadCount())
     {
         for (int i = 0; i < m_threads; ++i)
-            QThreadPool::globalInstance()->start([this] {
-                m_started.release();
-                m_release.acquire();
+            QThreadPool::globalInstance()->start([gates = m_gates] {
+                gates->started.release();
+                gates->release.acquire();
             });
-        m_started.acquire(m_threads);
+        m_gates->started.acquire(m_threads);
     }
-    ~PoolBlocker() { release(); }
-    void release()
-    {
-        m_release.release(m_threads);
-        m_threads = 0;
-    }
+    ~PoolBlocker() { m_gates->release.release(m_threads); }
 
 private:
+    struct Gates
+    {
+        QSemaphore started;
+        QSemaphore release;
+    };
     int m_threads;
-    QSemaphore m_started;
-    QSemaphore m_release;
+    std::shared_ptr<Gates> m_gates = std::make_shared<Gates>();
 };
 
 BoardSnapshot testBoard()
