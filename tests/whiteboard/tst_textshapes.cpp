@@ -322,27 +322,32 @@ private slots:
     // here. A plain rich-text edit asks for them; a text box, bound to the same edit, never does.
     void textFromOtherHubsMakesNoRequest()
     {
+        // The plain edit asks its own listener, so that its later requests count for nothing here.
+        QTcpServer control;
         QTcpServer listener;
+        QVERIFY(control.listen(QHostAddress::LocalHost));
         QVERIFY(listener.listen(QHostAddress::LocalHost));
-        const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(listener.serverPort());
-        const QString html = "<html><head><link rel=\"stylesheet\" href=\"" + base + "style.css\"></head><body>"
-            + "<p style=\"background-image: url(" + base + "back.png)\">before<img src=\"" + base
-            + "picture.png\" width=\"40\" height=\"40\">after <a href=\"" + base + "link\">link</a></p></body></html>";
+        const auto html = [](quint16 port) {
+            const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+            return "<html><head><link rel=\"stylesheet\" href=\"" + base + "style.css\"></head><body>"
+                + "<p style=\"background-image: url(" + base + "back.png)\">before<img src=\"" + base
+                + "picture.png\" width=\"40\" height=\"40\">after <a href=\"" + base + "link\">link</a></p></body></html>";
+        };
 
         std::unique_ptr<QQuickItem> plain(qobject_cast<QQuickItem*>(m_component->create()));
-        plain->setProperty("text", html);
-        QTRY_VERIFY_WITH_TIMEOUT(listener.hasPendingConnections() || listener.waitForNewConnection(10), 10000);
-        while (listener.hasPendingConnections())
-            delete listener.nextPendingConnection();
+        plain->setProperty("text", html(control.serverPort()));
+        QTRY_VERIFY_WITH_TIMEOUT(control.hasPendingConnections() || control.waitForNewConnection(10), 10000);
 
+        const QString hostile = html(listener.serverPort());
         QQuickItem canvas;
         TextModel* model = new TextModel;
-        model->setText(html);
+        model->setText(hostile);
         std::unique_ptr<IShape> text(ShapeFactory::getInstance().createItem(model, &canvas));
         auto* item = qobject_cast<TextShapeItem*>(text.get());
         std::unique_ptr<QQuickItem> editor(qobject_cast<QQuickItem*>(m_component->create()));
         item->setTarget(editor.get());
-        item->setText(html + QStringLiteral(" "), false);
+        item->setText(hostile + QStringLiteral(" "), false);
+        const QString base = QStringLiteral("127.0.0.1:%1").arg(listener.serverPort());
         const QString shown = item->document()->toHtml();
         QVERIFY2(!shown.contains(base), qPrintable(shown));
         QCOMPARE(item->document()->toPlainText().trimmed(), QStringLiteral("beforeafter link"));
