@@ -3,7 +3,6 @@
 #include "app/Logging.h"
 #include "app/StandardPaths.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -73,13 +72,9 @@ void ScreenshotWorker::process()
     }
     if (m_delayMs > 0)
         QThread::msleep(ulong(m_delayMs));
-    QImage image;
-    const int x = m_x, y = m_y, width = m_width, height = m_height;
-    if (QThread::currentThread() == qApp->thread())
-        image = grabDesktop(x, y, width, height);
-    else
-        QMetaObject::invokeMethod(
-            qApp, [&image, x, y, width, height] { image = grabDesktop(x, y, width, height); }, Qt::BlockingQueuedConnection);
+    // On this thread: X11's pixmaps may be made on any thread, and a wait for the GUI thread here
+    // could meet the GUI thread waiting for this one.
+    const QImage image = grabDesktop(m_x, m_y, m_width, m_height);
     const QString folder = firstStandardLocation(QStandardPaths::TempLocation);
     if (image.isNull() || folder.isEmpty()) {
         LOG_WARN << "Desktop capture failed:" << (image.isNull() ? "no picture of the screen" : "no private folder");

@@ -6,9 +6,8 @@
 // Captures a rectangle of the desktop into a PNG file of the program's private temporary folder,
 // named after a fresh braced uuid and readable by its owner only; the canvas then places it on the
 // board. X11 only: the capture is a grab of the root window. Wayland offers no such grab to an
-// application, so there the capture fails at once. Meant to run on a thread of its own (process
-// waits before it grabs, so that the menu that asked for it is gone); the grab itself is made on
-// the GUI thread, which owns the display connection.
+// application, so there the capture fails at once. Meant to run on a thread of its own: process
+// waits before it grabs, so that the menu that asked for it is gone.
 class ScreenshotWorker : public QObject
 {
     Q_OBJECT
