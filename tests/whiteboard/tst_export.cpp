@@ -6,6 +6,8 @@
 #include "whiteboard/export/PDFExporter.h"
 #include "whiteboard/export/ScreenshotWorker.h"
 #include "whiteboard/shapes/EllipseModel.h"
+#include "whiteboard/shapes/ImageModel.h"
+#include "whiteboard/shapes/PostItModel.h"
 #include "whiteboard/shapes/ImageCache.h"
 #include "whiteboard/shapes/RectangleModel.h"
 
@@ -14,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
@@ -201,6 +204,57 @@ private slots:
         QCOMPARE(image.size(), expected);
         QVERIFY(near(image.pixelColor(mapped(redRect.center(), image.size())), Qt::red));
         QVERIFY(near(image.pixelColor(mapped(blueEllipse.center(), image.size())), Qt::blue));
+    }
+
+    // Strokes, notes, text boxes, pictures and turned shapes land where the board has them; the
+    // text's picture is neither drawn nor fetched.
+    void everyKindOfShapeIsDrawn()
+    {
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        const QString photo = writePicture(m_dir->filePath("photo.png"), QSize(200, 100), Qt::magenta);
+        std::vector<std::unique_ptr<ShapeModel>> models;
+        models.emplace_back(MixedBoard::stroke({ { 100, 700 }, { 300, 700 }, { 500, 700 } }, Qt::darkGreen, 30));
+        auto* note = new PostItModel;
+        note->setPosition(QPointF(700, 100));
+        note->setSize(QSizeF(300, 300));
+        note->setText(QStringLiteral("<p>note</p>"));
+        models.emplace_back(note);
+        auto* text = new TextModel;
+        text->setPosition(QPointF(1100, 100));
+        text->setSize(QSizeF(400, 200));
+        text->setBackgroundColor(Qt::cyan);
+        text->setText(QStringLiteral("<p>see <img src=\"http://127.0.0.1:%1/p.png\" width=300 height=150></p>")
+                          .arg(listener.serverPort()));
+        models.emplace_back(text);
+        auto* picture = new ImageModel(photo);
+        picture->setPosition(QPointF(1100, 500));
+        picture->setSize(QSizeF(400, 200));
+        models.emplace_back(picture);
+        // Turned a quarter about its centre: 100 wide, 400 tall on the board.
+        models.emplace_back(MixedBoard::twoPoint<RectangleModel>({ 650, 500 }, { 1050, 600 }, Qt::red, 2, Qt::red));
+        models.back()->setRotation(90);
+        QList<const ShapeModel*> shapes;
+        for (const auto& model : models)
+            shapes.append(model.get());
+
+        ImageExporter exporter;
+        exporter.setBoard(BoardSnapshot::fromModels(shapes, boardArea));
+        QSignalSpy completed(&exporter, &ImageExporter::completed);
+        exporter.run(false, QUrl::fromLocalFile(m_dir->filePath("kinds.png")));
+        QVERIFY(completed.wait(signalWait));
+        const QImage image(m_dir->filePath("kinds.png"));
+        QCOMPARE(image.size(), QSize(1600, 900));
+        if (qEnvironmentVariableIsSet("TESSARY_EXPORT_PICTURE"))
+            image.save(qEnvironmentVariable("TESSARY_EXPORT_PICTURE"));
+        QVERIFY(near(image.pixelColor(300, 700), Qt::darkGreen));
+        QVERIFY(near(image.pixelColor(720, 380), QColor("#ffe401")));
+        QVERIFY(near(image.pixelColor(1480, 280), Qt::cyan));
+        QVERIFY(near(image.pixelColor(1300, 600), Qt::magenta));
+        QVERIFY(near(image.pixelColor(850, 400), Qt::red));
+        QVERIFY(near(image.pixelColor(850, 700), Qt::red));
+        QVERIFY(near(image.pixelColor(700, 550), Qt::white));
+        QVERIFY(!listener.waitForNewConnection(100));
     }
 
     // Reported as failures, with the reason; nothing left behind.

@@ -109,9 +109,11 @@ void paintText(QPainter& painter, const BoardSnapshot::Shape& shape)
     document.setHtml(shape.html);
     document.setTextWidth(std::max(1.0, shape.size.width() - 2 * textMargin));
     painter.save();
-    painter.translate(textMargin, textMargin);
     const QRectF clip(0, 0, std::max(0.0, shape.size.width() - 2 * textMargin), std::max(0.0, shape.size.height() - 2 * textMargin));
-    document.drawContents(&painter, clip);
+    // A note's text stands in the middle of the note, as its editor shows it.
+    const double drop = shape.type == MoxelTypes::PostIt ? std::max(0.0, (clip.height() - document.size().height()) / 2) : 0;
+    painter.translate(textMargin, textMargin + drop);
+    document.drawContents(&painter, clip.translated(0, -drop));
     painter.restore();
 }
 
