@@ -18,7 +18,7 @@ function(tessary_generate_ui_assets result)
     set(out ${CMAKE_BINARY_DIR}/ui-generated)
     set(inputs
         ${tools}/package.json ${tools}/package-lock.json ${tools}/make-assets.js ${tools}/woff.js
-        ${tools}/designs.txt ${CMAKE_SOURCE_DIR}/ui/assets.js)
+        ${tools}/designs.txt ${CMAKE_SOURCE_DIR}/ui/assets.js ${CMAKE_SOURCE_DIR}/ui/config.js)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${inputs})
 
     # npm packages, pinned by the lock file, installed once per lock file.

@@ -68,3 +68,9 @@ void NetworkAPI::abortAll()
     for (QNetworkReply* reply : replies)
         reply->abort();
 }
+
+void NetworkAPI::abort(const NetworkAPIResponse* response)
+{
+    if (QNetworkReply* reply = replyOf(response))
+        reply->abort();
+}

@@ -24,6 +24,9 @@ public:
 
     // Aborts every request in flight; each response object gives its failure answer.
     void abortAll();
+    // Aborts the request whose answer the response waits for, which then gives its failure
+    // answer; nothing when it has answered already. Lets a caller stop its own requests only.
+    void abort(const NetworkAPIResponse* response);
 
     int pendingCount() const { return m_pendingResponses.size(); }
 

@@ -48,7 +48,9 @@ var wsButtonDocument = Object.freeze({ width: 48, height: 48, rightMargin: 24, b
                                        pressedColor: Colors.accent_yellow, radius: 24 })
 var wsButton = Object.freeze({ width: 48, height: 48, iconSize: 24, radius: 24, backgroundColor: Colors.dark_secondary,
                                pressedColor: Colors.dark, opacity: 0.85 })
-var wsPieMenu = Object.freeze({ radius: 120, buttonSize: 48, backgroundColor: "#181d30", opacity: 0.85, animationDuration: 200 })
+// The board's pie menu: the open menu's centre and the border of its ring.
+var wsPieMenu = Object.freeze({ radius: 120, buttonSize: 48, backgroundColor: "#181d30", opacity: 0.85, animationDuration: 200,
+                                colorExpanded: "#2970db", borderColor: "#d7d7d7" })
 var wsBoardsMenu = Object.freeze({ width: 360, itemHeight: 48, backgroundColor: "#181d30", opacity: 0.85, radius: 14,
                                    textColor: Colors.white, fontSize: 14, selectedColor: Colors.accent_yellow })
 var wsBoardList = Object.freeze({ height: 180, spacing: 24, leftMargin: 108, rightMargin: 108, backgroundColor: "#181d30", opacity: 0.85 })

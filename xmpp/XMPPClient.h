@@ -245,59 +245,59 @@ public slots:
     void onStateChanged(QXmppClient::State state);
     void onLogMessage(QXmppLogger::MessageType type, const QString& msg);
 
-    void onJoinToHubIqReceived(const xmpp::iq::JoinToHubIq& joinToHubIq);
-    void onCancelJoinIqReceived(const xmpp::iq::CancelJoinIq& cancelJoinIq);
-    void onJoinAcceptedIqReceived(const xmpp::iq::JoinAcceptedIq& joinAcceptedIq);
-    void onJoinRefusedIqReceived(const xmpp::iq::JoinRefusedIq& joinRefusedIq);
-    void onInviteToHubIqReceived(const xmpp::iq::InviteToHubIq& inviteToHubIq);
-    void onCancelInviteIqReceived(const xmpp::iq::CancelInviteIq& cancelInviteIq);
-    void onInviteAcceptedIqReceived(const xmpp::iq::InviteAcceptedIq& inviteAcceptedIq);
-    void onInviteRefusedIqReceived(const xmpp::iq::InviteRefusedIq& inviteRefusedIq);
-    void onCallToHubIqReceived(const xmpp::iq::CallToHubIq& callToHubIq);
-    void onCallAcceptedIqReceived(const xmpp::iq::CallAcceptedIq& callAcceptedIq);
-    void onCallRefusedIqReceived(const xmpp::iq::CallRefusedIq& callRefusedIq);
-    void onCloseCallIqReceived(const xmpp::iq::CloseCallIq& closeCallIq);
-    void onEnableCameraIqReceived(const xmpp::iq::EnableCameraIq& enableCameraIq);
-    void onWebrtcNegotiationIqReceived(const xmpp::iq::WebrtcNegotiationIq& webrtcNegotiationIq);
-    void onInviteToFileIqReceived(const xmpp::iq::InviteToFileIq& inviteToFileIq);
-    void onCancelInviteToFileIqReceived(const xmpp::iq::CancelInviteToFileIq& cancelInviteToFileIq);
-    void onAcceptInviteToFileIqReceived(const xmpp::iq::AcceptInviteToFileIq& acceptInviteToFileIq);
-    void onRejectInviteToFileIqReceived(const xmpp::iq::RejectInviteToFileIq& rejectInviteToFileIq);
-    void onStopFilePresentationIqReceived(const xmpp::iq::StopFilePresentationIq& stopFilePresentationIq);
-    void onLeaveFilePresentationIqReceived(const xmpp::iq::LeaveFilePresentationIq& leaveFilePresentationIq);
-    void onOpeningFileIqReceived(const xmpp::iq::OpeningFileIq& openingFileIq);
-    void onClosingFileIqReceived(const xmpp::iq::ClosingFileIq& closingFileIq);
+    void onJoinToHubIqReceived(const xmpp::iq::JoinToHubIq& stanza) { _relaySignal(stanza, &XMPPClient::joinToHubIqReceived); }
+    void onCancelJoinIqReceived(const xmpp::iq::CancelJoinIq& stanza) { _relaySignal(stanza, &XMPPClient::cancelJoinIqReceived); }
+    void onJoinAcceptedIqReceived(const xmpp::iq::JoinAcceptedIq& stanza) { _relaySignal(stanza, &XMPPClient::joinAcceptedIqReceived); }
+    void onJoinRefusedIqReceived(const xmpp::iq::JoinRefusedIq& stanza) { _relaySignal(stanza, &XMPPClient::joinRefusedIqReceived); }
+    void onInviteToHubIqReceived(const xmpp::iq::InviteToHubIq& stanza) { _relaySignal(stanza, &XMPPClient::inviteToHubIqReceived); }
+    void onCancelInviteIqReceived(const xmpp::iq::CancelInviteIq& stanza) { _relaySignal(stanza, &XMPPClient::cancelInviteIqReceived); }
+    void onInviteAcceptedIqReceived(const xmpp::iq::InviteAcceptedIq& stanza) { _relaySignal(stanza, &XMPPClient::inviteAcceptedIqReceived); }
+    void onInviteRefusedIqReceived(const xmpp::iq::InviteRefusedIq& stanza) { _relaySignal(stanza, &XMPPClient::inviteRefusedIqReceived); }
+    void onCallToHubIqReceived(const xmpp::iq::CallToHubIq& stanza) { _relaySignal(stanza, &XMPPClient::callToHubIqReceived); }
+    void onCallAcceptedIqReceived(const xmpp::iq::CallAcceptedIq& stanza) { _relaySignal(stanza, &XMPPClient::callAcceptedIqReceived); }
+    void onCallRefusedIqReceived(const xmpp::iq::CallRefusedIq& stanza) { _relaySignal(stanza, &XMPPClient::callRefusedIqReceived); }
+    void onCloseCallIqReceived(const xmpp::iq::CloseCallIq& stanza) { _relaySignal(stanza, &XMPPClient::closeCallIqReceived); }
+    void onEnableCameraIqReceived(const xmpp::iq::EnableCameraIq& stanza) { _relaySignal(stanza, &XMPPClient::enableCameraIqReceived); }
+    void onWebrtcNegotiationIqReceived(const xmpp::iq::WebrtcNegotiationIq& stanza) { _relaySignal(stanza, &XMPPClient::webrtcNegotiationIqReceived); }
+    void onInviteToFileIqReceived(const xmpp::iq::InviteToFileIq& stanza) { _relaySignal(stanza, &XMPPClient::inviteToFileIqReceived); }
+    void onCancelInviteToFileIqReceived(const xmpp::iq::CancelInviteToFileIq& stanza) { _relaySignal(stanza, &XMPPClient::cancelInviteToFileIqReceived); }
+    void onAcceptInviteToFileIqReceived(const xmpp::iq::AcceptInviteToFileIq& stanza) { _relaySignal(stanza, &XMPPClient::acceptInviteToFileIqReceived); }
+    void onRejectInviteToFileIqReceived(const xmpp::iq::RejectInviteToFileIq& stanza) { _relaySignal(stanza, &XMPPClient::rejectInviteToFileIqReceived); }
+    void onStopFilePresentationIqReceived(const xmpp::iq::StopFilePresentationIq& stanza) { _relaySignal(stanza, &XMPPClient::stopFilePresentationIqReceived); }
+    void onLeaveFilePresentationIqReceived(const xmpp::iq::LeaveFilePresentationIq& stanza) { _relaySignal(stanza, &XMPPClient::leaveFilePresentationIqReceived); }
+    void onOpeningFileIqReceived(const xmpp::iq::OpeningFileIq& stanza) { _relaySignal(stanza, &XMPPClient::openingFileIqReceived); }
+    void onClosingFileIqReceived(const xmpp::iq::ClosingFileIq& stanza) { _relaySignal(stanza, &XMPPClient::closingFileIqReceived); }
     void onGetHubJidIqReceived(const xmpp::iq::GetHubJidIq& getHubJidIq);
-    void onOpenWorkspaceIqReceived(const xmpp::iq::OpenWorkspaceIq& openWorkspaceIq);
-    void onJoinWorkspaceIqReceived(const xmpp::iq::JoinWorkspaceIq& joinWorkspaceIq);
-    void onLeaveWorkspaceIqReceived(const xmpp::iq::LeaveWorkspaceIq& leaveWorkspaceIq);
-    void onWorkspaceJoinedIqReceived(const xmpp::iq::WorkspaceJoinedIq& workspaceJoinedIq);
-    void onWorkspaceLeftIqReceived(const xmpp::iq::WorkspaceLeftIq& workspaceLeftIq);
-    void onWorkspaceDeletedIqReceived(const xmpp::iq::WorkspaceDeletedIq& workspaceDeletedIq);
-    void onWorkspaceNameChangedIqReceived(const xmpp::iq::WorkspaceNameChangedIq& workspaceNameChangedIq);
-    void onWorkspaceSavedIqReceived(const xmpp::iq::WorkspaceSavedIq& workspaceSavedIq);
-    void onItemCreatedIqReceived(const xmpp::iq::ItemCreatedIq& itemCreatedIq);
-    void onItemUpdatedIqReceived(const xmpp::iq::ItemUpdatedIq& itemUpdatedIq);
-    void onItemDeletedIqReceived(const xmpp::iq::ItemDeletedIq& itemDeletedIq);
-    void onFileCreatedIqReceived(const xmpp::iq::FileCreatedIq& fileCreatedIq);
-    void onFileDeletedIqReceived(const xmpp::iq::FileDeletedIq& fileDeletedIq);
-    void onFileReplacedIqReceived(const xmpp::iq::FileReplacedIq& fileReplacedIq);
-    void onOpenFileIqResponseReceived(const xmpp::iq::OpenFileIq& openFileIq);
-    void onCloseFileIqResponseReceived(const xmpp::iq::CloseFileIq& closeFileIq);
-    void onFileOpenedIqReceived(const xmpp::iq::FileOpenedIq& fileOpenedIq);
-    void onFileClosedIqReceived(const xmpp::iq::FileClosedIq& fileClosedIq);
-    void onFilePreviewUpdatedIqReceived(const xmpp::iq::FilePreviewUpdatedIq& filePreviewUpdatedIq);
-    void onFilePreviewFailedIqReceived(const xmpp::iq::FilePreviewFailedIq& filePreviewFailedIq);
-    void onUndoRedoStatusIqReceived(const xmpp::iq::UndoRedoStatusIq& undoRedoStatusIq);
-    void onOpenBoardIqReceived(const xmpp::iq::OpenBoardIq& openBoardIq);
-    void onCloseBoardIqReceived(const xmpp::iq::CloseBoardIq& closeBoardIq);
-    void onBoardOpenedIqReceived(const xmpp::iq::BoardOpenedIq& boardOpenedIq);
-    void onBoardClosedIqReceived(const xmpp::iq::BoardClosedIq& boardClosedIq);
-    void onBoardsOrderUpdatedIqReceived(const xmpp::iq::BoardsOrderIq& boardsOrderIq);
-    void onBoardCreatedIqReceived(const xmpp::iq::BoardCreatedIq& boardCreatedIq);
-    void onBoardDeletedIqReceived(const xmpp::iq::BoardDeletedIq& boardDeletedIq);
-    void onBoardNameChangedIqReceived(const xmpp::iq::BoardNameChangedIq& boardNameChangedIq);
-    void onBoardThumbnailGeneratedIqReceived(const xmpp::iq::BoardThumbnailGeneratedIq& boardThumbnailGeneratedIq);
+    void onOpenWorkspaceIqReceived(const xmpp::iq::OpenWorkspaceIq& stanza) { _relayAnswer(stanza, OpenWorkspace, &XMPPClient::openWorkspaceIqReceived); }
+    void onJoinWorkspaceIqReceived(const xmpp::iq::JoinWorkspaceIq& stanza) { _relayAnswer(stanza, JoinWorkspace, &XMPPClient::joinWorkspaceIqReceived); }
+    void onLeaveWorkspaceIqReceived(const xmpp::iq::LeaveWorkspaceIq& stanza) { _relayAnswer(stanza, LeaveWorkspace, &XMPPClient::leaveWorkspaceIqReceived); }
+    void onWorkspaceJoinedIqReceived(const xmpp::iq::WorkspaceJoinedIq& stanza) { emit workspaceJoinedIqReceived(stanza); }
+    void onWorkspaceLeftIqReceived(const xmpp::iq::WorkspaceLeftIq& stanza) { emit workspaceLeftIqReceived(stanza); }
+    void onWorkspaceDeletedIqReceived(const xmpp::iq::WorkspaceDeletedIq& stanza) { emit workspaceDeletedIqReceived(stanza); }
+    void onWorkspaceNameChangedIqReceived(const xmpp::iq::WorkspaceNameChangedIq& stanza) { emit workspaceNameChangedIqReceived(stanza); }
+    void onWorkspaceSavedIqReceived(const xmpp::iq::WorkspaceSavedIq& stanza) { emit workspaceSavedIqReceived(stanza); }
+    void onItemCreatedIqReceived(const xmpp::iq::ItemCreatedIq& stanza) { emit itemCreatedIqReceived(stanza); }
+    void onItemUpdatedIqReceived(const xmpp::iq::ItemUpdatedIq& stanza) { emit itemUpdatedIqReceived(stanza); }
+    void onItemDeletedIqReceived(const xmpp::iq::ItemDeletedIq& stanza) { emit itemDeletedIqReceived(stanza); }
+    void onFileCreatedIqReceived(const xmpp::iq::FileCreatedIq& stanza) { emit fileCreatedIqReceived(stanza); }
+    void onFileDeletedIqReceived(const xmpp::iq::FileDeletedIq& stanza) { emit fileDeletedIqReceived(stanza); }
+    void onFileReplacedIqReceived(const xmpp::iq::FileReplacedIq& stanza) { emit fileReplacedIqReceived(stanza); }
+    void onOpenFileIqResponseReceived(const xmpp::iq::OpenFileIq& stanza) { _relayAnswer(stanza, OpenFile, &XMPPClient::openFileIqResponseReceived); }
+    void onCloseFileIqResponseReceived(const xmpp::iq::CloseFileIq& stanza) { _relayAnswer(stanza, CloseFile, &XMPPClient::closeFileIqResponseReceived); }
+    void onFileOpenedIqReceived(const xmpp::iq::FileOpenedIq& stanza) { emit fileOpenedIqReceived(stanza); }
+    void onFileClosedIqReceived(const xmpp::iq::FileClosedIq& stanza) { emit fileClosedIqReceived(stanza); }
+    void onFilePreviewUpdatedIqReceived(const xmpp::iq::FilePreviewUpdatedIq& stanza) { emit filePreviewUpdatedIqReceived(stanza); }
+    void onFilePreviewFailedIqReceived(const xmpp::iq::FilePreviewFailedIq& stanza) { emit filePreviewFailedIqReceived(stanza); }
+    void onUndoRedoStatusIqReceived(const xmpp::iq::UndoRedoStatusIq& stanza) { emit undoRedoStatusIqReceived(stanza); }
+    void onOpenBoardIqReceived(const xmpp::iq::OpenBoardIq& stanza) { _relayAnswer(stanza, OpenBoard, &XMPPClient::openBoardIqReceived); }
+    void onCloseBoardIqReceived(const xmpp::iq::CloseBoardIq& stanza) { _relayAnswer(stanza, CloseBoard, &XMPPClient::closeBoardIqReceived); }
+    void onBoardOpenedIqReceived(const xmpp::iq::BoardOpenedIq& stanza) { emit boardOpenedIqReceived(stanza); }
+    void onBoardClosedIqReceived(const xmpp::iq::BoardClosedIq& stanza) { emit boardClosedIqReceived(stanza); }
+    void onBoardsOrderUpdatedIqReceived(const xmpp::iq::BoardsOrderIq& stanza) { emit boardsOrderUpdatedIqReceived(stanza); }
+    void onBoardCreatedIqReceived(const xmpp::iq::BoardCreatedIq& stanza) { emit boardCreatedIqReceived(stanza); }
+    void onBoardDeletedIqReceived(const xmpp::iq::BoardDeletedIq& stanza) { emit boardDeletedIqReceived(stanza); }
+    void onBoardNameChangedIqReceived(const xmpp::iq::BoardNameChangedIq& stanza) { emit boardNameChangedIqReceived(stanza); }
+    void onBoardThumbnailGeneratedIqReceived(const xmpp::iq::BoardThumbnailGeneratedIq& stanza) { emit boardThumbnailGeneratedIqReceived(stanza); }
 
 private:
     struct PendingRequest
@@ -336,6 +336,27 @@ private:
     void _reportKeepAliveLoss();
     // Drops a hub-to-hub relay of type result or error; reports an error as a failed delivery.
     bool _passesSignalingRelay(const QXmppIq& iq);
+
+    // The relays of the managers' signals. A hub-to-hub stanza goes on as a get or set only.
+    template <typename Iq>
+    void _relaySignal(const Iq& stanza, void (XMPPClient::*relay)(const Iq&))
+    {
+        if (_passesSignalingRelay(stanza))
+            emit (this->*relay)(stanza);
+    }
+    // A hub-server answer goes on only when it answers a pending request of its kind; an error
+    // answer is the request's error even when it repeats the request's element.
+    template <typename Iq>
+    void _relayAnswer(const Iq& answer, RequestKind kind, void (XMPPClient::*relay)(const Iq&))
+    {
+        PendingRequest request;
+        if (!_takeAnswer(answer, kind, &request))
+            return;
+        if (answer.type() == QXmppIq::Error)
+            _emitRequestError(request, _errorCode(answer.error()));
+        else
+            emit (this->*relay)(answer);
+    }
     // Forgets a hub-to-hub stanza its addressee answered; an error answer is a failed delivery.
     void _settleSentSignal(const QXmppIq& iq);
     static int _errorCode(const QXmppStanza::Error& error);

@@ -13,6 +13,10 @@ constexpr int kMaxParkedPerHub = 64;
 const QString kConnected = QStringLiteral("connected");
 const QString kNotConnected = QStringLiteral("not-connected");
 
+// Whether a received hub-to-hub message opens an exchange (join, invitation, call).
+constexpr bool kOpensExchange = true;
+constexpr bool kWithinExchange = false;
+
 } // namespace
 
 XMPPMessenger::XMPPMessenger(QObject* parent)
@@ -56,11 +60,7 @@ bool XMPPMessenger::isConnected()
 
 bool XMPPMessenger::getHubJid(QString hubId)
 {
-    if (hubId.isEmpty()) {
-        qWarning() << Q_FUNC_INFO << "No hub id specified";
-        return false;
-    }
-    return m_client->getHubJid(hubId);
+    return _given(Q_FUNC_INFO, { { hubId, "No hub id specified" } }) && m_client->getHubJid(hubId);
 }
 
 void XMPPMessenger::setHubId(const QString& hubId)
@@ -176,8 +176,22 @@ void XMPPMessenger::_connectClient()
 
 // ---------------------------------------------------------------- hub-to-hub: sending
 
-bool XMPPMessenger::_addressOf(const char* signature, const QString& hubId, QString* address, bool quoteId) const
+bool XMPPMessenger::_given(const char* signature, std::initializer_list<Required> arguments)
 {
+    for (const Required& argument : arguments) {
+        if (argument.value.isEmpty()) {
+            qWarning() << signature << argument.missing;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool XMPPMessenger::_checkedAddress(const char* signature, const QString& hubId, std::initializer_list<Required> arguments,
+                                    QString* address, bool quoteId) const
+{
+    if (!_given(signature, { { hubId, "No hub id specified" } }) || !_given(signature, arguments))
+        return false;
     const auto it = m_hubJids.constFind(hubId);
     if (it != m_hubJids.constEnd()) {
         *address = it.value();
@@ -199,131 +213,117 @@ bool XMPPMessenger::_sendTo(iq::HubSignalingIq& stanza, const QString& hubId, co
     return m_client->sendPacket(stanza);
 }
 
-#define TESSARY_REQUIRE_HUB_ID(hubId)                                                                                 \
-    if ((hubId).isEmpty()) {                                                                                           \
-        qWarning() << Q_FUNC_INFO << "No hub id specified";                                                            \
-        return false;                                                                                                  \
-    }
+template <typename Iq, typename Fill>
+bool XMPPMessenger::_send(const char* signature, const QString& hubId, Fill fill, std::initializer_list<Required> arguments)
+{
+    QString address;
+    if (!_checkedAddress(signature, hubId, arguments, &address))
+        return false;
+    Iq stanza;
+    fill(stanza);
+    return _sendTo(stanza, hubId, address);
+}
+
+template <typename Iq>
+bool XMPPMessenger::_sendHubName(const char* signature, const QString& hubId)
+{
+    return _send<Iq>(signature, hubId, [this](Iq& stanza) { stanza.setHubName(m_hubName); });
+}
+
+template <typename Iq>
+bool XMPPMessenger::_sendFileMessage(const char* signature, const QString& hubId, const QString& workspaceId,
+                                     const QString& fileId, const QString& fileName)
+{
+    return _send<Iq>(
+        signature, hubId,
+        [&](Iq& stanza) {
+            stanza.setHubName(m_hubName);
+            stanza.setWorkspaceId(workspaceId);
+            stanza.setFileUuid(fileId);
+            stanza.setFileName(fileName);
+        },
+        { { workspaceId, "No workspace id specified" }, { fileId, "No file id specified" }, { fileName, "No file name specified" } });
+}
+
+template <typename Iq>
+bool XMPPMessenger::_sendFileWindowMessage(const char* signature, const QString& hubId, const QString& workspaceId,
+                                           const QString& fileId)
+{
+    return _send<Iq>(
+        signature, hubId,
+        [&](Iq& stanza) {
+            stanza.setWorkspaceId(workspaceId);
+            stanza.setFileUuid(fileId);
+        },
+        { { workspaceId, "No workspace id specified" }, { fileId, "No file id specified" } });
+}
 
 bool XMPPMessenger::joinToHub(QString hubId)
 {
-    TESSARY_REQUIRE_HUB_ID(hubId)
-    QString address;
-    if (!_addressOf(Q_FUNC_INFO, hubId, &address))
-        return false;
-    iq::JoinToHubIq stanza;
-    stanza.setHubName(m_hubName);
-    return _sendTo(stanza, hubId, address);
+    return _sendHubName<iq::JoinToHubIq>(Q_FUNC_INFO, hubId);
 }
 
 bool XMPPMessenger::cancelJoin(QString hubId)
 {
-    TESSARY_REQUIRE_HUB_ID(hubId)
-    QString address;
-    if (!_addressOf(Q_FUNC_INFO, hubId, &address))
-        return false;
-    iq::CancelJoinIq stanza;
-    stanza.setHubName(m_hubName);
-    return _sendTo(stanza, hubId, address);
+    return _sendHubName<iq::CancelJoinIq>(Q_FUNC_INFO, hubId);
 }
 
 bool XMPPMessenger::joinAccepted(QString hubId, QString workspaceId)
 {
-    TESSARY_REQUIRE_HUB_ID(hubId)
-    QString address;
-    if (!_addressOf(Q_FUNC_INFO, hubId, &address))
-        return false;
-    iq::JoinAcceptedIq stanza;
-    stanza.setWorkspaceId(workspaceId);
-    stanza.setHubName(m_hubName);
-    return _sendTo(stanza, hubId, address);
+    return _send<iq::JoinAcceptedIq>(Q_FUNC_INFO, hubId, [&](iq::JoinAcceptedIq& stanza) {
+        stanza.setWorkspaceId(workspaceId);
+        stanza.setHubName(m_hubName);
+    });
 }
 
 bool XMPPMessenger::joinRefused(QString hubId, XMPPMessenger::JoinRefuseCode code)
 {
-    TESSARY_REQUIRE_HUB_ID(hubId)
-    QString address;
-    if (!_addressOf(Q_FUNC_INFO, hubId, &address))
-        return false;
-    iq::JoinRefusedIq stanza;
-    stanza.setHubName(m_hubName);
-    stanza.setCode(code);
-    return _sendTo(stanza, hubId, address);
+    return _send<iq::JoinRefusedIq>(Q_FUNC_INFO, hubId, [&](iq::JoinRefusedIq& stanza) {
+        stanza.setHubName(m_hubName);
+        stanza.setCode(code);
+    });
 }
 
 bool XMPPMessenger::inviteToHub(QString hubId, QString workspaceId)
 {
-    TESSARY_REQUIRE_HUB_ID(hubId)
-    QString address;
-    if (!_addressOf(Q_FUNC_INFO, hubId, &address))
-        return false;
-    iq::InviteToHubIq stanza;
-    stanza.setHubName(m_hubName);
-    stanza.setWorkspaceId(workspaceId);
-    return _sendTo(stanza, hubId, address);
+    return _send<iq::InviteToHubIq>(Q_FUNC_INFO, hubId, [&](iq::InviteToHubIq& stanza) {
+        stanza.setHubName(m_hubName);
+        stanza.setWorkspaceId(workspaceId);
+    });
 }
 
 bool XMPPMessenger::cancelInvite(QString hubId)
 {
-    TESSARY_REQUIRE_HUB_ID(hubId)
-    QString address;
-    if (!_addressOf(Q_FUNC_INFO, hubId, &address))
-        return false;
-    iq::CancelInviteIq stanza;
-    stanza.setHubName(m_hubName);
-    return _sendTo(stanza, hubId, address);
+    return _sendHubName<iq::CancelInviteIq>(Q_FUNC_INFO, hubId);
 }
 
 bool XMPPMessenger::inviteAccepted(QString hubId)
 {
-    TESSARY_REQUIRE_HUB_ID(hubId)
-    QString address;
-    if (!_addressOf(Q_FUNC_INFO, hubId, &address))
-        return false;
-    iq::InviteAcceptedIq stanza;
-    stanza.setHubName(m_hubName);
-    return _sendTo(stanza, hubId, address);
+    return _sendHubName<iq::InviteAcceptedIq>(Q_FUNC_INFO, hubId);
 }
 
 bool XMPPMessenger::inviteRefused(QString hubId, XMPPMessenger::InviteRefuseCode code)
 {
-    TESSARY_REQUIRE_HUB_ID(hubId)
-    QString address;
-    if (!_addressOf(Q_FUNC_INFO, hubId, &address))
-        return false;
-    iq::InviteRefusedIq stanza;
-    stanza.setHubName(m_hubName);
-    stanza.setCode(code);
-    return _sendTo(stanza, hubId, address);
+    return _send<iq::InviteRefusedIq>(Q_FUNC_INFO, hubId, [&](iq::InviteRefusedIq& stanza) {
+        stanza.setHubName(m_hubName);
+        stanza.setCode(code);
+    });
 }
 
 bool XMPPMessenger::callToHub(QString hubId)
 {
-    TESSARY_REQUIRE_HUB_ID(hubId)
-    QString address;
-    if (!_addressOf(Q_FUNC_INFO, hubId, &address))
-        return false;
-    iq::CallToHubIq stanza;
-    stanza.setHubName(m_hubName);
-    return _sendTo(stanza, hubId, address);
+    return _sendHubName<iq::CallToHubIq>(Q_FUNC_INFO, hubId);
 }
 
 bool XMPPMessenger::callAccepted(QString hubId)
 {
-    TESSARY_REQUIRE_HUB_ID(hubId)
-    QString address;
-    if (!_addressOf(Q_FUNC_INFO, hubId, &address))
-        return false;
-    iq::CallAcceptedIq stanza;
-    stanza.setHubName(m_hubName);
-    return _sendTo(stanza, hubId, address);
+    return _sendHubName<iq::CallAcceptedIq>(Q_FUNC_INFO, hubId);
 }
 
 bool XMPPMessenger::callRefused(QString hubId, XMPPMessenger::CallRefuseCode code)
 {
-    TESSARY_REQUIRE_HUB_ID(hubId)
     QString address;
-    if (!_addressOf(Q_FUNC_INFO, hubId, &address))
+    if (!_checkedAddress(Q_FUNC_INFO, hubId, {}, &address))
         return false;
     qInfo() << Q_FUNC_INFO << hubId << address;
     iq::CallRefusedIq stanza;
@@ -335,9 +335,8 @@ bool XMPPMessenger::callRefused(QString hubId, XMPPMessenger::CallRefuseCode cod
 bool XMPPMessenger::closeCall(QString hubId)
 {
     qWarning() << Q_FUNC_INFO;
-    TESSARY_REQUIRE_HUB_ID(hubId)
     QString address;
-    if (!_addressOf(Q_FUNC_INFO, hubId, &address))
+    if (!_checkedAddress(Q_FUNC_INFO, hubId, {}, &address))
         return false;
     iq::CloseCallIq stanza;
     stanza.setHubName(m_hubName);
@@ -347,21 +346,14 @@ bool XMPPMessenger::closeCall(QString hubId)
 
 bool XMPPMessenger::enableCamera(QString hubId, bool enable)
 {
-    TESSARY_REQUIRE_HUB_ID(hubId)
-    QString address;
-    if (!_addressOf(Q_FUNC_INFO, hubId, &address))
-        return false;
-    iq::EnableCameraIq stanza;
-    stanza.setEnable(enable);
-    return _sendTo(stanza, hubId, address);
+    return _send<iq::EnableCameraIq>(Q_FUNC_INFO, hubId, [&](iq::EnableCameraIq& stanza) { stanza.setEnable(enable); });
 }
 
 bool XMPPMessenger::webrtcNegotiation(QString hubId, QString signalingType, int peerId, QString sdpMid, int sdpMLineIndex,
                                       QString body)
 {
-    TESSARY_REQUIRE_HUB_ID(hubId)
     QString address;
-    if (!_addressOf(Q_FUNC_INFO, hubId, &address, true))
+    if (!_checkedAddress(Q_FUNC_INFO, hubId, {}, &address, true))
         return false;
     iq::WebrtcNegotiationIq stanza;
     stanza.setSignalingType(signalingType);
@@ -372,93 +364,44 @@ bool XMPPMessenger::webrtcNegotiation(QString hubId, QString signalingType, int 
     return _sendTo(stanza, hubId, address);
 }
 
-bool XMPPMessenger::_sendFileMessage(const char* signature, iq::FilePresentationIq& stanza, const QString& hubId,
-                                     const QString& workspaceId, const QString& fileId, const QString& fileName)
-{
-    const char* missing = hubId.isEmpty()        ? "No hub id specified"
-                        : workspaceId.isEmpty()  ? "No workspace id specified"
-                        : fileId.isEmpty()       ? "No file id specified"
-                        : fileName.isEmpty()     ? "No file name specified"
-                                                 : nullptr;
-    if (missing) {
-        qWarning() << signature << missing;
-        return false;
-    }
-    QString address;
-    if (!_addressOf(signature, hubId, &address))
-        return false;
-    stanza.setHubName(m_hubName);
-    stanza.setWorkspaceId(workspaceId);
-    stanza.setFileUuid(fileId);
-    stanza.setFileName(fileName);
-    return _sendTo(stanza, hubId, address);
-}
-
-bool XMPPMessenger::_sendFileWindowMessage(const char* signature, iq::FileWindowIq& stanza, const QString& hubId,
-                                           const QString& workspaceId, const QString& fileId)
-{
-    const char* missing = hubId.isEmpty()       ? "No hub id specified"
-                        : workspaceId.isEmpty() ? "No workspace id specified"
-                        : fileId.isEmpty()      ? "No file id specified"
-                                                : nullptr;
-    if (missing) {
-        qWarning() << signature << missing;
-        return false;
-    }
-    QString address;
-    if (!_addressOf(signature, hubId, &address))
-        return false;
-    stanza.setWorkspaceId(workspaceId);
-    stanza.setFileUuid(fileId);
-    return _sendTo(stanza, hubId, address);
-}
-
 bool XMPPMessenger::inviteToFile(QString hubId, QString workspaceId, QString fileId, QString fileName)
 {
-    iq::InviteToFileIq stanza;
-    return _sendFileMessage(Q_FUNC_INFO, stanza, hubId, workspaceId, fileId, fileName);
+    return _sendFileMessage<iq::InviteToFileIq>(Q_FUNC_INFO, hubId, workspaceId, fileId, fileName);
 }
 
 bool XMPPMessenger::cancelInviteToFile(QString hubId, QString workspaceId, QString fileId, QString fileName)
 {
-    iq::CancelInviteToFileIq stanza;
-    return _sendFileMessage(Q_FUNC_INFO, stanza, hubId, workspaceId, fileId, fileName);
+    return _sendFileMessage<iq::CancelInviteToFileIq>(Q_FUNC_INFO, hubId, workspaceId, fileId, fileName);
 }
 
 bool XMPPMessenger::acceptInviteToFile(QString hubId, QString workspaceId, QString fileId, QString fileName)
 {
-    iq::AcceptInviteToFileIq stanza;
-    return _sendFileMessage(Q_FUNC_INFO, stanza, hubId, workspaceId, fileId, fileName);
+    return _sendFileMessage<iq::AcceptInviteToFileIq>(Q_FUNC_INFO, hubId, workspaceId, fileId, fileName);
 }
 
 bool XMPPMessenger::rejectInviteToFile(QString hubId, QString workspaceId, QString fileId, QString fileName)
 {
-    iq::RejectInviteToFileIq stanza;
-    return _sendFileMessage(Q_FUNC_INFO, stanza, hubId, workspaceId, fileId, fileName);
+    return _sendFileMessage<iq::RejectInviteToFileIq>(Q_FUNC_INFO, hubId, workspaceId, fileId, fileName);
 }
 
 bool XMPPMessenger::stopFilePresentation(QString hubId, QString workspaceId, QString fileId, QString fileName)
 {
-    iq::StopFilePresentationIq stanza;
-    return _sendFileMessage(Q_FUNC_INFO, stanza, hubId, workspaceId, fileId, fileName);
+    return _sendFileMessage<iq::StopFilePresentationIq>(Q_FUNC_INFO, hubId, workspaceId, fileId, fileName);
 }
 
 bool XMPPMessenger::leaveFilePresentation(QString hubId, QString workspaceId, QString fileId, QString fileName)
 {
-    iq::LeaveFilePresentationIq stanza;
-    return _sendFileMessage(Q_FUNC_INFO, stanza, hubId, workspaceId, fileId, fileName);
+    return _sendFileMessage<iq::LeaveFilePresentationIq>(Q_FUNC_INFO, hubId, workspaceId, fileId, fileName);
 }
 
 bool XMPPMessenger::openingFile(QString hubId, QString workspaceId, QString fileId)
 {
-    iq::OpeningFileIq stanza;
-    return _sendFileWindowMessage(Q_FUNC_INFO, stanza, hubId, workspaceId, fileId);
+    return _sendFileWindowMessage<iq::OpeningFileIq>(Q_FUNC_INFO, hubId, workspaceId, fileId);
 }
 
 bool XMPPMessenger::closingFile(QString hubId, QString workspaceId, QString fileId)
 {
-    iq::ClosingFileIq stanza;
-    return _sendFileWindowMessage(Q_FUNC_INFO, stanza, hubId, workspaceId, fileId);
+    return _sendFileWindowMessage<iq::ClosingFileIq>(Q_FUNC_INFO, hubId, workspaceId, fileId);
 }
 
 // ---------------------------------------------------------------- hub-to-hub: receiving
@@ -516,119 +459,136 @@ void XMPPMessenger::_releaseParked(const QString& hubId)
     }
 }
 
-void XMPPMessenger::onJoinToHubIqReceived(const iq::JoinToHubIq& joinToHubIq)
+template <typename Iq, typename Signal, typename... Fields>
+void XMPPMessenger::_deliver(const Iq& stanza, bool opensExchange, Signal signal, Fields... fields)
 {
-    const iq::JoinToHubIq s = joinToHubIq;
-    _receive(s, true, [this, s] { emit joinToHubReceived(s.fromHubId(), s.toHubId(), s.hubName()); });
-}
-
-void XMPPMessenger::onCancelJoinIqReceived(const iq::CancelJoinIq& cancelJoinIq)
-{
-    const iq::CancelJoinIq s = cancelJoinIq;
-    _receive(s, false, [this, s] { emit cancelJoinReceived(s.fromHubId(), s.toHubId(), s.hubName()); });
-}
-
-void XMPPMessenger::onJoinAcceptedIqReceived(const iq::JoinAcceptedIq& joinAcceptedIq)
-{
-    const iq::JoinAcceptedIq s = joinAcceptedIq;
-    _receive(s, false, [this, s] { emit joinAcceptedReceived(s.fromHubId(), s.toHubId(), s.hubName(), s.workspaceId()); });
-}
-
-void XMPPMessenger::onJoinRefusedIqReceived(const iq::JoinRefusedIq& joinRefusedIq)
-{
-    const iq::JoinRefusedIq s = joinRefusedIq;
-    _receive(s, false, [this, s] { emit joinRefusedReceived(s.fromHubId(), s.toHubId(), s.hubName(), s.code()); });
-}
-
-void XMPPMessenger::onInviteToHubIqReceived(const iq::InviteToHubIq& inviteToHubIq)
-{
-    const iq::InviteToHubIq s = inviteToHubIq;
-    _receive(s, true, [this, s] { emit inviteToHubReceived(s.fromHubId(), s.toHubId(), s.hubName(), s.workspaceId()); });
-}
-
-void XMPPMessenger::onCancelInviteIqReceived(const iq::CancelInviteIq& cancelInviteIq)
-{
-    const iq::CancelInviteIq s = cancelInviteIq;
-    _receive(s, false, [this, s] { emit cancelInviteReceived(s.fromHubId(), s.toHubId(), s.hubName()); });
-}
-
-void XMPPMessenger::onInviteAcceptedIqReceived(const iq::InviteAcceptedIq& inviteAcceptedIq)
-{
-    const iq::InviteAcceptedIq s = inviteAcceptedIq;
-    _receive(s, false, [this, s] { emit inviteAcceptedReceived(s.fromHubId(), s.toHubId(), s.hubName()); });
-}
-
-void XMPPMessenger::onInviteRefusedIqReceived(const iq::InviteRefusedIq& inviteRefusedIq)
-{
-    const iq::InviteRefusedIq s = inviteRefusedIq;
-    _receive(s, false, [this, s] { emit inviteRefusedReceived(s.fromHubId(), s.toHubId(), s.hubName(), s.code()); });
-}
-
-void XMPPMessenger::onCallToHubIqReceived(const iq::CallToHubIq& callToHubIq)
-{
-    const iq::CallToHubIq s = callToHubIq;
-    _receive(s, true, [this, s] { emit callToHubReceived(s.fromHubId(), s.toHubId(), s.hubName()); });
-}
-
-void XMPPMessenger::onCallAcceptedIqReceived(const iq::CallAcceptedIq& callAcceptedIq)
-{
-    const iq::CallAcceptedIq s = callAcceptedIq;
-    _receive(s, false, [this, s] { emit callAcceptedReceived(s.fromHubId(), s.toHubId(), s.hubName()); });
-}
-
-void XMPPMessenger::onCallRefusedIqReceived(const iq::CallRefusedIq& callRefusedIq)
-{
-    const iq::CallRefusedIq s = callRefusedIq;
-    _receive(s, false, [this, s] { emit callRefusedReceived(s.fromHubId(), s.toHubId(), s.hubName(), s.code()); });
-}
-
-void XMPPMessenger::onCloseCallIqReceived(const iq::CloseCallIq& closeCallIq)
-{
-    const iq::CloseCallIq s = closeCallIq;
-    _receive(s, false, [this, s] { emit closeCallReceived(s.fromHubId(), s.toHubId(), s.hubName()); });
-}
-
-void XMPPMessenger::onEnableCameraIqReceived(const iq::EnableCameraIq& enableCameraIq)
-{
-    const iq::EnableCameraIq s = enableCameraIq;
-    _receive(s, false, [this, s] { emit enableCameraReceived(s.fromHubId(), s.toHubId(), s.enable()); });
-}
-
-void XMPPMessenger::onWebrtcNegotiationIqReceived(const iq::WebrtcNegotiationIq& webrtcNegotiationIq)
-{
-    const iq::WebrtcNegotiationIq s = webrtcNegotiationIq;
-    _receive(s, false, [this, s] {
-        emit webrtcNegotiationReceived(s.fromHubId(), s.toHubId(), s.signalingType(), s.peerId(), s.sdpMid(),
-                                       s.sdpMLineIndex(), s.body());
+    _receive(stanza, opensExchange, [this, stanza, signal, fields...] {
+        emit (this->*signal)(stanza.fromHubId(), stanza.toHubId(), (stanza.*fields)()...);
     });
 }
 
-#define TESSARY_FILE_PRESENTATION_SLOT(Slot, Class, Signal)                                                           \
-    void XMPPMessenger::Slot(const iq::Class& stanza)                                                                 \
-    {                                                                                                                  \
-        const iq::Class s = stanza;                                                                                    \
-        _receive(s, false, [this, s] {                                                                                 \
-            emit Signal(s.fromHubId(), s.toHubId(), s.hubName(), s.workspaceId(), s.fileUuid(), s.fileName());         \
-        });                                                                                                            \
-    }
-
-TESSARY_FILE_PRESENTATION_SLOT(onInviteToFileIqReceived, InviteToFileIq, inviteToFileReceived)
-TESSARY_FILE_PRESENTATION_SLOT(onCancelInviteToFileIqReceived, CancelInviteToFileIq, cancelInviteToFileReceived)
-TESSARY_FILE_PRESENTATION_SLOT(onAcceptInviteToFileIqReceived, AcceptInviteToFileIq, acceptInviteToFileReceived)
-TESSARY_FILE_PRESENTATION_SLOT(onRejectInviteToFileIqReceived, RejectInviteToFileIq, rejectInviteToFileReceived)
-TESSARY_FILE_PRESENTATION_SLOT(onStopFilePresentationIqReceived, StopFilePresentationIq, stopFilePresentationReceived)
-TESSARY_FILE_PRESENTATION_SLOT(onLeaveFilePresentationIqReceived, LeaveFilePresentationIq, leaveFilePresentationReceived)
-
-void XMPPMessenger::onOpeningFileIqReceived(const iq::OpeningFileIq& openingFileIq)
+void XMPPMessenger::onJoinToHubIqReceived(const iq::JoinToHubIq& stanza)
 {
-    const iq::OpeningFileIq s = openingFileIq;
-    _receive(s, false, [this, s] { emit openingFileReceived(s.fromHubId(), s.toHubId(), s.workspaceId(), s.fileUuid()); });
+    _deliver(stanza, kOpensExchange, &XMPPMessenger::joinToHubReceived, &iq::JoinToHubIq::hubName);
 }
 
-void XMPPMessenger::onClosingFileIqReceived(const iq::ClosingFileIq& closingFileIq)
+void XMPPMessenger::onCancelJoinIqReceived(const iq::CancelJoinIq& stanza)
 {
-    const iq::ClosingFileIq s = closingFileIq;
-    _receive(s, false, [this, s] { emit closingFileReceived(s.fromHubId(), s.toHubId(), s.workspaceId(), s.fileUuid()); });
+    _deliver(stanza, kWithinExchange, &XMPPMessenger::cancelJoinReceived, &iq::CancelJoinIq::hubName);
+}
+
+void XMPPMessenger::onJoinAcceptedIqReceived(const iq::JoinAcceptedIq& stanza)
+{
+    _deliver(stanza, kWithinExchange, &XMPPMessenger::joinAcceptedReceived,
+             &iq::JoinAcceptedIq::hubName, &iq::JoinAcceptedIq::workspaceId);
+}
+
+void XMPPMessenger::onJoinRefusedIqReceived(const iq::JoinRefusedIq& stanza)
+{
+    _deliver(stanza, kWithinExchange, &XMPPMessenger::joinRefusedReceived,
+             &iq::JoinRefusedIq::hubName, &iq::JoinRefusedIq::code);
+}
+
+void XMPPMessenger::onInviteToHubIqReceived(const iq::InviteToHubIq& stanza)
+{
+    _deliver(stanza, kOpensExchange, &XMPPMessenger::inviteToHubReceived,
+             &iq::InviteToHubIq::hubName, &iq::InviteToHubIq::workspaceId);
+}
+
+void XMPPMessenger::onCancelInviteIqReceived(const iq::CancelInviteIq& stanza)
+{
+    _deliver(stanza, kWithinExchange, &XMPPMessenger::cancelInviteReceived, &iq::CancelInviteIq::hubName);
+}
+
+void XMPPMessenger::onInviteAcceptedIqReceived(const iq::InviteAcceptedIq& stanza)
+{
+    _deliver(stanza, kWithinExchange, &XMPPMessenger::inviteAcceptedReceived, &iq::InviteAcceptedIq::hubName);
+}
+
+void XMPPMessenger::onInviteRefusedIqReceived(const iq::InviteRefusedIq& stanza)
+{
+    _deliver(stanza, kWithinExchange, &XMPPMessenger::inviteRefusedReceived,
+             &iq::InviteRefusedIq::hubName, &iq::InviteRefusedIq::code);
+}
+
+void XMPPMessenger::onCallToHubIqReceived(const iq::CallToHubIq& stanza)
+{
+    _deliver(stanza, kOpensExchange, &XMPPMessenger::callToHubReceived, &iq::CallToHubIq::hubName);
+}
+
+void XMPPMessenger::onCallAcceptedIqReceived(const iq::CallAcceptedIq& stanza)
+{
+    _deliver(stanza, kWithinExchange, &XMPPMessenger::callAcceptedReceived, &iq::CallAcceptedIq::hubName);
+}
+
+void XMPPMessenger::onCallRefusedIqReceived(const iq::CallRefusedIq& stanza)
+{
+    _deliver(stanza, kWithinExchange, &XMPPMessenger::callRefusedReceived,
+             &iq::CallRefusedIq::hubName, &iq::CallRefusedIq::code);
+}
+
+void XMPPMessenger::onCloseCallIqReceived(const iq::CloseCallIq& stanza)
+{
+    _deliver(stanza, kWithinExchange, &XMPPMessenger::closeCallReceived, &iq::CloseCallIq::hubName);
+}
+
+void XMPPMessenger::onEnableCameraIqReceived(const iq::EnableCameraIq& stanza)
+{
+    _deliver(stanza, kWithinExchange, &XMPPMessenger::enableCameraReceived, &iq::EnableCameraIq::enable);
+}
+
+void XMPPMessenger::onWebrtcNegotiationIqReceived(const iq::WebrtcNegotiationIq& stanza)
+{
+    _deliver(stanza, kWithinExchange, &XMPPMessenger::webrtcNegotiationReceived,
+             &iq::WebrtcNegotiationIq::signalingType, &iq::WebrtcNegotiationIq::peerId, &iq::WebrtcNegotiationIq::sdpMid, &iq::WebrtcNegotiationIq::sdpMLineIndex, &iq::WebrtcNegotiationIq::body);
+}
+
+void XMPPMessenger::onInviteToFileIqReceived(const iq::InviteToFileIq& stanza)
+{
+    _deliver(stanza, kWithinExchange, &XMPPMessenger::inviteToFileReceived,
+             &iq::InviteToFileIq::hubName, &iq::InviteToFileIq::workspaceId, &iq::InviteToFileIq::fileUuid, &iq::InviteToFileIq::fileName);
+}
+
+void XMPPMessenger::onCancelInviteToFileIqReceived(const iq::CancelInviteToFileIq& stanza)
+{
+    _deliver(stanza, kWithinExchange, &XMPPMessenger::cancelInviteToFileReceived,
+             &iq::CancelInviteToFileIq::hubName, &iq::CancelInviteToFileIq::workspaceId, &iq::CancelInviteToFileIq::fileUuid, &iq::CancelInviteToFileIq::fileName);
+}
+
+void XMPPMessenger::onAcceptInviteToFileIqReceived(const iq::AcceptInviteToFileIq& stanza)
+{
+    _deliver(stanza, kWithinExchange, &XMPPMessenger::acceptInviteToFileReceived,
+             &iq::AcceptInviteToFileIq::hubName, &iq::AcceptInviteToFileIq::workspaceId, &iq::AcceptInviteToFileIq::fileUuid, &iq::AcceptInviteToFileIq::fileName);
+}
+
+void XMPPMessenger::onRejectInviteToFileIqReceived(const iq::RejectInviteToFileIq& stanza)
+{
+    _deliver(stanza, kWithinExchange, &XMPPMessenger::rejectInviteToFileReceived,
+             &iq::RejectInviteToFileIq::hubName, &iq::RejectInviteToFileIq::workspaceId, &iq::RejectInviteToFileIq::fileUuid, &iq::RejectInviteToFileIq::fileName);
+}
+
+void XMPPMessenger::onStopFilePresentationIqReceived(const iq::StopFilePresentationIq& stanza)
+{
+    _deliver(stanza, kWithinExchange, &XMPPMessenger::stopFilePresentationReceived,
+             &iq::StopFilePresentationIq::hubName, &iq::StopFilePresentationIq::workspaceId, &iq::StopFilePresentationIq::fileUuid, &iq::StopFilePresentationIq::fileName);
+}
+
+void XMPPMessenger::onLeaveFilePresentationIqReceived(const iq::LeaveFilePresentationIq& stanza)
+{
+    _deliver(stanza, kWithinExchange, &XMPPMessenger::leaveFilePresentationReceived,
+             &iq::LeaveFilePresentationIq::hubName, &iq::LeaveFilePresentationIq::workspaceId, &iq::LeaveFilePresentationIq::fileUuid, &iq::LeaveFilePresentationIq::fileName);
+}
+
+void XMPPMessenger::onOpeningFileIqReceived(const iq::OpeningFileIq& stanza)
+{
+    _deliver(stanza, kWithinExchange, &XMPPMessenger::openingFileReceived,
+             &iq::OpeningFileIq::workspaceId, &iq::OpeningFileIq::fileUuid);
+}
+
+void XMPPMessenger::onClosingFileIqReceived(const iq::ClosingFileIq& stanza)
+{
+    _deliver(stanza, kWithinExchange, &XMPPMessenger::closingFileReceived,
+             &iq::ClosingFileIq::workspaceId, &iq::ClosingFileIq::fileUuid);
 }
 
 // ---------------------------------------------------------------- hub directory
@@ -656,82 +616,45 @@ void XMPPMessenger::onGetHubJidIqReceived(const iq::GetHubJidIq& getHubJidIq)
     }
 }
 
-void XMPPMessenger::onGetHubIdNotExist()
-{
-    emit getHubIdNotExist();
-}
-
 // ---------------------------------------------------------------- hub-server requests
 
 bool XMPPMessenger::openWorkspace(QString workspaceId)
 {
-    if (workspaceId.isEmpty()) {
-        qWarning() << Q_FUNC_INFO << "No workspace id specified";
-        return false;
-    }
-    return m_client->openWorkspace(workspaceId);
+    return _given(Q_FUNC_INFO, { { workspaceId, "No workspace id specified" } }) && m_client->openWorkspace(workspaceId);
 }
 
 bool XMPPMessenger::joinWorkspace(QString workspaceId)
 {
-    if (workspaceId.isEmpty()) {
-        qWarning() << Q_FUNC_INFO << "No workspace id specified";
-        return false;
-    }
-    return m_client->joinWorkspace(workspaceId);
+    return _given(Q_FUNC_INFO, { { workspaceId, "No workspace id specified" } }) && m_client->joinWorkspace(workspaceId);
 }
 
 bool XMPPMessenger::leaveWorkspace(QString workspaceId)
 {
-    if (workspaceId.isEmpty()) {
-        qWarning() << Q_FUNC_INFO << "No workspace id specified";
-        return false;
-    }
-    return m_client->leaveWorkspace(workspaceId);
+    return _given(Q_FUNC_INFO, { { workspaceId, "No workspace id specified" } }) && m_client->leaveWorkspace(workspaceId);
 }
 
 bool XMPPMessenger::openBoard(QString workspaceId, QString boardId)
 {
-    if (workspaceId.isEmpty() || boardId.isEmpty()) {
-        qWarning() << Q_FUNC_INFO << "No workspace or board id specified";
-        return false;
-    }
-    return m_client->openBoard(workspaceId, boardId);
+    const char* missing = "No workspace or board id specified";
+    return _given(Q_FUNC_INFO, { { workspaceId, missing }, { boardId, missing } }) && m_client->openBoard(workspaceId, boardId);
 }
 
 bool XMPPMessenger::closeBoard(QString workspaceId, QString boardId)
 {
-    if (workspaceId.isEmpty() || boardId.isEmpty()) {
-        qWarning() << Q_FUNC_INFO << "No workspace or board id specified";
-        return false;
-    }
-    return m_client->closeBoard(workspaceId, boardId);
+    const char* missing = "No workspace or board id specified";
+    return _given(Q_FUNC_INFO, { { workspaceId, missing }, { boardId, missing } }) && m_client->closeBoard(workspaceId, boardId);
 }
 
 bool XMPPMessenger::openFile(const QString& workspaceId, const QString& fileUid)
 {
-    if (workspaceId.isEmpty()) {
-        qWarning() << Q_FUNC_INFO << "No workspace id specified";
-        return false;
-    }
-    if (fileUid.isEmpty()) {
-        qWarning() << Q_FUNC_INFO << "No fileUid id specified";
-        return false;
-    }
-    return m_client->openFile(workspaceId, fileUid);
+    return _given(Q_FUNC_INFO, { { workspaceId, "No workspace id specified" }, { fileUid, "No fileUid id specified" } })
+        && m_client->openFile(workspaceId, fileUid);
 }
 
 bool XMPPMessenger::closeFile(const QString& workspaceId, const QString& fileUid)
 {
-    if (workspaceId.isEmpty()) {
-        qWarning() << Q_FUNC_INFO << "No workspace id specified";
-        return false;
-    }
-    if (fileUid.isEmpty()) {
-        qWarning() << Q_FUNC_INFO << "No fileUid id specified";
-        return false;
-    }
-    return m_client->closeFile(workspaceId, fileUid);
+    return _given(Q_FUNC_INFO, { { workspaceId, "No workspace id specified" }, { fileUid, "No fileUid id specified" } })
+        && m_client->closeFile(workspaceId, fileUid);
 }
 
 void XMPPMessenger::onOpenWorkspaceIqReceived(const iq::OpenWorkspaceIq& openWorkspaceIq)
@@ -747,11 +670,6 @@ void XMPPMessenger::onOpenWorkspaceIqReceived(const iq::OpenWorkspaceIq& openWor
         emit openWorkspaceError(XMPPClient::kNoAnswerCode);
 }
 
-void XMPPMessenger::onOpenWorkspaceError(int code)
-{
-    emit openWorkspaceError(code);
-}
-
 void XMPPMessenger::onJoinWorkspaceIqReceived(const iq::JoinWorkspaceIq& joinWorkspaceIq)
 {
     const QString status = joinWorkspaceIq.status();
@@ -763,19 +681,9 @@ void XMPPMessenger::onJoinWorkspaceIqReceived(const iq::JoinWorkspaceIq& joinWor
         emit joinWorkspaceError(XMPPClient::kNoAnswerCode);
 }
 
-void XMPPMessenger::onJoinWorkspaceError(int code)
-{
-    emit joinWorkspaceError(code);
-}
-
 void XMPPMessenger::onLeaveWorkspaceIqReceived(const iq::LeaveWorkspaceIq& leaveWorkspaceIq)
 {
     emit workspaceLeft(leaveWorkspaceIq.workspaceId());
-}
-
-void XMPPMessenger::onLeaveWorkspaceError(int code)
-{
-    emit leaveWorkspaceError(code);
 }
 
 void XMPPMessenger::onOpenFileIqResponseReceived(const iq::OpenFileIq& openFileIq)
@@ -783,19 +691,9 @@ void XMPPMessenger::onOpenFileIqResponseReceived(const iq::OpenFileIq& openFileI
     emit openFileResponse(openFileIq.workspaceId(), openFileIq.fileUuid(), openFileIq.presence());
 }
 
-void XMPPMessenger::onOpenFileError(int code)
-{
-    emit openFileError(code);
-}
-
 void XMPPMessenger::onCloseFileIqResponseReceived(const iq::CloseFileIq& closeFileIq)
 {
     emit closeFileResponse(closeFileIq.workspaceId(), closeFileIq.fileUuid());
-}
-
-void XMPPMessenger::onCloseFileError(int code)
-{
-    emit closeFileError(code);
 }
 
 void XMPPMessenger::onOpenBoardIqReceived(const iq::OpenBoardIq& openBoardIq)
@@ -803,19 +701,9 @@ void XMPPMessenger::onOpenBoardIqReceived(const iq::OpenBoardIq& openBoardIq)
     emit boardOpened(openBoardIq.workspaceId(), openBoardIq.boardId(), openBoardIq.presence());
 }
 
-void XMPPMessenger::onOpenBoardError(int code)
-{
-    emit openBoardError(code);
-}
-
 void XMPPMessenger::onCloseBoardIqReceived(const iq::CloseBoardIq& closeBoardIq)
 {
     emit boardClosed(closeBoardIq.workspaceId(), closeBoardIq.boardId());
-}
-
-void XMPPMessenger::onCloseBoardError(int code)
-{
-    emit closeBoardError(code);
 }
 
 // ---------------------------------------------------------------- hub-server events

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 
 // The one object through which the program uses XMPP: it starts and ends the connection, keeps
 // the directory of other hubs' addresses, sends every hub-to-hub message and every request to the
@@ -184,13 +185,13 @@ public slots:
     void onOpeningFileIqReceived(const xmpp::iq::OpeningFileIq& openingFileIq);
     void onClosingFileIqReceived(const xmpp::iq::ClosingFileIq& closingFileIq);
     void onGetHubJidIqReceived(const xmpp::iq::GetHubJidIq& getHubJidIq);
-    void onGetHubIdNotExist();
+    void onGetHubIdNotExist() { emit getHubIdNotExist(); }
     void onOpenWorkspaceIqReceived(const xmpp::iq::OpenWorkspaceIq& openWorkspaceIq);
-    void onOpenWorkspaceError(int code);
+    void onOpenWorkspaceError(int code) { emit openWorkspaceError(code); }
     void onJoinWorkspaceIqReceived(const xmpp::iq::JoinWorkspaceIq& joinWorkspaceIq);
-    void onJoinWorkspaceError(int code);
+    void onJoinWorkspaceError(int code) { emit joinWorkspaceError(code); }
     void onLeaveWorkspaceIqReceived(const xmpp::iq::LeaveWorkspaceIq& leaveWorkspaceIq);
-    void onLeaveWorkspaceError(int code);
+    void onLeaveWorkspaceError(int code) { emit leaveWorkspaceError(code); }
     void onWorkspaceJoinedIqReceived(const xmpp::iq::WorkspaceJoinedIq& workspaceJoinedIq);
     void onWorkspaceLeftIqReceived(const xmpp::iq::WorkspaceLeftIq& workspaceLeftIq);
     void onWorkspaceDeletedIqReceived(const xmpp::iq::WorkspaceDeletedIq& workspaceDeletedIq);
@@ -204,17 +205,17 @@ public slots:
     void onFileDeletedIqReceived(const xmpp::iq::FileDeletedIq& fileDeletedIq);
     void onFileReplacedIqReceived(const xmpp::iq::FileReplacedIq& fileReplacedIq);
     void onOpenFileIqResponseReceived(const xmpp::iq::OpenFileIq& openFileIq);
-    void onOpenFileError(int code);
+    void onOpenFileError(int code) { emit openFileError(code); }
     void onCloseFileIqResponseReceived(const xmpp::iq::CloseFileIq& closeFileIq);
-    void onCloseFileError(int code);
+    void onCloseFileError(int code) { emit closeFileError(code); }
     void onFileOpenedIqReceived(const xmpp::iq::FileOpenedIq& fileOpenedIq);
     void onFileClosedIqReceived(const xmpp::iq::FileClosedIq& fileClosedIq);
     void onFilePreviewUpdatedIqReceived(const xmpp::iq::FilePreviewUpdatedIq& filePreviewUpdatedIq);
     void onFilePreviewFailedIqReceived(const xmpp::iq::FilePreviewFailedIq& filePreviewFailedIq);
     void onOpenBoardIqReceived(const xmpp::iq::OpenBoardIq& openBoardIq);
-    void onOpenBoardError(int code);
+    void onOpenBoardError(int code) { emit openBoardError(code); }
     void onCloseBoardIqReceived(const xmpp::iq::CloseBoardIq& closeBoardIq);
-    void onCloseBoardError(int code);
+    void onCloseBoardError(int code) { emit closeBoardError(code); }
     void onBoardOpenedIqReceived(const xmpp::iq::BoardOpenedIq& boardOpenedIq);
     void onBoardClosedIqReceived(const xmpp::iq::BoardClosedIq& boardClosedIq);
     void onBoardsOrderUpdatedIqReceived(const xmpp::iq::BoardsOrderIq& boardsOrderIq);
@@ -232,18 +233,40 @@ private:
         std::function<void()> deliver;
     };
 
+    // An argument a method needs, with the warning that says it is missing.
+    struct Required
+    {
+        const QString& value;
+        const char* missing;
+    };
+
     void _connectClient();
     // Checks a received hub-to-hub message and delivers it now, later or never.
     void _receive(const xmpp::iq::HubSignalingIq& stanza, bool opensExchange, std::function<void()> deliver);
+    // Delivers a received hub-to-hub message as signal with the sender's and the addressee's hub
+    // ids and the fields named, in that order.
+    template <typename Iq, typename Signal, typename... Fields>
+    void _deliver(const Iq& stanza, bool opensExchange, Signal signal, Fields... fields);
     void _onHubJidLookedUp(const QString& hubId, const xmpp::iq::GetHubJidIq& answer);
     void _releaseParked(const QString& hubId);
-    // The directory's address for a hub, or false after the warning of the calling method.
-    bool _addressOf(const char* signature, const QString& hubId, QString* address, bool quoteId = false) const;
+    // False, after the calling method's warning, at the first missing argument.
+    static bool _given(const char* signature, std::initializer_list<Required> arguments);
+    // The steps before every hub-to-hub send: the hub id and the other arguments given, then the
+    // directory's address for the hub. False after the calling method's warning.
+    bool _checkedAddress(const char* signature, const QString& hubId, std::initializer_list<Required> arguments,
+                         QString* address, bool quoteId = false) const;
     bool _sendTo(xmpp::iq::HubSignalingIq& stanza, const QString& hubId, const QString& address);
-    bool _sendFileMessage(const char* signature, xmpp::iq::FilePresentationIq& stanza, const QString& hubId,
-                          const QString& workspaceId, const QString& fileId, const QString& fileName);
-    bool _sendFileWindowMessage(const char* signature, xmpp::iq::FileWindowIq& stanza, const QString& hubId,
-                                const QString& workspaceId, const QString& fileId);
+    // A hub-to-hub send: the checks, then a stanza of the kind filled by fill, sent to the hub.
+    template <typename Iq, typename Fill>
+    bool _send(const char* signature, const QString& hubId, Fill fill, std::initializer_list<Required> arguments = {});
+    template <typename Iq>
+    bool _sendHubName(const char* signature, const QString& hubId);
+    template <typename Iq>
+    bool _sendFileMessage(const char* signature, const QString& hubId, const QString& workspaceId, const QString& fileId,
+                          const QString& fileName);
+    template <typename Iq>
+    bool _sendFileWindowMessage(const char* signature, const QString& hubId, const QString& workspaceId,
+                                const QString& fileId);
 
     xmpp::XMPPClient* m_client = nullptr;
     QHash<QString, QString> m_hubJids;

@@ -15,6 +15,8 @@
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/shell/VideoProfile.h"
 #include "network/proxy/ProxyUtils.h"
+#include "ui/native/DocumentWebProfile.h"
+#include "ui/native/RichTextFilter.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/monitor/FPSText.h"
 #include "whiteboard/monitor/MyTimer.h"
@@ -398,6 +400,8 @@ void Startup::registerQmlTypes()
     qRegisterMetaType<ProxyUtils::ProxyType>("ProxyType");
     qRegisterMetaType<ProxyUtils::Result>("Result");
     qmlRegisterUncreatableType<ProxyUtils>("Hub", 1, 0, "ProxyUtils", QString());
+    DocumentWebProfile::registerQmlType();
+    RichTextFilter::registerQmlType();
     // Only so that the interface can import the module.
     qmlRegisterModule("QtDeviceUtilities.TimeDateSettings", 1, 0);
 }

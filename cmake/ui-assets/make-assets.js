@@ -508,18 +508,31 @@ for (const row of fs.readFileSync(args.designs, 'utf8').split('\n')) {
     designs.set(file, { width: Number(width), height: Number(height), design: parseDesign(design) });
 }
 
-// Every picture of the asset table must have a design of the same size.
-const table = {};
-vm.runInNewContext(fs.readFileSync(path.join(args.ui, 'assets.js'), 'utf8').replace(/^\.pragma library/m, ''), table);
-for (const [key, value] of Object.entries(table)) {
-    if (typeof value !== 'object' || !value.asset.endsWith('.svg'))
-        continue;
-    const file = value.asset.replace(/^qrc:\//, '');
-    const design = designs.get(file);
-    if (!design)
-        throw new Error(`${key}: no design for ${file}`);
-    if (design.width !== value.width || design.height !== value.height)
-        throw new Error(`${key}: ${file} is ${design.width} x ${design.height} in designs.txt, ${value.width} x ${value.height} in assets.js`);
+// Every picture that a table names as a record {asset, width, height} must have a design of the
+// same size: the shared asset table and the board controls' settings table.
+function pictureRecords(value, key, found) {
+    if (value === null || typeof value !== 'object')
+        return found;
+    if (typeof value.asset === 'string')
+        found.push([key, value]);
+    else
+        for (const [name, inner] of Object.entries(value))
+            pictureRecords(inner, `${key}.${name}`, found);
+    return found;
+}
+for (const tableFile of ['assets.js', 'config.js']) {
+    const table = {};
+    vm.runInNewContext(fs.readFileSync(path.join(args.ui, tableFile), 'utf8').replace(/^\.pragma library/m, ''), table);
+    for (const [key, value] of pictureRecords(table, tableFile, [])) {
+        if (!value.asset.endsWith('.svg'))
+            continue;
+        const file = value.asset.replace(/^qrc:\//, '');
+        const design = designs.get(file);
+        if (!design)
+            throw new Error(`${key}: no design for ${file}`);
+        if (design.width !== value.width || design.height !== value.height)
+            throw new Error(`${key}: ${file} is ${design.width} x ${design.height} in designs.txt, ${value.width} x ${value.height} in ${tableFile}`);
+    }
 }
 
 for (const [file, { width, height, design }] of designs)

@@ -3,28 +3,16 @@
 #include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QSslCertificate>
 #include <QSslKey>
-#include <QTcpSocket>
-#include <QThread>
-#include <QtDebug>
 
 namespace {
 
 QString standInFolder()
 {
     return sourceTree() + QStringLiteral("/tests/peers/cloud");
-}
-
-QString nodeProgram()
-{
-    const QString fromEnvironment = qEnvironmentVariable("TESSARY_NODE");
-    return fromEnvironment.isEmpty() ? QStringLiteral("node") : fromEnvironment;
 }
 
 } // namespace
@@ -65,16 +53,7 @@ QString CloudStandIn::pkiFolder()
 
 bool CloudStandIn::ensurePki()
 {
-    if (QFile::exists(pkiFolder() + QStringLiteral("/complete")))
-        return true;
-    QProcess maker;
-    maker.setProcessChannelMode(QProcess::ForwardedChannels);
-    maker.start(QStringLiteral("sh"), { standInFolder() + QStringLiteral("/make-pki.sh"), pkiFolder() });
-    if (!maker.waitForFinished(120000) || maker.exitStatus() != QProcess::NormalExit || maker.exitCode() != 0) {
-        qWarning() << "Cannot make the test PKI in" << pkiFolder();
-        return false;
-    }
-    return QFile::exists(pkiFolder() + QStringLiteral("/complete"));
+    return PeerProcess::ensurePki(standInFolder() + QStringLiteral("/make-pki.sh"), pkiFolder());
 }
 
 QString CloudStandIn::caCertificateFile() { return pkiFolder() + QStringLiteral("/ca.crt"); }
@@ -110,9 +89,7 @@ bool CloudStandIn::start()
         m_error = QStringLiteral("no test PKI");
         return false;
     }
-    // Its standard input stays open while this process lives: the stand-in ends when it closes.
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList arguments { standInFolder() + QStringLiteral("/server.js"), QStringLiteral("--pki"), pkiFolder() };
+    QStringList arguments { QStringLiteral("--pki"), pkiFolder() };
     // Every request of the run, kept for comparing the requests of two builds.
     const QString logFolder = qEnvironmentVariable("TESSARY_CLOUD_REQUEST_LOG_DIR");
     if (!logFolder.isEmpty()) {
@@ -120,54 +97,19 @@ bool CloudStandIn::start()
         arguments << QStringLiteral("--request-log")
                   << QStringLiteral("%1/%2-%3.jsonl").arg(logFolder, QCoreApplication::applicationName()).arg(++started);
     }
-    m_process.start(nodeProgram(), arguments);
-    if (!m_process.waitForStarted(10000)) {
-        m_error = QStringLiteral("cannot start node: ") + m_process.errorString();
+    if (!m_process.start(standInFolder() + QStringLiteral("/server.js"), arguments,
+                         { QStringLiteral("rest"), QStringLiteral("untrusted"), QStringLiteral("content"),
+                           QStringLiteral("control"), QStringLiteral("proxy"), QStringLiteral("web") })) {
+        m_error = m_process.errorText();
         return false;
     }
-    QByteArray output;
-    QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired()) {
-        if (!m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-            break;
-        output += m_process.readAllStandardOutput();
-        const int start = output.indexOf("READY ");
-        const int end = start >= 0 ? output.indexOf('\n', start) : -1;
-        if (end < 0)
-            continue;
-        const QJsonObject ports = QJsonDocument::fromJson(output.mid(start + 6, end - start - 6)).object();
-        m_restPort = quint16(ports.value(QStringLiteral("rest")).toInt());
-        m_untrustedPort = quint16(ports.value(QStringLiteral("untrusted")).toInt());
-        m_contentPort = quint16(ports.value(QStringLiteral("content")).toInt());
-        m_controlPort = quint16(ports.value(QStringLiteral("control")).toInt());
-        m_proxyPort = quint16(ports.value(QStringLiteral("proxy")).toInt());
-        m_webPort = quint16(ports.value(QStringLiteral("web")).toInt());
-        if (m_restPort && m_untrustedPort && m_contentPort && m_controlPort && m_proxyPort && m_webPort)
-            return true;
-        break;
-    }
-    m_error = QStringLiteral("the stand-in did not get ready: ") + QString::fromUtf8(output);
-    stop();
-    return false;
-}
-
-void CloudStandIn::stop()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(3000)) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
-}
-
-bool CloudStandIn::isRunning() const
-{
-    return m_process.state() == QProcess::Running;
+    m_restPort = m_process.port("rest");
+    m_untrustedPort = m_process.port("untrusted");
+    m_contentPort = m_process.port("content");
+    m_controlPort = m_process.port("control");
+    m_proxyPort = m_process.port("proxy");
+    m_webPort = m_process.port("web");
+    return true;
 }
 
 QString CloudStandIn::baseUrl() const
@@ -182,39 +124,8 @@ QString CloudStandIn::untrustedBaseUrl() const
 
 QJsonValue CloudStandIn::control(const QByteArray& verb, const QByteArray& path, const QJsonValue& body)
 {
-    QByteArray payload;
-    if (body.isObject())
-        payload = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
-    else if (body.isArray())
-        payload = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
-
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), m_controlPort);
-    if (!socket.waitForConnected(5000)) {
-        qWarning() << "The stand-in's control port does not answer";
-        return QJsonValue();
-    }
-    QByteArray request = verb + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
-    request += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(payload.size()) + "\r\n\r\n";
-    request += payload;
-    socket.write(request);
-    QByteArray answer;
-    QDeadlineTimer deadline(10000);
-    while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
-        socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        answer += socket.readAll();
-    }
-    answer += socket.readAll();
-    const int split = answer.indexOf("\r\n\r\n");
-    const QByteArray statusLine = answer.left(answer.indexOf("\r\n"));
-    if (split < 0 || !statusLine.contains(" 200 ")) {
-        qWarning() << "Control" << verb << path << "failed:" << answer;
-        return QJsonValue();
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(answer.mid(split + 4));
-    if (document.isArray())
-        return document.array();
-    return document.object();
+    const QJsonValue answer = PeerProcess::control(m_controlPort, verb, path, body);
+    return answer.isUndefined() ? QJsonValue() : answer;
 }
 
 QVector<RecordedRequest> CloudStandIn::requests()
@@ -257,16 +168,7 @@ QVector<RecordedRequest> CloudStandIn::requests()
 
 bool CloudStandIn::waitForRequests(int count, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (true) {
-        if (requests().size() >= count)
-            return true;
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
+    return PeerProcess::waitUntil([&] { return requests().size() >= count; }, timeoutMs);
 }
 
 void CloudStandIn::clearRequests()

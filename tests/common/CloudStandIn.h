@@ -1,11 +1,12 @@
 #pragma once
 
+#include "tests/common/PeerProcess.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
-#include <QProcess>
 #include <QSslConfiguration>
 #include <QString>
 #include <QVector>
@@ -52,8 +53,8 @@ public:
     ~CloudStandIn();
 
     bool start();
-    void stop();
-    bool isRunning() const;
+    void stop() { m_process.stop(); }
+    bool isRunning() const { return m_process.isRunning(); }
     QString errorText() const { return m_error; }
 
     // "https://127.0.0.1:<port>/canvas/api"
@@ -105,7 +106,7 @@ public:
     QString issueToken(const QString& hubSerialNumber = QString::fromLatin1(serialNumber));
 
 private:
-    QProcess m_process;
+    PeerProcess m_process;
     quint16 m_restPort = 0;
     quint16 m_untrustedPort = 0;
     quint16 m_contentPort = 0;

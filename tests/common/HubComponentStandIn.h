@@ -1,8 +1,9 @@
 #pragma once
 
+#include "tests/common/PeerProcess.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -22,8 +23,8 @@ public:
 
     // hubNamespace: the namespace of the "hub" wrapper.
     bool start(const ProsodyServer& server, const QString& hubNamespace);
-    void stop();
-    bool isRunning() const;
+    void stop() { m_process.stop(); }
+    bool isRunning() const { return m_process.isRunning(); }
     QString errorText() const { return m_error; }
 
     // The hub directory: where get-hub-jid finds a hub.
@@ -40,7 +41,7 @@ public:
     QJsonValue control(const QByteArray& verb, const QByteArray& path, const QJsonValue& body = QJsonValue());
 
 private:
-    QProcess m_process;
-    quint16 m_controlPort = 0;
+    // It leaves the XMPP server before it ends, which takes up to 2 s.
+    PeerProcess m_process { 5000 };
     QString m_error;
 };

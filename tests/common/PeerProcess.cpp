@@ -1,14 +1,34 @@
 #include "tests/common/PeerProcess.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QtDebug>
+
+#include <algorithm>
+
+PeerProcess::PeerProcess(int stopGraceMs)
+    : m_stopGraceMs(stopGraceMs)
+{
+}
 
 PeerProcess::~PeerProcess()
 {
     stop();
+}
+
+quint16 PeerProcess::freePort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return server.serverPort();
 }
 
 QString PeerProcess::nodeProgram()
@@ -17,17 +37,25 @@ QString PeerProcess::nodeProgram()
     return fromEnvironment.isEmpty() ? QStringLiteral("node") : fromEnvironment;
 }
 
-bool PeerProcess::start(const QString& script, const QStringList& arguments, int timeoutMs)
+bool PeerProcess::launch(const QString& program, const QStringList& arguments, const QString& name,
+                         QProcess::ProcessChannelMode channels)
+{
+    m_ports = QJsonObject();
+    m_process.setProcessChannelMode(channels);
+    m_process.start(program, arguments);
+    if (!m_process.waitForStarted(10000)) {
+        m_error = QStringLiteral("cannot start %1: ").arg(name) + m_process.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool PeerProcess::start(const QString& script, const QStringList& arguments, const QStringList& requiredPorts, int timeoutMs)
 {
     if (isRunning())
         return true;
-    m_ports = QJsonObject();
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(nodeProgram(), QStringList { script } + arguments);
-    if (!m_process.waitForStarted(10000)) {
-        m_error = QStringLiteral("cannot start node: ") + m_process.errorString();
+    if (!launch(nodeProgram(), QStringList { script } + arguments, QStringLiteral("node")))
         return false;
-    }
     QByteArray output;
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
@@ -39,7 +67,10 @@ bool PeerProcess::start(const QString& script, const QStringList& arguments, int
         if (end < 0)
             continue;
         m_ports = QJsonDocument::fromJson(output.mid(start + 6, end - start - 6)).object();
-        if (!m_ports.isEmpty())
+        bool complete = !m_ports.isEmpty();
+        for (const QString& name : requiredPorts)
+            complete = complete && m_ports.value(name).toInt() != 0;
+        if (complete)
             return true;
         break;
     }
@@ -48,12 +79,28 @@ bool PeerProcess::start(const QString& script, const QStringList& arguments, int
     return false;
 }
 
+bool PeerProcess::waitForPorts(std::initializer_list<quint16> ports, int timeoutMs) const
+{
+    const auto accepts = [](quint16 port) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        return socket.waitForConnected(200);
+    };
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && isRunning()) {
+        if (std::all_of(ports.begin(), ports.end(), accepts))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
 void PeerProcess::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
     m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(3000)) {
+    if (!m_process.waitForFinished(m_stopGraceMs)) {
         m_process.terminate();
         if (!m_process.waitForFinished(3000)) {
             m_process.kill();
@@ -80,7 +127,8 @@ quint16 PeerProcess::port(const char* name) const
     return quint16(m_ports.value(QLatin1String(name)).toInt());
 }
 
-QJsonValue PeerProcess::control(quint16 port, const QByteArray& verb, const QByteArray& path, const QJsonValue& body)
+QJsonValue PeerProcess::control(quint16 port, const QByteArray& verb, const QByteArray& path, const QJsonValue& body,
+                                int timeoutMs)
 {
     QByteArray payload;
     if (body.isObject())
@@ -99,7 +147,7 @@ QJsonValue PeerProcess::control(quint16 port, const QByteArray& verb, const QByt
     request += payload;
     socket.write(request);
     QByteArray answer;
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(timeoutMs);
     while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
         socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
         answer += socket.readAll();
@@ -115,4 +163,33 @@ QJsonValue PeerProcess::control(quint16 port, const QByteArray& verb, const QByt
     if (document.isArray())
         return document.array();
     return document.object();
+}
+
+bool PeerProcess::waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (true) {
+        if (condition())
+            return true;
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+bool PeerProcess::ensurePki(const QString& makeScript, const QString& folder, const QStringList& arguments)
+{
+    const QString marker = folder + QStringLiteral("/complete");
+    if (QFile::exists(marker))
+        return true;
+    QProcess maker;
+    maker.setProcessChannelMode(QProcess::ForwardedChannels);
+    maker.start(QStringLiteral("sh"), QStringList { makeScript, folder } + arguments);
+    if (!maker.waitForFinished(120000) || maker.exitStatus() != QProcess::NormalExit || maker.exitCode() != 0) {
+        qWarning() << "Cannot make the test PKI in" << folder;
+        return false;
+    }
+    return QFile::exists(marker);
 }

@@ -2,12 +2,9 @@
 
 #include "tests/common/TestEnvironment.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
+#include <QProcess>
 #include <QUuid>
 #include <QtDebug>
 
@@ -18,21 +15,6 @@ namespace {
 QString peerFolder()
 {
     return sourceTree() + QStringLiteral("/tests/peers/prosody");
-}
-
-quint16 freePort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return server.serverPort();
-}
-
-bool accepts(quint16 port)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(200);
 }
 
 QString luaString(const QString& text)
@@ -63,16 +45,7 @@ QString ProsodyServer::pkiFolder()
 
 bool ProsodyServer::ensurePki()
 {
-    if (QFile::exists(pkiFolder() + QStringLiteral("/complete")))
-        return true;
-    QProcess maker;
-    maker.setProcessChannelMode(QProcess::ForwardedChannels);
-    maker.start(QStringLiteral("sh"), { peerFolder() + QStringLiteral("/make-pki.sh"), pkiFolder(), QLatin1String(domain) });
-    if (!maker.waitForFinished(120000) || maker.exitStatus() != QProcess::NormalExit || maker.exitCode() != 0) {
-        qWarning() << "Cannot make the XMPP test PKI in" << pkiFolder();
-        return false;
-    }
-    return QFile::exists(pkiFolder() + QStringLiteral("/complete"));
+    return PeerProcess::ensurePki(peerFolder() + QStringLiteral("/make-pki.sh"), pkiFolder(), { QLatin1String(domain) });
 }
 
 QList<QSslCertificate> ProsodyServer::caCertificates()
@@ -146,25 +119,21 @@ bool ProsodyServer::start(Certificate certificate)
         m_error = QStringLiteral("no XMPP test PKI");
         return false;
     }
-    m_clientPort = freePort();
-    m_componentPort = freePort();
+    m_clientPort = PeerProcess::freePort();
+    m_componentPort = PeerProcess::freePort();
     if (!m_clientPort || !m_componentPort || !_writeConfiguration(certificate)) {
         m_error = QStringLiteral("cannot prepare the server's configuration");
         return false;
     }
-    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process.start(QStringLiteral("sh"), { peerFolder() + QStringLiteral("/run-prosody.sh"), _configurationFile(),
-                                            m_folder.path() + QStringLiteral("/prosody.out") });
-    if (!m_process.waitForStarted(10000)) {
-        m_error = QStringLiteral("cannot start prosody: ") + m_process.errorString();
+    if (!m_process.launch(QStringLiteral("sh"),
+                          { peerFolder() + QStringLiteral("/run-prosody.sh"), _configurationFile(),
+                            m_folder.path() + QStringLiteral("/prosody.out") },
+                          QStringLiteral("prosody"), QProcess::ForwardedChannels)) {
+        m_error = m_process.errorText();
         return false;
     }
-    QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired() && isRunning()) {
-        if (accepts(m_clientPort) && accepts(m_componentPort))
-            return true;
-        QThread::msleep(50);
-    }
+    if (m_process.waitForPorts({ m_clientPort, m_componentPort }))
+        return true;
     m_error = QStringLiteral("prosody did not get ready: ")
         + QString::fromUtf8(readWholeLog(m_folder.path() + QStringLiteral("/prosody.out")));
     stop();
@@ -175,22 +144,6 @@ QByteArray ProsodyServer::readWholeLog(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll().right(4000) : QByteArray();
-}
-
-void ProsodyServer::stop()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(10000)) {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-}
-
-bool ProsodyServer::isRunning() const
-{
-    return m_process.state() == QProcess::Running;
 }
 
 qint64 ProsodyServer::_serverPid() const

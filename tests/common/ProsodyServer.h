@@ -1,7 +1,8 @@
 #pragma once
 
+#include "tests/common/PeerProcess.h"
+
 #include <QList>
-#include <QProcess>
 #include <QSslCertificate>
 #include <QString>
 #include <QTemporaryDir>
@@ -26,8 +27,8 @@ public:
     // Accounts can be added before or after the start.
     bool addAccount(const QString& user, const QString& password);
     bool start(Certificate certificate = Certificate::Valid);
-    void stop();
-    bool isRunning() const;
+    void stop() { m_process.stop(); }
+    bool isRunning() const { return m_process.isRunning(); }
     QString errorText() const { return m_error; }
 
     // Freezes and thaws the server process: the connection stays open but nothing answers.
@@ -50,7 +51,7 @@ private:
     static QByteArray readWholeLog(const QString& path);
 
     QTemporaryDir m_folder;
-    QProcess m_process;
+    PeerProcess m_process { 10000 };
     quint16 m_clientPort = 0;
     quint16 m_componentPort = 0;
     QString m_componentSecret;

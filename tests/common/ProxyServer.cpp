@@ -2,34 +2,15 @@
 
 #include "tests/common/TestEnvironment.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 
 namespace {
 
 QString peerFolder()
 {
     return sourceTree() + QStringLiteral("/tests/peers/proxies");
-}
-
-quint16 freePort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return server.serverPort();
-}
-
-bool accepts(quint16 port)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(200);
 }
 
 QString program(ProxyServer::Kind kind)
@@ -123,7 +104,7 @@ bool ProxyServer::start()
         m_error = QStringLiteral("no temporary folder");
         return false;
     }
-    m_port = freePort();
+    m_port = PeerProcess::freePort();
     if (!m_port || !_writeConfiguration()) {
         m_error = QStringLiteral("cannot prepare the proxy's configuration");
         return false;
@@ -136,37 +117,15 @@ bool ProxyServer::start()
     else
         arguments << QStringLiteral("-f") << configuration << QStringLiteral("-N") << QStringLiteral("1")
                   << QStringLiteral("-p") << m_folder.filePath(QStringLiteral("danted.pid"));
-    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process.start(QStringLiteral("sh"), arguments);
-    if (!m_process.waitForStarted(10000)) {
-        m_error = QStringLiteral("cannot start the proxy: ") + m_process.errorString();
+    if (!m_process.launch(QStringLiteral("sh"), arguments, QStringLiteral("the proxy"), QProcess::ForwardedChannels)) {
+        m_error = m_process.errorText();
         return false;
     }
-    QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired() && isRunning()) {
-        if (accepts(m_port))
-            return true;
-        QThread::msleep(50);
-    }
+    if (m_process.waitForPorts({ m_port }))
+        return true;
     m_error = program(m_kind) + QStringLiteral(" did not start: ") + QString::fromUtf8(log());
     stop();
     return false;
-}
-
-void ProxyServer::stop()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(10000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-}
-
-bool ProxyServer::isRunning() const
-{
-    return m_process.state() == QProcess::Running;
 }
 
 QByteArray ProxyServer::log() const
@@ -177,12 +136,5 @@ QByteArray ProxyServer::log() const
 
 bool ProxyServer::waitForLog(const QByteArray& text, int timeoutMs) const
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!log().contains(text)) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
-    return true;
+    return PeerProcess::waitUntil([&] { return log().contains(text); }, timeoutMs);
 }

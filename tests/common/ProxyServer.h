@@ -1,7 +1,8 @@
 #pragma once
 
+#include "tests/common/PeerProcess.h"
+
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -26,8 +27,8 @@ public:
     void addHost(const QString& name);
 
     bool start();
-    void stop();
-    bool isRunning() const;
+    void stop() { m_process.stop(); }
+    bool isRunning() const { return m_process.isRunning(); }
     QString errorText() const { return m_error; }
 
     quint16 port() const { return m_port; }
@@ -43,7 +44,7 @@ private:
 
     Kind m_kind;
     QTemporaryDir m_folder;
-    QProcess m_process;
+    PeerProcess m_process { 10000 };
     quint16 m_port = 0;
     QString m_user;
     QString m_password;

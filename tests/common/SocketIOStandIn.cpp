@@ -3,12 +3,9 @@
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/TestEnvironment.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
-#include <QThread>
 
 namespace {
 
@@ -117,16 +114,7 @@ QJsonObject SocketIOStandIn::rooms()
 
 bool SocketIOStandIn::waitFor(const std::function<bool(const QJsonArray&)>& predicate, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (true) {
-        if (predicate(received()))
-            return true;
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
+    return PeerProcess::waitUntil([&] { return predicate(received()); }, timeoutMs);
 }
 
 bool SocketIOStandIn::waitForEvents(const QString& name, int count, int timeoutMs)

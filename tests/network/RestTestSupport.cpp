@@ -37,6 +37,18 @@ Answer answerOf(NetworkAPIResponse* response, int timeoutMs)
     return answer;
 }
 
+QJsonObject answerRule(const char* method, const char* pathPrefix, int status, const QJsonValue& body)
+{
+    QJsonObject rule { { "method", method }, { "pathPrefix", pathPrefix }, { "status", status } };
+    rule.insert(body.isString() ? "body" : "json", body);
+    return rule;
+}
+
+QJsonObject dropRule(const char* pathPrefix)
+{
+    return QJsonObject { { "pathPrefix", pathPrefix }, { "action", "drop" }, { "times", -1 } };
+}
+
 bool RestFixture::start()
 {
     if (!m_standIn.start()) {
@@ -62,6 +74,14 @@ Plovant::HubWorkspaceInfo RestFixture::createWorkspace(const QString& title)
         qWarning() << "No workspace:" << answer.signal << answer.arguments;
     m_standIn.clearRequests();
     return answer.argument(0).value<Plovant::HubWorkspaceInfo>();
+}
+
+void RestFixture::resetWithWorkspace(QString* workspace, QString* board)
+{
+    reset();
+    const Plovant::HubWorkspaceInfo created = createWorkspace();
+    *workspace = created.uuid();
+    *board = created.boards().value(0).uuid();
 }
 
 RecordedRequest RestFixture::onlyRequest()

@@ -20,16 +20,13 @@
 using namespace Plovant;
 
 // The board endpoints, board locks, undo and redo against the cloud stand-in.
-class TestBoards : public QObject
+class TestBoards : public RestTest
 {
     Q_OBJECT
 
 private:
-    RestFixture m_fixture;
     QString m_workspace;
     QString m_board;
-    PlovantAPI& api() { return m_fixture.api(); }
-    CloudStandIn& standIn() { return m_fixture.standIn(); }
 
     QString newBoard(const QString& title)
     {
@@ -61,10 +58,7 @@ private slots:
 
     void init()
     {
-        m_fixture.reset();
-        const HubWorkspaceInfo workspace = m_fixture.createWorkspace();
-        m_workspace = workspace.uuid();
-        m_board = workspace.boards().value(0).uuid();
+        m_fixture.resetWithWorkspace(&m_workspace, &m_board);
     }
 
     void boardLifecycle()
@@ -122,11 +116,9 @@ private slots:
         QTest::addColumn<int>("code");
 
         auto answer = [](const char* method, int status, const QJsonValue& body) {
-            QJsonObject rule { { "method", method }, { "pathPrefix", "/sec/hub/workspaces/" }, { "status", status } };
-            rule.insert(body.isString() ? "body" : "json", body);
-            return rule;
+            return answerRule(method, "/sec/hub/workspaces/", status, body);
         };
-        const QJsonObject drop { { "pathPrefix", "/sec/hub/workspaces/" }, { "action", "drop" }, { "times", -1 } };
+        const QJsonObject drop = dropRule("/sec/hub/workspaces/");
         const QJsonObject noPageOrder { { "uuid", "b" }, { "title", "t" }, { "description", "" }, { "creationTs", 1 },
                                         { "lastModificationTs", 1 }, { "thumbnailInfo", QJsonValue() } };
 

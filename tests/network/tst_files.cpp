@@ -67,16 +67,13 @@ private:
 } // namespace
 
 // Files of a workspace, previews and the timed upload against the cloud stand-in.
-class TestFiles : public QObject
+class TestFiles : public RestTest
 {
     Q_OBJECT
 
 private:
-    RestFixture m_fixture;
     QTemporaryDir m_folder;
     QString m_workspace;
-    PlovantAPI& api() { return m_fixture.api(); }
-    CloudStandIn& standIn() { return m_fixture.standIn(); }
     QString path(const QString& name) const { return m_folder.filePath(name); }
 
     FileUploadEditableResponseModel upload(const QString& filePath, bool overrideFile = false)

@@ -12,16 +12,13 @@
 using namespace Plovant;
 
 // The item endpoints, single and bulk, against the cloud stand-in.
-class TestItems : public QObject
+class TestItems : public RestTest
 {
     Q_OBJECT
 
 private:
-    RestFixture m_fixture;
     QString m_workspace;
     QString m_board;
-    PlovantAPI& api() { return m_fixture.api(); }
-    CloudStandIn& standIn() { return m_fixture.standIn(); }
 
     QString addItem(const QString& content)
     {
@@ -46,10 +43,7 @@ private slots:
 
     void init()
     {
-        m_fixture.reset();
-        const HubWorkspaceInfo workspace = m_fixture.createWorkspace();
-        m_workspace = workspace.uuid();
-        m_board = workspace.boards().value(0).uuid();
+        m_fixture.resetWithWorkspace(&m_workspace, &m_board);
         QVERIFY(!m_board.isEmpty());
     }
 
@@ -148,11 +142,9 @@ private slots:
         QTest::addColumn<QVariantList>("expected");
 
         auto answer = [](const char* method, int status, const QJsonValue& body) {
-            QJsonObject rule { { "method", method }, { "pathPrefix", "/sec/hub/workspaces/" }, { "status", status } };
-            rule.insert(body.isString() ? "body" : "json", body);
-            return rule;
+            return answerRule(method, "/sec/hub/workspaces/", status, body);
         };
-        const QJsonObject drop { { "pathPrefix", "/sec/hub/workspaces/" }, { "action", "drop" }, { "times", -1 } };
+        const QJsonObject drop = dropRule("/sec/hub/workspaces/");
         const QVariantList failedAdd { false, QString(), qint64(0) };
 
         QTest::newRow("add answered with uuid and creationTs")

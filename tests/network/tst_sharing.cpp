@@ -27,17 +27,14 @@ QString writeFile(const QString& path, const QByteArray& content)
 } // namespace
 
 // Thumbnails, sharing a workspace by e-mail and feedback against the cloud stand-in.
-class TestSharing : public QObject
+class TestSharing : public RestTest
 {
     Q_OBJECT
 
 private:
-    RestFixture m_fixture;
     QTemporaryDir m_folder;
     QString m_workspace;
     QString m_board;
-    PlovantAPI& api() { return m_fixture.api(); }
-    CloudStandIn& standIn() { return m_fixture.standIn(); }
     QString path(const QString& name) const { return m_folder.filePath(name); }
 
 private slots:
@@ -49,10 +46,7 @@ private slots:
 
     void init()
     {
-        m_fixture.reset();
-        const HubWorkspaceInfo workspace = m_fixture.createWorkspace();
-        m_workspace = workspace.uuid();
-        m_board = workspace.boards().value(0).uuid();
+        m_fixture.resetWithWorkspace(&m_workspace, &m_board);
     }
 
     void thumbnailUploadAndDownload()

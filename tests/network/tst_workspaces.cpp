@@ -16,15 +16,11 @@
 using namespace Plovant;
 
 // The workspace endpoints against the cloud stand-in.
-class TestWorkspaces : public QObject
+class TestWorkspaces : public RestTest
 {
     Q_OBJECT
 
 private:
-    RestFixture m_fixture;
-    PlovantAPI& api() { return m_fixture.api(); }
-    CloudStandIn& standIn() { return m_fixture.standIn(); }
-
     static QStringList titles(const QList<HubWorkspaceInfo>& workspaces)
     {
         QStringList result;
@@ -144,11 +140,9 @@ private slots:
         QTest::addColumn<QVariant>("expected");
 
         auto answer = [](const char* method, int status, const QJsonValue& body) {
-            QJsonObject rule { { "method", method }, { "pathPrefix", "/sec/hub/workspaces" }, { "status", status } };
-            rule.insert(body.isString() ? "body" : "json", body);
-            return rule;
+            return answerRule(method, "/sec/hub/workspaces", status, body);
         };
-        const QJsonObject drop { { "pathPrefix", "/sec/hub/workspaces" }, { "action", "drop" }, { "times", -1 } };
+        const QJsonObject drop = dropRule("/sec/hub/workspaces");
         const QJsonObject withoutOwner { { "uuid", "w" }, { "title", "t" }, { "description", "" }, { "creationTs", 1 },
                                          { "lastModificationTs", 1 }, { "width", 1 }, { "height", 1 }, { "draft", false } };
 

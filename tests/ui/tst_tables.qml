@@ -127,6 +127,51 @@ TestCase {
         compare(bad, [])
     }
 
+    // Every picture record of a table ({asset, width, height}) names a picture of that design size.
+    function test_pictureSizes_data() {
+        var rows = []
+        tableUrls().forEach(function (url) {
+            var visit = function (value, path) {
+                if (!isRecord(value))
+                    return
+                if (typeof value.asset === "string" && typeof value.width === "number" && typeof value.height === "number") {
+                    rows.push({ tag: path, record: value })
+                    return
+                }
+                Object.keys(value).forEach(function (key) { visit(value[key], path + "." + key) })
+            }
+            var source = table(url)
+            Object.keys(source).forEach(function (key) { visit(source[key], url + "." + key) })
+        })
+        verify(rows.length > 200, rows.length)
+        return rows
+    }
+
+    function test_pictureSizes(data) {
+        verify(testSupport.resourceExists(data.record.asset), data.record.asset + " is missing")
+        var size = testSupport.imageSize(data.record.asset)
+        compare([size.width, size.height], [data.record.width, data.record.height], data.record.asset)
+    }
+
+    function test_filesNamedByScreens_data() {
+        // The on-screen keyboard's own styles are Qt's.
+        return testSupport.interfaceSources().filter(function (url) { return /\.qml$/.test(url) && !/^qrc:\/QtQuick\//.test(url) })
+            .map(function (url) { return { tag: url, url: url } })
+    }
+
+    // Screens name their pictures, sounds and fonts through the tables only, so that the checks of
+    // the tables above cover every file the interface shows.
+    function test_filesNamedByScreens(data) {
+        var text = testSupport.resourceText(data.url)
+        verify(text.length > 0, data.url)
+        var pattern = /["'][^"'*\s]*\.(svg|png|jpe?g|gif|bmp|mp3|wav|ttf|otf)["']/g
+        var found
+        var named = []
+        while ((found = pattern.exec(text)) !== null)
+            named.push(found[0])
+        compare(named, [], data.url + " names files itself")
+    }
+
     function test_recordsFrozen_data() {
         return tableUrls().map(function (url) { return { tag: url, url: url } })
     }

@@ -1,6 +1,8 @@
 #include "tests/common/OutputCapture.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/ui/FakeNativeObjects.h"
+#include "ui/native/RichTextFilter.h"
+#include "whiteboard/shapes/MoxelTypes.h"
 
 #include <QApplication>
 #include <QColor>
@@ -150,6 +152,11 @@ public slots:
             registered = true;
             qmlRegisterUncreatableType<FakeHubConnectionManager>("Hub", 1, 0, "ConnectionManager", QString());
             qmlRegisterType(QUrl(QStringLiteral("qrc:/fakes/FakeMyTimer.qml")), "Canvas", 1, 0, "MyTimer");
+            // The engine's enumerations as the program registers them; its touch filter faked.
+            qmlRegisterUncreatableMetaObject(MoxelTypes::staticMetaObject, "Moxel", 1, 0, "MoxelTypes", QString());
+            qmlRegisterType(QUrl(QStringLiteral("qrc:/fakes/FakeHitTouchAreaFilter.qml")), "Moxel", 1, 0, "HitTouchAreaFilter");
+            // The filter of shown rich text is the real one.
+            RichTextFilter::registerQmlType();
         }
         engine->setUrlInterceptor(&m_interceptor);
 
@@ -189,6 +196,8 @@ int main(int argc, char* argv[])
     TestEnvironment::instance();
     // As the program runs: the on-screen keyboard is the input method.
     qputenv("QT_IM_MODULE", "qtvirtualkeyboard");
+    // As the program runs: every touch move reaches the gesture areas, none is merged with the next.
+    qputenv("QML_NO_TOUCH_COMPRESSION", "1");
     // Screens bring their own keyboard panel; the desktop one would outlive the application.
     qputenv("QT_VIRTUALKEYBOARD_DESKTOP_DISABLE", "1");
     QApplication app(argc, argv);

@@ -11,7 +11,10 @@ class AcceptInviteToFileManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &AcceptInviteToFileIq::isAcceptInviteToFileIq, &AcceptInviteToFileManager::acceptInviteToFileIqReceived);
+    }
 
 signals:
     void acceptInviteToFileIqReceived(const xmpp::iq::AcceptInviteToFileIq& acceptInviteToFileIq);

@@ -11,7 +11,10 @@ class BoardClosedManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &BoardClosedIq::isBoardClosedIq, Role::Event, &BoardClosedManager::boardClosedIqReceived);
+    }
 
 signals:
     void boardClosedIqReceived(const xmpp::iq::BoardClosedIq& boardClosedIq);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "xmpp/iq/BoardOrder.h"
-#include "xmpp/iq/HubInfo.h"
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
+#include "xmpp/iq/KindIq.h"
 
 #include <QList>
 
@@ -10,33 +10,39 @@ namespace xmpp::iq {
 
 // "board-created": a new board with the order of all boards in "boards". Never sent by a hub, so
 // it keeps the wrapper-only writer.
-class BoardCreatedIq : public HubIq
+class BoardCreatedIq : public KindIq<HubIq, BoardCreatedIq, Written::WrapperOnly>,
+                       public WorkspaceIdField, public BoardIdField, public HubInfoField
 {
 public:
-    BoardCreatedIq();
+    BoardCreatedIq()
+        : KindIq("board-created", QXmppIq::Get)
+    {
+    }
 
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-    QString boardId() const { return m_boardId; }
-    void setBoardId(const QString& boardId) { m_boardId = boardId; }
     QString boardName() const { return m_boardName; }
     void setBoardName(const QString& boardName) { m_boardName = boardName; }
     QList<BoardOrder> boards() const { return m_boards; }
     void setBoards(const QList<BoardOrder>& boards) { m_boards = boards; }
-    HubInfo hubInfo() const { return m_hubInfo; }
-    void setHubInfo(const HubInfo& hubInfo) { m_hubInfo = hubInfo; }
 
-    static bool isBoardCreatedIq(const QDomElement& iq);
-
-protected:
-    void parseElementFromChild(const QDomElement& element) override;
+    static bool isBoardCreatedIq(const QDomElement& iq)
+    {
+        return isKind(iq, "board-created", { "workspace-id", "board-id", "board-name" });
+    }
 
 private:
-    QString m_workspaceId;
-    QString m_boardId;
+    friend KindIq;
+    template <typename Self, typename Io>
+    static void fields(Self& self, Io&& io)
+    {
+        io("workspace-id", self.m_workspaceId);
+        io("board-id", self.m_boardId);
+        io("board-name", self.m_boardName);
+        io(self.m_boards);
+        io(self.m_hubInfo);
+    }
+
     QString m_boardName;
     QList<BoardOrder> m_boards;
-    HubInfo m_hubInfo;
 };
 
 } // namespace xmpp::iq

@@ -11,7 +11,10 @@ class BoardCreatedManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &BoardCreatedIq::isBoardCreatedIq, Role::Event, &BoardCreatedManager::boardCreatedIqReceived);
+    }
 
 signals:
     void boardCreatedIqReceived(const xmpp::iq::BoardCreatedIq& boardCreatedIq);

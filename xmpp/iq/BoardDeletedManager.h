@@ -11,7 +11,10 @@ class BoardDeletedManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &BoardDeletedIq::isBoardDeletedIq, Role::Event, &BoardDeletedManager::boardDeletedIqReceived);
+    }
 
 signals:
     void boardDeletedIqReceived(const xmpp::iq::BoardDeletedIq& boardDeletedIq);

@@ -1,33 +1,33 @@
 #pragma once
 
-#include "xmpp/iq/HubInfo.h"
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
+#include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // A hub opened or closed a board: the workspace, the board and that hub. Never sent by a hub,
 // so it keeps the wrapper-only writer.
-class BoardHubEventIq : public HubIq
+class BoardHubEventIq : public KindIq<HubIq, BoardHubEventIq, Written::WrapperOnly>,
+                        public WorkspaceIdField, public BoardIdField, public HubInfoField
 {
-public:
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-    QString boardId() const { return m_boardId; }
-    void setBoardId(const QString& boardId) { m_boardId = boardId; }
-    HubInfo hubInfo() const { return m_hubInfo; }
-    void setHubInfo(const HubInfo& hubInfo) { m_hubInfo = hubInfo; }
-
 protected:
-    explicit BoardHubEventIq(const char* element);
+    explicit BoardHubEventIq(const char* element)
+        : KindIq(element, QXmppIq::Get)
+    {
+    }
 
-    static bool isKind(const QDomElement& iq, const char* element);
-    void parseElementFromChild(const QDomElement& element) override;
+    static bool isKind(const QDomElement& iq, const char* element) { return HubIq::isKind(iq, element, { "workspace-id", "board-id" }); }
 
 private:
-    const char* m_element;
-    QString m_workspaceId;
-    QString m_boardId;
-    HubInfo m_hubInfo;
+    friend KindIq;
+    template <typename Self, typename Io>
+    static void fields(Self& self, Io&& io)
+    {
+        io("workspace-id", self.m_workspaceId);
+        io("board-id", self.m_boardId);
+        io(self.m_hubInfo);
+    }
 };
 
 } // namespace xmpp::iq

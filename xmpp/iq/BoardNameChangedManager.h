@@ -11,7 +11,10 @@ class BoardNameChangedManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &BoardNameChangedIq::isBoardNameChangedIq, Role::Event, &BoardNameChangedManager::boardNameChangedIqReceived);
+    }
 
 signals:
     void boardNameChangedIqReceived(const xmpp::iq::BoardNameChangedIq& boardNameChangedIq);

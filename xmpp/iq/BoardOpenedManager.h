@@ -11,7 +11,10 @@ class BoardOpenedManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &BoardOpenedIq::isBoardOpenedIq, Role::Event, &BoardOpenedManager::boardOpenedIqReceived);
+    }
 
 signals:
     void boardOpenedIqReceived(const xmpp::iq::BoardOpenedIq& boardOpenedIq);

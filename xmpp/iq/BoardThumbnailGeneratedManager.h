@@ -11,7 +11,10 @@ class BoardThumbnailGeneratedManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &BoardThumbnailGeneratedIq::isBoardThumbnailGeneratedIq, Role::Event, &BoardThumbnailGeneratedManager::boardThumbnailGeneratedIqReceived);
+    }
 
 signals:
     void boardThumbnailGeneratedIqReceived(const xmpp::iq::BoardThumbnailGeneratedIq& boardThumbnailGeneratedIq);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "xmpp/iq/BoardOrder.h"
-#include "xmpp/iq/HubInfo.h"
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
+#include "xmpp/iq/KindIq.h"
 
 #include <QList>
 
@@ -10,27 +10,34 @@ namespace xmpp::iq {
 
 // "boards-order-updated": the new order of a workspace's boards, on behalf of the hub in
 // "hub-info". Never sent by a hub, so it keeps the wrapper-only writer.
-class BoardsOrderIq : public HubIq
+class BoardsOrderIq : public KindIq<HubIq, BoardsOrderIq, Written::WrapperOnly>,
+                      public WorkspaceIdField, public HubInfoField
 {
 public:
-    BoardsOrderIq();
+    BoardsOrderIq()
+        : KindIq("boards-order-updated", QXmppIq::Get)
+    {
+    }
 
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
     QList<BoardOrder> boards() const { return m_boards; }
     void setBoards(const QList<BoardOrder>& boards) { m_boards = boards; }
-    HubInfo hubInfo() const { return m_hubInfo; }
-    void setHubInfo(const HubInfo& hubInfo) { m_hubInfo = hubInfo; }
 
-    static bool isBoardsOrderIq(const QDomElement& iq);
-
-protected:
-    void parseElementFromChild(const QDomElement& element) override;
+    static bool isBoardsOrderIq(const QDomElement& iq)
+    {
+        return isKind(iq, "boards-order-updated", { "workspace-id" }, { "boards", "hub-info" });
+    }
 
 private:
-    QString m_workspaceId;
+    friend KindIq;
+    template <typename Self, typename Io>
+    static void fields(Self& self, Io&& io)
+    {
+        io("workspace-id", self.m_workspaceId);
+        io(self.m_boards);
+        io(self.m_hubInfo);
+    }
+
     QList<BoardOrder> m_boards;
-    HubInfo m_hubInfo;
 };
 
 } // namespace xmpp::iq

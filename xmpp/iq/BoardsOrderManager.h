@@ -11,7 +11,10 @@ class BoardsOrderManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &BoardsOrderIq::isBoardsOrderIq, Role::Event, &BoardsOrderManager::boardsOrderIqReceived);
+    }
 
 signals:
     void boardsOrderIqReceived(const xmpp::iq::BoardsOrderIq& boardsOrderIq);

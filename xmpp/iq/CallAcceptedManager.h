@@ -11,7 +11,10 @@ class CallAcceptedManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &CallAcceptedIq::isCallAcceptedIq, &CallAcceptedManager::callAcceptedIqReceived);
+    }
 
 signals:
     void callAcceptedIqReceived(const xmpp::iq::CallAcceptedIq& callAcceptedIq);

@@ -11,7 +11,10 @@ class CallRefusedManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &CallRefusedIq::isCallRefusedIq, &CallRefusedManager::callRefusedIqReceived);
+    }
 
 signals:
     void callRefusedIqReceived(const xmpp::iq::CallRefusedIq& callRefusedIq);

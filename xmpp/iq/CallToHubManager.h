@@ -11,7 +11,10 @@ class CallToHubManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &CallToHubIq::isCallToHubIq, &CallToHubManager::callToHubIqReceived);
+    }
 
 signals:
     void callToHubIqReceived(const xmpp::iq::CallToHubIq& callToHubIq);

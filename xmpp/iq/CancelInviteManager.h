@@ -11,7 +11,10 @@ class CancelInviteManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &CancelInviteIq::isCancelInviteIq, &CancelInviteManager::cancelInviteIqReceived);
+    }
 
 signals:
     void cancelInviteIqReceived(const xmpp::iq::CancelInviteIq& cancelInviteIq);

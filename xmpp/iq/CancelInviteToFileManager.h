@@ -11,7 +11,10 @@ class CancelInviteToFileManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &CancelInviteToFileIq::isCancelInviteToFileIq, &CancelInviteToFileManager::cancelInviteToFileIqReceived);
+    }
 
 signals:
     void cancelInviteToFileIqReceived(const xmpp::iq::CancelInviteToFileIq& cancelInviteToFileIq);

@@ -11,7 +11,10 @@ class CancelJoinManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &CancelJoinIq::isCancelJoinIq, &CancelJoinManager::cancelJoinIqReceived);
+    }
 
 signals:
     void cancelJoinIqReceived(const xmpp::iq::CancelJoinIq& cancelJoinIq);

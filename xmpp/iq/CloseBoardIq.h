@@ -1,29 +1,30 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
+#include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // "close-board": this hub closes a board; the answer repeats the element.
-class CloseBoardIq : public HubIq
+class CloseBoardIq : public KindIq<HubIq, CloseBoardIq>, public WorkspaceIdField, public BoardIdField
 {
 public:
-    CloseBoardIq();
+    CloseBoardIq()
+        : KindIq("close-board")
+    {
+    }
 
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-    QString boardId() const { return m_boardId; }
-    void setBoardId(const QString& boardId) { m_boardId = boardId; }
-
-    static bool isCloseBoardIq(const QDomElement& iq);
-
-protected:
-    void parseElementFromChild(const QDomElement& element) override;
-    void toXmlElementFromChild(QXmlStreamWriter* writer) const override;
+    static bool isCloseBoardIq(const QDomElement& iq) { return isKind(iq, "close-board", { "workspace-id", "board-id" }); }
 
 private:
-    QString m_workspaceId;
-    QString m_boardId;
+    friend KindIq;
+    template <typename Self, typename Io>
+    static void fields(Self& self, Io&& io)
+    {
+        io("workspace-id", self.m_workspaceId);
+        io("board-id", self.m_boardId);
+    }
 };
 
 } // namespace xmpp::iq

@@ -11,7 +11,10 @@ class CloseBoardManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &CloseBoardIq::isCloseBoardIq, Role::Answer, &CloseBoardManager::closeBoardIqReceived);
+    }
 
 signals:
     void closeBoardIqReceived(const xmpp::iq::CloseBoardIq& closeBoardIq);

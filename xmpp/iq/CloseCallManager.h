@@ -11,7 +11,10 @@ class CloseCallManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &CloseCallIq::isCloseCallIq, &CloseCallManager::closeCallIqReceived);
+    }
 
 signals:
     void closeCallIqReceived(const xmpp::iq::CloseCallIq& closeCallIq);

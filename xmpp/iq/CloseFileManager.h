@@ -11,7 +11,10 @@ class CloseFileManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &CloseFileIq::isCloseFileIq, Role::Answer, &CloseFileManager::closeFileIqReceived);
+    }
 
 signals:
     void closeFileIqReceived(const xmpp::iq::CloseFileIq& closeFileIq);

@@ -11,7 +11,10 @@ class ClosingFileManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &ClosingFileIq::isClosingFileIq, &ClosingFileManager::closingFileIqReceived);
+    }
 
 signals:
     void closingFileIqReceived(const xmpp::iq::ClosingFileIq& closingFileIq);

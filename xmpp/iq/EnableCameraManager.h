@@ -11,7 +11,10 @@ class EnableCameraManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &EnableCameraIq::isEnableCameraIq, &EnableCameraManager::enableCameraIqReceived);
+    }
 
 signals:
     void enableCameraIqReceived(const xmpp::iq::EnableCameraIq& enableCameraIq);

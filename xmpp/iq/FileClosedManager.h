@@ -11,7 +11,10 @@ class FileClosedManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &FileClosedIq::isFileClosedIq, Role::Event, &FileClosedManager::fileClosedIqReceived);
+    }
 
 signals:
     void fileClosedIqReceived(const xmpp::iq::FileClosedIq& fileClosedIq);

@@ -11,7 +11,10 @@ class FileCreatedManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &FileCreatedIq::isFileCreatedIq, Role::Event, &FileCreatedManager::fileCreatedIqReceived);
+    }
 
 signals:
     void fileCreatedIqReceived(const xmpp::iq::FileCreatedIq& fileCreatedIq);

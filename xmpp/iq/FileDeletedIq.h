@@ -9,7 +9,7 @@ class FileDeletedIq : public FileIdIq
 {
 public:
     FileDeletedIq()
-        : FileIdIq("file-deleted", Role::Event)
+        : FileIdIq("file-deleted")
     {
     }
 

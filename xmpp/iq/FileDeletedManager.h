@@ -11,7 +11,10 @@ class FileDeletedManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &FileDeletedIq::isFileDeletedIq, Role::Event, &FileDeletedManager::fileDeletedIqReceived);
+    }
 
 signals:
     void fileDeletedIqReceived(const xmpp::iq::FileDeletedIq& fileDeletedIq);

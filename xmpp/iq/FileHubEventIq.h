@@ -1,33 +1,33 @@
 #pragma once
 
-#include "xmpp/iq/HubInfo.h"
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
+#include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // A hub opened or closed a file: the workspace, the file and that hub. Never sent by a hub, so
 // it keeps the wrapper-only writer.
-class FileHubEventIq : public HubIq
+class FileHubEventIq : public KindIq<HubIq, FileHubEventIq, Written::WrapperOnly>,
+                       public WorkspaceIdField, public FileUuidField, public HubInfoField
 {
-public:
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-    QString fileUuid() const { return m_fileUuid; }
-    void setFileUuid(const QString& fileUuid) { m_fileUuid = fileUuid; }
-    HubInfo hubInfo() const { return m_hubInfo; }
-    void setHubInfo(const HubInfo& hubInfo) { m_hubInfo = hubInfo; }
-
 protected:
-    explicit FileHubEventIq(const char* element);
+    explicit FileHubEventIq(const char* element)
+        : KindIq(element, QXmppIq::Get)
+    {
+    }
 
-    static bool isKind(const QDomElement& iq, const char* element);
-    void parseElementFromChild(const QDomElement& element) override;
+    static bool isKind(const QDomElement& iq, const char* element) { return HubIq::isKind(iq, element, { "workspace-id", "file-uuid" }); }
 
 private:
-    const char* m_element;
-    QString m_workspaceId;
-    QString m_fileUuid;
-    HubInfo m_hubInfo;
+    friend KindIq;
+    template <typename Self, typename Io>
+    static void fields(Self& self, Io&& io)
+    {
+        io("workspace-id", self.m_workspaceId);
+        io("file-uuid", self.m_fileUuid);
+        io(self.m_hubInfo);
+    }
 };
 
 } // namespace xmpp::iq

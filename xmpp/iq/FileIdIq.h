@@ -1,33 +1,32 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
+#include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
-// The file stanzas that name a workspace and a file only: the "close-file" request (which this
-// hub writes) and the deleted, preview-updated and preview-failed events (which it never sends,
-// so they keep the wrapper-only writer).
-class FileIdIq : public HubIq
+// The file events that name a workspace and a file only: deleted, preview updated and preview
+// failed. Never sent by a hub, so they keep the wrapper-only writer.
+class FileIdIq : public KindIq<HubIq, FileIdIq, Written::WrapperOnly>,
+                 public WorkspaceIdField, public FileUuidField
 {
-public:
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-    QString fileUuid() const { return m_fileUuid; }
-    void setFileUuid(const QString& fileUuid) { m_fileUuid = fileUuid; }
-
 protected:
-    enum class Role { Request, Event };
-    FileIdIq(const char* element, Role role);
+    explicit FileIdIq(const char* element)
+        : KindIq(element, QXmppIq::Get)
+    {
+    }
 
-    static bool isKind(const QDomElement& iq, const char* element);
-    void parseElementFromChild(const QDomElement& element) override;
-    void toXmlElementFromChild(QXmlStreamWriter* writer) const override;
+    static bool isKind(const QDomElement& iq, const char* element) { return HubIq::isKind(iq, element, { "workspace-id", "file-uuid" }); }
 
 private:
-    const char* m_element;
-    Role m_role;
-    QString m_workspaceId;
-    QString m_fileUuid;
+    friend KindIq;
+    template <typename Self, typename Io>
+    static void fields(Self& self, Io&& io)
+    {
+        io("workspace-id", self.m_workspaceId);
+        io("file-uuid", self.m_fileUuid);
+    }
 };
 
 } // namespace xmpp::iq

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
+#include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // A file of a workspace was created or replaced: the workspace, the time and the file as its
 // "file-info" child describes it. Never sent by a hub, so it keeps the wrapper-only writer.
-class FileInfoEventIq : public HubIq
+class FileInfoEventIq : public KindIq<HubIq, FileInfoEventIq, Written::WrapperOnly>, public WorkspaceIdField
 {
 public:
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
     qint64 creationTs() const { return m_creationTs; }
     void setCreationTs(qint64 creationTs) { m_creationTs = creationTs; }
     QString uuid() const { return m_uuid; }
@@ -28,14 +28,30 @@ public:
     void setMd5sum(const QString& md5sum) { m_md5sum = md5sum; }
 
 protected:
-    explicit FileInfoEventIq(const char* element);
+    explicit FileInfoEventIq(const char* element)
+        : KindIq(element, QXmppIq::Get)
+    {
+    }
 
-    static bool isKind(const QDomElement& iq, const char* element);
-    void parseElementFromChild(const QDomElement& element) override;
+    static bool isKind(const QDomElement& iq, const char* element) { return HubIq::isKind(iq, element, { "workspace-id", "creation-ts" }); }
 
 private:
-    const char* m_element;
-    QString m_workspaceId;
+    friend KindIq;
+    template <typename Self, typename Io>
+    static void fields(Self& self, Io&& io)
+    {
+        io("workspace-id", self.m_workspaceId);
+        io("creation-ts", self.m_creationTs);
+        io.child("file-info", [&self](auto&& file) {
+            file("uuid", self.m_uuid);
+            file("name", self.m_name);
+            file("url", self.m_url);
+            file("mime-type", self.m_mimeType);
+            file("file-size", self.m_fileSize);
+            file("md5sum", self.m_md5sum);
+        });
+    }
+
     qint64 m_creationTs = 0;
     QString m_uuid;
     QString m_name;

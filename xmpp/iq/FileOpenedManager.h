@@ -11,7 +11,10 @@ class FileOpenedManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &FileOpenedIq::isFileOpenedIq, Role::Event, &FileOpenedManager::fileOpenedIqReceived);
+    }
 
 signals:
     void fileOpenedIqReceived(const xmpp::iq::FileOpenedIq& fileOpenedIq);

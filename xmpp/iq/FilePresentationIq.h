@@ -1,35 +1,39 @@
 #pragma once
 
 #include "xmpp/iq/HubSignalingIq.h"
+#include "xmpp/iq/KindFields.h"
+#include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // The file invitation and presentation kinds between two hubs: the sender's hub name and the
 // workspace, id and name of the file, all four required.
-class FilePresentationIq : public HubSignalingIq
+class FilePresentationIq : public KindIq<HubSignalingIq, FilePresentationIq>,
+                           public HubNameField, public WorkspaceIdField, public FileUuidField
 {
 public:
-    QString hubName() const { return m_hubName; }
-    void setHubName(const QString& hubName) { m_hubName = hubName; }
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-    QString fileUuid() const { return m_fileUuid; }
-    void setFileUuid(const QString& fileUuid) { m_fileUuid = fileUuid; }
     QString fileName() const { return m_fileName; }
     void setFileName(const QString& fileName) { m_fileName = fileName; }
 
 protected:
-    explicit FilePresentationIq(const char* element);
+    using KindIq::KindIq;
 
-    static bool isKind(const QDomElement& iq, const char* element);
-    void parseElementFromChild(const QDomElement& element) override;
-    void toXmlElementFromChild(QXmlStreamWriter* writer) const override;
+    static bool isKind(const QDomElement& iq, const char* element)
+    {
+        return HubSignalingIq::isKind(iq, element, { "hub-name", "workspace-id", "file-uuid", "file-name" });
+    }
 
 private:
-    const char* m_element;
-    QString m_hubName;
-    QString m_workspaceId;
-    QString m_fileUuid;
+    friend KindIq;
+    template <typename Self, typename Io>
+    static void fields(Self& self, Io&& io)
+    {
+        io("hub-name", self.m_hubName);
+        io("workspace-id", self.m_workspaceId);
+        io("file-uuid", self.m_fileUuid);
+        io("file-name", self.m_fileName);
+    }
+
     QString m_fileName;
 };
 

@@ -9,7 +9,7 @@ class FilePreviewFailedIq : public FileIdIq
 {
 public:
     FilePreviewFailedIq()
-        : FileIdIq("file-preview-failed", Role::Event)
+        : FileIdIq("file-preview-failed")
     {
     }
 

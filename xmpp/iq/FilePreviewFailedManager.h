@@ -11,7 +11,10 @@ class FilePreviewFailedManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &FilePreviewFailedIq::isFilePreviewFailedIq, Role::Event, &FilePreviewFailedManager::filePreviewFailedIqReceived);
+    }
 
 signals:
     void filePreviewFailedIqReceived(const xmpp::iq::FilePreviewFailedIq& filePreviewFailedIq);

@@ -9,7 +9,7 @@ class FilePreviewUpdatedIq : public FileIdIq
 {
 public:
     FilePreviewUpdatedIq()
-        : FileIdIq("file-preview-updated", Role::Event)
+        : FileIdIq("file-preview-updated")
     {
     }
 

@@ -11,7 +11,10 @@ class FilePreviewUpdatedManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &FilePreviewUpdatedIq::isFilePreviewUpdatedIq, Role::Event, &FilePreviewUpdatedManager::filePreviewUpdatedIqReceived);
+    }
 
 signals:
     void filePreviewUpdatedIqReceived(const xmpp::iq::FilePreviewUpdatedIq& filePreviewUpdatedIq);

@@ -11,7 +11,10 @@ class FileReplacedManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &FileReplacedIq::isFileReplacedIq, Role::Event, &FileReplacedManager::fileReplacedIqReceived);
+    }
 
 signals:
     void fileReplacedIqReceived(const xmpp::iq::FileReplacedIq& fileReplacedIq);

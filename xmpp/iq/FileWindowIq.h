@@ -1,30 +1,32 @@
 #pragma once
 
 #include "xmpp/iq/HubSignalingIq.h"
+#include "xmpp/iq/KindFields.h"
+#include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // A hub opening or closing its window of a file tells the other hub on the board: the workspace
 // and the file, no hub name.
-class FileWindowIq : public HubSignalingIq
+class FileWindowIq : public KindIq<HubSignalingIq, FileWindowIq>,
+                     public WorkspaceIdField, public FileUuidField
 {
-public:
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-    QString fileUuid() const { return m_fileUuid; }
-    void setFileUuid(const QString& fileUuid) { m_fileUuid = fileUuid; }
-
 protected:
-    explicit FileWindowIq(const char* element);
+    using KindIq::KindIq;
 
-    static bool isKind(const QDomElement& iq, const char* element);
-    void parseElementFromChild(const QDomElement& element) override;
-    void toXmlElementFromChild(QXmlStreamWriter* writer) const override;
+    static bool isKind(const QDomElement& iq, const char* element)
+    {
+        return HubSignalingIq::isKind(iq, element, { "workspace-id", "file-uuid" });
+    }
 
 private:
-    const char* m_element;
-    QString m_workspaceId;
-    QString m_fileUuid;
+    friend KindIq;
+    template <typename Self, typename Io>
+    static void fields(Self& self, Io&& io)
+    {
+        io("workspace-id", self.m_workspaceId);
+        io("file-uuid", self.m_fileUuid);
+    }
 };
 
 } // namespace xmpp::iq

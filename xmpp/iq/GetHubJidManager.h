@@ -11,7 +11,10 @@ class GetHubJidManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &GetHubJidIq::isGetHubJidIq, Role::Answer, &GetHubJidManager::getHubJidIqReceived);
+    }
 
 signals:
     void getHubJidIqReceived(const xmpp::iq::GetHubJidIq& getHubJidIq);

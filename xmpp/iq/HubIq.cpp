@@ -6,7 +6,7 @@
 namespace xmpp::iq {
 
 namespace {
-const QString kWrapper = QStringLiteral("hub");
+const QString kHubWrapper = QStringLiteral("hub");
 }
 
 HubIq::HubIq(QXmppIq::Type type, const QDateTime& timestamp)
@@ -17,25 +17,21 @@ HubIq::HubIq(QXmppIq::Type type, const QDateTime& timestamp)
 
 bool HubIq::isHubIq(const QDomElement& iq)
 {
-    const QDomElement wrapper = xml::child(iq, kWrapper);
-    return !wrapper.isNull() && wrapper.namespaceURI() == QLatin1String(kHubNamespace)
-        && wrapper.hasAttribute(QStringLiteral("ts"));
+    return xml::isWrapper(iq, kHubWrapper, kHubNamespace, { "ts" });
 }
 
 bool HubIq::parseWrapper(const QDomElement& iq)
 {
-    const QDomElement wrapper = xml::child(iq, kWrapper);
+    const QDomElement wrapper = xml::child(iq, kHubWrapper);
     if (wrapper.isNull())
         return false;
-    m_ts = QDateTime::fromMSecsSinceEpoch(xml::toInt64(wrapper.attribute(QStringLiteral("ts"))), Qt::UTC);
+    m_ts = xml::toTimestamp(wrapper.attribute(QStringLiteral("ts")));
     return true;
 }
 
 void HubIq::writeWrapperStart(QXmlStreamWriter* writer) const
 {
-    writer->writeStartElement(kWrapper);
-    writer->writeDefaultNamespace(QLatin1String(kHubNamespace));
-    writer->writeAttribute(QStringLiteral("ts"), QString::number(m_ts.toMSecsSinceEpoch()));
+    xml::writeWrapperStart(writer, kHubWrapper, kHubNamespace, m_ts);
 }
 
 void HubIq::toXmlElementFromChild(QXmlStreamWriter* writer) const
@@ -55,7 +51,7 @@ bool HubIq::isKind(const QDomElement& iq, const char* element, std::initializer_
 
 QDomElement HubIq::kindElement(const QDomElement& iq, const char* element)
 {
-    return xml::kindElement(iq, kWrapper, QLatin1String(element));
+    return xml::kindElement(iq, kHubWrapper, QLatin1String(element));
 }
 
 } // namespace xmpp::iq

@@ -1,26 +1,26 @@
 #pragma once
 
 #include "xmpp/iq/HubSignalingIq.h"
+#include "xmpp/iq/KindFields.h"
+#include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // The hub-to-hub kinds whose element carries only the sender's hub name ("hub-name").
-class HubNameIq : public HubSignalingIq
+class HubNameIq : public KindIq<HubSignalingIq, HubNameIq>, public HubNameField
 {
-public:
-    QString hubName() const { return m_hubName; }
-    void setHubName(const QString& hubName) { m_hubName = hubName; }
-
 protected:
-    explicit HubNameIq(const char* element);
+    using KindIq::KindIq;
 
-    static bool isKind(const QDomElement& iq, const char* element);
-    void parseElementFromChild(const QDomElement& element) override;
-    void toXmlElementFromChild(QXmlStreamWriter* writer) const override;
+    static bool isKind(const QDomElement& iq, const char* element) { return HubSignalingIq::isKind(iq, element, { "hub-name" }); }
 
 private:
-    const char* m_element;
-    QString m_hubName;
+    friend KindIq;
+    template <typename Self, typename Io>
+    static void fields(Self& self, Io&& io)
+    {
+        io("hub-name", self.m_hubName);
+    }
 };
 
 } // namespace xmpp::iq

@@ -6,7 +6,7 @@
 namespace xmpp::iq {
 
 namespace {
-const QString kWrapper = QStringLiteral("hub-signaling");
+const QString kSignalingWrapper = QStringLiteral("hub-signaling");
 }
 
 HubSignalingIq::HubSignalingIq(QXmppIq::Type type, const QDateTime& timestamp)
@@ -17,17 +17,15 @@ HubSignalingIq::HubSignalingIq(QXmppIq::Type type, const QDateTime& timestamp)
 
 bool HubSignalingIq::isHubSignalingIq(const QDomElement& iq)
 {
-    const QDomElement wrapper = xml::child(iq, kWrapper);
-    return !wrapper.isNull() && wrapper.namespaceURI() == QLatin1String(kHubSignalingNamespace)
-        && xml::hasAttributes(wrapper, { "ts", "from", "to" });
+    return xml::isWrapper(iq, kSignalingWrapper, kHubSignalingNamespace, { "ts", "from", "to" });
 }
 
 bool HubSignalingIq::parseWrapper(const QDomElement& iq)
 {
-    const QDomElement wrapper = xml::child(iq, kWrapper);
+    const QDomElement wrapper = xml::child(iq, kSignalingWrapper);
     if (wrapper.isNull())
         return false;
-    m_ts = QDateTime::fromMSecsSinceEpoch(xml::toInt64(wrapper.attribute(QStringLiteral("ts"))), Qt::UTC);
+    m_ts = xml::toTimestamp(wrapper.attribute(QStringLiteral("ts")));
     m_fromHubId = wrapper.attribute(QStringLiteral("from"));
     m_toHubId = wrapper.attribute(QStringLiteral("to"));
     return true;
@@ -35,9 +33,7 @@ bool HubSignalingIq::parseWrapper(const QDomElement& iq)
 
 void HubSignalingIq::writeWrapperStart(QXmlStreamWriter* writer) const
 {
-    writer->writeStartElement(kWrapper);
-    writer->writeDefaultNamespace(QLatin1String(kHubSignalingNamespace));
-    writer->writeAttribute(QStringLiteral("ts"), QString::number(m_ts.toMSecsSinceEpoch()));
+    xml::writeWrapperStart(writer, kSignalingWrapper, kHubSignalingNamespace, m_ts);
     xml::writeAttribute(writer, "from", m_fromHubId);
     xml::writeAttribute(writer, "to", m_toHubId);
 }
@@ -49,7 +45,7 @@ bool HubSignalingIq::isKind(const QDomElement& iq, const char* element, std::ini
 
 QDomElement HubSignalingIq::kindElement(const QDomElement& iq, const char* element)
 {
-    return xml::kindElement(iq, kWrapper, QLatin1String(element));
+    return xml::kindElement(iq, kSignalingWrapper, QLatin1String(element));
 }
 
 } // namespace xmpp::iq

@@ -1,32 +1,42 @@
 #pragma once
 
 #include "xmpp/iq/HubSignalingIq.h"
+#include "xmpp/iq/KindFields.h"
+#include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // The hub-to-hub kinds that name a workspace beside the sender's hub name: "join-accepted"
 // writes the workspace first, "invite-to-hub" the name first.
-class HubWorkspaceIq : public HubSignalingIq
+class HubWorkspaceIq : public KindIq<HubSignalingIq, HubWorkspaceIq>,
+                       public WorkspaceIdField, public HubNameField
 {
-public:
-    QString hubName() const { return m_hubName; }
-    void setHubName(const QString& hubName) { m_hubName = hubName; }
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-
 protected:
     enum class Order { WorkspaceFirst, NameFirst };
-    HubWorkspaceIq(const char* element, Order order);
+    HubWorkspaceIq(const char* element, Order order)
+        : KindIq(element)
+        , m_order(order)
+    {
+    }
 
-    static bool isKind(const QDomElement& iq, const char* element);
-    void parseElementFromChild(const QDomElement& element) override;
-    void toXmlElementFromChild(QXmlStreamWriter* writer) const override;
+    static bool isKind(const QDomElement& iq, const char* element)
+    {
+        return HubSignalingIq::isKind(iq, element, { "hub-name", "workspace-id" });
+    }
 
 private:
-    const char* m_element;
+    friend KindIq;
+    template <typename Self, typename Io>
+    static void fields(Self& self, Io&& io)
+    {
+        if (self.m_order == Order::WorkspaceFirst)
+            io("workspace-id", self.m_workspaceId);
+        io("hub-name", self.m_hubName);
+        if (self.m_order == Order::NameFirst)
+            io("workspace-id", self.m_workspaceId);
+    }
+
     Order m_order;
-    QString m_hubName;
-    QString m_workspaceId;
 };
 
 } // namespace xmpp::iq

@@ -11,7 +11,10 @@ class InviteAcceptedManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &InviteAcceptedIq::isInviteAcceptedIq, &InviteAcceptedManager::inviteAcceptedIqReceived);
+    }
 
 signals:
     void inviteAcceptedIqReceived(const xmpp::iq::InviteAcceptedIq& inviteAcceptedIq);

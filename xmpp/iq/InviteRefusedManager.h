@@ -11,7 +11,10 @@ class InviteRefusedManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &InviteRefusedIq::isInviteRefusedIq, &InviteRefusedManager::inviteRefusedIqReceived);
+    }
 
 signals:
     void inviteRefusedIqReceived(const xmpp::iq::InviteRefusedIq& inviteRefusedIq);

@@ -11,7 +11,10 @@ class InviteToFileManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &InviteToFileIq::isInviteToFileIq, &InviteToFileManager::inviteToFileIqReceived);
+    }
 
 signals:
     void inviteToFileIqReceived(const xmpp::iq::InviteToFileIq& inviteToFileIq);

@@ -11,7 +11,10 @@ class InviteToHubManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &InviteToHubIq::isInviteToHubIq, &InviteToHubManager::inviteToHubIqReceived);
+    }
 
 signals:
     void inviteToHubIqReceived(const xmpp::iq::InviteToHubIq& inviteToHubIq);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "xmpp/iq/ItemCreatedIq.h"
+#include "xmpp/iq/ItemsCreatedIq.h"
 #include "xmpp/iq/XMPPHubManager.h"
 
 namespace xmpp::iq {
@@ -12,7 +13,11 @@ class ItemCreatedManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return takeItems<ItemsCreatedIq>(element, &ItemCreatedIq::isItemCreatedIq, &ItemsCreatedIq::isItemsCreatedIq,
+                                         &ItemCreatedManager::itemCreatedIqReceived);
+    }
 
 signals:
     void itemCreatedIqReceived(const xmpp::iq::ItemCreatedIq& itemCreatedIq);

@@ -11,7 +11,10 @@ class ItemDeletedManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &ItemDeletedIq::isItemDeletedIq, Role::Event, &ItemDeletedManager::itemDeletedIqReceived);
+    }
 
 signals:
     void itemDeletedIqReceived(const xmpp::iq::ItemDeletedIq& itemDeletedIq);

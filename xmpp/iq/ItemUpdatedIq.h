@@ -1,40 +1,22 @@
 #pragma once
 
-#include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/ItemEventIq.h"
 #include "xmpp/iq/ItemUpdatedInfo.h"
 
 namespace xmpp::iq {
 
 // "item-updated": the hub server announces one board item updated on another hub.
-class ItemUpdatedIq : public HubIq
+class ItemUpdatedIq : public ItemEventIq<ItemUpdatedInfo>
 {
 public:
-    ItemUpdatedIq();
-
-    ItemUpdatedInfo info() const { return m_item; }
-    void setInfo(const ItemUpdatedInfo& item) { m_item = item; }
-
-    QString workspaceId() const { return m_item.workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_item.workspaceId = workspaceId; }
-    QString itemId() const { return m_item.itemId; }
-    void setItemId(const QString& itemId) { m_item.itemId = itemId; }
-    qint64 creationTs() const { return m_item.creationTs; }
-    void setCreationTs(qint64 ts) { m_item.creationTs = ts; }
     qint64 lastModificationTs() const { return m_item.lastModificationTs; }
     void setLastModificationTs(qint64 ts) { m_item.lastModificationTs = ts; }
-    QString itemContent() const { return m_item.content; }
-    void setItemContent(const QString& content) { m_item.content = content; }
-    HubInfo hubInfo() const { return m_item.hubInfo; }
-    void setHubInfo(const HubInfo& hubInfo) { m_item.hubInfo = hubInfo; }
 
-    static bool isItemUpdatedIq(const QDomElement& iq);
-
-protected:
-    void parseElementFromChild(const QDomElement& element) override;
-    void toXmlElementFromChild(QXmlStreamWriter* writer) const override;
-
-private:
-    ItemUpdatedInfo m_item;
+    static bool isItemUpdatedIq(const QDomElement& iq)
+    {
+        return isKind(iq, ItemUpdatedInfo::kElement,
+                      { "workspace-id", "item-id", "creation-ts", "last-modification-ts", "item-content" });
+    }
 };
 
 } // namespace xmpp::iq

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "xmpp/iq/ItemUpdatedIq.h"
+#include "xmpp/iq/ItemsUpdatedIq.h"
 #include "xmpp/iq/XMPPHubManager.h"
 
 namespace xmpp::iq {
@@ -12,7 +13,11 @@ class ItemUpdatedManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return takeItems<ItemsUpdatedIq>(element, &ItemUpdatedIq::isItemUpdatedIq, &ItemsUpdatedIq::isItemsUpdatedIq,
+                                         &ItemUpdatedManager::itemUpdatedIqReceived);
+    }
 
 signals:
     void itemUpdatedIqReceived(const xmpp::iq::ItemUpdatedIq& itemUpdatedIq);

@@ -1,37 +1,20 @@
 #pragma once
 
-#include "xmpp/iq/HubInfo.h"
-#include "xmpp/iq/HubIq.h"
 #include "xmpp/iq/ItemCreatedInfo.h"
-
-#include <QList>
+#include "xmpp/iq/ItemEventIq.h"
 
 namespace xmpp::iq {
 
-// "items-created": several board items created at once. Every item takes the workspace and the hub
-// of the plural element, whatever its own element carries.
-class ItemsCreatedIq : public HubIq
+// "items-created": several board items created at once.
+class ItemsCreatedIq : public ItemBatchIq<ItemCreatedInfo>
 {
 public:
-    ItemsCreatedIq();
+    ItemsCreatedIq()
+        : ItemBatchIq("items-created")
+    {
+    }
 
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-    QList<ItemCreatedInfo> items() const { return m_items; }
-    void setItems(const QList<ItemCreatedInfo>& items) { m_items = items; }
-    HubInfo hubInfo() const { return m_hubInfo; }
-    void setHubInfo(const HubInfo& hubInfo) { m_hubInfo = hubInfo; }
-
-    static bool isItemsCreatedIq(const QDomElement& iq);
-
-protected:
-    void parseElementFromChild(const QDomElement& element) override;
-    void toXmlElementFromChild(QXmlStreamWriter* writer) const override;
-
-private:
-    QString m_workspaceId;
-    QList<ItemCreatedInfo> m_items;
-    HubInfo m_hubInfo;
+    static bool isItemsCreatedIq(const QDomElement& iq) { return isKind(iq, "items-created", { "workspace-id" }); }
 };
 
 } // namespace xmpp::iq

@@ -11,7 +11,10 @@ class JoinAcceptedManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &JoinAcceptedIq::isJoinAcceptedIq, &JoinAcceptedManager::joinAcceptedIqReceived);
+    }
 
 signals:
     void joinAcceptedIqReceived(const xmpp::iq::JoinAcceptedIq& joinAcceptedIq);

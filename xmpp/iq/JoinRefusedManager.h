@@ -11,7 +11,10 @@ class JoinRefusedManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &JoinRefusedIq::isJoinRefusedIq, &JoinRefusedManager::joinRefusedIqReceived);
+    }
 
 signals:
     void joinRefusedIqReceived(const xmpp::iq::JoinRefusedIq& joinRefusedIq);

@@ -11,7 +11,10 @@ class JoinToHubManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &JoinToHubIq::isJoinToHubIq, &JoinToHubManager::joinToHubIqReceived);
+    }
 
 signals:
     void joinToHubIqReceived(const xmpp::iq::JoinToHubIq& joinToHubIq);

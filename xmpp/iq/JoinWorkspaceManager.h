@@ -11,7 +11,10 @@ class JoinWorkspaceManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &JoinWorkspaceIq::isJoinWorkspaceIq, Role::Answer, &JoinWorkspaceManager::joinWorkspaceIqReceived);
+    }
 
 signals:
     void joinWorkspaceIqReceived(const xmpp::iq::JoinWorkspaceIq& joinWorkspaceIq);

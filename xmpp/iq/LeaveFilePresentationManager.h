@@ -11,7 +11,10 @@ class LeaveFilePresentationManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &LeaveFilePresentationIq::isLeaveFilePresentationIq, &LeaveFilePresentationManager::leaveFilePresentationIqReceived);
+    }
 
 signals:
     void leaveFilePresentationIqReceived(const xmpp::iq::LeaveFilePresentationIq& leaveFilePresentationIq);

@@ -1,26 +1,29 @@
 #pragma once
 
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
+#include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // "leave-workspace": this hub leaves a workspace; the answer repeats the element.
-class LeaveWorkspaceIq : public HubIq
+class LeaveWorkspaceIq : public KindIq<HubIq, LeaveWorkspaceIq>, public WorkspaceIdField
 {
 public:
-    LeaveWorkspaceIq();
+    LeaveWorkspaceIq()
+        : KindIq("leave-workspace")
+    {
+    }
 
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-
-    static bool isLeaveWorkspaceIq(const QDomElement& iq);
-
-protected:
-    void parseElementFromChild(const QDomElement& element) override;
-    void toXmlElementFromChild(QXmlStreamWriter* writer) const override;
+    static bool isLeaveWorkspaceIq(const QDomElement& iq) { return isKind(iq, "leave-workspace", { "workspace-id" }); }
 
 private:
-    QString m_workspaceId;
+    friend KindIq;
+    template <typename Self, typename Io>
+    static void fields(Self& self, Io&& io)
+    {
+        io("workspace-id", self.m_workspaceId);
+    }
 };
 
 } // namespace xmpp::iq

@@ -11,7 +11,10 @@ class LeaveWorkspaceManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &LeaveWorkspaceIq::isLeaveWorkspaceIq, Role::Answer, &LeaveWorkspaceManager::leaveWorkspaceIqReceived);
+    }
 
 signals:
     void leaveWorkspaceIqReceived(const xmpp::iq::LeaveWorkspaceIq& leaveWorkspaceIq);

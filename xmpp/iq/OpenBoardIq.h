@@ -1,34 +1,37 @@
 #pragma once
 
-#include "xmpp/iq/HubInfo.h"
 #include "xmpp/iq/HubIq.h"
+#include "xmpp/iq/KindFields.h"
+#include "xmpp/iq/KindIq.h"
 
 #include <QList>
 
 namespace xmpp::iq {
 
 // "open-board": this hub opens a board; the answer lists the hubs present on it in "presence".
-class OpenBoardIq : public HubIq
+class OpenBoardIq : public KindIq<HubIq, OpenBoardIq>, public WorkspaceIdField, public BoardIdField
 {
 public:
-    OpenBoardIq();
+    OpenBoardIq()
+        : KindIq("open-board")
+    {
+    }
 
-    QString workspaceId() const { return m_workspaceId; }
-    void setWorkspaceId(const QString& workspaceId) { m_workspaceId = workspaceId; }
-    QString boardId() const { return m_boardId; }
-    void setBoardId(const QString& boardId) { m_boardId = boardId; }
     QList<HubInfo> presence() const { return m_presence; }
     void setPresence(const QList<HubInfo>& presence) { m_presence = presence; }
 
-    static bool isOpenBoardIq(const QDomElement& iq);
-
-protected:
-    void parseElementFromChild(const QDomElement& element) override;
-    void toXmlElementFromChild(QXmlStreamWriter* writer) const override;
+    static bool isOpenBoardIq(const QDomElement& iq) { return isKind(iq, "open-board", { "workspace-id", "board-id" }); }
 
 private:
-    QString m_workspaceId;
-    QString m_boardId;
+    friend KindIq;
+    template <typename Self, typename Io>
+    static void fields(Self& self, Io&& io)
+    {
+        io("workspace-id", self.m_workspaceId);
+        io("board-id", self.m_boardId);
+        io(self.m_presence);
+    }
+
     QList<HubInfo> m_presence;
 };
 

@@ -11,7 +11,10 @@ class OpenBoardManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &OpenBoardIq::isOpenBoardIq, Role::Answer, &OpenBoardManager::openBoardIqReceived);
+    }
 
 signals:
     void openBoardIqReceived(const xmpp::iq::OpenBoardIq& openBoardIq);

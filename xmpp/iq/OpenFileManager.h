@@ -11,7 +11,10 @@ class OpenFileManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &OpenFileIq::isOpenFileIq, Role::Answer, &OpenFileManager::openFileIqReceived);
+    }
 
 signals:
     void openFileIqReceived(const xmpp::iq::OpenFileIq& openFileIq);

@@ -11,7 +11,10 @@ class OpenWorkspaceManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &OpenWorkspaceIq::isOpenWorkspaceIq, Role::Answer, &OpenWorkspaceManager::openWorkspaceIqReceived);
+    }
 
 signals:
     void openWorkspaceIqReceived(const xmpp::iq::OpenWorkspaceIq& openWorkspaceIq);

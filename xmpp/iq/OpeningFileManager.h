@@ -11,7 +11,10 @@ class OpeningFileManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &OpeningFileIq::isOpeningFileIq, &OpeningFileManager::openingFileIqReceived);
+    }
 
 signals:
     void openingFileIqReceived(const xmpp::iq::OpeningFileIq& openingFileIq);

@@ -1,31 +1,42 @@
 #pragma once
 
 #include "xmpp/iq/HubSignalingIq.h"
+#include "xmpp/iq/KindFields.h"
+#include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // The hub-to-hub refusals: the sender's hub name and a decimal reason code. "join-refused"
 // writes the code first, the others the name first.
-class RefusalIq : public HubSignalingIq
+class RefusalIq : public KindIq<HubSignalingIq, RefusalIq>, public HubNameField
 {
 public:
-    QString hubName() const { return m_hubName; }
-    void setHubName(const QString& hubName) { m_hubName = hubName; }
     int code() const { return m_code; }
     void setCode(int code) { m_code = code; }
 
 protected:
     enum class Order { CodeFirst, NameFirst };
-    RefusalIq(const char* element, Order order);
+    RefusalIq(const char* element, Order order)
+        : KindIq(element)
+        , m_order(order)
+    {
+    }
 
-    static bool isKind(const QDomElement& iq, const char* element);
-    void parseElementFromChild(const QDomElement& element) override;
-    void toXmlElementFromChild(QXmlStreamWriter* writer) const override;
+    static bool isKind(const QDomElement& iq, const char* element) { return HubSignalingIq::isKind(iq, element, { "hub-name", "code" }); }
 
 private:
-    const char* m_element;
+    friend KindIq;
+    template <typename Self, typename Io>
+    static void fields(Self& self, Io&& io)
+    {
+        if (self.m_order == Order::CodeFirst)
+            io("code", self.m_code);
+        io("hub-name", self.m_hubName);
+        if (self.m_order == Order::NameFirst)
+            io("code", self.m_code);
+    }
+
     Order m_order;
-    QString m_hubName;
     int m_code = 0;
 };
 

@@ -11,7 +11,10 @@ class RejectInviteToFileManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &RejectInviteToFileIq::isRejectInviteToFileIq, &RejectInviteToFileManager::rejectInviteToFileIqReceived);
+    }
 
 signals:
     void rejectInviteToFileIqReceived(const xmpp::iq::RejectInviteToFileIq& rejectInviteToFileIq);

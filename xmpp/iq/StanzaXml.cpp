@@ -14,6 +14,27 @@ QDomElement kindElement(const QDomElement& iq, const QString& wrapperName, const
     return child(child(iq, wrapperName), kindName);
 }
 
+bool isWrapper(const QDomElement& iq, const QString& wrapperName, const char* wrapperNamespace,
+               std::initializer_list<const char*> requiredAttributes)
+{
+    const QDomElement wrapper = child(iq, wrapperName);
+    return !wrapper.isNull() && wrapper.namespaceURI() == QLatin1String(wrapperNamespace)
+        && hasAttributes(wrapper, requiredAttributes);
+}
+
+void writeWrapperStart(QXmlStreamWriter* writer, const QString& wrapperName, const char* wrapperNamespace,
+                       const QDateTime& ts)
+{
+    writer->writeStartElement(wrapperName);
+    writer->writeDefaultNamespace(QLatin1String(wrapperNamespace));
+    writer->writeAttribute(QStringLiteral("ts"), QString::number(ts.toMSecsSinceEpoch()));
+}
+
+QDateTime toTimestamp(const QString& text)
+{
+    return QDateTime::fromMSecsSinceEpoch(toInt64(text), Qt::UTC);
+}
+
 bool hasAttributes(const QDomElement& element, std::initializer_list<const char*> names)
 {
     if (element.isNull())

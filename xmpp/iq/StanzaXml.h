@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDomElement>
 #include <QString>
 #include <QXmlStreamWriter>
@@ -17,6 +18,16 @@ QDomElement child(const QDomElement& parent, const QString& name);
 // The kind's element: the first child named kindName of the first child named wrapperName of
 // the "iq". Null when either is missing.
 QDomElement kindElement(const QDomElement& iq, const QString& wrapperName, const QString& kindName);
+
+// The wrapper of a family: the first child of the "iq" with the wrapper's name, in the family's
+// namespace and with every attribute of the list.
+bool isWrapper(const QDomElement& iq, const QString& wrapperName, const char* wrapperNamespace,
+               std::initializer_list<const char*> requiredAttributes);
+// Opens the wrapper element with its namespace and "ts"; the family adds its own attributes.
+void writeWrapperStart(QXmlStreamWriter* writer, const QString& wrapperName, const char* wrapperNamespace,
+                       const QDateTime& ts);
+// "ts": milliseconds since the epoch, in UTC; 1970-01-01 when the text is not a number.
+QDateTime toTimestamp(const QString& text);
 
 // True when the element has every attribute of the list (present; the value may be empty).
 bool hasAttributes(const QDomElement& element, std::initializer_list<const char*> names);

@@ -11,7 +11,10 @@ class StopFilePresentationManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &StopFilePresentationIq::isStopFilePresentationIq, &StopFilePresentationManager::stopFilePresentationIqReceived);
+    }
 
 signals:
     void stopFilePresentationIqReceived(const xmpp::iq::StopFilePresentationIq& stopFilePresentationIq);

@@ -11,7 +11,10 @@ class UndoRedoStatusManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &UndoRedoStatusIq::isUndoRedoStatusIq, Role::Event, &UndoRedoStatusManager::undoRedoStatusIqReceived);
+    }
 
 signals:
     void undoRedoStatusIqReceived(const xmpp::iq::UndoRedoStatusIq& undoRedoStatusIq);

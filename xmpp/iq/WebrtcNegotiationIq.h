@@ -1,12 +1,13 @@
 #pragma once
 
 #include "xmpp/iq/HubSignalingIq.h"
+#include "xmpp/iq/KindIq.h"
 
 namespace xmpp::iq {
 
 // "webrtc-negotiation": one SDP description or ICE candidate of a call. The body travels as one
 // CDATA section; an element without any text is not this kind.
-class WebrtcNegotiationIq : public HubSignalingIq
+class WebrtcNegotiationIq : public KindIq<HubSignalingIq, WebrtcNegotiationIq>
 {
 public:
     WebrtcNegotiationIq();
@@ -25,11 +26,19 @@ public:
 
     static bool isWebrtcNegotiationIq(const QDomElement& iq);
 
-protected:
-    void parseElementFromChild(const QDomElement& element) override;
-    void toXmlElementFromChild(QXmlStreamWriter* writer) const override;
-
 private:
+    friend KindIq;
+    template <typename Self, typename Io>
+    static void fields(Self& self, Io&& io)
+    {
+        io("type", self.m_signalingType);
+        io("peer-id", self.m_peerId);
+        io("sdp-m-id", self.m_sdpMid);
+        // Without the index the line stays unnamed (-1).
+        io.ifPresent("sdp-m-line-index", self.m_sdpMLineIndex);
+        io.text(self.m_body);
+    }
+
     QString m_signalingType;
     int m_peerId = -1;
     QString m_sdpMid;

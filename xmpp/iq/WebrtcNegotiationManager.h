@@ -11,7 +11,10 @@ class WebrtcNegotiationManager : public XMPPHubSignalingManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &WebrtcNegotiationIq::isWebrtcNegotiationIq, &WebrtcNegotiationManager::webrtcNegotiationIqReceived);
+    }
 
 signals:
     void webrtcNegotiationIqReceived(const xmpp::iq::WebrtcNegotiationIq& webrtcNegotiationIq);

@@ -11,7 +11,10 @@ class WorkspaceDeletedManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &WorkspaceDeletedIq::isWorkspaceDeletedIq, Role::Event, &WorkspaceDeletedManager::workspaceDeletedIqReceived);
+    }
 
 signals:
     void workspaceDeletedIqReceived(const xmpp::iq::WorkspaceDeletedIq& workspaceDeletedIq);

@@ -11,7 +11,10 @@ class WorkspaceJoinedManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &WorkspaceJoinedIq::isWorkspaceJoinedIq, Role::Event, &WorkspaceJoinedManager::workspaceJoinedIqReceived);
+    }
 
 signals:
     void workspaceJoinedIqReceived(const xmpp::iq::WorkspaceJoinedIq& workspaceJoinedIq);

@@ -11,7 +11,10 @@ class WorkspaceLeftManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &WorkspaceLeftIq::isWorkspaceLeftIq, Role::Event, &WorkspaceLeftManager::workspaceLeftIqReceived);
+    }
 
 signals:
     void workspaceLeftIqReceived(const xmpp::iq::WorkspaceLeftIq& workspaceLeftIq);

@@ -11,7 +11,10 @@ class WorkspaceNameChangedManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &WorkspaceNameChangedIq::isWorkspaceNameChangedIq, Role::Event, &WorkspaceNameChangedManager::workspaceNameChangedIqReceived);
+    }
 
 signals:
     void workspaceNameChangedIqReceived(const xmpp::iq::WorkspaceNameChangedIq& workspaceNameChangedIq);

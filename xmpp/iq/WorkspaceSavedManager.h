@@ -11,7 +11,10 @@ class WorkspaceSavedManager : public XMPPHubManager
     Q_OBJECT
 
 public:
-    bool handleStanza(const QDomElement& element) override;
+    bool handleStanza(const QDomElement& element) override
+    {
+        return take(element, &WorkspaceSavedIq::isWorkspaceSavedIq, Role::Event, &WorkspaceSavedManager::workspaceSavedIqReceived);
+    }
 
 signals:
     void workspaceSavedIqReceived(const xmpp::iq::WorkspaceSavedIq& workspaceSavedIq);

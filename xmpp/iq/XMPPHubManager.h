@@ -31,8 +31,33 @@ protected:
 
     bool admits(const QXmppIq& iq, Role role) const;
 
+    // The manager's whole stanza handling: received is its one signal.
+    template <typename Manager, typename Iq>
+    bool take(const QDomElement& element, bool (*isKind)(const QDomElement&), Role role, void (Manager::*received)(const Iq&))
+    {
+        return _take<Iq>(element, isKind, role, [this, received](const Iq& iq) { emit (static_cast<Manager*>(this)->*received)(iq); });
+    }
+
+    // An item event, or its plural form (Batch), which goes on as one item event per item, in
+    // document order.
+    template <typename Batch, typename Manager, typename Iq>
+    bool takeItems(const QDomElement& element, bool (*isItem)(const QDomElement&), bool (*isBatch)(const QDomElement&),
+                   void (Manager::*received)(const Iq&))
+    {
+        if (take(element, isItem, Role::Event, received))
+            return true;
+        return _take<Batch>(element, isBatch, Role::Event, [this, received](const Batch& batch) {
+            for (const auto& item : batch.items()) {
+                Iq single;
+                single.setInfo(item);
+                emit (static_cast<Manager*>(this)->*received)(single);
+            }
+        });
+    }
+
+private:
     template <typename Iq, typename Emit>
-    bool take(const QDomElement& element, bool (*isKind)(const QDomElement&), Role role, Emit emitParsed)
+    bool _take(const QDomElement& element, bool (*isKind)(const QDomElement&), Role role, Emit emitParsed)
     {
         if (element.tagName() != QLatin1String("iq") || !isKind(element))
             return false;
@@ -47,7 +72,6 @@ protected:
         return true;
     }
 
-private:
     std::function<bool(const QString&)> m_isHubServer;
 };
 

@@ -19,15 +19,16 @@ public:
     QStringList discoveryFeatures() const override;
 
 protected:
-    template <typename Iq, typename Emit>
-    bool take(const QDomElement& element, bool (*isKind)(const QDomElement&), Emit emitParsed)
+    // The manager's whole stanza handling: received is its one signal.
+    template <typename Manager, typename Iq>
+    bool take(const QDomElement& element, bool (*isKind)(const QDomElement&), void (Manager::*received)(const Iq&))
     {
         if (element.tagName() != QLatin1String("iq") || !isKind(element))
             return false;
         Iq iq;
         iq.parse(element);
         replies::acknowledge(client(), iq);
-        emitParsed(iq);
+        emit (static_cast<Manager*>(this)->*received)(iq);
         return true;
     }
 };

@@ -24,11 +24,7 @@ const { component } = require('@xmpp/component');
 const { REQUESTS, answerStanza } = require('./lib/hubserver/answers');
 const { HubScript } = require('./lib/hubserver/script');
 const { escape } = require('./lib/hubserver/xmltext');
-
-function argument(name) {
-    const index = process.argv.indexOf(name);
-    return index >= 0 && index + 1 < process.argv.length ? process.argv[index + 1] : undefined;
-}
+const { argument } = require('../lib/peer');
 
 const service = argument('--service');
 const domain = argument('--domain');

@@ -10,23 +10,8 @@
 set -eu
 
 target=${1:?usage: make-pki.sh <folder>}
-mkdir -p "$(dirname "$target")"
-# Absolute, because the work below happens inside a temporary folder.
-target=$(cd "$(dirname "$target")" && pwd)/$(basename "$target")
-
-exec 9>"$target.lock"
-flock 9
-if [ -f "$target/complete" ]; then
-    exit 0
-fi
-
-work=$(mktemp -d "$target.tmp.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-days=3650
-# Keys are made quietly; openssl's progress goes nowhere useful in a test log.
-rsa() { openssl genrsa -out "$1" 2048 2>/dev/null; }
+. "$(dirname "$0")/../lib/pki.sh"
+pki_begin "$target"
 
 cat > server.ext <<'EXT'
 basicConstraints = critical, CA:FALSE
@@ -67,8 +52,4 @@ mv client-encrypted.key client.key
 
 rm -f ./*.csr ./*.srl ./*.ext ca.key untrusted-ca.key
 chmod 600 ./*.key client.pass
-touch complete
-
-rm -rf "$target"
-mv "$work" "$target"
-trap - EXIT
+pki_finish

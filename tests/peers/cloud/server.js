@@ -32,13 +32,9 @@ const { createControlHandler } = require('./lib/control');
 const { createProxyHandler } = require('./lib/proxy');
 const { createWebHandler } = require('./lib/web');
 const { readBody, send, sendAnswer } = require('./lib/http');
+const { argument, endWithTheTest } = require('../lib/peer');
 
 const API_BASE = '/canvas/api';
-
-function argument(name, fallback) {
-    const index = process.argv.indexOf(name);
-    return index >= 0 && index + 1 < process.argv.length ? process.argv[index + 1] : fallback;
-}
 
 const pki = argument('--pki');
 if (!pki) {
@@ -149,13 +145,7 @@ async function main() {
             socket.destroy();
         process.exit(0);
     };
-    process.on('SIGTERM', stop);
-    process.on('SIGINT', stop);
-    if (!process.stdin.isTTY) {
-        process.stdin.on('end', stop);
-        process.stdin.on('close', stop);
-        process.stdin.resume();
-    }
+    endWithTheTest(stop);
     process.stdout.write(`READY ${JSON.stringify(ports)}\n`);
 }
 

@@ -9,21 +9,8 @@ set -eu
 
 target=${1:?usage: make-pki.sh <folder> [domain]}
 domain=${2:-xmpp.tessary.test}
-mkdir -p "$(dirname "$target")"
-target=$(cd "$(dirname "$target")" && pwd)/$(basename "$target")
-
-exec 9>"$target.lock"
-flock 9
-if [ -f "$target/complete" ]; then
-    exit 0
-fi
-
-work=$(mktemp -d "$target.tmp.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-days=3650
-rsa() { openssl genrsa -out "$1" 2048 2>/dev/null; }
+. "$(dirname "$0")/../lib/pki.sh"
+pki_begin "$target"
 
 openssl genrsa -out ca.key 2048 2>/dev/null
 openssl req -x509 -new -key ca.key -sha256 -days "$days" -subj "/CN=Tessary XMPP test CA" \
@@ -47,8 +34,4 @@ issue wrong-name "DNS:elsewhere.test" "elsewhere.test"
 
 rm -f ./*.csr ./*.srl ./*.ext ca.key
 chmod 600 ./*.key
-touch complete
-
-rm -rf "$target"
-mv "$work" "$target"
-trap - EXIT
+pki_finish

@@ -11,11 +11,7 @@
 
 const fs = require('fs');
 const { io } = require('socket.io-client');
-
-function argument(name, fallback) {
-    const index = process.argv.indexOf(name);
-    return index >= 0 && index + 1 < process.argv.length ? process.argv[index + 1] : fallback;
-}
+const { argument } = require('../lib/peer');
 
 const url = argument('--url');
 const ca = argument('--ca') ? fs.readFileSync(argument('--ca')) : undefined;

@@ -30,11 +30,7 @@ const { setUpHub } = require('./lib/hub');
 const { createRelay } = require('./lib/relay');
 const { createConnectProxy } = require('./lib/proxy');
 const { createControlHandler } = require('./lib/control');
-
-function argument(name, fallback) {
-    const index = process.argv.indexOf(name);
-    return index >= 0 && index + 1 < process.argv.length ? process.argv[index + 1] : fallback;
-}
+const { argument, endWithTheTest } = require('../lib/peer');
 
 const pki = argument('--pki');
 if (!pki) {
@@ -114,13 +110,7 @@ async function main() {
         dropAll();
         process.exit(0);
     };
-    process.on('SIGTERM', stop);
-    process.on('SIGINT', stop);
-    if (!process.stdin.isTTY) {
-        process.stdin.on('end', stop);
-        process.stdin.on('close', stop);
-        process.stdin.resume();
-    }
+    endWithTheTest(stop);
     process.stdout.write(`READY ${JSON.stringify(ports)}\n`);
 }
 

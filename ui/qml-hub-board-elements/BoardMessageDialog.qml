@@ -1,0 +1,79 @@
+import QtQuick 2.15
+import QtGraphicalEffects 1.15
+import "qrc:/components"
+import "qrc:/config.js" as Config
+
+// A message box of the board over everything beneath it, which it keeps from every press while
+// shown. The message is plain text. Its buttons go into `buttons`, right-aligned at the bottom.
+Item {
+    id: dialog
+
+    property string message: ""
+    property real boxWidth: Units.dp(750)
+    property real boxHeight: Units.dp(350)
+    default property alias buttons: buttonRow.data
+    readonly property alias box: box
+
+    function show() { visible = true }
+    function hide() { visible = false }
+
+    anchors.fill: parent
+    visible: false
+    z: 1000
+
+    MouseArea {
+        anchors.fill: parent
+        onPressed: mouse.accepted = true
+        onWheel: wheel.accepted = true
+    }
+
+    DropShadow {
+        anchors.fill: box
+        source: box
+        radius: Config.menuShadowRadius
+        samples: Config.menuShadowSamples
+        color: Config.menuShadowColor
+        verticalOffset: Config.menuShadowVerticalOffset
+    }
+
+    Rectangle {
+        id: box
+        objectName: "box"
+        width: dialog.boxWidth
+        height: dialog.boxHeight
+        x: (dialog.width - width) / 2
+        y: dialog.height / 3 - height / 2
+        color: "white"
+        radius: Units.dp(Config.SaveCurrentCanvasDialogFeatures.radius)
+        border.width: Config.SaveCurrentCanvasDialogFeatures.borderWidth
+        border.color: Config.SaveCurrentCanvasDialogFeatures.borderColor
+
+        Text {
+            objectName: "message"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: buttonRow.top
+            anchors.margins: Units.dp(40)
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.WordWrap
+            text: dialog.message
+            textFormat: Text.PlainText
+            color: "#2c2c38"
+            font.family: "Montserrat"
+            font.pixelSize: Units.dp(Config.SaveCurrentCanvasTitleFeatures.fontSize + 4)
+            font.letterSpacing: Units.dp(Config.SaveCurrentCanvasTitleFeatures.letterSpacing)
+            lineHeight: 1.4
+        }
+
+        Row {
+            id: buttonRow
+            anchors.right: parent.right
+            anchors.rightMargin: Units.dp(Config.SaveCurrentCanvasPrimaryButtonFeatures.rightMargin)
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: Units.dp(Config.SaveCurrentCanvasPrimaryButtonFeatures.bottomMargin)
+            spacing: Units.dp(16)
+        }
+    }
+}
