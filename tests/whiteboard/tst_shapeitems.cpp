@@ -521,7 +521,7 @@ private slots:
     {
         QFETCH(QString, html);
         QFETCH(QString, kept);
-        const QString safe = SafeRichText::allowListed(html);
+        const QString safe = SafeRichText::withoutResources(html);
         QVERIFY2(!safe.contains(QStringLiteral("dev/zero")) && !safe.contains(QStringLiteral("example.test"))
                      && !safe.contains(QStringLiteral("<img")),
                  qPrintable(safe));

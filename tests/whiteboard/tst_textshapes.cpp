@@ -137,7 +137,7 @@ private slots:
 
         // The list survives the allow-list that another hub's copy passes.
         QTextDocument copy;
-        copy.setHtml(SafeRichText::allowListed(document->toHtml()));
+        copy.setHtml(SafeRichText::withoutResources(document->toHtml()));
         QVERIFY(copy.begin().textList());
         QCOMPARE(copy.begin().next().textList(), copy.begin().textList());
 

@@ -174,7 +174,7 @@ BoardSnapshot BoardSnapshot::fromModels(const QList<const ShapeModel*>& models, 
             for (QPointF& point : shape.points)
                 point -= origin;
         } else if (const auto* text = qobject_cast<const TextModel*>(model)) {
-            shape.html = SafeRichText::allowListed(text->text());
+            shape.html = SafeRichText::withoutResources(text->text());
             shape.backgroundColor = text->backgroundColor();
         } else if (const auto* picture = qobject_cast<const ImageModel*>(model)) {
             shape.file = picture->isLoaded() ? picture->picture() : QString();

@@ -121,7 +121,7 @@ void rebuild(const QTextDocument& source, QTextDocument* target)
 
 namespace SafeRichText {
 
-QString allowListed(const QString& html)
+QString withoutResources(const QString& html)
 {
     ClosedDocument source;
     source.setHtml(html);

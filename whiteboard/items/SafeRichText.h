@@ -12,8 +12,8 @@ class QTextDocument;
 // the result makes a text viewer fetch an address or read a local file.
 namespace SafeRichText {
 
-// Any thread: only documents of its own are used.
-QString allowListed(const QString& html);
+// The allowed form of html. Any thread: only documents of its own are used.
+QString withoutResources(const QString& html);
 // The text without markup, read without loading anything.
 QString plainText(const QString& html);
 // Replaces the content of document with the allowed form of html.

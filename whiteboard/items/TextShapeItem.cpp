@@ -52,7 +52,7 @@ void TextShapeItem::connectModel()
 void TextShapeItem::_showText()
 {
     if (m_text && m_model)
-        m_text->setProperty("text", SafeRichText::allowListed(m_model->text()));
+        m_text->setProperty("text", SafeRichText::withoutResources(m_model->text()));
 }
 
 bool TextShapeItem::isValid() const
