@@ -4,12 +4,15 @@
 #include "whiteboard/canvas/HitTouchAreaFilter.h"
 #include "whiteboard/canvas/WhiteboardPenEvent.h"
 #include "whiteboard/items/GroupedShape.h"
+#include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
 #include "whiteboard/shapes/ImageModel.h"
 #include "whiteboard/shapes/LineModel.h"
 #include "whiteboard/shapes/RectangleModel.h"
 #include "whiteboard/tools/MoveTool.h"
 
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTabletEvent>
 #include <QTouchDevice>
@@ -52,6 +55,17 @@ QTouchEvent::TouchPoint touchPoint(int id, const QPointF& pos, Qt::TouchPointSta
     point.setFlags(QTouchEvent::TouchPoint::InfoFlags(flags));
     return point;
 }
+
+// The board's live-command codec with its transport replaced by a record of the actions sent.
+class RecordedTransport : public MoxelAPIRealTimeListener
+{
+public:
+    QList<int> actions;
+    void sendRealTimeCommand(QString command) override
+    {
+        actions << QJsonDocument::fromJson(command.toUtf8()).object().value(QStringLiteral("action")).toInt(-1);
+    }
+};
 
 } // namespace
 
@@ -522,6 +536,33 @@ private slots:
         QCOMPARE(count.last().at(0).toInt(), 0);
         QCOMPARE(closed.size(), 2);
         QVERIFY(!f.canvas->actionInProgress());
+    }
+
+    // The live commands of the local user: a drawn line goes out as its start, its points and its
+    // end; a deletion to be stored unlocks the shape before deleting it; one from the service sends
+    // nothing.
+    void liveCommandsToOtherHubs()
+    {
+        CanvasFixture f;
+        QVERIFY(f.exposed());
+        RecordedTransport transport;
+        f.canvas->setRealTimeListener(&transport);
+        f.canvas->setCurrentShape(MoxelTypes::Line);
+        drag(f.window.get(), QPoint(100, 100), QPoint(300, 200));
+        QCOMPARE(transport.actions.first(), 0);
+        QVERIFY(transport.actions.contains(1));
+        QCOMPARE(transport.actions.last(), 2);
+        IShape* line = f.canvas->item();
+        QVERIFY(line);
+        transport.actions.clear();
+        f.canvas->deleteItem(line, true);
+        QCOMPARE(transport.actions, QList<int>({ 13, 15 }));
+        transport.actions.clear();
+        f.canvas->deleteItem(f.stroke(100, 200, 500), false);
+        QVERIFY(transport.actions.isEmpty());
+        f.canvas->setRealTimeListener(nullptr);
+        drag(f.window.get(), QPoint(100, 300), QPoint(300, 400));
+        QVERIFY(transport.actions.isEmpty());
     }
 
     // The erase-selection tool deletes, on release, the shapes under its rectangle: not pictures,
