@@ -11,6 +11,8 @@
 #include "canvas/PlovantPersintenceAPI.h"
 #include "canvas/SharedModel.h"
 #include "canvas/SocketIOClient.h"
+#include "canvas/SocketIORealTimeListener.h"
+#include "whiteboard/realtime/RealTimeCommandTarget.h"
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/WhiteboardCanvas.h"
 #include "whiteboard/api/MoxelAPIImpl.h"
@@ -179,17 +181,30 @@ void CanvasManager::setRealTimeClient(SocketIOClient* client)
     m_realTimeClient = client;
 }
 
-void CanvasManager::setRealTimeListener(QObject* listener)
+void CanvasManager::setRealTimeListener(MoxelAPIRealTimeListener* listener)
 {
     m_realTimeListener = listener;
     if (m_realTimeListener && m_whiteboard) {
-        QMetaObject::invokeMethod(m_realTimeListener, "setWhiteboardCanvas", Qt::DirectConnection,
-                                  Q_ARG(WhiteboardCanvas*, m_whiteboard.data()));
+        m_realTimeListener->setWhiteboardCanvas(_commandTarget(m_whiteboard));
         m_whiteboard->setRealTimeListener(m_realTimeListener);
     }
 }
 
+RealTimeCommandTarget* CanvasManager::_commandTarget(WhiteboardCanvas* whiteboard)
+{
+    // The whiteboard takes other hubs' live commands once it implements their target.
+    auto* target = dynamic_cast<RealTimeCommandTarget*>(whiteboard);
+    if (whiteboard && !target)
+        LOG_INFO << "The whiteboard takes no live commands of other hubs yet";
+    return target;
+}
+
 // ---- properties -------------------------------------------------------------------------------
+
+MoxelAPIRealTimeListener* CanvasManager::ipc() const
+{
+    return m_realTimeListener;
+}
 
 WhiteboardCanvas* CanvasManager::whiteboard() const
 {
@@ -399,11 +414,14 @@ void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
     if (m_panelHooks.create)
         m_navigationPanel = m_panelHooks.create(whiteboard);
 
-    if (m_realTimeListener)
-        QMetaObject::invokeMethod(m_realTimeListener, "setWhiteboardCanvas", Qt::DirectConnection,
-                                  Q_ARG(WhiteboardCanvas*, whiteboard));
     if (!m_realTimeClient)
         m_realTimeClient = SocketIOClient::instance();
+    // The board's live commands go through the room of the same client; the listener outlives
+    // the boards.
+    if (!m_realTimeListener && m_realTimeClient)
+        m_realTimeListener = new SocketIORealTimeListener(m_realTimeClient, this);
+    if (m_realTimeListener)
+        m_realTimeListener->setWhiteboardCanvas(_commandTarget(whiteboard));
     if (m_realTimeClient) {
         m_realTimeClient->setWorkspaceUuid(QString::fromUtf8(canvas->workspaceId()));
         m_realTimeClient->setBoardUuid(QString::fromUtf8(canvas->boardId()));
@@ -535,8 +553,7 @@ void CanvasManager::_takeDown()
         WhiteboardCanvas* whiteboard = m_whiteboard;
         whiteboard->setRealTimeListener(nullptr);
         if (m_realTimeListener)
-            QMetaObject::invokeMethod(m_realTimeListener, "setWhiteboardCanvas", Qt::DirectConnection,
-                                      Q_ARG(WhiteboardCanvas*, nullptr));
+            m_realTimeListener->setWhiteboardCanvas(nullptr);
         whiteboard->removeApiListener(this);
         disconnect(whiteboard, nullptr, this, nullptr);
         emit whiteboardDestroyed(whiteboard, nullptr);
@@ -1147,11 +1164,8 @@ void CanvasManager::redo()
 
 void CanvasManager::_sendExternalId(ShapeModel* model)
 {
-    if (!m_realTimeListener)
-        return;
-    if (!QMetaObject::invokeMethod(m_realTimeListener, "sendExternalId", Qt::DirectConnection,
-                                   Q_ARG(QByteArray, model->id()), Q_ARG(QByteArray, model->externalId())))
-        LOG_WARN << "The real-time listener cannot send the external id of" << model->id();
+    if (m_realTimeListener)
+        m_realTimeListener->sendExternalId(model->id(), model->externalId());
 }
 
 void CanvasManager::onItemCreated(const QByteArray& id, const QByteArray& externalId, qlonglong creationTs)
@@ -1193,10 +1207,8 @@ void CanvasManager::onItemCreated(const QByteArray& id, const QByteArray& extern
                 url = picture->url();
             else if (auto* document = qobject_cast<OfficeDocumentModel*>(model))
                 url = document->url();
-            QMetaObject::invokeMethod(m_realTimeListener, "sendContentAdded", Qt::DirectConnection,
-                                      Q_ARG(QByteArray, QUuid(id).toString().toUtf8()), Q_ARG(QUrl, QUrl(url)),
-                                      Q_ARG(QPointF, model->position()), Q_ARG(QSizeF, model->size()),
-                                      Q_ARG(QByteArray, externalId), Q_ARG(qint64, creationTs));
+            m_realTimeListener->sendContentAdded(QUuid(id).toString().toUtf8(), QUrl(url), model->position(),
+                                                 model->size(), externalId, creationTs);
         }
         _endUploadHold(id);
     }

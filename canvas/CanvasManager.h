@@ -21,7 +21,9 @@
 class CanvasModel;
 class HubBoardModel;
 class HubWorkspaceModel;
+class MoxelAPIRealTimeListener;
 class PersistenceAPI;
+class RealTimeCommandTarget;
 class QTimer;
 class SharedModel;
 class SocketIOClient;
@@ -37,8 +39,9 @@ class WhiteboardCanvas;
 // feeds its items from the event loop in batches, never from a nested loop, and ends when every
 // expected item is on the board, or at its deadline.
 //
-// The thumbnail panel and the real-time listener are made elsewhere: the panel through the hooks
-// of setNavigationPanelHooks, the listener handed in with setRealTimeListener.
+// The thumbnail panel is made elsewhere, through the hooks of setNavigationPanelHooks; the board's
+// live-command listener is made over the room client with the first board, unless one is handed
+// in with setRealTimeListener.
 class CanvasManager : public MoxelAPIListener
 {
     Q_OBJECT
@@ -84,9 +87,9 @@ public:
     PersistenceAPI* persistence() const { return m_persistence; }
     // The real-time room client (by default the program's SocketIOClient::instance()).
     void setRealTimeClient(SocketIOClient* client);
-    // The board's live-command codec; it is pointed at each new whiteboard (setWhiteboardCanvas)
-    // and told the external ids the service gives (sendExternalId, sendContentAdded).
-    void setRealTimeListener(QObject* listener);
+    // The board's live-command codec (the caller's); it is pointed at each new whiteboard and told
+    // the external ids the service gives.
+    void setRealTimeListener(MoxelAPIRealTimeListener* listener);
     void setNavigationPanelHooks(const NavigationPanelHooks& hooks) { m_panelHooks = hooks; }
     void setLoadTimeout(int ms) { m_loadTimeoutMs = ms; }
     void setRetryDelay(int ms) { m_retryDelayMs = ms; }
@@ -130,7 +133,7 @@ public:
     Q_INVOKABLE void saveCurrentCanvas(HubWorkspaceModel* workspaceModel, const QString& filePath = QString());
     Q_INVOKABLE void saveCurrentBoard(HubBoardModel* board);
     Q_INVOKABLE void removeCanvas();
-    Q_INVOKABLE QObject* ipc() const { return m_realTimeListener; }
+    Q_INVOKABLE MoxelAPIRealTimeListener* ipc() const;
     Q_INVOKABLE void enableWhiteboard();
     Q_INVOKABLE void disableWhiteboard();
     Q_INVOKABLE void undo();
@@ -306,13 +309,14 @@ private:
     void _closeWhenWritesDone(const QByteArray& workspaceId);
     void _flushCloses();
     void _sendExternalId(ShapeModel* model);
+    static RealTimeCommandTarget* _commandTarget(WhiteboardCanvas* whiteboard);
 
     QPointer<WhiteboardCanvas> m_whiteboard;
     SharedModel* m_sharedModel = nullptr;
     QPointer<PersistenceAPI> m_persistence;
     // Only a persistence made by startPersistence is this manager's to delete.
     bool m_ownsPersistence = false;
-    QPointer<QObject> m_realTimeListener;
+    QPointer<MoxelAPIRealTimeListener> m_realTimeListener;
     QPointer<SocketIOClient> m_realTimeClient;
     QObject* m_navigationPanel = nullptr;
     NavigationPanelHooks m_panelHooks;

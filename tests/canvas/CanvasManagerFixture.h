@@ -54,6 +54,8 @@ public:
     QString board;
     std::unique_ptr<PlovantPersintenceAPI> persistence;
     std::unique_ptr<SocketIOClient> realTime;
+    // The room server's client settings; by default none (no room server).
+    SocketIOClient::Settings realTimeSettings;
     std::unique_ptr<CanvasManager> manager;
     std::unique_ptr<HubWorkspaceModel> workspaceModel;
 
@@ -68,8 +70,8 @@ public:
         persistence.reset();
         rest.resetWithWorkspace(&workspace, &board);
         persistence = std::make_unique<PlovantPersintenceAPI>(&rest.api());
-        // No room server here: the client stays unconnected and only records the room.
-        realTime = std::make_unique<SocketIOClient>(SocketIOClient::Settings());
+        manager.reset();
+        realTime = std::make_unique<SocketIOClient>(realTimeSettings);
         manager = std::make_unique<CanvasManager>();
         manager->setRealTimeClient(realTime.get());
         manager->setPersistence(persistence.get());
@@ -92,6 +94,7 @@ public:
             manager->setPersistence(nullptr);
         manager.reset();
         persistence.reset();
+        realTime.reset();
         standIn().clearScript();
     }
 
