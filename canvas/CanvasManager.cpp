@@ -1701,13 +1701,27 @@ void CanvasManager::saveCurrentCanvas(HubWorkspaceModel* workspaceModel, const Q
     }
     if (m_persistence)
         m_persistence->saveCanvas(m_sharedModel->model(), workspaceModel);
+    // Every change is stored as it is made: the save is answered now, as saved unless a change
+    // is still waiting to be stored.
+    if (unsaved())
+        emit progressBarFail();
+    else if (m_sharedModel)
+        onCanvasSaved(m_sharedModel->model()->workspaceId());
 }
 
 void CanvasManager::saveCurrentBoard(HubBoardModel* board)
 {
     emit progressBarStart(false);
-    if (m_sharedModel && m_persistence)
+    if (!m_sharedModel) {
+        emit progressBarCanceled();
+        return;
+    }
+    if (m_persistence)
         m_persistence->saveBoard(m_sharedModel->model(), board);
+    if (unsaved())
+        emit progressBarFail();
+    else if (m_sharedModel)
+        onBoardSaved(currentCanvasId(), getActiveBoardId());
 }
 
 void CanvasManager::onCanvasSaved(const QByteArray& id)

@@ -92,7 +92,7 @@ public:
     void setRealTimeListener(MoxelAPIRealTimeListener* listener);
     void setNavigationPanelHooks(const NavigationPanelHooks& hooks) { m_panelHooks = hooks; }
     void setLoadTimeout(int ms) { m_loadTimeoutMs = ms; }
-    void setRetryDelay(int ms) { m_retryDelayMs = ms; }
+    void setRetryDelay(int ms) { m_retryDelayMs = m_currentRetryDelayMs = ms; }
     void setCloseGrace(int ms) { m_closeGraceMs = ms; }
 
     QString currentCanvasId() const;

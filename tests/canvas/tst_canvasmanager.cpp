@@ -9,6 +9,7 @@
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/shapes/ImageModel.h"
 
+#include <QHostAddress>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -112,6 +113,53 @@ private slots:
         QVERIFY(!f.whiteboard()->isLoading());
         for (IShape* shape : f.whiteboard()->shapes())
             QVERIFY(shape->isVisible());
+    }
+
+    // The small operations around an open board: closing nothing, saving (answered at once, the
+    // file name given its extension), events of another workspace, the addresses shown.
+    void smallOperations()
+    {
+        QSignalSpy hasChanges(f.manager.get(), &CanvasManager::hasChangesChanged);
+        f.manager->setHasChanges(false);
+        QCOMPARE(hasChanges.count(), 1);
+        QSignalSpy started(f.manager.get(), &CanvasManager::progressBarStart);
+        QSignalSpy canceled(f.manager.get(), &CanvasManager::progressBarCanceled);
+        f.manager->saveCurrentCanvas(f.workspaceModel.get());
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(canceled.count(), 1);
+
+        QVERIFY(f.open());
+        QSignalSpy closed(f.manager.get(), &CanvasManager::canvasClosed);
+        f.manager->closeCanvas();
+        f.manager->closeCanvas(QString());
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(f.manager->isThereCanvas());
+
+        QSignalSpy saved(f.manager.get(), &CanvasManager::canvasSaved);
+        QSignalSpy name(f.manager.get(), &CanvasManager::currentCanvasNameChanged);
+        f.manager->saveCurrentCanvas(f.workspaceModel.get(), QStringLiteral("file:///tmp/Plan%20A.MWS"));
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(f.manager->currentCanvasName(), QStringLiteral("Plan A.MWS.mws"));
+        QVERIFY(f.manager->isSaved());
+
+        QSignalSpy joined(f.manager.get(), &CanvasManager::hubJoined);
+        f.manager->onHubJoined("another-workspace", "hub-x", "X");
+        f.manager->onWorkspaceNameChanged("another-workspace", "Other");
+        QCOMPARE(joined.count(), 0);
+        QCOMPARE(f.manager->currentCanvasName(), QStringLiteral("Plan A.MWS.mws"));
+        f.manager->onHubJoined(f.workspace, "hub-x", "X");
+        QCOMPARE(joined.count(), 1);
+        QVERIFY(f.manager->hubConnectedExcludeHubId("hub-y").isValid());
+
+        for (const QString& address : f.manager->allIpAddresses()) {
+            QCOMPARE(QHostAddress(address).protocol(), QAbstractSocket::IPv4Protocol);
+            QVERIFY(QHostAddress(address) != QHostAddress(QHostAddress::LocalHost));
+        }
+
+        f.manager->closeCanvas(QStringLiteral("not-the-open-one"));
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!f.manager->isThereCanvas());
+        QVERIFY(!f.manager->isSaved());
     }
 
     // A shape drawn, moved, and deleted: one request each, and the service ends without it.
@@ -400,6 +448,22 @@ private slots:
             QVERIFY(stored.isEmpty());
         }
         Q_UNUSED(ids)
+    }
+
+    // A write the service refuses every time is given up after its attempts, and said so.
+    void refusedWriteIsGivenUp()
+    {
+        f.store(1);
+        QVERIFY(f.open());
+        f.manager->setRetryDelay(1);
+        f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", f.boardPath() + "/items/" },
+                                         { "status", 500 }, { "times", -1 }, { "json", QJsonObject() } });
+        QSignalSpy given(f.manager.get(), &CanvasManager::writeFailed);
+        f.move(QUuid(shapeId(1)), 99);
+        QVERIFY(given.wait(20000));
+        QCOMPARE(given.first().first().toString(), QString::fromUtf8(shapeId(1)));
+        QVERIFY(!f.manager->unsaved());
+        QCOMPARE(f.itemRequests("PUT"), 1 + CanvasManager::maxRetryAttempts);
     }
 
     // Closing stops the board's own requests only once its writes have answered.
