@@ -992,8 +992,10 @@ void CanvasManager::onShapeRemoved(RemoveShapeResult result, bool notifyPersiste
     // has nothing to send.
     if (!sent && notifyPersistence)
         m_pendingDeletions.insert(result.id.toString(), _openBoard());
-    if (sent && notifyPersistence && !externalId.isEmpty())
+    if (sent && notifyPersistence && !externalId.isEmpty()) {
+        m_deletions.insert(externalId, _openBoard());
         ++m_writesInFlight;
+    }
 }
 
 void CanvasManager::onMultipleShapesRemoved(RemoveShapesResult result, bool notifyPersistence)
@@ -1180,6 +1182,7 @@ void CanvasManager::onItemCreated(const QByteArray& id, const QByteArray& extern
         if (m_persistence && !externalId.isEmpty()) {
             LOG_INFO << "Deleting" << id << "now that the service has stored it";
             m_persistence->deleteItem(board.first, board.second, externalId);
+            m_deletions.insert(externalId, board);
             ++m_writesInFlight;
         }
         return;
@@ -1308,6 +1311,7 @@ void CanvasManager::onItemDeleted(const QByteArray& id)
         _writeAnswered(QByteArray(), true);
     } else {
         _writeAnswered(kDeletionKey + id, true);
+        m_deletions.remove(id);
     }
     setHasChanges(true);
 }
@@ -1324,7 +1328,9 @@ void CanvasManager::onDeleteItemError(const QByteArray& id)
         return;
     }
     const QByteArray key = kDeletionKey + id;
-    _queueRetry(Retry::Delete, QUuid(), id, m_retries.contains(key) ? m_retries.value(key).board : _openBoard());
+    const BoardKey board = m_retries.contains(key) ? m_retries.value(key).board : m_deletions.value(id, _openBoard());
+    m_deletions.remove(id);
+    _queueRetry(Retry::Delete, QUuid(), id, board);
 }
 
 void CanvasManager::onImageUploadProgress(const QByteArray& id, double percent)
@@ -1542,6 +1548,7 @@ void CanvasManager::onPersistenceItemCreated(const QString& workspaceId, const Q
         m_pendingUpdates.remove(id);
         if (m_persistence) {
             m_persistence->deleteItem(board.first, board.second, itemId.toUtf8());
+            m_deletions.insert(itemId.toUtf8(), board);
             ++m_writesInFlight;
         }
         delete model;

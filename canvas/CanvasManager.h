@@ -353,6 +353,7 @@ private:
     // flight, and the writes to try again.
     QHash<QByteArray, Written> m_creates; // by item id
     QHash<QByteArray, Written> m_updates; // by external id
+    QHash<QByteArray, BoardKey> m_deletions; // by external id
     QList<BulkWrite> m_bulkUpdates;
     QList<BulkWrite> m_bulkDeletions;
     int m_writesInFlight = 0;

@@ -13,6 +13,7 @@
 #include "canvas/SocketIOClient.h"
 #include "network/rest/records/HubBoardInfo.h"
 #include "network/rest/responses/AddItemResponse.h"
+#include "network/rest/responses/CreateBoardResponse.h"
 #include "network/rest/responses/GetBoardResponse.h"
 #include "tests/network/RestTestSupport.h"
 #include "whiteboard/ShapeFactory.h"
@@ -139,6 +140,19 @@ public:
                                  { "connectedHubs", QJsonArray() }, { "items", items },
                                  { "undoRedoStatus", QJsonObject { { "undoEnabled", true }, { "redoEnabled", false } } } };
         standIn().script(answerRule("GET", qPrintable(boardPath()), 200, body));
+    }
+
+    // A second board of the workspace at the service and in the workspace model (position 2).
+    QString addBoard()
+    {
+        const Answer answer = answerOf(rest.api().createBoard(workspace, QStringLiteral("Second"), QString()));
+        const QString id = answer.argument(0).value<Plovant::HubBoardInfo>().uuid();
+        HubBoardModel second;
+        second.setUuid(id);
+        second.setPosition(2);
+        workspaceModel->addBoard(&second);
+        standIn().clearRequests();
+        return id;
     }
 
     // Opens the board and waits until its load has ended.

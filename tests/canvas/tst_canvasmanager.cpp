@@ -450,6 +450,28 @@ private slots:
         Q_UNUSED(ids)
     }
 
+    // Writes refused after their board was left are tried again on that board, not the open one.
+    void refusedWritesKeepTheirBoard()
+    {
+        f.store(2);
+        const QString second = f.addBoard();
+        QVERIFY(f.open());
+        f.standIn().script(QJsonObject { { "pathPrefix", f.boardPath() + "/items/" }, { "delayMs", 300 },
+                                         { "status", 500 }, { "times", 2 }, { "json", QJsonObject() } });
+        f.move(QUuid(shapeId(1)), 654);
+        f.whiteboard()->deleteItemByUuid(QUuid(shapeId(2)), true);
+        f.workspaceModel->setActiveBoardNumber(2);
+        QSignalSpy unsaved(f.manager.get(), &CanvasManager::unsavedChanged);
+        QVERIFY(f.open());
+        QCOMPARE(f.manager->getActiveBoardId(), second);
+        QVERIFY(unsaved.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved(), 15000);
+        const auto stored = f.stored();
+        QCOMPARE(stored.keys(), QList<QByteArray>({ shapeId(1) }));
+        QCOMPARE(stored.value(shapeId(1)).second.value("position").toObject().value("x").toDouble(), 654.0);
+        QCOMPARE(f.whiteboard()->getShapesNumber(), 0);
+    }
+
     // A write the service refuses every time is given up after its attempts, and said so.
     void refusedWriteIsGivenUp()
     {
