@@ -1,12 +1,13 @@
 // Opening a board from the cloud stand-in until every shape is shown, for boards of 1,000 and
 // 10,000 rectangles: from the service's answer (parsed into items) to the end of the load, and
-// from the request to the end. Each figure is the median of three runs, printed as
-// "name value unit".
+// from the request to the end; each the median of three runs. Then the resident memory added by
+// 20 further switches of a board of 1,000 items, after a first one. Printed as "name value unit".
 #include "tests/canvas/CanvasManagerFixture.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -48,6 +49,18 @@ Figures openOnce(managertest::ManagerFixture& fixture, int items)
     return figures;
 }
 
+// The resident set of this process, in kB (0 when unknown).
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -81,6 +94,25 @@ int main(int argc, char* argv[])
         std::printf("canvasmanager_open_%d_items_after_request %.1f ms\n", items, median(fromRequest));
         std::fflush(stdout);
     }
+    // Switches within one manager: the whiteboard and shared model stay, the board's shapes go.
+    fixture.reset();
+    fixture.scriptBoardOf(1000);
+    auto switchOnce = [&fixture]() {
+        fixture.standIn().clearScript();
+        fixture.scriptBoardOf(1000);
+        QEventLoop loop;
+        QObject::connect(fixture.manager.get(), &CanvasManager::progressBarFinished, &loop, [&] { loop.quit(); }, Qt::QueuedConnection);
+        fixture.manager->changeToActiveBoard(fixture.workspaceModel.get());
+        loop.exec();
+        // Deferred deletions of the shapes left behind run here.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    switchOnce();
+    const long before = residentKb();
+    for (int i = 0; i < 20; ++i)
+        switchOnce();
+    const long after = residentKb();
+    std::printf("canvasmanager_rss_growth_20_switches_1000_items %ld kB\n", after - before);
     fixture.finish();
     return 0;
 }
