@@ -149,7 +149,10 @@ private slots:
         QCOMPARE(f.manager->currentCanvasName(), QStringLiteral("Plan A.MWS.mws"));
         f.manager->onHubJoined(f.workspace, "hub-x", "X");
         QCOMPARE(joined.count(), 1);
-        QVERIFY(f.manager->hubConnectedExcludeHubId("hub-y").isValid());
+        // A copy for QML, which takes it over.
+        const QVariant other = f.manager->hubConnectedExcludeHubId("hub-y");
+        QVERIFY(other.value<QObject*>());
+        delete other.value<QObject*>();
 
         for (const QString& address : f.manager->allIpAddresses()) {
             QCOMPARE(QHostAddress(address).protocol(), QAbstractSocket::IPv4Protocol);
