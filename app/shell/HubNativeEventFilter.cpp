@@ -1,6 +1,9 @@
 #include "app/shell/HubNativeEventFilter.h"
 
 #include "app/Logging.h"
+#include "whiteboard/canvas/WhiteboardPenEvent.h"
+
+#include <QCoreApplication>
 
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -38,6 +41,9 @@ bool HubNativeEventFilter::eventFilter(QObject* watched, QEvent* event)
     case QEvent::TabletPress:
     case QEvent::TabletRelease:
         return _onTablet(static_cast<QTabletEvent*>(event));
+    case QEvent::TabletMove:
+        _postEraser(static_cast<QTabletEvent*>(event));
+        return false;
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
@@ -64,8 +70,27 @@ bool HubNativeEventFilter::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
+void HubNativeEventFilter::_postEraser(QTabletEvent* event)
+{
+    // Only the eraser end is handed over: a barrel button press keeps drawing through the mouse
+    // events Qt makes from the pen.
+    if (!m_canvasManager || event->pointerType() != QTabletEvent::Eraser)
+        return;
+    int phase = WhiteboardPenEvent::Move;
+    if (event->type() == QEvent::TabletPress)
+        phase = WhiteboardPenEvent::Press;
+    else if (event->type() == QEvent::TabletRelease)
+        phase = WhiteboardPenEvent::Release;
+    else if (!m_eraserDown)
+        return;
+    m_eraserDown = phase != WhiteboardPenEvent::Release;
+    QCoreApplication::postEvent(m_canvasManager,
+                                new WhiteboardPenEvent(WhiteboardPenEvent::Eraser, event->globalPosF(), phase));
+}
+
 bool HubNativeEventFilter::_onTablet(QTabletEvent* event)
 {
+    _postEraser(event);
     _call("setTouchActions", false);
     if (event->type() == QEvent::TabletPress) {
         const bool eraser = event->pointerType() == QTabletEvent::Eraser || (event->buttons() & ~Qt::LeftButton);

@@ -11,6 +11,9 @@ class QTouchEvent;
 // a barrel button switches the board into eraser mode (such contacts neither block nor are
 // blocked). Installed on the application, it sees each input event as it reaches a window.
 //
+// The eraser end's presses, moves and releases are posted to the board object as pen events
+// (WhiteboardPenEvent, kind Eraser), which the canvas erases with.
+//
 // The board is driven through its setters setTouchActions, setTouchMode and setEraserMode, each
 // taking a bool; nothing is driven while there is no board object.
 class HubNativeEventFilter : public QObject
@@ -30,6 +33,7 @@ public:
 private:
     bool _onTablet(QTabletEvent* event);
     bool _onTouch(QTouchEvent* event);
+    void _postEraser(QTabletEvent* event);
     void _call(const char* setter, bool value);
     static void _decrement(int& counter);
 
@@ -39,5 +43,6 @@ private:
     int m_pen = 0;
     int m_eraser = 0;
     bool m_penPressIsEraser = false;
+    bool m_eraserDown = false;
     bool m_touchSequenceSwallowed = false;
 };

@@ -17,6 +17,8 @@
 #include "network/proxy/ProxyUtils.h"
 #include "ui/native/DocumentWebProfile.h"
 #include "ui/native/RichTextFilter.h"
+#include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/canvas/HitTouchAreaFilter.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/monitor/FPSText.h"
 #include "whiteboard/monitor/MyTimer.h"
@@ -391,11 +393,13 @@ void Startup::logDisplay()
 // The QML types whose classes exist in this build. Each subsystem adds its own as it is built.
 void Startup::registerQmlTypes()
 {
-    // The board's types, in the order the interface expects them; WhiteboardCanvas, the live
-    // commands' listener, the touch-area filter and the canvas types join as they are built.
+    // The board's types, in the order the interface expects them; the live commands' listener
+    // and the canvas types join as they are built.
     qmlRegisterType<IShape>("Moxel", 1, 0, "IShape");
     qmlRegisterUncreatableMetaObject(MoxelTypes::staticMetaObject, "Moxel", 1, 0, "MoxelTypes", QString());
     qmlRegisterType<FPSText>("Moxel", 1, 0, "FPSText");
+    qmlRegisterType<WhiteboardCanvas>("Moxel", 1, 0, "WhiteboardCanvas");
+    qmlRegisterType<HitTouchAreaFilter>("Moxel", 1, 0, "HitTouchAreaFilter");
     qmlRegisterType<MyTimer>("Canvas", 1, 0, "MyTimer");
     qRegisterMetaType<ProxyUtils::ProxyType>("ProxyType");
     qRegisterMetaType<ProxyUtils::Result>("Result");

@@ -1,0 +1,1390 @@
+#include "whiteboard/WhiteboardCanvas.h"
+
+#include "app/Logging.h"
+#include "app/Settings.h"
+#include "app/StandardPaths.h"
+#include "network/NetworkAccessManager.h"
+#include "whiteboard/Geometry.h"
+#include "whiteboard/ShapeFactory.h"
+#include "whiteboard/api/MoxelAPIImpl.h"
+#include "whiteboard/api/MoxelAPIListener.h"
+#include "whiteboard/canvas/WhiteboardPage.h"
+#include "whiteboard/canvas/WhiteboardPenEvent.h"
+#include "whiteboard/items/GroupedShape.h"
+#include "whiteboard/items/IShape.h"
+#include "whiteboard/monitor/ResourcesMonitor.h"
+#include "whiteboard/shapes/ImageCache.h"
+#include "whiteboard/shapes/ShapeModel.h"
+#include "whiteboard/tools/DrawingTool.h"
+#include "whiteboard/tools/EraseSelectionTool.h"
+#include "whiteboard/tools/EraseTool.h"
+#include "whiteboard/tools/MoveTool.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QMouseEvent>
+#include <QMutexLocker>
+#include <QQuickWindow>
+#include <QSGSimpleRectNode>
+#include <QTimer>
+#include <QTouchEvent>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString smoothAlgorithmKey = QStringLiteral("smoothAlgorithm");
+const QString pageScaleKey = QStringLiteral("pageScale");
+const QString dumpFolderKey = QStringLiteral("moxelDumpFolder");
+
+// The touch-rate measure, shared by every canvas of the process.
+struct TouchMeasure
+{
+    double start = 0;
+    double count = 0;
+    double rate = 0;
+};
+TouchMeasure touchMeasure;
+
+// Touch points that come from a pen's eraser end carry the pen flag and this one.
+constexpr int eraserPointFlag = 0x1000;
+
+bool isLockedOrPersisting(const IShape* shape)
+{
+    const MoxelTypes::ShapeState state = shape->currentState();
+    return state == MoxelTypes::Locked || state == MoxelTypes::Persisting;
+}
+
+bool isMedia(const IShape* shape)
+{
+    const MoxelTypes::ShapeType type = shape->type();
+    return type == MoxelTypes::OfficeDocument || type == MoxelTypes::Image;
+}
+
+bool meets(const QRectF& rect, const IShape* shape)
+{
+    return rotatedRectsIntersect(rect, 0, ShapeIndex::shapeRect(shape), shape->rotation());
+}
+
+} // namespace
+
+WhiteboardCanvas::WhiteboardCanvas(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+    m_eraserTool = new EraseTool(this);
+    setObjectName(QStringLiteral("whiteboard"));
+    m_currentTool = new DrawingTool(this);
+    m_longPressTimer = new QTimer(this);
+    connect(m_longPressTimer, &QTimer::timeout, this, &WhiteboardCanvas::onLongPressed);
+    m_settings = new Settings();
+    setFlag(ItemHasContents, true);
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setAcceptTouchEvents(true);
+    m_engine = new MoxelAPIImpl(this);
+
+    emit lineColorChanged();
+    emit brushColorChanged();
+    emit currentShapeChanged();
+    emit blurContourChanged();
+    emit transparentChanged();
+    emit lineWidthChanged();
+
+    const QString documents = firstStandardLocation(QStandardPaths::DocumentsLocation);
+    QDir dumps(documents);
+    if (dumps.exists(QStringLiteral("moxel_dumps")) || dumps.mkpath(QStringLiteral("moxel_dumps")))
+        setDumpFolder(dumps.absoluteFilePath(QStringLiteral("moxel_dumps")));
+    else
+        setDumpFolder(documents);
+    emit dumpFolderChanged();
+
+    _readSettings();
+    m_networkAccessManager = NetworkAccessManager::acquire(this);
+    connect(this, &QQuickItem::parentChanged, this, &WhiteboardCanvas::onParentChanged);
+    connect(this, &QQuickItem::windowChanged, this, &WhiteboardCanvas::onParentChanged);
+
+    _connectTool(m_eraserTool);
+    // The first tool locks undo and redo while it draws, as every later one does.
+    _connectTool(m_currentTool);
+
+    m_resourceMonitor = new ResourcesMonitor();
+    connect(m_resourceMonitor, &ResourcesMonitor::cpuUsage, this, &WhiteboardCanvas::cpuUsage);
+    connect(m_resourceMonitor, &ResourcesMonitor::cpuProcessUsage, this, &WhiteboardCanvas::cpuProcessUsage);
+    connect(m_resourceMonitor, &ResourcesMonitor::memoryProcessUsage, this, &WhiteboardCanvas::memoryProcessUsage);
+    connect(m_resourceMonitor, &ResourcesMonitor::memoryWarning, this, &WhiteboardCanvas::memoryWarning);
+    m_resourceMonitor->start();
+}
+
+WhiteboardCanvas::~WhiteboardCanvas()
+{
+    // QQuickItem's destructor leaves the window and says so: by then this is no canvas any more.
+    disconnect(this, &QQuickItem::parentChanged, this, nullptr);
+    disconnect(this, &QQuickItem::windowChanged, this, nullptr);
+    // Click-through ends with the canvas: the window gets its own flags back.
+    clickThrough(false);
+    m_settings->setValue(smoothAlgorithmKey, ShapeFactory::getInstance().smoothAlgorithm());
+    m_settings->setValue(pageScaleKey, m_pageScale);
+    ImageCache::instance().clear();
+    m_screenshotThread.quit();
+    m_screenshotThread.wait();
+    delete m_settings;
+    m_settings = nullptr;
+    // Remote drawings first: their tools hold items the engine reports about.
+    for (const RemoteDrawing& drawing : qAsConst(m_remoteTools))
+        delete drawing.tool;
+    m_remoteTools.clear();
+    disconnect(m_engine, nullptr, nullptr, nullptr);
+    m_resourceMonitor->stop();
+    disconnect(m_resourceMonitor, nullptr, this, nullptr);
+    delete m_resourceMonitor;
+    NetworkAccessManager::release(this);
+    qDeleteAll(m_pages);
+    m_pages.clear();
+    disconnect(m_eraserTool, nullptr, this, nullptr);
+    delete m_eraserTool;
+    m_eraserTool = nullptr;
+    for (IShape* surface : qAsConst(m_canvasSurfaces))
+        surface->deleteLater();
+    m_canvasSurfaces.clear();
+    if (m_currentTool) {
+        disconnect(m_currentTool, nullptr, this, nullptr);
+        delete m_currentTool;
+        m_currentTool = nullptr;
+    }
+    // The shapes are QObject children of the canvas and go with it; the registry must not outlive
+    // them in any handler that runs meanwhile.
+    for (IShape* shape : qAsConst(m_shapes))
+        disconnect(shape, nullptr, this, nullptr);
+    m_shapes.clear();
+    m_index.clear();
+    delete m_engine;
+    m_engine = nullptr;
+}
+
+void WhiteboardCanvas::_readSettings()
+{
+    bool ok = false;
+    const int algorithm = m_settings->value(smoothAlgorithmKey, QVariant()).toInt(&ok);
+    if (ok && algorithm != ShapeFactory::getInstance().smoothAlgorithm())
+        ShapeFactory::getInstance().setSmoothAlgorithm(algorithm);
+    const double scale = m_settings->value(pageScaleKey, QVariant()).toDouble(&ok);
+    if (ok && scale != 0 && std::isfinite(scale))
+        m_pageScale = scale;
+}
+
+// ---- settings and properties ------------------------------------------------------------------
+
+void WhiteboardCanvas::_switchTouchModeOn()
+{
+    if (m_touchActions && !m_touchMode) {
+        m_touchMode = true;
+        emit touchModeChanged();
+    }
+}
+
+void WhiteboardCanvas::setSmoothFactor(double factor)
+{
+    if (qFuzzyCompare(factor, m_smoothFactor))
+        return;
+    m_smoothFactor = factor;
+    emit smoothFactorChanged();
+}
+
+void WhiteboardCanvas::setLineWidth(int width)
+{
+    _switchTouchModeOn();
+    if (width == m_lineWidth)
+        return;
+    m_lineWidth = width;
+    emit lineWidthChanged();
+}
+
+void WhiteboardCanvas::setLineColor(const QColor& color)
+{
+    _switchTouchModeOn();
+    if (color == m_lineColor)
+        return;
+    m_lineColor = color;
+    emit lineColorChanged();
+}
+
+void WhiteboardCanvas::setBrushColor(const QColor& color)
+{
+    _switchTouchModeOn();
+    if (color == m_brushColor)
+        return;
+    m_brushColor = color;
+    emit brushColorChanged();
+}
+
+void WhiteboardCanvas::setBlurContour(bool blur)
+{
+    if (blur == m_blurContour)
+        return;
+    m_blurContour = blur;
+    emit blurContourChanged();
+}
+
+QString WhiteboardCanvas::dumpFolder() const
+{
+    return m_settings ? m_settings->value(dumpFolderKey, QString()).toString() : QString();
+}
+
+void WhiteboardCanvas::setDumpFolder(const QString& path)
+{
+    if (path == dumpFolder())
+        return;
+    if (path.isEmpty() || !QDir::root().mkpath(path)) {
+        LOG_WARN << "Error creating " << path;
+        return;
+    }
+    m_settings->setValue(dumpFolderKey, path);
+    emit dumpFolderChanged();
+}
+
+void WhiteboardCanvas::setTransparent(bool transparent)
+{
+    if (transparent == m_transparent)
+        return;
+    m_transparent = transparent;
+    m_backgroundColor = transparent ? QColor(Qt::transparent) : QColor(Qt::white);
+    emit transparentChanged();
+    update();
+}
+
+IShape* WhiteboardCanvas::item() const
+{
+    return m_shapes.isEmpty() ? nullptr : m_shapes.last();
+}
+
+void WhiteboardCanvas::setVisibleAreaSize(const QSizeF& size)
+{
+    m_visibleAreaSize = size;
+    emit visibleAreaChanged();
+    for (IShape* shape : qAsConst(m_shapes))
+        shape->update();
+    for (IShape* surface : qAsConst(m_canvasSurfaces)) {
+        surface->setPosition(m_visibleAreaPos);
+        surface->setSize(m_visibleAreaSize);
+        surface->update();
+    }
+}
+
+void WhiteboardCanvas::setVisibleAreaPos(const QPointF& pos)
+{
+    m_visibleAreaPos = pos;
+    emit visibleAreaChanged();
+    for (IShape* shape : qAsConst(m_shapes))
+        shape->update();
+    for (IShape* surface : qAsConst(m_canvasSurfaces)) {
+        surface->setPosition(m_visibleAreaPos);
+        surface->setSize(m_visibleAreaSize);
+        surface->update();
+    }
+}
+
+void WhiteboardCanvas::setTextEditorActive(bool active)
+{
+    if (active == m_textEditorActive)
+        return;
+    m_textEditorActive = active;
+    emit textEditorActiveChanged();
+}
+
+void WhiteboardCanvas::setTouchMode(bool touchMode)
+{
+    if (touchMode == m_touchMode)
+        return;
+    m_touchMode = touchMode;
+    emit touchModeChanged();
+}
+
+void WhiteboardCanvas::setTouchActions(bool touchActions)
+{
+    if (touchActions == m_touchActions)
+        return;
+    m_touchActions = touchActions;
+    emit touchActionsChanged();
+}
+
+void WhiteboardCanvas::setEraserMode(bool eraserMode)
+{
+    if (eraserMode == m_eraserMode)
+        return;
+    m_eraserMode = eraserMode;
+    emit eraserModeChanged();
+}
+
+void WhiteboardCanvas::setUndoEnabled(bool enabled)
+{
+    if (enabled == m_undoEnabled)
+        return;
+    m_undoEnabled = enabled;
+    emit undoEnabledChanged();
+}
+
+void WhiteboardCanvas::setRedoEnabled(bool enabled)
+{
+    if (enabled == m_redoEnabled)
+        return;
+    m_redoEnabled = enabled;
+    emit redoEnabledChanged();
+}
+
+void WhiteboardCanvas::setSelecting(bool selecting)
+{
+    if (selecting == m_selecting)
+        return;
+    m_selecting = selecting;
+    emit selectingChanged();
+}
+
+void WhiteboardCanvas::setShowResourceMonitor(bool show)
+{
+    if (show == m_showResourceMonitor)
+        return;
+    m_showResourceMonitor = show;
+    emit showResourceMonitorChanged();
+}
+
+// ---- the action counter -----------------------------------------------------------------------
+// The mutex guards the counter only; the change signal goes out after it is released, so that a
+// receiver may call straight back into the counter.
+
+bool WhiteboardCanvas::actionInProgress() const
+{
+    QMutexLocker locker(const_cast<QMutex*>(&m_mutex));
+    return m_actionCounter > 0;
+}
+
+void WhiteboardCanvas::onActionStarted()
+{
+    emit m_engine->lockUndoRedo();
+    bool started = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        started = ++m_actionCounter == 1;
+    }
+    if (started)
+        emit actionInProgressChanged();
+}
+
+void WhiteboardCanvas::onActionEnded()
+{
+    emit m_engine->unlockUndoRedo();
+    bool ended = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_actionCounter > 0)
+            ended = --m_actionCounter == 0;
+    }
+    if (ended)
+        emit actionInProgressChanged();
+}
+
+void WhiteboardCanvas::setActionInProgress(bool inProgress)
+{
+    bool changed = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (inProgress)
+            changed = ++m_actionCounter == 1;
+        else if (m_actionCounter > 0)
+            changed = --m_actionCounter == 0;
+    }
+    if (changed)
+        emit actionInProgressChanged();
+}
+
+// ---- tools ------------------------------------------------------------------------------------
+
+WhiteboardTool* WhiteboardCanvas::_createTool(MoxelTypes::ShapeType type)
+{
+    switch (type) {
+    case MoxelTypes::Pen:
+    case MoxelTypes::Rectangle:
+    case MoxelTypes::Polygon:
+    case MoxelTypes::Ellipse:
+    case MoxelTypes::Line:
+    case MoxelTypes::Arrow:
+    case MoxelTypes::Highlight:
+        return new DrawingTool(this);
+    case MoxelTypes::Eraser:
+        return new EraseTool(this);
+    case MoxelTypes::EraseSelection:
+        return new EraseSelectionTool(this);
+    case MoxelTypes::Move:
+    case MoxelTypes::Selection:
+        return new MoveTool(this);
+    default:
+        // Text boxes and post-it notes get their own tools with the text editor; until then, and
+        // for every type that draws nothing, the tool does nothing.
+        return new NoneTool(this);
+    }
+}
+
+void WhiteboardCanvas::_connectTool(WhiteboardTool* tool)
+{
+    connect(tool, &WhiteboardTool::actionStart, this, &WhiteboardCanvas::onActionStarted, Qt::UniqueConnection);
+    connect(tool, &WhiteboardTool::actionEnd, this, &WhiteboardCanvas::onActionEnded, Qt::UniqueConnection);
+}
+
+void WhiteboardCanvas::_connectToRealTimeListener(WhiteboardTool* tool)
+{
+    if (!m_realTimeListener || !tool)
+        return;
+    // The codec is reached through its slots by name, so that the canvas does not depend on it.
+    const bool connected = connect(tool, SIGNAL(shapeStart(IShape*, QPointF)), m_realTimeListener,
+                                   SLOT(onShapeStart(IShape*, QPointF)), Qt::UniqueConnection)
+        && connect(tool, SIGNAL(shapeUpdate(QByteArray, MoxelTypes::ShapeType, QPointF)), m_realTimeListener,
+                   SLOT(onShapeUpdated(QByteArray, MoxelTypes::ShapeType, QPointF)), Qt::UniqueConnection)
+        && connect(tool, SIGNAL(shapeEnd(QByteArray, MoxelTypes::ShapeType, QPointF)), m_realTimeListener,
+                   SLOT(onShapeEnded(QByteArray, MoxelTypes::ShapeType, QPointF)), Qt::UniqueConnection)
+        && connect(tool, SIGNAL(shapeReset(QByteArray, MoxelTypes::ShapeType)), m_realTimeListener,
+                   SLOT(onShapeReset(QByteArray, MoxelTypes::ShapeType)), Qt::UniqueConnection);
+    if (!connected)
+        LOG_WARN << "The real-time listener" << m_realTimeListener->metaObject()->className()
+                 << "lacks a live-drawing slot";
+}
+
+void WhiteboardCanvas::setCurrentShape(MoxelTypes::ShapeType type)
+{
+    _switchTouchModeOn();
+    if (type == m_currentShape)
+        return;
+    m_currentShape = type;
+    if (WhiteboardTool* old = m_currentTool) {
+        m_currentTool = nullptr;
+        old->reset();
+        disconnect(old, nullptr, nullptr, nullptr);
+        delete old;
+    }
+    m_currentTool = _createTool(type);
+    emit currentShapeChanged();
+    emit flickableChanged(nullptr);
+    _connectTool(m_currentTool);
+    _connectToRealTimeListener(m_currentTool);
+}
+
+bool WhiteboardCanvas::_isMoveToolCurrent() const
+{
+    return (m_currentShape == MoxelTypes::Move || m_currentShape == MoxelTypes::Selection)
+        && qobject_cast<MoveTool*>(m_currentTool);
+}
+
+bool WhiteboardCanvas::currentSelectionInProgress() const
+{
+    if (m_currentShape != MoxelTypes::Move && m_currentShape != MoxelTypes::Selection)
+        return false;
+    auto* move = qobject_cast<MoveTool*>(m_currentTool);
+    return move && move->isSelectionInProgress();
+}
+
+void WhiteboardCanvas::clearCurrentDrawing()
+{
+    if (m_currentTool)
+        m_currentTool->reset();
+}
+
+// ---- input ------------------------------------------------------------------------------------
+
+void WhiteboardCanvas::mousePressEvent(QMouseEvent* event)
+{
+    const QPointF position(event->pos());
+    m_flickable = true;
+    emit flickableChanged(nullptr);
+    m_longPressOrigin = position;
+    m_longPressTimer->start(longPressInterval);
+    if (event->button() == Qt::LeftButton && m_currentTool)
+        m_currentTool->pressEvent(position, 0);
+    event->accept();
+}
+
+void WhiteboardCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF position(event->pos());
+    const QPointF d = m_longPressOrigin - position;
+    if (std::hypot(std::abs(d.x()), std::abs(d.y())) > longPressTolerance)
+        m_longPressTimer->stop();
+    if (m_currentTool)
+        m_currentTool->moveEvent(position, 0);
+    event->accept();
+}
+
+void WhiteboardCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_longPressTimer->stop();
+    if (event->button() == Qt::LeftButton && m_currentTool)
+        m_currentTool->releaseEvent(QPointF(event->pos()), 0);
+    emit releaseEvent(event->pos());
+    event->accept();
+}
+
+quint8 WhiteboardCanvas::_touchSlot(int touchPointId, Qt::TouchPointState state)
+{
+    auto found = m_touchSlots.find(touchPointId);
+    if (found == m_touchSlots.end()) {
+        // 0 is the mouse's and 255 means none: fingers take 1 to 254.
+        quint8 slot = 1;
+        QSet<quint8> used;
+        for (quint8 taken : qAsConst(m_touchSlots))
+            used.insert(taken);
+        while (slot < WhiteboardTool::noTouch && used.contains(slot))
+            ++slot;
+        found = m_touchSlots.insert(touchPointId, slot);
+    }
+    const quint8 slot = found.value();
+    if (state == Qt::TouchPointReleased)
+        m_touchSlots.erase(found);
+    return slot;
+}
+
+void WhiteboardCanvas::touchEvent(QTouchEvent* event)
+{
+    const QList<QTouchEvent::TouchPoint>& points = event->touchPoints();
+    if (m_showResourceMonitor) {
+        const double now = double(QDateTime::currentMSecsSinceEpoch());
+        if (event->type() == QEvent::TouchBegin) {
+            touchMeasure.start = now;
+        } else if (event->type() == QEvent::TouchEnd) {
+            touchMeasure.count = 0;
+            touchMeasure.rate = 0;
+        } else if (!points.isEmpty() && points.first().state() == Qt::TouchPointMoved) {
+            const double elapsed = std::trunc(now - touchMeasure.start);
+            // A move in the same millisecond as the touch's begin has no rate yet.
+            touchMeasure.rate = elapsed > 0 ? touchMeasure.count * 1000 / elapsed : 0;
+            touchMeasure.count += 1;
+            emit touchEventMeasure(touchMeasure.rate);
+        }
+    }
+    m_flickable = true;
+
+    if (!points.isEmpty()) {
+        const QTouchEvent::TouchPoint& first = points.first();
+        const QPointF d = m_longPressOrigin - first.pos();
+        const double distance = std::hypot(std::abs(d.x()), std::abs(d.y()));
+        if (points.size() == 1 && first.state() == Qt::TouchPointPressed) {
+            m_longPressOrigin = mapFromScene(first.scenePos());
+            m_longPressTimer->start(longPressInterval);
+        } else if (first.state() != Qt::TouchPointMoved || distance > longPressTolerance) {
+            m_longPressTimer->stop();
+        }
+    }
+
+    if (event->type() == QEvent::TouchBegin) {
+        emit flickableChanged(nullptr);
+        if (m_currentTool)
+            m_currentTool->reset();
+    }
+
+    if (m_touchMode || !m_touchActions) {
+        for (const QTouchEvent::TouchPoint& point : points) {
+            const QPointF position = point.pos();
+            const int flags = int(point.flags());
+            const bool eraser = (flags & QTouchEvent::TouchPoint::Pen) && (flags & eraserPointFlag);
+            if (eraser) {
+                if (point.state() == Qt::TouchPointPressed) {
+                    if (m_currentTool)
+                        m_currentTool->reset();
+                    m_eraserTool->pressEvent(position, 0);
+                    break;
+                }
+                if (point.state() == Qt::TouchPointMoved) {
+                    m_eraserTool->moveEvent(position, 0);
+                    break;
+                }
+                if (point.state() == Qt::TouchPointReleased) {
+                    m_eraserTool->releaseEvent(position, 0);
+                    break;
+                }
+            }
+            if (!m_currentTool || point.state() == Qt::TouchPointStationary)
+                continue;
+            const quint8 id = _touchSlot(point.id(), point.state());
+            switch (point.state()) {
+            case Qt::TouchPointPressed:
+                m_currentTool->pressEvent(position, id);
+                break;
+            case Qt::TouchPointMoved:
+                m_currentTool->moveEvent(position, id);
+                break;
+            case Qt::TouchPointReleased:
+                m_currentTool->releaseEvent(position, id);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    if (event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel)
+        m_touchSlots.clear();
+    event->accept();
+}
+
+void WhiteboardCanvas::onLongPressed()
+{
+    m_longPressTimer->stop();
+    if (m_currentTool)
+        m_currentTool->reset();
+    emit longPressStarted(QPointF(m_longPressOrigin.x() * scale(), m_longPressOrigin.y() * scale()));
+}
+
+bool WhiteboardCanvas::event(QEvent* event)
+{
+    if (event->type() == WhiteboardPenEvent::eventType()) {
+        // Only a pen event of our own type is read as one.
+        const auto* pen = dynamic_cast<const WhiteboardPenEvent*>(event);
+        if (pen && pen->kind() == WhiteboardPenEvent::Eraser) {
+            const QPointF position = mapFromGlobal(pen->globalPosition());
+            switch (pen->phase()) {
+            case WhiteboardPenEvent::Press:
+                if (m_currentTool)
+                    m_currentTool->reset();
+                m_eraserTool->pressEvent(position, 0);
+                break;
+            case WhiteboardPenEvent::Move:
+                m_eraserTool->moveEvent(position, 0);
+                break;
+            case WhiteboardPenEvent::Release:
+                m_eraserTool->releaseEvent(position, 0);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return QQuickItem::event(event);
+}
+
+QSGNode* WhiteboardCanvas::updatePaintNode(QSGNode* node, UpdatePaintNodeData*)
+{
+    auto* rect = static_cast<QSGSimpleRectNode*>(node);
+    if (!rect)
+        rect = new QSGSimpleRectNode();
+    rect->setRect(boundingRect());
+    rect->setColor(m_backgroundColor);
+    return rect;
+}
+
+// ---- the registry -----------------------------------------------------------------------------
+
+bool WhiteboardCanvas::holds(const IShape* shape) const
+{
+    if (!shape)
+        return false;
+    const auto found = m_shapes.constFind(QUuid(shape->id()));
+    return found != m_shapes.constEnd() && found.value() == shape;
+}
+
+void WhiteboardCanvas::addShape(IShape* shape, bool notify)
+{
+    if (!shape)
+        return;
+    const QUuid key(shape->id());
+    if (IShape* stored = m_shapes.value(key, nullptr)) {
+        if (stored == shape)
+            return;
+        if (!stored->isRemoved()) {
+            LOG_WARN << "Discard " << shape->id() << " because it is in collection";
+            shape->setVisible(false);
+            shape->deleteLater();
+            return;
+        }
+        stored->setCurrentState(MoxelTypes::Drawed);
+        deleteItem(stored, false);
+        // A stored twin that still cannot go (it is selected) leaves the registry all the same.
+        if (holds(stored))
+            _release(stored);
+    }
+
+    connect(shape, &IShape::clicked, this, &WhiteboardCanvas::onShapeClicked);
+    connect(shape, &IShape::trasformed, this,
+            [this](QString id, ShapeTransform transform, bool notifyPersistence) {
+                m_engine->reportShapeTransformed(QUuid(id), transform, notifyPersistence);
+            });
+    connect(shape, &IShape::multipleTrasformed, this,
+            [this](QList<QUuid> ids, QList<ShapeTransform> transforms, bool notifyPersistence) {
+                m_engine->reportShapesTransformed(ids, transforms, notifyPersistence);
+            });
+    connect(shape, &IShape::resized, this, [this](QString id, ShapeResize resize, bool notifyPersistence) {
+        m_engine->reportShapeResized(QUuid(id), resize, notifyPersistence);
+    });
+    connect(shape, &IShape::updated, this, [this](QString id, ShapeProperties properties, bool notifyPersistence) {
+        m_engine->reportShapePropertiesUpdated(QUuid(id), properties, notifyPersistence);
+    });
+    connect(shape, &IShape::textChanged, this, [this](QString id, bool notifyPersistence) {
+        m_engine->reportTextShapeChanged(QUuid(id), notifyPersistence);
+    });
+    // The shape is captured rather than asked of sender(): sender() walks every connection made to
+    // the canvas, which a board of thousands of shapes makes slow on every state change.
+    connect(shape, &IShape::currentStateChanged, this, [this, shape] { _shapeStateChanged(shape); });
+    connect(shape, &IShape::removed, this, [this, shape] { deleteItem(shape, false); });
+    // The spatial index follows every change of place, size and turn.
+    auto dirty = [this, shape] { m_index.markDirty(shape); };
+    connect(shape, &QQuickItem::xChanged, this, dirty);
+    connect(shape, &QQuickItem::yChanged, this, dirty);
+    connect(shape, &QQuickItem::widthChanged, this, dirty);
+    connect(shape, &QQuickItem::heightChanged, this, dirty);
+    connect(shape, &QQuickItem::rotationChanged, this, dirty);
+    // An item deleted from outside leaves no dangling entry behind.
+    connect(shape, &QObject::destroyed, this, [this, shape, key] {
+        m_index.remove(shape);
+        m_selectedShapes.remove(shape);
+        auto found = m_shapes.find(key);
+        if (found != m_shapes.end() && found.value() == shape)
+            m_shapes.erase(found);
+    });
+
+    m_shapes.insert(key, shape);
+    m_index.insert(shape, key);
+    if (shape->currentState() == MoxelTypes::Selected)
+        m_selectedShapes.insert(shape);
+    emit itemCompleted(shape);
+    if (shape->hasContent())
+        m_engine->reportShapeCreated(shape->model(), notify);
+}
+
+void WhiteboardCanvas::addShapeFromModel(ShapeModel* model, bool notify, bool visible)
+{
+    m_engine->addShapeFromModel(model, notify, visible);
+}
+
+void WhiteboardCanvas::_release(IShape* shape)
+{
+    const QUuid key(shape->id());
+    auto found = m_shapes.find(key);
+    if (found != m_shapes.end() && found.value() == shape)
+        m_shapes.erase(found);
+    m_index.remove(shape);
+    if (m_selectedShapes.remove(shape) && m_selectedShapes.isEmpty() && m_hasSelected) {
+        m_hasSelected = false;
+        emit hasSelectedChanged();
+    }
+    disconnect(shape, nullptr, this, nullptr);
+    disconnect(this, nullptr, shape, nullptr);
+    shape->setVisible(false);
+    shape->deleteLater();
+}
+
+void WhiteboardCanvas::_sendUnlockAndDelete(const QByteArray& id)
+{
+    if (!m_realTimeListener)
+        return;
+    if (!QMetaObject::invokeMethod(m_realTimeListener, "sendUnlock", Qt::DirectConnection, Q_ARG(QByteArray, id))
+        || !QMetaObject::invokeMethod(m_realTimeListener, "sendDelete", Qt::DirectConnection, Q_ARG(QByteArray, id)))
+        LOG_WARN << "The real-time listener cannot send the deletion of" << id;
+}
+
+void WhiteboardCanvas::deleteItem(IShape* shape, bool notify)
+{
+    if (!shape)
+        return;
+    const MoxelTypes::ShapeState state = shape->currentState();
+    if (state == MoxelTypes::Locked) {
+        shape->markRemoved();
+        return;
+    }
+    if (state == MoxelTypes::Persisting) {
+        shape->markRemoved();
+        shape->setVisible(false);
+        return;
+    }
+    if (qobject_cast<GroupedShape*>(shape)) {
+        emit removeSelection();
+        return;
+    }
+    if (_isMoveToolCurrent()) {
+        auto* move = static_cast<MoveTool*>(m_currentTool);
+        move->removeFromSelection(shape);
+        move->reset();
+    } else if (m_currentShape != MoxelTypes::Move && m_currentShape != MoxelTypes::Selection
+               && state == MoxelTypes::Selected) {
+        shape->markRemoved();
+        return;
+    }
+    const QUuid key(shape->id());
+    // Only the item the registry lists under the id is taken off it (a saved page may hold a twin).
+    const bool listed = holds(shape);
+    if (listed && m_pressedShapes.contains(key))
+        shapeReleased(shape);
+    _release(shape);
+    m_engine->reportShapeRemoved(key, notify);
+    if (notify)
+        _sendUnlockAndDelete(shape->id());
+}
+
+void WhiteboardCanvas::deleteItemById(const QByteArray& externalId)
+{
+    deleteItem(findShapeByExternalId(externalId), false);
+}
+
+void WhiteboardCanvas::deleteItemByUuid(const QUuid& id, bool notify)
+{
+    if (IShape* shape = getShape(id))
+        deleteItem(shape, notify);
+}
+
+void WhiteboardCanvas::removeShapes(const QList<IShape*>& shapes, bool notify)
+{
+    if (shapes.isEmpty())
+        return;
+    QList<QUuid> removed;
+    for (IShape* shape : shapes) {
+        if (!shape || isLockedOrPersisting(shape))
+            continue;
+        if (_isMoveToolCurrent())
+            static_cast<MoveTool*>(m_currentTool)->removeFromSelection(shape);
+        const QByteArray id = shape->id();
+        _release(shape);
+        if (notify)
+            _sendUnlockAndDelete(id);
+        removed.append(QUuid(id));
+    }
+    m_engine->reportShapesRemoved(removed, notify);
+}
+
+void WhiteboardCanvas::clean(bool notify)
+{
+    if (m_currentTool)
+        m_currentTool->reset();
+    removeShapes(m_shapes.values(), notify);
+}
+
+void WhiteboardCanvas::removeAllShapes()
+{
+    if (m_currentTool)
+        m_currentTool->reset();
+    const QList<QUuid> ids = m_shapes.keys();
+    for (IShape* shape : m_shapes.values())
+        _release(shape);
+    for (const RemoteDrawing& drawing : qAsConst(m_remoteTools)) {
+        if (drawing.tool) {
+            disconnect(drawing.tool, nullptr, this, nullptr);
+            drawing.tool->reset();
+            drawing.tool->deleteLater();
+        }
+    }
+    m_remoteTools.clear();
+    m_engine->reportShapesRemoved(ids, false);
+}
+
+void WhiteboardCanvas::replaceShape(const QUuid& id, IShape* newItem)
+{
+    IShape* old = getShape(id);
+    if (!old || !newItem)
+        return;
+    const MoxelTypes::ShapeState state = old->currentState();
+    deleteItem(old, false);
+    if (holds(old))
+        _release(old);
+    addShape(newItem, false);
+    if (state == MoxelTypes::Grouped && _isMoveToolCurrent())
+        static_cast<MoveTool*>(m_currentTool)->adoptReplacedShape(newItem);
+}
+
+IShape* WhiteboardCanvas::findShape(const QByteArray& id) const
+{
+    for (IShape* shape : m_shapes) {
+        if (shape->id() == id)
+            return shape;
+    }
+    return nullptr;
+}
+
+IShape* WhiteboardCanvas::findShapeByExternalId(const QByteArray& externalId) const
+{
+    for (IShape* shape : m_shapes) {
+        if (shape->externalId() == externalId)
+            return shape;
+    }
+    return nullptr;
+}
+
+ShapeModel* WhiteboardCanvas::getShapeModel(const QUuid& id) const
+{
+    return m_engine->getShapeModel(id);
+}
+
+void WhiteboardCanvas::showAllShapes()
+{
+    for (IShape* shape : qAsConst(m_shapes))
+        shape->setVisible(true);
+}
+
+QList<IShape*> WhiteboardCanvas::shapesInRect(const QRectF& rect, bool excludeMedia) const
+{
+    QList<IShape*> found;
+    for (IShape* shape : m_index.candidates(rect)) {
+        if (isLockedOrPersisting(shape) || (excludeMedia && isMedia(shape)))
+            continue;
+        if (meets(rect, shape))
+            found.append(shape);
+    }
+    return found;
+}
+
+void WhiteboardCanvas::selectInRect(const QRectF& rect, bool excludeMedia)
+{
+    // Called for every move of a band: the shapes are marked in whatever order the index gives.
+    QList<IShape*> hit;
+    for (IShape* shape : m_index.candidates(rect, false)) {
+        if (!isLockedOrPersisting(shape) && !(excludeMedia && isMedia(shape)) && meets(rect, shape))
+            hit.append(shape);
+    }
+    const QSet<IShape*> inside(hit.begin(), hit.end());
+    // Only shapes selected before can need to go back: every other shape is left as it is.
+    const QList<IShape*> selectedBefore = m_selectedShapes.values();
+    for (IShape* shape : selectedBefore) {
+        if (!inside.contains(shape) && !isLockedOrPersisting(shape) && !(excludeMedia && isMedia(shape)))
+            shape->setCurrentState(MoxelTypes::Drawed);
+    }
+    for (IShape* shape : hit)
+        shape->setCurrentState(MoxelTypes::Selected);
+}
+
+void WhiteboardCanvas::eraseInRect(const QRectF& rect)
+{
+    const QPointF centre = rect.center();
+    const int width = int(rect.width());
+    QList<IShape*> erased;
+    for (IShape* shape : m_index.candidates(rect)) {
+        if (isLockedOrPersisting(shape) || isMedia(shape) || !meets(rect, shape))
+            continue;
+        if (shape->isInHitArea(shape->mapFromItem(this, centre), width))
+            erased.append(shape);
+    }
+    for (IShape* shape : qAsConst(erased)) {
+        if (holds(shape))
+            deleteItem(shape, true);
+    }
+}
+
+QRectF WhiteboardCanvas::shapesBoundingRect(const QStringList& ids) const
+{
+    QRectF bounds;
+    for (const QString& id : ids) {
+        if (IShape* shape = getShape(QUuid(id)))
+            bounds = bounds.united(shape->sceneRect());
+    }
+    return bounds;
+}
+
+QSizeF WhiteboardCanvas::defaultMediaSize(double width, double height) const
+{
+    const double c = std::min(m_visibleAreaSize.width() / 2, 2560.0);
+    const double d = std::min(m_visibleAreaSize.height() / 2, 1440.0);
+    if (width <= 0 || height <= 0)
+        return QSizeF(c, d);
+    if (c / width >= d / height)
+        return QSizeF(d * width / height, d);
+    return QSizeF(c, c * height / width);
+}
+
+IShape* WhiteboardCanvas::nextShapeInDepth(IShape* pressedShape, const QPointF& relativePos) const
+{
+    if (!pressedShape)
+        return nullptr;
+    const QPointF p = mapFromItem(pressedShape, relativePos);
+    QList<IShape*> candidates = shapesInRect(QRectF(p - QPointF(5, 5), QSizeF(5, 5)), false);
+    std::stable_sort(candidates.begin(), candidates.end(), [](IShape* a, IShape* b) { return a->z() > b->z(); });
+    for (IShape* candidate : qAsConst(candidates)) {
+        if (candidate->z() < pressedShape->z())
+            return candidate;
+    }
+    return nullptr;
+}
+
+void WhiteboardCanvas::bringToFront(IShape* shape)
+{
+    if (!holds(shape) || !shape->model())
+        return;
+    double top = -std::numeric_limits<double>::max();
+    for (IShape* other : qAsConst(m_shapes)) {
+        if (other != shape && other->model())
+            top = std::max(top, other->model()->creationDate());
+    }
+    if (top == -std::numeric_limits<double>::max() || shape->model()->creationDate() > top)
+        return;
+    shape->setDepth(top + 1);
+    m_engine->reportShapeUpdated(QUuid(shape->id()), shape->properties(), true);
+}
+
+void WhiteboardCanvas::sendToBack(IShape* shape)
+{
+    if (!holds(shape) || !shape->model())
+        return;
+    double bottom = std::numeric_limits<double>::max();
+    for (IShape* other : qAsConst(m_shapes)) {
+        if (other != shape && other->model())
+            bottom = std::min(bottom, other->model()->creationDate());
+    }
+    // Creation dates stay dates: never below the epoch.
+    if (bottom == std::numeric_limits<double>::max() || shape->model()->creationDate() < bottom || bottom < 1)
+        return;
+    shape->setDepth(bottom - 1);
+    m_engine->reportShapeUpdated(QUuid(shape->id()), shape->properties(), true);
+}
+
+// ---- selection, pressed shapes, rubbish bin ---------------------------------------------------
+
+void WhiteboardCanvas::onShapeClicked(IShape* item)
+{
+    if (!item)
+        return;
+    if (m_currentTool)
+        m_currentTool->reset();
+    m_lineColor = item->lineColor();
+    m_brushColor = item->brushColor();
+    m_lineWidth = item->lineWidth();
+    emit lineWidthChanged();
+    emit lineColorChanged();
+    emit brushColorChanged();
+}
+
+void WhiteboardCanvas::onSelectionChanged(GroupedShape* selection)
+{
+    QStringList ids;
+    if (selection) {
+        connect(selection, &IShape::clicked, this, &WhiteboardCanvas::onShapeClicked, Qt::UniqueConnection);
+        connect(selection, &IShape::multipleTrasformed, m_engine, &MoxelAPIImpl::reportShapesTransformed,
+                Qt::UniqueConnection);
+        emit itemCompleted(selection);
+        for (IShape* member : selection->members()) {
+            if (member)
+                ids.append(QString::fromLatin1(member->id()));
+        }
+    }
+    m_engine->reportSelectionUpdated(ids);
+}
+
+void WhiteboardCanvas::cleanSelection()
+{
+    emit removeSelection();
+}
+
+void WhiteboardCanvas::shapeClicked(IShape* shape)
+{
+    if (!shape)
+        return;
+    if (m_currentShape == MoxelTypes::Move || m_currentShape == MoxelTypes::Selection) {
+        auto* move = qobject_cast<MoveTool*>(m_currentTool);
+        if (move && move->isSelectionInProgress())
+            return;
+        if (move)
+            move->shapePressed(shape);
+    }
+    m_pressedShapes.insert(QUuid(shape->id()), false);
+    emit selectionChanged(m_pressedShapes.size());
+    m_flickable = false;
+    emit flickableChanged(shape);
+}
+
+void WhiteboardCanvas::shapeReleased(IShape* shape)
+{
+    if (!shape)
+        return;
+    if (m_currentShape == MoxelTypes::Move || m_currentShape == MoxelTypes::Selection) {
+        if (auto* move = qobject_cast<MoveTool*>(m_currentTool))
+            move->shapeReleased(shape);
+    }
+    m_pressedShapes.remove(QUuid(shape->id()));
+    const bool overBin = std::any_of(m_pressedShapes.cbegin(), m_pressedShapes.cend(), [](bool over) { return over; });
+    if (overBin)
+        emit openRubbishBin();
+    else
+        emit closeRubbishBin();
+    emit selectionChanged(m_pressedShapes.size());
+}
+
+bool WhiteboardCanvas::shapeOverRubbishBin(IShape* shape, const QPointF& point)
+{
+    if (!m_rubbishBin || !shape)
+        return false;
+    const double s = scale() != 0 ? scale() : 1.0;
+    const QSizeF area(std::round(int(m_rubbishBin->width()) / s), std::round(int(m_rubbishBin->height()) / s));
+    const QPointF inBin = m_rubbishBin->mapFromItem(shape, point);
+    if (QRectF(QPointF(0, 0), area).contains(inBin)) {
+        emit openRubbishBin();
+        return true;
+    }
+    emit closeRubbishBin();
+    return false;
+}
+
+void WhiteboardCanvas::onShapeStateChanged()
+{
+    if (auto* shape = qobject_cast<IShape*>(sender()))
+        _shapeStateChanged(shape);
+}
+
+void WhiteboardCanvas::_shapeStateChanged(IShape* shape)
+{
+    if (shape->currentState() == MoxelTypes::Selected)
+        m_selectedShapes.insert(shape);
+    else
+        m_selectedShapes.remove(shape);
+    const bool hasSelected = !m_selectedShapes.isEmpty();
+    if (hasSelected != m_hasSelected) {
+        m_hasSelected = hasSelected;
+        emit hasSelectedChanged();
+    }
+}
+
+// ---- pages ------------------------------------------------------------------------------------
+
+void WhiteboardCanvas::newPage()
+{
+    if (m_currentTool)
+        m_currentTool->reset();
+    auto* page = new WhiteboardPage(this);
+    page->addShapes(m_shapes.values());
+    page->setScale(m_pageScale);
+    page->setPosition(QPointF(0, 0));
+    m_shapes.clear();
+    m_index.clear();
+    m_pages.append(page);
+}
+
+void WhiteboardCanvas::reloadPage()
+{
+    if (m_pages.isEmpty()) {
+        qWarning() << Q_FUNC_INFO << "There are no saved pages";
+        return;
+    }
+    WhiteboardPage* page = m_pages.takeLast();
+    if (!page) {
+        qWarning() << Q_FUNC_INFO << "Saved page is NULL";
+        return;
+    }
+    for (IShape* shape : page->shapes()) {
+        if (!shape) {
+            qWarning() << Q_FUNC_INFO << "Saved shape is NULL";
+            continue;
+        }
+        const QUuid key(shape->id());
+        if (m_shapes.contains(key)) {
+            // The board has this shape again since the page was saved: the board's item stays, and
+            // the page's twin goes instead of lingering on the canvas outside the registry.
+            shape->setParentItem(nullptr);
+            delete shape;
+            continue;
+        }
+        shape->setParentItem(this);
+        shape->markDrawn();
+        m_shapes.insert(key, shape);
+        m_index.insert(shape, key);
+    }
+    page->clearShapes();
+    delete page;
+}
+
+// ---- drawing surfaces, resource monitor, click-through ----------------------------------------
+
+void WhiteboardCanvas::createCanvasSurface(int numSurfaces)
+{
+    for (int i = 0; i < numSurfaces; ++i) {
+        IShape* surface = ShapeFactory::getInstance().createItem(MoxelTypes::Pen, this);
+        if (!surface)
+            break;
+        surface->setPosition(m_visibleAreaPos);
+        surface->setSize(m_visibleAreaSize);
+        surface->setVisible(false);
+        m_canvasSurfaces.append(surface);
+    }
+    emit surfaceReady();
+}
+
+IShape* WhiteboardCanvas::takeCanvasSurface()
+{
+    if (m_canvasSurfaces.isEmpty())
+        return nullptr;
+    IShape* surface = m_canvasSurfaces.takeLast();
+    surface->setVisible(true);
+    return surface;
+}
+
+void WhiteboardCanvas::returnCanvasSurface(IShape* surface)
+{
+    if (!surface)
+        return;
+    surface->setVisible(false);
+    m_canvasSurfaces.append(surface);
+}
+
+void WhiteboardCanvas::clickThrough(bool transparent)
+{
+    if (transparent) {
+        QQuickWindow* target = window();
+        if (!target || m_clickThrough)
+            return;
+        m_savedWindowFlags = target->flags();
+        m_clickThroughWindow = target;
+        target->setFlags(m_savedWindowFlags | Qt::WindowTransparentForInput);
+        m_clickThrough = true;
+        return;
+    }
+    if (!m_clickThrough)
+        return;
+    if (m_clickThroughWindow)
+        m_clickThroughWindow->setFlags(m_savedWindowFlags);
+    m_clickThroughWindow = nullptr;
+    m_clickThrough = false;
+}
+
+void WhiteboardCanvas::onParentChanged()
+{
+    if (!window() || m_palmTouchLogged)
+        return;
+    m_palmTouchLogged = true;
+    LOG_INFO << "Palm touch stays with the window system here: the touch window type is not set";
+}
+
+// ---- engine listeners and the live-command codec ----------------------------------------------
+
+void WhiteboardCanvas::setApiListener(MoxelAPIListener* listener)
+{
+    if (!listener)
+        return;
+    connect(m_engine, &MoxelAPIImpl::shapeCreated, listener, &MoxelAPIListener::onShapeCreated);
+    connect(m_engine, &MoxelAPIImpl::shapeUpdated, listener, &MoxelAPIListener::onShapeUpdated);
+    connect(m_engine, &MoxelAPIImpl::shapeRemoved, listener, &MoxelAPIListener::onShapeRemoved);
+    connect(m_engine, &MoxelAPIImpl::multipleShapesRemoved, listener, &MoxelAPIListener::onMultipleShapesRemoved);
+    connect(m_engine, &MoxelAPIImpl::shapeTransformed, listener, &MoxelAPIListener::onShapeTransformed);
+    connect(m_engine, &MoxelAPIImpl::multipleShapesTransformed, listener,
+            &MoxelAPIListener::onMultipleShapesTransformed);
+    connect(m_engine, &MoxelAPIImpl::shapeResized, listener, &MoxelAPIListener::onShapeResized);
+    connect(m_engine, &MoxelAPIImpl::selectionUpdated, listener, &MoxelAPIListener::onSelectionUpdated);
+    connect(m_engine, &MoxelAPIImpl::cleared, listener, &MoxelAPIListener::onCleared);
+    connect(m_engine, &MoxelAPIImpl::backgroundChanged, listener, &MoxelAPIListener::onBackgroundChanged);
+    connect(m_engine, &MoxelAPIImpl::textShapeChanged, listener, &MoxelAPIListener::onTextShapeChanged);
+    connect(m_engine, &MoxelAPIImpl::lockUndoRedo, listener, &MoxelAPIListener::onLockUndoRedo);
+    connect(m_engine, &MoxelAPIImpl::unlockUndoRedo, listener, &MoxelAPIListener::onUnlockUndoRedo);
+}
+
+void WhiteboardCanvas::removeApiListener(QObject* listener)
+{
+    if (listener)
+        disconnect(m_engine, nullptr, listener, nullptr);
+}
+
+void WhiteboardCanvas::setRealTimeListener(QObject* listener)
+{
+    if (m_realTimeListener) {
+        if (m_currentTool)
+            disconnect(m_currentTool, nullptr, m_realTimeListener, nullptr);
+        for (const RemoteDrawing& drawing : qAsConst(m_remoteTools)) {
+            if (drawing.tool)
+                disconnect(drawing.tool, nullptr, m_realTimeListener, nullptr);
+        }
+    }
+    m_realTimeListener = listener;
+    if (m_currentTool) {
+        _connectTool(m_currentTool);
+        _connectToRealTimeListener(m_currentTool);
+    }
+}
+
+// ---- remote drawings --------------------------------------------------------------------------
+
+void WhiteboardCanvas::_forgetRemoteTool(const QString& id)
+{
+    auto found = m_remoteTools.find(id);
+    if (found == m_remoteTools.end())
+        return;
+    if (found->tool)
+        disconnect(found->tool, &QObject::destroyed, this, nullptr);
+    m_remoteTools.erase(found);
+}
+
+bool WhiteboardCanvas::startDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position,
+                                    const QColor& lineColor, int lineWidth, const QColor& brushColor,
+                                    const QString& origin)
+{
+    if (m_remoteTools.contains(id)) {
+        LOG_WARN << id << " already exist on RT";
+        return false;
+    }
+    const QUuid key(id);
+    if (key.isNull()) {
+        LOG_WARN << "A live drawing without a valid id is ignored:" << id.left(64);
+        return false;
+    }
+    if (m_shapes.contains(key))
+        return false;
+    const auto open = std::count_if(m_remoteTools.cbegin(), m_remoteTools.cend(),
+                                    [&origin](const RemoteDrawing& drawing) { return drawing.origin == origin; });
+    if (open >= maxRemoteDrawingsPerPeer) {
+        LOG_WARN << "Live drawing" << id << "refused:" << open << "drawings of" << origin << "are open already";
+        return false;
+    }
+    IShape* item = ShapeFactory::getInstance().createItem(type, this);
+    if (!item)
+        return false;
+    // Text boxes and post-it notes get the text tools with the text editor; the drawing tool
+    // replays every other shape.
+    auto* tool = new DrawingTool(this);
+    item->setId(key.toByteArray());
+    item->setCreateByUser(false);
+    item->smoothing(m_smoothFactor, m_smoothStretchSize, m_smoothBackwardMatch);
+    item->setLineColor(lineColor);
+    item->setLineWidth(lineWidth);
+    item->setBrushColor(brushColor);
+    if (type == MoxelTypes::Highlight)
+        item->setAlphaLevel(100);
+    tool->newShape(item, position);
+    m_remoteTools.insert(id, { tool, origin });
+    connect(tool, &QObject::destroyed, this, [this, id, tool] {
+        auto found = m_remoteTools.find(id);
+        if (found != m_remoteTools.end() && (!found->tool || found->tool == tool))
+            m_remoteTools.erase(found);
+    });
+    return true;
+}
+
+void WhiteboardCanvas::updateDrawing(const QString& id, MoxelTypes::ShapeType, const QPointF& position)
+{
+    const auto found = m_remoteTools.constFind(id);
+    if (found != m_remoteTools.constEnd() && found->tool)
+        found->tool->update(position);
+}
+
+void WhiteboardCanvas::endDrawing(const QString& id, MoxelTypes::ShapeType, const QPointF& position, bool notify)
+{
+    const auto found = m_remoteTools.constFind(id);
+    if (found == m_remoteTools.constEnd())
+        return;
+    QPointer<WhiteboardTool> tool = found->tool;
+    _forgetRemoteTool(id);
+    // The tool releases itself once its shape has finished.
+    if (tool)
+        tool->endShape(position, notify);
+}
+
+void WhiteboardCanvas::resetDrawing(const QString& id, MoxelTypes::ShapeType)
+{
+    const auto found = m_remoteTools.constFind(id);
+    if (found == m_remoteTools.constEnd())
+        return;
+    QPointer<WhiteboardTool> tool = found->tool;
+    _forgetRemoteTool(id);
+    if (tool) {
+        tool->reset();
+        tool->deleteLater();
+    }
+}
+
+void WhiteboardCanvas::endRemoteDrawings()
+{
+    const QList<QString> ids = m_remoteTools.keys();
+    for (const QString& id : ids) {
+        auto found = m_remoteTools.constFind(id);
+        if (found == m_remoteTools.constEnd())
+            continue;
+        QPointer<WhiteboardTool> tool = found->tool;
+        _forgetRemoteTool(id);
+        if (tool)
+            tool->endShape(QPointF(), true);
+    }
+}

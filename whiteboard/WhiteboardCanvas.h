@@ -1,0 +1,355 @@
+#pragma once
+
+#include "whiteboard/canvas/ShapeIndex.h"
+#include "whiteboard/shapes/MoxelTypes.h"
+
+#include <QColor>
+#include <QHash>
+#include <QMap>
+#include <QMutex>
+#include <QPointer>
+#include <QQuickItem>
+#include <QSet>
+#include <QSizeF>
+#include <QThread>
+#include <QUuid>
+#include <QVector>
+
+class GroupedShape;
+class IShape;
+class MoxelAPIImpl;
+class MoxelAPIListener;
+class NetworkAccessManager;
+class QTimer;
+class ResourcesMonitor;
+class Settings;
+class ShapeModel;
+class WhiteboardPage;
+class WhiteboardTool;
+class EraseTool;
+
+// The drawing surface of one open board: owns the board's shape items (keyed by their id), the
+// current tool and the pen's eraser, the drawing settings the toolbars show, the selection state,
+// the stack of saved pages, the pooled drawing surfaces and the engine object (MoxelAPIImpl)
+// through which every change of the board is reported to its listeners. GUI thread only.
+//
+// Input: mouse, touch and the pen's eraser reach the current tool with a touch point number (the
+// mouse and the eraser 0, fingers a small number of their own, 255 none). Shape items are children
+// of the canvas; they leave it with deleteLater.
+class WhiteboardCanvas : public QQuickItem
+{
+    Q_OBJECT
+    Q_PROPERTY(MoxelTypes::ShapeType currentShape READ currentShape WRITE setCurrentShape NOTIFY currentShapeChanged)
+    Q_PROPERTY(double smoothFactor READ smoothFactor WRITE setSmoothFactor NOTIFY smoothFactorChanged)
+    Q_PROPERTY(QColor lineColor READ lineColor WRITE setLineColor NOTIFY lineColorChanged)
+    Q_PROPERTY(int lineWidth READ lineWidth WRITE setLineWidth NOTIFY lineWidthChanged)
+    Q_PROPERTY(QColor brushColor READ brushColor WRITE setBrushColor NOTIFY brushColorChanged)
+    Q_PROPERTY(bool blurContour READ blurContour WRITE setBlurContour NOTIFY blurContourChanged)
+    Q_PROPERTY(QString dumpFolder READ dumpFolder WRITE setDumpFolder NOTIFY dumpFolderChanged)
+    Q_PROPERTY(bool transparent READ transparent WRITE setTransparent NOTIFY transparentChanged)
+    Q_PROPERTY(IShape* item READ item NOTIFY itemCompleted)
+    Q_PROPERTY(int minThickness READ minThickness NOTIFY minThicknessChanged)
+    Q_PROPERTY(int maxThickness READ maxThickness NOTIFY maxThicknessChanged)
+    Q_PROPERTY(bool flickable READ flickable NOTIFY flickableChanged)
+    Q_PROPERTY(QSizeF visibleAreaSize READ visibleAreaSize WRITE setVisibleAreaSize NOTIFY visibleAreaChanged)
+    Q_PROPERTY(QPointF visibleAreaPos READ visibleAreaPos WRITE setVisibleAreaPos NOTIFY visibleAreaChanged)
+    Q_PROPERTY(bool textEditorActive READ textEditorActive WRITE setTextEditorActive NOTIFY textEditorActiveChanged)
+    Q_PROPERTY(bool touchMode READ touchMode WRITE setTouchMode NOTIFY touchModeChanged)
+    Q_PROPERTY(bool touchActions READ touchActions WRITE setTouchActions NOTIFY touchActionsChanged)
+    Q_PROPERTY(bool eraserMode READ eraserMode WRITE setEraserMode NOTIFY eraserModeChanged)
+    Q_PROPERTY(bool hasSelected READ hasSelected NOTIFY hasSelectedChanged)
+    Q_PROPERTY(bool undoEnabled READ undoEnabled WRITE setUndoEnabled NOTIFY undoEnabledChanged)
+    Q_PROPERTY(bool redoEnabled READ redoEnabled WRITE setRedoEnabled NOTIFY redoEnabledChanged)
+    Q_PROPERTY(bool actionInProgress READ actionInProgress WRITE setActionInProgress NOTIFY actionInProgressChanged)
+    Q_PROPERTY(bool selecting READ selecting NOTIFY selectingChanged)
+    Q_PROPERTY(bool showResourceMonitor READ showResourceMonitor WRITE setShowResourceMonitor NOTIFY showResourceMonitorChanged)
+
+public:
+    static constexpr int longPressInterval = 800;
+    static constexpr double longPressTolerance = 3.0;
+    // Remote drawings one hub may have open at once on a board: ten fingers each of a few hubs
+    // sharing one channel fit; a peer that opens more is refused until some end.
+    static constexpr int maxRemoteDrawingsPerPeer = 32;
+
+    explicit WhiteboardCanvas(QQuickItem* parent = nullptr);
+    ~WhiteboardCanvas() override;
+
+    // Settings and drawing style.
+    MoxelTypes::ShapeType currentShape() const { return m_currentShape; }
+    Q_INVOKABLE void setCurrentShape(MoxelTypes::ShapeType type);
+    double smoothFactor() const { return m_smoothFactor; }
+    Q_INVOKABLE void setSmoothFactor(double factor);
+    int smoothStretchSize() const { return m_smoothStretchSize; }
+    Q_INVOKABLE void setSmoothStretchSize(int size) { m_smoothStretchSize = size; }
+    int smoothBackwardMatch() const { return m_smoothBackwardMatch; }
+    Q_INVOKABLE void setSmoothBackwardMatch(int match) { m_smoothBackwardMatch = match; }
+    int lineWidth() const { return m_lineWidth; }
+    Q_INVOKABLE void setLineWidth(int width);
+    Q_INVOKABLE QColor lineColor() const { return m_lineColor; }
+    Q_INVOKABLE void setLineColor(const QColor& color);
+    Q_INVOKABLE QColor brushColor() const { return m_brushColor; }
+    Q_INVOKABLE void setBrushColor(const QColor& color);
+    bool blurContour() const { return m_blurContour; }
+    void setBlurContour(bool blur);
+    QString dumpFolder() const;
+    void setDumpFolder(const QString& path);
+    bool transparent() const { return m_transparent; }
+    void setTransparent(bool transparent);
+    QColor backgroundColor() const { return m_backgroundColor; }
+    IShape* item() const;
+    int minThickness() const { return 2; }
+    int maxThickness() const { return 18; }
+    bool flickable() const { return m_flickable; }
+    QSizeF visibleAreaSize() const { return m_visibleAreaSize; }
+    void setVisibleAreaSize(const QSizeF& size);
+    QPointF visibleAreaPos() const { return m_visibleAreaPos; }
+    void setVisibleAreaPos(const QPointF& pos);
+    bool textEditorActive() const { return m_textEditorActive; }
+    void setTextEditorActive(bool active);
+    bool touchMode() const { return m_touchMode; }
+    bool touchActions() const { return m_touchActions; }
+    bool eraserMode() const { return m_eraserMode; }
+    bool hasSelected() const { return m_hasSelected; }
+    Q_INVOKABLE bool undoEnabled() const { return m_undoEnabled; }
+    void setUndoEnabled(bool enabled);
+    Q_INVOKABLE bool redoEnabled() const { return m_redoEnabled; }
+    void setRedoEnabled(bool enabled);
+    bool actionInProgress() const;
+    void setActionInProgress(bool inProgress);
+    Q_INVOKABLE bool selecting() const { return m_selecting; }
+    void setSelecting(bool selecting);
+    bool showResourceMonitor() const { return m_showResourceMonitor; }
+    void setShowResourceMonitor(bool show);
+    quint16 fingers() const { return m_fingers; }
+    void setFingers(quint16 fingers) { m_fingers = fingers; }
+    double pageScale() const { return m_pageScale; }
+
+    // Tools and input.
+    Q_INVOKABLE bool isToolSelected() const { return m_currentShape != MoxelTypes::None; }
+    Q_INVOKABLE bool currentSelectionInProgress() const;
+    Q_INVOKABLE void clearCurrentDrawing();
+    WhiteboardTool* currentTool() const { return m_currentTool; }
+    EraseTool* eraserTool() const { return m_eraserTool; }
+    QTimer* longPressTimer() const { return m_longPressTimer; }
+    QPointF longPressOrigin() const { return m_longPressOrigin; }
+
+    // The registry.
+    Q_INVOKABLE void addShape(IShape* shape, bool notify = true);
+    Q_INVOKABLE void deleteItem(IShape* shape, bool notify = true);
+    Q_INVOKABLE void clean(bool notify = true);
+    Q_INVOKABLE void cleanSelection();
+    Q_INVOKABLE IShape* getShape(const QString& id) const { return getShape(QUuid(id)); }
+    IShape* getShape(const QUuid& id) const { return m_shapes.value(id, nullptr); }
+    Q_INVOKABLE int getShapesNumber() const { return m_shapes.size(); }
+    const QMap<QUuid, IShape*>& shapes() const { return m_shapes; }
+    // Whether shape is the item the registry lists under its id.
+    bool holds(const IShape* shape) const;
+    void addShapeFromModel(ShapeModel* model, bool notify, bool visible);
+    void deleteItemById(const QByteArray& externalId);
+    void deleteItemByUuid(const QUuid& id, bool notify);
+    void removeShapes(const QList<IShape*>& shapes, bool notify);
+    void removeAllShapes();
+    void replaceShape(const QUuid& id, IShape* newItem);
+    IShape* findShape(const QByteArray& id) const;
+    IShape* findShapeByExternalId(const QByteArray& externalId) const;
+    ShapeModel* getShapeModel(const QUuid& id) const;
+    void showAllShapes();
+    QList<IShape*> shapesInRect(const QRectF& rect, bool excludeMedia) const;
+    void selectInRect(const QRectF& rect, bool excludeMedia);
+    void eraseInRect(const QRectF& rect);
+    QRectF shapesBoundingRect(const QStringList& ids) const;
+    QSizeF defaultMediaSize(double width, double height) const;
+    Q_INVOKABLE IShape* nextShapeInDepth(IShape* pressedShape, const QPointF& relativePos) const;
+    // Depth: the shape goes above (below) every other shape of the board. Its stacking order is
+    // its creation date, which is stored with it: reported as a property update.
+    Q_INVOKABLE void bringToFront(IShape* shape);
+    Q_INVOKABLE void sendToBack(IShape* shape);
+
+    // Selection, pressed shapes, rubbish bin.
+    Q_INVOKABLE void shapeClicked(IShape* shape);
+    Q_INVOKABLE void shapeReleased(IShape* shape);
+    Q_INVOKABLE QQuickItem* rubbishBin() const { return m_rubbishBin; }
+    Q_INVOKABLE void setRubbishBin(QQuickItem* rubbishBin) { m_rubbishBin = rubbishBin; }
+    Q_INVOKABLE bool shapeOverRubbishBin(IShape* shape, const QPointF& point);
+    const QSet<IShape*>& selectedShapes() const { return m_selectedShapes; }
+    int pressedShapesCount() const { return m_pressedShapes.size(); }
+
+    // Pages.
+    Q_INVOKABLE void newPage();
+    Q_INVOKABLE void reloadPage();
+    int pageCount() const { return m_pages.size(); }
+    WhiteboardPage* lastPage() const { return m_pages.isEmpty() ? nullptr : m_pages.last(); }
+
+    // Drawing surfaces, click-through.
+    Q_INVOKABLE void createCanvasSurface(int numSurfaces = 0);
+    Q_INVOKABLE void standUpSurface() {}
+    Q_INVOKABLE void setSurfaceReady() {}
+    IShape* takeCanvasSurface();
+    void returnCanvasSurface(IShape* surface);
+    int pooledSurfaces() const { return m_canvasSurfaces.size(); }
+    // Lets pointer input pass through the canvas's window to what lies below, and back.
+    Q_INVOKABLE void clickThrough(bool transparent);
+    bool isClickThrough() const { return m_clickThrough; }
+
+    // The engine and its listeners.
+    MoxelAPIImpl* engine() const { return m_engine; }
+    void setApiListener(MoxelAPIListener* listener);
+    void removeApiListener(QObject* listener);
+    // The board's live-command codec (a MoxelAPIRealTimeListener): the tools' live drawing goes
+    // to its onShapeStart, onShapeUpdated, onShapeEnded and onShapeReset slots, and a deletion
+    // made here sends its sendUnlock and sendDelete. Null detaches it.
+    void setRealTimeListener(QObject* listener);
+    QObject* realTimeListener() const { return m_realTimeListener; }
+    void setLoading(bool loading) { m_loading = loading; }
+    bool isLoading() const { return m_loading; }
+
+    // Shapes other hubs draw live, one remote tool each, keyed by the shape's id. origin names the
+    // hub when the channel knows it; at most maxRemoteDrawingsPerPeer are open per origin.
+    bool startDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position, const QColor& lineColor,
+                      int lineWidth, const QColor& brushColor, const QString& origin = QString());
+    void updateDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position);
+    void endDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position, bool notify = false);
+    void resetDrawing(const QString& id, MoxelTypes::ShapeType type);
+    void endRemoteDrawings();
+    int remoteDrawingCount() const { return m_remoteTools.size(); }
+
+public slots:
+    void onShapeClicked(IShape* item);
+    void onSelectionChanged(GroupedShape* selection);
+    void onLongPressed();
+    void onShapeStateChanged();
+    void onParentChanged();
+    void onActionStarted();
+    void onActionEnded();
+    void setTouchMode(bool touchMode);
+    void setTouchActions(bool touchActions);
+    void setEraserMode(bool eraserMode);
+
+signals:
+    void showResourceMonitorChanged();
+    void itemCompleted(IShape* shape);
+    void screenCaptured(QString filePath, bool done);
+    void smoothFactorChanged();
+    void lineColorChanged();
+    void brushColorChanged();
+    void lineWidthChanged();
+    void currentShapeChanged();
+    void currentTransformChanged();
+    void blurContourChanged();
+    void dumpFolderChanged();
+    void transparentChanged();
+    void removeSelection();
+    void maxThicknessChanged();
+    void minThicknessChanged();
+    void flickableChanged(IShape* clickedShape);
+    void longPressStarted(QPointF longPressPoint);
+    void captureFinished();
+    void visibleAreaChanged();
+    void pressEvent(QPoint pos);
+    void releaseEvent(QPoint pos);
+    void selectionChanged(int count);
+    void openRubbishBin();
+    void closeRubbishBin();
+    void textEditorActiveChanged();
+    void touchModeChanged();
+    void touchActionsChanged();
+    void eraserModeChanged();
+    void hasSelectedChanged();
+    void surfaceReady();
+    void surfaceTimerFired();
+    void exportToPDFCompleted(QString filePath);
+    void exportToPDFFailed();
+    void exportToPDFCanceled();
+    void loadImageFinished(QByteArray id);
+    void touchEventMeasure(double eps);
+    void cpuUsage(double percent);
+    void cpuProcessUsage(double percent);
+    void memoryProcessUsage(int usage);
+    void memoryWarning(bool warning);
+    void undoEnabledChanged();
+    void redoEnabledChanged();
+    void exportedAsImage(QString filePath, QString identifier);
+    void actionInProgressChanged();
+    void selectingChanged();
+
+protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void touchEvent(QTouchEvent* event) override;
+    QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override;
+
+private:
+    WhiteboardTool* _createTool(MoxelTypes::ShapeType type);
+    void _connectTool(WhiteboardTool* tool);
+    void _connectToRealTimeListener(WhiteboardTool* tool);
+    void _switchTouchModeOn();
+    // Takes the item off the registry: connections to the canvas cut, hidden, deleted later.
+    void _release(IShape* shape);
+    void _sendUnlockAndDelete(const QByteArray& id);
+    void _forgetRemoteTool(const QString& id);
+    // A small number for a Qt touch point id, kept from its press to its release, so that ids
+    // beyond 8 bits neither wrap onto another finger nor onto "no touch point".
+    quint8 _touchSlot(int touchPointId, Qt::TouchPointState state);
+    bool _isMoveToolCurrent() const;
+    void _shapeStateChanged(IShape* shape);
+    void _readSettings();
+
+    QThread m_screenshotThread;
+    MoxelTypes::ShapeType m_currentShape = MoxelTypes::Pen;
+    WhiteboardTool* m_currentTool = nullptr;
+    EraseTool* m_eraserTool = nullptr;
+    QMap<QUuid, IShape*> m_shapes;
+    mutable ShapeIndex m_index;
+    double m_smoothFactor = 0.9;
+    int m_smoothStretchSize = 10;
+    int m_smoothBackwardMatch = 2;
+    QColor m_lineColor = Qt::black;
+    int m_lineWidth = 6;
+    QColor m_brushColor = Qt::transparent;
+    bool m_blurContour = false;
+    Settings* m_settings = nullptr;
+    bool m_transparent = false;
+    QColor m_backgroundColor = Qt::white;
+    double m_pageScale = double(0.1f);
+    QVector<WhiteboardPage*> m_pages;
+    MoxelAPIImpl* m_engine = nullptr;
+    bool m_flickable = true;
+    QSizeF m_visibleAreaSize;
+    QPointF m_visibleAreaPos;
+    QTimer* m_longPressTimer = nullptr;
+    QPointF m_longPressOrigin;
+    QMap<QUuid, bool> m_pressedShapes;
+    QPointer<QQuickItem> m_rubbishBin;
+    ResourcesMonitor* m_resourceMonitor = nullptr;
+    bool m_showResourceMonitor = false;
+    bool m_textEditorActive = false;
+    QVector<IShape*> m_canvasSurfaces;
+    QPointer<QObject> m_realTimeListener;
+    NetworkAccessManager* m_networkAccessManager = nullptr;
+    bool m_hasSelected = false;
+    QSet<IShape*> m_selectedShapes;
+    bool m_touchMode = true;
+    bool m_touchActions = true;
+    bool m_eraserMode = false;
+    quint16 m_fingers = 10;
+    bool m_undoEnabled = false;
+    bool m_redoEnabled = false;
+    bool m_selecting = false;
+    struct RemoteDrawing
+    {
+        QPointer<WhiteboardTool> tool;
+        QString origin;
+    };
+    QHash<QString, RemoteDrawing> m_remoteTools;
+    int m_actionCounter = 0;
+    bool m_loading = false;
+    QMutex m_mutex;
+    // Click-through: whether it is on, and the window flags it found on the way in.
+    bool m_clickThrough = false;
+    Qt::WindowFlags m_savedWindowFlags;
+    QPointer<QWindow> m_clickThroughWindow;
+    bool m_palmTouchLogged = false;
+    QHash<int, quint8> m_touchSlots;
+};

@@ -1,0 +1,216 @@
+#include "whiteboard/tools/DrawingTool.h"
+
+#include "app/Logging.h"
+#include "whiteboard/ShapeFactory.h"
+#include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/items/IShape.h"
+#include "whiteboard/shapes/ShapeModel.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int highlightAlpha = 100;
+
+bool isStroke(MoxelTypes::ShapeType type)
+{
+    return type == MoxelTypes::Pen || type == MoxelTypes::Highlight;
+}
+
+void applyCanvasStyle(IShape* item, const WhiteboardCanvas* canvas, MoxelTypes::ShapeType type)
+{
+    item->smoothing(canvas->smoothFactor(), canvas->smoothStretchSize(), canvas->smoothBackwardMatch());
+    item->setBlurContour(canvas->blurContour());
+    item->setLineColor(canvas->lineColor());
+    item->setLineWidth(canvas->lineWidth());
+    item->setBrushColor(canvas->brushColor());
+    if (type == MoxelTypes::Highlight)
+        item->setAlphaLevel(highlightAlpha);
+}
+
+// Runs handler once, when item has finished (inside its shapeEnded emission). The connection
+// lives on the canvas, so a shape still finishing when its tool has gone is still handled.
+template <typename Handler>
+void whenFinished(IShape* item, WhiteboardCanvas* canvas, Handler handler)
+{
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(item, &IShape::shapeEnded, canvas, [connection, handler]() mutable {
+        QObject::disconnect(*connection);
+        handler();
+    }, Qt::DirectConnection);
+}
+
+} // namespace
+
+void DrawingTool::pressEvent(const QPointF& position, quint8 touchId)
+{
+    if (m_shapesInProgress.contains(touchId)) {
+        LOG_WARN << touchId << "already in use";
+        return;
+    }
+    if (m_shapesInProgress.size() >= int(m_canvas->fingers()))
+        return;
+    const MoxelTypes::ShapeType type = m_canvas->currentShape();
+    IShape* item = ShapeFactory::getInstance().createItem(type, m_canvas);
+    if (!item)
+        return;
+    countGesture();
+    item->setPosition(m_canvas->visibleAreaPos());
+    if (isStroke(type)) {
+        if (IShape* surface = m_canvas->takeCanvasSurface()) {
+            surface->setPosition(m_canvas->visibleAreaPos());
+            surface->setDepth(item->model() ? item->model()->creationDate() : item->z());
+            applyCanvasStyle(surface, m_canvas, type);
+            item->attachPenSurface(surface);
+            item->setVisible(false);
+        } else {
+            item->setPosition(position);
+            item->setSize(QSizeF(1, 1));
+        }
+    } else {
+        item->setSize(m_canvas->visibleAreaSize());
+    }
+    applyCanvasStyle(item, m_canvas, type);
+    // The start point and the current point.
+    item->addPoint(position);
+    item->addPoint(position);
+    m_shapesInProgress.insert(touchId, item);
+    emit shapeStart(item, position);
+}
+
+void DrawingTool::moveEvent(const QPointF& position, quint8 touchId)
+{
+    const auto found = m_shapesInProgress.constFind(touchId);
+    if (found == m_shapesInProgress.constEnd() || !found.value())
+        return;
+    IShape* item = found.value();
+    item->addPoint(position);
+    emit shapeUpdate(item->id(), item->type(), position);
+}
+
+void DrawingTool::releaseEvent(const QPointF& position, quint8 touchId)
+{
+    const auto found = m_shapesInProgress.find(touchId);
+    if (found == m_shapesInProgress.end()) {
+        WhiteboardTool::releaseEvent(position, touchId);
+        return;
+    }
+    IShape* item = found.value();
+    m_shapesInProgress.erase(found);
+    if (!item) {
+        WhiteboardTool::releaseEvent(position, touchId);
+        return;
+    }
+    QPointer<DrawingTool> tool(this);
+    QPointer<IShape> finished(item);
+    whenFinished(item, m_canvas, [tool, finished, canvas = m_canvas, position] {
+        if (!finished)
+            return;
+        if (tool) {
+            tool->_finishLocal(finished, position);
+            return;
+        }
+        // The tool went while a pen stroke was finishing: the stroke is still kept.
+        if (IShape* surface = finished->takePenSurface()) {
+            finished->setVisible(true);
+            canvas->returnCanvasSurface(surface);
+        }
+        finished->setCurrentState(MoxelTypes::Drawed);
+        if (finished->isValid())
+            canvas->addShape(finished, true);
+        else
+            finished->deleteLater();
+    });
+    item->endShape();
+}
+
+void DrawingTool::_finishLocal(IShape* item, const QPointF& position)
+{
+    if (IShape* surface = item->takePenSurface()) {
+        surface->update();
+        item->setVisible(true);
+        m_canvas->returnCanvasSurface(surface);
+    }
+    item->setCurrentState(MoxelTypes::Drawed);
+    if (item->isValid()) {
+        m_canvas->addShape(item, true);
+        emit shapeEnd(item->id(), item->type(), position);
+    } else {
+        LOG_WARN << "Shape with id" << item->id() << " is not valid";
+        // Inside the item's own signal: it goes once the emission is over.
+        item->setVisible(false);
+        item->deleteLater();
+    }
+    WhiteboardTool::releaseEvent(position, 0);
+}
+
+void DrawingTool::newShape(IShape* item, const QPointF& position)
+{
+    if (!item)
+        return;
+    m_remoteShape = item;
+    item->setPosition(position - QPointF(500, 500));
+    item->setSize(QSizeF(1000, 1000));
+    item->addPoint(position);
+    item->addPoint(position);
+}
+
+void DrawingTool::update(const QPointF& position)
+{
+    if (m_remoteShape)
+        m_remoteShape->addPoint(position);
+}
+
+void DrawingTool::endShape(const QPointF&, bool notify)
+{
+    if (!m_remoteShape) {
+        deleteLater();
+        return;
+    }
+    IShape* item = m_remoteShape;
+    // Forgotten first: a two-point item finishes inside its endShape below.
+    m_remoteShape = nullptr;
+    QPointer<DrawingTool> tool(this);
+    QPointer<IShape> finished(item);
+    whenFinished(item, m_canvas, [tool, finished, canvas = m_canvas, notify] {
+        if (finished) {
+            finished->setCurrentState(MoxelTypes::Drawed);
+            if (finished->isValid()) {
+                canvas->addShape(finished, notify);
+            } else {
+                LOG_WARN << "Shape with id" << finished->id() << " is not valid";
+                finished->setVisible(false);
+                finished->deleteLater();
+            }
+        }
+        if (tool) {
+            emit tool->remoteShapeFinished();
+            tool->deleteLater();
+        }
+    });
+    item->endShape();
+}
+
+void DrawingTool::reset()
+{
+    for (auto it = m_shapesInProgress.begin(); it != m_shapesInProgress.end(); ++it) {
+        IShape* item = it.value();
+        if (!item)
+            continue;
+        if (IShape* surface = item->takePenSurface()) {
+            surface->reset();
+            m_canvas->returnCanvasSurface(surface);
+        }
+        emit shapeReset(item->id(), item->type());
+        item->setVisible(false);
+        item->deleteLater();
+        WhiteboardTool::releaseEvent(QPointF(), it.key());
+    }
+    m_shapesInProgress.clear();
+    if (m_remoteShape) {
+        m_remoteShape->setVisible(false);
+        m_remoteShape->deleteLater();
+        m_remoteShape = nullptr;
+    }
+    WhiteboardTool::reset();
+}

@@ -1,0 +1,241 @@
+#include "whiteboard/tools/MoveTool.h"
+
+#include "app/Logging.h"
+#include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/items/GroupedShape.h"
+#include "whiteboard/shapes/ShapeModel.h"
+
+#include <cmath>
+
+MoveTool::MoveTool(WhiteboardCanvas* canvas)
+    : WhiteboardTool(canvas)
+{
+    connect(canvas, &WhiteboardCanvas::lineColorChanged, this, &MoveTool::onLineColorChanged);
+    connect(canvas, &WhiteboardCanvas::brushColorChanged, this, &MoveTool::onBrushColorChanged);
+    connect(canvas, &WhiteboardCanvas::lineWidthChanged, this, &MoveTool::onLineWidthChanged);
+    connect(canvas, &WhiteboardCanvas::removeSelection, this, &MoveTool::onRemoveSelection);
+    connect(this, &MoveTool::selectionChanged, canvas, &WhiteboardCanvas::onSelectionChanged);
+}
+
+MoveTool::~MoveTool()
+{
+    disconnect(m_canvas, nullptr, this, nullptr);
+    if (m_group) {
+        for (IShape* member : m_group->members())
+            m_group->removeMember(member, true);
+        m_group->setCurrentState(MoxelTypes::Drawed);
+        m_group->setVisible(false);
+        m_group->deleteLater();
+        m_group = nullptr;
+    }
+    if (m_single) {
+        m_single->setCurrentState(MoxelTypes::Drawed);
+        m_single = nullptr;
+    }
+    emit selectionChanged(nullptr);
+}
+
+QRectF MoveTool::bandRect() const
+{
+    if (!m_group)
+        return QRectF();
+    return QRectF(m_group->position(), QSizeF(int(m_group->width()), int(m_group->height())));
+}
+
+void MoveTool::pressEvent(const QPointF& position, quint8 touchId)
+{
+    if (m_trackedId != noTouch || (m_group && m_group->currentState() == MoxelTypes::Selected))
+        return;
+    m_canvas->setSelecting(true);
+    if (!m_group && !m_single)
+        countGesture();
+    clearSelection();
+    m_group = new GroupedShape(m_canvas);
+    m_group->createDefaultModel();
+    m_group->addPoint(position);
+    m_trackedId = touchId;
+}
+
+void MoveTool::moveEvent(const QPointF& position, quint8 touchId)
+{
+    if (touchId != m_trackedId || !m_group)
+        return;
+    m_group->addPoint(position);
+    m_canvas->selectInRect(bandRect(), false);
+}
+
+void MoveTool::releaseEvent(const QPointF& position, quint8 touchId)
+{
+    if (touchId != m_trackedId)
+        return;
+    if (m_group) {
+        m_group->addPoint(position);
+        m_group->setCurrentState(MoxelTypes::Drawed);
+        const QList<IShape*> hit = m_canvas->shapesInRect(bandRect(), false);
+        if (hit.size() == 1) {
+            m_single = hit.first();
+        } else if (hit.size() > 1) {
+            const QRectF bounds = rotatedBoundingRect(hit);
+            m_group->setPosition(bounds.topLeft());
+            m_group->setSize(bounds.size());
+            for (IShape* shape : hit)
+                m_group->addMember(shape);
+        }
+        if (m_group->isEmpty()) {
+            LOG_INFO << "DELETING CURRENT SELECTION";
+            m_group->setVisible(false);
+            m_group->deleteLater();
+            m_group = nullptr;
+        }
+    }
+    m_trackedId = noTouch;
+    emit selectionChanged(m_group);
+    m_canvas->setSelecting(false);
+    if (!m_group && !m_single)
+        uncountGesture();
+}
+
+void MoveTool::clearSelection()
+{
+    if (m_trackedId != noTouch)
+        return;
+    if (m_group) {
+        GroupedShape* group = m_group;
+        m_group = nullptr;
+        for (IShape* member : group->members())
+            group->removeMember(member, true);
+        delete group;
+    }
+    if (m_single) {
+        m_single->setCurrentState(MoxelTypes::Drawed);
+        m_single = nullptr;
+    }
+    m_trackedId = noTouch;
+    emit selectionChanged(nullptr);
+}
+
+void MoveTool::reset()
+{
+    if (m_trackedId != noTouch || (m_group && m_group->currentState() == MoxelTypes::Selected))
+        return;
+    clearSelection();
+    WhiteboardTool::reset();
+}
+
+bool MoveTool::isSelectionInProgress() const
+{
+    return m_group && m_trackedId != noTouch;
+}
+
+void MoveTool::shapePressed(IShape* shape)
+{
+    if (shape && shape == m_single && m_trackedId == noTouch)
+        m_trackedId = 0;
+}
+
+void MoveTool::shapeReleased(IShape* shape)
+{
+    if (shape && shape == m_single && m_trackedId == 0) {
+        m_trackedId = noTouch;
+        uncountGesture();
+    }
+}
+
+void MoveTool::fitGroup(const QRectF& bounds)
+{
+    if (!m_group)
+        return;
+    const QPointF before = m_group->position();
+    m_group->setPosition(bounds.topLeft());
+    m_group->setSize(bounds.size());
+    const QPointF after = m_group->position();
+    if (std::abs(after.x() - before.x()) > 1e-12 || std::abs(after.y() - before.y()) > 1e-12) {
+        for (IShape* member : m_group->members()) {
+            if (member->model())
+                member->setPosition(member->model()->position());
+        }
+    }
+}
+
+void MoveTool::adoptReplacedShape(IShape* newItem)
+{
+    if (!m_group || !newItem)
+        return;
+    const QRectF groupRect(m_group->position(), m_group->size());
+    fitGroup(groupRect.united(rotatedBoundingRect({ newItem })));
+    m_group->addMember(newItem);
+}
+
+void MoveTool::removeFromSelection(IShape* shape)
+{
+    if (!m_group || !m_group->removeMember(shape, false))
+        return;
+    if (m_group->isEmpty()) {
+        m_group->setWidth(0);
+        m_group->setHeight(0);
+        uncountGesture();
+        return;
+    }
+    fitGroup(rotatedBoundingRect(m_group->members()));
+}
+
+void MoveTool::onLineColorChanged()
+{
+    IShape* target = m_group ? static_cast<IShape*>(m_group) : m_single.data();
+    if (target)
+        target->setLineColor(m_canvas->lineColor());
+}
+
+void MoveTool::onBrushColorChanged()
+{
+    IShape* target = m_group ? static_cast<IShape*>(m_group) : m_single.data();
+    if (target)
+        target->setBrushColor(m_canvas->brushColor());
+}
+
+void MoveTool::onLineWidthChanged()
+{
+    IShape* target = m_group ? static_cast<IShape*>(m_group) : m_single.data();
+    if (target)
+        target->setLineWidth(m_canvas->lineWidth());
+}
+
+void MoveTool::deleteGroupWithMembers()
+{
+    GroupedShape* group = m_group;
+    m_group = nullptr;
+    const QList<IShape*> members = group->members();
+    for (IShape* member : members)
+        member->setVisible(false);
+    m_canvas->removeShapes(members, true);
+    // The group's members are its child items: a member the canvas still lists must not go with
+    // the group.
+    for (IShape* member : members) {
+        if (m_canvas->holds(member)) {
+            group->removeMember(member, true);
+            member->setVisible(true);
+        }
+    }
+    group->setVisible(false);
+    group->deleteLater();
+}
+
+void MoveTool::onRemoveSelection()
+{
+    if (m_group && m_group->isDrawn()) {
+        deleteGroupWithMembers();
+        m_trackedId = noTouch;
+        emit selectionChanged(nullptr);
+        uncountGesture();
+        return;
+    }
+    if (m_single) {
+        IShape* single = m_single;
+        m_single = nullptr;
+        // The canvas deletes what it stops listing; what it keeps (a locked shape) stays alive.
+        m_canvas->deleteItem(single, true);
+        m_trackedId = noTouch;
+        emit selectionChanged(m_group);
+        uncountGesture();
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "whiteboard/items/GroupedShape.h"
+#include "whiteboard/tools/WhiteboardTool.h"
+
+#include <QPointer>
+
+// Selects shapes with a rubber band: one shape caught becomes the single selection, several are
+// gathered in a selection group that the user then drags, pinches, recolours or deletes. The
+// gesture counted at the band's first press stays counted while a selection exists, so undo and
+// redo stay locked until the selection goes.
+class MoveTool : public WhiteboardTool
+{
+    Q_OBJECT
+
+public:
+    explicit MoveTool(WhiteboardCanvas* canvas);
+    ~MoveTool() override;
+
+    void pressEvent(const QPointF& position, quint8 touchId) override;
+    void releaseEvent(const QPointF& position, quint8 touchId) override;
+    void moveEvent(const QPointF& position, quint8 touchId) override;
+    void reset() override;
+
+    void clearSelection();
+    bool isSelectionInProgress() const;
+    void shapePressed(IShape* shape);
+    void shapeReleased(IShape* shape);
+    void adoptReplacedShape(IShape* newItem);
+    void removeFromSelection(IShape* shape);
+
+    GroupedShape* group() const { return m_group; }
+    IShape* single() const { return m_single; }
+    quint8 trackedId() const { return m_trackedId; }
+
+public slots:
+    void onLineColorChanged();
+    void onBrushColorChanged();
+    void onLineWidthChanged();
+    void onRemoveSelection();
+
+signals:
+    void selectionChanged(GroupedShape* selection);
+
+protected:
+    // The band's rectangle: its position, its width and height cut to whole units.
+    QRectF bandRect() const;
+    // Places the group over the rectangle; when its corner moved, puts every member back at its
+    // place on the board.
+    void fitGroup(const QRectF& bounds);
+    // Deletes the group's members through the canvas (with notification) and the group; members
+    // the canvas keeps (locked meanwhile by another hub) go back to the canvas first.
+    void deleteGroupWithMembers();
+
+    quint8 m_trackedId = noTouch;
+    QPointer<GroupedShape> m_group;
+    QPointer<IShape> m_single;
+};
