@@ -453,13 +453,16 @@ private slots:
         QVERIFY(item && item->textItem());
         QVERIFY(!item->hasContent());
         QSignalSpy changed(item, &IShape::textChanged);
+        // Changed without telling persistence: nothing to report.
         item->setText(QStringLiteral("<p><b>Agenda</b></p>"), false);
         QVERIFY(item->hasContent());
+        QCOMPARE(changed.count(), 0);
+        item->setText(QStringLiteral("<p><b>Agenda</b> </p>"), true);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(changed.at(0).at(1).toBool(), false);
+        QCOMPARE(changed.at(0).at(1).toBool(), true);
         const QString shown = item->textItem()->property("text").toString();
         QVERIFY(shown.contains(QStringLiteral("font-weight:600")));
-        QCOMPARE(QTextDocumentFragment::fromHtml(shown).toPlainText(), QStringLiteral("Agenda"));
+        QCOMPARE(QTextDocumentFragment::fromHtml(shown).toPlainText().trimmed(), QStringLiteral("Agenda"));
         QCOMPARE(item->drawData().backgroundColor, QColor(Qt::transparent));
 
         std::unique_ptr<IShape> note(ShapeFactory::getInstance().createItem(MoxelTypes::PostIt, &canvas));

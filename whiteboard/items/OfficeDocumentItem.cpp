@@ -1,5 +1,7 @@
 #include "whiteboard/items/OfficeDocumentItem.h"
 
+#include <cmath>
+
 OfficeDocumentItem::OfficeDocumentItem(QQuickItem* parent, OfficeDocumentModel* model)
     : Shape<OfficeDocumentModel>(parent, model)
 {
@@ -25,7 +27,18 @@ void OfficeDocumentItem::connectModel()
 
 void OfficeDocumentItem::resizeFinished(const QPointF& position, const QSizeF& size, bool notifyPersistence)
 {
-    setPosition(position);
-    setSize(size);
-    emit resized(QString::fromLatin1(id()), ShapeResize(position, size), notifyPersistence);
+    bool changed = false;
+    if (std::abs(position.x() - m_lastPosition.x()) > 1e-12 || std::abs(position.y() - m_lastPosition.y()) > 1e-12) {
+        m_lastPosition = position;
+        setPosition(position);
+        changed = true;
+    }
+    // QSizeF compares fuzzily.
+    if (size != m_lastSize) {
+        m_lastSize = size;
+        setSize(size);
+        changed = true;
+    }
+    if (changed)
+        emit resized(QString::fromLatin1(id()), ShapeResize(position, size), notifyPersistence);
 }

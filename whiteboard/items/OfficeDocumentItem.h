@@ -15,11 +15,19 @@ public:
 
     QString url() const;
     bool isValid() const override { return true; }
+    // The viewer moves and sizes a document; it is not pinched.
+    bool pinchEnabled() const override { return false; }
+    bool isInHitArea(const QPointF& point, int) override { return boundingRect().contains(point); }
+    using Shape<OfficeDocumentModel>::isInHitArea;
     void createDefaultModel() override;
     void connectModel() override;
-    // A resize ends: the item's final position and size.
+    // A resize or move ends: the item's final position and size; reported only when one changed.
     Q_INVOKABLE void resizeFinished(const QPointF& position, const QSizeF& size, bool notifyPersistence = true);
 
 signals:
     void urlChanged();
+
+private:
+    QPointF m_lastPosition { ShapeJson::unset, ShapeJson::unset };
+    QSizeF m_lastSize { ShapeJson::unset, ShapeJson::unset };
 };

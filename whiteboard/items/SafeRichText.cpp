@@ -1,41 +1,120 @@
 #include "whiteboard/items/SafeRichText.h"
 
+#include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QTextTable>
+#include <QTextList>
+
+#include <algorithm>
 
 namespace {
 
-// Reading the text must not load anything either: a style sheet link is fetched while parsing.
+// Parsing must not load anything either: a style sheet link is fetched while the HTML is read.
 class ClosedDocument : public QTextDocument
 {
 protected:
     QVariant loadResource(int, const QUrl&) override { return QVariant(); }
 };
 
-void clearBackgrounds(QTextFrame* frame)
+constexpr int maxFamilyLength = 256;
+constexpr double maxPointSize = 1000;
+constexpr int maxIndent = 40;
+
+QTextCharFormat allowedCharFormat(const QTextCharFormat& source)
 {
-    QTextFrameFormat format = frame->frameFormat();
-    if (format.hasProperty(QTextFormat::BackgroundImageUrl)) {
-        format.clearProperty(QTextFormat::BackgroundImageUrl);
-        frame->setFrameFormat(format);
+    QTextCharFormat format;
+    if (source.hasProperty(QTextFormat::FontWeight))
+        format.setFontWeight(std::clamp(source.fontWeight(), 0, 99));
+    if (source.hasProperty(QTextFormat::FontItalic))
+        format.setFontItalic(source.fontItalic());
+    if (source.hasProperty(QTextFormat::TextUnderlineStyle) || source.hasProperty(QTextFormat::FontUnderline))
+        format.setFontUnderline(source.fontUnderline());
+    if (source.hasProperty(QTextFormat::FontStrikeOut))
+        format.setFontStrikeOut(source.fontStrikeOut());
+    if (source.hasProperty(QTextFormat::ForegroundBrush)) {
+        const QBrush brush = source.foreground();
+        if (brush.style() == Qt::SolidPattern)
+            format.setForeground(QBrush(brush.color()));
     }
-    if (auto* table = qobject_cast<QTextTable*>(frame)) {
-        for (int row = 0; row < table->rows(); ++row) {
-            for (int column = 0; column < table->columns(); ++column) {
-                QTextTableCell cell = table->cellAt(row, column);
-                QTextCharFormat cellFormat = cell.format();
-                if (cellFormat.hasProperty(QTextFormat::BackgroundImageUrl)) {
-                    cellFormat.clearProperty(QTextFormat::BackgroundImageUrl);
-                    cell.setFormat(cellFormat);
-                }
-            }
+    if (source.hasProperty(QTextFormat::FontFamily)) {
+        const QString family = source.fontFamily();
+        if (!family.isEmpty() && family.size() <= maxFamilyLength)
+            format.setFontFamily(family);
+    }
+    if (source.hasProperty(QTextFormat::FontPointSize)) {
+        const double size = source.fontPointSize();
+        if (size > 0 && size <= maxPointSize)
+            format.setFontPointSize(size);
+    }
+    return format;
+}
+
+QTextBlockFormat allowedBlockFormat(const QTextBlockFormat& source)
+{
+    QTextBlockFormat format;
+    if (source.hasProperty(QTextFormat::BlockAlignment))
+        format.setAlignment(source.alignment() & (Qt::AlignHorizontal_Mask));
+    if (source.hasProperty(QTextFormat::BlockIndent))
+        format.setIndent(std::clamp(source.indent(), 0, maxIndent));
+    return format;
+}
+
+QTextListFormat allowedListFormat(const QTextListFormat& source)
+{
+    QTextListFormat format;
+    switch (source.style()) {
+    case QTextListFormat::ListDisc:
+    case QTextListFormat::ListCircle:
+    case QTextListFormat::ListSquare:
+    case QTextListFormat::ListDecimal:
+    case QTextListFormat::ListLowerAlpha:
+    case QTextListFormat::ListUpperAlpha:
+    case QTextListFormat::ListLowerRoman:
+    case QTextListFormat::ListUpperRoman:
+        format.setStyle(source.style());
+        break;
+    default:
+        format.setStyle(QTextListFormat::ListDisc);
+    }
+    format.setIndent(std::clamp(source.indent(), 1, maxIndent));
+    return format;
+}
+
+// Copies the allowed parts of source into the empty document target.
+void rebuild(const QTextDocument& source, QTextDocument* target)
+{
+    target->clear();
+    QTextCursor cursor(target);
+    QHash<const QTextList*, QTextList*> lists;
+    bool first = true;
+    for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat blockFormat = allowedBlockFormat(block.blockFormat());
+        const QTextCharFormat blockCharFormat = allowedCharFormat(block.charFormat());
+        if (first) {
+            cursor.setBlockFormat(blockFormat);
+            cursor.setBlockCharFormat(blockCharFormat);
+        } else {
+            cursor.insertBlock(blockFormat, blockCharFormat);
+        }
+        first = false;
+        if (const QTextList* list = block.textList()) {
+            QTextList*& made = lists[list];
+            if (made)
+                made->add(cursor.block());
+            else
+                made = cursor.createList(allowedListFormat(list->format()));
+        }
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || fragment.charFormat().isImageFormat())
+                continue;
+            QString text = fragment.text();
+            text.remove(QChar::ObjectReplacementCharacter);
+            if (!text.isEmpty())
+                cursor.insertText(text, allowedCharFormat(fragment.charFormat()));
         }
     }
-    for (QTextFrame* child : frame->childFrames())
-        clearBackgrounds(child);
 }
 
 } // namespace
@@ -44,47 +123,30 @@ namespace SafeRichText {
 
 QString withoutResources(const QString& html)
 {
-    ClosedDocument document;
-    document.setHtml(html);
-    clearBackgrounds(document.rootFrame());
-    // First look (the document unchanged), then change: formats first, as they move nothing, then
-    // the pictures from the end, so that the positions found stay valid.
-    QList<int> blockBackgrounds;
-    QList<QPair<int, int>> characterBackgrounds;
-    QList<QPair<int, int>> pictures;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (block.blockFormat().hasProperty(QTextFormat::BackgroundImageUrl))
-            blockBackgrounds.append(block.position());
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.charFormat().isImageFormat())
-                pictures.append({ fragment.position(), fragment.length() });
-            else if (fragment.charFormat().hasProperty(QTextFormat::BackgroundImageUrl))
-                characterBackgrounds.append({ fragment.position(), fragment.length() });
-        }
-    }
-    for (int position : qAsConst(blockBackgrounds)) {
-        QTextCursor cursor(&document);
-        cursor.setPosition(position);
-        QTextBlockFormat format = cursor.blockFormat();
-        format.clearProperty(QTextFormat::BackgroundImageUrl);
-        cursor.setBlockFormat(format);
-    }
-    for (const auto& range : qAsConst(characterBackgrounds)) {
-        QTextCursor cursor(&document);
-        cursor.setPosition(range.first);
-        cursor.setPosition(range.first + range.second, QTextCursor::KeepAnchor);
-        QTextCharFormat format = cursor.charFormat();
-        format.clearProperty(QTextFormat::BackgroundImageUrl);
-        cursor.setCharFormat(format);
-    }
-    for (auto range = pictures.crbegin(); range != pictures.crend(); ++range) {
-        QTextCursor cursor(&document);
-        cursor.setPosition(range->first);
-        cursor.setPosition(range->first + range->second, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    }
-    return document.toHtml();
+    ClosedDocument source;
+    source.setHtml(html);
+    ClosedDocument target;
+    rebuild(source, &target);
+    return target.toHtml();
+}
+
+QString plainText(const QString& html)
+{
+    ClosedDocument source;
+    source.setHtml(html);
+    return source.toPlainText().remove(QChar::ObjectReplacementCharacter);
+}
+
+void setAllowListedHtml(QTextDocument* document, const QString& html)
+{
+    if (!document)
+        return;
+    ClosedDocument source;
+    source.setHtml(html);
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    rebuild(source, document);
+    document->setUndoRedoEnabled(undo);
 }
 
 } // namespace SafeRichText

@@ -25,6 +25,27 @@ bool isPictureFile(const QString& path)
 
 } // namespace
 
+QSize ImageModel::acceptablePictureSize(const QString& path, QString* problem)
+{
+    const auto refuse = [problem](const QString& why) {
+        if (problem)
+            *problem = why;
+        return QSize();
+    };
+    if (!isPictureFile(path))
+        return refuse(QStringLiteral("not a regular file"));
+    QImageReader reader(path);
+    if (!reader.canRead())
+        return refuse(QStringLiteral("not a picture"));
+    const QSize pixels = reader.size();
+    if (!pixels.isValid() || pixels.isEmpty())
+        return refuse(QStringLiteral("no size before decoding"));
+    if (pixels.width() > maxPictureSide || pixels.height() > maxPictureSide
+        || qint64(pixels.width()) * pixels.height() > maxPicturePixels)
+        return refuse(QStringLiteral("%1 x %2 pixels, more than the pictures shown").arg(pixels.width()).arg(pixels.height()));
+    return pixels;
+}
+
 ImageModel::ImageModel(const QString& path, QObject* parent)
     : ImageModel(ShapeServices::processWide(), path, parent)
 {
@@ -42,12 +63,14 @@ ImageModel::ImageModel(const ShapeServices& services, const QString& path, QObje
 {
     // The size comes from the file's header, so nothing is decoded on the GUI thread.
     if (isPictureFile(path)) {
-        QImageReader reader(path);
-        const QSize pixels = reader.canRead() ? reader.size() : QSize();
-        if (pixels.isValid() && !pixels.isEmpty()) {
+        QString problem;
+        const QSize pixels = acceptablePictureSize(path, &problem);
+        if (pixels.isValid()) {
             setSize(QSizeF(pixels));
             m_picture = path;
             m_loaded = true;
+        } else {
+            LOG_WARN << "Picture" << path << "not shown:" << problem;
         }
     }
     _placeDefaults();
@@ -101,10 +124,14 @@ void ImageModel::load(const QString& path)
     ++m_pendingLoads;
     m_worker->post([this, serial, path] {
         QSize pixels;
-        if (isPictureFile(path)) {
+        QString problem;
+        // The header first: a picture beyond the limits is never decoded.
+        if (acceptablePictureSize(path, &problem).isValid()) {
             const QImage image = QImageReader(path).read();
             if (!image.isNull())
                 pixels = image.size();
+        } else {
+            LOG_WARN << "Picture" << path << "not shown:" << problem;
         }
         // Queued to the model's thread; the destructor waits for this task, so the model is
         // still there to post to.

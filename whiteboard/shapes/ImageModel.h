@@ -3,6 +3,8 @@
 #include "whiteboard/shapes/ShapeModel.h"
 #include "whiteboard/shapes/ShapeServices.h"
 
+#include <QSize>
+
 class WorkerExecutor;
 
 // A picture: the local file that holds it and, once it is stored in the service, the address
@@ -33,6 +35,15 @@ public:
     // Reads the picture at path on a borrowed worker thread; imageLoaded follows on the model's
     // thread, with the picture's pixel size set when it decoded. An empty path is loaded at once.
     void load(const QString& path);
+
+    // The largest picture decoded, judged on the size its header declares before anything is
+    // decoded: 16384 pixels a side and 64 Mi pixels in all (256 MiB as 32-bit pixels). Pictures
+    // come from other hubs; a few bytes of compressed data can declare billions of pixels.
+    static constexpr int maxPictureSide = 16384;
+    static constexpr qint64 maxPicturePixels = 64LL * 1024 * 1024;
+    // The pixel size the file's header declares when it is a regular file holding a picture
+    // within those limits; otherwise an invalid size, and why in *problem.
+    static QSize acceptablePictureSize(const QString& path, QString* problem = nullptr);
 
     // Pictures are placed, not drawn.
     void addPoint(const QPointF& point) override;
