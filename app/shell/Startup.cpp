@@ -23,6 +23,7 @@
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/monitor/FPSText.h"
 #include "whiteboard/monitor/MyTimer.h"
+#include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
 #include "whiteboard/shapes/MoxelTypes.h"
 
 #include <QApplication>
@@ -394,9 +395,10 @@ void Startup::logDisplay()
 // The QML types whose classes exist in this build. Each subsystem adds its own as it is built.
 void Startup::registerQmlTypes()
 {
-    // The board's types, in the order the interface expects them; the live commands' listener
-    // and the canvas types join as they are built.
+    // The board's types, in the order the interface expects them.
     qmlRegisterType<IShape>("Moxel", 1, 0, "IShape");
+    qmlRegisterUncreatableType<MoxelAPIRealTimeListener>("Moxel", 1, 0, "MoxelAPIRealTimeListener",
+                                                         "Abstract layer for real time actions");
     qmlRegisterUncreatableMetaObject(MoxelTypes::staticMetaObject, "Moxel", 1, 0, "MoxelTypes", QString());
     qmlRegisterType<FPSText>("Moxel", 1, 0, "FPSText");
     qmlRegisterType<WhiteboardCanvas>("Moxel", 1, 0, "WhiteboardCanvas");

@@ -1,13 +1,14 @@
 // JSON as the cloud service or another hub may send it, read by the program's readers with leak
-// detection on: a board item's shape JSON, and the service's records (workspaces, workspace lists,
-// boards with their items' shape JSON, items, item creations). Reading must never crash, hang,
-// leak or allocate without bound, and what a shape model accepted must be written so that it
-// reads back to the same bytes.
+// detection on: a board item's shape JSON, the service's records (workspaces, workspace lists,
+// boards with their items' shape JSON, items, item creations) and the live drawing commands. Reading must never crash, hang,
+// leak or allocate without bound, and what a shape model or the command reader accepted must be
+// written so that it reads back to the same bytes.
 #include "network/rest/records/BoardItem.h"
 #include "network/rest/records/BoardItemCreationResponse.h"
 #include "network/rest/records/HubBoardInfo.h"
 #include "network/rest/records/HubWorkspaceInfo.h"
 #include "tests/whiteboard/ShapeTestSupport.h"
+#include "whiteboard/realtime/RealTimeCodec.h"
 #include "whiteboard/shapes/ShapeJsonReader.h"
 
 #include <QByteArray>
@@ -64,6 +65,19 @@ void readRecords(const QByteArray& input)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void readCommand(const QByteArray& input)
+{
+    RealTimeCommand command;
+    if (RealTimeCodec::decode(input, &command) != RealTimeCodec::Result::Decoded)
+        return;
+    const QByteArray written = RealTimeCodec::encode(command);
+    RealTimeCommand again;
+    if (written.isEmpty() || RealTimeCodec::decode(written, &again) != RealTimeCodec::Result::Decoded)
+        fail("an accepted command was written in a form that is refused", input, written);
+    if (again != command || RealTimeCodec::encode(again) != written)
+        fail("an accepted command does not read back to the same command", written, RealTimeCodec::encode(again));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -80,5 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size));
     readShape(input);
     readRecords(input);
+    readCommand(input);
     return 0;
 }
