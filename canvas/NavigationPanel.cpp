@@ -43,10 +43,11 @@ NavigationPanel::~NavigationPanel()
         m_exporter = nullptr;
         _removePictureFile(m_exportTarget);
     }
+    // The item first: its painter reads the file.
     if (m_picture) {
-        _removePictureFile(m_picturePath);
         delete m_picture;
         m_picture = nullptr;
+        _removePictureFile(m_picturePath);
     }
 }
 
@@ -78,11 +79,18 @@ void NavigationPanel::refreshImage()
         return;
     // A change made while a picture is being made would otherwise never be shown: one more
     // picture follows, however many changes came meanwhile.
-    if (m_exporter) {
+    if (m_exporter || width() < 1 || height() < 1) {
         m_refreshPending = true;
         return;
     }
     _startExport();
+}
+
+void NavigationPanel::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChanged(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size() && (m_picture || m_refreshPending))
+        refreshImage();
 }
 
 void NavigationPanel::_startExport()
@@ -150,10 +158,10 @@ void NavigationPanel::_exportCompleted(const QString& filePath)
     m_exportTarget.clear();
 
     if (m_picture) {
-        if (m_picturePath != filePath)
-            _removePictureFile(m_picturePath);
         delete m_picture;
         m_picture = nullptr;
+        if (m_picturePath != filePath)
+            _removePictureFile(m_picturePath);
         m_picturePath.clear();
     }
     auto* model = new ImageModel(filePath);

@@ -37,7 +37,8 @@ public:
     MoxelApiListenerImpl* listener() const { return m_listener; }
 
     // Renders a new picture of the board, unless the board is still loading. A request while a
-    // picture is being made is kept, and one more picture follows that one.
+    // picture is being made is kept, and one more picture follows that one; so is one while the
+    // panel has no size yet, until it gets one.
     Q_INVOKABLE void refreshImage();
 
     QPointF visibleAreaPos() const;
@@ -56,6 +57,10 @@ signals:
     void visibleAreaChanged();
     // A new picture is shown.
     void pictureChanged();
+
+protected:
+    // A picture is made at the panel's size: a new size asks for a new picture.
+    void geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
     void _startExport();

@@ -279,6 +279,24 @@ private slots:
         QCOMPARE(QImage(m_panel->picturePath()).pixelColor(200, 100), QColor(Qt::white));
     }
 
+    // A panel without a size yet makes its first picture when it gets one; a resize makes a
+    // picture of the new size.
+    void pictureAtThePanelsSize()
+    {
+        m_panel->setSize(QSizeF(0, 0));
+        QSignalSpy pictures(m_panel.data(), &NavigationPanel::pictureChanged);
+        addStroke();
+        QVERIFY(!m_panel->isExporting());
+        m_panel->setSize(QSizeF(300, 150));
+        QVERIFY(m_panel->isExporting());
+        QVERIFY(waitForPictures(pictures, 1));
+        QCOMPARE(QImage(m_panel->picturePath()).size(), QSize(300, 150));
+        m_panel->setSize(QSizeF(400, 200));
+        QVERIFY(waitForPictures(pictures, 2));
+        QCOMPARE(QImage(m_panel->picturePath()).size(), QSize(400, 200));
+        QCOMPARE(m_panel->picture()->size(), QSizeF(400, 200));
+    }
+
     // While the board loads nothing is rendered; the manager's refresh after the load is.
     void nothingWhileLoading()
     {
@@ -318,9 +336,10 @@ private slots:
         addStroke();
         QVERIFY(waitForPictures(pictures, 1));
         const QString shown = m_panel->picturePath();
-        m_panel->setSize(QSizeF(20000, 10));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("NavigationPanel::_exportEnded"));
-        m_panel->refreshImage();
+        // The new size asks for a picture.
+        m_panel->setSize(QSizeF(20000, 10));
+        QVERIFY(m_panel->isExporting());
         QTRY_VERIFY(!m_panel->isExporting());
         QCOMPARE(m_panel->picturePath(), shown);
         QVERIFY(QFile::exists(shown));
