@@ -395,7 +395,8 @@ void Startup::logDisplay()
 // The QML types whose classes exist in this build. Each subsystem adds its own as it is built.
 void Startup::registerQmlTypes()
 {
-    // The board's types, in the order the interface expects them.
+    // The board's types, in the order the interface expects them; the canvas types join as they
+    // are built.
     qmlRegisterType<IShape>("Moxel", 1, 0, "IShape");
     qmlRegisterUncreatableType<MoxelAPIRealTimeListener>("Moxel", 1, 0, "MoxelAPIRealTimeListener",
                                                          "Abstract layer for real time actions");

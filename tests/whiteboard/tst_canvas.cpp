@@ -362,6 +362,24 @@ private slots:
         QVERIFY(f.canvas->getShape(QUuid(id)));
         CanvasFixture::flushDeletions();
 
+        // A pen stroke finishes on its worker; the board then has it.
+        const QString pen = QUuid::createUuid().toString();
+        QVERIFY(f.canvas->startDrawing(pen, MoxelTypes::Pen, { 100, 400 }, Qt::red, 4, Qt::transparent, "hub-a"));
+        for (int x = 110; x < 300; x += 10)
+            f.canvas->updateDrawing(pen, MoxelTypes::Pen, { double(x), 400 });
+        f.canvas->endDrawing(pen, MoxelTypes::Pen, { 300, 400 }, false);
+        QTRY_VERIFY(f.canvas->getShape(QUuid(pen)));
+        QCOMPARE(created.size(), 2);
+
+        // Drawings still open when the canvas ends them all are kept and stored.
+        const QString open = QUuid::createUuid().toString();
+        QVERIFY(f.canvas->startDrawing(open, MoxelTypes::Rectangle, { 500, 500 }, Qt::red, 4, Qt::transparent, "hub-a"));
+        f.canvas->updateDrawing(open, MoxelTypes::Rectangle, { 600, 600 });
+        f.canvas->endRemoteDrawings();
+        QVERIFY(f.canvas->getShape(QUuid(open)));
+        QCOMPARE(created.last().at(1).toBool(), true);
+        CanvasFixture::flushDeletions();
+
         // A tap: not valid, nothing added.
         const QString tap = QUuid::createUuid().toString();
         QVERIFY(f.canvas->startDrawing(tap, MoxelTypes::Arrow, { 50, 50 }, Qt::red, 4, Qt::transparent, "hub-a"));

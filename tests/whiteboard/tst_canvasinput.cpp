@@ -4,12 +4,15 @@
 #include "whiteboard/canvas/HitTouchAreaFilter.h"
 #include "whiteboard/canvas/WhiteboardPenEvent.h"
 #include "whiteboard/items/GroupedShape.h"
+#include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
 #include "whiteboard/shapes/ImageModel.h"
 #include "whiteboard/shapes/LineModel.h"
 #include "whiteboard/shapes/RectangleModel.h"
 #include "whiteboard/tools/MoveTool.h"
 
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTabletEvent>
 #include <QTouchDevice>
@@ -52,6 +55,17 @@ QTouchEvent::TouchPoint touchPoint(int id, const QPointF& pos, Qt::TouchPointSta
     point.setFlags(QTouchEvent::TouchPoint::InfoFlags(flags));
     return point;
 }
+
+// The board's live-command codec with its transport replaced by a record of the actions sent.
+class RecordedTransport : public MoxelAPIRealTimeListener
+{
+public:
+    QList<int> actions;
+    void sendRealTimeCommand(QString command) override
+    {
+        actions << QJsonDocument::fromJson(command.toUtf8()).object().value(QStringLiteral("action")).toInt(-1);
+    }
+};
 
 } // namespace
 
@@ -481,6 +495,74 @@ private slots:
         QVERIFY(single);
         QVERIFY(f.canvas->holds(single));
         QVERIFY(!f.canvas->actionInProgress());
+    }
+
+    // A single selected shape held down: no band starts while it is dragged, and its release ends
+    // the action; the rubbish bin answers only when there is one and the point is over it.
+    void singleShapeHeldAndRubbishBin()
+    {
+        CanvasFixture f;
+        QVERIFY(f.exposed());
+        IShape* shape = f.stroke(100, 140, 200);
+        f.canvas->setCurrentShape(MoxelTypes::Move);
+        auto* tool = qobject_cast<MoveTool*>(f.canvas->currentTool());
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("DELETING CURRENT SELECTION"));
+        drag(f.window.get(), QPoint(90, 190), QPoint(150, 210));
+        QCOMPARE(tool->single(), shape);
+        QSignalSpy count(f.canvas, &WhiteboardCanvas::selectionChanged);
+        QSignalSpy opened(f.canvas, &WhiteboardCanvas::openRubbishBin);
+        QSignalSpy closed(f.canvas, &WhiteboardCanvas::closeRubbishBin);
+        f.canvas->shapeClicked(shape);
+        QCOMPARE(count.last().at(0).toInt(), 1);
+        QVERIFY(!f.canvas->flickable());
+        QTest::mousePress(f.window.get(), Qt::LeftButton, {}, QPoint(700, 600));
+        QVERIFY(!tool->group());
+        QTest::mouseRelease(f.window.get(), Qt::LeftButton, {}, QPoint(700, 600));
+
+        QVERIFY(!f.canvas->shapeOverRubbishBin(shape, QPointF(5, 5)));
+        QCOMPARE(opened.size() + closed.size(), 0);
+        QQuickItem bin(f.canvas);
+        bin.setPosition(QPointF(1000, 600));
+        bin.setSize(QSizeF(100, 100));
+        f.canvas->setRubbishBin(&bin);
+        QVERIFY(f.canvas->shapeOverRubbishBin(shape, shape->mapFromItem(f.canvas, QPointF(1050, 650))));
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(!f.canvas->shapeOverRubbishBin(shape, shape->mapFromItem(f.canvas, QPointF(900, 650))));
+        QCOMPARE(closed.size(), 1);
+        f.canvas->setRubbishBin(nullptr);
+
+        QVERIFY(f.canvas->actionInProgress());
+        f.canvas->shapeReleased(shape);
+        QCOMPARE(count.last().at(0).toInt(), 0);
+        QCOMPARE(closed.size(), 2);
+        QVERIFY(!f.canvas->actionInProgress());
+    }
+
+    // The live commands of the local user: a drawn line goes out as its start, its points and its
+    // end; a deletion to be stored unlocks the shape before deleting it; one from the service sends
+    // nothing.
+    void liveCommandsToOtherHubs()
+    {
+        CanvasFixture f;
+        QVERIFY(f.exposed());
+        RecordedTransport transport;
+        f.canvas->setRealTimeListener(&transport);
+        f.canvas->setCurrentShape(MoxelTypes::Line);
+        drag(f.window.get(), QPoint(100, 100), QPoint(300, 200));
+        QCOMPARE(transport.actions.first(), 0);
+        QVERIFY(transport.actions.contains(1));
+        QCOMPARE(transport.actions.last(), 2);
+        IShape* line = f.canvas->item();
+        QVERIFY(line);
+        transport.actions.clear();
+        f.canvas->deleteItem(line, true);
+        QCOMPARE(transport.actions, QList<int>({ 13, 15 }));
+        transport.actions.clear();
+        f.canvas->deleteItem(f.stroke(100, 200, 500), false);
+        QVERIFY(transport.actions.isEmpty());
+        f.canvas->setRealTimeListener(nullptr);
+        drag(f.window.get(), QPoint(100, 300), QPoint(300, 400));
+        QVERIFY(transport.actions.isEmpty());
     }
 
     // The erase-selection tool deletes, on release, the shapes under its rectangle: not pictures,

@@ -68,6 +68,10 @@ void MoveTool::releaseEvent(const QPointF& position, quint8 touchId)
 {
     if (touchId != m_trackedId)
         return;
+    // While the single shape is held, the tracked number 0 only blocks new bands: a mouse release
+    // elsewhere (number 0 too) ends no band, and leaves the hold to the shape's own release.
+    if (!m_group && m_single && m_trackedId == 0)
+        return;
     if (m_group) {
         m_group->addPoint(position);
         m_group->setCurrentState(MoxelTypes::Drawed);
