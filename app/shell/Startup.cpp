@@ -14,6 +14,7 @@
 #include "app/shell/ProgramServices.h"
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/shell/VideoProfile.h"
+#include "canvas/IPCFacade.h"
 #include "network/proxy/ProxyUtils.h"
 #include "ui/native/DocumentWebProfile.h"
 #include "ui/native/RichTextFilter.h"
@@ -404,6 +405,7 @@ void Startup::registerQmlTypes()
     qmlRegisterType<WhiteboardCanvas>("Moxel", 1, 0, "WhiteboardCanvas");
     qmlRegisterType<HitTouchAreaFilter>("Moxel", 1, 0, "HitTouchAreaFilter");
     qmlRegisterType<MyTimer>("Canvas", 1, 0, "MyTimer");
+    IPCFacade::registerQmlType();
     qRegisterMetaType<ProxyUtils::ProxyType>("ProxyType");
     qRegisterMetaType<ProxyUtils::Result>("Result");
     qmlRegisterUncreatableType<ProxyUtils>("Hub", 1, 0, "ProxyUtils", QString());
