@@ -495,9 +495,11 @@ void Startup::removeLeftoverImages(const QString& folder)
 {
     if (folder.isEmpty())
         return;
-    // The hub's earlier name, on purpose (see ApplicationIdentity.h).
-    const QString pattern = QLatin1String(ApplicationIdentity::kHubName) + QStringLiteral(".*.png");
-    const QStringList names = QDir(folder).entryList(QStringList(pattern), QDir::Files | QDir::Hidden);
+    // The hub's earlier name, on purpose (see ApplicationIdentity.h); and the navigation panel's
+    // pictures, which a run that ended abruptly leaves behind.
+    const QStringList patterns { QLatin1String(ApplicationIdentity::kHubName) + QStringLiteral(".*.png"),
+                                 QStringLiteral("navigation_image*.png") };
+    const QStringList names = QDir(folder).entryList(patterns, QDir::Files | QDir::Hidden);
     for (const QString& name : names)
         QFile::remove(folder + QLatin1Char('/') + name);
 }
