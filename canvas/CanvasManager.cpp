@@ -7,6 +7,8 @@
 #include "canvas/HubBoardModel.h"
 #include "canvas/HubPresence.h"
 #include "canvas/HubWorkspaceModel.h"
+#include "canvas/MoxelApiListenerImpl.h"
+#include "canvas/NavigationPanel.h"
 #include "canvas/PersistenceAPI.h"
 #include "canvas/PlovantPersintenceAPI.h"
 #include "canvas/SharedModel.h"
@@ -204,6 +206,11 @@ RealTimeCommandTarget* CanvasManager::_commandTarget(WhiteboardCanvas* whiteboar
 MoxelAPIRealTimeListener* CanvasManager::ipc() const
 {
     return m_realTimeListener;
+}
+
+NavigationPanel* CanvasManager::navigationPanel() const
+{
+    return m_navigationPanel;
 }
 
 WhiteboardCanvas* CanvasManager::whiteboard() const
@@ -408,11 +415,9 @@ void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
 
     if (m_navigationPanel) {
         disconnect(m_navigationPanel, nullptr, this, nullptr);
-        delete m_navigationPanel;
-        m_navigationPanel = nullptr;
+        delete m_navigationPanel.data();
     }
-    if (m_panelHooks.create)
-        m_navigationPanel = m_panelHooks.create(whiteboard);
+    m_navigationPanel = new NavigationPanel(whiteboard);
 
     if (!m_realTimeClient)
         m_realTimeClient = SocketIOClient::instance();
@@ -451,8 +456,8 @@ void CanvasManager::startListening()
         return;
     }
     m_whiteboard->setApiListener(this);
-    if (m_navigationPanel && m_panelHooks.listener)
-        m_whiteboard->setApiListener(m_panelHooks.listener(m_navigationPanel));
+    if (m_navigationPanel)
+        m_whiteboard->setApiListener(m_navigationPanel->listener());
     m_whiteboard->setRealTimeListener(m_realTimeListener);
 }
 
@@ -543,10 +548,10 @@ void CanvasManager::_takeDown()
         m_sharedModel = nullptr;
     }
     if (m_navigationPanel) {
-        if (m_whiteboard && m_panelHooks.listener)
-            m_whiteboard->removeApiListener(m_panelHooks.listener(m_navigationPanel));
+        if (m_whiteboard)
+            m_whiteboard->removeApiListener(m_navigationPanel->listener());
         disconnect(m_navigationPanel, nullptr, this, nullptr);
-        delete m_navigationPanel;
+        delete m_navigationPanel.data();
         m_navigationPanel = nullptr;
     }
     if (m_whiteboard) {
@@ -758,8 +763,8 @@ void CanvasManager::_finishLoad(bool timedOut)
     emit progressBarFinished();
     m_whiteboard->showAllShapes();
     m_whiteboard->setLoading(false);
-    if (m_navigationPanel && m_panelHooks.refreshImage)
-        m_panelHooks.refreshImage(m_navigationPanel);
+    if (m_navigationPanel)
+        m_navigationPanel->refreshImage();
 }
 
 void CanvasManager::_resetLoad(bool releaseQueued)

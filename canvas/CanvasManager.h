@@ -16,12 +16,12 @@
 #include <QUuid>
 #include <QVariant>
 
-#include <functional>
 
 class CanvasModel;
 class HubBoardModel;
 class HubWorkspaceModel;
 class MoxelAPIRealTimeListener;
+class NavigationPanel;
 class PersistenceAPI;
 class RealTimeCommandTarget;
 class QTimer;
@@ -39,9 +39,8 @@ class WhiteboardCanvas;
 // feeds its items from the event loop in batches, never from a nested loop, and ends when every
 // expected item is on the board, or at its deadline.
 //
-// The thumbnail panel is made elsewhere, through the hooks of setNavigationPanelHooks; the board's
-// live-command listener is made over the room client with the first board, unless one is handed
-// in with setRealTimeListener.
+// The board's live-command listener is made over the room client with the first board, unless one
+// is handed in with setRealTimeListener.
 class CanvasManager : public MoxelAPIListener
 {
     Q_OBJECT
@@ -57,15 +56,6 @@ class CanvasManager : public MoxelAPIListener
     Q_PROPERTY(bool unsaved READ unsaved NOTIFY unsavedChanged)
 
 public:
-    // How the board's thumbnail panel is made, listened to and refreshed (the panel lives in its
-    // own class, wired in by the program's start-up). Without hooks a board has no panel.
-    struct NavigationPanelHooks
-    {
-        std::function<QObject*(WhiteboardCanvas*)> create;
-        std::function<MoxelAPIListener*(QObject*)> listener;
-        std::function<void(QObject*)> refreshImage;
-    };
-
     // Items handed to the whiteboard per turn of the event loop while a board loads.
     static constexpr int loadBatchSize = 400;
     static constexpr int defaultLoadTimeoutMs = 60000;
@@ -90,7 +80,6 @@ public:
     // The board's live-command codec (the caller's); it is pointed at each new whiteboard and told
     // the external ids the service gives.
     void setRealTimeListener(MoxelAPIRealTimeListener* listener);
-    void setNavigationPanelHooks(const NavigationPanelHooks& hooks) { m_panelHooks = hooks; }
     void setLoadTimeout(int ms) { m_loadTimeoutMs = ms; }
     void setRetryDelay(int ms) { m_retryDelayMs = m_currentRetryDelayMs = ms; }
     void setCloseGrace(int ms) { m_closeGraceMs = ms; }
@@ -111,7 +100,7 @@ public:
 
     WhiteboardCanvas* whiteboard() const;
     SharedModel* sharedModel() const { return m_sharedModel; }
-    QObject* navigationPanel() const { return m_navigationPanel; }
+    NavigationPanel* navigationPanel() const;
     bool isLoadingBoard() const { return m_loading; }
     // Holds of the undo/redo lock this manager keeps on a board.
     int lockHolds(const QByteArray& workspaceId, const QByteArray& boardId) const;
@@ -149,10 +138,9 @@ signals:
     void hasChangesChanged(bool hasChanges);
     void isSavedChanged(bool isSaved);
     void canvasSaved(QString id);
-    // navigationPanel: the panel made by the hooks, null without them.
-    void whiteboardCreated(WhiteboardCanvas* whiteboard, QObject* navigationPanel, int errorCode);
+    void whiteboardCreated(WhiteboardCanvas* whiteboard, NavigationPanel* navigationPanel, int errorCode);
     void whiteboardCreateError(int errorCode);
-    void whiteboardDestroyed(WhiteboardCanvas* whiteboard, QObject* navigationPanel);
+    void whiteboardDestroyed(WhiteboardCanvas* whiteboard, NavigationPanel* navigationPanel);
     void canvasClosed(QString id);
     void canvasCreated(QString id);
     void destroying();
@@ -318,8 +306,7 @@ private:
     bool m_ownsPersistence = false;
     QPointer<MoxelAPIRealTimeListener> m_realTimeListener;
     QPointer<SocketIOClient> m_realTimeClient;
-    QObject* m_navigationPanel = nullptr;
-    NavigationPanelHooks m_panelHooks;
+    QPointer<NavigationPanel> m_navigationPanel;
     bool m_hasChanges = false;
     bool m_isSaved = false;
     QByteArray m_authenticationData;

@@ -3,6 +3,7 @@
 // other hubs applied (also during a load), undo and redo answers, the undo/redo lock of an
 // upload that stalls, and writes the service refuses kept until it takes them.
 
+#include "canvas/NavigationPanel.h"
 #include "tests/canvas/CanvasManagerFixture.h"
 #include "tests/common/OutputCapture.h"
 #include "tests/common/TestEnvironment.h"
@@ -28,6 +29,7 @@ private slots:
     void initTestCase()
     {
         qRegisterMetaType<WhiteboardCanvas*>();
+        qRegisterMetaType<NavigationPanel*>();
         QVERIFY(f.start());
     }
     void init() { f.reset(); }
@@ -59,6 +61,8 @@ private slots:
         QVERIFY(f.open());
         QCOMPARE(created.count(), 1);
         QCOMPARE(created.first().at(2).toInt(), 200);
+        QVERIFY(f.manager->navigationPanel());
+        QCOMPARE(created.first().at(1).value<NavigationPanel*>(), f.manager->navigationPanel());
         QCOMPARE(idChanged.count(), 1);
         QCOMPARE(f.manager->currentCanvasId(), f.workspace);
         QCOMPARE(f.manager->getActiveBoardId(), f.board);
@@ -97,6 +101,8 @@ private slots:
         QSignalSpy destroyed(f.manager.get(), &CanvasManager::whiteboardDestroyed);
         f.manager->closeCanvas(f.workspace);
         QCOMPARE(destroyed.count(), 1);
+        QCOMPARE(destroyed.first().at(1).value<NavigationPanel*>(), nullptr);
+        QVERIFY(!f.manager->navigationPanel());
         QVERIFY(!f.manager->whiteboard());
         QVERIFY(!f.manager->isLoadingBoard());
         QTest::qWait(50);
