@@ -48,6 +48,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -141,6 +142,7 @@ WhiteboardCanvas::~WhiteboardCanvas()
     clickThrough(false);
     m_settings->setValue(smoothAlgorithmKey, ShapeFactory::getInstance().smoothAlgorithm());
     m_settings->setValue(pageScaleKey, m_pageScale);
+    _dropPendingPictures();
     ImageCache::instance().clear();
     m_screenshotThread.quit();
     m_screenshotThread.wait();
@@ -1574,6 +1576,25 @@ WhiteboardCanvas::PendingPicture WhiteboardCanvas::_endPendingPicture(const QUui
     }
     onActionEnded();
     return pending;
+}
+
+void WhiteboardCanvas::_dropPendingPictures()
+{
+    // The canvas goes: downloads stop, and the stored pictures' models it took over go with it
+    // (the frames of local ones are its children already).
+    const QHash<QUuid, PendingPicture> pending = std::exchange(m_pendingPictures, {});
+    for (const PendingPicture& picture : pending) {
+        if (picture.download) {
+            disconnect(picture.download, nullptr, this, nullptr);
+            if (!picture.download->isAnswered())
+                picture.download->cancel();
+        }
+        if (picture.model) {
+            disconnect(picture.model, nullptr, this, nullptr);
+            if (picture.stored)
+                delete picture.model.data();
+        }
+    }
 }
 
 bool WhiteboardCanvas::isPicturePending(const IShape* shape) const

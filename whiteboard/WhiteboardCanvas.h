@@ -436,6 +436,7 @@ private:
     void _storedPictureDownloaded(const QUuid& id, const QString& path, bool visible);
     void _storedPictureFailed(const QUuid& id);
     void _cancelPictureDownload(const QByteArray& externalId);
+    void _dropPendingPictures();
     WhiteboardTool* _createRemoteTool(MoxelTypes::ShapeType type);
     void _finishImageExport(const QString& filePath, const QString& identifier);
     void _takeSnapshot(const QString& path);

@@ -2,8 +2,10 @@
 #include "tests/common/CloudClientSettings.h"
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/TestEnvironment.h"
+#include "whiteboard/export/ScreenshotWorker.h"
 #include "whiteboard/shapes/ImageCache.h"
 #include "whiteboard/shapes/ImageModel.h"
+#include "whiteboard/shapes/OfficeDocumentModel.h"
 #include "whiteboard/shapes/RectangleModel.h"
 #include "whiteboard/shapes/TextModel.h"
 #include "whiteboard/tools/WhiteboardTool.h"
@@ -309,6 +311,26 @@ private slots:
         QVERIFY(QFile::remove(m_files.filePath(QStringLiteral("kept.png"))));
     }
 
+    // The desktop comes onto the board centred in the view, and captureFinished follows.
+    void desktopCapturePlaced()
+    {
+        if (!ScreenshotWorker::isSupportedPlatform(QGuiApplication::platformName()))
+            QSKIP("no desktop capture on this platform");
+        CanvasFixture f(QSize(800, 600));
+        QVERIFY(f.exposed());
+        QSignalSpy finished(f.canvas, &WhiteboardCanvas::captureFinished);
+        QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
+        f.canvas->attachDesktopScreenshot();
+        QVERIFY(finished.wait(signalWait));
+        QVERIFY(created.size() == 1 || created.wait(signalWait));
+        auto* model = qobject_cast<ImageModel*>(createdModel(created, 0));
+        QVERIFY(model);
+        QCOMPARE(model->position() + QPointF(model->size().width() / 2, model->size().height() / 2),
+                 QPointF(400, 300));
+        QVERIFY(model->path().startsWith(ImageCache::temporaryFolder()));
+        QVERIFY(QFile::remove(model->path()));
+    }
+
     // A local picture shows as a frame at once, then takes its fitted size (600 x 150 for a 4:1
     // picture on a 1200 x 800 view) centred on the point, and is stored.
     void localPicture_data()
@@ -367,6 +389,30 @@ private slots:
         QCOMPARE(f.canvas->childItems().size(), 0);
     }
 
+    // An office document from a file is placed at once, fitted to the view; a missing file adds
+    // nothing.
+    void officeDocumentPlaced()
+    {
+        const QString path = m_files.filePath(QStringLiteral("Bericht Größe.docx"));
+        QFile document(path);
+        QVERIFY(document.open(QIODevice::WriteOnly));
+        document.write("PK");
+        document.close();
+        CanvasFixture f;
+        QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
+        f.canvas->addOfficeDocument(QUrl::fromLocalFile(m_files.filePath(QStringLiteral("missing.docx"))));
+        QCOMPARE(created.size(), 0);
+        f.canvas->addOfficeDocument(QUrl::fromLocalFile(path), QPointF(10, 20));
+        QCOMPARE(created.size(), 1);
+        QCOMPARE(created.at(0).at(1).toBool(), true);
+        auto* model = qobject_cast<OfficeDocumentModel*>(createdModel(created, 0));
+        QVERIFY(model);
+        QCOMPARE(model->path(), path);
+        QCOMPARE(model->position(), QPointF(10, 20));
+        QCOMPARE(model->size().height(), 400.0);
+        QVERIFY(qAbs(model->size().width() - 533.33) < 0.01);
+    }
+
     // A picture of the service, fetched over HTTPS into the cache: the board's JSON names its
     // address, never the local file, and the cache empties with the canvas.
     void remotePicture()
@@ -420,38 +466,45 @@ private slots:
     }
 
     // Deleted on another hub, or its model dropped, while it downloads: never added, the wait
-    // ends, undo and redo unlocked.
+    // ends, undo and redo unlocked. A board closed meanwhile takes the download and model along.
     void storedPictureDeletedWhileDownloading_data()
     {
-        QTest::addColumn<bool>("byAnotherHub");
-        QTest::newRow("deleted by another hub") << true;
-        QTest::newRow("model destroyed") << false;
+        QTest::addColumn<int>("how");
+        QTest::newRow("deleted by another hub") << 0;
+        QTest::newRow("model destroyed") << 1;
+        QTest::newRow("board closed") << 2;
     }
 
     void storedPictureDeletedWhileDownloading()
     {
-        QFETCH(bool, byAnotherHub);
+        QFETCH(int, how);
         m_cloud.script({ { "method", "GET" }, { "path", "/pictures/slow.png" }, { "action", "stall" } });
         auto downloader = makeDownloader();
-        CanvasFixture f;
-        f.canvas->setPictureDownloader(downloader.get());
-        QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
-        QSignalSpy finished(f.canvas, &WhiteboardCanvas::loadImageFinished);
+        auto f = std::make_unique<CanvasFixture>();
+        f->canvas->setPictureDownloader(downloader.get());
+        QSignalSpy created(f->canvas->engine(), &MoxelAPIImpl::shapeCreated);
+        QSignalSpy finished(f->canvas, &WhiteboardCanvas::loadImageFinished);
         QPointer<ImageModel> model = storedModel("/pictures/slow.png", "item-slow");
-        f.canvas->addImageByModelWithUrl(model, true, true);
+        f->canvas->addImageByModelWithUrl(model, true, true);
         QVERIFY(m_cloud.waitForRequests(1));
-        QVERIFY(f.canvas->actionInProgress());
-        if (byAnotherHub)
-            f.canvas->deleteItemById("item-slow");
+        QVERIFY(f->canvas->actionInProgress());
+        if (how == 2) {
+            f.reset();
+            QVERIFY(model.isNull());
+            QCOMPARE(downloader->runningCount(), 0);
+            return;
+        }
+        if (how == 0)
+            f->canvas->deleteItemById("item-slow");
         else
             delete model.data();
         QCOMPARE(finished.size(), 1);
-        QVERIFY(!f.canvas->actionInProgress());
+        QVERIFY(!f->canvas->actionInProgress());
         QCOMPARE(downloader->runningCount(), 0);
         CanvasFixture::flushDeletions();
         QVERIFY(model.isNull());
         QCOMPARE(created.size(), 0);
-        QCOMPARE(f.canvas->getShapesNumber(), 0);
+        QCOMPARE(f->canvas->getShapesNumber(), 0);
     }
 
     // The user drops a picture still on its way: the frame goes and neither the service nor the
