@@ -1464,20 +1464,20 @@ QString localFileOf(const QUrl& target)
 void WhiteboardCanvas::addImage(const QUrl& target, const QPointF& position, bool centerAtPosition)
 {
     if (target.isEmpty()) {
-        LOG_WARN << "WhiteboardCanvas::addImage" << "Target=" << target << " is not valid";
+        LOG_WARN << "Target=" << target << " is not valid";
         return;
     }
     const QString local = localFileOf(target);
     if (!local.isEmpty()) {
         if (!QFileInfo(local).isFile()) {
-            LOG_WARN << "WhiteboardCanvas::addImage" << "No picture file at" << local;
+            LOG_WARN << "No picture file at" << local;
             return;
         }
         _addPictureFrame(local, QUrl(), position, centerAtPosition);
         return;
     }
     if (!m_pictureDownloader) {
-        LOG_WARN << "WhiteboardCanvas::addImage" << "No downloader for" << target.toDisplayString();
+        LOG_WARN << "No downloader for" << target.toDisplayString();
         return;
     }
     _addPictureFrame(QString(), target, position, centerAtPosition);
@@ -1629,7 +1629,7 @@ void WhiteboardCanvas::addImageByModelWithUrl(ImageModel* model, bool markPersis
     }
     const QUuid id = model->uuid();
     if (!m_pictureDownloader || m_pendingPictures.contains(id)) {
-        LOG_WARN << "WhiteboardCanvas::addImageByModelWithUrl" << "Picture" << model->id() << "not fetched";
+        LOG_WARN << "Picture" << model->id() << "not fetched";
         emit loadImageFinished(model->id());
         model->deleteLater();
         return;
@@ -1759,7 +1759,7 @@ void WhiteboardCanvas::createOrUpdateImageModel(ImageModel* model, const QString
     if (added) {
         added->setVisible(visible);
         if (replacement->picture().isEmpty()) {
-            LOG_WARN << "WhiteboardCanvas::createOrUpdateImageModel" << "Created image is not valid";
+            LOG_WARN << "Created image is not valid";
             added->setVisible(false);
             added->deleteLater();
         } else {
@@ -1777,7 +1777,7 @@ void WhiteboardCanvas::createOrUpdateImageModel(ImageModel* model, const QString
 void WhiteboardCanvas::addOfficeDocument(const QUrl& target, const QPointF& position, bool centerAtPosition)
 {
     if (target.isEmpty()) {
-        LOG_WARN << "WhiteboardCanvas::addOfficeDocument" << "Target=" << target << " is not valid";
+        LOG_WARN << "Target=" << target << " is not valid";
         return;
     }
     const QString local = localFileOf(target);
@@ -1827,7 +1827,7 @@ void WhiteboardCanvas::saveSnapshot(const QUrl& target)
         return;
     QString path = localFileOf(target);
     if (path.isEmpty()) {
-        LOG_WARN << "WhiteboardCanvas::saveSnapshot" << "No local file named by" << target.toDisplayString();
+        LOG_WARN << "No local file named by" << target.toDisplayString();
         emit screenCaptured(path, false);
         return;
     }
@@ -1935,13 +1935,13 @@ void WhiteboardCanvas::saveAsImage(const QSize& targetSize, const QString& ident
     if (target.isEmpty()) {
         // The identifier ends a file name of the private folder; it may not lead out of it.
         if (identifier.contains(QLatin1Char('/')) || identifier.contains(QLatin1Char('\\'))) {
-            LOG_WARN << "WhiteboardCanvas::saveAsImage" << "Identifier" << identifier << "refused";
+            LOG_WARN << "Identifier" << identifier << "refused";
             emit exportedAsImage(QString(), identifier);
             return;
         }
         QTemporaryFile name(ImageCache::temporaryFolder() + QStringLiteral("/board-XXXXXX"));
         if (!name.open()) {
-            LOG_WARN << "WhiteboardCanvas::saveAsImage" << "Imposible to create temporary file";
+            LOG_WARN << "Imposible to create temporary file";
             emit exportedAsImage(QString(), identifier);
             return;
         }
@@ -1972,7 +1972,7 @@ void WhiteboardCanvas::attachDesktopScreenshot()
     if (!shown)
         return;
     if (m_screenshotThread.isRunning()) {
-        LOG_WARN << "WhiteboardCanvas::attachDesktopScreenshot" << "A desktop capture runs already";
+        LOG_WARN << "A desktop capture runs already";
         return;
     }
     auto* worker = new ScreenshotWorker(0, 0, shown->width(), shown->height());
