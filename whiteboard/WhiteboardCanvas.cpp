@@ -10,18 +10,32 @@
 #include "whiteboard/api/MoxelAPIListener.h"
 #include "whiteboard/canvas/WhiteboardPage.h"
 #include "whiteboard/canvas/WhiteboardPenEvent.h"
+#include "whiteboard/export/ImageExporter.h"
+#include "whiteboard/export/PDFExporter.h"
+#include "whiteboard/export/ScreenshotWorker.h"
 #include "whiteboard/items/GroupedShape.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/monitor/ResourcesMonitor.h"
 #include "whiteboard/shapes/ImageCache.h"
+#include "whiteboard/shapes/ImageModel.h"
+#include "whiteboard/shapes/OfficeDocumentModel.h"
+#include "whiteboard/shapes/PictureDownloader.h"
 #include "whiteboard/shapes/ShapeModel.h"
 #include "whiteboard/tools/DrawingTool.h"
 #include "whiteboard/tools/EraseSelectionTool.h"
 #include "whiteboard/tools/EraseTool.h"
 #include "whiteboard/tools/MoveTool.h"
+#include "whiteboard/tools/PostitTool.h"
+#include "whiteboard/tools/TextTool.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QFutureInterface>
+#include <QThreadPool>
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QQuickWindow>
@@ -33,6 +47,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -126,6 +142,7 @@ WhiteboardCanvas::~WhiteboardCanvas()
     clickThrough(false);
     m_settings->setValue(smoothAlgorithmKey, ShapeFactory::getInstance().smoothAlgorithm());
     m_settings->setValue(pageScaleKey, m_pageScale);
+    _dropPendingPictures();
     ImageCache::instance().clear();
     m_screenshotThread.quit();
     m_screenshotThread.wait();
@@ -418,9 +435,12 @@ WhiteboardTool* WhiteboardCanvas::_createTool(MoxelTypes::ShapeType type)
     case MoxelTypes::Move:
     case MoxelTypes::Selection:
         return new MoveTool(this);
+    case MoxelTypes::Text:
+        return new TextTool(this);
+    case MoxelTypes::PostIt:
+        return new PostitTool(this);
     default:
-        // Text boxes and post-it notes get their own tools with the text editor; until then, and
-        // for every type that draws nothing, the tool does nothing.
+        // Every type that draws nothing.
         return new NoneTool(this);
     }
 }
@@ -781,6 +801,11 @@ void WhiteboardCanvas::deleteItem(IShape* shape, bool notify)
 {
     if (!shape)
         return;
+    // A picture still being read or downloaded was never stored: it goes without a report.
+    if (isPicturePending(shape)) {
+        cancelPicture(shape);
+        return;
+    }
     const MoxelTypes::ShapeState state = shape->currentState();
     if (state == MoxelTypes::Locked) {
         shape->markRemoved();
@@ -817,6 +842,8 @@ void WhiteboardCanvas::deleteItem(IShape* shape, bool notify)
 
 void WhiteboardCanvas::deleteItemById(const QByteArray& externalId)
 {
+    // A picture still downloading is not added once it arrives.
+    _cancelPictureDownload(externalId);
     deleteItem(findShapeByExternalId(externalId), false);
 }
 
@@ -1322,9 +1349,9 @@ bool WhiteboardCanvas::startDrawing(const QString& id, MoxelTypes::ShapeType typ
     IShape* item = ShapeFactory::getInstance().createItem(type, this);
     if (!item)
         return false;
-    // Text boxes and post-it notes get the text tools with the text editor; the drawing tool
-    // replays every other shape.
-    auto* tool = new DrawingTool(this);
+    // Text boxes and post-it notes follow their own tools; the drawing tool replays every other
+    // shape.
+    WhiteboardTool* tool = _createRemoteTool(type);
     item->setId(key.toByteArray());
     item->setCreateByUser(false);
     item->smoothing(m_smoothFactor, m_smoothStretchSize, m_smoothBackwardMatch);
@@ -1387,4 +1414,582 @@ void WhiteboardCanvas::endRemoteDrawings()
         if (tool)
             tool->endShape(QPointF(), true);
     }
+}
+
+// ---- pictures, office documents, export and snapshots -----------------------------------------
+
+WhiteboardTool* WhiteboardCanvas::_createRemoteTool(MoxelTypes::ShapeType type)
+{
+    switch (type) {
+    case MoxelTypes::Text:
+        return new TextTool(this);
+    case MoxelTypes::PostIt:
+        return new PostitTool(this);
+    default:
+        return new DrawingTool(this);
+    }
+}
+
+void WhiteboardCanvas::setPictureDownloader(PictureDownloader* downloader)
+{
+    m_pictureDownloader = downloader;
+}
+
+QUrl WhiteboardCanvas::picturesLocation() const
+{
+    return QUrl::fromLocalFile(firstStandardLocation(QStandardPaths::PicturesLocation));
+}
+
+QPointF WhiteboardCanvas::_placement(const QPointF& position, const QSizeF& size, bool center) const
+{
+    const QPointF corner = center ? position - QPointF(size.width() / 2, size.height() / 2) : position;
+    return corner + m_visibleAreaPos;
+}
+
+namespace {
+
+// The local file a picture or document address names: file: addresses and bare paths through
+// QUrl, never by cutting text off the address. Empty for any other scheme.
+QString localFileOf(const QUrl& target)
+{
+    if (target.isLocalFile())
+        return target.toLocalFile();
+    if (target.scheme().isEmpty())
+        return QUrl::fromLocalFile(target.path(QUrl::FullyDecoded)).toLocalFile();
+    return QString();
+}
+
+} // namespace
+
+void WhiteboardCanvas::addImage(const QUrl& target, const QPointF& position, bool centerAtPosition)
+{
+    if (target.isEmpty()) {
+        LOG_WARN << "Target=" << target << " is not valid";
+        return;
+    }
+    const QString local = localFileOf(target);
+    if (!local.isEmpty()) {
+        if (!QFileInfo(local).isFile()) {
+            LOG_WARN << "No picture file at" << local;
+            return;
+        }
+        _addPictureFrame(local, QUrl(), position, centerAtPosition);
+        return;
+    }
+    if (!m_pictureDownloader) {
+        LOG_WARN << "No downloader for" << target.toDisplayString();
+        return;
+    }
+    _addPictureFrame(QString(), target, position, centerAtPosition);
+}
+
+// A 200 x 200 frame shows at once while the file is read (and first downloaded for a remote one);
+// the shape is stored only once its picture has been read.
+void WhiteboardCanvas::_addPictureFrame(const QString& localPath, const QUrl& remote, const QPointF& position,
+                                        bool center)
+{
+    auto* model = new ImageModel();
+    IShape* item = ShapeFactory::getInstance().createItem(model, this);
+    if (!item) {
+        delete model;
+        return;
+    }
+    onActionStarted();
+    const QSizeF frame(200, 200);
+    model->setSize(frame);
+    model->setPosition(_placement(position, frame, center));
+    model->setCurrentState(MoxelTypes::Reading);
+    const QUuid id = model->uuid();
+    PendingPicture pending;
+    pending.item = item;
+    pending.model = model;
+    m_pendingPictures.insert(id, pending);
+    emit itemCompleted(item);
+    // The frame removed from outside (its model goes with it) takes its action along.
+    connect(model, &QObject::destroyed, this, [this, id] {
+        if (m_pendingPictures.contains(id))
+            _endPendingPicture(id);
+    });
+    connect(model, &ImageModel::imageLoaded, this, [this, id, position, center] {
+        _pictureFrameLoaded(id, position, center);
+    });
+    if (!localPath.isEmpty()) {
+        model->load(localPath);
+        return;
+    }
+    PictureDownload* download = m_pictureDownloader->download(remote, model);
+    m_pendingPictures[id].download = download;
+    connect(download, &PictureDownload::progress, item, [item](qint64 received, qint64 total) {
+        if (total > 0)
+            item->setDownloadingPercent(100.0 * double(received) / double(total));
+    });
+    connect(download, &PictureDownload::finished, this, [this, id, remote](const QString& path) {
+        const auto found = m_pendingPictures.constFind(id);
+        if (found == m_pendingPictures.constEnd() || !found->model)
+            return;
+        // What other hubs and the service learn is the address, never the local file.
+        found->model->load(path);
+        found->model->setUrl(remote.toString(QUrl::FullyEncoded));
+    });
+    connect(download, &PictureDownload::failed, this, [this, id](PictureDownload::Failure failure) {
+        LOG_WARN << "Error when retrieving image" << failure;
+        const PendingPicture ended = _endPendingPicture(id);
+        if (ended.item) {
+            ended.item->setVisible(false);
+            ended.item->deleteLater();
+        }
+    });
+}
+
+void WhiteboardCanvas::_pictureFrameLoaded(const QUuid& id, const QPointF& position, bool center)
+{
+    if (!m_pendingPictures.contains(id))
+        return;
+    const PendingPicture pending = _endPendingPicture(id);
+    IShape* item = pending.item;
+    ImageModel* model = pending.model;
+    if (!item || !model)
+        return;
+    // A file that is no picture, or one beyond the picture limits, decodes to nothing.
+    if (model->picture().isEmpty()) {
+        LOG_WARN << "Created image is not valid";
+        item->setVisible(false);
+        item->deleteLater();
+        return;
+    }
+    const QSizeF fitted = defaultMediaSize(model->size().width(), model->size().height());
+    model->setSize(fitted);
+    model->setPosition(_placement(position, fitted, center));
+    model->setCurrentState(MoxelTypes::Drawed);
+    addShape(item, true);
+}
+
+WhiteboardCanvas::PendingPicture WhiteboardCanvas::_endPendingPicture(const QUuid& id)
+{
+    const PendingPicture pending = m_pendingPictures.take(id);
+    if (pending.model)
+        disconnect(pending.model, nullptr, this, nullptr);
+    if (pending.download) {
+        disconnect(pending.download, nullptr, this, nullptr);
+        if (!pending.download->isAnswered())
+            pending.download->cancel();
+    }
+    onActionEnded();
+    return pending;
+}
+
+void WhiteboardCanvas::_dropPendingPictures()
+{
+    // The canvas goes: downloads stop, and the stored pictures' models it took over go with it
+    // (the frames of local ones are its children already).
+    const QHash<QUuid, PendingPicture> pending = std::exchange(m_pendingPictures, {});
+    for (const PendingPicture& picture : pending) {
+        if (picture.download) {
+            disconnect(picture.download, nullptr, this, nullptr);
+            if (!picture.download->isAnswered())
+                picture.download->cancel();
+        }
+        if (picture.model) {
+            disconnect(picture.model, nullptr, this, nullptr);
+            if (picture.stored)
+                delete picture.model.data();
+        }
+    }
+}
+
+bool WhiteboardCanvas::isPicturePending(const IShape* shape) const
+{
+    if (!shape)
+        return false;
+    const auto found = m_pendingPictures.constFind(QUuid(shape->id()));
+    return found != m_pendingPictures.constEnd() && found->item == shape;
+}
+
+void WhiteboardCanvas::cancelPicture(IShape* shape)
+{
+    if (!isPicturePending(shape))
+        return;
+    const PendingPicture pending = _endPendingPicture(QUuid(shape->id()));
+    // Never reported as created, so no removal is reported either.
+    shape->setVisible(false);
+    shape->deleteLater();
+    Q_UNUSED(pending)
+}
+
+void WhiteboardCanvas::addImageByModelWithUrl(ImageModel* model, bool markPersisting, bool visible)
+{
+    if (!model)
+        return;
+    const QUrl url(model->url());
+    if (ImageCache::instance().contains(url)) {
+        model->setCurrentState(MoxelTypes::Reading);
+        disconnect(model, &ImageModel::imageDeleted, nullptr, nullptr);
+        createOrUpdateImageModel(model, ImageCache::instance().value(url), visible);
+        return;
+    }
+    const QUuid id = model->uuid();
+    if (!m_pictureDownloader || m_pendingPictures.contains(id)) {
+        LOG_WARN << "Picture" << model->id() << "not fetched";
+        emit loadImageFinished(model->id());
+        model->deleteLater();
+        return;
+    }
+    if (markPersisting)
+        model->setCurrentState(MoxelTypes::Persisting);
+    onActionStarted();
+    PendingPicture pending;
+    pending.model = model;
+    pending.externalId = model->externalId();
+    pending.stored = true;
+    // The model's going cancels the download (its owner): the picture is never added.
+    pending.download = m_pictureDownloader->download(url, model);
+    m_pendingPictures.insert(id, pending);
+    const QByteArray modelId = model->id();
+    connect(model, &QObject::destroyed, this, [this, id, modelId] {
+        if (!m_pendingPictures.contains(id))
+            return;
+        _endPendingPicture(id);
+        emit loadImageFinished(modelId);
+        // Only a frame of this hub's own may be on the board under the id; it was never stored
+        // by this download, so it goes without a word to the service.
+        if (IShape* shown = getShape(id))
+            deleteItem(shown, false);
+    });
+    connect(pending.download, &PictureDownload::finished, this, [this, id, visible](const QString& path) {
+        _storedPictureDownloaded(id, path, visible);
+    });
+    connect(pending.download, &PictureDownload::failed, this, [this, id](PictureDownload::Failure failure) {
+        LOG_WARN << "Error when retrieving image" << failure;
+        _storedPictureFailed(id);
+    });
+}
+
+void WhiteboardCanvas::_storedPictureDownloaded(const QUuid& id, const QString& path, bool visible)
+{
+    const PendingPicture pending = _endPendingPicture(id);
+    if (!pending.model)
+        return;
+    createOrUpdateImageModel(pending.model, path, visible);
+}
+
+void WhiteboardCanvas::_storedPictureFailed(const QUuid& id)
+{
+    const PendingPicture pending = _endPendingPicture(id);
+    if (pending.model)
+        emit loadImageFinished(pending.model->id());
+    // The item, when there is one, stays without its picture.
+}
+
+void WhiteboardCanvas::_cancelPictureDownload(const QByteArray& externalId)
+{
+    if (externalId.isEmpty())
+        return;
+    for (auto it = m_pendingPictures.cbegin(); it != m_pendingPictures.cend(); ++it) {
+        if (!it->stored || it->externalId != externalId)
+            continue;
+        const QUuid id = it.key();
+        const PendingPicture pending = _endPendingPicture(id);
+        if (pending.model) {
+            emit loadImageFinished(pending.model->id());
+            pending.model->deleteLater();
+        }
+        return;
+    }
+}
+
+void WhiteboardCanvas::createOrUpdateImageModel(ImageModel* model, const QString& path, bool visible)
+{
+    if (!model)
+        return;
+    const QUuid id = model->uuid();
+    const QByteArray modelId = model->id();
+    IShape* item = getShape(id);
+    auto* shown = item ? qobject_cast<ImageModel*>(item->model()) : nullptr;
+    if (item && shown) {
+        // A picture already on the board (shown while it was stored): it reads the file again
+        // and keeps its size.
+        onActionStarted();
+        if (shown != model)
+            model->deleteLater();
+        const QSizeF size = shown->size();
+        QPointer<IShape> guarded(item);
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(shown, &ImageModel::imageLoaded, this,
+                              [this, connection, guarded, shown, size, visible, modelId] {
+            disconnect(*connection);
+            if (guarded && guarded->isRemoved()) {
+                emit loadImageFinished(modelId);
+                shown->setCurrentState(MoxelTypes::Drawed);
+                deleteItem(guarded, false);
+                onActionEnded();
+                return;
+            }
+            if (guarded)
+                guarded->setVisible(visible);
+            shown->setSize(size);
+            shown->setCurrentState(MoxelTypes::Drawed);
+            emit loadImageFinished(modelId);
+            if (guarded)
+                guarded->update();
+            onActionEnded();
+        });
+        // An item that goes before its picture is read ends the action all the same.
+        connect(shown, &QObject::destroyed, this, [this, connection] {
+            if (*connection) {
+                disconnect(*connection);
+                onActionEnded();
+            }
+        });
+        shown->load(path);
+        return;
+    }
+
+    onActionStarted();
+    auto* replacement = new ImageModel(path);
+    replacement->setSize(model->size());
+    replacement->setPosition(model->position());
+    replacement->setRotation(model->rotation());
+    replacement->setExternalId(model->externalId());
+    // The address, not the local file, is what the shape's JSON carries.
+    replacement->setUrl(model->url());
+    replacement->setCreationDate(model->creationDate());
+    replacement->setModificationDate(model->modificationDate());
+    replacement->setId(modelId);
+    IShape* added = ShapeFactory::getInstance().createItem(replacement, this);
+    if (added) {
+        added->setVisible(visible);
+        if (replacement->picture().isEmpty()) {
+            LOG_WARN << "Created image is not valid";
+            added->setVisible(false);
+            added->deleteLater();
+        } else {
+            replacement->setCurrentState(MoxelTypes::Drawed);
+            addShape(added, false);
+        }
+    } else {
+        delete replacement;
+    }
+    emit loadImageFinished(modelId);
+    onActionEnded();
+    model->deleteLater();
+}
+
+void WhiteboardCanvas::addOfficeDocument(const QUrl& target, const QPointF& position, bool centerAtPosition)
+{
+    if (target.isEmpty()) {
+        LOG_WARN << "Target=" << target << " is not valid";
+        return;
+    }
+    const QString local = localFileOf(target);
+    if (local.isEmpty() || !QFileInfo(local).isFile())
+        return;
+    auto* model = new OfficeDocumentModel();
+    model->setPath(local);
+    const QSizeF fitted = defaultMediaSize(800, 600);
+    model->setSize(fitted);
+    model->setPosition(_placement(position, fitted, centerAtPosition));
+    IShape* item = ShapeFactory::getInstance().createItem(model, this);
+    if (!item) {
+        LOG_WARN << "Create Office Document is not valid";
+        delete model;
+        return;
+    }
+    if (!item->isValid()) {
+        LOG_WARN << "Create Office Document is not valid";
+        item->setVisible(false);
+        item->deleteLater();
+        return;
+    }
+    model->setCurrentState(MoxelTypes::Drawed);
+    addShape(item, true);
+}
+
+// ---- export and snapshots ---------------------------------------------------------------------
+
+BoardSnapshot WhiteboardCanvas::boardSnapshot() const
+{
+    QList<const ShapeModel*> models;
+    models.reserve(m_shapes.size());
+    for (IShape* shape : m_shapes) {
+        if (shape && shape->model() && !shape->isRemoved())
+            models.append(shape->model());
+    }
+    // An empty board is drawn as the part of it that is in view.
+    QRectF area;
+    if (models.isEmpty() && !m_visibleAreaSize.isEmpty())
+        area = QRectF(m_visibleAreaPos, m_visibleAreaSize);
+    return BoardSnapshot::fromModels(models, area);
+}
+
+void WhiteboardCanvas::saveSnapshot(const QUrl& target)
+{
+    if (!window())
+        return;
+    QString path = localFileOf(target);
+    if (path.isEmpty()) {
+        LOG_WARN << "No local file named by" << target.toDisplayString();
+        emit screenCaptured(path, false);
+        return;
+    }
+    if (!path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        path += QStringLiteral(".png");
+    // A child of the canvas: the wait ends with it.
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("snapshotTimer"));
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, timer, path] {
+        timer->deleteLater();
+        _takeSnapshot(path);
+    });
+    timer->start(snapshotDelayMs);
+}
+
+void WhiteboardCanvas::_takeSnapshot(const QString& path)
+{
+    QQuickWindow* shown = window();
+    if (!shown)
+        return;
+    // The grab belongs to the GUI thread; the encoding and the write go to the pool.
+    const QImage image = shown->grabWindow();
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, path] {
+        const bool saved = watcher->result();
+        watcher->deleteLater();
+        if (!saved)
+            LOG_WARN << "WhiteboardCanvas::saveSnapshot" << "Snapshot not saved to" << path;
+        emit screenCaptured(path, saved);
+    });
+    auto result = std::make_shared<QFutureInterface<bool>>();
+    result->reportStarted();
+    watcher->setFuture(result->future());
+    QThreadPool::globalInstance()->start([result, image, path] {
+        bool saved = false;
+        if (!image.isNull()) {
+            QSaveFile file(path);
+            saved = file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
+        }
+        result->reportResult(saved);
+        result->reportFinished();
+    });
+}
+
+void WhiteboardCanvas::saveAsPDF(const QUrl& target, const QStringList& source)
+{
+    if (!window() || m_pdfExporter)
+        return;
+    // A child of the canvas, so a running export is cancelled and waited for when it goes.
+    m_pdfExporter = new PDFExporter(this);
+    connect(m_pdfExporter, &PDFExporter::completed, this, &WhiteboardCanvas::onPDFExportCompleted);
+    connect(m_pdfExporter, &PDFExporter::failed, this, &WhiteboardCanvas::onPDFExportFailed);
+    connect(m_pdfExporter, &PDFExporter::canceled, this, &WhiteboardCanvas::onPDFExportCanceled);
+    if (source.isEmpty())
+        m_pdfExporter->runBoards(target, { boardSnapshot() });
+    else
+        m_pdfExporter->run(false, target, source);
+}
+
+void WhiteboardCanvas::cancelExportToPDF()
+{
+    if (m_pdfExporter)
+        m_pdfExporter->cancel();
+}
+
+namespace {
+
+void releaseExporter(QObject* exporter, QObject* canvas)
+{
+    if (!exporter)
+        return;
+    QObject::disconnect(exporter, nullptr, canvas, nullptr);
+    exporter->deleteLater();
+}
+
+} // namespace
+
+void WhiteboardCanvas::onPDFExportCompleted(QString filePath)
+{
+    releaseExporter(m_pdfExporter, this);
+    m_pdfExporter = nullptr;
+    emit exportToPDFCompleted(filePath);
+}
+
+void WhiteboardCanvas::onPDFExportFailed()
+{
+    releaseExporter(m_pdfExporter, this);
+    m_pdfExporter = nullptr;
+    emit exportToPDFFailed();
+}
+
+void WhiteboardCanvas::onPDFExportCanceled()
+{
+    releaseExporter(m_pdfExporter, this);
+    m_pdfExporter = nullptr;
+    emit exportToPDFCanceled();
+}
+
+void WhiteboardCanvas::saveAsImage(const QSize& targetSize, const QString& identifier, const QUrl& target)
+{
+    if (m_imageExporter)
+        return;
+    QUrl url = target;
+    if (target.isEmpty()) {
+        // The identifier ends a file name of the private folder; it may not lead out of it.
+        if (identifier.contains(QLatin1Char('/')) || identifier.contains(QLatin1Char('\\'))) {
+            LOG_WARN << "Identifier" << identifier << "refused";
+            emit exportedAsImage(QString(), identifier);
+            return;
+        }
+        QTemporaryFile name(ImageCache::temporaryFolder() + QStringLiteral("/board-XXXXXX"));
+        if (!name.open()) {
+            LOG_WARN << "Imposible to create temporary file";
+            emit exportedAsImage(QString(), identifier);
+            return;
+        }
+        url = QUrl::fromLocalFile(name.fileName() + identifier);
+    }
+    m_imageExporter = new ImageExporter(this);
+    m_imageExporter->setTargetSize(targetSize);
+    m_imageExporter->setBoard(boardSnapshot());
+    connect(m_imageExporter, &ImageExporter::completed, this,
+            [this, identifier](QString filePath) { _finishImageExport(filePath, identifier); });
+    connect(m_imageExporter, &ImageExporter::failed, this,
+            [this, identifier] { _finishImageExport(QString(), identifier); });
+    connect(m_imageExporter, &ImageExporter::canceled, this,
+            [this, identifier] { _finishImageExport(QString(), identifier); });
+    m_imageExporter->run(false, url);
+}
+
+void WhiteboardCanvas::_finishImageExport(const QString& filePath, const QString& identifier)
+{
+    releaseExporter(m_imageExporter, this);
+    m_imageExporter = nullptr;
+    emit exportedAsImage(filePath, identifier);
+}
+
+void WhiteboardCanvas::attachDesktopScreenshot()
+{
+    QQuickWindow* shown = window();
+    if (!shown)
+        return;
+    if (m_screenshotThread.isRunning()) {
+        LOG_WARN << "A desktop capture runs already";
+        return;
+    }
+    auto* worker = new ScreenshotWorker(0, 0, shown->width(), shown->height());
+    worker->moveToThread(&m_screenshotThread);
+    connect(worker, &ScreenshotWorker::finished, worker, &QObject::deleteLater);
+    connect(&m_screenshotThread, &QThread::started, worker, &ScreenshotWorker::process);
+    connect(worker, &ScreenshotWorker::finished, this, &WhiteboardCanvas::onCaptureDesktopFinish);
+    connect(worker, &ScreenshotWorker::finished, &m_screenshotThread, &QThread::quit);
+    // A worker the thread never ran (the canvas went first) goes with the thread's end.
+    connect(&m_screenshotThread, &QThread::finished, worker, &QObject::deleteLater);
+    m_screenshotThread.start(QThread::InheritPriority);
+}
+
+void WhiteboardCanvas::onCaptureDesktopFinish(bool result, QString filePath)
+{
+    if (result)
+        addImage(QUrl::fromLocalFile(filePath),
+                 QPointF(m_visibleAreaSize.width() / 2, m_visibleAreaSize.height() / 2), true);
+    emit captureFinished();
 }

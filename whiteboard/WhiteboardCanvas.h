@@ -1,6 +1,10 @@
 #pragma once
 
 #include "whiteboard/canvas/ShapeIndex.h"
+#include "whiteboard/export/BoardSnapshot.h"
+#include "whiteboard/export/ImageExporter.h"
+#include "whiteboard/export/PDFExporter.h"
+#include "whiteboard/shapes/PictureDownloader.h"
 #include "whiteboard/shapes/MoxelTypes.h"
 
 #include <QColor>
@@ -12,6 +16,8 @@
 #include <QSet>
 #include <QSizeF>
 #include <QThread>
+#include <QStringList>
+#include <QUrl>
 #include <QUuid>
 #include <QVector>
 
@@ -27,6 +33,7 @@ class ShapeModel;
 class WhiteboardPage;
 class WhiteboardTool;
 class EraseTool;
+class ImageModel;
 
 // The drawing surface of one open board: owns the board's shape items (keyed by their id), the
 // current tool and the pen's eraser, the drawing settings the toolbars show, the selection state,
@@ -352,4 +359,90 @@ private:
     QPointer<QWindow> m_clickThroughWindow;
     bool m_palmTouchLogged = false;
     QHash<int, quint8> m_touchSlots;
+
+    // ---- pictures, office documents, export and snapshots ---------------------------------------
+public:
+    // The wait before a snapshot grabs the window, so that the menu that asked for it is gone.
+    static constexpr int snapshotDelayMs = 500;
+
+    // Pictures named by address are fetched through this downloader (not owned; without one
+    // they are refused with a log line). Board synchronisation hands it in.
+    void setPictureDownloader(PictureDownloader* downloader);
+    PictureDownloader* pictureDownloader() const { return m_pictureDownloader; }
+
+    // A picture from a local file or from the service's file host, placed at position (relative
+    // to the visible area; its centre there with centerAtPosition). It shows as a 200 x 200 frame
+    // at once and takes its fitted size once read; undo and redo stay locked meanwhile.
+    Q_INVOKABLE void addImage(const QUrl& target, const QPointF& position = QPointF(),
+                              bool centerAtPosition = false);
+    // An office document from a local file, 800 x 600 fitted to the view.
+    Q_INVOKABLE void addOfficeDocument(const QUrl& target, const QPointF& position = QPointF(),
+                                       bool centerAtPosition = false);
+    Q_INVOKABLE QUrl picturesLocation() const;
+    // Removes a picture that is still being read or downloaded. Nothing was stored yet, so the
+    // service hears nothing of it.
+    Q_INVOKABLE void cancelPicture(IShape* shape);
+    bool isPicturePending(const IShape* shape) const;
+    int pendingPictureCount() const { return m_pendingPictures.size(); }
+    // A stored picture whose model board synchronisation built: from the picture cache, or
+    // downloaded first. The canvas owns model from this call on. loadImageFinished follows in
+    // every case, also when the picture is deleted meanwhile (it is then never added).
+    void addImageByModelWithUrl(ImageModel* model, bool markPersisting, bool visible);
+    // Gives the picture of model the file at path: reloads the item that shows it, or adds a new
+    // item in its place. The canvas owns model from this call on.
+    void createOrUpdateImageModel(ImageModel* model, const QString& path, bool visible);
+
+    // A PNG of the window's content after snapshotDelayMs, grabbed on the GUI thread; the wait
+    // ends with the canvas. screenCaptured(path, saved) follows unless the canvas went.
+    Q_INVOKABLE void saveSnapshot(const QUrl& target);
+    // The pictures in source as PDF pages, or the board itself when source is empty.
+    Q_INVOKABLE void saveAsPDF(const QUrl& target, const QStringList& source);
+    Q_INVOKABLE void cancelExportToPDF();
+    // The board as a PNG of targetSize pixels; without a target, a file of the private temporary
+    // folder whose name ends with identifier. exportedAsImage follows, with an empty path on
+    // failure.
+    Q_INVOKABLE void saveAsImage(const QSize& targetSize, const QString& identifier = QString(),
+                                 const QUrl& target = QUrl());
+    // Captures the desktop on the screenshot thread and places it on the board.
+    Q_INVOKABLE void attachDesktopScreenshot();
+    // What the exporters draw: a copy of the board's shapes, taken here on the GUI thread.
+    BoardSnapshot boardSnapshot() const;
+    PDFExporter* pdfExporter() const { return m_pdfExporter; }
+    ImageExporter* imageExporter() const { return m_imageExporter; }
+
+public slots:
+    void onPDFExportCompleted(QString filePath);
+    void onPDFExportFailed();
+    void onPDFExportCanceled();
+    void onCaptureDesktopFinish(bool result, QString filePath);
+
+private:
+    // A picture on its way to the board: the frame shown meanwhile (local additions), the model,
+    // its download, and whether it holds an action of the canvas.
+    struct PendingPicture
+    {
+        QPointer<IShape> item;
+        QPointer<ImageModel> model;
+        QPointer<PictureDownload> download;
+        QByteArray externalId;
+        bool stored = false;
+    };
+
+    QPointF _placement(const QPointF& position, const QSizeF& size, bool center) const;
+    void _addPictureFrame(const QString& localPath, const QUrl& remote, const QPointF& position, bool center);
+    void _pictureFrameLoaded(const QUuid& id, const QPointF& position, bool center);
+    // Takes the picture off the pending table, cuts its connections and ends its action.
+    PendingPicture _endPendingPicture(const QUuid& id);
+    void _storedPictureDownloaded(const QUuid& id, const QString& path, bool visible);
+    void _storedPictureFailed(const QUuid& id);
+    void _cancelPictureDownload(const QByteArray& externalId);
+    void _dropPendingPictures();
+    WhiteboardTool* _createRemoteTool(MoxelTypes::ShapeType type);
+    void _finishImageExport(const QString& filePath, const QString& identifier);
+    void _takeSnapshot(const QString& path);
+
+    QPointer<PictureDownloader> m_pictureDownloader;
+    QHash<QUuid, PendingPicture> m_pendingPictures;
+    QPointer<PDFExporter> m_pdfExporter;
+    QPointer<ImageExporter> m_imageExporter;
 };

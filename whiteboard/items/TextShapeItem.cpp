@@ -55,6 +55,12 @@ void TextShapeItem::_showText()
         m_text->setProperty("text", SafeRichText::withoutResources(m_model->text()));
 }
 
+void TextShapeItem::addPoint(const QPointF& point)
+{
+    if (m_model)
+        m_model->addPoint(point);
+}
+
 bool TextShapeItem::isValid() const
 {
     return m_model && !m_model->text().isEmpty();

@@ -45,6 +45,8 @@ public:
 
     void createDefaultModel() override;
     void connectModel() override;
+    // The model's frame creator sizes the box around the points of the drag.
+    void addPoint(const QPointF& point) override;
     bool isValid() const override;
     bool pinchEnabled() const override { return false; }
     QString text() const override;

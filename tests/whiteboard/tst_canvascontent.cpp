@@ -1,0 +1,596 @@
+#include "CanvasFixture.h"
+#include "tests/common/CloudClientSettings.h"
+#include "tests/common/CloudStandIn.h"
+#include "tests/common/TestEnvironment.h"
+#include "whiteboard/export/ScreenshotWorker.h"
+#include "whiteboard/shapes/ImageCache.h"
+#include "whiteboard/shapes/ImageModel.h"
+#include "whiteboard/shapes/OfficeDocumentModel.h"
+#include "whiteboard/shapes/RectangleModel.h"
+#include "whiteboard/shapes/TextModel.h"
+#include "whiteboard/tools/WhiteboardTool.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int signalWait = 20000;
+
+QByteArray pngOf(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QJsonObject jsonOf(const ShapeModel* model)
+{
+    QJsonObject json;
+    model->toJson(json);
+    return json;
+}
+
+ShapeModel* createdModel(const QSignalSpy& created, int index)
+{
+    return qvariant_cast<AddShapeResult>(created.at(index).at(0)).model;
+}
+
+} // namespace
+
+// What the canvas puts on a board besides strokes: text boxes and notes from their tools, pictures
+// from files and from the service, and what it gets out: PNG, PDF and snapshots.
+class TestCanvasContent : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_cloud.start(), qPrintable(m_cloud.errorText()));
+        QVERIFY(m_files.isValid());
+    }
+
+    void init() { m_cloud.reset(); }
+
+    // A text box is stored once it holds text: the tap shows it, reports it live, and the first
+    // text reports it.
+    void textToolsPlaceShapes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QList<QPoint>>("path");
+        QTest::addColumn<QRectF>("frame");
+        QTest::addColumn<int>("updates");
+        QTest::newRow("text box tapped") << int(MoxelTypes::Text) << QList<QPoint> { { 90, 90 } }
+                                         << QRectF(90, 90, 450, 60) << 0;
+        QTest::newRow("text box dragged") << int(MoxelTypes::Text)
+                                          << QList<QPoint> { { 90, 90 }, { 100, 100 }, { 400, 150 } }
+                                          << QRectF(82, 82, 336, 86) << 2;
+        QTest::newRow("small drag taken for a tap") << int(MoxelTypes::Text)
+                                                    << QList<QPoint> { { 90, 90 }, { 100, 100 }, { 200, 200 } }
+                                                    << QRectF(82, 82, 450, 60) << 2;
+        // A note is placed where the tap ends, whatever the press did.
+        QTest::newRow("post-it") << int(MoxelTypes::PostIt) << QList<QPoint> { { 90, 90 }, { 150, 120 } }
+                                 << QRectF(150, 120, 300, 300) << 0;
+    }
+
+    void textToolsPlaceShapes()
+    {
+        QFETCH(int, type);
+        QFETCH(QList<QPoint>, path);
+        QFETCH(QRectF, frame);
+        QFETCH(int, updates);
+        CanvasFixture f;
+        QVERIFY(f.exposed());
+        f.canvas->setCurrentShape(MoxelTypes::ShapeType(type));
+        WhiteboardTool* tool = f.canvas->currentTool();
+        QSignalSpy starts(tool, &WhiteboardTool::shapeStart);
+        QSignalSpy moves(tool, &WhiteboardTool::shapeUpdate);
+        QSignalSpy ends(tool, &WhiteboardTool::shapeEnd);
+        QSignalSpy completed(f.canvas, &WhiteboardCanvas::itemCompleted);
+        QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
+        QSignalSpy texts(f.canvas->engine(), &MoxelAPIImpl::textShapeChanged);
+
+        QTest::mousePress(f.window.get(), Qt::LeftButton, {}, path.first());
+        for (int i = 1; i < path.size(); ++i)
+            QTest::mouseMove(f.window.get(), path.at(i));
+        QTest::mouseRelease(f.window.get(), Qt::LeftButton, {}, path.last());
+
+        QCOMPARE(f.canvas->getShapesNumber(), 1);
+        IShape* shape = f.canvas->shapes().first();
+        QCOMPARE(int(shape->type()), type);
+        QCOMPARE(QRectF(shape->position(), shape->size()), frame);
+        QCOMPARE(int(shape->currentState()), int(MoxelTypes::Drawed));
+        QCOMPARE(starts.size(), 1);
+        QCOMPARE(moves.size(), updates);
+        QCOMPARE(ends.size(), 1);
+        QCOMPARE(ends.at(0).at(0).toByteArray(), shape->id());
+        QCOMPARE(completed.size(), 1);
+        // Nothing to store yet, and nothing left running.
+        QCOMPARE(created.size(), 0);
+        QVERIFY(!f.canvas->actionInProgress());
+
+        shape->setText(QStringLiteral("<p>Agenda</p>"), true);
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts.at(0).at(1).toBool(), true);
+    }
+
+    // One box at a time; a press while the editor is open only closes it.
+    void textToolIgnoresSecondPressAndClosesEditor()
+    {
+        CanvasFixture f;
+        QVERIFY(f.exposed());
+        f.canvas->setCurrentShape(MoxelTypes::Text);
+        f.canvas->setTextEditorActive(true);
+        QTest::mouseClick(f.window.get(), Qt::LeftButton, {}, QPoint(50, 50));
+        QVERIFY(!f.canvas->textEditorActive());
+        QCOMPARE(f.canvas->getShapesNumber(), 0);
+
+        WhiteboardTool* tool = f.canvas->currentTool();
+        tool->pressEvent(QPointF(10, 10), 1);
+        tool->pressEvent(QPointF(300, 300), 2);
+        tool->releaseEvent(QPointF(300, 300), 2);
+        tool->releaseEvent(QPointF(10, 10), 1);
+        QCOMPARE(f.canvas->getShapesNumber(), 1);
+        QCOMPARE(f.canvas->shapes().first()->position(), QPointF(10, 10));
+    }
+
+    // Boxes and notes drawn on another hub: a text box ends locked until that hub lets it go, a
+    // note ends drawn; both take their tap sizes.
+    void remoteTextShapes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<int>("state");
+        QTest::newRow("text box") << int(MoxelTypes::Text) << QSizeF(450, 60) << int(MoxelTypes::Locked);
+        QTest::newRow("post-it") << int(MoxelTypes::PostIt) << QSizeF(300, 300) << int(MoxelTypes::Drawed);
+    }
+
+    void remoteTextShapes()
+    {
+        QFETCH(int, type);
+        QFETCH(QSizeF, size);
+        QFETCH(int, state);
+        CanvasFixture f;
+        const QString id = QUuid::createUuid().toString();
+        QVERIFY(f.canvas->startDrawing(id, MoxelTypes::ShapeType(type), QPointF(40, 40), Qt::black, 2, Qt::white));
+        f.canvas->updateDrawing(id, MoxelTypes::ShapeType(type), QPointF(60, 60));
+        f.canvas->endDrawing(id, MoxelTypes::ShapeType(type), QPointF(60, 60), false);
+        IShape* shape = f.canvas->getShape(id);
+        QVERIFY(shape);
+        QCOMPARE(shape->size(), size);
+        QCOMPARE(int(shape->currentState()), state);
+        QCOMPARE(f.canvas->remoteDrawingCount(), 0);
+    }
+
+    // The board as PNG pictures of the asked size, with and without a target of the caller.
+    void exportsPng_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("ownTarget");
+        QTest::newRow("320 x 240 to a file") << QSize(320, 240) << true;
+        QTest::newRow("1920 x 1080 to a file") << QSize(1920, 1080) << true;
+        QTest::newRow("thumbnail in the temporary folder") << QSize(320, 240) << false;
+    }
+
+    void exportsPng()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, ownTarget);
+        CanvasFixture f;
+        f.twoPoint<RectangleModel>(QPointF(100, 100), QPointF(500, 300));
+        f.stroke(100, 600, 500);
+        QSignalSpy exported(f.canvas, &WhiteboardCanvas::exportedAsImage);
+        const QUrl target = ownTarget ? QUrl::fromLocalFile(m_files.filePath(QStringLiteral("board"))) : QUrl();
+        f.canvas->saveAsImage(size, QStringLiteral("board-7"), target);
+        // A second request while one runs is ignored.
+        f.canvas->saveAsImage(QSize(10, 10), QStringLiteral("other"), target);
+        QVERIFY(exported.wait(signalWait));
+        QCOMPARE(exported.size(), 1);
+        const QString path = exported.at(0).at(0).toString();
+        QCOMPARE(exported.at(0).at(1).toString(), QStringLiteral("board-7"));
+        if (ownTarget)
+            QCOMPARE(path, m_files.filePath(QStringLiteral("board.png")));
+        else
+            QVERIFY2(path.startsWith(ImageCache::temporaryFolder()) && path.endsWith(QLatin1String("board-7.png")),
+                     qPrintable(path));
+        const QImage image(path);
+        QCOMPARE(image.size(), size);
+        // The rectangle's outline and the stroke put dark pixels on the white board.
+        QVERIFY(image.pixelColor(size.width() / 2, size.height() / 2) != QColor(Qt::red));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(!f.canvas->imageExporter());
+    }
+
+    // Failures come back as failures: an empty path for the picture, exportToPDFFailed for PDF.
+    void exportFailuresReported()
+    {
+        CanvasFixture f;
+        QVERIFY(f.exposed());
+        f.twoPoint<RectangleModel>(QPointF(100, 100), QPointF(500, 300));
+        QSignalSpy exported(f.canvas, &WhiteboardCanvas::exportedAsImage);
+        f.canvas->saveAsImage(QSize(320, 240), QStringLiteral("x"), QUrl::fromLocalFile("/proc/board.png"));
+        QVERIFY(exported.wait(signalWait));
+        QCOMPARE(exported.at(0).at(0).toString(), QString());
+
+        QSignalSpy failed(f.canvas, &WhiteboardCanvas::exportToPDFFailed);
+        QSignalSpy completed(f.canvas, &WhiteboardCanvas::exportToPDFCompleted);
+        f.canvas->saveAsPDF(QUrl::fromLocalFile("/proc/board.pdf"), {});
+        QVERIFY(failed.wait(signalWait));
+        QCOMPARE(completed.size(), 0);
+        QVERIFY(!f.canvas->pdfExporter());
+        // Nothing runs now: cancelling does nothing.
+        f.canvas->cancelExportToPDF();
+    }
+
+    // The board itself as one A1 landscape page.
+    void exportsPdf()
+    {
+        CanvasFixture f;
+        QVERIFY(f.exposed());
+        f.twoPoint<RectangleModel>(QPointF(100, 100), QPointF(500, 300));
+        QSignalSpy completed(f.canvas, &WhiteboardCanvas::exportToPDFCompleted);
+        f.canvas->saveAsPDF(QUrl::fromLocalFile(m_files.filePath(QStringLiteral("board"))), {});
+        QVERIFY(completed.wait(signalWait));
+        const QString path = completed.at(0).at(0).toString();
+        QCOMPARE(path, m_files.filePath(QStringLiteral("board.pdf")));
+        const QString info = run("pdfinfo", { path });
+        QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
+        // A1 landscape: 841 x 594 mm.
+        const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
+        QVERIFY2(size.hasMatch(), qPrintable(info));
+        QVERIFY(qAbs(size.captured(1).toDouble() - 2383.94) < 1);
+        QVERIFY(qAbs(size.captured(2).toDouble() - 1683.78) < 1);
+        QVERIFY(QFile::remove(path));
+    }
+
+    // The window's content after the wait, ".png" added unless the name has it in any case.
+    void snapshotSaved_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("no suffix") << "snap" << "snap.png";
+        QTest::newRow("upper-case suffix") << "snap.PNG" << "snap.PNG";
+    }
+
+    void snapshotSaved()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, saved);
+        CanvasFixture f(QSize(640, 480));
+        QVERIFY(f.exposed());
+        QSignalSpy captured(f.canvas, &WhiteboardCanvas::screenCaptured);
+        f.canvas->saveSnapshot(QUrl::fromLocalFile(m_files.filePath(name)));
+        QVERIFY(captured.wait(signalWait));
+        QCOMPARE(captured.at(0).at(0).toString(), m_files.filePath(saved));
+        QCOMPARE(captured.at(0).at(1).toBool(), true);
+        QCOMPARE(QImage(m_files.filePath(saved)).size(), f.window->size() * f.window->devicePixelRatio());
+        QVERIFY(QFile::remove(m_files.filePath(saved)));
+    }
+
+    // The wait is a timer of the canvas: a canvas that goes takes its pending snapshot along.
+    void snapshotStopsWithCanvas()
+    {
+        auto gone = std::make_unique<CanvasFixture>(QSize(320, 240));
+        QVERIFY(gone->exposed());
+        const QString lost = m_files.filePath(QStringLiteral("lost.png"));
+        gone->canvas->saveSnapshot(QUrl::fromLocalFile(lost));
+        QPointer<QTimer> timer = gone->canvas->findChild<QTimer*>(QStringLiteral("snapshotTimer"));
+        QVERIFY(timer && timer->isActive());
+        gone.reset();
+        QVERIFY(timer.isNull());
+
+        // A snapshot that did start afterwards ends after the one that was lost would have.
+        CanvasFixture f(QSize(320, 240));
+        QVERIFY(f.exposed());
+        QSignalSpy captured(f.canvas, &WhiteboardCanvas::screenCaptured);
+        f.canvas->saveSnapshot(QUrl::fromLocalFile(m_files.filePath(QStringLiteral("kept.png"))));
+        QVERIFY(captured.wait(signalWait));
+        QVERIFY(!QFileInfo::exists(lost));
+        QVERIFY(QFile::remove(m_files.filePath(QStringLiteral("kept.png"))));
+    }
+
+    // The desktop comes onto the board centred in the view, and captureFinished follows.
+    void desktopCapturePlaced()
+    {
+        if (!ScreenshotWorker::isSupportedPlatform(QGuiApplication::platformName()))
+            QSKIP("no desktop capture on this platform");
+        CanvasFixture f(QSize(800, 600));
+        QVERIFY(f.exposed());
+        QSignalSpy finished(f.canvas, &WhiteboardCanvas::captureFinished);
+        QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
+        f.canvas->attachDesktopScreenshot();
+        QVERIFY(finished.wait(signalWait));
+        QVERIFY(created.size() == 1 || created.wait(signalWait));
+        auto* model = qobject_cast<ImageModel*>(createdModel(created, 0));
+        QVERIFY(model);
+        QCOMPARE(model->position() + QPointF(model->size().width() / 2, model->size().height() / 2),
+                 QPointF(400, 300));
+        QVERIFY(model->path().startsWith(ImageCache::temporaryFolder()));
+        QVERIFY(QFile::remove(model->path()));
+    }
+
+    // A local picture shows as a frame at once, then takes its fitted size (600 x 150 for a 4:1
+    // picture on a 1200 x 800 view) centred on the point, and is stored.
+    void localPicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain name") << "picture.png";
+        QTest::newRow("spaces and non-ASCII letters") << "Bilder mit Größe/été à Zürich.png";
+    }
+
+    void localPicture()
+    {
+        QFETCH(QString, name);
+        const QString path = m_files.filePath(name);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(QImage::fromData(pngOf(QSize(400, 100))).save(path));
+        CanvasFixture f;
+        f.canvas->setVisibleAreaPos(QPointF(1000, 2000));
+        QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
+        QSignalSpy locks(f.canvas->engine(), &MoxelAPIImpl::lockUndoRedo);
+        QSignalSpy unlocks(f.canvas->engine(), &MoxelAPIImpl::unlockUndoRedo);
+        f.canvas->addImage(QUrl::fromLocalFile(path), QPointF(300, 200), true);
+        QCOMPARE(f.canvas->pendingPictureCount(), 1);
+        QVERIFY(f.canvas->actionInProgress());
+        QCOMPARE(locks.size(), 1);
+
+        QVERIFY(created.wait(signalWait));
+        QCOMPARE(created.at(0).at(1).toBool(), true);
+        auto* model = qobject_cast<ImageModel*>(createdModel(created, 0));
+        QVERIFY(model);
+        QCOMPARE(model->path(), path);
+        QCOMPARE(model->size(), QSizeF(600, 150));
+        QCOMPARE(model->position(), QPointF(1000, 2125));
+        QCOMPARE(f.canvas->getShapesNumber(), 1);
+        QVERIFY(!f.canvas->actionInProgress());
+        QCOMPARE(unlocks.size(), 1);
+    }
+
+    // A file that is no picture, or no file at all, adds nothing and leaves nothing locked.
+    void localNonPictureRefused()
+    {
+        const QString path = m_files.filePath(QStringLiteral("notes.png"));
+        QFile text(path);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a picture");
+        text.close();
+        CanvasFixture f;
+        QSignalSpy unlocks(f.canvas->engine(), &MoxelAPIImpl::unlockUndoRedo);
+        QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
+        f.canvas->addImage(QUrl::fromLocalFile(path));
+        f.canvas->addImage(QUrl::fromLocalFile(m_files.filePath(QStringLiteral("missing.png"))));
+        QVERIFY(unlocks.wait(signalWait));
+        QCOMPARE(created.size(), 0);
+        QCOMPARE(f.canvas->pendingPictureCount(), 0);
+        QVERIFY(!f.canvas->actionInProgress());
+        CanvasFixture::flushDeletions();
+        QCOMPARE(f.canvas->childItems().size(), 0);
+    }
+
+    // An office document from a file is placed at once, fitted to the view; a missing file adds
+    // nothing.
+    void officeDocumentPlaced()
+    {
+        const QString path = m_files.filePath(QStringLiteral("Bericht Größe.docx"));
+        QFile document(path);
+        QVERIFY(document.open(QIODevice::WriteOnly));
+        document.write("PK");
+        document.close();
+        CanvasFixture f;
+        QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
+        f.canvas->addOfficeDocument(QUrl::fromLocalFile(m_files.filePath(QStringLiteral("missing.docx"))));
+        QCOMPARE(created.size(), 0);
+        f.canvas->addOfficeDocument(QUrl::fromLocalFile(path), QPointF(10, 20));
+        QCOMPARE(created.size(), 1);
+        QCOMPARE(created.at(0).at(1).toBool(), true);
+        auto* model = qobject_cast<OfficeDocumentModel*>(createdModel(created, 0));
+        QVERIFY(model);
+        QCOMPARE(model->path(), path);
+        QCOMPARE(model->position(), QPointF(10, 20));
+        QCOMPARE(model->size().height(), 400.0);
+        QVERIFY(qAbs(model->size().width() - 533.33) < 0.01);
+    }
+
+    // A picture of the service, fetched over HTTPS into the cache: the board's JSON names its
+    // address, never the local file, and the cache empties with the canvas.
+    void remotePicture()
+    {
+        serve("/pictures/remote.png", pngOf(QSize(100, 100)));
+        auto downloader = makeDownloader();
+        QString cached;
+        {
+            CanvasFixture f;
+            f.canvas->setPictureDownloader(downloader.get());
+            QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
+            f.canvas->addImage(url("/pictures/remote.png"));
+            QVERIFY(created.wait(signalWait));
+            auto* model = qobject_cast<ImageModel*>(createdModel(created, 0));
+            QVERIFY(model);
+            // Scaled up to half the view's height.
+            QCOMPARE(model->size(), QSizeF(400, 400));
+            const QJsonObject json = jsonOf(model);
+            QCOMPARE(json.value("url").toString(), url("/pictures/remote.png").toString());
+            QVERIFY(!json.contains("path"));
+            cached = ImageCache::instance().value(url("/pictures/remote.png"));
+            QVERIFY(QFileInfo::exists(cached));
+            QVERIFY(!f.canvas->actionInProgress());
+        }
+        QVERIFY(!QFileInfo::exists(cached));
+        QCOMPARE(ImageCache::instance().count(), 0);
+    }
+
+    // A stored picture: downloaded once, read from the cache the second time, added without a
+    // request to store it again, loadImageFinished each time.
+    void storedPictureUsesCache()
+    {
+        serve("/pictures/stored.png", pngOf(QSize(64, 32)));
+        auto downloader = makeDownloader();
+        CanvasFixture f;
+        f.canvas->setPictureDownloader(downloader.get());
+        QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
+        QSignalSpy finished(f.canvas, &WhiteboardCanvas::loadImageFinished);
+        for (int i = 0; i < 2; ++i) {
+            ImageModel* model = storedModel("/pictures/stored.png", QByteArray("item-") + QByteArray::number(i));
+            f.canvas->addImageByModelWithUrl(model, true, true);
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), i + 1, signalWait);
+        }
+        QCOMPARE(created.size(), 2);
+        QCOMPARE(created.at(1).at(1).toBool(), false);
+        QCOMPARE(pictureRequests(), 1);
+        auto* shown = qobject_cast<ImageModel*>(createdModel(created, 0));
+        QCOMPARE(shown->size(), QSizeF(320, 240));
+        QVERIFY(!jsonOf(shown).contains("path"));
+        QVERIFY(!f.canvas->actionInProgress());
+    }
+
+    // Deleted on another hub, or its model dropped, while it downloads: never added, the wait
+    // ends, undo and redo unlocked. A board closed meanwhile takes the download and model along.
+    void storedPictureDeletedWhileDownloading_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("deleted by another hub") << 0;
+        QTest::newRow("model destroyed") << 1;
+        QTest::newRow("board closed") << 2;
+    }
+
+    void storedPictureDeletedWhileDownloading()
+    {
+        QFETCH(int, how);
+        m_cloud.script({ { "method", "GET" }, { "path", "/pictures/slow.png" }, { "action", "stall" } });
+        auto downloader = makeDownloader();
+        auto f = std::make_unique<CanvasFixture>();
+        f->canvas->setPictureDownloader(downloader.get());
+        QSignalSpy created(f->canvas->engine(), &MoxelAPIImpl::shapeCreated);
+        QSignalSpy finished(f->canvas, &WhiteboardCanvas::loadImageFinished);
+        QPointer<ImageModel> model = storedModel("/pictures/slow.png", "item-slow");
+        f->canvas->addImageByModelWithUrl(model, true, true);
+        QVERIFY(m_cloud.waitForRequests(1));
+        QVERIFY(f->canvas->actionInProgress());
+        if (how == 2) {
+            f.reset();
+            QVERIFY(model.isNull());
+            QCOMPARE(downloader->runningCount(), 0);
+            return;
+        }
+        if (how == 0)
+            f->canvas->deleteItemById("item-slow");
+        else
+            delete model.data();
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!f->canvas->actionInProgress());
+        QCOMPARE(downloader->runningCount(), 0);
+        CanvasFixture::flushDeletions();
+        QVERIFY(model.isNull());
+        QCOMPARE(created.size(), 0);
+        QCOMPARE(f->canvas->getShapesNumber(), 0);
+    }
+
+    // The user drops a picture still on its way: the frame goes and neither the service nor the
+    // other hubs hear of it.
+    void localCancelTellsNobody_data()
+    {
+        QTest::addColumn<bool>("throughDelete");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("delete with notification") << true;
+    }
+
+    void localCancelTellsNobody()
+    {
+        QFETCH(bool, throughDelete);
+        m_cloud.script({ { "method", "GET" }, { "path", "/pictures/slow.png" }, { "action", "stall" } });
+        auto downloader = makeDownloader();
+        CanvasFixture f;
+        f.canvas->setPictureDownloader(downloader.get());
+        QSignalSpy completed(f.canvas, &WhiteboardCanvas::itemCompleted);
+        f.canvas->addImage(url("/pictures/slow.png"));
+        QCOMPARE(completed.size(), 1);
+        auto* frame = qvariant_cast<IShape*>(completed.at(0).at(0));
+        QVERIFY(m_cloud.waitForRequests(1));
+        const auto reports = reportSpies(f.canvas);
+        if (throughDelete)
+            f.canvas->deleteItem(frame, true);
+        else
+            f.canvas->cancelPicture(frame);
+        QVERIFY(!f.canvas->actionInProgress());
+        QCOMPARE(downloader->runningCount(), 0);
+        CanvasFixture::flushDeletions();
+        for (const auto& spy : reports)
+            QCOMPARE(spy->size(), 0);
+        QCOMPARE(f.canvas->getShapesNumber(), 0);
+        QCOMPARE(f.canvas->childItems().size(), 0);
+    }
+
+private:
+    QUrl url(const QString& path) const { return QUrl(m_cloud.baseUrl() + path); }
+
+    std::unique_ptr<PictureDownloader> makeDownloader()
+    {
+        return std::make_unique<PictureDownloader>(cloudClientSettings(m_cloud), &ImageCache::instance());
+    }
+
+    ImageModel* storedModel(const QString& path, const QByteArray& externalId)
+    {
+        auto* model = new ImageModel();
+        model->setUrl(url(path).toString());
+        model->setExternalId(externalId);
+        model->setPosition(QPointF(10, 20));
+        model->setSize(QSizeF(320, 240));
+        return model;
+    }
+
+    void serve(const QString& path, const QByteArray& body)
+    {
+        m_cloud.script({ { "method", "GET" }, { "path", path }, { "times", -1 }, { "status", 200 },
+                         { "headers", QJsonObject { { "Content-Type", "image/png" } } },
+                         { "bodyBase64", QString::fromLatin1(body.toBase64()) } });
+    }
+
+    int pictureRequests()
+    {
+        int count = 0;
+        for (const RecordedRequest& request : m_cloud.requests())
+            count += request.path.contains("/pictures/") ? 1 : 0;
+        return count;
+    }
+
+    // Every report a listener (the service's side) would hear of a shape.
+    static std::vector<std::unique_ptr<QSignalSpy>> reportSpies(WhiteboardCanvas* canvas)
+    {
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        MoxelAPIImpl* engine = canvas->engine();
+        spies.push_back(std::make_unique<QSignalSpy>(engine, &MoxelAPIImpl::shapeCreated));
+        spies.push_back(std::make_unique<QSignalSpy>(engine, &MoxelAPIImpl::shapeRemoved));
+        spies.push_back(std::make_unique<QSignalSpy>(engine, &MoxelAPIImpl::multipleShapesRemoved));
+        spies.push_back(std::make_unique<QSignalSpy>(engine, &MoxelAPIImpl::shapeUpdated));
+        spies.push_back(std::make_unique<QSignalSpy>(engine, &MoxelAPIImpl::shapeResized));
+        return spies;
+    }
+
+    CloudStandIn m_cloud;
+    QTemporaryDir m_files;
+};
+
+TESSARY_TEST_MAIN(TestCanvasContent, QGuiApplication)
+#include "tst_canvascontent.moc"

@@ -1,0 +1,124 @@
+#include "whiteboard/tools/TextTool.h"
+
+#include "app/Logging.h"
+#include "whiteboard/ShapeFactory.h"
+#include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/items/IShape.h"
+
+namespace {
+
+void keepTapSize(IShape* item)
+{
+    if (item->width() < TextTool::smallFrame && item->height() < TextTool::smallFrame)
+        item->setSize(QSizeF(TextTool::defaultWidth, TextTool::defaultHeight));
+}
+
+} // namespace
+
+void TextTool::pressEvent(const QPointF& position, quint8 touchId)
+{
+    if (m_canvas->textEditorActive()) {
+        // The press only closes the editor that is open.
+        m_canvas->forceActiveFocus();
+        m_canvas->setTextEditorActive(false);
+        return;
+    }
+    if (!m_shapesInProgress.isEmpty())
+        return;
+    IShape* item = ShapeFactory::getInstance().createItem(m_canvas->currentShape(), m_canvas);
+    if (!item)
+        return;
+    item->setPosition(position);
+    item->setSize(QSizeF(defaultWidth, defaultHeight));
+    m_shapesInProgress.insert(touchId, item);
+    emit shapeStart(item, position);
+}
+
+void TextTool::moveEvent(const QPointF& position, quint8 touchId)
+{
+    const auto found = m_shapesInProgress.constFind(touchId);
+    if (found == m_shapesInProgress.constEnd() || !found.value())
+        return;
+    IShape* item = found.value();
+    // The first move, not the press, is the frame's first corner.
+    item->addPoint(position);
+    emit shapeUpdate(item->id(), item->type(), position);
+}
+
+void TextTool::releaseEvent(const QPointF& position, quint8 touchId)
+{
+    const auto found = m_shapesInProgress.find(touchId);
+    if (found == m_shapesInProgress.end())
+        return;
+    IShape* item = found.value();
+    m_shapesInProgress.erase(found);
+    if (!item)
+        return;
+    if (item->isValid()) {
+        keepTapSize(item);
+        m_canvas->addShape(item, true);
+        item->setCurrentState(MoxelTypes::Drawed);
+        emit shapeEnd(item->id(), item->type(), position);
+    } else {
+        LOG_WARN << "Shape with id" << item->id() << " is not valid";
+        item->setVisible(false);
+        item->deleteLater();
+    }
+    // The press counted no action, so the release ends none: lowering the canvas's counter here
+    // would end an action that something else (a picture being read) still runs.
+}
+
+void TextTool::newShape(IShape* item, const QPointF& position)
+{
+    if (!item)
+        return;
+    m_remoteShape = item;
+    item->setPosition(position);
+    item->setSize(QSizeF(defaultWidth, defaultHeight));
+}
+
+void TextTool::update(const QPointF& position)
+{
+    if (m_remoteShape)
+        m_remoteShape->addPoint(position);
+}
+
+void TextTool::endShape(const QPointF&, bool notify)
+{
+    if (!m_remoteShape)
+        return;
+    IShape* item = m_remoteShape;
+    m_remoteShape = nullptr;
+    keepTapSize(item);
+    // Until the drawing hub unlocks it.
+    item->setCurrentState(MoxelTypes::Locked);
+    if (item->isValid()) {
+        m_canvas->addShape(item, notify);
+    } else {
+        LOG_WARN << "Shape with id" << item->id() << " is not valid";
+        item->setVisible(false);
+        item->deleteLater();
+    }
+    deleteLater();
+}
+
+void TextTool::dropShapesInProgress()
+{
+    for (const QPointer<IShape>& item : qAsConst(m_shapesInProgress)) {
+        if (!item)
+            continue;
+        item->setVisible(false);
+        item->deleteLater();
+    }
+}
+
+void TextTool::reset()
+{
+    dropShapesInProgress();
+    if (m_remoteShape) {
+        m_remoteShape->setVisible(false);
+        m_remoteShape->deleteLater();
+        m_remoteShape = nullptr;
+    }
+    WhiteboardTool::reset();
+}
