@@ -22,6 +22,7 @@
 #include "whiteboard/shapes/ImageModel.h"
 #include "whiteboard/shapes/MoxelTypes.h"
 #include "whiteboard/shapes/OfficeDocumentModel.h"
+#include "whiteboard/shapes/PictureDownloader.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
 #include <QCoreApplication>
@@ -176,6 +177,13 @@ void CanvasManager::connectPersistence()
     connect(p, &PersistenceAPI::redoActionPerformed, this, [undoAnswered] { undoAnswered(false, false, false); });
     connect(p, &PersistenceAPI::noRedoCommands, this, [undoAnswered] { undoAnswered(false, true, false); });
     connect(p, &PersistenceAPI::redoError, this, [undoAnswered] { undoAnswered(true, false, false); });
+}
+
+void CanvasManager::setPictureDownloader(PictureDownloader* downloader)
+{
+    m_pictureDownloader = downloader;
+    if (m_whiteboard)
+        m_whiteboard->setPictureDownloader(downloader);
 }
 
 void CanvasManager::setRealTimeClient(SocketIOClient* client)
@@ -403,6 +411,7 @@ void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
     whiteboard->setSmoothStretchSize(configuration.smoothStretchSize());
     whiteboard->setSmoothBackwardMatch(configuration.smoothBackwardMatch());
     whiteboard->setFingers(quint16(configuration.fingers()));
+    whiteboard->setPictureDownloader(m_pictureDownloader);
     whiteboard->setUndoEnabled(canvas->undoEnabled());
     whiteboard->setRedoEnabled(canvas->redoEnabled());
 
@@ -660,6 +669,9 @@ void CanvasManager::onLoadingCanvasItemsRetrieved(CanvasItemsMap items)
                 _countLoaded(item->uuid());
         });
         connect(m_sharedModel, &SharedModel::itemDeleted, this, [this](const QUuid& id) { _countLoaded(id); });
+        // A picture whose download failed never arrives: its end counts it.
+        connect(m_whiteboard, &WhiteboardCanvas::loadImageFinished, this,
+                [this](const QByteArray& id) { _countLoaded(QUuid(id)); });
         if (m_loadTimeoutMs > 0)
             m_loadTimer->start(m_loadTimeoutMs);
         m_feedTimer->start();
@@ -695,7 +707,15 @@ void CanvasManager::_feedBatch()
             continue;
         }
         // The whiteboard owns the model from here (it reports it to onShapeCreated, which stores
-        // a new item over it in the shared model); this item goes with its model.
+        // a new item over it in the shared model); this item goes with its model. A stored
+        // picture is fetched first: it arrives, or its loadImageFinished counts it as done.
+        auto* picture = qobject_cast<ImageModel*>(model);
+        if (picture && model->type() == MoxelTypes::Image && !picture->url().isEmpty()) {
+            whiteboard->addImageByModelWithUrl(picture, false, false);
+            if (!whiteboard || !m_loading)
+                return;
+            continue;
+        }
         whiteboard->addShapeFromModel(model, false, false);
         if (!whiteboard || !m_loading)
             return;
@@ -775,6 +795,8 @@ void CanvasManager::_resetLoad(bool releaseQueued)
         disconnect(m_sharedModel, &SharedModel::itemAdded, this, nullptr);
         disconnect(m_sharedModel, &SharedModel::itemDeleted, this, nullptr);
     }
+    if (m_whiteboard)
+        disconnect(m_whiteboard, &WhiteboardCanvas::loadImageFinished, this, nullptr);
     if (releaseQueued) {
         for (CanvasItem* item : qAsConst(m_loadQueue))
             delete (item ? item->model() : nullptr);
@@ -1586,6 +1608,12 @@ void CanvasManager::onPersistenceItemCreated(const QString& workspaceId, const Q
 void CanvasManager::_addRemoteItem(ShapeModel* model)
 {
     // Shown at once, also during a load; the whiteboard reports it to onShapeCreated unnotified.
+    // A stored picture is fetched first, undo and redo locked by the whiteboard meanwhile.
+    auto* picture = qobject_cast<ImageModel*>(model);
+    if (picture && model->type() == MoxelTypes::Image && !picture->url().isEmpty()) {
+        m_whiteboard->addImageByModelWithUrl(picture, false, true);
+        return;
+    }
     m_whiteboard->addShapeFromModel(model, false, true);
 }
 

@@ -22,6 +22,7 @@ class HubBoardModel;
 class HubWorkspaceModel;
 class MoxelAPIRealTimeListener;
 class NavigationPanel;
+class PictureDownloader;
 class PersistenceAPI;
 class RealTimeCommandTarget;
 class QTimer;
@@ -80,6 +81,8 @@ public:
     // The board's live-command codec (the caller's); it is pointed at each new whiteboard and told
     // the external ids the service gives.
     void setRealTimeListener(MoxelAPIRealTimeListener* listener);
+    // Fetches the stored pictures of each board's whiteboard (not owned).
+    void setPictureDownloader(PictureDownloader* downloader);
     void setLoadTimeout(int ms) { m_loadTimeoutMs = ms; }
     void setRetryDelay(int ms) { m_retryDelayMs = m_currentRetryDelayMs = ms; }
     void setCloseGrace(int ms) { m_closeGraceMs = ms; }
@@ -307,6 +310,7 @@ private:
     QPointer<MoxelAPIRealTimeListener> m_realTimeListener;
     QPointer<SocketIOClient> m_realTimeClient;
     QPointer<NavigationPanel> m_navigationPanel;
+    QPointer<PictureDownloader> m_pictureDownloader;
     bool m_hasChanges = false;
     bool m_isSaved = false;
     QByteArray m_authenticationData;

@@ -1,6 +1,7 @@
 #include "app/shell/ProgramServices.h"
 
 #include "app/AppConfiguration.h"
+#include "whiteboard/shapes/ImageCache.h"
 
 #include <QApplication>
 #include <QQmlContext>
@@ -11,6 +12,7 @@ ProgramServices::ProgramServices(QApplication& application, AppConfiguration& co
     , m_networkControl(configuration)
     , m_plovantAPI(Plovant::ClientSettings::fromConfiguration(configuration))
     , m_persistence(&m_plovantAPI)
+    , m_pictureDownloader(Plovant::ClientSettings::fromConfiguration(configuration), &ImageCache::instance())
     , m_nativeEventFilter(&m_canvasManager)
 {
     // Every request of the program goes through the configured proxy, the REST client's first.
@@ -21,6 +23,7 @@ ProgramServices::ProgramServices(QApplication& application, AppConfiguration& co
     HubServiceManager::removeDownloadedInstallers();
     context->setContextProperty(QStringLiteral("NETWORK_CONTROL"), &m_networkControl);
     m_canvasManager.setPersistence(&m_persistence);
+    m_canvasManager.setPictureDownloader(&m_pictureDownloader);
     context->setContextProperty(QStringLiteral("CANVAS_MANAGER"), &m_canvasManager);
     application.installEventFilter(&m_nativeEventFilter);
 }

@@ -21,6 +21,9 @@
 #include "whiteboard/api/MoxelAPIImpl.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/shapes/ShapeModel.h"
+#include "whiteboard/shapes/ImageCache.h"
+#include "whiteboard/shapes/PictureDownloader.h"
+#include "tests/common/CloudClientSettings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,6 +60,7 @@ public:
     std::unique_ptr<SocketIOClient> realTime;
     // The room server's client settings; by default none (no room server).
     SocketIOClient::Settings realTimeSettings;
+    std::unique_ptr<PictureDownloader> pictures;
     std::unique_ptr<CanvasManager> manager;
     std::unique_ptr<HubWorkspaceModel> workspaceModel;
 
@@ -77,6 +81,9 @@ public:
         manager->setRealTimeClient(realTime.get());
         manager->setPersistence(persistence.get());
         manager->setRetryDelay(50);
+        if (!pictures)
+            pictures = std::make_unique<PictureDownloader>(cloudClientSettings(standIn()), &ImageCache::instance());
+        manager->setPictureDownloader(pictures.get());
         workspaceModel = std::make_unique<HubWorkspaceModel>();
         workspaceModel->setUuid(workspace);
         workspaceModel->setTittle(QStringLiteral("Workspace"));
@@ -127,9 +134,9 @@ public:
     }
 
     // Answers the board's load with count rectangles that the service does not hold.
-    void scriptBoardOf(int count)
+    void scriptBoardOf(int count, const QJsonArray& extra = QJsonArray())
     {
-        QJsonArray items;
+        QJsonArray items = extra;
         for (int n = 1; n <= count; ++n)
             items.append(QJsonObject { { "uuid", QStringLiteral("item-%1").arg(n) },
                                        { "content", CanvasItem::contentText(workspace, board, rectangleJson(n, n % 3000)) },

@@ -109,6 +109,25 @@ private slots:
         QVERIFY(f.manager->currentCanvasId().isEmpty());
     }
 
+    // A picture whose download fails counts as done: the load ends with the other shapes.
+    void failedPictureDownloadEndsTheLoad()
+    {
+        const QJsonObject picture { { "uuid", QString::fromUtf8(shapeId(900)) }, { "type", 8 },
+                                    { "url", f.standIn().baseUrl() + "/sec/hub/files/no-such-picture.png" },
+                                    { "position", QJsonObject { { "x", 1 }, { "y", 1 } } },
+                                    { "size", QJsonObject { { "width", 64 }, { "height", 64 } } } };
+        f.scriptBoardOf(3, QJsonArray { QJsonObject { { "uuid", "item-900" },
+                                                      { "content", CanvasItem::contentText(f.workspace, f.board, picture) },
+                                                      { "creationTs", 1 }, { "lastModificationTs", 1 } } });
+        QSignalSpy progress(f.manager.get(), &CanvasManager::progressBarItems);
+        QVERIFY(f.open());
+        QCOMPARE(progress.first(), QVariantList({ 1, 4 }));
+        QCOMPARE(progress.last(), QVariantList({ 4, 4 }));
+        QCOMPARE(f.whiteboard()->getShapesNumber(), 3);
+        QVERIFY(!f.whiteboard()->isLoading());
+        QCOMPARE(f.manager->lockHolds(f.workspace.toUtf8(), f.board.toUtf8()), 0);
+    }
+
     // A deadline shorter than the load ends the wait for nothing that is still to be shown.
     void loadDeadline()
     {
