@@ -1,6 +1,7 @@
 #include "app/shell/ProgramServices.h"
 
 #include "app/AppConfiguration.h"
+#include "whiteboard/shapes/ImageCache.h"
 
 #include <QApplication>
 #include <QQmlContext>
@@ -10,7 +11,9 @@ ProgramServices::ProgramServices(QApplication& application, AppConfiguration& co
     , m_hubServiceManager(&configuration)
     , m_networkControl(configuration)
     , m_plovantAPI(Plovant::ClientSettings::fromConfiguration(configuration))
-    , m_nativeEventFilter(nullptr)
+    , m_persistence(&m_plovantAPI)
+    , m_pictureDownloader(Plovant::ClientSettings::fromConfiguration(configuration), &ImageCache::instance())
+    , m_nativeEventFilter(&m_canvasManager)
 {
     // Every request of the program goes through the configured proxy, the REST client's first.
     context->setContextProperty(QStringLiteral("PROXY_CONTROL"), &m_proxyControl);
@@ -19,6 +22,9 @@ ProgramServices::ProgramServices(QApplication& application, AppConfiguration& co
     context->setContextProperty(QStringLiteral("hubServiceManager"), &m_hubServiceManager);
     HubServiceManager::removeDownloadedInstallers();
     context->setContextProperty(QStringLiteral("NETWORK_CONTROL"), &m_networkControl);
+    m_canvasManager.setPersistence(&m_persistence);
+    m_canvasManager.setPictureDownloader(&m_pictureDownloader);
+    context->setContextProperty(QStringLiteral("CANVAS_MANAGER"), &m_canvasManager);
     application.installEventFilter(&m_nativeEventFilter);
 }
 

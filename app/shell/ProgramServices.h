@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/shell/HubNativeEventFilter.h"
+#include "canvas/CanvasManager.h"
+#include "canvas/PlovantPersintenceAPI.h"
+#include "whiteboard/shapes/PictureDownloader.h"
 #include "network/NetworkControl.h"
 #include "network/proxy/ProxyControl.h"
 #include "network/proxy/ProxyHelper.h"
@@ -34,6 +37,11 @@ private:
     NetworkControl m_networkControl;
     // The cloud service's REST client; the board synchronisation and the hub controller share it.
     Plovant::PlovantAPI m_plovantAPI;
+    // The boards' persistence over that client, and the owner of the open board (CANVAS_MANAGER).
+    PlovantPersintenceAPI m_persistence;
+    // Fetches the stored pictures of the boards from the service's host only.
+    PictureDownloader m_pictureDownloader;
+    CanvasManager m_canvasManager;
     // Keeps pen, fingers and mouse apart on the board; last, as it looks at every input event.
     // It drives the board once a board object exists.
     HubNativeEventFilter m_nativeEventFilter;

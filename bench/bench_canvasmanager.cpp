@@ -1,0 +1,118 @@
+// Opening a board from the cloud stand-in until every shape is shown, for boards of 1,000 and
+// 10,000 rectangles: from the service's answer (parsed into items) to the end of the load, and
+// from the request to the end; each the median of three runs. Then the resident memory added by
+// 20 further switches of a board of 1,000 items, after a first one. Printed as "name value unit".
+#include "tests/canvas/CanvasManagerFixture.h"
+#include "tests/common/TestEnvironment.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Figures
+{
+    double fromAnswerMs = -1;
+    double fromRequestMs = -1;
+};
+
+Figures openOnce(managertest::ManagerFixture& fixture, int items)
+{
+    fixture.reset();
+    fixture.scriptBoardOf(items);
+    Figures figures;
+    QElapsedTimer fromRequest;
+    QElapsedTimer fromAnswer;
+    QEventLoop loop;
+    // Emitted by the persistence just before the items, once the answer is read.
+    QObject::connect(fixture.persistence.get(), &PersistenceAPI::undoRedoEnabled, &loop, [&] { fromAnswer.start(); });
+    // Queued: the load has shown every shape when this runs.
+    QObject::connect(fixture.manager.get(), &CanvasManager::progressBarFinished, &loop, [&] { loop.quit(); }, Qt::QueuedConnection);
+    QObject::connect(fixture.manager.get(), &CanvasManager::progressBarFail, &loop, [&] { loop.quit(); });
+    fromRequest.start();
+    fixture.manager->changeToActiveBoard(fixture.workspaceModel.get());
+    loop.exec();
+    WhiteboardCanvas* whiteboard = fixture.whiteboard();
+    if (!whiteboard || whiteboard->getShapesNumber() != items || whiteboard->isLoading() || !fromAnswer.isValid())
+        return figures;
+    for (IShape* shape : whiteboard->shapes())
+        if (!shape->isVisible())
+            return figures;
+    figures.fromAnswerMs = double(fromAnswer.nsecsElapsed()) / 1e6;
+    figures.fromRequestMs = double(fromRequest.nsecsElapsed()) / 1e6;
+    return figures;
+}
+
+// The resident set of this process, in kB (0 when unknown).
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    TestEnvironment::instance();
+    QGuiApplication app(argc, argv);
+    managertest::ManagerFixture fixture;
+    if (!fixture.start()) {
+        std::fprintf(stderr, "bench_canvasmanager: the cloud stand-in did not start\n");
+        return 1;
+    }
+    for (int items : { 1000, 10000 }) {
+        std::vector<double> fromAnswer;
+        std::vector<double> fromRequest;
+        for (int run = 0; run < 3; ++run) {
+            const Figures figures = openOnce(fixture, items);
+            if (figures.fromAnswerMs < 0) {
+                std::fprintf(stderr, "bench_canvasmanager: the board of %d items did not open\n", items);
+                return 1;
+            }
+            fromAnswer.push_back(figures.fromAnswerMs);
+            fromRequest.push_back(figures.fromRequestMs);
+        }
+        std::printf("canvasmanager_open_%d_items_after_answer %.1f ms\n", items, median(fromAnswer));
+        std::printf("canvasmanager_open_%d_items_after_request %.1f ms\n", items, median(fromRequest));
+        std::fflush(stdout);
+    }
+    // Switches within one manager: the whiteboard and shared model stay, the board's shapes go.
+    fixture.reset();
+    fixture.scriptBoardOf(1000);
+    auto switchOnce = [&fixture]() {
+        fixture.standIn().clearScript();
+        fixture.scriptBoardOf(1000);
+        QEventLoop loop;
+        QObject::connect(fixture.manager.get(), &CanvasManager::progressBarFinished, &loop, [&] { loop.quit(); }, Qt::QueuedConnection);
+        fixture.manager->changeToActiveBoard(fixture.workspaceModel.get());
+        loop.exec();
+        // Deferred deletions of the shapes left behind run here.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    switchOnce();
+    const long before = residentKb();
+    for (int i = 0; i < 20; ++i)
+        switchOnce();
+    const long after = residentKb();
+    std::printf("canvasmanager_rss_growth_20_switches_1000_items %ld kB\n", after - before);
+    fixture.finish();
+    return 0;
+}

@@ -1,0 +1,215 @@
+#pragma once
+
+// A canvas manager over the cloud persistence of the cloud stand-in (tests/peers/cloud), with a
+// workspace of one board there: opening boards of a given size, drawing on the whiteboard as the
+// user does, and reading back what the service stored.
+
+#include "canvas/CanvasItem.h"
+#include "canvas/CanvasManager.h"
+#include "canvas/HubBoardModel.h"
+#include "canvas/HubWorkspaceModel.h"
+#include "canvas/PlovantPersintenceAPI.h"
+#include "canvas/SharedModel.h"
+#include "canvas/SocketIOClient.h"
+#include "network/rest/records/HubBoardInfo.h"
+#include "network/rest/responses/AddItemResponse.h"
+#include "network/rest/responses/CreateBoardResponse.h"
+#include "network/rest/responses/GetBoardResponse.h"
+#include "tests/network/RestTestSupport.h"
+#include "whiteboard/ShapeFactory.h"
+#include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/api/MoxelAPIImpl.h"
+#include "whiteboard/items/IShape.h"
+#include "whiteboard/shapes/ShapeModel.h"
+#include "whiteboard/shapes/ImageCache.h"
+#include "whiteboard/shapes/PictureDownloader.h"
+#include "tests/common/CloudClientSettings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QSignalSpy>
+#include <QUuid>
+#include <QtTest>
+
+#include <memory>
+
+namespace managertest {
+
+inline QByteArray shapeId(int n)
+{
+    return QStringLiteral("{00000000-0000-4000-8000-%1}").arg(n, 12, 10, QLatin1Char('0')).toUtf8();
+}
+
+inline QJsonObject rectangleJson(int n, double x = 5)
+{
+    return QJsonObject { { "uuid", QString::fromUtf8(shapeId(n)) },
+                         { "type", 2 },
+                         { "position", QJsonObject { { "x", x }, { "y", 6 } } },
+                         { "size", QJsonObject { { "width", 70 }, { "height", 80 } } } };
+}
+
+class ManagerFixture
+{
+public:
+    RestFixture rest;
+    QString workspace;
+    QString board;
+    std::unique_ptr<PlovantPersintenceAPI> persistence;
+    std::unique_ptr<SocketIOClient> realTime;
+    // The room server's client settings; by default none (no room server).
+    SocketIOClient::Settings realTimeSettings;
+    std::unique_ptr<PictureDownloader> pictures;
+    std::unique_ptr<CanvasManager> manager;
+    std::unique_ptr<HubWorkspaceModel> workspaceModel;
+
+    bool start() { return rest.start(); }
+
+    CloudStandIn& standIn() { return rest.standIn(); }
+    QString boardPath() const { return "/sec/hub/workspaces/" + workspace + "/boards/" + board; }
+
+    void reset()
+    {
+        manager.reset();
+        persistence.reset();
+        rest.resetWithWorkspace(&workspace, &board);
+        persistence = std::make_unique<PlovantPersintenceAPI>(&rest.api());
+        manager.reset();
+        realTime = std::make_unique<SocketIOClient>(realTimeSettings);
+        manager = std::make_unique<CanvasManager>();
+        manager->setRealTimeClient(realTime.get());
+        manager->setPersistence(persistence.get());
+        manager->setRetryDelay(50);
+        if (!pictures)
+            pictures = std::make_unique<PictureDownloader>(cloudClientSettings(standIn()), &ImageCache::instance());
+        manager->setPictureDownloader(pictures.get());
+        workspaceModel = std::make_unique<HubWorkspaceModel>();
+        workspaceModel->setUuid(workspace);
+        workspaceModel->setTittle(QStringLiteral("Workspace"));
+        workspaceModel->setWidth(3840);
+        workspaceModel->setHeight(2160);
+        HubBoardModel first;
+        first.setUuid(board);
+        first.setPosition(1);
+        workspaceModel->addBoard(&first);
+        workspaceModel->setActiveBoardNumber(1);
+    }
+
+    void finish()
+    {
+        if (manager)
+            manager->setPersistence(nullptr);
+        manager.reset();
+        persistence.reset();
+        realTime.reset();
+        standIn().clearScript();
+    }
+
+    // Stores count rectangles at the service through the client; their service ids by shape id.
+    QMap<QByteArray, QByteArray> store(int count, int first = 1)
+    {
+        QMap<QByteArray, QByteArray> ids;
+        for (int n = first; n < first + count; ++n) {
+            const QString content = CanvasItem::contentText(workspace, board, rectangleJson(n));
+            answerOf(rest.api().addItem(workspace, board, content));
+        }
+        const auto all = stored();
+        for (auto it = all.cbegin(); it != all.cend(); ++it)
+            ids.insert(it.key(), it.value().first);
+        standIn().clearRequests();
+        return ids;
+    }
+
+    // What the service holds: shape id -> (service id, content).
+    QMap<QByteArray, QPair<QByteArray, QJsonObject>> stored()
+    {
+        QMap<QByteArray, QPair<QByteArray, QJsonObject>> items;
+        const Answer answer = answerOf(rest.api().getBoard(workspace, board));
+        for (const Plovant::BoardItem& item : answer.argument(0).value<Plovant::HubBoardInfo>().items()) {
+            const QJsonObject content = QJsonDocument::fromJson(item.content().toUtf8()).object();
+            items.insert(content.value("uuid").toString().toUtf8(), { item.uuid().toUtf8(), content });
+        }
+        return items;
+    }
+
+    // Answers the board's load with count rectangles that the service does not hold.
+    void scriptBoardOf(int count, const QJsonArray& extra = QJsonArray())
+    {
+        QJsonArray items = extra;
+        for (int n = 1; n <= count; ++n)
+            items.append(QJsonObject { { "uuid", QStringLiteral("item-%1").arg(n) },
+                                       { "content", CanvasItem::contentText(workspace, board, rectangleJson(n, n % 3000)) },
+                                       { "creationTs", 1000 + n },
+                                       { "lastModificationTs", 1000 + n } });
+        const QJsonObject body { { "uuid", board }, { "title", "Board" }, { "description", "" }, { "creationTs", 1 },
+                                 { "lastModificationTs", 1 }, { "pageOrder", 0 }, { "thumbnailInfo", QJsonValue() },
+                                 { "connectedHubs", QJsonArray() }, { "items", items },
+                                 { "undoRedoStatus", QJsonObject { { "undoEnabled", true }, { "redoEnabled", false } } } };
+        standIn().script(answerRule("GET", qPrintable(boardPath()), 200, body));
+    }
+
+    // A second board of the workspace at the service and in the workspace model (position 2).
+    QString addBoard()
+    {
+        const Answer answer = answerOf(rest.api().createBoard(workspace, QStringLiteral("Second"), QString()));
+        const QString id = answer.argument(0).value<Plovant::HubBoardInfo>().uuid();
+        HubBoardModel second;
+        second.setUuid(id);
+        second.setPosition(2);
+        workspaceModel->addBoard(&second);
+        standIn().clearRequests();
+        return id;
+    }
+
+    // Opens the board and waits until its load has ended.
+    bool open(int timeoutMs = 20000)
+    {
+        QSignalSpy finished(manager.get(), &CanvasManager::progressBarFinished);
+        manager->changeToActiveBoard(workspaceModel.get());
+        if (!manager->whiteboard())
+            return false;
+        return finished.count() > 0 || finished.wait(timeoutMs);
+    }
+
+    WhiteboardCanvas* whiteboard() { return manager->whiteboard(); }
+
+    // Draws a rectangle as the user does.
+    QUuid draw(int n)
+    {
+        ShapeModel* model = ShapeFactory::getInstance().create(rectangleJson(n));
+        const QUuid id = model->uuid();
+        whiteboard()->addShapeFromModel(model, true, true);
+        return id;
+    }
+
+    void move(const QUuid& id, double x)
+    {
+        ShapeModel* model = whiteboard()->getShapeModel(id);
+        model->setPosition(QPointF(x, 6));
+        whiteboard()->engine()->reportShapeTransformed(id, ShapeTransform(QPointF(x, 6), 0, 1), true);
+    }
+
+    void moveAll(const QList<QUuid>& ids, double x)
+    {
+        QList<ShapeTransform> transforms;
+        for (const QUuid& id : ids) {
+            whiteboard()->getShapeModel(id)->setPosition(QPointF(x, 6));
+            transforms.append(ShapeTransform(QPointF(x, 6), 0, 1));
+        }
+        whiteboard()->engine()->reportShapesTransformed(ids, transforms, true);
+    }
+
+    // Requests of the method whose path starts with the board's item path.
+    int itemRequests(const QByteArray& method)
+    {
+        int count = 0;
+        const QByteArray prefix = "/canvas/api" + boardPath().toUtf8() + "/items";
+        for (const RecordedRequest& request : standIn().requests())
+            if (request.method == method && request.path.startsWith(prefix))
+                ++count;
+        return count;
+    }
+};
+
+} // namespace managertest
