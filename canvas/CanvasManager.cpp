@@ -14,6 +14,7 @@
 #include "canvas/SharedModel.h"
 #include "canvas/SocketIOClient.h"
 #include "canvas/SocketIORealTimeListener.h"
+#include "canvas/VirtualKeyboardLauncher.h"
 #include "whiteboard/realtime/RealTimeCommandTarget.h"
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/WhiteboardCanvas.h"
@@ -60,7 +61,9 @@ CanvasManager::CanvasManager(QObject* parent)
     , m_loadTimer(new QTimer(this))
     , m_retryTimer(new QTimer(this))
     , m_closeTimer(new QTimer(this))
+    , m_keyboardLauncher(new VirtualKeyboardLauncher(this))
 {
+    connect(m_keyboardLauncher, &VirtualKeyboardLauncher::showRequested, this, &CanvasManager::virtualKeyboardRequested);
     static const bool registered = [] {
         qRegisterMetaType<CanvasItemsMap>("CanvasItemsMap");
         qRegisterMetaType<CanvasItemIds>("CanvasItemIds");
@@ -1813,7 +1816,7 @@ void CanvasManager::changeHubName(const QString& hubId, const QString& hubName)
 
 void CanvasManager::showVirtualKeyboard()
 {
-    emit virtualKeyboardRequested();
+    m_keyboardLauncher->show();
 }
 
 QStringList CanvasManager::allIpAddresses()

@@ -27,6 +27,7 @@ class PersistenceAPI;
 class RealTimeCommandTarget;
 class QTimer;
 class SharedModel;
+class VirtualKeyboardLauncher;
 class SocketIOClient;
 class WhiteboardCanvas;
 
@@ -168,7 +169,7 @@ signals:
     void writeFailed(QString id);
     // The service could not perform an undo or redo (not "nothing to undo").
     void undoRedoFailed();
-    // The text editor asks for the on-screen keyboard; its launcher is connected here.
+    // The on-screen keyboard was asked for: the main window slides its keyboard panel in.
     void virtualKeyboardRequested();
 
 public slots:
@@ -357,6 +358,8 @@ private:
     // Workspaces whose requests are stopped once their writes are through.
     QSet<QByteArray> m_closing;
     QTimer* m_closeTimer = nullptr;
+    // Brings up the on-screen keyboard for the text editor and its toolbar.
+    VirtualKeyboardLauncher* m_keyboardLauncher = nullptr;
     bool m_closeDeadlinePassed = false;
     bool m_destroying = false;
     int m_closeGraceMs = defaultCloseGraceMs;

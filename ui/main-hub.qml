@@ -708,6 +708,13 @@ Controls1.ApplicationWindow {
         id: keyboard
     }
 
+    // The text editor asks the canvas manager for the on-screen keyboard: slide its panel in.
+    Connections {
+        target: mainWindow.canvasManager
+        ignoreUnknownSignals: true
+        function onVirtualKeyboardRequested() { keyboard.forceToShow = true }
+    }
+
     Shortcut {
         sequence: "Ctrl+Alt+Shift+o"
         context: Qt.ApplicationShortcut

@@ -145,7 +145,7 @@ public:
     Q_INVOKABLE bool isThereCanvas() const { return !m_currentCanvasId.isEmpty(); }
     Q_INVOKABLE QStringList allIpAddresses() const { _record("allIpAddresses"); return m_ipAddresses; }
     Q_INVOKABLE void cancelUpload(const QByteArray& id) { _record("cancelUpload", { QString::fromUtf8(id) }); }
-    Q_INVOKABLE void showVirtualKeyboard() { _record("showVirtualKeyboard"); }
+    Q_INVOKABLE void showVirtualKeyboard() { _record("showVirtualKeyboard"); emit virtualKeyboardRequested(); }
     Q_INVOKABLE void undo() { _record("undo"); }
     Q_INVOKABLE void redo() { _record("redo"); }
 
@@ -158,6 +158,7 @@ signals:
     void progressBarCanceled();
     void progressBarFail();
     void progressBarFinished();
+    void virtualKeyboardRequested();
     void uploadImageFailed();
 
 private:

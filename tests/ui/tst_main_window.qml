@@ -85,6 +85,13 @@ Item {
             verify(win.virtualKeyboard.forceToShow)
         }
 
+        // The text editor asks the canvas manager; the manager's request brings the panel in.
+        function test_keyboardAskedThroughTheCanvasManager() {
+            win.virtualKeyboard.forceToShow = false
+            CANVAS_MANAGER.showVirtualKeyboard()
+            verify(win.virtualKeyboard.forceToShow)
+        }
+
         function test_proxyRestart_data() {
             return [ { tag: "with a workspace", canvas: "ws-3",
                        calls: ["hubConnectionManager.closeWorkspace", "canvasManager.closeCanvas", "hubConnectionManager.closeCall"] },
