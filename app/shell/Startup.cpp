@@ -14,6 +14,7 @@
 #include "app/shell/ProgramServices.h"
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/shell/VideoProfile.h"
+#include "canvas/IPCFacade.h"
 #include "network/proxy/ProxyUtils.h"
 #include "ui/native/DocumentWebProfile.h"
 #include "ui/native/RichTextFilter.h"
@@ -404,6 +405,7 @@ void Startup::registerQmlTypes()
     qmlRegisterType<WhiteboardCanvas>("Moxel", 1, 0, "WhiteboardCanvas");
     qmlRegisterType<HitTouchAreaFilter>("Moxel", 1, 0, "HitTouchAreaFilter");
     qmlRegisterType<MyTimer>("Canvas", 1, 0, "MyTimer");
+    IPCFacade::registerQmlType();
     qRegisterMetaType<ProxyUtils::ProxyType>("ProxyType");
     qRegisterMetaType<ProxyUtils::Result>("Result");
     qmlRegisterUncreatableType<ProxyUtils>("Hub", 1, 0, "ProxyUtils", QString());
@@ -493,9 +495,11 @@ void Startup::removeLeftoverImages(const QString& folder)
 {
     if (folder.isEmpty())
         return;
-    // The hub's earlier name, on purpose (see ApplicationIdentity.h).
-    const QString pattern = QLatin1String(ApplicationIdentity::kHubName) + QStringLiteral(".*.png");
-    const QStringList names = QDir(folder).entryList(QStringList(pattern), QDir::Files | QDir::Hidden);
+    // The hub's earlier name, on purpose (see ApplicationIdentity.h); and the navigation panel's
+    // pictures, which a run that ended abruptly leaves behind.
+    const QStringList patterns { QLatin1String(ApplicationIdentity::kHubName) + QStringLiteral(".*.png"),
+                                 QStringLiteral("navigation_image*.png") };
+    const QStringList names = QDir(folder).entryList(patterns, QDir::Files | QDir::Hidden);
     for (const QString& name : names)
         QFile::remove(folder + QLatin1Char('/') + name);
 }

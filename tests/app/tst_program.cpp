@@ -171,8 +171,8 @@ private slots:
         QFile(cache + "/qmlcache/x.qmlc").open(QIODevice::WriteOnly);
         const QString temp = program.privateFolder() + "/Temp";
         QDir().mkpath(temp);
-        const QStringList leftovers { "Sarvik Hub.1.png", "Sarvik Hub..png", "Sarvik Hub.abc.png" };
-        const QStringList kept { "Sarvik Hub.png", "other.png", "Sarvik Hub.1.jpg" };
+        const QStringList leftovers { "Sarvik Hub.1.png", "Sarvik Hub..png", "Sarvik Hub.abc.png", "navigation_image1765730000000-Ab12Cd.png" };
+        const QStringList kept { "Sarvik Hub.png", "other.png", "Sarvik Hub.1.jpg", "navigation_image1.jpg" };
         for (const QString& name : leftovers + kept)
             QVERIFY(QFile(temp + "/" + name).open(QIODevice::WriteOnly));
 

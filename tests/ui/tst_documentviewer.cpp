@@ -1,6 +1,7 @@
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/PeerProcess.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/common/WebEngineTrust.h"
 #include "ui/native/DocumentRequestInterceptor.h"
 #include "ui/native/DocumentWebProfile.h"
 #include "whiteboard/shapes/MoxelTypes.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -47,25 +47,6 @@ signals:
 private:
     int m_calls = 0;
 };
-
-// The web engine trusts what NSS trusts: the test CA goes into a database in the test's private
-// home before the engine starts.
-bool trustTestAuthority()
-{
-    const QString database = QDir::homePath() + QStringLiteral("/.pki/nssdb");
-    if (!QDir().mkpath(database))
-        return false;
-    const QString target = QStringLiteral("sql:") + database;
-    QProcess create;
-    create.start(QStringLiteral("certutil"), { QStringLiteral("-N"), QStringLiteral("-d"), target, QStringLiteral("--empty-password") });
-    if (!create.waitForFinished(30000) || create.exitCode() != 0)
-        return false;
-    QProcess add;
-    add.start(QStringLiteral("certutil"), { QStringLiteral("-A"), QStringLiteral("-d"), target, QStringLiteral("-n"),
-                                            QStringLiteral("Tessary test CA"), QStringLiteral("-t"), QStringLiteral("C,,"),
-                                            QStringLiteral("-i"), CloudStandIn::caCertificateFile() });
-    return add.waitForFinished(30000) && add.exitCode() == 0;
-}
 
 struct Request
 {
@@ -297,7 +278,7 @@ int main(int argc, char* argv[])
     QtWebEngine::initialize();
     QApplication app(argc, argv);
     // Before the first page: the engine reads the trusted CAs when it first needs them.
-    if (!CloudStandIn::ensurePki() || !trustTestAuthority()) {
+    if (!CloudStandIn::ensurePki() || !trustTestAuthorityInWebEngine()) {
         qCritical("Cannot make the test PKI or trust its CA (certutil, Debian package libnss3-tools)");
         return 1;
     }

@@ -21,6 +21,11 @@
 //   /leave-page  tries to go to a page of another host once loaded, and a moment later, when it
 //                is still there, loads /still-here.png
 //   /elsewhere   the page it tries to reach
+//   /channel     a presentation of 12 pages that answers every request of the channel object:
+//                page, count, dimensions (800 x 600), page changes, presentation modes (1 starts,
+//                0 and 2 end the presentation); it says which requests reached it by fetching
+//                /seen/<request>[/<argument>]; once connected it sends the presence message of
+//                ?presences= (or none) and says it is loaded
 
 const fs = require('fs');
 const http = require('http');
@@ -84,6 +89,30 @@ const pages = {
             setTimeout(function () { new Image().src = '/still-here.png'; }, 300);
         });`),
     '/elsewhere': page('Elsewhere', ''),
+    '/channel': page('Presentation', `
+        new QWebChannel(qt.webChannelTransport, function (channel) {
+            var ipc = channel.objects.ipc;
+            var shown = 1;
+            function seen(name) {
+                var request = new XMLHttpRequest();
+                request.open('GET', '/seen/' + name);
+                request.send();
+            }
+            ipc.getCurrentDocumentPage.connect(function () { seen('getCurrentDocumentPage'); ipc.onGetCurrentDocumentPage(shown); });
+            ipc.getPageCount.connect(function () { seen('getPageCount'); ipc.onGetPageCount(12); });
+            ipc.setCurrentDocumentPage.connect(function (page) { seen('setCurrentDocumentPage/' + page); shown = page; ipc.onGetCurrentDocumentPage(shown); });
+            ipc.getPageDimensions.connect(function () { seen('getPageDimensions'); ipc.onGetPageDimensions(800, 600); });
+            ipc.setPresentationMode.connect(function (mode) {
+                seen('setPresentationMode/' + mode);
+                if (mode === 1) ipc.onPresentationStart(); else ipc.onPresentationEnd();
+            });
+            ['sendPresentationPosition', 'endDemonstrationMode', 'showDemonstrationButton', 'hideDemonstrationButton'].forEach(function (name) {
+                ipc[name].connect(function () { seen(name); });
+            });
+            var presences = new URLSearchParams(location.search).get('presences');
+            if (presences !== null) ipc.onUserPresences(presences);
+            ipc.onDocumentLoadFinished();
+        });`),
 };
 
 function answer(request, response) {
