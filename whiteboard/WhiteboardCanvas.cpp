@@ -870,6 +870,9 @@ void WhiteboardCanvas::removeAllShapes()
         }
     }
     m_remoteTools.clear();
+    // The shapes this hub held are gone: their unlocks will never come.
+    while (!m_heldLocks.isEmpty())
+        _releaseHeldLock(m_heldLocks.constBegin().key());
     m_engine->reportShapesRemoved(ids, false);
 }
 

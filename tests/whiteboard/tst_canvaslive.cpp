@@ -322,6 +322,14 @@ private slots:
         QVERIFY(f.canvas->actionInProgress());
         f.canvas->setActionInProgress(false);
         QVERIFY(!f.canvas->actionInProgress());
+
+        // A board cleared while this hub holds a shape: the lock's action ends with it.
+        a->setCurrentState(MoxelTypes::Drawed);
+        f.canvas->lock(a);
+        QVERIFY(f.canvas->actionInProgress());
+        f.canvas->removeAllShapes();
+        QCOMPARE(f.canvas->heldLockCount(), 0);
+        QVERIFY(!f.canvas->actionInProgress());
         f.canvas->setRealTimeListener(nullptr);
     }
 

@@ -85,6 +85,7 @@ public:
     virtual ShapeModel* getShapeModel(const QUuid& id) const = 0;
     // Adds a shape for model, which the canvas owns from then on.
     virtual void addShapeFromModel(ShapeModel* model, bool notify, bool visible) = 0;
-    // Hands model to the shape stored under its id (IShape::applyModel), which owns it from then on.
+    // A newer stored version of the shape under model's id: the target owns model from then on,
+    // and replaces the shape with it or, when it is not newer, discards it.
     virtual void applyShapeModel(ShapeModel* model) = 0;
 };
