@@ -16,6 +16,7 @@
 #include "whiteboard/items/GroupedShape.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/monitor/ResourcesMonitor.h"
+#include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
 #include "whiteboard/shapes/ImageCache.h"
 #include "whiteboard/shapes/ImageModel.h"
 #include "whiteboard/shapes/OfficeDocumentModel.h"
@@ -31,15 +32,16 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <QFutureInterface>
-#include <QThreadPool>
+#include <QFutureWatcher>
+#include <QJsonObject>
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QQuickWindow>
 #include <QSGSimpleRectNode>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTouchEvent>
 #include <QtMath>
@@ -894,6 +896,9 @@ void WhiteboardCanvas::removeAllShapes()
         }
     }
     m_remoteTools.clear();
+    // The shapes this hub held are gone: their unlocks will never come.
+    while (!m_heldLocks.isEmpty())
+        _releaseHeldLock(m_heldLocks.constBegin().key());
     m_engine->reportShapesRemoved(ids, false);
 }
 
@@ -1340,6 +1345,10 @@ bool WhiteboardCanvas::startDrawing(const QString& id, MoxelTypes::ShapeType typ
     }
     if (m_shapes.contains(key))
         return false;
+    if (!isRemoteDrawable(type)) {
+        LOG_WARN << "Live drawing" << id << "refused: shapes of type" << int(type) << "are not drawn live";
+        return false;
+    }
     const auto open = std::count_if(m_remoteTools.cbegin(), m_remoteTools.cend(),
                                     [&origin](const RemoteDrawing& drawing) { return drawing.origin == origin; });
     if (open >= maxRemoteDrawingsPerPeer) {
@@ -1992,4 +2001,417 @@ void WhiteboardCanvas::onCaptureDesktopFinish(bool result, QString filePath)
         addImage(QUrl::fromLocalFile(filePath),
                  QPointF(m_visibleAreaSize.width() / 2, m_visibleAreaSize.height() / 2), true);
     emit captureFinished();
+}
+
+// ---- live edits between hubs and the service's item updates ------------------------------------
+
+MoxelAPIRealTimeListener* WhiteboardCanvas::_liveCodec() const
+{
+    return qobject_cast<MoxelAPIRealTimeListener*>(m_realTimeListener.data());
+}
+
+bool WhiteboardCanvas::isRemoteDrawable(MoxelTypes::ShapeType type)
+{
+    // What the drawing tool replays. Pictures, documents and selections arrive stored, never
+    // drawn; text boxes and notes need the text tools, which replay them once stored.
+    switch (type) {
+    case MoxelTypes::Pen:
+    case MoxelTypes::Rectangle:
+    case MoxelTypes::Polygon:
+    case MoxelTypes::Ellipse:
+    case MoxelTypes::Line:
+    case MoxelTypes::Arrow:
+    case MoxelTypes::Highlight:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void WhiteboardCanvas::updatePosition(IShape* shape, int x, int y)
+{
+    MoxelAPIRealTimeListener* codec = _liveCodec();
+    if (!codec || !shape)
+        return;
+    if (shape->type() == MoxelTypes::GroupedShape) {
+        if (auto* group = qobject_cast<GroupedShape*>(shape))
+            codec->sendPositionMultiple(group->memberIds(), shape->type(), QPointF(x, y));
+        return;
+    }
+    codec->sendPosition(shape->id(), shape->type(), QPointF(shape->x(), shape->y()));
+}
+
+void WhiteboardCanvas::endUpdatePosition(IShape* shape)
+{
+    MoxelAPIRealTimeListener* codec = _liveCodec();
+    if (!codec || !shape)
+        return;
+    if (shape->type() == MoxelTypes::GroupedShape) {
+        if (auto* group = qobject_cast<GroupedShape*>(shape))
+            codec->sendEndPositionMultiple(group->memberIds(), shape->type());
+        return;
+    }
+    codec->sendEndPosition(shape->id(), shape->type(), QPointF(shape->x(), shape->y()));
+}
+
+void WhiteboardCanvas::updateSize(IShape* shape)
+{
+    if (MoxelAPIRealTimeListener* codec = _liveCodec(); codec && shape)
+        codec->sendSize(shape->id(), shape->type(), QSizeF(shape->width(), shape->height()));
+}
+
+void WhiteboardCanvas::updateTransformation(IShape* shape)
+{
+    MoxelAPIRealTimeListener* codec = _liveCodec();
+    if (!codec || !shape)
+        return;
+    if (auto* group = qobject_cast<GroupedShape*>(shape)) {
+        for (IShape* member : group->members())
+            codec->sendTransformation(member->id(), member->type(), 0, float(group->scale()));
+        return;
+    }
+    codec->sendTransformation(shape->id(), shape->type(), float(shape->rotation()), float(shape->scale()));
+}
+
+void WhiteboardCanvas::endTransformation(IShape* shape)
+{
+    MoxelAPIRealTimeListener* codec = _liveCodec();
+    if (!codec || !shape)
+        return;
+    if (auto* group = qobject_cast<GroupedShape*>(shape)) {
+        for (IShape* member : group->members())
+            codec->sendEndTransformation(member->id(), member->type(), 0, float(group->scale()));
+        return;
+    }
+    codec->sendEndTransformation(shape->id(), shape->type(), float(shape->rotation()), float(shape->scale()));
+}
+
+void WhiteboardCanvas::updateText(IShape* shape, const QString& text)
+{
+    if (MoxelAPIRealTimeListener* codec = _liveCodec(); codec && shape)
+        codec->sendText(shape->id(), shape->type(), text);
+}
+
+void WhiteboardCanvas::lock(IShape* shape)
+{
+    MoxelAPIRealTimeListener* codec = _liveCodec();
+    if (!codec || !shape)
+        return;
+    const QUuid key(shape->id());
+    // A second lock of what this hub holds already neither counts again nor goes out again.
+    if (key.isNull() || m_heldLocks.contains(key))
+        return;
+    auto* group = qobject_cast<GroupedShape*>(shape);
+    m_heldLocks.insert(key, group ? group->memberIds() : QList<QUuid> { key });
+    onActionStarted();
+    if (group)
+        codec->sendLockMultiple(group->memberIds());
+    else
+        codec->sendLock(shape->id());
+}
+
+void WhiteboardCanvas::unlock(IShape* shape)
+{
+    if (MoxelAPIRealTimeListener* codec = _liveCodec(); codec && shape) {
+        if (auto* group = qobject_cast<GroupedShape*>(shape))
+            codec->sendUnlockMultiple(group->memberIds());
+        else
+            codec->sendUnlock(shape->id());
+    }
+    // Only a lock this hub counted ends an action: an unlock without its lock, or a second one,
+    // must not end another gesture's action. A lock counted before the codec was detached is
+    // still released here.
+    if (shape && m_heldLocks.remove(QUuid(shape->id())) > 0)
+        onActionEnded();
+}
+
+void WhiteboardCanvas::_releaseHeldLock(const QUuid& id)
+{
+    for (auto held = m_heldLocks.begin(); held != m_heldLocks.end(); ++held) {
+        if (held.key() == id || held.value().contains(id)) {
+            m_heldLocks.erase(held);
+            onActionEnded();
+            return;
+        }
+    }
+}
+
+IShape* WhiteboardCanvas::_remoteTarget(const QString& id) const
+{
+    const QUuid key(id);
+    if (key.isNull())
+        return nullptr;
+    IShape* shape = m_shapes.value(key, nullptr);
+    // The selection group is this hub's own; other hubs address the shapes in it.
+    if (!shape || shape->isRemoved() || qobject_cast<GroupedShape*>(shape))
+        return nullptr;
+    return shape;
+}
+
+void WhiteboardCanvas::applyPosition(const QString& id, MoxelTypes::ShapeType, const QPointF& position)
+{
+    IShape* shape = _remoteTarget(id);
+    if (shape && shape->currentState() == MoxelTypes::Locked)
+        shape->setPosition(position);
+}
+
+void WhiteboardCanvas::applyPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType, const QPointF& delta)
+{
+    for (const QString& id : ids) {
+        IShape* shape = _remoteTarget(id);
+        if (shape && shape->currentState() == MoxelTypes::Locked)
+            shape->setPosition(shape->position() + delta);
+    }
+}
+
+void WhiteboardCanvas::applyEndPosition(const QString& id, MoxelTypes::ShapeType, const QPointF& position)
+{
+    IShape* shape = _remoteTarget(id);
+    if (!shape || shape->currentState() != MoxelTypes::Locked)
+        return;
+    shape->setModificationDate(double(QDateTime::currentMSecsSinceEpoch()));
+    shape->setPosition(position);
+    shape->dragFinished(position, false);
+}
+
+void WhiteboardCanvas::applyEndPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const QString& id : ids) {
+        IShape* shape = _remoteTarget(id);
+        if (!shape || shape->currentState() != MoxelTypes::Locked)
+            continue;
+        shape->setModificationDate(double(now));
+        shape->dragFinished(shape->position(), false);
+    }
+}
+
+void WhiteboardCanvas::applySize(const QString& id, MoxelTypes::ShapeType, const QSizeF& size)
+{
+    if (IShape* shape = _remoteTarget(id)) {
+        shape->setWidth(size.width());
+        shape->setHeight(size.height());
+    }
+}
+
+void WhiteboardCanvas::applyTransformation(const QString& id, MoxelTypes::ShapeType, float rotation, float scale)
+{
+    IShape* shape = _remoteTarget(id);
+    if (!shape || shape->currentState() != MoxelTypes::Locked)
+        return;
+    shape->QQuickItem::setRotation(qreal(rotation));
+    shape->QQuickItem::setScale(qreal(scale));
+}
+
+void WhiteboardCanvas::applyEndTransformation(const QString& id, MoxelTypes::ShapeType type, float rotation,
+                                              float scale)
+{
+    IShape* shape = _remoteTarget(id);
+    if (!shape || shape->currentState() != MoxelTypes::Locked)
+        return;
+    applyTransformation(id, type, rotation, scale);
+    shape->pinchFinished(double(scale), double(rotation), false);
+}
+
+void WhiteboardCanvas::applyText(const QString& id, MoxelTypes::ShapeType, const QString& text)
+{
+    if (IShape* shape = _remoteTarget(id))
+        shape->setText(text, false);
+}
+
+void WhiteboardCanvas::applyLock(const QString& id)
+{
+    IShape* shape = _remoteTarget(id);
+    if (!shape)
+        return;
+    const MoxelTypes::ShapeState state = shape->currentState();
+    if (state == MoxelTypes::Drawed) {
+        shape->setCurrentState(MoxelTypes::Locked);
+        return;
+    }
+    if (state == MoxelTypes::Locked || state == MoxelTypes::Persisting)
+        return;
+    // The other hub took the shape first: the local manipulation is abandoned.
+    if (state == MoxelTypes::Selected)
+        _releaseHeldLock(QUuid(id));
+    shape->setCurrentState(MoxelTypes::Drawed);
+}
+
+void WhiteboardCanvas::applyLockMultiple(const QStringList& ids)
+{
+    for (const QString& id : ids)
+        applyLock(id);
+}
+
+void WhiteboardCanvas::applyUnlock(const QString& id)
+{
+    IShape* shape = _remoteTarget(id);
+    if (!shape)
+        return;
+    emit shape->unlocked();
+    // The shape may have gone with the signal's receivers.
+    shape = _remoteTarget(id);
+    if (!shape || shape->currentState() == MoxelTypes::Persisting)
+        return;
+    if (shape->currentState() == MoxelTypes::Selected)
+        _releaseHeldLock(QUuid(id));
+    shape->setCurrentState(MoxelTypes::Drawed);
+}
+
+void WhiteboardCanvas::applyUnlockMultiple(const QStringList& ids)
+{
+    for (const QString& id : ids)
+        applyUnlock(id);
+}
+
+void WhiteboardCanvas::applyDelete(const QUuid& id, bool notify)
+{
+    if (IShape* shape = _remoteTarget(id.toString()))
+        deleteItem(shape, notify);
+}
+
+void WhiteboardCanvas::applyExternalId(const QString& id, const QString& externalId)
+{
+    IShape* shape = _remoteTarget(id);
+    if (!shape || externalId.isEmpty())
+        return;
+    const QByteArray external = externalId.toUtf8();
+    // A shape this hub stored got its id from the service here; a shape that has one keeps it; and
+    // no two shapes may answer to one external id.
+    if (shape->createByUser() || !shape->externalId().isEmpty()) {
+        LOG_WARN << "External id" << externalId << "for" << id << "ignored: the shape has its own";
+        return;
+    }
+    if (findShapeByExternalId(external)) {
+        LOG_WARN << "External id" << externalId << "for" << id << "ignored: another shape has it";
+        return;
+    }
+    shape->setExternalId(external);
+}
+
+void WhiteboardCanvas::_replaceWithModel(IShape* shape, ShapeModel* model, const QByteArray& externalId)
+{
+    deleteItem(shape, false);
+    IShape* item = ShapeFactory::getInstance().createItem(model, this);
+    if (!item) {
+        LOG_WARN << "No item for the updated shape" << model->id();
+        model->deleteLater();
+        return;
+    }
+    if (!externalId.isEmpty())
+        item->setExternalId(externalId);
+    item->setCreateByUser(false);
+    addShape(item, false);
+}
+
+void WhiteboardCanvas::applyShapeModel(ShapeModel* model)
+{
+    if (!model)
+        return;
+    IShape* shape = _remoteTarget(QString::fromLatin1(model->id()));
+    ShapeModel* current = shape ? shape->model() : nullptr;
+    const MoxelTypes::ShapeState state = shape ? shape->currentState() : MoxelTypes::Drawed;
+    if (!current || model->type() != current->type() || model->modificationDate() <= current->modificationDate()
+        || state == MoxelTypes::Selected || state == MoxelTypes::Grouped || state == MoxelTypes::Locked
+        || state == MoxelTypes::Persisting || model->type() == MoxelTypes::Image) {
+        model->deleteLater();
+        return;
+    }
+    _replaceWithModel(shape, model, shape->externalId());
+}
+
+void WhiteboardCanvas::addPendingUpdate(const QString& externalId, const QJsonDocument& item)
+{
+    m_pendingUpdates.insert(externalId, item);
+}
+
+void WhiteboardCanvas::addPendingDeletion(const QString& externalId)
+{
+    m_pendingDeletions.insert(externalId);
+}
+
+void WhiteboardCanvas::applyPendingUpdates()
+{
+    // Taken first: an update may reach code that queues another.
+    const QMap<QString, QJsonDocument> updates = std::exchange(m_pendingUpdates, {});
+    for (auto update = updates.cbegin(); update != updates.cend(); ++update)
+        updateItemWithInfo(update.key(), update.value(), -1);
+}
+
+void WhiteboardCanvas::applyPendingDeletions()
+{
+    const QSet<QString> deletions = std::exchange(m_pendingDeletions, {});
+    for (const QString& externalId : deletions) {
+        // A picture still downloading learns of its deletion when it has loaded.
+        m_pendingImageGeometry.remove(externalId);
+        deleteItem(findShapeByExternalId(externalId.toUtf8()), false);
+    }
+}
+
+void WhiteboardCanvas::updateItemWithInfo(const QString& externalId, const QJsonDocument& item, qint64)
+{
+    ShapeModel* model = ShapeFactory::getInstance().create(item.object());
+    if (!model) {
+        qWarning("%s Impossible to retrieve a CanvasModel", Q_FUNC_INFO);
+        return;
+    }
+    const QByteArray external = externalId.toUtf8();
+    IShape* shape = findShapeByExternalId(external);
+    const PictureGeometry geometry { model->position(), model->size(), model->rotation() };
+    if (!shape) {
+        if (model->type() == MoxelTypes::Image)
+            m_pendingImageGeometry.insert(externalId, geometry);
+        model->deleteLater();
+        return;
+    }
+    ShapeModel* current = shape->model();
+    const MoxelTypes::ShapeState state = shape->currentState();
+    // An older version never replaces a newer one (nor an equal one, which changes nothing).
+    const bool newer = !current || model->modificationDate() > current->modificationDate();
+    if (!newer || state == MoxelTypes::Selected || state == MoxelTypes::Grouped) {
+        model->deleteLater();
+        return;
+    }
+    if (shape->type() != MoxelTypes::Image) {
+        // A stored picture never turns into another shape, nor another shape into a picture
+        // whose file nobody fetches.
+        if (model->type() == MoxelTypes::Image) {
+            LOG_WARN << "Update of" << externalId << "ignored: a picture cannot replace a shape";
+            model->deleteLater();
+            return;
+        }
+        _replaceWithModel(shape, model, external);
+        return;
+    }
+    if (state == MoxelTypes::Drawed) {
+        shape->QQuickItem::setRotation(model->rotation());
+        shape->QQuickItem::setScale(1);
+        shape->setSize(model->size());
+        shape->setPosition(model->position());
+        shape->pinchFinished(shape->scale(), shape->rotation(), false);
+    }
+    auto* picture = qobject_cast<ImageModel*>(shape->model());
+    if (picture && !picture->isLoaded())
+        m_pendingImageGeometry.insert(externalId, geometry);
+    model->deleteLater();
+}
+
+void WhiteboardCanvas::applyPendingImageGeometry(ShapeModel* pictureModel, bool* applied, bool* deleted)
+{
+    if (applied)
+        *applied = false;
+    if (deleted)
+        *deleted = false;
+    if (!pictureModel)
+        return;
+    const auto found = m_pendingImageGeometry.find(QString::fromUtf8(pictureModel->externalId()));
+    if (found == m_pendingImageGeometry.end())
+        return;
+    const PictureGeometry geometry = found.value();
+    m_pendingImageGeometry.erase(found);
+    pictureModel->setSize(geometry.size);
+    pictureModel->setPosition(geometry.position);
+    pictureModel->setRotation(geometry.rotation);
+    if (applied)
+        *applied = true;
 }

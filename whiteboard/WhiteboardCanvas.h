@@ -4,19 +4,21 @@
 #include "whiteboard/export/BoardSnapshot.h"
 #include "whiteboard/export/ImageExporter.h"
 #include "whiteboard/export/PDFExporter.h"
-#include "whiteboard/shapes/PictureDownloader.h"
+#include "whiteboard/realtime/RealTimeCommandTarget.h"
 #include "whiteboard/shapes/MoxelTypes.h"
+#include "whiteboard/shapes/PictureDownloader.h"
 
 #include <QColor>
 #include <QHash>
+#include <QJsonDocument>
 #include <QMap>
 #include <QMutex>
 #include <QPointer>
 #include <QQuickItem>
 #include <QSet>
 #include <QSizeF>
-#include <QThread>
 #include <QStringList>
+#include <QThread>
 #include <QUrl>
 #include <QUuid>
 #include <QVector>
@@ -25,6 +27,7 @@ class GroupedShape;
 class IShape;
 class MoxelAPIImpl;
 class MoxelAPIListener;
+class MoxelAPIRealTimeListener;
 class NetworkAccessManager;
 class QTimer;
 class ResourcesMonitor;
@@ -43,7 +46,7 @@ class ImageModel;
 // Input: mouse, touch and the pen's eraser reach the current tool with a touch point number (the
 // mouse and the eraser 0, fingers a small number of their own, 255 none). Shape items are children
 // of the canvas; they leave it with deleteLater.
-class WhiteboardCanvas : public QQuickItem
+class WhiteboardCanvas : public QQuickItem, public RealTimeCommandTarget
 {
     Q_OBJECT
     Q_PROPERTY(MoxelTypes::ShapeType currentShape READ currentShape WRITE setCurrentShape NOTIFY currentShapeChanged)
@@ -151,7 +154,7 @@ public:
     const QMap<QUuid, IShape*>& shapes() const { return m_shapes; }
     // Whether shape is the item the registry lists under its id.
     bool holds(const IShape* shape) const;
-    void addShapeFromModel(ShapeModel* model, bool notify, bool visible);
+    void addShapeFromModel(ShapeModel* model, bool notify, bool visible) override;
     void deleteItemById(const QByteArray& externalId);
     void deleteItemByUuid(const QUuid& id, bool notify);
     void removeShapes(const QList<IShape*>& shapes, bool notify);
@@ -159,7 +162,7 @@ public:
     void replaceShape(const QUuid& id, IShape* newItem);
     IShape* findShape(const QByteArray& id) const;
     IShape* findShapeByExternalId(const QByteArray& externalId) const;
-    ShapeModel* getShapeModel(const QUuid& id) const;
+    ShapeModel* getShapeModel(const QUuid& id) const override;
     void showAllShapes();
     QList<IShape*> shapesInRect(const QRectF& rect, bool excludeMedia) const;
     void selectInRect(const QRectF& rect, bool excludeMedia);
@@ -208,15 +211,15 @@ public:
     void setRealTimeListener(QObject* listener);
     QObject* realTimeListener() const { return m_realTimeListener; }
     void setLoading(bool loading) { m_loading = loading; }
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const override { return m_loading; }
 
     // Shapes other hubs draw live, one remote tool each, keyed by the shape's id. origin names the
     // hub when the channel knows it; at most maxRemoteDrawingsPerPeer are open per origin.
     bool startDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position, const QColor& lineColor,
-                      int lineWidth, const QColor& brushColor, const QString& origin = QString());
-    void updateDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position);
-    void endDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position, bool notify = false);
-    void resetDrawing(const QString& id, MoxelTypes::ShapeType type);
+                      int lineWidth, const QColor& brushColor, const QString& origin = QString()) override;
+    void updateDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override;
+    void endDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position, bool notify = false) override;
+    void resetDrawing(const QString& id, MoxelTypes::ShapeType type) override;
     void endRemoteDrawings();
     int remoteDrawingCount() const { return m_remoteTools.size(); }
 
@@ -445,4 +448,78 @@ private:
     QHash<QUuid, PendingPicture> m_pendingPictures;
     QPointer<PDFExporter> m_pdfExporter;
     QPointer<ImageExporter> m_imageExporter;
+
+    // ---- live edits between hubs and the service's item updates ----------------------------
+public:
+    // What the local user's manipulation sends to the other hubs through the live-command codec
+    // (each does nothing without one). A selection group sends its members' ids.
+    Q_INVOKABLE void updatePosition(IShape* shape, int x = 0, int y = 0);
+    Q_INVOKABLE void endUpdatePosition(IShape* shape);
+    Q_INVOKABLE void updateSize(IShape* shape);
+    Q_INVOKABLE void updateTransformation(IShape* shape);
+    Q_INVOKABLE void endTransformation(IShape* shape);
+    Q_INVOKABLE void updateText(IShape* shape, const QString& text);
+    // A lock counts as a user action until its unlock (undo and redo stay locked meanwhile).
+    Q_INVOKABLE void lock(IShape* shape);
+    Q_INVOKABLE void unlock(IShape* shape);
+    // Locks sent and not yet released: each holds one count of the action counter.
+    int heldLockCount() const { return m_heldLocks.size(); }
+
+    // Another hub's manipulation, applied without reporting it for storage. Only shapes of this
+    // board are touched; moves and turns only while the other hub holds the shape (Locked).
+    void applyPosition(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override;
+    void applyPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType type, const QPointF& delta) override;
+    void applyEndPosition(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override;
+    void applyEndPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType type) override;
+    void applySize(const QString& id, MoxelTypes::ShapeType type, const QSizeF& size) override;
+    void applyTransformation(const QString& id, MoxelTypes::ShapeType type, float rotation, float scale) override;
+    void applyEndTransformation(const QString& id, MoxelTypes::ShapeType type, float rotation, float scale) override;
+    void applyText(const QString& id, MoxelTypes::ShapeType type, const QString& text) override;
+    void applyLock(const QString& id) override;
+    void applyLockMultiple(const QStringList& ids) override;
+    void applyUnlock(const QString& id) override;
+    void applyUnlockMultiple(const QStringList& ids) override;
+    void applyDelete(const QUuid& id, bool notify) override;
+    // The service's id of a shape another hub drew: set once, on a shape this hub did not store.
+    void applyExternalId(const QString& id, const QString& externalId) override;
+    // A newer stored version of a shape on the board replaces it; the canvas owns model.
+    void applyShapeModel(ShapeModel* model) override;
+    // Shape types another hub may draw live here.
+    static bool isRemoteDrawable(MoxelTypes::ShapeType type);
+
+    // The service's item updates and deletions: queued while the board loads, applied after.
+    void addPendingUpdate(const QString& externalId, const QJsonDocument& item);
+    void addPendingDeletion(const QString& externalId);
+    void applyPendingUpdates();
+    void applyPendingDeletions();
+    int pendingUpdateCount() const { return m_pendingUpdates.size(); }
+    int pendingDeletionCount() const { return m_pendingDeletions.size(); }
+    // A stored item's newer version: replaces the shape (a picture is moved in place), unless the
+    // local user holds it or it is not newer than the shape.
+    void updateItemWithInfo(const QString& externalId, const QJsonDocument& item, qint64 lastModificationTs);
+    // Called when a picture has loaded: the geometry an update brought meanwhile goes to its model.
+    void applyPendingImageGeometry(ShapeModel* pictureModel, bool* applied, bool* deleted);
+    bool hasPendingImageGeometry(const QString& externalId) const { return m_pendingImageGeometry.contains(externalId); }
+
+private:
+    MoxelAPIRealTimeListener* _liveCodec() const;
+    // Whether a shape may follow another hub's commands: on the board and not the local selection.
+    IShape* _remoteTarget(const QString& id) const;
+    // Ends the user action of the local lock that covers id, if this hub holds one.
+    void _releaseHeldLock(const QUuid& id);
+    // Replaces shape by a new item for model (which it then owns), keeping the external id.
+    void _replaceWithModel(IShape* shape, ShapeModel* model, const QByteArray& externalId);
+
+    struct PictureGeometry
+    {
+        QPointF position;
+        QSizeF size;
+        double rotation = 0;
+    };
+    QMap<QString, QJsonDocument> m_pendingUpdates;
+    QSet<QString> m_pendingDeletions;
+    QHash<QString, PictureGeometry> m_pendingImageGeometry;
+    // Locks this hub sent, by the id it locked (a shape or a selection group), with the shape ids
+    // each covers.
+    QHash<QUuid, QList<QUuid>> m_heldLocks;
 };

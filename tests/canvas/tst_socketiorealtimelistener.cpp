@@ -125,18 +125,18 @@ private slots:
         QVERIFY(b.waitForCalls(8));
         QCOMPARE(b.canvas.calls, (QStringList { call({ "updateDrawing", strokeId, "1", "(121,338)" }),
                                                 call({ "endDrawing", strokeId, "1", "(130,330)" }),
-                                                call({ "remoteLock", textId }),
-                                                call({ "remoteMove", textId, "15", "(10,-3)" }),
-                                                call({ "remoteEndMove", textId, "15", "(11,-4)" }),
-                                                call({ "remoteUnlock", textId }),
-                                                call({ "remoteSetText", textId, "15", edited }),
-                                                call({ "deleteItemByUuid", textId, "silent" }) }));
+                                                call({ "applyLock", textId }),
+                                                call({ "applyPosition", textId, "15", "(10,-3)" }),
+                                                call({ "applyEndPosition", textId, "15", "(11,-4)" }),
+                                                call({ "applyUnlock", textId }),
+                                                call({ "applyText", textId, "15", edited }),
+                                                call({ "applyDelete", textId, "silent" }) }));
         QCOMPARE(threads.count(qApp->thread()), 8);
 
         // And back.
         b.listener->sendLockMultiple(selectionUuids());
         QVERIFY(a.waitForCalls(1));
-        QCOMPARE(a.canvas.calls, QStringList { call({ "remoteLockMultiple", selection.join('|') }) });
+        QCOMPARE(a.canvas.calls, QStringList { call({ "applyLockMultiple", selection.join('|') }) });
         QCOMPARE(b.canvas.calls.size(), 8);
     }
 
@@ -167,8 +167,8 @@ private slots:
         QVERIFY(b.waitForCalls(2));
         b.listener->sendLock(rectangleId.toUtf8());
         QVERIFY(a.waitForCalls(1));
-        QCOMPARE(b.canvas.calls, (QStringList { call({ "remoteLock", textId }), call({ "remoteUnlock", textId }) }));
-        QCOMPARE(a.canvas.calls, QStringList { call({ "remoteLock", rectangleId }) });
+        QCOMPARE(b.canvas.calls, (QStringList { call({ "applyLock", textId }), call({ "applyUnlock", textId }) }));
+        QCOMPARE(a.canvas.calls, QStringList { call({ "applyLock", rectangleId }) });
     }
 
     // Another hub's malformed command is logged and touches nothing; the next one is applied.
@@ -187,7 +187,7 @@ private slots:
         server.push("realtime-command", { "[1,2]" }, room);
         server.push("realtime-command", { QString::fromUtf8(readWholeFile(dataFolder() + "/13-unlock.json")) }, room);
         QVERIFY(hub.waitForCalls(1));
-        QCOMPARE(hub.canvas.calls, QStringList { call({ "remoteUnlock", textId }) });
+        QCOMPARE(hub.canvas.calls, QStringList { call({ "applyUnlock", textId }) });
     }
 
     void cleanupTestCase()

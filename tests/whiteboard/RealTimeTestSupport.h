@@ -237,63 +237,68 @@ public:
     void clear() { calls.clear(); }
 
     bool isLoading() const override { return loading; }
-    void startDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position, const QColor& lineColor,
-                      int lineWidth, const QColor& brushColor) override
+    bool startDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position, const QColor& lineColor,
+                      int lineWidth, const QColor& brushColor, const QString& = QString()) override
     {
         record(QStringList { "startDrawing", id, QString::number(type), point(position), colour(lineColor),
                              QString::number(lineWidth), colour(brushColor) });
+        return true;
     }
     void updateDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override
     {
         record({ "updateDrawing", id, QString::number(type), point(position) });
     }
-    void endDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override
+    void endDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position, bool notify) override
     {
-        record({ "endDrawing", id, QString::number(type), point(position) });
+        // The drawing hub stores its shape: an end that would store it here too is marked.
+        QStringList parts { "endDrawing", id, QString::number(type), point(position) };
+        if (notify)
+            parts << "notify";
+        record(parts);
     }
     void resetDrawing(const QString& id, MoxelTypes::ShapeType type) override
     {
         record({ "resetDrawing", id, QString::number(type) });
     }
-    void remoteMove(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override
+    void applyPosition(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override
     {
-        record({ "remoteMove", id, QString::number(type), point(position) });
+        record({ "applyPosition", id, QString::number(type), point(position) });
     }
-    void remoteMoveMultiple(const QStringList& ids, MoxelTypes::ShapeType type, const QPointF& offset) override
+    void applyPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType type, const QPointF& offset) override
     {
-        record({ "remoteMoveMultiple", ids.join('|'), QString::number(type), point(offset) });
+        record({ "applyPositionMultiple", ids.join('|'), QString::number(type), point(offset) });
     }
-    void remoteEndMove(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override
+    void applyEndPosition(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override
     {
-        record({ "remoteEndMove", id, QString::number(type), point(position) });
+        record({ "applyEndPosition", id, QString::number(type), point(position) });
     }
-    void remoteEndMoveMultiple(const QStringList& ids, MoxelTypes::ShapeType type) override
+    void applyEndPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType type) override
     {
-        record({ "remoteEndMoveMultiple", ids.join('|'), QString::number(type) });
+        record({ "applyEndPositionMultiple", ids.join('|'), QString::number(type) });
     }
-    void remoteResize(const QString& id, MoxelTypes::ShapeType type, const QSizeF& size) override
+    void applySize(const QString& id, MoxelTypes::ShapeType type, const QSizeF& size) override
     {
-        record({ "remoteResize", id, QString::number(type), number(size.width()), number(size.height()) });
+        record({ "applySize", id, QString::number(type), number(size.width()), number(size.height()) });
     }
-    void remoteTransform(const QString& id, MoxelTypes::ShapeType type, float rotation, float scale) override
+    void applyTransformation(const QString& id, MoxelTypes::ShapeType type, float rotation, float scale) override
     {
-        record({ "remoteTransform", id, QString::number(type), number(double(rotation)), number(double(scale)) });
+        record({ "applyTransformation", id, QString::number(type), number(double(rotation)), number(double(scale)) });
     }
-    void remoteEndTransform(const QString& id, MoxelTypes::ShapeType type, float rotation, float scale) override
+    void applyEndTransformation(const QString& id, MoxelTypes::ShapeType type, float rotation, float scale) override
     {
-        record({ "remoteEndTransform", id, QString::number(type), number(double(rotation)), number(double(scale)) });
+        record({ "applyEndTransformation", id, QString::number(type), number(double(rotation)), number(double(scale)) });
     }
-    void remoteSetText(const QString& id, MoxelTypes::ShapeType type, const QString& text) override
+    void applyText(const QString& id, MoxelTypes::ShapeType type, const QString& text) override
     {
-        record({ "remoteSetText", id, QString::number(type), text });
+        record({ "applyText", id, QString::number(type), text });
     }
-    void remoteLock(const QString& id) override { record({ "remoteLock", id }); }
-    void remoteLockMultiple(const QStringList& ids) override { record({ "remoteLockMultiple", ids.join('|') }); }
-    void remoteUnlock(const QString& id) override { record({ "remoteUnlock", id }); }
-    void remoteUnlockMultiple(const QStringList& ids) override { record({ "remoteUnlockMultiple", ids.join('|') }); }
-    void deleteItemByUuid(const QUuid& id, bool notify) override
+    void applyLock(const QString& id) override { record({ "applyLock", id }); }
+    void applyLockMultiple(const QStringList& ids) override { record({ "applyLockMultiple", ids.join('|') }); }
+    void applyUnlock(const QString& id) override { record({ "applyUnlock", id }); }
+    void applyUnlockMultiple(const QStringList& ids) override { record({ "applyUnlockMultiple", ids.join('|') }); }
+    void applyDelete(const QUuid& id, bool notify) override
     {
-        record({ "deleteItemByUuid", id.toString(), notify ? "notify" : "silent" });
+        record({ "applyDelete", id.toString(), notify ? "notify" : "silent" });
     }
     void addImage(const QString& id, const QUrl& url, const QPointF& position, const QSizeF& size,
                   const QString& externalId, qint64 creationTs) override
@@ -307,9 +312,9 @@ public:
         record({ "addOfficeDocument", id, url.toString(), point(position), number(size.width()), number(size.height()),
                  externalId, QString::number(creationTs) });
     }
-    void remoteSetExternalId(const QString& id, const QString& externalId) override
+    void applyExternalId(const QString& id, const QString& externalId) override
     {
-        record({ "remoteSetExternalId", id, externalId });
+        record({ "applyExternalId", id, externalId });
     }
     ShapeModel* getShapeModel(const QUuid& id) const override
     {

@@ -187,21 +187,21 @@ private slots:
             call({ "startDrawing", strokeId, "7", "(0,0)", "#64ffff00", "30", "#ffffffff" }), false);
         row("1 update", golden("01-shape-update"), call({ "updateDrawing", strokeId, "1", "(121,338)" }), false);
         row("2 end", golden("02-shape-end"), call({ "endDrawing", strokeId, "1", "(130,330)" }), false);
-        row("3 position 10.7, -3.9 truncated", golden("03-position"), call({ "remoteMove", textId, "15", "(10,-3)" }), true);
+        row("3 position 10.7, -3.9 truncated", golden("03-position"), call({ "applyPosition", textId, "15", "(10,-3)" }), true);
         row("4 selection moved by a whole offset", golden("04-position-multiple"),
-            call({ "remoteMoveMultiple", ids, "11", "(4,-2)" }), true);
-        row("5 end of a drag", golden("05-end-position"), call({ "remoteEndMove", textId, "15", "(250,125)" }), true);
-        row("6 end of a selection's drag", golden("06-end-position-multiple"), call({ "remoteEndMoveMultiple", ids, "11" }), true);
-        row("7 size in single precision", golden("07-size"), call({ "remoteResize", textId, "15", number(double(100.3f)), "48" }), true);
-        row("8 pinch", golden("08-transformation"), call({ "remoteTransform", rectangleId, "2", number(double(30.1f)), "1.25" }), true);
+            call({ "applyPositionMultiple", ids, "11", "(4,-2)" }), true);
+        row("5 end of a drag", golden("05-end-position"), call({ "applyEndPosition", textId, "15", "(250,125)" }), true);
+        row("6 end of a selection's drag", golden("06-end-position-multiple"), call({ "applyEndPositionMultiple", ids, "11" }), true);
+        row("7 size in single precision", golden("07-size"), call({ "applySize", textId, "15", number(double(100.3f)), "48" }), true);
+        row("8 pinch", golden("08-transformation"), call({ "applyTransformation", rectangleId, "2", number(double(30.1f)), "1.25" }), true);
         row("9 end of a pinch", golden("09-end-transformation"),
-            call({ "remoteEndTransform", rectangleId, "2", "-45.5", number(double(0.8f)) }), true);
-        row("10 text", golden("10-text"), call({ "remoteSetText", textId, "15", goldenCommands().value("10-text").text }), false);
-        row("11 lock", golden("11-lock"), call({ "remoteLock", textId }), true);
-        row("12 lock of a selection", golden("12-lock-multiple"), call({ "remoteLockMultiple", ids }), true);
-        row("13 unlock", golden("13-unlock"), call({ "remoteUnlock", textId }), true);
-        row("14 unlock of a selection", golden("14-unlock-multiple"), call({ "remoteUnlockMultiple", ids }), true);
-        row("15 delete, not stored again", golden("15-delete"), call({ "deleteItemByUuid", textId, "silent" }), true);
+            call({ "applyEndTransformation", rectangleId, "2", "-45.5", number(double(0.8f)) }), true);
+        row("10 text", golden("10-text"), call({ "applyText", textId, "15", goldenCommands().value("10-text").text }), false);
+        row("11 lock", golden("11-lock"), call({ "applyLock", textId }), true);
+        row("12 lock of a selection", golden("12-lock-multiple"), call({ "applyLockMultiple", ids }), true);
+        row("13 unlock", golden("13-unlock"), call({ "applyUnlock", textId }), true);
+        row("14 unlock of a selection", golden("14-unlock-multiple"), call({ "applyUnlockMultiple", ids }), true);
+        row("15 delete, not stored again", golden("15-delete"), call({ "applyDelete", textId, "silent" }), true);
         row("16 picture", golden("16-image-added"),
             call({ "addImage", pictureId, "https://service.test/files/picture.png?sig=a%2Fb", "(300,-120)", "640", "480",
                    externalId, "1700000000123" }),
@@ -210,10 +210,10 @@ private slots:
             call({ "addOfficeDocument", documentId, "https://service.test/documents/42/view", "(300,-120)", "800", "600",
                    externalId, "1700000000123" }),
             false);
-        row("18 external id", golden("18-external-id"), call({ "remoteSetExternalId", rectangleId, externalId }), false);
+        row("18 external id", golden("18-external-id"), call({ "applyExternalId", rectangleId, externalId }), false);
         row("19 reset", golden("19-shape-reset"), call({ "resetDrawing", strokeId, "1" }), false);
         row("-0.9 truncated to 0", golden("03-position").replace("10.7", "-0.9").replace("-3.9", "0.99"),
-            call({ "remoteMove", textId, "15", "(0,0)" }), true);
+            call({ "applyPosition", textId, "15", "(0,0)" }), true);
     }
 
     void receiveTable()

@@ -15,6 +15,14 @@ std::uint32_t grown(std::uint32_t needed, std::uint32_t current)
     return std::max(needed, current + current / 2);
 }
 
+// memcpy with nothing to copy: an empty geometry or vector may hand a null pointer, which memcpy
+// must not be given even for zero bytes.
+void copyBytes(void* to, const void* from, std::size_t bytes)
+{
+    if (bytes > 0)
+        std::memcpy(to, from, bytes);
+}
+
 } // namespace
 
 ShapeGeometryNode::ShapeGeometryNode()
@@ -65,15 +73,15 @@ void ShapeGeometryNode::_reserve(std::uint32_t vertices, std::uint32_t indices)
     auto* geometry = new QSGGeometry(StrokeMaterial::attributes(), int(vertexRoom), int(indexRoom),
                                      shortIndices ? QSGGeometry::UnsignedShortType : QSGGeometry::UnsignedIntType);
     geometry->setDrawingMode(QSGGeometry::DrawTriangles);
-    std::memcpy(geometry->vertexData(), old->vertexData(), m_committedVertices * sizeof(StrokeVertex));
+    copyBytes(geometry->vertexData(), old->vertexData(), m_committedVertices * sizeof(StrokeVertex));
     if (shortIndices) {
         quint16* to = geometry->indexDataAsUShort();
-        std::memcpy(to, old->indexDataAsUShort(), m_committedIndices * sizeof(quint16));
+        copyBytes(to, old->indexDataAsUShort(), m_committedIndices * sizeof(quint16));
         std::fill(to + m_committedIndices, to + indexRoom, quint16(0));
     } else {
         quint32* to = geometry->indexDataAsUInt();
         if (old->indexType() == QSGGeometry::UnsignedIntType) {
-            std::memcpy(to, old->indexDataAsUInt(), m_committedIndices * sizeof(quint32));
+            copyBytes(to, old->indexDataAsUInt(), m_committedIndices * sizeof(quint32));
         } else {
             const quint16* from = old->indexDataAsUShort();
             for (std::uint32_t i = 0; i < m_committedIndices; ++i)
@@ -92,14 +100,14 @@ void ShapeGeometryNode::appendCommitted(const GeometryData& delta)
     const std::uint32_t indices = m_committedIndices + std::uint32_t(delta.indices.size());
     _reserve(vertices + m_tail.vertexCount(), indices + std::uint32_t(m_tail.indices.size()));
     QSGGeometry* g = geometry();
-    std::memcpy(static_cast<StrokeVertex*>(g->vertexData()) + m_committedVertices, delta.vertices.data(),
-                delta.vertices.size() * sizeof(StrokeVertex));
+    copyBytes(static_cast<StrokeVertex*>(g->vertexData()) + m_committedVertices, delta.vertices.data(),
+              delta.vertices.size() * sizeof(StrokeVertex));
     if (g->indexType() == QSGGeometry::UnsignedShortType) {
         quint16* to = g->indexDataAsUShort() + m_committedIndices;
         for (std::uint32_t index : delta.indices)
             *to++ = quint16(index);
     } else {
-        std::memcpy(g->indexDataAsUInt() + m_committedIndices, delta.indices.data(), delta.indices.size() * sizeof(std::uint32_t));
+        copyBytes(g->indexDataAsUInt() + m_committedIndices, delta.indices.data(), delta.indices.size() * sizeof(std::uint32_t));
     }
     m_committedVertices = vertices;
     m_committedIndices = indices;
@@ -116,8 +124,8 @@ void ShapeGeometryNode::setTail(const GeometryData& tail)
 void ShapeGeometryNode::_writeTail()
 {
     QSGGeometry* g = geometry();
-    std::memcpy(static_cast<StrokeVertex*>(g->vertexData()) + m_committedVertices, m_tail.vertices.data(),
-                m_tail.vertices.size() * sizeof(StrokeVertex));
+    copyBytes(static_cast<StrokeVertex*>(g->vertexData()) + m_committedVertices, m_tail.vertices.data(),
+              m_tail.vertices.size() * sizeof(StrokeVertex));
     const std::uint32_t tailIndices = std::uint32_t(m_tail.indices.size());
     // Whatever the old tail left beyond the new one draws nothing.
     const std::uint32_t end = std::max(m_committedIndices + m_tailIndices, m_committedIndices + tailIndices);

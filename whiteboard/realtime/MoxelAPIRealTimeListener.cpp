@@ -313,50 +313,50 @@ void MoxelAPIRealTimeListener::_apply(const RealTimeCommand& command, RealTimeCo
         break;
     case RealTimeAction::ShapeEnd:
         m_remotePoints.remove(command.uuid);
-        canvas->endDrawing(command.uuid, type, position);
+        canvas->endDrawing(command.uuid, type, position, false);
         break;
     case RealTimeAction::ShapeReset:
         m_remotePoints.remove(command.uuid);
         canvas->resetDrawing(command.uuid, type);
         break;
     case RealTimeAction::Position:
-        canvas->remoteMove(command.uuid, type, position);
+        canvas->applyPosition(command.uuid, type, position);
         break;
     case RealTimeAction::PositionMultiple:
-        canvas->remoteMoveMultiple(command.ids, type, position);
+        canvas->applyPositionMultiple(command.ids, type, position);
         break;
     case RealTimeAction::EndPosition:
-        canvas->remoteEndMove(command.uuid, type, position);
+        canvas->applyEndPosition(command.uuid, type, position);
         break;
     case RealTimeAction::EndPositionMultiple:
-        canvas->remoteEndMoveMultiple(command.ids, type);
+        canvas->applyEndPositionMultiple(command.ids, type);
         break;
     case RealTimeAction::Size:
-        canvas->remoteResize(command.uuid, type, singlePrecision(command.size));
+        canvas->applySize(command.uuid, type, singlePrecision(command.size));
         break;
     case RealTimeAction::Transformation:
-        canvas->remoteTransform(command.uuid, type, rotation, scale);
+        canvas->applyTransformation(command.uuid, type, rotation, scale);
         break;
     case RealTimeAction::EndTransformation:
-        canvas->remoteEndTransform(command.uuid, type, rotation, scale);
+        canvas->applyEndTransformation(command.uuid, type, rotation, scale);
         break;
     case RealTimeAction::Text:
-        canvas->remoteSetText(command.uuid, type, command.text);
+        canvas->applyText(command.uuid, type, command.text);
         break;
     case RealTimeAction::Lock:
-        canvas->remoteLock(command.uuid);
+        canvas->applyLock(command.uuid);
         break;
     case RealTimeAction::LockMultiple:
-        canvas->remoteLockMultiple(command.ids);
+        canvas->applyLockMultiple(command.ids);
         break;
     case RealTimeAction::Unlock:
-        canvas->remoteUnlock(command.uuid);
+        canvas->applyUnlock(command.uuid);
         break;
     case RealTimeAction::UnlockMultiple:
-        canvas->remoteUnlockMultiple(command.ids);
+        canvas->applyUnlockMultiple(command.ids);
         break;
     case RealTimeAction::Delete:
-        canvas->deleteItemByUuid(QUuid(command.uuid), false);
+        canvas->applyDelete(QUuid(command.uuid), false);
         break;
     case RealTimeAction::ImageAdded:
         canvas->addImage(command.uuid, QUrl(command.url, QUrl::TolerantMode), position, singlePrecision(command.size),
@@ -367,7 +367,7 @@ void MoxelAPIRealTimeListener::_apply(const RealTimeCommand& command, RealTimeCo
                                   singlePrecision(command.size), command.externalId, command.creationTs);
         break;
     case RealTimeAction::ExternalId:
-        canvas->remoteSetExternalId(command.uuid, command.externalId);
+        canvas->applyExternalId(command.uuid, command.externalId);
         break;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Logging.h"
 #include "whiteboard/shapes/MoxelTypes.h"
 
 #include <QColor>
@@ -32,45 +33,59 @@ public:
     virtual bool isLoading() const = 0;
 
     // A shape drawn live on another hub: its start, points, end and reset (actions 0, 1, 2, 19).
-    virtual void startDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position,
-                              const QColor& lineColor, int lineWidth, const QColor& brushColor) = 0;
+    // origin names the sending hub when the transport knows it (a target may bound the drawings
+    // each hub keeps open); the start answers whether a drawing was opened. The listener ends a
+    // drawing with notify false: the hub that drew it stores it.
+    virtual bool startDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position,
+                              const QColor& lineColor, int lineWidth, const QColor& brushColor,
+                              const QString& origin = QString()) = 0;
     virtual void updateDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) = 0;
-    virtual void endDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) = 0;
+    virtual void endDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position,
+                            bool notify = false) = 0;
     virtual void resetDrawing(const QString& id, MoxelTypes::ShapeType type) = 0;
 
     // A drag, resize, pinch or text edit on another hub (actions 3 to 10); a drag step of a
     // selection moves its shapes by offset.
-    virtual void remoteMove(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) = 0;
-    virtual void remoteMoveMultiple(const QStringList& ids, MoxelTypes::ShapeType type, const QPointF& offset) = 0;
-    virtual void remoteEndMove(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) = 0;
-    virtual void remoteEndMoveMultiple(const QStringList& ids, MoxelTypes::ShapeType type) = 0;
-    virtual void remoteResize(const QString& id, MoxelTypes::ShapeType type, const QSizeF& size) = 0;
-    virtual void remoteTransform(const QString& id, MoxelTypes::ShapeType type, float rotation, float scale) = 0;
-    virtual void remoteEndTransform(const QString& id, MoxelTypes::ShapeType type, float rotation, float scale) = 0;
-    virtual void remoteSetText(const QString& id, MoxelTypes::ShapeType type, const QString& text) = 0;
+    virtual void applyPosition(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) = 0;
+    virtual void applyPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType type, const QPointF& offset) = 0;
+    virtual void applyEndPosition(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) = 0;
+    virtual void applyEndPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType type) = 0;
+    virtual void applySize(const QString& id, MoxelTypes::ShapeType type, const QSizeF& size) = 0;
+    virtual void applyTransformation(const QString& id, MoxelTypes::ShapeType type, float rotation, float scale) = 0;
+    virtual void applyEndTransformation(const QString& id, MoxelTypes::ShapeType type, float rotation, float scale) = 0;
+    virtual void applyText(const QString& id, MoxelTypes::ShapeType type, const QString& text) = 0;
 
     // Another hub holds or releases shapes, or deleted one (actions 11 to 15).
-    virtual void remoteLock(const QString& id) = 0;
-    virtual void remoteLockMultiple(const QStringList& ids) = 0;
-    virtual void remoteUnlock(const QString& id) = 0;
-    virtual void remoteUnlockMultiple(const QStringList& ids) = 0;
+    virtual void applyLock(const QString& id) = 0;
+    virtual void applyLockMultiple(const QStringList& ids) = 0;
+    virtual void applyUnlock(const QString& id) = 0;
+    virtual void applyUnlockMultiple(const QStringList& ids) = 0;
     // notify false: the other hub stores the deletion itself.
-    virtual void deleteItemByUuid(const QUuid& id, bool notify) = 0;
+    virtual void applyDelete(const QUuid& id, bool notify) = 0;
 
     // A picture or an office document another hub announced (actions 16 and 17); url is an http
-    // or https address.
+    // or https address. A target that shows no pictures drops them with a log line.
     virtual void addImage(const QString& id, const QUrl& url, const QPointF& position, const QSizeF& size,
-                          const QString& externalId, qint64 creationTs) = 0;
+                          const QString& externalId, qint64 creationTs)
+    {
+        Q_UNUSED(url) Q_UNUSED(position) Q_UNUSED(size) Q_UNUSED(externalId) Q_UNUSED(creationTs)
+        LOG_WARN << "Announced picture" << id << "dropped: this board shows no pictures announced live";
+    }
     virtual void addOfficeDocument(const QString& id, const QUrl& url, const QPointF& position, const QSizeF& size,
-                                   const QString& externalId, qint64 creationTs) = 0;
+                                   const QString& externalId, qint64 creationTs)
+    {
+        Q_UNUSED(url) Q_UNUSED(position) Q_UNUSED(size) Q_UNUSED(externalId) Q_UNUSED(creationTs)
+        LOG_WARN << "Announced document" << id << "dropped: this board shows no documents announced live";
+    }
     // The cloud service's id of a shape another hub created (action 18).
-    virtual void remoteSetExternalId(const QString& id, const QString& externalId) = 0;
+    virtual void applyExternalId(const QString& id, const QString& externalId) = 0;
 
     // Items of the cloud service handed to the listener itself.
     // The shape model stored under id, or null; it stays the canvas's.
     virtual ShapeModel* getShapeModel(const QUuid& id) const = 0;
     // Adds a shape for model, which the canvas owns from then on.
     virtual void addShapeFromModel(ShapeModel* model, bool notify, bool visible) = 0;
-    // Hands model to the shape stored under its id (IShape::applyModel), which owns it from then on.
+    // A newer stored version of the shape under model's id: the target owns model from then on,
+    // and replaces the shape with it or, when it is not newer, discards it.
     virtual void applyShapeModel(ShapeModel* model) = 0;
 };

@@ -1,0 +1,358 @@
+// The canvas between hubs and the service: item updates and deletions queued while a board
+// loads, a stored item's newer version replacing its shape, a picture's geometry held while it
+// loads, and the live commands of other hubs (what they may touch, external ids, locks).
+#include "CanvasFixture.h"
+#include "whiteboard/items/ImageItem.h"
+#include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
+#include "whiteboard/shapes/ImageModel.h"
+
+#include "tests/common/TestEnvironment.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+// The board's codec with its transport replaced by a record of the actions sent.
+class RecordedTransport : public MoxelAPIRealTimeListener
+{
+public:
+    QList<int> actions;
+    void sendRealTimeCommand(QString command) override
+    {
+        actions << QJsonDocument::fromJson(command.toUtf8()).object().value(QStringLiteral("action")).toInt(-1);
+    }
+};
+
+QJsonDocument jsonOf(const ShapeModel* model)
+{
+    QJsonObject json;
+    model->toJson(json);
+    return QJsonDocument(json);
+}
+
+// A stored rectangle: external id, modification date.
+RectangleModel* storedRectangle(const QByteArray& externalId, qint64 modified, const QPointF& at = QPointF(100, 100))
+{
+    auto* model = MixedBoard::twoPoint<RectangleModel>(at, at + QPointF(200, 100), Qt::blue, 4);
+    model->setExternalId(externalId);
+    model->setModificationDate(modified);
+    return model;
+}
+
+// A newer version of model, moved by offset.
+QJsonDocument newerVersion(const ShapeModel* model, qint64 modified, const QPointF& offset)
+{
+    QJsonObject json = jsonOf(model).object();
+    json.insert(QStringLiteral("modificationDate"), double(modified));
+    QJsonObject position = json.value(QStringLiteral("position")).toObject();
+    position.insert(QStringLiteral("x"), position.value(QStringLiteral("x")).toDouble() + offset.x());
+    position.insert(QStringLiteral("y"), position.value(QStringLiteral("y")).toDouble() + offset.y());
+    json.insert(QStringLiteral("position"), position);
+    return QJsonDocument(json);
+}
+
+} // namespace
+
+class TestCanvasLive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // While the board loads, the last update of each item and every deletion wait; at the end
+    // of the load the updates are applied before the deletions.
+    void loadingQueues()
+    {
+        CanvasFixture f;
+        f.canvas->setLoading(true);
+        IShape* kept = f.add(storedRectangle("item-1", 1000));
+        IShape* gone = f.add(storedRectangle("item-2", 1000, QPointF(500, 100)));
+        const QUuid keptId = idOf(kept), goneId = idOf(gone);
+        f.canvas->addPendingUpdate("item-1", newerVersion(kept->model(), 2000, QPointF(10, 0)));
+        f.canvas->addPendingUpdate("item-1", newerVersion(kept->model(), 3000, QPointF(50, 20)));
+        f.canvas->addPendingUpdate("item-2", newerVersion(gone->model(), 2000, QPointF(10, 0)));
+        f.canvas->addPendingDeletion("item-2");
+        QCOMPARE(f.canvas->pendingUpdateCount(), 2);
+        QCOMPARE(f.canvas->getShape(keptId)->position(), QPointF(64, 64));
+
+        QSignalSpy removed(f.canvas->engine(), &MoxelAPIImpl::shapeRemoved);
+        f.canvas->applyPendingUpdates();
+        f.canvas->applyPendingDeletions();
+        f.canvas->setLoading(false);
+        f.flushDeletions();
+        QCOMPARE(f.canvas->pendingUpdateCount(), 0);
+        QCOMPARE(f.canvas->pendingDeletionCount(), 0);
+        IShape* updated = f.canvas->getShape(keptId);
+        QVERIFY(updated && updated != kept);
+        QCOMPARE(updated->model()->position(), QPointF(114, 84));
+        QCOMPARE(updated->externalId(), QByteArray("item-1"));
+        QVERIFY(!f.canvas->getShape(goneId));
+        QVERIFY(!f.canvas->findShapeByExternalId("item-2"));
+        // item-1 replaced, item-2 replaced and deleted: never reported for storage.
+        QCOMPARE(removed.size(), 3);
+        for (const auto& report : removed)
+            QCOMPARE(report.at(1).toBool(), false);
+    }
+
+    void updateItemWithInfo_data()
+    {
+        QTest::addColumn<qint64>("modified");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("newer replaces") << qint64(2000) << int(MoxelTypes::Drawed) << true;
+        QTest::newRow("same date changes nothing") << qint64(1000) << int(MoxelTypes::Drawed) << false;
+        QTest::newRow("older never overwrites") << qint64(999) << int(MoxelTypes::Drawed) << false;
+        QTest::newRow("selected here is kept") << qint64(2000) << int(MoxelTypes::Selected) << false;
+        QTest::newRow("grouped here is kept") << qint64(2000) << int(MoxelTypes::Grouped) << false;
+    }
+
+    // A stored item's newer version replaces its shape (reported, not to be stored), keeping the
+    // external id; an equal or older one, or one the local user holds, changes nothing.
+    void updateItemWithInfo()
+    {
+        QFETCH(qint64, modified);
+        QFETCH(int, state);
+        QFETCH(bool, replaced);
+        CanvasFixture f;
+        IShape* shape = f.add(storedRectangle("item-1", 1000));
+        const QUuid id = idOf(shape);
+        const QJsonDocument update = newerVersion(shape->model(), modified, QPointF(30, 40));
+        shape->setCurrentState(state);
+        QSignalSpy removed(f.canvas->engine(), &MoxelAPIImpl::shapeRemoved);
+        QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
+        f.canvas->updateItemWithInfo("item-1", update, modified);
+        f.flushDeletions();
+        QCOMPARE(removed.size(), replaced ? 1 : 0);
+        QCOMPARE(created.size(), replaced ? 1 : 0);
+        IShape* now = f.canvas->getShape(id);
+        QVERIFY(now);
+        QCOMPARE(now != shape, replaced);
+        QCOMPARE(now->model()->position(), replaced ? QPointF(94, 104) : QPointF(64, 64));
+        QCOMPARE(now->externalId(), QByteArray("item-1"));
+        if (replaced) {
+            QCOMPARE(created.first().at(1).toBool(), false);
+            QVERIFY(!now->createByUser());
+        }
+    }
+
+    // Item JSON that makes no model: a warning, nothing changes.
+    void updateWithoutModel()
+    {
+        CanvasFixture f;
+        f.add(storedRectangle("item-1", 1000));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Impossible to retrieve a CanvasModel"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*"));
+        f.canvas->updateItemWithInfo("item-1", QJsonDocument::fromJson("{\"type\":99}"), 1);
+        QCOMPARE(f.canvas->getShapesNumber(), 1);
+    }
+
+    // A picture's new geometry: an update for a picture not on the board yet, or still loading,
+    // is held until the picture has loaded, then given to its model once; a loaded picture is
+    // moved in place and its scale reset, never replaced.
+    void pictureGeometryHold()
+    {
+        CanvasFixture f;
+        auto* update = new ImageModel;
+        update->setExternalId("picture-1");
+        update->setPosition(QPointF(300, 200));
+        update->setSize(QSizeF(640, 480));
+        update->setRotation(30);
+        update->setModificationDate(5000);
+        f.canvas->updateItemWithInfo("picture-1", jsonOf(update), 5000);
+        QVERIFY(f.canvas->hasPendingImageGeometry("picture-1"));
+
+        auto* loaded = new ImageModel;
+        loaded->setExternalId("picture-1");
+        bool applied = false, deleted = true;
+        f.canvas->applyPendingImageGeometry(loaded, &applied, &deleted);
+        QVERIFY(applied);
+        QVERIFY(!deleted);
+        QCOMPARE(loaded->position(), QPointF(300, 200));
+        QCOMPARE(loaded->size(), QSizeF(640, 480));
+        QCOMPARE(loaded->rotation(), 30.0);
+        QVERIFY(!f.canvas->hasPendingImageGeometry("picture-1"));
+        f.canvas->applyPendingImageGeometry(loaded, &applied, &deleted);
+        QVERIFY(!applied);
+
+        // On the board (its picture not read: an empty model), Drawed: moved in place, held too.
+        loaded->setPosition(QPointF(10, 10));
+        loaded->setSize(QSizeF(100, 100));
+        loaded->setRotation(0);
+        loaded->setModificationDate(4000);
+        loaded->setCurrentState(MoxelTypes::Drawed);
+        IShape* picture = f.add(loaded);
+        QVERIFY(picture);
+        picture->QQuickItem::setScale(2);
+        QSignalSpy removed(f.canvas->engine(), &MoxelAPIImpl::shapeRemoved);
+        f.canvas->updateItemWithInfo("picture-1", jsonOf(update), 5000);
+        QCOMPARE(f.canvas->getShape(idOf(picture)), picture);
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(picture->model()->position(), QPointF(300, 200));
+        QCOMPARE(picture->model()->size(), QSizeF(640, 480));
+        QCOMPARE(picture->model()->rotation(), 30.0);
+        QCOMPARE(picture->scale(), 1.0);
+        QCOMPARE(f.canvas->hasPendingImageGeometry("picture-1"), !static_cast<ImageModel*>(loaded)->isLoaded());
+        delete update;
+    }
+
+    void remoteStartTypes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("pen") << int(MoxelTypes::Pen) << true;
+        QTest::newRow("highlight") << int(MoxelTypes::Highlight) << true;
+        QTest::newRow("rectangle") << int(MoxelTypes::Rectangle) << true;
+        QTest::newRow("arrow") << int(MoxelTypes::Arrow) << true;
+        QTest::newRow("image") << int(MoxelTypes::Image) << false;
+        QTest::newRow("office document") << int(MoxelTypes::OfficeDocument) << false;
+        QTest::newRow("selection group") << int(MoxelTypes::GroupedShape) << false;
+        QTest::newRow("selection") << int(MoxelTypes::Selection) << false;
+        QTest::newRow("eraser") << int(MoxelTypes::Eraser) << false;
+    }
+
+    // Another hub may draw live only what the drawing tool replays.
+    void remoteStartTypes()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, drawn);
+        CanvasFixture f;
+        if (!drawn)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused: shapes of type"));
+        const QString id = QUuid::createUuid().toString();
+        QCOMPARE(f.canvas->startDrawing(id, MoxelTypes::ShapeType(type), { 50, 50 }, Qt::red, 4, Qt::transparent),
+                 drawn);
+        QCOMPARE(f.canvas->remoteDrawingCount(), drawn ? 1 : 0);
+        f.canvas->resetDrawing(id, MoxelTypes::ShapeType(type));
+        QCOMPARE(f.canvas->remoteDrawingCount(), 0);
+    }
+
+    // Moves and turns follow another hub only while it holds the shape; sizes always; ids of no
+    // shape and the local selection group are left alone.
+    void remoteEditsNeedTheLock()
+    {
+        CanvasFixture f;
+        IShape* shape = f.add(storedRectangle("item-1", 1000));
+        const QString id = QString::fromLatin1(shape->id());
+        f.canvas->applyPosition(id, MoxelTypes::Rectangle, { 400, 300 });
+        f.canvas->applyTransformation(id, MoxelTypes::Rectangle, 45, 2);
+        QCOMPARE(shape->position(), QPointF(64, 64));
+        QCOMPARE(shape->rotation(), 0.0);
+        f.canvas->applySize(id, MoxelTypes::Rectangle, { 50, 60 });
+        QCOMPARE(shape->size(), QSizeF(50, 60));
+
+        f.canvas->applyLock(id);
+        QCOMPARE(shape->currentState(), MoxelTypes::Locked);
+        f.canvas->applyPositionMultiple({ id, QUuid::createUuid().toString(), "junk" }, MoxelTypes::Rectangle, { 6, 6 });
+        QCOMPARE(shape->position(), QPointF(70, 70));
+        f.canvas->applyEndPosition(id, MoxelTypes::Rectangle, { 400, 300 });
+        QCOMPARE(shape->model()->position(), QPointF(400, 300));
+        QVERIFY(shape->model()->modificationDate() > 1000);
+        f.canvas->applyUnlock(id);
+        QCOMPARE(shape->currentState(), MoxelTypes::Drawed);
+
+        f.canvas->applyDelete(QUuid::createUuid(), false);
+        QCOMPARE(f.canvas->getShapesNumber(), 1);
+        f.canvas->applyDelete(idOf(shape), false);
+        QCOMPARE(f.canvas->getShapesNumber(), 0);
+    }
+
+    // An external id is set once, on a shape another hub drew, and never onto a second shape.
+    void externalIdOnceAndOnlyOnOthersShapes()
+    {
+        CanvasFixture f;
+        auto* ownModel = MixedBoard::twoPoint<RectangleModel>({ 10, 10 }, { 50, 50 }, Qt::red, 2);
+        IShape* own = f.add(ownModel, true);
+        QVERIFY(own->createByUser());
+        IShape* other = f.add(MixedBoard::twoPoint<RectangleModel>({ 100, 10 }, { 150, 50 }, Qt::red, 2));
+        IShape* third = f.add(MixedBoard::twoPoint<RectangleModel>({ 200, 10 }, { 250, 50 }, Qt::red, 2));
+        QVERIFY(!other->createByUser());
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ignored: the shape has its own"));
+        f.canvas->applyExternalId(QString::fromLatin1(own->id()), "stolen");
+        QVERIFY(own->externalId().isEmpty());
+        f.canvas->applyExternalId(QString::fromLatin1(other->id()), "item-7");
+        QCOMPARE(other->externalId(), QByteArray("item-7"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ignored: the shape has its own"));
+        f.canvas->applyExternalId(QString::fromLatin1(other->id()), "item-8");
+        QCOMPARE(other->externalId(), QByteArray("item-7"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ignored: another shape has it"));
+        f.canvas->applyExternalId(QString::fromLatin1(third->id()), "item-7");
+        QVERIFY(third->externalId().isEmpty());
+        f.canvas->applyExternalId(QUuid::createUuid().toString(), "item-9");
+        QVERIFY(!f.canvas->findShapeByExternalId("item-9"));
+    }
+
+    // A lock counts one user action until its unlock, only with a codec; an unlock without its
+    // lock, a second unlock, or another hub's lock of a shape the local user holds ends no other
+    // gesture's action.
+    void lockCounter()
+    {
+        CanvasFixture f;
+        IShape* a = f.add(storedRectangle("item-1", 1000));
+        IShape* b = f.add(storedRectangle("item-2", 1000, QPointF(500, 100)));
+        f.canvas->lock(a);
+        QVERIFY(!f.canvas->actionInProgress());
+
+        RecordedTransport transport;
+        f.canvas->setRealTimeListener(&transport);
+        QSignalSpy locks(f.canvas->engine(), &MoxelAPIImpl::lockUndoRedo);
+        f.canvas->lock(a);
+        f.canvas->lock(a);
+        QCOMPARE(locks.size(), 1);
+        QCOMPARE(f.canvas->heldLockCount(), 1);
+        f.canvas->setActionInProgress(true); // another gesture
+        f.canvas->unlock(b);
+        f.canvas->unlock(a);
+        f.canvas->unlock(a);
+        f.canvas->unlock(nullptr);
+        QVERIFY(f.canvas->actionInProgress());
+        QCOMPARE(transport.actions, (QList<int> { 11, 13, 13, 13 }));
+
+        // Another hub takes a shape the local user holds: that lock ends, nothing else.
+        a->setCurrentState(MoxelTypes::Selected);
+        f.canvas->lock(a);
+        f.canvas->applyLock(QString::fromLatin1(a->id()));
+        QCOMPARE(a->currentState(), MoxelTypes::Drawed);
+        QCOMPARE(f.canvas->heldLockCount(), 0);
+        QVERIFY(f.canvas->actionInProgress());
+        b->setCurrentState(MoxelTypes::Selected);
+        f.canvas->applyUnlock(QString::fromLatin1(b->id()));
+        QVERIFY(f.canvas->actionInProgress());
+        f.canvas->setActionInProgress(false);
+        QVERIFY(!f.canvas->actionInProgress());
+
+        // A board cleared while this hub holds a shape: the lock's action ends with it.
+        a->setCurrentState(MoxelTypes::Drawed);
+        f.canvas->lock(a);
+        QVERIFY(f.canvas->actionInProgress());
+        f.canvas->removeAllShapes();
+        QCOMPARE(f.canvas->heldLockCount(), 0);
+        QVERIFY(!f.canvas->actionInProgress());
+        f.canvas->setRealTimeListener(nullptr);
+    }
+
+    // What the local user's manipulation sends: a single shape's own position whatever QML
+    // passes, its size, text and turn.
+    void sendingSide()
+    {
+        CanvasFixture f;
+        IShape* shape = f.add(storedRectangle("item-1", 1000));
+        f.canvas->updatePosition(shape, 5, 5);
+        RecordedTransport transport;
+        f.canvas->setRealTimeListener(&transport);
+        f.canvas->updatePosition(shape, 5, 5);
+        f.canvas->endUpdatePosition(shape);
+        f.canvas->updateSize(shape);
+        f.canvas->updateTransformation(shape);
+        f.canvas->endTransformation(shape);
+        f.canvas->updateText(shape, "x");
+        f.canvas->updatePosition(nullptr, 1, 1);
+        QCOMPARE(transport.actions, (QList<int> { 3, 5, 7, 8, 9, 10 }));
+        f.canvas->setRealTimeListener(nullptr);
+    }
+};
+
+TESSARY_TEST_MAIN(TestCanvasLive, QGuiApplication)
+#include "tst_canvaslive.moc"
