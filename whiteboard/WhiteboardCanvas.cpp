@@ -2012,9 +2012,11 @@ MoxelAPIRealTimeListener* WhiteboardCanvas::_liveCodec() const
 
 bool WhiteboardCanvas::isRemoteDrawable(MoxelTypes::ShapeType type)
 {
-    // What the drawing tool replays. Pictures, documents and selections arrive stored, never
-    // drawn; text boxes and notes need the text tools, which replay them once stored.
+    // What the drawing tool and the text and note tools replay. Pictures, documents and
+    // selections arrive stored, never drawn.
     switch (type) {
+    case MoxelTypes::Text:
+    case MoxelTypes::PostIt:
     case MoxelTypes::Pen:
     case MoxelTypes::Rectangle:
     case MoxelTypes::Polygon:

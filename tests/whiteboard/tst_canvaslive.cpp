@@ -205,6 +205,8 @@ private slots:
         QTest::newRow("highlight") << int(MoxelTypes::Highlight) << true;
         QTest::newRow("rectangle") << int(MoxelTypes::Rectangle) << true;
         QTest::newRow("arrow") << int(MoxelTypes::Arrow) << true;
+        QTest::newRow("text box") << int(MoxelTypes::Text) << true;
+        QTest::newRow("post-it note") << int(MoxelTypes::PostIt) << true;
         QTest::newRow("image") << int(MoxelTypes::Image) << false;
         QTest::newRow("office document") << int(MoxelTypes::OfficeDocument) << false;
         QTest::newRow("selection group") << int(MoxelTypes::GroupedShape) << false;
@@ -212,7 +214,7 @@ private slots:
         QTest::newRow("eraser") << int(MoxelTypes::Eraser) << false;
     }
 
-    // Another hub may draw live only what the drawing tool replays.
+    // Another hub may draw live only what the drawing, text and note tools replay.
     void remoteStartTypes()
     {
         QFETCH(int, type);
