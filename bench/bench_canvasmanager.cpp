@@ -1,12 +1,16 @@
 // Opening a board from the cloud stand-in until every shape is shown, for boards of 1,000 and
 // 10,000 rectangles: from the service's answer (parsed into items) to the end of the load, and
 // from the request to the end; each the median of three runs. Then the resident memory added by
-// 20 further switches of a board of 1,000 items, after a first one. Printed as "name value unit".
+// 20 further switches of a board of 1,000 items, after a first one, with the files in the program's
+// private temporary folder and the objects the manager owns before and after them. Printed as
+// "name value unit".
 #include "tests/canvas/CanvasManagerFixture.h"
 #include "tests/common/TestEnvironment.h"
+#include "whiteboard/shapes/ImageCache.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 
@@ -61,6 +65,24 @@ long residentKb()
     return 0;
 }
 
+// Files anywhere under the program's private temporary folder.
+int temporaryFiles()
+{
+    int count = 0;
+    QDirIterator files(ImageCache::temporaryFolder(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        ++count;
+    }
+    return count;
+}
+
+// The live objects the manager owns: its children and theirs.
+int ownedObjects(const CanvasManager& manager)
+{
+    return manager.findChildren<QObject*>().size();
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -109,10 +131,20 @@ int main(int argc, char* argv[])
     };
     switchOnce();
     const long before = residentKb();
+    const int filesBefore = temporaryFiles();
+    const int objectsBefore = ownedObjects(*fixture.manager);
     for (int i = 0; i < 20; ++i)
         switchOnce();
     const long after = residentKb();
+    const int filesAfter = temporaryFiles();
+    const int objectsAfter = ownedObjects(*fixture.manager);
     std::printf("canvasmanager_rss_growth_20_switches_1000_items %ld kB\n", after - before);
+    std::printf("switches20_tempfiles_before %d files\n", filesBefore);
+    std::printf("switches20_tempfiles_after %d files\n", filesAfter);
+    std::printf("switches20_tempfiles_growth %d files\n", filesAfter - filesBefore);
+    std::printf("switches20_manager_objects_before %d objects\n", objectsBefore);
+    std::printf("switches20_manager_objects_after %d objects\n", objectsAfter);
+    std::printf("switches20_manager_objects_growth %d objects\n", objectsAfter - objectsBefore);
     fixture.finish();
     return 0;
 }
