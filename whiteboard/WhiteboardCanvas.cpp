@@ -896,6 +896,10 @@ void WhiteboardCanvas::removeAllShapes()
         }
     }
     m_remoteTools.clear();
+    // Pictures other hubs announced on the board that is gone do not arrive later.
+    const QList<QUuid> pending = m_pendingPictures.keys();
+    for (const QUuid& id : pending)
+        _cancelAnnouncedPicture(id);
     // The shapes this hub held are gone: their unlocks will never come.
     while (!m_heldLocks.isEmpty())
         _releaseHeldLock(m_heldLocks.constBegin().key());
@@ -1583,7 +1587,8 @@ WhiteboardCanvas::PendingPicture WhiteboardCanvas::_endPendingPicture(const QUui
         if (!pending.download->isAnswered())
             pending.download->cancel();
     }
-    onActionEnded();
+    if (!pending.announced)
+        onActionEnded();
     return pending;
 }
 
@@ -1600,7 +1605,7 @@ void WhiteboardCanvas::_dropPendingPictures()
         }
         if (picture.model) {
             disconnect(picture.model, nullptr, this, nullptr);
-            if (picture.stored)
+            if (picture.stored || picture.announced)
                 delete picture.model.data();
         }
     }
@@ -1694,9 +1699,13 @@ void WhiteboardCanvas::_cancelPictureDownload(const QByteArray& externalId)
     if (externalId.isEmpty())
         return;
     for (auto it = m_pendingPictures.cbegin(); it != m_pendingPictures.cend(); ++it) {
-        if (!it->stored || it->externalId != externalId)
+        if ((!it->stored && !it->announced) || it->externalId != externalId)
             continue;
         const QUuid id = it.key();
+        if (it->announced) {
+            _cancelAnnouncedPicture(id);
+            return;
+        }
         const PendingPicture pending = _endPendingPicture(id);
         if (pending.model) {
             emit loadImageFinished(pending.model->id());
@@ -1754,6 +1763,14 @@ void WhiteboardCanvas::createOrUpdateImageModel(ImageModel* model, const QString
     }
 
     onActionStarted();
+    _addPictureFromFile(model, path, visible);
+    emit loadImageFinished(modelId);
+    onActionEnded();
+    model->deleteLater();
+}
+
+IShape* WhiteboardCanvas::_addPictureFromFile(const ImageModel* model, const QString& path, bool visible)
+{
     auto* replacement = new ImageModel(path);
     replacement->setSize(model->size());
     replacement->setPosition(model->position());
@@ -1763,24 +1780,128 @@ void WhiteboardCanvas::createOrUpdateImageModel(ImageModel* model, const QString
     replacement->setUrl(model->url());
     replacement->setCreationDate(model->creationDate());
     replacement->setModificationDate(model->modificationDate());
-    replacement->setId(modelId);
+    replacement->setId(model->id());
     IShape* added = ShapeFactory::getInstance().createItem(replacement, this);
-    if (added) {
-        added->setVisible(visible);
-        if (replacement->picture().isEmpty()) {
-            LOG_WARN << "Created image is not valid";
-            added->setVisible(false);
-            added->deleteLater();
-        } else {
-            replacement->setCurrentState(MoxelTypes::Drawed);
-            addShape(added, false);
-        }
-    } else {
+    if (!added) {
         delete replacement;
+        return nullptr;
     }
-    emit loadImageFinished(modelId);
-    onActionEnded();
-    model->deleteLater();
+    added->setVisible(visible);
+    if (replacement->picture().isEmpty()) {
+        LOG_WARN << "Created image is not valid";
+        added->setVisible(false);
+        added->deleteLater();
+        return nullptr;
+    }
+    replacement->setCurrentState(MoxelTypes::Drawed);
+    addShape(added, false);
+    return added;
+}
+
+void WhiteboardCanvas::addImage(const QString& id, const QUrl& url, const QPointF& position, const QSizeF& size,
+                                const QString& externalId, qint64 creationTs)
+{
+    const QUuid key(id);
+    if (key.isNull()) {
+        LOG_WARN << "Announced picture without a valid id:" << id;
+        return;
+    }
+    if (m_shapes.contains(key) || m_pendingPictures.contains(key)) {
+        LOG_WARN << "Image already exists" << url.toDisplayString();
+        return;
+    }
+    if (!m_pictureDownloader) {
+        LOG_WARN << "No downloader for the announced picture" << id;
+        return;
+    }
+    auto* model = new ImageModel();
+    model->setId(id.toUtf8());
+    model->setPosition(position);
+    model->setSize(size);
+    model->setExternalId(externalId.toUtf8());
+    model->setCreationDate(double(creationTs));
+    model->setModificationDate(creationTs);
+    model->setUrl(url.toString(QUrl::FullyEncoded));
+    PendingPicture pending;
+    pending.model = model;
+    pending.externalId = model->externalId();
+    pending.announced = true;
+    // The downloader alone decides which addresses are fetched (https on the service's host).
+    pending.download = m_pictureDownloader->download(url, model);
+    m_pendingPictures.insert(key, pending);
+    connect(pending.download, &PictureDownload::finished, this,
+            [this, key](const QString& path) { _announcedPictureDownloaded(key, path); });
+    connect(pending.download, &PictureDownload::failed, this, [this, key, id](PictureDownload::Failure failure) {
+        LOG_WARN << "Announced picture" << id << "not shown:" << failure;
+        _cancelAnnouncedPicture(key);
+    });
+}
+
+void WhiteboardCanvas::_cancelAnnouncedPicture(const QUuid& id)
+{
+    const auto found = m_pendingPictures.constFind(id);
+    if (found == m_pendingPictures.constEnd() || !found->announced)
+        return;
+    const PendingPicture pending = _endPendingPicture(id);
+    delete pending.model.data();
+}
+
+void WhiteboardCanvas::_announcedPictureDownloaded(const QUuid& id, const QString& path)
+{
+    const PendingPicture pending = _endPendingPicture(id);
+    std::unique_ptr<ImageModel> model(pending.model.data());
+    if (!model)
+        return;
+    // The board may have got the picture meanwhile, from its stored items.
+    if (m_shapes.contains(id)) {
+        LOG_WARN << "Image already exists" << model->url();
+        return;
+    }
+    // A change the service reported while the picture was on its way applies to it.
+    bool applied = false;
+    bool deleted = false;
+    applyPendingImageGeometry(model.get(), &applied, &deleted);
+    if (deleted)
+        return;
+    _addPictureFromFile(model.get(), path, true);
+}
+
+void WhiteboardCanvas::addOfficeDocument(const QString& id, const QUrl& url, const QPointF& position,
+                                         const QSizeF& size, const QString& externalId, qint64 creationTs)
+{
+    const QUuid key(id);
+    if (key.isNull()) {
+        LOG_WARN << "Announced document without a valid id:" << id;
+        return;
+    }
+    if (m_shapes.contains(key) || m_pendingPictures.contains(key)) {
+        LOG_WARN << "Document already exists" << url.toDisplayString();
+        return;
+    }
+    if (url.isEmpty())
+        return;
+    // Nothing is fetched here: the document viewer shows the address, and only the service's pages.
+    auto* model = new OfficeDocumentModel();
+    model->setId(id.toUtf8());
+    model->setPosition(position);
+    model->setSize(size);
+    model->setExternalId(externalId.toUtf8());
+    model->setCreationDate(double(creationTs));
+    model->setModificationDate(creationTs);
+    model->setUrl(url.toString(QUrl::FullyEncoded));
+    IShape* item = ShapeFactory::getInstance().createItem(model, this);
+    if (!item) {
+        LOG_WARN << "Create Office Document is not valid";
+        delete model;
+        return;
+    }
+    if (!item->isValid()) {
+        LOG_WARN << "Create Office Document is not valid";
+        item->setVisible(false);
+        item->deleteLater();
+        return;
+    }
+    addShape(item, false);
 }
 
 void WhiteboardCanvas::addOfficeDocument(const QUrl& target, const QPointF& position, bool centerAtPosition)
@@ -2268,6 +2389,8 @@ void WhiteboardCanvas::applyUnlockMultiple(const QStringList& ids)
 
 void WhiteboardCanvas::applyDelete(const QUuid& id, bool notify)
 {
+    // A picture still on its way is never added.
+    _cancelAnnouncedPicture(id);
     if (IShape* shape = _remoteTarget(id.toString()))
         deleteItem(shape, notify);
 }

@@ -429,6 +429,8 @@ private:
         QPointer<PictureDownload> download;
         QByteArray externalId;
         bool stored = false;
+        // Another hub's picture: its model is the canvas's, and it holds no action.
+        bool announced = false;
     };
 
     QPointF _placement(const QPointF& position, const QSizeF& size, bool center) const;
@@ -440,6 +442,11 @@ private:
     void _storedPictureFailed(const QUuid& id);
     void _cancelPictureDownload(const QByteArray& externalId);
     void _dropPendingPictures();
+    void _cancelAnnouncedPicture(const QUuid& id);
+    void _announcedPictureDownloaded(const QUuid& id, const QString& path);
+    // A new item for the picture in the file at path, with model's id, place and stored details;
+    // null when the file holds no picture. Added without a request to store it.
+    IShape* _addPictureFromFile(const ImageModel* model, const QString& path, bool visible);
     WhiteboardTool* _createRemoteTool(MoxelTypes::ShapeType type);
     void _finishImageExport(const QString& filePath, const QString& identifier);
     void _takeSnapshot(const QString& path);
@@ -482,6 +489,14 @@ public:
     void applyDelete(const QUuid& id, bool notify) override;
     // The service's id of a shape another hub drew: set once, on a shape this hub did not store.
     void applyExternalId(const QString& id, const QString& externalId) override;
+    // A picture or an office document another hub added (and stores itself): shown under its id at
+    // the given place and size, never reported for storage. An id already on the board, or whose
+    // picture is still on its way, is refused. A picture comes only through the picture
+    // downloader; deleted by that hub while it downloads, it never shows.
+    void addImage(const QString& id, const QUrl& url, const QPointF& position, const QSizeF& size,
+                  const QString& externalId, qint64 creationTs) override;
+    void addOfficeDocument(const QString& id, const QUrl& url, const QPointF& position, const QSizeF& size,
+                           const QString& externalId, qint64 creationTs) override;
     // A newer stored version of a shape on the board replaces it; the canvas owns model.
     void applyShapeModel(ShapeModel* model) override;
     // Shape types another hub may draw live here.

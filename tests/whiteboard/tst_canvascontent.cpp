@@ -542,6 +542,151 @@ private slots:
         QCOMPARE(f.canvas->childItems().size(), 0);
     }
 
+    // Another hub's picture or document: shown under its id at its place and size, not stored
+    // again, and refused for an id the board already has, also while the picture is on its way.
+    void announcedContentShown_data()
+    {
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("picture") << true;
+        QTest::newRow("office document") << false;
+    }
+
+    void announcedContentShown()
+    {
+        QFETCH(bool, picture);
+        serve("/pictures/announced.png", pngOf(QSize(100, 100)));
+        auto downloader = makeDownloader();
+        CanvasFixture f;
+        f.canvas->setPictureDownloader(downloader.get());
+        QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
+        const QString id = QUuid::createUuid().toString();
+        const QUrl address = url("/pictures/announced.png");
+        auto announce = [&](const QPointF& position) {
+            if (picture)
+                f.canvas->addImage(id, address, position, QSizeF(300, 150), "ext-announced", 1700000000123);
+            else
+                f.canvas->addOfficeDocument(id, address, position, QSizeF(300, 150), "ext-announced", 1700000000123);
+        };
+        announce(QPointF(30, 40));
+        announce(QPointF(500, 500));
+        QTRY_COMPARE_WITH_TIMEOUT(created.size(), 1, signalWait);
+        QCOMPARE(created.at(0).at(1).toBool(), false);
+        announce(QPointF(600, 600));
+        QCOMPARE(f.canvas->pendingPictureCount(), 0);
+        CanvasFixture::flushDeletions();
+        QCOMPARE(created.size(), 1);
+        QCOMPARE(f.canvas->getShapesNumber(), 1);
+        IShape* shown = f.canvas->getShape(id);
+        QVERIFY(shown);
+        QCOMPARE(shown->model(), createdModel(created, 0));
+        QCOMPARE(shown->type(), picture ? MoxelTypes::Image : MoxelTypes::OfficeDocument);
+        QCOMPARE(shown->position(), QPointF(30, 40));
+        QCOMPARE(shown->model()->size(), QSizeF(300, 150));
+        QCOMPARE(shown->externalId(), QByteArray("ext-announced"));
+        QCOMPARE(shown->model()->modificationDate(), qint64(1700000000123));
+        QCOMPARE(jsonOf(shown->model()).value("url").toString(), address.toString());
+        QCOMPARE(pictureRequests(), picture ? 1 : 0);
+        QVERIFY(!f.canvas->actionInProgress());
+    }
+
+    // The service's newer place and size for the picture, come while it downloaded, is where it
+    // shows.
+    void announcedPictureTakesUpdateFromDownload()
+    {
+        serve("/pictures/moved.png", pngOf(QSize(40, 40)));
+        auto downloader = makeDownloader();
+        CanvasFixture f;
+        f.canvas->setPictureDownloader(downloader.get());
+        QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
+        const QString id = QUuid::createUuid().toString();
+        f.canvas->addImage(id, url("/pictures/moved.png"), QPointF(10, 10), QSizeF(40, 40), "ext-moved", 5);
+        ImageModel update;
+        update.setId(id.toUtf8());
+        update.setUrl(url("/pictures/moved.png").toString());
+        update.setPosition(QPointF(70, 80));
+        update.setSize(QSizeF(90, 60));
+        update.setModificationDate(6);
+        f.canvas->updateItemWithInfo("ext-moved", QJsonDocument(jsonOf(&update)), 6);
+        QTRY_COMPARE_WITH_TIMEOUT(created.size(), 1, signalWait);
+        IShape* shown = f.canvas->getShape(id);
+        QVERIFY(shown);
+        QCOMPARE(shown->model()->position(), QPointF(70, 80));
+        QCOMPARE(shown->model()->size(), QSizeF(90, 60));
+        QVERIFY(!f.canvas->hasPendingImageGeometry("ext-moved"));
+    }
+
+    // Only the service's pictures are fetched: an address on another host, over plain HTTP or of
+    // a local file shows nothing and is never asked for.
+    void announcedPictureElsewhereRefused_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("another host")
+            << QStringLiteral("https://localhost:%1/canvas/api/pictures/a.png").arg(m_cloud.contentPort());
+        QTest::newRow("plain http")
+            << QStringLiteral("http://127.0.0.1:%1/canvas/api/pictures/a.png").arg(m_cloud.webPort());
+        QTest::newRow("local file") << QUrl::fromLocalFile(m_files.filePath("local.png")).toString();
+    }
+
+    void announcedPictureElsewhereRefused()
+    {
+        QFETCH(QString, address);
+        QVERIFY(QImage(QSize(20, 20), QImage::Format_RGB32).save(m_files.filePath("local.png")));
+        serve("/pictures/a.png", pngOf(QSize(20, 20)));
+        auto downloader = makeDownloader();
+        CanvasFixture f;
+        f.canvas->setPictureDownloader(downloader.get());
+        QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
+        const QString id = QUuid::createUuid().toString();
+        f.canvas->addImage(id, QUrl(address), QPointF(10, 10), QSizeF(20, 20), "ext-elsewhere", 1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.canvas->pendingPictureCount(), 0, signalWait);
+        CanvasFixture::flushDeletions();
+        QCOMPARE(created.size(), 0);
+        QCOMPARE(f.canvas->getShapesNumber(), 0);
+        QCOMPARE(m_cloud.requests().size(), 0);
+        // The id stays free for the picture's real announcement.
+        f.canvas->addImage(id, url("/pictures/a.png"), QPointF(10, 10), QSizeF(20, 20), "ext-elsewhere", 1);
+        QTRY_COMPARE_WITH_TIMEOUT(created.size(), 1, signalWait);
+    }
+
+    // Deleted by the other hub, by the service or with the whole board while it downloads: the
+    // download stops and nothing is added, then or later.
+    void announcedPictureDeletedWhileDownloading_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("deleted by another hub") << 0;
+        QTest::newRow("deleted in the service") << 1;
+        QTest::newRow("board cleared") << 2;
+    }
+
+    void announcedPictureDeletedWhileDownloading()
+    {
+        QFETCH(int, how);
+        m_cloud.script({ { "method", "GET" }, { "path", "/pictures/slow.png" }, { "action", "stall" } });
+        auto downloader = makeDownloader();
+        CanvasFixture f;
+        f.canvas->setPictureDownloader(downloader.get());
+        QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
+        QSignalSpy completed(f.canvas, &WhiteboardCanvas::itemCompleted);
+        const QString id = QUuid::createUuid().toString();
+        f.canvas->addImage(id, url("/pictures/slow.png"), QPointF(10, 10), QSizeF(50, 50), "ext-slow", 1);
+        QVERIFY(m_cloud.waitForRequests(1));
+        QCOMPARE(downloader->runningCount(), 1);
+        QVERIFY(!f.canvas->actionInProgress());
+        if (how == 0)
+            f.canvas->applyDelete(QUuid(id), false);
+        else if (how == 1)
+            f.canvas->deleteItemById("ext-slow");
+        else
+            f.canvas->removeAllShapes();
+        QCOMPARE(f.canvas->pendingPictureCount(), 0);
+        QCOMPARE(downloader->runningCount(), 0);
+        CanvasFixture::flushDeletions();
+        QCOMPARE(created.size(), 0);
+        QCOMPARE(completed.size(), 0);
+        QCOMPARE(f.canvas->getShapesNumber(), 0);
+        QCOMPARE(f.canvas->childItems().size(), 0);
+    }
+
 private:
     QUrl url(const QString& path) const { return QUrl(m_cloud.baseUrl() + path); }
 
