@@ -1,0 +1,93 @@
+#pragma once
+
+// What the benchmarks share: figures printed as "name value unit", percentiles, running the event
+// loop until something holds, and the GUI thread's longest stall.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QVector>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace BenchSupport {
+
+inline double percentile(QVector<double> values, double p)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values.at(std::min<int>(values.size() - 1, int(p * (values.size() - 1) + 0.5)));
+}
+
+// Runs the event loop until done() holds or the time is up.
+inline bool runUntil(const std::function<bool()>& done, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
+
+inline void print(const char* name, double value, const char* unit)
+{
+    std::printf("%s %.3f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+// The GUI thread's longest wait for its turn: the longest gap between the ticks of a 1 ms timer,
+// in nanoseconds of the given clock.
+class StallMeter
+{
+public:
+    explicit StallMeter(const QElapsedTimer& clock)
+        : m_clock(clock)
+    {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            if (m_lastTick)
+                m_longest = std::max(m_longest, now - m_lastTick);
+            m_lastTick = now;
+        });
+    }
+
+    // Starts afresh; the first gap is counted from lastTick, or from the first tick when it is 0.
+    void start(qint64 lastTick = 0)
+    {
+        m_longest = 0;
+        m_lastTick = lastTick;
+        m_tick.start(1);
+    }
+
+    // Stops and gives the longest stall since start().
+    qint64 stop()
+    {
+        m_tick.stop();
+        return m_longest;
+    }
+
+    // The longest stall of a second with nothing else to do: what the machine itself adds.
+    qint64 idle()
+    {
+        start();
+        const qint64 until = m_clock.nsecsElapsed() + 1000000000LL;
+        runUntil([&] { return m_clock.nsecsElapsed() >= until; });
+        return stop();
+    }
+
+private:
+    const QElapsedTimer& m_clock;
+    QTimer m_tick;
+    qint64 m_longest = 0;
+    qint64 m_lastTick = 0;
+};
+
+} // namespace BenchSupport
