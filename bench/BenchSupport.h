@@ -90,4 +90,55 @@ private:
     qint64 m_lastTick = 0;
 };
 
+struct StrokeTimes
+{
+    qint64 pacedStall = 0; // ns, the longest stall while the stroke came at the touch screen's pace
+    qint64 sendCost = 0; // ns, sending the whole stroke at once
+    qint64 burstTime = 0; // ns, from the first send at once to the last command's arrival
+    qint64 burstStall = 0; // ns, the longest stall until then
+};
+
+// Sends a stroke of count commands, send(i) each, twice: at the pace of a 120 Hz touch screen
+// (perTick of them every 8 ms), then all at once, each time until arrived() has grown by count.
+// Says on stderr, under the benchmark's name, how many arrived when they did not all come.
+inline bool timeStroke(const QElapsedTimer& clock, StallMeter& stalls, int count, int perTick,
+                       const std::function<void(int)>& send, const std::function<int()>& arrived,
+                       const char* bench, const char* arrivedWord, StrokeTimes* times)
+{
+    int before = arrived();
+    const auto allArrived = [&] {
+        if (runUntil([&] { return arrived() == before + count; }))
+            return true;
+        std::fprintf(stderr, "%s: %d of %d stroke commands %s\n", bench, arrived() - before, count, arrivedWord);
+        return false;
+    };
+
+    int sent = 0;
+    QTimer touch;
+    touch.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&touch, &QTimer::timeout, [&] {
+        for (int i = 0; i < perTick && sent < count; ++i)
+            send(sent++);
+        if (sent == count)
+            touch.stop();
+    });
+    stalls.start();
+    touch.start(8);
+    if (!allArrived())
+        return false;
+    times->pacedStall = stalls.stop();
+
+    before = arrived();
+    const qint64 start = clock.nsecsElapsed();
+    for (int i = 0; i < count; ++i)
+        send(i);
+    times->sendCost = clock.nsecsElapsed() - start;
+    stalls.start(clock.nsecsElapsed());
+    if (!allArrived())
+        return false;
+    times->burstTime = clock.nsecsElapsed() - start;
+    times->burstStall = stalls.stop();
+    return true;
+}
+
 } // namespace BenchSupport

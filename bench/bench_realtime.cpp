@@ -138,38 +138,11 @@ int main(int argc, char* argv[])
         });
     const int burst = int(stroke.size());
 
-    // At the pace of a 120 Hz touch screen: five points every 8 ms.
-    int before = applied;
-    int sentCount = 0;
-    QTimer touch;
-    touch.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&touch, &QTimer::timeout, [&] {
-        for (int finger = 0; finger < kFingers && sentCount < burst; ++finger)
-            stroke.at(std::size_t(sentCount++))();
-        if (sentCount == burst)
-            touch.stop();
-    });
-    stalls.start();
-    touch.start(8);
-    if (!runUntil([&] { return applied == before + burst; })) {
-        std::fprintf(stderr, "bench_realtime: %d of %d stroke commands applied\n", applied - before, burst);
+    // At the pace of a 120 Hz touch screen (five points every 8 ms), then at once.
+    StrokeTimes times;
+    const auto sendOne = [&](int i) { stroke.at(std::size_t(i))(); };
+    if (!timeStroke(clock, stalls, burst, kFingers, sendOne, [&] { return applied; }, "bench_realtime", "applied", &times))
         return 1;
-    }
-    const qint64 pacedStall = stalls.stop();
-
-    // The same stroke at once.
-    before = applied;
-    const qint64 start = clock.nsecsElapsed();
-    for (const auto& send : stroke)
-        send();
-    const qint64 sendCost = clock.nsecsElapsed() - start;
-    stalls.start(clock.nsecsElapsed());
-    if (!runUntil([&] { return applied == before + burst; })) {
-        std::fprintf(stderr, "bench_realtime: %d of %d stroke commands applied\n", applied - before, burst);
-        return 1;
-    }
-    const qint64 burstTime = clock.nsecsElapsed() - start;
-    const qint64 burstStall = stalls.stop();
 
     // The GUI thread's own cost of a received pen point: read, checked, applied.
     RealTimeTest::RecordingCanvas quiet;
@@ -200,13 +173,13 @@ int main(int argc, char* argv[])
     print("realtime_bare_echo_rtt_p95", echoP95, "ms");
     print("realtime_oneway_p95_over_bare_oneway", bareP95 > 0 ? p95 / bareP95 : -1, "x");
     print("realtime_oneway_p95_over_bare_echo", echoP95 > 0 ? p95 / echoP95 : -1, "x");
-    print("realtime_stroke_rate", burst / (double(burstTime) / 1e9), "commands/s");
+    print("realtime_stroke_rate", burst / (double(times.burstTime) / 1e9), "commands/s");
     print("realtime_bare_burst_rate", bareFigures.value(QStringLiteral("burstRate")).toDouble(-1), "commands/s");
-    print("realtime_send_cost", double(sendCost) / 1e3 / burst, "us/command");
+    print("realtime_send_cost", double(times.sendCost) / 1e3 / burst, "us/command");
     print("realtime_receive_cost", double(readCost) / 1e3 / kReads, "us/command");
     print("realtime_idle_gui_longest_stall", double(idleStall) / 1e6, "ms");
-    print("realtime_stroke_gui_longest_stall", double(pacedStall) / 1e6, "ms");
-    print("realtime_burst_gui_longest_stall", double(burstStall) / 1e6, "ms");
+    print("realtime_stroke_gui_longest_stall", double(times.pacedStall) / 1e6, "ms");
+    print("realtime_burst_gui_longest_stall", double(times.burstStall) / 1e6, "ms");
     sender.setWhiteboardCanvas(nullptr);
     receiver.setWhiteboardCanvas(nullptr);
     return 0;

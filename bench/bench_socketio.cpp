@@ -107,37 +107,11 @@ int main(int argc, char* argv[])
         stroke.append(command(2, finger, seq++));
     const int burst = stroke.size();
 
-    int before = received;
-    int sentCount = 0;
-    QTimer touch;
-    touch.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&touch, &QTimer::timeout, [&] {
-        for (int finger = 0; finger < kFingers && sentCount < burst; ++finger)
-            sender.sendRealtimeCommand(stroke.at(sentCount++));
-        if (sentCount == burst)
-            touch.stop();
-    });
-    stalls.start();
-    touch.start(8);
-    if (!runUntil([&] { return received == before + burst; })) {
-        std::fprintf(stderr, "bench_socketio: %d of %d stroke commands arrived\n", received - before, burst);
+    // At that pace, then at once.
+    StrokeTimes times;
+    const auto sendOne = [&](int i) { sender.sendRealtimeCommand(stroke.at(i)); };
+    if (!timeStroke(clock, stalls, burst, kFingers, sendOne, [&] { return received; }, "bench_socketio", "arrived", &times))
         return 1;
-    }
-    const qint64 pacedStall = stalls.stop();
-
-    // The same stroke at once.
-    before = received;
-    const qint64 start = clock.nsecsElapsed();
-    for (const QString& text : stroke)
-        sender.sendRealtimeCommand(text);
-    const qint64 sendCost = clock.nsecsElapsed() - start;
-    stalls.start(clock.nsecsElapsed());
-    if (!runUntil([&] { return received == before + burst; })) {
-        std::fprintf(stderr, "bench_socketio: %d of %d stroke commands arrived\n", received - before, burst);
-        return 1;
-    }
-    const qint64 burstTime = clock.nsecsElapsed() - start;
-    const qint64 burstStall = stalls.stop();
 
     // The npm client against the same server, now.
     const QJsonObject bareFigures = runBareClient(server, kSamples, kIntervalMs, burst, "bench_socketio");
@@ -152,11 +126,11 @@ int main(int argc, char* argv[])
     print("socketio_bare_echo_rtt_p95", bareFigures.value(QStringLiteral("echoP95")).toDouble(-1), "ms");
     const double bareP95 = bareFigures.value(QStringLiteral("oneWayP95")).toDouble(-1);
     print("socketio_oneway_p95_over_bare", bareP95 > 0 ? p95 / bareP95 : -1, "x");
-    print("socketio_burst_rate", burst / (double(burstTime) / 1e9), "commands/s");
+    print("socketio_burst_rate", burst / (double(times.burstTime) / 1e9), "commands/s");
     print("socketio_bare_burst_rate", bareFigures.value(QStringLiteral("burstRate")).toDouble(-1), "commands/s");
-    print("socketio_send_cost", double(sendCost) / 1e3 / burst, "us/command");
+    print("socketio_send_cost", double(times.sendCost) / 1e3 / burst, "us/command");
     print("socketio_idle_gui_longest_stall", double(idleStall) / 1e6, "ms");
-    print("socketio_stroke_gui_longest_stall", double(pacedStall) / 1e6, "ms");
-    print("socketio_burst_gui_longest_stall", double(burstStall) / 1e6, "ms");
+    print("socketio_stroke_gui_longest_stall", double(times.pacedStall) / 1e6, "ms");
+    print("socketio_burst_gui_longest_stall", double(times.burstStall) / 1e6, "ms");
     return 0;
 }
