@@ -90,6 +90,21 @@ private:
     qint64 m_lastTick = 0;
 };
 
+// Sends count commands, send(i) each, one every intervalMs, until arrived() reaches count.
+inline bool sendAtPace(int count, int intervalMs, const std::function<void(int)>& send, const std::function<int()>& arrived)
+{
+    int next = 0;
+    QTimer pace;
+    pace.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&pace, &QTimer::timeout, [&] {
+        send(next);
+        if (++next == count)
+            pace.stop();
+    });
+    pace.start(intervalMs);
+    return runUntil([&] { return arrived() == count; });
+}
+
 struct StrokeTimes
 {
     qint64 pacedStall = 0; // ns, the longest stall while the stroke came at the touch screen's pace

@@ -93,18 +93,12 @@ int main(int argc, char* argv[])
 
     // One-way times at a steady pace, one pen point each.
     const QByteArray paced = fingerId(9);
-    int next = 0;
-    QTimer pace;
-    pace.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&pace, &QTimer::timeout, [&] {
+    const auto sendOne = [&](int next) {
         if (next >= kWarmUp)
             sentAt.insert(next, clock.nsecsElapsed());
         sender.onShapeUpdated(paced, MoxelTypes::Pen, QPointF(next, 200.25));
-        if (++next == kWarmUp + kSamples)
-            pace.stop();
-    });
-    pace.start(kIntervalMs);
-    if (!runUntil([&] { return applied == kWarmUp + kSamples; })) {
+    };
+    if (!sendAtPace(kWarmUp + kSamples, kIntervalMs, sendOne, [&] { return applied; })) {
         std::fprintf(stderr, "bench_realtime: %d of %d commands applied\n", applied, kWarmUp + kSamples);
         return 1;
     }
@@ -140,8 +134,8 @@ int main(int argc, char* argv[])
 
     // At the pace of a 120 Hz touch screen (five points every 8 ms), then at once.
     StrokeTimes times;
-    const auto sendOne = [&](int i) { stroke.at(std::size_t(i))(); };
-    if (!timeStroke(clock, stalls, burst, kFingers, sendOne, [&] { return applied; }, "bench_realtime", "applied", &times))
+    const auto sendStrokeOne = [&](int i) { stroke.at(std::size_t(i))(); };
+    if (!timeStroke(clock, stalls, burst, kFingers, sendStrokeOne, [&] { return applied; }, "bench_realtime", "applied", &times))
         return 1;
 
     // The GUI thread's own cost of a received pen point: read, checked, applied.

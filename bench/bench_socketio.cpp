@@ -74,18 +74,12 @@ int main(int argc, char* argv[])
     });
 
     // One-way times at a steady pace.
-    int next = 0;
-    QTimer pace;
-    pace.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&pace, &QTimer::timeout, [&] {
+    const auto sendOne = [&](int next) {
         if (next >= kWarmUp)
             sentAt.insert(next, clock.nsecsElapsed());
         sender.sendRealtimeCommand(command(1, 0, next));
-        if (++next == kWarmUp + kSamples)
-            pace.stop();
-    });
-    pace.start(kIntervalMs);
-    if (!runUntil([&] { return received == kWarmUp + kSamples; })) {
+    };
+    if (!sendAtPace(kWarmUp + kSamples, kIntervalMs, sendOne, [&] { return received; })) {
         std::fprintf(stderr, "bench_socketio: %d of %d commands arrived\n", received, kWarmUp + kSamples);
         return 1;
     }
@@ -109,8 +103,8 @@ int main(int argc, char* argv[])
 
     // At that pace, then at once.
     StrokeTimes times;
-    const auto sendOne = [&](int i) { sender.sendRealtimeCommand(stroke.at(i)); };
-    if (!timeStroke(clock, stalls, burst, kFingers, sendOne, [&] { return received; }, "bench_socketio", "arrived", &times))
+    const auto sendStrokeOne = [&](int i) { sender.sendRealtimeCommand(stroke.at(i)); };
+    if (!timeStroke(clock, stalls, burst, kFingers, sendStrokeOne, [&] { return received; }, "bench_socketio", "arrived", &times))
         return 1;
 
     // The npm client against the same server, now.
