@@ -8,9 +8,9 @@
 //   (beside the longest stall of an idle second, the machine's own share)
 //   the same stroke sent at once: commands per second until the last one is applied, and the
 //   GUI thread's cost of sending one and of reading and applying one
+#include "bench/SocketIOBenchSupport.h"
 #include "canvas/SocketIOClient.h"
 #include "canvas/SocketIORealTimeListener.h"
-#include "tests/common/CloudStandIn.h"
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/whiteboard/RealTimeTestSupport.h"
@@ -21,17 +21,15 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QEventLoop>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
+
+using namespace BenchSupport;
 
 namespace {
 
@@ -40,30 +38,6 @@ constexpr int kSamples = 500;
 constexpr int kIntervalMs = 5;
 constexpr int kFingers = 5;
 constexpr int kPointsPerFinger = 200;
-
-const QString kWorkspace = QStringLiteral("{0b9d3c52-8f0e-4c41-9a57-3d7c8f2e6a10}");
-const QString kBoard = QStringLiteral("{6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9}");
-
-double percentile(QVector<double> values, double p)
-{
-    if (values.isEmpty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values.at(std::min<int>(values.size() - 1, int(p * (values.size() - 1) + 0.5)));
-}
-
-// Runs the event loop until done() holds or the time is up.
-bool runUntil(const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
-}
 
 QByteArray fingerId(int finger)
 {
@@ -76,12 +50,6 @@ int sequenceOf(const QString& call)
     const int open = call.lastIndexOf(QLatin1Char('('));
     const int comma = call.indexOf(QLatin1Char(','), open);
     return open < 0 || comma < 0 ? -1 : call.midRef(open + 1, comma - open - 1).toInt();
-}
-
-void print(const char* name, double value, const char* unit)
-{
-    std::printf("%s %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
 }
 
 } // namespace
@@ -97,34 +65,16 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "bench_realtime: %s\n", qPrintable(server.errorText()));
         return 1;
     }
-    SocketIOClient::Settings settings;
-    settings.connection.url = server.secureUrl();
-    settings.connection.caCertificatesFile = CloudStandIn::caCertificateFile();
-    settings.connection.proxy = QNetworkProxy(QNetworkProxy::NoProxy);
-    settings.serialNumber = QStringLiteral("TSY-BENCH");
-    SocketIOClient senderClient(settings);
-    SocketIOClient receiverClient(settings);
+    SocketIOClient senderClient(hubSettings(server));
+    SocketIOClient receiverClient(hubSettings(server));
     RealTimeTest::RecordingCanvas senderCanvas;
     RealTimeTest::RecordingCanvas receiverCanvas;
     SocketIORealTimeListener sender(&senderClient);
     SocketIORealTimeListener receiver(&receiverClient);
     sender.setWhiteboardCanvas(&senderCanvas);
     receiver.setWhiteboardCanvas(&receiverCanvas);
-    if (!runUntil([&] { return senderClient.isConnected() && receiverClient.isConnected(); })) {
-        std::fprintf(stderr, "bench_realtime: no connection\n");
+    if (!joinRoom(server, { &senderClient, &receiverClient }, "bench_realtime"))
         return 1;
-    }
-    for (SocketIOClient* hub : { &senderClient, &receiverClient }) {
-        hub->setWorkspaceUuid(kWorkspace);
-        hub->setBoardUuid(kBoard);
-        hub->connectToRoom();
-    }
-    if (!server.waitFor([&](const QJsonArray&) {
-            return server.rooms().value(kWorkspace + QLatin1Char('/') + kBoard).toArray().size() == 2;
-        })) {
-        std::fprintf(stderr, "bench_realtime: the hubs did not join the room\n");
-        return 1;
-    }
 
     QElapsedTimer clock;
     clock.start();
@@ -143,43 +93,21 @@ int main(int argc, char* argv[])
 
     // One-way times at a steady pace, one pen point each.
     const QByteArray paced = fingerId(9);
-    int next = 0;
-    QTimer pace;
-    pace.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&pace, &QTimer::timeout, [&] {
+    const auto sendOne = [&](int next) {
         if (next >= kWarmUp)
             sentAt.insert(next, clock.nsecsElapsed());
         sender.onShapeUpdated(paced, MoxelTypes::Pen, QPointF(next, 200.25));
-        if (++next == kWarmUp + kSamples)
-            pace.stop();
-    });
-    pace.start(kIntervalMs);
-    if (!runUntil([&] { return applied == kWarmUp + kSamples; })) {
+    };
+    if (!sendAtPace(kWarmUp + kSamples, kIntervalMs, sendOne, [&] { return applied; })) {
         std::fprintf(stderr, "bench_realtime: %d of %d commands applied\n", applied, kWarmUp + kSamples);
         return 1;
     }
     sentAt.clear();
 
-    // The GUI thread's longest wait for its turn while the commands of a stroke are applied.
-    qint64 longestStall = 0;
-    qint64 lastTick = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (lastTick)
-            longestStall = std::max(longestStall, now - lastTick);
-        lastTick = now;
-    });
-
-    // The same with no traffic at all: what the machine itself adds.
-    lastTick = 0;
-    tick.start(1);
-    const qint64 idleUntil = clock.nsecsElapsed() + 1000000000LL;
-    runUntil([&] { return clock.nsecsElapsed() >= idleUntil; });
-    tick.stop();
-    const qint64 idleStall = longestStall;
-    longestStall = 0;
+    // The GUI thread's longest wait for its turn while the commands of a stroke are applied, beside
+    // the same with no traffic at all: what the machine itself adds.
+    StallMeter stalls(clock);
+    const qint64 idleStall = stalls.idle();
 
     // A five-finger stroke as the drawing tools send it: starts, points, ends.
     std::vector<std::unique_ptr<IShape>> pens;
@@ -204,42 +132,11 @@ int main(int argc, char* argv[])
         });
     const int burst = int(stroke.size());
 
-    // At the pace of a 120 Hz touch screen: five points every 8 ms.
-    int before = applied;
-    int sentCount = 0;
-    QTimer touch;
-    touch.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&touch, &QTimer::timeout, [&] {
-        for (int finger = 0; finger < kFingers && sentCount < burst; ++finger)
-            stroke.at(std::size_t(sentCount++))();
-        if (sentCount == burst)
-            touch.stop();
-    });
-    lastTick = 0;
-    tick.start(1);
-    touch.start(8);
-    if (!runUntil([&] { return applied == before + burst; })) {
-        std::fprintf(stderr, "bench_realtime: %d of %d stroke commands applied\n", applied - before, burst);
+    // At the pace of a 120 Hz touch screen (five points every 8 ms), then at once.
+    StrokeTimes times;
+    const auto sendStrokeOne = [&](int i) { stroke.at(std::size_t(i))(); };
+    if (!timeStroke(clock, stalls, burst, kFingers, sendStrokeOne, [&] { return applied; }, "bench_realtime", "applied", &times))
         return 1;
-    }
-    tick.stop();
-    const qint64 pacedStall = longestStall;
-
-    // The same stroke at once.
-    before = applied;
-    longestStall = 0;
-    const qint64 start = clock.nsecsElapsed();
-    for (const auto& send : stroke)
-        send();
-    const qint64 sendCost = clock.nsecsElapsed() - start;
-    lastTick = clock.nsecsElapsed();
-    tick.start(1);
-    if (!runUntil([&] { return applied == before + burst; })) {
-        std::fprintf(stderr, "bench_realtime: %d of %d stroke commands applied\n", applied - before, burst);
-        return 1;
-    }
-    const qint64 burstTime = clock.nsecsElapsed() - start;
-    tick.stop();
 
     // The GUI thread's own cost of a received pen point: read, checked, applied.
     RealTimeTest::RecordingCanvas quiet;
@@ -256,18 +153,7 @@ int main(int argc, char* argv[])
     local.setWhiteboardCanvas(nullptr);
 
     // The npm client against the same server, now.
-    QProcess bare;
-    bare.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    bare.start(PeerProcess::nodeProgram(),
-               { SocketIOStandIn::peerFolder() + QStringLiteral("/bare-client.js"), QStringLiteral("--url"),
-                 server.secureUrl().toString(), QStringLiteral("--ca"), CloudStandIn::caCertificateFile(),
-                 QStringLiteral("--samples"), QString::number(kSamples), QStringLiteral("--interval"),
-                 QString::number(kIntervalMs), QStringLiteral("--burst"), QString::number(burst) });
-    QJsonObject bareFigures;
-    if (bare.waitForFinished(60000) && bare.exitCode() == 0)
-        bareFigures = QJsonDocument::fromJson(bare.readAllStandardOutput()).object();
-    else
-        std::fprintf(stderr, "bench_realtime: the npm client did not finish\n");
+    const QJsonObject bareFigures = runBareClient(server, kSamples, kIntervalMs, burst, "bench_realtime");
 
     const double p50 = percentile(oneWay, 0.5);
     const double p95 = percentile(oneWay, 0.95);
@@ -281,13 +167,13 @@ int main(int argc, char* argv[])
     print("realtime_bare_echo_rtt_p95", echoP95, "ms");
     print("realtime_oneway_p95_over_bare_oneway", bareP95 > 0 ? p95 / bareP95 : -1, "x");
     print("realtime_oneway_p95_over_bare_echo", echoP95 > 0 ? p95 / echoP95 : -1, "x");
-    print("realtime_stroke_rate", burst / (double(burstTime) / 1e9), "commands/s");
+    print("realtime_stroke_rate", burst / (double(times.burstTime) / 1e9), "commands/s");
     print("realtime_bare_burst_rate", bareFigures.value(QStringLiteral("burstRate")).toDouble(-1), "commands/s");
-    print("realtime_send_cost", double(sendCost) / 1e3 / burst, "us/command");
+    print("realtime_send_cost", double(times.sendCost) / 1e3 / burst, "us/command");
     print("realtime_receive_cost", double(readCost) / 1e3 / kReads, "us/command");
     print("realtime_idle_gui_longest_stall", double(idleStall) / 1e6, "ms");
-    print("realtime_stroke_gui_longest_stall", double(pacedStall) / 1e6, "ms");
-    print("realtime_burst_gui_longest_stall", double(longestStall) / 1e6, "ms");
+    print("realtime_stroke_gui_longest_stall", double(times.pacedStall) / 1e6, "ms");
+    print("realtime_burst_gui_longest_stall", double(times.burstStall) / 1e6, "ms");
     sender.setWhiteboardCanvas(nullptr);
     receiver.setWhiteboardCanvas(nullptr);
     return 0;

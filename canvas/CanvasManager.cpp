@@ -857,10 +857,8 @@ void CanvasManager::onUndoRedoStatus(const QString& workspaceId, bool undoEnable
 
 void CanvasManager::onShapeCreated(AddShapeResult result, bool notifyPersistence)
 {
-    if (!m_sharedModel) {
-        LOG_WARN << "CanvasManager::onShapeCreated" << "Model is NULL";
+    if (!_hasSharedModel("CanvasManager::onShapeCreated"))
         return;
-    }
     ShapeModel* model = result.model;
     if (!model)
         return;
@@ -944,63 +942,17 @@ void CanvasManager::_update(CanvasItem* item)
     }
 }
 
-void CanvasManager::onShapeUpdated(UpdateShapeResult result, bool notifyPersistence)
+bool CanvasManager::_hasSharedModel(const char* handler) const
 {
-    if (!m_sharedModel) {
-        LOG_WARN << "CanvasManager::onShapeUpdated" << "Model is NULL";
-        return;
-    }
-    if (!result.model || !m_sharedModel->contains(result.id))
-        return;
-    auto* item = new CanvasItem(result.model);
-    if (notifyPersistence)
-        _update(item);
-    else
-        m_sharedModel->updateItem(item, false);
+    if (!m_sharedModel)
+        LOG_WARN << handler << "Model is NULL";
+    return m_sharedModel != nullptr;
 }
 
-void CanvasManager::onShapeTransformed(TransformShapeResult result, bool notifyPersistence)
+// A shape the board holds already: the user's change is written to the service, one applied for
+// the service or another hub only replaces the board's copy.
+void CanvasManager::_applyShapeChange(ShapeModel* model, bool notifyPersistence)
 {
-    if (!m_sharedModel) {
-        LOG_WARN << "CanvasManager::onShapeTransformed" << "Model is NULL";
-        return;
-    }
-    if (!result.model || !m_sharedModel->contains(result.id))
-        return;
-    auto* item = new CanvasItem(result.model);
-    if (notifyPersistence)
-        _update(item);
-    else
-        m_sharedModel->updateItem(item, false);
-}
-
-void CanvasManager::onShapeResized(ResizeShapeResult result, bool notifyPersistence)
-{
-    if (!m_sharedModel) {
-        LOG_WARN << "CanvasManager::onShapeResized" << "Model is NULL";
-        return;
-    }
-    if (!result.model)
-        return;
-    if (!m_sharedModel->contains(result.id)) {
-        onShapeCreated({ result.id, result.model }, notifyPersistence);
-        return;
-    }
-    auto* item = new CanvasItem(result.model);
-    if (notifyPersistence)
-        _update(item);
-    else
-        m_sharedModel->updateItem(item, false);
-}
-
-void CanvasManager::onTextShapeChanged(ShapeModel* model, bool notifyPersistence)
-{
-    if (!m_sharedModel) {
-        LOG_WARN << "CanvasManager::onTextShapeChanged" << "Model is NULL";
-        return;
-    }
-    if (!model || !m_sharedModel->contains(QUuid(model->id())))
-        return;
     auto* item = new CanvasItem(model);
     if (notifyPersistence)
         _update(item);
@@ -1008,12 +960,47 @@ void CanvasManager::onTextShapeChanged(ShapeModel* model, bool notifyPersistence
         m_sharedModel->updateItem(item, false);
 }
 
-void CanvasManager::onShapeRemoved(RemoveShapeResult result, bool notifyPersistence)
+void CanvasManager::onShapeUpdated(UpdateShapeResult result, bool notifyPersistence)
 {
-    if (!m_sharedModel) {
-        LOG_WARN << "CanvasManager::onShapeRemoved" << "Model is NULL";
+    if (!_hasSharedModel("CanvasManager::onShapeUpdated"))
+        return;
+    if (result.model && m_sharedModel->contains(result.id))
+        _applyShapeChange(result.model, notifyPersistence);
+}
+
+void CanvasManager::onShapeTransformed(TransformShapeResult result, bool notifyPersistence)
+{
+    if (!_hasSharedModel("CanvasManager::onShapeTransformed"))
+        return;
+    if (result.model && m_sharedModel->contains(result.id))
+        _applyShapeChange(result.model, notifyPersistence);
+}
+
+void CanvasManager::onShapeResized(ResizeShapeResult result, bool notifyPersistence)
+{
+    if (!_hasSharedModel("CanvasManager::onShapeResized"))
+        return;
+    if (!result.model)
+        return;
+    if (!m_sharedModel->contains(result.id)) {
+        onShapeCreated({ result.id, result.model }, notifyPersistence);
         return;
     }
+    _applyShapeChange(result.model, notifyPersistence);
+}
+
+void CanvasManager::onTextShapeChanged(ShapeModel* model, bool notifyPersistence)
+{
+    if (!_hasSharedModel("CanvasManager::onTextShapeChanged"))
+        return;
+    if (model && m_sharedModel->contains(QUuid(model->id())))
+        _applyShapeChange(model, notifyPersistence);
+}
+
+void CanvasManager::onShapeRemoved(RemoveShapeResult result, bool notifyPersistence)
+{
+    if (!_hasSharedModel("CanvasManager::onShapeRemoved"))
+        return;
     if (!m_sharedModel->contains(result.id))
         return;
     const QByteArray externalId = m_sharedModel->model()->item(result.id)->externalId();
@@ -1030,10 +1017,8 @@ void CanvasManager::onShapeRemoved(RemoveShapeResult result, bool notifyPersiste
 
 void CanvasManager::onMultipleShapesRemoved(RemoveShapesResult result, bool notifyPersistence)
 {
-    if (!m_sharedModel) {
-        LOG_WARN << "CanvasManager::onMultipleShapesRemoved" << "Model is NULL";
+    if (!_hasSharedModel("CanvasManager::onMultipleShapesRemoved"))
         return;
-    }
     if (!notifyPersistence) {
         m_sharedModel->removeItems(result.ids, false);
         return;
@@ -1065,10 +1050,8 @@ void CanvasManager::_removeMany(const QList<QUuid>& ids)
 
 void CanvasManager::onMultipleShapesTransformed(TransformShapesResult result, bool notifyPersistence)
 {
-    if (!m_sharedModel) {
-        LOG_WARN << "CanvasManager::onMultipleShapesTransformed" << "Model is NULL";
+    if (!_hasSharedModel("CanvasManager::onMultipleShapesTransformed"))
         return;
-    }
     QList<CanvasItem*> items;
     for (int i = 0; i < result.ids.size() && i < result.models.size(); ++i) {
         if (result.models.at(i) && m_sharedModel->contains(result.ids.at(i)))
@@ -1107,10 +1090,8 @@ void CanvasManager::onSelectionUpdated(UpdateSelectionResult)
 
 void CanvasManager::onCleared()
 {
-    if (!m_sharedModel) {
-        LOG_WARN << "CanvasManager::onCleared" << "Model is NULL";
+    if (!_hasSharedModel("CanvasManager::onCleared"))
         return;
-    }
     m_sharedModel->clear();
 }
 

@@ -282,6 +282,9 @@ private:
     void _releaseAllHolds(const BoardKey& board);
     void _startUploadHold(ShapeModel* model);
     bool _endUploadHold(const QByteArray& id);
+    // False, with a warning naming handler, while there is no shared model.
+    bool _hasSharedModel(const char* handler) const;
+    void _applyShapeChange(ShapeModel* model, bool notifyPersistence);
     // The notified writes of the shared model, each remembered until its answer.
     void _update(CanvasItem* item);
     void _updateMany(const QList<CanvasItem*>& items);

@@ -1,11 +1,8 @@
 // Two hubs' canvases in one room of the room server (tests/peers/socketio): what the user does on
 // one canvas (a stroke drawn with the mouse, a drag, a deletion) is seen live on the other, and
 // again after the server was killed and restarted, without a board switch.
-#include "canvas/SocketIOClient.h"
-#include "canvas/SocketIORealTimeListener.h"
-#include "tests/common/CloudStandIn.h"
+#include "tests/canvas/SocketIOTestSupport.h"
 #include "tests/common/OutputCapture.h"
-#include "tests/common/SocketIOStandIn.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/whiteboard/CanvasFixture.h"
 #include "whiteboard/realtime/RealTimeCommand.h"
@@ -23,25 +20,11 @@ namespace {
 const QString kWorkspace = QStringLiteral("{3a7d6c1e-2b4f-4e8a-9c1d-5f6e7a8b9c0d}");
 const QString kBoard = QStringLiteral("{9e8d7c6b-5a4f-4e3d-8c2b-1a0f9e8d7c6b}");
 
-SocketIOClient::Settings settingsFor(const QUrl& url)
-{
-    SocketIOClient::Settings settings;
-    settings.connection.url = url;
-    settings.connection.proxy = QNetworkProxy(QNetworkProxy::NoProxy);
-    settings.connection.caCertificatesFile = CloudStandIn::caCertificateFile();
-    settings.connection.connectTimeoutMs = 3000;
-    settings.connection.reconnectDelayMs = 50;
-    settings.connection.reconnectDelayMaxMs = 200;
-    settings.serialNumber = QStringLiteral("TSY-TEST-0002");
-    return settings;
-}
-
 // One hub: a canvas in its own window, joined to the board's room through its own client.
-struct Hub
+struct Hub : SocketIOTest::ListeningHub
 {
     explicit Hub(const QUrl& url, const QPoint& windowPos)
-        : client(new SocketIOClient(settingsFor(url)))
-        , listener(new SocketIORealTimeListener(client.get()))
+        : ListeningHub(url, QStringLiteral("TSY-TEST-0002"), kWorkspace, kBoard)
     {
         view.window->setPosition(windowPos);
         listener->setWhiteboardCanvas(view.canvas);
@@ -53,33 +36,14 @@ struct Hub
         listener->setWhiteboardCanvas(nullptr);
     }
 
-    bool waitConnected()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!client->isConnected() && timer.elapsed() < 10000)
-            QTest::qWait(20);
-        return client->isConnected();
-    }
-
-    void join()
-    {
-        client->setWorkspaceUuid(kWorkspace);
-        client->setBoardUuid(kBoard);
-        client->connectToRoom();
-    }
-
     WhiteboardCanvas* canvas() const { return view.canvas; }
 
     CanvasFixture view { QSize(900, 600) };
-    std::unique_ptr<SocketIOClient> client;
-    std::unique_ptr<SocketIORealTimeListener> listener;
 };
 
 bool waitForRoomSize(SocketIOStandIn& server, int size)
 {
-    const QString room = kWorkspace + QLatin1Char('/') + kBoard;
-    return server.waitFor([&](const QJsonArray&) { return server.rooms().value(room).toArray().size() == size; });
+    return SocketIOTest::waitForRoomSize(server, kWorkspace + QLatin1Char('/') + kBoard, size);
 }
 
 // The action numbers of the commands the server relayed, in order.

@@ -4,6 +4,7 @@
 
 #include "app/AppConfiguration.h"
 #include "canvas/SocketIOClient.h"
+#include "tests/canvas/SocketIOTestSupport.h"
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/OutputCapture.h"
 #include "tests/common/SocketIOStandIn.h"
@@ -33,15 +34,7 @@ QString room(const QString& board)
 
 SocketIOClient::Settings settingsFor(const QUrl& url, const QString& serial = QStringLiteral("TSY-TEST-0001"))
 {
-    SocketIOClient::Settings settings;
-    settings.connection.url = url;
-    settings.connection.proxy = QNetworkProxy(QNetworkProxy::NoProxy);
-    settings.connection.caCertificatesFile = CloudStandIn::caCertificateFile();
-    settings.connection.connectTimeoutMs = 3000;
-    settings.connection.reconnectDelayMs = 50;
-    settings.connection.reconnectDelayMaxMs = 200;
-    settings.serialNumber = serial;
-    return settings;
+    return SocketIOTest::clientSettings(url, serial);
 }
 
 // One hub's client and what it heard.

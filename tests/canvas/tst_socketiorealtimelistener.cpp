@@ -1,11 +1,8 @@
 // Two hubs' live-command listeners over the room server (tests/peers/socketio): what one hub's
 // canvas sends is applied on the other's, both ways, and again after the server was killed and
 // restarted, without a board switch.
-#include "canvas/SocketIOClient.h"
-#include "canvas/SocketIORealTimeListener.h"
-#include "tests/common/CloudStandIn.h"
+#include "tests/canvas/SocketIOTestSupport.h"
 #include "tests/common/OutputCapture.h"
-#include "tests/common/SocketIOStandIn.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/whiteboard/RealTimeTestSupport.h"
 
@@ -22,46 +19,16 @@ namespace {
 const QString kWorkspace = QStringLiteral("{0b9d3c52-8f0e-4c41-9a57-3d7c8f2e6a10}");
 const QString kBoard = QStringLiteral("{6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9}");
 
-SocketIOClient::Settings settingsFor(const QUrl& url)
-{
-    SocketIOClient::Settings settings;
-    settings.connection.url = url;
-    settings.connection.proxy = QNetworkProxy(QNetworkProxy::NoProxy);
-    settings.connection.caCertificatesFile = CloudStandIn::caCertificateFile();
-    settings.connection.connectTimeoutMs = 3000;
-    settings.connection.reconnectDelayMs = 50;
-    settings.connection.reconnectDelayMaxMs = 200;
-    settings.serialNumber = QStringLiteral("TSY-TEST-0001");
-    return settings;
-}
-
 // One hub: its client, its listener and the canvas the listener applies commands to.
-struct Hub
+struct Hub : SocketIOTest::ListeningHub
 {
     explicit Hub(const QUrl& url)
-        : client(new SocketIOClient(settingsFor(url)))
-        , listener(new SocketIORealTimeListener(client.get()))
+        : ListeningHub(url, QStringLiteral("TSY-TEST-0001"), kWorkspace, kBoard)
     {
         listener->setWhiteboardCanvas(&canvas);
     }
 
     ~Hub() { listener->setWhiteboardCanvas(nullptr); }
-
-    bool waitConnected()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!client->isConnected() && timer.elapsed() < 10000)
-            QTest::qWait(20);
-        return client->isConnected();
-    }
-
-    void join()
-    {
-        client->setWorkspaceUuid(kWorkspace);
-        client->setBoardUuid(kBoard);
-        client->connectToRoom();
-    }
 
     bool waitForCalls(int count)
     {
@@ -73,14 +40,11 @@ struct Hub
     }
 
     RecordingCanvas canvas;
-    std::unique_ptr<SocketIOClient> client;
-    std::unique_ptr<SocketIORealTimeListener> listener;
 };
 
 bool waitForRoomSize(SocketIOStandIn& server, int size)
 {
-    const QString room = kWorkspace + QLatin1Char('/') + kBoard;
-    return server.waitFor([&](const QJsonArray&) { return server.rooms().value(room).toArray().size() == size; });
+    return SocketIOTest::waitForRoomSize(server, kWorkspace + QLatin1Char('/') + kBoard, size);
 }
 
 } // namespace

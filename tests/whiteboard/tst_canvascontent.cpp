@@ -2,6 +2,7 @@
 #include "tests/common/CloudClientSettings.h"
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/whiteboard/PictureServing.h"
 #include "whiteboard/export/ScreenshotWorker.h"
 #include "whiteboard/shapes/ImageCache.h"
 #include "whiteboard/shapes/ImageModel.h"
@@ -27,13 +28,7 @@ constexpr int signalWait = 20000;
 
 QByteArray pngOf(const QSize& size)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return PictureServing::pngOf(size, Qt::darkCyan);
 }
 
 QString run(const QString& program, const QStringList& arguments)
@@ -705,20 +700,9 @@ private:
         return model;
     }
 
-    void serve(const QString& path, const QByteArray& body)
-    {
-        m_cloud.script({ { "method", "GET" }, { "path", path }, { "times", -1 }, { "status", 200 },
-                         { "headers", QJsonObject { { "Content-Type", "image/png" } } },
-                         { "bodyBase64", QString::fromLatin1(body.toBase64()) } });
-    }
+    void serve(const QString& path, const QByteArray& body) { PictureServing::servePicture(m_cloud, path, body); }
 
-    int pictureRequests()
-    {
-        int count = 0;
-        for (const RecordedRequest& request : m_cloud.requests())
-            count += request.path.contains("/pictures/") ? 1 : 0;
-        return count;
-    }
+    int pictureRequests() { return PictureServing::pictureRequests(m_cloud); }
 
     // Every report a listener (the service's side) would hear of a shape.
     static std::vector<std::unique_ptr<QSignalSpy>> reportSpies(WhiteboardCanvas* canvas)

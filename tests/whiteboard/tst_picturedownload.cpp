@@ -1,6 +1,7 @@
 #include "tests/common/CloudClientSettings.h"
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/whiteboard/PictureServing.h"
 #include "whiteboard/shapes/ImageCache.h"
 #include "whiteboard/shapes/ImageModel.h"
 #include "whiteboard/shapes/PictureDownloader.h"
@@ -20,13 +21,7 @@ constexpr int signalWait = 20000;
 
 QByteArray pngOf(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkMagenta);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return PictureServing::pngOf(QSize(width, height), Qt::darkMagenta);
 }
 
 quint32 crc32(const QByteArray& data)
@@ -238,20 +233,9 @@ private slots:
 private:
     QUrl url(const QString& path) const { return QUrl(m_cloud.baseUrl() + path); }
 
-    void serve(const QString& path, const QByteArray& body)
-    {
-        m_cloud.script({ { "method", "GET" }, { "path", path }, { "times", -1 }, { "status", 200 },
-                         { "headers", QJsonObject { { "Content-Type", "image/png" } } },
-                         { "bodyBase64", QString::fromLatin1(body.toBase64()) } });
-    }
+    void serve(const QString& path, const QByteArray& body) { PictureServing::servePicture(m_cloud, path, body); }
 
-    int pictureRequests()
-    {
-        int count = 0;
-        for (const RecordedRequest& request : m_cloud.requests())
-            count += request.path.contains("/pictures/") ? 1 : 0;
-        return count;
-    }
+    int pictureRequests() { return PictureServing::pictureRequests(m_cloud); }
 
     QString fetch(const QUrl& address)
     {

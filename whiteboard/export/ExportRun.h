@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
+
+class QSaveFile;
 
 // What an exporter and the pool thread doing its work share: the state, which cancel and the
 // time-out change and the work reads at each step, and the end of the work, which the exporter
@@ -45,3 +51,22 @@ private:
 // The file an export writes: the local file of url with suffix added unless it ends with it in
 // lower or upper case; empty for an address that names no local file.
 QString exportTargetPath(const QUrl& url, const QString& lowerSuffix);
+
+// Writes the file at path through write, which gives an error text or an empty one. The file is
+// replaced only when write succeeded and the run, still Running, becomes Finished; anything else
+// leaves the old file as it was. Gives the error, if any.
+QString saveExportFile(ExportRun& run, const QString& path, const std::function<QString(QSaveFile& file)>& write);
+
+// Fails the run when it is still Running after timeoutMs; the timer goes with the exporter's
+// completed, failed or canceled.
+template<typename Exporter>
+void startExportTimeout(Exporter* exporter, const std::shared_ptr<ExportRun>& run, int timeoutMs)
+{
+    auto* timeout = new QTimer(exporter);
+    timeout->setSingleShot(true);
+    QObject::connect(timeout, &QTimer::timeout, exporter, [run] { run->leaveRunning(ExportRun::Failed); });
+    QObject::connect(exporter, &Exporter::completed, timeout, &QObject::deleteLater);
+    QObject::connect(exporter, &Exporter::failed, timeout, &QObject::deleteLater);
+    QObject::connect(exporter, &Exporter::canceled, timeout, &QObject::deleteLater);
+    timeout->start(timeoutMs);
+}

@@ -64,37 +64,19 @@ void ImageExporter::run(bool allBoards, const QUrl& url)
         return;
     }
 
-    auto* timeout = new QTimer(this);
-    timeout->setSingleShot(true);
-    connect(timeout, &QTimer::timeout, this, [run] { run->leaveRunning(ExportRun::Failed); });
-    connect(this, &ImageExporter::completed, timeout, &QObject::deleteLater);
-    connect(this, &ImageExporter::failed, timeout, &QObject::deleteLater);
-    connect(this, &ImageExporter::canceled, timeout, &QObject::deleteLater);
-    timeout->start(m_timeoutMs);
+    startExportTimeout(this, run, m_timeoutMs);
 
     QThreadPool::globalInstance()->start([this, run, path, size, board = m_board] {
         QString error;
         const QImage image = board.render(size);
         if (image.isNull())
             error = QStringLiteral("no memory for %1 x %2 pixels").arg(size.width()).arg(size.height());
+        // The picture replaces the file only when the run was still wanted.
         if (error.isEmpty() && run->state == ExportRun::Running) {
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly)) {
-                error = file.errorString();
-            } else {
+            error = saveExportFile(*run, path, [&image](QSaveFile& file) {
                 QImageWriter writer(&file, "png");
-                if (!writer.write(image))
-                    error = writer.errorString();
-                // The picture replaces the file only when the run was still wanted.
-                if (error.isEmpty() && run->leaveRunning(ExportRun::Finished)) {
-                    if (!file.commit()) {
-                        error = file.errorString();
-                        run->state = ExportRun::Failed;
-                    }
-                } else {
-                    file.cancelWriting();
-                }
-            }
+                return writer.write(image) ? QString() : writer.errorString();
+            });
         }
         if (!error.isEmpty())
             run->leaveRunning(ExportRun::Failed);

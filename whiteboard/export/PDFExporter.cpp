@@ -116,38 +116,20 @@ void PDFExporter::_start(const QUrl& url, const QStringList& source, const QVect
     }
 
     // The time-out lives on this thread; the drawing sees it at its next page.
-    auto* timeout = new QTimer(this);
-    timeout->setSingleShot(true);
-    connect(timeout, &QTimer::timeout, this, [run] { run->leaveRunning(ExportRun::Failed); });
-    connect(this, &PDFExporter::completed, timeout, &QObject::deleteLater);
-    connect(this, &PDFExporter::failed, timeout, &QObject::deleteLater);
-    connect(this, &PDFExporter::canceled, timeout, &QObject::deleteLater);
-    timeout->start(m_timeoutMs);
+    startExportTimeout(this, run, m_timeoutMs);
 
     QThreadPool::globalInstance()->start([this, run, path, source, boards] {
-        QString error;
-        {
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly)) {
-                error = file.errorString();
-            } else {
-                {
-                    QPdfWriter writer(&file);
-                    error = writePages(writer, *run, source, boards);
-                }
-                if (error.isEmpty() && file.error() != QFileDevice::NoError)
-                    error = file.errorString();
-                // Only a complete run replaces the file; anything else leaves the old one.
-                if (error.isEmpty() && run->leaveRunning(ExportRun::Finished)) {
-                    if (!file.commit()) {
-                        error = file.errorString();
-                        run->state = ExportRun::Failed;
-                    }
-                } else {
-                    file.cancelWriting();
-                }
+        // Only a complete run replaces the file; anything else leaves the old one.
+        QString error = saveExportFile(*run, path, [&](QSaveFile& file) {
+            QString pagesError;
+            {
+                QPdfWriter writer(&file);
+                pagesError = writePages(writer, *run, source, boards);
             }
-        }
+            if (pagesError.isEmpty() && file.error() != QFileDevice::NoError)
+                pagesError = file.errorString();
+            return pagesError;
+        });
         if (!error.isEmpty())
             run->leaveRunning(ExportRun::Failed);
         // The exporter waits for markDone before it goes, so it is still there to post to.

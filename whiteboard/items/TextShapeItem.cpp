@@ -150,15 +150,32 @@ QTextCursor TextShapeItem::textCursor() const
     return cursor;
 }
 
-bool TextShapeItem::_mergeCharFormat(const QTextCharFormat& format)
+void TextShapeItem::_mergeCharFormat(const QTextCharFormat& format, void (TextShapeItem::*changed)())
 {
     QTextCursor cursor = textCursor();
     if (cursor.isNull())
-        return false;
+        return;
     if (!cursor.hasSelection())
         cursor.select(QTextCursor::WordUnderCursor);
     cursor.mergeCharFormat(format);
-    return true;
+    emit(this->*changed)();
+}
+
+QTextCharFormat TextShapeItem::_cursorCharFormat() const
+{
+    const QTextCursor cursor = textCursor();
+    return cursor.isNull() ? QTextCharFormat() : cursor.charFormat();
+}
+
+QTextCursor TextShapeItem::_selectionCursor() const
+{
+    if (!m_document)
+        return QTextCursor();
+    QTextCursor cursor(m_document);
+    const int end = std::max(0, m_document->characterCount() - 1);
+    cursor.setPosition(std::clamp(m_selectionStart, 0, end));
+    cursor.setPosition(std::clamp(m_selectionEnd, 0, end), QTextCursor::KeepAnchor);
+    return cursor;
 }
 
 void TextShapeItem::emitFormatChanged()
@@ -182,12 +199,9 @@ Qt::Alignment TextShapeItem::alignment() const
 
 void TextShapeItem::setAlignment(Qt::Alignment alignment)
 {
-    if (!m_document)
+    QTextCursor cursor = _selectionCursor();
+    if (cursor.isNull())
         return;
-    QTextCursor cursor(m_document);
-    const int end = std::max(0, m_document->characterCount() - 1);
-    cursor.setPosition(std::clamp(m_selectionStart, 0, end));
-    cursor.setPosition(std::clamp(m_selectionEnd, 0, end), QTextCursor::KeepAnchor);
     QTextBlockFormat format;
     format.setAlignment(alignment);
     cursor.mergeBlockFormat(format);
@@ -204,58 +218,51 @@ void TextShapeItem::setCursorPosition(int position)
 
 bool TextShapeItem::bold() const
 {
-    const QTextCursor cursor = textCursor();
-    return !cursor.isNull() && cursor.charFormat().fontWeight() == QFont::Bold;
+    return _cursorCharFormat().fontWeight() == QFont::Bold;
 }
 
 void TextShapeItem::setBold(bool bold)
 {
     QTextCharFormat format;
     format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
-    if (_mergeCharFormat(format))
-        emit boldChanged();
+    _mergeCharFormat(format, &TextShapeItem::boldChanged);
 }
 
 bool TextShapeItem::italic() const
 {
-    const QTextCursor cursor = textCursor();
-    return !cursor.isNull() && cursor.charFormat().fontItalic();
+    return _cursorCharFormat().fontItalic();
 }
 
 void TextShapeItem::setItalic(bool italic)
 {
     QTextCharFormat format;
     format.setFontItalic(italic);
-    if (_mergeCharFormat(format))
-        emit italicChanged();
+    _mergeCharFormat(format, &TextShapeItem::italicChanged);
 }
 
 bool TextShapeItem::underline() const
 {
-    const QTextCursor cursor = textCursor();
-    return !cursor.isNull() && cursor.charFormat().fontUnderline();
+    return _cursorCharFormat().fontUnderline();
 }
 
 void TextShapeItem::setUnderline(bool underline)
 {
     QTextCharFormat format;
     format.setFontUnderline(underline);
-    if (_mergeCharFormat(format))
-        emit underlineChanged();
+    _mergeCharFormat(format, &TextShapeItem::underlineChanged);
 }
 
 QColor TextShapeItem::textColor() const
 {
-    const QTextCursor cursor = textCursor();
-    return cursor.isNull() ? QColor(Qt::black) : cursor.charFormat().foreground().color();
+    // An empty format's brush is black.
+    return _cursorCharFormat().foreground().color();
 }
 
 void TextShapeItem::setTextColor(const QColor& color)
 {
     QTextCharFormat format;
     format.setForeground(QBrush(color));
-    if (_mergeCharFormat(format))
-        emit textColorChanged();
+    _mergeCharFormat(format, &TextShapeItem::textColorChanged);
 }
 
 QString TextShapeItem::fontFamily() const
@@ -268,8 +275,7 @@ void TextShapeItem::setFontFamily(const QString& family)
 {
     QTextCharFormat format;
     format.setFontFamily(family);
-    if (_mergeCharFormat(format))
-        emit fontFamilyChanged();
+    _mergeCharFormat(format, &TextShapeItem::fontFamilyChanged);
 }
 
 int TextShapeItem::fontSize() const
@@ -287,8 +293,7 @@ void TextShapeItem::setFontSize(int size)
         return;
     QTextCharFormat format;
     format.setFontPointSize(size);
-    if (_mergeCharFormat(format))
-        emit fontSizeChanged();
+    _mergeCharFormat(format, &TextShapeItem::fontSizeChanged);
 }
 
 bool TextShapeItem::bulletList() const
@@ -299,17 +304,14 @@ bool TextShapeItem::bulletList() const
 
 void TextShapeItem::setBulletList(bool bulletList)
 {
-    if (!m_document)
+    QTextCursor cursor = _selectionCursor();
+    if (cursor.isNull())
         return;
-    QTextCursor cursor(m_document);
-    const int end = std::max(0, m_document->characterCount() - 1);
-    cursor.setPosition(std::clamp(m_selectionStart, 0, end));
-    cursor.setPosition(std::clamp(m_selectionEnd, 0, end), QTextCursor::KeepAnchor);
     if (bulletList) {
         cursor.createList(QTextListFormat::ListDisc);
     } else {
         QTextCursor last(m_document);
-        last.setPosition(std::clamp(m_selectionEnd, 0, end));
+        last.setPosition(cursor.position());
         QTextBlock block = last.block();
         if (QTextList* list = block.textList())
             list->remove(block);

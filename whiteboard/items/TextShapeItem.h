@@ -121,8 +121,14 @@ protected:
 
 private:
     void _showText();
-    // Merges format into the selection, or into the word under the cursor.
-    bool _mergeCharFormat(const QTextCharFormat& format);
+    // Merges format into the selection, or into the word under the cursor, and emits changed
+    // when there was a cursor to merge into.
+    void _mergeCharFormat(const QTextCharFormat& format, void (TextShapeItem::*changed)());
+    // The format at the cursor; an empty one (nothing bold, italic, underlined or coloured)
+    // without a document.
+    QTextCharFormat _cursorCharFormat() const;
+    // The selection alone, whatever the cursor position; null without a document.
+    QTextCursor _selectionCursor() const;
 
     QPointer<QQuickItem> m_text;
     QPointer<QQuickItem> m_target;
