@@ -15,11 +15,12 @@
 #include "canvas/SocketIOClient.h"
 #include "canvas/SocketIORealTimeListener.h"
 #include "canvas/VirtualKeyboardLauncher.h"
-#include "whiteboard/realtime/RealTimeCommandTarget.h"
+#include "network/rest/records/JsonReading.h"
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/WhiteboardCanvas.h"
 #include "whiteboard/api/MoxelAPIImpl.h"
 #include "whiteboard/items/IShape.h"
+#include "whiteboard/realtime/RealTimeCommandTarget.h"
 #include "whiteboard/shapes/ImageModel.h"
 #include "whiteboard/shapes/MoxelTypes.h"
 #include "whiteboard/shapes/OfficeDocumentModel.h"
@@ -29,7 +30,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHostAddress>
-#include <QJsonDocument>
 #include <QMetaType>
 #include <QNetworkInterface>
 #include <QTimer>
@@ -1539,14 +1539,14 @@ void CanvasManager::onPersistenceItemCreated(const QString& workspaceId, const Q
     Q_UNUSED(hubName)
     if (!m_sharedModel || !m_whiteboard || workspaceId != currentCanvasId())
         return;
-    const QJsonDocument document = QJsonDocument::fromJson(content.toUtf8());
-    if (!document.isObject()) {
+    QJsonObject object;
+    if (!Plovant::json::objectDocument(content.toUtf8(), Q_FUNC_INFO, &object)) {
         LOG_WARN << Q_FUNC_INFO << "Content received is not a Json";
         return;
     }
-    if (!_isForOpenBoard(document.object()))
+    if (!_isForOpenBoard(object))
         return;
-    ShapeModel* model = ShapeFactory::getInstance().create(document.object());
+    ShapeModel* model = ShapeFactory::getInstance().create(object);
     if (!model) {
         LOG_WARN << Q_FUNC_INFO << "Impossible to retrieve a CanvasModel";
         return;
@@ -1608,18 +1608,18 @@ void CanvasManager::onPersistenceItemUpdated(const QString& workspaceId, const Q
     Q_UNUSED(hubName)
     if (!m_sharedModel || !m_whiteboard || workspaceId != currentCanvasId())
         return;
-    const QJsonDocument document = QJsonDocument::fromJson(content.toUtf8());
-    if (!document.isObject()) {
+    QJsonObject object;
+    if (!Plovant::json::objectDocument(content.toUtf8(), Q_FUNC_INFO, &object)) {
         LOG_WARN << Q_FUNC_INFO << "Content received is not a Json";
         return;
     }
-    if (!_isForOpenBoard(document.object()))
+    if (!_isForOpenBoard(object))
         return;
     if (m_loading) {
-        m_remoteUpdates.append({ itemId, { document.object(), lastModificationTs } });
+        m_remoteUpdates.append({ itemId, { object, lastModificationTs } });
         return;
     }
-    _applyRemoteUpdate(itemId, document.object(), lastModificationTs);
+    _applyRemoteUpdate(itemId, object, lastModificationTs);
 }
 
 void CanvasManager::_applyRemoteUpdate(const QString& itemId, const QJsonObject& content, qint64 lastModificationTs)

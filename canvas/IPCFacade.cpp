@@ -1,9 +1,9 @@
 #include "canvas/IPCFacade.h"
 
 #include "app/Logging.h"
+#include "network/rest/records/JsonReading.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
 #include <QtQml>
@@ -44,12 +44,11 @@ void IPCFacade::onDocumentLoadFinished()
 void IPCFacade::onUserPresences(const QString& presences)
 {
     if (m_isPPTX) {
-        const QJsonDocument document = QJsonDocument::fromJson(presences.toUtf8());
-        if (!document.isObject()) {
+        QJsonObject message;
+        if (!Plovant::json::objectDocument(presences.toUtf8(), Q_FUNC_INFO, &message)) {
             LOG_WARN << "No object in json";
             return;
         }
-        const QJsonObject message = document.object();
         if (!message.contains(QStringLiteral("users"))) {
             LOG_WARN << "Some expected field is not in the json";
             return;

@@ -5,11 +5,11 @@
 #include "network/rest/records/HubBoardInfo.h"
 #include "network/rest/records/HubDataObject.h"
 #include "network/rest/records/HubWorkspaceInfo.h"
+#include "network/rest/records/JsonReading.h"
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/shapes/ShapeJson.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace Plovant {
@@ -22,12 +22,12 @@ CanvasItem* Helper::canvasItemFromBoardItem(const BoardItem& item)
         qWarning() << Q_FUNC_INFO << "Content received is too large:" << content.size() << "bytes";
         return nullptr;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(content);
-    if (!document.isObject()) {
+    QJsonObject object;
+    if (!Plovant::json::objectDocument(content, Q_FUNC_INFO, &object)) {
         qWarning() << Q_FUNC_INFO << "Content received is not a Json";
         return nullptr;
     }
-    ShapeModel* model = ShapeFactory::getInstance().create(document.object());
+    ShapeModel* model = ShapeFactory::getInstance().create(object);
     if (!model) {
         qWarning() << Q_FUNC_INFO << "Impossible to retrieve a CanvasModel";
         return nullptr;

@@ -5,6 +5,7 @@
 #include "canvas/CanvasModel.h"
 #include "canvas/PlovantHelper.h"
 #include "network/rest/PlovantAPI.h"
+#include "network/rest/records/JsonReading.h"
 #include "network/rest/responses/AddItemResponse.h"
 #include "network/rest/responses/CreateWorkspaceResponse.h"
 #include "network/rest/responses/DeleteItemResponse.h"
@@ -24,7 +25,6 @@
 #include "whiteboard/shapes/MoxelTypes.h"
 #include "whiteboard/shapes/OfficeDocumentModel.h"
 
-#include <QJsonDocument>
 #include <QTimer>
 
 using namespace Plovant;
@@ -114,10 +114,9 @@ void PlovantPersintenceAPI::_release(NetworkAPIResponse* response)
 QString PlovantPersintenceAPI::_keyValueProblem(const QByteArray& data)
 {
     // The data hold a secret: their form is checked, their content never written to the log.
-    const QJsonDocument document = QJsonDocument::fromJson(data);
-    if (!document.isObject())
+    QJsonObject object;
+    if (!Plovant::json::objectDocument(data, Q_FUNC_INFO, &object))
         return QStringLiteral("is not a JSON Object (%1 bytes)").arg(data.size());
-    const QJsonObject object = document.object();
     if (!object.contains(QStringLiteral("key")) || !object.contains(QStringLiteral("value")))
         return QStringLiteral("Bad json received. Expected: {key: key, value: value}. Received keys: ")
             + object.keys().join(QLatin1Char(','));

@@ -6,6 +6,7 @@
 #include "app/StandardPaths.h"
 #include "app/Version.h"
 #include "network/UrlText.h"
+#include "network/rest/records/JsonReading.h"
 #include "network/update/TEA.h"
 
 #include <QDir>
@@ -157,10 +158,10 @@ void HubServiceAPI::_updateInfoFinished(QNetworkReply* reply)
     }
     switch (statusOf(reply)) {
     case 200: {
-        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-        const QJsonObject answer = document.object();
+        QJsonObject answer;
+        const bool isObject = Plovant::json::objectDocument(reply->readAll(), Q_FUNC_INFO, &answer);
         const QString downloadUrl = answer.value(QStringLiteral("downloadUrl")).toString();
-        if (!document.isObject() || downloadUrl.isEmpty() || answer.value(QStringLiteral("appVersionTag")).toString().isEmpty()) {
+        if (!isObject || downloadUrl.isEmpty() || answer.value(QStringLiteral("appVersionTag")).toString().isEmpty()) {
             LOG_WARN << "The update information names no download or version";
             emit updateInfoError(UnexpectedStatusCode);
             return;
@@ -384,7 +385,9 @@ void HubServiceAPI::_hubNameFinished(QNetworkReply* reply)
     }
     switch (status) {
     case 200: {
-        const QString name = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("hubName")).toString();
+        QJsonObject answer;
+        Plovant::json::objectDocument(reply->readAll(), Q_FUNC_INFO, &answer);
+        const QString name = answer.value(QStringLiteral("hubName")).toString();
         if (name.isEmpty()) {
             LOG_WARN << "The service confirmed the hub's name without naming it";
             emit hubNameError(UnexpectedStatusCode, 600);
