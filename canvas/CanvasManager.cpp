@@ -20,7 +20,6 @@
 #include "whiteboard/WhiteboardCanvas.h"
 #include "whiteboard/api/MoxelAPIImpl.h"
 #include "whiteboard/items/IShape.h"
-#include "whiteboard/realtime/RealTimeCommandTarget.h"
 #include "whiteboard/shapes/ImageModel.h"
 #include "whiteboard/shapes/MoxelTypes.h"
 #include "whiteboard/shapes/OfficeDocumentModel.h"
@@ -198,18 +197,9 @@ void CanvasManager::setRealTimeListener(MoxelAPIRealTimeListener* listener)
 {
     m_realTimeListener = listener;
     if (m_realTimeListener && m_whiteboard) {
-        m_realTimeListener->setWhiteboardCanvas(_commandTarget(m_whiteboard));
+        m_realTimeListener->setWhiteboardCanvas(m_whiteboard);
         m_whiteboard->setRealTimeListener(m_realTimeListener);
     }
-}
-
-RealTimeCommandTarget* CanvasManager::_commandTarget(WhiteboardCanvas* whiteboard)
-{
-    // The whiteboard takes other hubs' live commands once it implements their target.
-    auto* target = dynamic_cast<RealTimeCommandTarget*>(whiteboard);
-    if (whiteboard && !target)
-        LOG_INFO << "The whiteboard takes no live commands of other hubs yet";
-    return target;
 }
 
 // ---- properties -------------------------------------------------------------------------------
@@ -438,7 +428,7 @@ void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
     if (!m_realTimeListener && m_realTimeClient)
         m_realTimeListener = new SocketIORealTimeListener(m_realTimeClient, this);
     if (m_realTimeListener)
-        m_realTimeListener->setWhiteboardCanvas(_commandTarget(whiteboard));
+        m_realTimeListener->setWhiteboardCanvas(whiteboard);
     if (m_realTimeClient) {
         m_realTimeClient->setWorkspaceUuid(QString::fromUtf8(canvas->workspaceId()));
         m_realTimeClient->setBoardUuid(QString::fromUtf8(canvas->boardId()));

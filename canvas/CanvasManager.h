@@ -24,7 +24,6 @@ class MoxelAPIRealTimeListener;
 class NavigationPanel;
 class PictureDownloader;
 class PersistenceAPI;
-class RealTimeCommandTarget;
 class QTimer;
 class SharedModel;
 class VirtualKeyboardLauncher;
@@ -304,7 +303,6 @@ private:
     void _closeWhenWritesDone(const QByteArray& workspaceId);
     void _flushCloses();
     void _sendExternalId(ShapeModel* model);
-    static RealTimeCommandTarget* _commandTarget(WhiteboardCanvas* whiteboard);
 
     QPointer<WhiteboardCanvas> m_whiteboard;
     SharedModel* m_sharedModel = nullptr;
