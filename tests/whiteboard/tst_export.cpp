@@ -107,6 +107,38 @@ QPoint mapped(const QPointF& board, const QSize& size)
     return (centre + (board - boardArea.center()) * s).toPoint();
 }
 
+// Where a board rectangle lands in a picture of size when the board area is fitted and centred.
+QRectF mappedBox(const QRectF& board, const QSize& size)
+{
+    const double s = qMin(size.width() / boardArea.width(), size.height() / boardArea.height());
+    const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+    return QRectF(centre + (board.topLeft() - boardArea.center()) * s, board.size() * s);
+}
+
+// The rectangle around every pixel of colour; empty when there is none.
+QRectF colouredBox(const QImage& image, const QColor& colour)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (near(image.pixelColor(x, y), colour))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return QRectF(box);
+}
+
+bool sameBox(const QRectF& a, const QRectF& b, double tolerance)
+{
+    return qAbs(a.left() - b.left()) <= tolerance && qAbs(a.top() - b.top()) <= tolerance
+        && qAbs(a.right() - b.right()) <= tolerance && qAbs(a.bottom() - b.bottom()) <= tolerance;
+}
+
+QString boxText(const QRectF& box)
+{
+    return QStringLiteral("(%1, %2) %3 x %4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height());
+}
+
 // The line export_child printed, or a null string when it did not end well. limit is a number of
 // bytes or "none".
 QString exportInChild(const QString& limit, const QStringList& arguments)
@@ -398,6 +430,73 @@ private slots:
             QCOMPARE(QImage(path).size(), QSize(1600, 900));
         }
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList { QFileInfo(path).fileName() });
+    }
+
+    // A shape pinched on the canvas is exported in the box the canvas shows it in.
+    void pinchedShapesKeepTheirBox_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("png at the board's size") << false << QSize(0, 0);
+        QTest::newRow("thumbnail") << false << QSize(320, 240);
+        QTest::newRow("pdf page") << true << QSize();
+    }
+
+    void pinchedShapesKeepTheirBox()
+    {
+        QFETCH(bool, pdf);
+        QFETCH(QSize, size);
+        const double factor = 1.5;
+        const QRectF rectangleBefore(200, 200, 400, 200);
+        const QRectF pictureBefore(1000, 500, 300, 150);
+        // Scaled about the centre, as a pinch scales a shape on the canvas.
+        const auto pinched = [factor](const QRectF& box) {
+            QRectF scaled(QPointF(), box.size() * factor);
+            scaled.moveCenter(box.center());
+            return scaled;
+        };
+        // The outline, 4 wide and scaled with the shape, stands half outside the rectangle.
+        const QRectF rectangleShown = pinched(rectangleBefore).adjusted(-3, -3, 3, 3);
+        const QRectF pictureShown = pinched(pictureBefore);
+
+        std::unique_ptr<RectangleModel> rectangle(
+            MixedBoard::twoPoint<RectangleModel>(rectangleBefore.topLeft(), rectangleBefore.bottomRight(), Qt::red, 4, Qt::red));
+        auto picture = std::make_unique<ImageModel>(writePicture(m_dir->filePath("photo.png"), QSize(200, 100), Qt::magenta));
+        picture->setPosition(pictureBefore.topLeft());
+        picture->setSize(pictureBefore.size());
+        QVERIFY(picture->isLoaded());
+        // What the canvas stores when a pinch ends.
+        rectangle->setTransform(rectangle->position(), 0, factor, false);
+        picture->setTransform(picture->position(), 0, factor, false);
+        const BoardSnapshot board = BoardSnapshot::fromModels({ rectangle.get(), picture.get() }, boardArea);
+
+        QImage image;
+        if (pdf) {
+            PDFExporter exporter;
+            QSignalSpy completed(&exporter, &PDFExporter::completed);
+            exporter.runBoards(QUrl::fromLocalFile(m_dir->filePath("pinched.pdf")), { board });
+            QVERIFY(completed.wait(signalWait));
+            image = renderPage(m_dir->filePath("pinched.pdf"), 1);
+        } else {
+            ImageExporter exporter;
+            exporter.setBoard(board);
+            exporter.setTargetSize(size);
+            QSignalSpy completed(&exporter, &ImageExporter::completed);
+            exporter.run(false, QUrl::fromLocalFile(m_dir->filePath("pinched.png")));
+            QVERIFY(completed.wait(signalWait));
+            image = QImage(m_dir->filePath("pinched.png"));
+        }
+        QVERIFY(!image.isNull());
+        // Two board units and the blend of an edge pixel.
+        const double tolerance = 2 * qMin(image.width() / boardArea.width(), image.height() / boardArea.height()) + 1.5;
+        const QRectF rectangleBox = colouredBox(image, Qt::red);
+        const QRectF rectangleExpected = mappedBox(rectangleShown, image.size());
+        QVERIFY2(sameBox(rectangleBox, rectangleExpected, tolerance),
+                 qPrintable(boxText(rectangleBox) + " instead of " + boxText(rectangleExpected)));
+        const QRectF pictureBox = colouredBox(image, Qt::magenta);
+        const QRectF pictureExpected = mappedBox(pictureShown, image.size());
+        QVERIFY2(sameBox(pictureBox, pictureExpected, tolerance),
+                 qPrintable(boxText(pictureBox) + " instead of " + boxText(pictureExpected)));
     }
 
     // On a full disk an export fails with the reason and the file it would replace stays byte
