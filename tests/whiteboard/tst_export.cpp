@@ -1,4 +1,5 @@
 #include "tests/common/TestEnvironment.h"
+#include "tests/whiteboard/ExportBoard.h"
 #include "tests/whiteboard/MixedBoard.h"
 #include "whiteboard/export/BoardSnapshot.h"
 #include "whiteboard/export/ExportRun.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -22,15 +24,16 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
 
 constexpr int signalWait = 60000;
-// The board area of the test boards: 16:9.
-const QRectF boardArea(0, 0, 1600, 900);
-const QRectF redRect(100, 100, 600, 300);
-const QRectF blueEllipse(1000, 500, 500, 350);
+using ExportBoard::blueEllipse;
+using ExportBoard::redRect;
+const QRectF boardArea = ExportBoard::area;
 
 // Holds every thread of the global pool, so that an export queued meanwhile has not started. The
 // semaphores are shared with the held tasks, which may still be waking when the blocker is gone.
@@ -61,10 +64,7 @@ private:
 
 BoardSnapshot testBoard()
 {
-    std::unique_ptr<RectangleModel> rect(MixedBoard::twoPoint<RectangleModel>(redRect.topLeft(), redRect.bottomRight(), Qt::red, 4, Qt::red));
-    std::unique_ptr<EllipseModel> ellipse(
-        MixedBoard::twoPoint<EllipseModel>(blueEllipse.topLeft(), blueEllipse.bottomRight(), Qt::blue, 4, Qt::blue));
-    return BoardSnapshot::fromModels({ rect.get(), ellipse.get() }, boardArea);
+    return ExportBoard::board();
 }
 
 // The tool's output, or a null string when it did not run to a good end.
@@ -84,6 +84,16 @@ QString writePicture(const QString& path, const QSize& size, const QColor& color
     return image.save(path) ? path : QString();
 }
 
+// Pixels that do not compress, so that the file made of them is long.
+QString writeNoise(const QString& path, const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < size.height(); ++y)
+        random.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), size.width());
+    return image.save(path) ? path : QString();
+}
+
 bool near(const QColor& a, const QColor& b)
 {
     return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
@@ -95,6 +105,53 @@ QPoint mapped(const QPointF& board, const QSize& size)
     const double s = qMin(size.width() / boardArea.width(), size.height() / boardArea.height());
     const QPointF centre(size.width() / 2.0, size.height() / 2.0);
     return (centre + (board - boardArea.center()) * s).toPoint();
+}
+
+// Where a board rectangle lands in a picture of size when the board area is fitted and centred.
+QRectF mappedBox(const QRectF& board, const QSize& size)
+{
+    const double s = qMin(size.width() / boardArea.width(), size.height() / boardArea.height());
+    const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+    return QRectF(centre + (board.topLeft() - boardArea.center()) * s, board.size() * s);
+}
+
+// The rectangle around every pixel of colour; empty when there is none.
+QRectF colouredBox(const QImage& image, const QColor& colour)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (near(image.pixelColor(x, y), colour))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return QRectF(box);
+}
+
+bool sameBox(const QRectF& a, const QRectF& b, double tolerance)
+{
+    return qAbs(a.left() - b.left()) <= tolerance && qAbs(a.top() - b.top()) <= tolerance
+        && qAbs(a.right() - b.right()) <= tolerance && qAbs(a.bottom() - b.bottom()) <= tolerance;
+}
+
+QString boxText(const QRectF& box)
+{
+    return QStringLiteral("(%1, %2) %3 x %4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height());
+}
+
+// The line export_child printed, or a null string when it did not end well. limit is a number of
+// bytes or "none".
+QString exportInChild(const QString& limit, const QStringList& arguments)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/export_child"), QStringList { limit } + arguments);
+    if (!child.waitForFinished(signalWait) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(child.readAllStandardOutput()).trimmed();
 }
 
 } // namespace
@@ -373,6 +430,123 @@ private slots:
             QCOMPARE(QImage(path).size(), QSize(1600, 900));
         }
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList { QFileInfo(path).fileName() });
+    }
+
+    // A shape pinched on the canvas is exported in the box the canvas shows it in.
+    void pinchedShapesKeepTheirBox_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("png at the board's size") << false << QSize(0, 0);
+        QTest::newRow("thumbnail") << false << QSize(320, 240);
+        QTest::newRow("pdf page") << true << QSize();
+    }
+
+    void pinchedShapesKeepTheirBox()
+    {
+        QFETCH(bool, pdf);
+        QFETCH(QSize, size);
+        const double factor = 1.5;
+        const QRectF rectangleBefore(200, 200, 400, 200);
+        const QRectF pictureBefore(1000, 500, 300, 150);
+        // Scaled about the centre, as a pinch scales a shape on the canvas.
+        const auto pinched = [factor](const QRectF& box) {
+            QRectF scaled(QPointF(), box.size() * factor);
+            scaled.moveCenter(box.center());
+            return scaled;
+        };
+        // The outline, 4 wide and scaled with the shape, stands half outside the rectangle.
+        const QRectF rectangleShown = pinched(rectangleBefore).adjusted(-3, -3, 3, 3);
+        const QRectF pictureShown = pinched(pictureBefore);
+
+        std::unique_ptr<RectangleModel> rectangle(
+            MixedBoard::twoPoint<RectangleModel>(rectangleBefore.topLeft(), rectangleBefore.bottomRight(), Qt::red, 4, Qt::red));
+        auto picture = std::make_unique<ImageModel>(writePicture(m_dir->filePath("photo.png"), QSize(200, 100), Qt::magenta));
+        picture->setPosition(pictureBefore.topLeft());
+        picture->setSize(pictureBefore.size());
+        QVERIFY(picture->isLoaded());
+        // What the canvas stores when a pinch ends.
+        rectangle->setTransform(rectangle->position(), 0, factor, false);
+        picture->setTransform(picture->position(), 0, factor, false);
+        const BoardSnapshot board = BoardSnapshot::fromModels({ rectangle.get(), picture.get() }, boardArea);
+
+        QImage image;
+        if (pdf) {
+            PDFExporter exporter;
+            QSignalSpy completed(&exporter, &PDFExporter::completed);
+            exporter.runBoards(QUrl::fromLocalFile(m_dir->filePath("pinched.pdf")), { board });
+            QVERIFY(completed.wait(signalWait));
+            image = renderPage(m_dir->filePath("pinched.pdf"), 1);
+        } else {
+            ImageExporter exporter;
+            exporter.setBoard(board);
+            exporter.setTargetSize(size);
+            QSignalSpy completed(&exporter, &ImageExporter::completed);
+            exporter.run(false, QUrl::fromLocalFile(m_dir->filePath("pinched.png")));
+            QVERIFY(completed.wait(signalWait));
+            image = QImage(m_dir->filePath("pinched.png"));
+        }
+        QVERIFY(!image.isNull());
+        // Two board units and the blend of an edge pixel.
+        const double tolerance = 2 * qMin(image.width() / boardArea.width(), image.height() / boardArea.height()) + 1.5;
+        const QRectF rectangleBox = colouredBox(image, Qt::red);
+        const QRectF rectangleExpected = mappedBox(rectangleShown, image.size());
+        QVERIFY2(sameBox(rectangleBox, rectangleExpected, tolerance),
+                 qPrintable(boxText(rectangleBox) + " instead of " + boxText(rectangleExpected)));
+        const QRectF pictureBox = colouredBox(image, Qt::magenta);
+        const QRectF pictureExpected = mappedBox(pictureShown, image.size());
+        QVERIFY2(sameBox(pictureBox, pictureExpected, tolerance),
+                 qPrintable(boxText(pictureBox) + " instead of " + boxText(pictureExpected)));
+    }
+
+    // On a full disk an export fails with the reason and the file it would replace stays byte
+    // for byte, whether the disk fills in the middle of the file or at its last bytes, which
+    // reach the disk only as the file is completed. The child process's file-size limit makes
+    // its writes fail as a full disk does.
+    void fullDiskKeepsExistingFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<double>("room");
+        const QStringList thumbnail { "320", "240" };
+        const QStringList boardPicture { "1920", "1080" };
+        // room: the part of the whole file that fits; 1 is all but its last byte.
+        QTest::newRow("pdf of a board, last byte") << "pdf" << QStringList() << 1.0;
+        QTest::newRow("pdf of a board, half") << "pdf" << QStringList() << 0.5;
+        QTest::newRow("pdf of thumbnails, half") << "pdf" << QStringList { "thumbnails" } << 0.5;
+        QTest::newRow("thumbnail, last byte") << "png" << thumbnail << 1.0;
+        QTest::newRow("thumbnail, no room") << "png" << thumbnail << 0.0;
+        QTest::newRow("board picture, a quarter") << "png" << boardPicture << 0.25;
+    }
+
+    void fullDiskKeepsExistingFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, options);
+        QFETCH(double, room);
+        if (options == QStringList { "thumbnails" }) {
+            QVERIFY(QDir(m_dir->path()).mkpath("pictures"));
+            options = QStringList { writeNoise(m_dir->filePath("pictures/1.png"), QSize(320, 180)),
+                                    writeNoise(m_dir->filePath("pictures/2.png"), QSize(320, 180)) };
+        }
+        QVERIFY(QDir(m_dir->path()).mkpath("written"));
+        QVERIFY(QDir(m_dir->path()).mkpath("mine"));
+
+        // The whole file, written where there is room.
+        const QString whole = m_dir->filePath("written/board." + kind);
+        QCOMPARE(exportInChild("none", QStringList { kind, whole } + options), "completed " + whole);
+        const qint64 size = QFileInfo(whole).size();
+        QVERIFY(size > 1);
+        const qint64 limit = room >= 1 ? size - 1 : qint64(size * room);
+
+        const QString path = m_dir->filePath("mine/board." + kind);
+        const QByteArray original("the user's own file\n");
+        writeFile(path, original);
+        const QString answer = exportInChild(QString::number(limit), QStringList { kind, path } + options);
+        QVERIFY2(answer.startsWith("failed "), qPrintable(answer));
+        QVERIFY2(answer.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(answer));
+        QCOMPARE(readWholeFile(path), original);
+        QCOMPARE(QDir(m_dir->filePath("mine")).entryList(QDir::Files | QDir::Hidden), QStringList { "board." + kind });
     }
 
     // A grab of the X root window into a private file named after a braced uuid.

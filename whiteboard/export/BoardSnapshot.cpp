@@ -36,8 +36,7 @@ bool placeable(const BoardSnapshot::Shape& shape)
 {
     return ShapeJson::isCoordinate(shape.position) && std::isfinite(shape.size.width()) && std::isfinite(shape.size.height())
         && shape.size.width() >= 0 && shape.size.height() >= 0 && shape.size.width() <= ShapeJson::maxExtent
-        && shape.size.height() <= ShapeJson::maxExtent && std::isfinite(shape.rotation) && std::isfinite(shape.scale)
-        && shape.scale > 0;
+        && shape.size.height() <= ShapeJson::maxExtent && std::isfinite(shape.rotation);
 }
 
 QPen outlinePen(const BoardSnapshot::Shape& shape)
@@ -157,8 +156,9 @@ BoardSnapshot BoardSnapshot::fromModels(const QList<const ShapeModel*>& models, 
         shape.type = model->type();
         shape.position = model->position();
         shape.size = model->size();
+        // A model's size, end points and line width hold its scale already: a pinch stores them
+        // scaled and the canvas draws them with no further factor.
         shape.rotation = model->rotation();
-        shape.scale = model->scale();
         shape.depth = model->creationDate();
         shape.lineColor = model->lineColor();
         shape.brushColor = model->brushColor();
@@ -209,11 +209,10 @@ void BoardSnapshot::paint(QPainter& painter, const QRectF& target) const
     painter.translate(-m_area.center());
     for (const Shape& shape : m_shapes) {
         painter.save();
-        // Rotation and scale turn about the shape's centre, as on the canvas.
+        // Rotation turns about the shape's centre, as on the canvas.
         const QPointF half(shape.size.width() / 2, shape.size.height() / 2);
         painter.translate(shape.position + half);
         painter.rotate(shape.rotation);
-        painter.scale(shape.scale, shape.scale);
         painter.translate(-half);
         switch (shape.type) {
         case MoxelTypes::Pen:

@@ -24,10 +24,10 @@ public:
     struct Shape
     {
         int type = 0;
+        // The box the canvas shows the shape in, before its rotation.
         QPointF position;
         QSizeF size;
         double rotation = 0;
-        double scale = 1;
         double depth = 0;
         QColor lineColor;
         QColor brushColor;

@@ -53,8 +53,10 @@ private:
 QString exportTargetPath(const QUrl& url, const QString& lowerSuffix);
 
 // Writes the file at path through write, which gives an error text or an empty one. The file is
-// replaced only when write succeeded and the run, still Running, becomes Finished; anything else
-// leaves the old file as it was. Gives the error, if any.
+// replaced only when write succeeded, every byte written to the file reached the disk (each
+// write, the last flush and a sync are checked) and the run, still Running, becomes Finished;
+// anything else leaves the old file as it was. Gives the error, if any: a failed write's is the
+// system's reason, such as a full disk.
 QString saveExportFile(ExportRun& run, const QString& path, const std::function<QString(QSaveFile& file)>& write);
 
 // Fails the run when it is still Running after timeoutMs; the timer goes with the exporter's

@@ -120,15 +120,10 @@ void PDFExporter::_start(const QUrl& url, const QStringList& source, const QVect
 
     QThreadPool::globalInstance()->start([this, run, path, source, boards] {
         // Only a complete run replaces the file; anything else leaves the old one.
+        // The PDF writer ignores failed writes; the file checks them.
         QString error = saveExportFile(*run, path, [&](QSaveFile& file) {
-            QString pagesError;
-            {
-                QPdfWriter writer(&file);
-                pagesError = writePages(writer, *run, source, boards);
-            }
-            if (pagesError.isEmpty() && file.error() != QFileDevice::NoError)
-                pagesError = file.errorString();
-            return pagesError;
+            QPdfWriter writer(&file);
+            return writePages(writer, *run, source, boards);
         });
         if (!error.isEmpty())
             run->leaveRunning(ExportRun::Failed);
