@@ -124,6 +124,12 @@ private slots:
         QCOMPARE(m_configuration->proxyIp(), QStringLiteral("proxy.example.com"));
     }
 
+    // The PAC evaluation time-out that the README promises.
+    void pacEvaluationTimeout()
+    {
+        QCOMPARE(ProxyUtils(*m_configuration).pacEvaluationTimeout(), 3000);
+    }
+
     // A request through each kind of proxy reaches the check host, and the proxy says it forwarded it.
     void throughProxy_data()
     {
