@@ -28,29 +28,54 @@ struct PendingAnswer
     QString answer;
 };
 
-// A query also waits for the host look-ups of the script's functions, which the evaluation
-// time-out cannot interrupt; past this margin it goes direct.
+// An evaluation that outlasts its time-out answers "DIRECT", but the watchdog cannot interrupt
+// the host look-ups of the script's functions nor the engine's own long work: a query waits this
+// much longer for the script's thread, then goes direct by itself. The script's first run is
+// given the same margin before it counts as invalid.
 constexpr int queryMarginMs = 1000;
+
+// How long the destructor waits for the script's thread once the evaluation has been aborted.
+// The engine cannot abort its own long work (a huge join or JSON.parse); such a thread is left
+// to end by itself.
+constexpr int stopWaitMs = 1000;
 
 } // namespace
 
 PACNetworkProxyFactory::PACNetworkProxyFactory(const QString& connectionCheckUrl, QObject* parent)
     : QObject(parent)
     , m_manager(NetworkAccessManager::acquire(this))
+    , m_thread(new QThread())
     , m_parser(new ProxyAutoConfigParser())
     , m_connectionCheckUrl(connectionCheckUrl)
     , m_evaluationTimeoutMs(ProxyAutoConfigParser::defaultEvaluationTimeoutMs)
+    , m_evaluationDeadline(new QTimer(this))
 {
-    m_thread.setObjectName(QStringLiteral("PAC script"));
-    m_parser->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_parser, &QObject::deleteLater);
-    m_thread.start();
+    m_evaluationDeadline->setSingleShot(true);
+    connect(m_evaluationDeadline, &QTimer::timeout, this, [this]() {
+        LOG_WARN << "The PAC script did not finish within" << m_evaluationTimeoutMs << "ms and cannot be aborted";
+        _finish(false);
+    });
+    m_thread->setObjectName(QStringLiteral("PAC script"));
+    m_parser->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_parser, &QObject::deleteLater);
+    connect(m_parser, &ProxyAutoConfigParser::configEvaluated, this, &PACNetworkProxyFactory::_evaluated);
+    m_thread->start();
 }
 
 PACNetworkProxyFactory::~PACNetworkProxyFactory()
 {
-    m_thread.quit();
-    m_thread.wait();
+    m_parser->stop();
+    m_thread->quit();
+    if (m_thread->wait(stopWaitMs)) {
+        delete m_thread;
+    } else {
+        LOG_WARN << "The PAC script's thread is held by the script engine; it is left to end by itself";
+        QThread* thread = m_thread;
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        // It may have ended before the connection was made.
+        if (thread->isFinished())
+            delete thread;
+    }
     NetworkAccessManager::release(this);
 }
 
@@ -79,10 +104,15 @@ void PACNetworkProxyFactory::setPacFileUrl(const QString& location)
         QFile file(url.toLocalFile());
         QByteArray script;
         if (file.open(QIODevice::ReadOnly))
-            script = file.readAll();
+            script = file.read(maxScriptBytes + 1);
         else
             LOG_WARN << "Cannot read the PAC file" << url.toLocalFile() << ":" << file.errorString();
-        // After the caller has started to wait.
+        // Outcomes come after the caller has started to wait.
+        if (script.size() > maxScriptBytes) {
+            LOG_WARN << "The PAC file" << url.toLocalFile() << "is larger than" << maxScriptBytes << "bytes; refused";
+            QTimer::singleShot(0, this, [this]() { _finish(false); });
+            return;
+        }
         QTimer::singleShot(0, this, [this, script]() { _evaluate(QString::fromUtf8(script)); });
         return;
     }
@@ -96,7 +126,34 @@ void PACNetworkProxyFactory::setPacFileUrl(const QString& location)
         QTimer::singleShot(0, this, [this]() { _finish(false); });
         return;
     }
+    _watchSize(reply);
     connect(reply, &QNetworkReply::finished, this, &PACNetworkProxyFactory::_fileDownloaded);
+}
+
+void PACNetworkProxyFactory::_watchSize(QNetworkReply* reply)
+{
+    m_body.clear();
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply]() {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxScriptBytes)
+            _refuseTooLarge(reply);
+    });
+    // Read as it comes, so that a body without a declared length stops at the cap too.
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply]() {
+        m_body += reply->read(maxScriptBytes + 1 - m_body.size());
+        if (m_body.size() > maxScriptBytes)
+            _refuseTooLarge(reply);
+    });
+}
+
+void PACNetworkProxyFactory::_refuseTooLarge(QNetworkReply* reply)
+{
+    disconnect(reply, nullptr, this, nullptr);
+    m_body.clear();
+    LOG_WARN << "The PAC file at" << loggedUrl(reply->url()) << "is larger than" << maxScriptBytes << "bytes; refused";
+    // The wrapper deletes the reply once it has finished.
+    reply->abort();
+    _finish(false);
 }
 
 void PACNetworkProxyFactory::_fileDownloaded()
@@ -104,6 +161,9 @@ void PACNetworkProxyFactory::_fileDownloaded()
     auto* reply = qobject_cast<QNetworkReply*>(sender());
     if (!reply)
         return;
+    m_body += reply->read(maxScriptBytes + 1 - m_body.size());
+    QByteArray script;
+    script.swap(m_body);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0) {
         // No answer at all: the server, or the way to it, is down for now.
@@ -118,18 +178,28 @@ void PACNetworkProxyFactory::_fileDownloaded()
         _finish(false);
         return;
     }
-    _evaluate(QString::fromUtf8(reply->readAll()));
+    if (script.size() > maxScriptBytes) {
+        _refuseTooLarge(reply);
+        return;
+    }
+    _evaluate(QString::fromUtf8(script));
 }
 
 void PACNetworkProxyFactory::_evaluate(const QString& script)
 {
-    // The factory outlives the script thread (its destructor waits for it), so the answer is
-    // posted while it exists; posted events die with it.
-    PACNetworkProxyFactory* factory = this;
-    QMetaObject::invokeMethod(m_parser, [parser = m_parser, script, factory]() {
-        const bool valid = parser->setConfig(script);
-        QMetaObject::invokeMethod(factory, [factory, valid]() { factory->_finish(valid); }, Qt::QueuedConnection);
-    });
+    // The outcome comes back as configEvaluated, a connection that ends with the factory; an
+    // engine that cannot be aborted is not waited for past the deadline.
+    m_evaluationDeadline->start(m_evaluationTimeoutMs + queryMarginMs);
+    QMetaObject::invokeMethod(m_parser, [parser = m_parser, script]() { parser->load(script); });
+}
+
+void PACNetworkProxyFactory::_evaluated(bool valid)
+{
+    // After the deadline the outcome is given already.
+    if (!m_evaluationDeadline->isActive())
+        return;
+    m_evaluationDeadline->stop();
+    _finish(valid);
 }
 
 void PACNetworkProxyFactory::_finish(bool valid)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QNetworkProxyFactory>
 #include <QObject>
 #include <QString>
@@ -9,21 +10,26 @@
 class NetworkAccessManager;
 class ProxyAutoConfigParser;
 class QNetworkReply;
+class QTimer;
 
 // The process-wide proxy decided per connection by a proxy auto-configuration script. The
 // script is loaded once, from a local file (a path, or a file: URL) or over HTTP, and runs on a
 // thread of its own under a time-out, so that a script that never answers cannot hold the
-// connections of the process: a query that gets no answer in time goes direct.
+// connections of the process: a query that gets no answer in time goes direct, a first run that
+// does not end in time makes the script invalid, and the factory's destructor returns whatever
+// the script does.
 //
-// Only a local file or an HTTP answer 200 is evaluated. A server that cannot be reached (no
-// answer, refused, time-out) is told apart from a script that is there and wrong: the first may
-// pass, the second is a configuration fault (see isUnreachable).
+// Only a local file or an HTTP answer 200 of at most maxScriptBytes is evaluated. A server that
+// cannot be reached (no answer, refused, time-out) is told apart from a script that is there and
+// wrong: the first may pass, the second is a configuration fault (see isUnreachable).
 class PACNetworkProxyFactory : public QObject, public QNetworkProxyFactory
 {
     Q_OBJECT
 
 public:
     static constexpr int fetchTimeoutMs = 15000;
+    // Larger scripts are refused; their fetch stops here.
+    static constexpr qint64 maxScriptBytes = 1024 * 1024;
 
     explicit PACNetworkProxyFactory(const QString& connectionCheckUrl, QObject* parent = nullptr);
     ~PACNetworkProxyFactory() override;
@@ -52,15 +58,23 @@ private slots:
     void _fileDownloaded();
 
 private:
+    // Refuses a script over maxScriptBytes while it is still being fetched.
+    void _watchSize(QNetworkReply* reply);
+    void _refuseTooLarge(QNetworkReply* reply);
     void _evaluate(const QString& script);
+    void _evaluated(bool valid);
     void _finish(bool valid);
     QString _findProxyForUrl(const QString& url, const QString& host);
 
     NetworkAccessManager* m_manager = nullptr;
-    QThread m_thread;
+    // On the heap: a thread held by the engine's own long work is left to end by itself.
+    QThread* m_thread = nullptr;
     ProxyAutoConfigParser* m_parser = nullptr;
     QString m_connectionCheckUrl;
     int m_evaluationTimeoutMs;
+    QTimer* m_evaluationDeadline = nullptr;
+    // The fetched script so far.
+    QByteArray m_body;
     bool m_invalid = true;
     bool m_unreachable = false;
 };

@@ -2,6 +2,7 @@
 
 #include "app/Logging.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkInterface>
@@ -116,9 +117,14 @@ void ProxyAutoConfigParser::registerPacFunctions()
 }
 
 // A script that never ends would hold every connection of the process: the engine lets the
-// thread's events run while it evaluates, and the watchdog among them aborts it.
-QScriptValue ProxyAutoConfigParser::_guarded(const std::function<QScriptValue()>& step)
+// thread's events run while it evaluates, and the watchdog among them aborts it. Other events
+// that arrive meanwhile (a query, a new script) must not start an evaluation inside this one
+// (their callers check): the inner one would take the watchdog's abort and turn the event
+// processing off for the outer one, which would then never end.
+ProxyAutoConfigParser::Outcome ProxyAutoConfigParser::_guarded(const std::function<void()>& step)
 {
+    if (m_stopped)
+        return Outcome::Refused;
     m_timedOut = false;
     QTimer watchdog;
     watchdog.setSingleShot(true);
@@ -129,21 +135,50 @@ QScriptValue ProxyAutoConfigParser::_guarded(const std::function<QScriptValue()>
         }
     });
     m_engine->setProcessEventsInterval(20);
+    QElapsedTimer clock;
+    clock.start();
     watchdog.start(m_evaluationTimeoutMs);
-    const QScriptValue result = step();
+    step();
     watchdog.stop();
     m_engine->setProcessEventsInterval(-1);
-    return result;
+    if (m_stopped)
+        return Outcome::Refused;
+    // The engine's own long work lets no event through: the watchdog may not have fired in time.
+    return m_timedOut || clock.elapsed() > m_evaluationTimeoutMs ? Outcome::TimedOut : Outcome::Finished;
+}
+
+void ProxyAutoConfigParser::stop()
+{
+    m_stopped = true;
+    // Delivered among the events that the engine lets through while it evaluates.
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
+            if (m_engine->isEvaluating())
+                m_engine->abortEvaluation();
+        },
+        Qt::QueuedConnection);
 }
 
 bool ProxyAutoConfigParser::setConfig(const QString& script)
 {
     if (script.isEmpty()) {
         LOG_WARN << "Invalid PAC file!";
+        m_valid = false;
         return false;
     }
-    const QScriptValue result = _guarded([&]() { return m_engine->evaluate(script, QStringLiteral("proxy.pac"), 1); });
-    if (m_timedOut) {
+    if (m_engine->isEvaluating()) {
+        LOG_WARN << "A PAC script arrives while another one is evaluated; refused";
+        return false;
+    }
+    QScriptValue result;
+    const Outcome outcome = _guarded([&]() { result = m_engine->evaluate(script, QStringLiteral("proxy.pac"), 1); });
+    if (outcome == Outcome::Refused) {
+        LOG_WARN << "The PAC script is given up: its thread is ending";
+        return false;
+    }
+    m_valid = false;
+    if (outcome == Outcome::TimedOut) {
         LOG_WARN << "The PAC script did not finish within" << m_evaluationTimeoutMs << "ms";
         m_engine->clearExceptions();
         return false;
@@ -153,22 +188,34 @@ bool ProxyAutoConfigParser::setConfig(const QString& script)
         LOG_WARN << "The PAC script fails:" << m_engine->uncaughtException().toString();
         m_engine->clearExceptions();
     }
-    return !failed;
+    m_valid = !failed;
+    return m_valid;
+}
+
+void ProxyAutoConfigParser::load(const QString& script)
+{
+    emit configEvaluated(setConfig(script));
 }
 
 QString ProxyAutoConfigParser::findProxyForUrl(const QString& url, const QString& host)
 {
-    if (!m_engine->globalObject().property(QStringLiteral("FindProxyForURL")).isFunction())
+    if (m_engine->isEvaluating()) {
+        LOG_WARN << "A proxy query for" << host << "arrives while the PAC script is evaluated; going direct";
+        return QStringLiteral("DIRECT");
+    }
+    if (!m_valid || !m_engine->globalObject().property(QStringLiteral("FindProxyForURL")).isFunction())
         return QStringLiteral("DIRECT");
     // Called through an evaluation, which the watchdog can abort (a plain call cannot be), with
     // the two texts in a scope of their own.
     QScriptContext* scope = m_engine->pushContext();
     scope->activationObject().setProperty(QStringLiteral("url"), QScriptValue(url));
     scope->activationObject().setProperty(QStringLiteral("host"), QScriptValue(host));
-    const QScriptValue answer = _guarded([&]() { return m_engine->evaluate(QStringLiteral("FindProxyForURL(url, host)")); });
+    QScriptValue answer;
+    const Outcome outcome = _guarded([&]() { answer = m_engine->evaluate(QStringLiteral("FindProxyForURL(url, host)")); });
     m_engine->popContext();
-    if (m_timedOut) {
-        LOG_WARN << "FindProxyForURL did not answer within" << m_evaluationTimeoutMs << "ms; going direct";
+    if (outcome != Outcome::Finished) {
+        if (outcome == Outcome::TimedOut)
+            LOG_WARN << "FindProxyForURL did not answer within" << m_evaluationTimeoutMs << "ms; going direct";
         m_engine->clearExceptions();
         return QStringLiteral("DIRECT");
     }

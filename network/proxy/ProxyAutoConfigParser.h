@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class QScriptContext;
@@ -14,9 +15,11 @@ class QScriptValue;
 // predefined functions that PAC scripts call (host and address tests, date and time ranges),
 // implemented here. The engine belongs to the thread this object lives on and is used only there.
 //
-// An evaluation that runs longer than the time-out is aborted: the script then counts as
-// invalid, a query as answered "DIRECT". A query whose script throws answers "DIRECT" as well,
-// with a log line.
+// Every evaluation, the script's own first run included, that runs longer than the time-out
+// fails, aborted where the engine lets it: the script then counts as invalid, a query as
+// answered "DIRECT". A script that failed to evaluate answers nothing but "DIRECT", and so does
+// a query whose script throws (with a log line). One evaluation runs at a time: what arrives
+// while one runs (the engine lets the thread's events through for its time-out) is refused.
 class ProxyAutoConfigParser : public QObject
 {
     Q_OBJECT
@@ -36,15 +39,26 @@ public:
     // Evaluates the script; false for an empty text, an error, an uncaught exception or a
     // time-out.
     bool setConfig(const QString& script);
-    // What FindProxyForURL answers; "DIRECT" when the script has no such function, throws or
-    // runs out of time.
+    // setConfig, with the outcome told by configEvaluated.
+    void load(const QString& script);
+    // What FindProxyForURL answers; "DIRECT" when the script has no such function, did not
+    // evaluate, throws or runs out of time.
     Q_INVOKABLE QString findProxyForUrl(const QString& url, const QString& host);
 
+    // From any thread: aborts the running evaluation and refuses every later one, so that the
+    // thread can end.
+    void stop();
+
+signals:
+    void configEvaluated(bool valid);
+
 private:
+    enum class Outcome { Finished, TimedOut, Refused };
+
     void registerPacFunctions();
     QDateTime _now() const;
     // Runs a step of the script under the evaluation time-out.
-    QScriptValue _guarded(const std::function<QScriptValue()>& step);
+    Outcome _guarded(const std::function<void()>& step);
 
     static QScriptValue _debug(QScriptContext* context, QScriptEngine* engine);
     static QScriptValue _myIpAddress(QScriptContext* context, QScriptEngine* engine);
@@ -64,4 +78,6 @@ private:
     Clock m_clock;
     int m_evaluationTimeoutMs = defaultEvaluationTimeoutMs;
     bool m_timedOut = false;
+    bool m_valid = false;
+    std::atomic<bool> m_stopped { false };
 };

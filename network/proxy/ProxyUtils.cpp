@@ -5,6 +5,7 @@
 #include "network/NetworkAccessManager.h"
 #include "network/UrlText.h"
 #include "network/proxy/PACNetworkProxyFactory.h"
+#include "network/proxy/ProxyAutoConfigParser.h"
 #include "network/proxy/ProxyHelper.h"
 
 #include <QEventLoop>
@@ -49,7 +50,7 @@ bool sameEndpoint(const QNetworkProxy& a, const QNetworkProxy& b)
 ProxyUtils::ProxyUtils(const AppConfiguration& configuration, QObject* parent)
     : QObject(parent)
     , m_configuration(configuration)
-    , m_pacEvaluationTimeoutMs(5000)
+    , m_pacEvaluationTimeoutMs(ProxyAutoConfigParser::defaultEvaluationTimeoutMs)
 {
 }
 

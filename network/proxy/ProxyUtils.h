@@ -51,7 +51,8 @@ public:
     static QString invalidPacFileText();
     static QString unreachablePacFileText();
 
-    // Tests shorten the PAC script's evaluation time-out.
+    // The PAC script's evaluation time-out; tests shorten it.
+    int pacEvaluationTimeout() const { return m_pacEvaluationTimeoutMs; }
     void setPacEvaluationTimeout(int milliseconds) { m_pacEvaluationTimeoutMs = milliseconds; }
 
 signals:

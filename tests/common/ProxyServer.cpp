@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -45,15 +46,22 @@ bool ProxyServer::available(Kind kind, QString* why)
         *why = program(kind) + QStringLiteral(" is not installed (scripts/setup installs it)");
         return false;
     }
+    // The proxies' look-ups go to a hosts file of the test's own.
+    QTemporaryDir folder;
+    QFile hosts(folder.filePath(QStringLiteral("hosts")));
+    if (!folder.isValid() || !hosts.open(QIODevice::WriteOnly)) {
+        *why = QStringLiteral("no temporary folder");
+        return false;
+    }
+    hosts.write("127.0.0.1 probe.tessary.test\n");
+    hosts.close();
     QProcess probe;
-    probe.start(QStringLiteral("unshare"), { QStringLiteral("--mount"), QStringLiteral("--map-root-user"), QStringLiteral("true") });
-    if (!probe.waitForFinished(10000) || probe.exitCode() != 0) {
-        QProcess asRoot;
-        asRoot.start(QStringLiteral("unshare"), { QStringLiteral("--mount"), QStringLiteral("true") });
-        if (!asRoot.waitForFinished(10000) || asRoot.exitCode() != 0) {
-            *why = QStringLiteral("this machine gives no mount namespace to the proxies");
-            return false;
-        }
+    probe.start(QStringLiteral("sh"), { peerFolder() + QStringLiteral("/run-proxy.sh"), QStringLiteral("--resolve"), hosts.fileName(),
+                                        QStringLiteral("probe.tessary.test") });
+    if (!probe.waitForFinished(10000) || probe.exitCode() != 0 || !probe.readAllStandardOutput().startsWith("127.0.0.1")) {
+        *why = QStringLiteral("the proxies cannot be given the test's host names: libnss-wrapper is missing "
+                              "(scripts/setup installs it)");
+        return false;
     }
     return true;
 }

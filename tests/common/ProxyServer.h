@@ -10,8 +10,10 @@
 // A real proxy on a free loopback port for the tests (tests/peers/proxies): Debian's tinyproxy
 // as the HTTP proxy, optionally asking for Basic credentials, or Dante's danted as the SOCKS5
 // proxy. Both resolve the names given with addHost to 127.0.0.1 (the hub sends names, never
-// loopback addresses, through a proxy) and write what they forward to a log the test reads.
-// The proxy ends with this object, or by itself when the test process is gone.
+// loopback addresses, through a proxy) and write what they forward to a log the test reads; the
+// hosts file, configuration and log live in a temporary folder of this object, and no namespace
+// or privilege is needed. The proxy ends with this object, or by itself when the test process
+// is gone.
 class ProxyServer
 {
 public:
@@ -36,7 +38,7 @@ public:
     // Runs the event loop until the log holds the text.
     bool waitForLog(const QByteArray& text, int timeoutMs = 10000) const;
 
-    // Whether this machine has the programs and lets them run in a namespace of their own.
+    // Whether this machine has the program and can point its host look-ups at a test's file.
     static bool available(Kind kind, QString* why);
 
 private:

@@ -2,17 +2,23 @@
 #include "network/proxy/ProxyAutoConfigParser.h"
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/OutputCapture.h"
+#include "tests/common/PeerProcess.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QNetworkProxy>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 Q_DECLARE_METATYPE(QList<QNetworkProxy>)
 
@@ -44,6 +50,61 @@ QString describe(const QList<QNetworkProxy>& proxies)
         parts.append(QStringLiteral("%1 %2:%3").arg(int(p.type())).arg(p.hostName()).arg(p.port()));
     return parts.join(QStringLiteral("; "));
 }
+
+const QString checkUrl = QStringLiteral("http://netcheck.tessary.test/favicon.ico");
+const QByteArray scriptHead = "function FindProxyForURL(url, host) { return 'PROXY p.example.com:3128'; }\n//";
+constexpr int scriptCap = 1024 * 1024;
+
+QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& content)
+{
+    QFile file(folder.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return file.fileName();
+}
+
+// The threads of this process, as the kernel counts them.
+int threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+// Plain HTTP on loopback that answers every request with a PAC script of no declared length
+// that never ends: the script, then a comment that grows until the client goes away or the
+// limit is reached.
+class EndlessPacServer : public QTcpServer
+{
+public:
+    static constexpr qint64 limit = 64 * 1024 * 1024;
+
+    EndlessPacServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this]() {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket]() { _more(socket); });
+                socket->write("HTTP/1.0 200 OK\r\nContent-Type: application/x-ns-proxy-autoconfig\r\n\r\n" + scriptHead);
+            }
+        });
+    }
+
+    qint64 sent() const { return m_sent; }
+
+private:
+    void _more(QTcpSocket* socket)
+    {
+        if (socket->bytesToWrite() > 0 || socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        if (m_sent >= limit) {
+            socket->disconnectFromHost();
+            return;
+        }
+        static const QByteArray block(64 * 1024, 'x');
+        m_sent += socket->write(block);
+    }
+
+    qint64 m_sent = 0;
+};
 
 } // namespace
 
@@ -357,6 +418,111 @@ private slots:
         QVERIFY(clock.elapsed() < 3000);
         // The thread is free again for the next query.
         QCOMPARE(describe(factory.queryProxy(QNetworkProxyQuery(QUrl("http://b.example.com/")))), describe({ proxy(QNetworkProxy::NoProxy) }));
+    }
+
+    // A script whose first run does not end is given up: queries made meanwhile go direct, the
+    // load ends as invalid within the time-out, and the factory is destroyed in bounded time,
+    // also while the engine is held by its own long work, which it cannot abort. Each event
+    // dispatcher of the script's thread (GLib's, or Qt's own with QT_NO_GLIB) hands queries to
+    // the running evaluation differently.
+    void stuckScript_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<bool>("qtDispatcher");
+        QTest::newRow("endless loop") << QByteArray("while (true) {}") << false;
+        QTest::newRow("endless loop, Qt's dispatcher") << QByteArray("while (true) {}") << true;
+        QTest::newRow("engine's own long work") << QByteArray("var s = new Array(8000000).join('ab');") << false;
+    }
+
+    void stuckScript()
+    {
+        QFETCH(QByteArray, tail);
+        QFETCH(bool, qtDispatcher);
+        // Read when the script's thread starts.
+        if (qtDispatcher)
+            qputenv("QT_NO_GLIB", "1");
+        const auto restore = qScopeGuard([]() { qunsetenv("QT_NO_GLIB"); });
+        QTemporaryDir folder;
+        const QString path = writeFile(folder, QStringLiteral("stuck.pac"), scriptHead + "\n" + tail);
+        QVERIFY(!path.isEmpty());
+        auto factory = std::make_unique<PACNetworkProxyFactory>(checkUrl);
+        factory->setEvaluationTimeout(100);
+        QSignalSpy ready(factory.get(), &PACNetworkProxyFactory::ready);
+        QElapsedTimer clock;
+        clock.start();
+        factory->setPacFileUrl(path);
+        // The evaluation is on its way to the script's thread; queries follow it there until it
+        // has been given up.
+        QCoreApplication::sendPostedEvents(factory.get(), QEvent::MetaCall);
+        int queries = 0;
+        while (ready.isEmpty() && clock.elapsed() < 5000) {
+            QCOMPARE(describe(factory->queryProxy(QNetworkProxyQuery(QUrl("http://a.example.com/")))),
+                     describe({ proxy(QNetworkProxy::NoProxy) }));
+            ++queries;
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(queries > 0);
+        QCOMPARE(ready.count(), 1);
+        QVERIFY(factory->isInvalid());
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        const int threadsWithScript = threadCount();
+        clock.restart();
+        factory.reset();
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        // Nor does the script's thread run on for ever.
+        QVERIFY(PeerProcess::waitUntil([threadsWithScript]() { return threadCount() < threadsWithScript; }, 60000));
+    }
+
+    // A script over 1 MB is refused, from a file or over HTTP, where the fetch stops at the cap.
+    void scriptSizeCap_data()
+    {
+        QTest::addColumn<QString>("source"); // "file", "web" (the stand-in, length declared) or "endless"
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("file at the cap") << "file" << scriptCap << false;
+        QTest::newRow("file one byte over") << "file" << scriptCap + 1 << true;
+        QTest::newRow("HTTP at the cap") << "web" << scriptCap << false;
+        QTest::newRow("HTTP one byte over") << "web" << scriptCap + 1 << true;
+        QTest::newRow("HTTP without length or end") << "endless" << 0 << true;
+    }
+
+    void scriptSizeCap()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, size);
+        QFETCH(bool, refused);
+        QByteArray script = scriptHead;
+        script.append(QByteArray(qMax(0, size - script.size()), 'x'));
+        QTemporaryDir folder;
+        EndlessPacServer endless;
+        QString location;
+        if (source == QLatin1String("file")) {
+            location = writeFile(folder, QStringLiteral("big.pac"), script);
+        } else if (source == QLatin1String("web")) {
+            m_standIn.clearScript();
+            m_standIn.script(CloudStandIn::webRule(QJsonObject {
+                { "method", "GET" }, { "path", "/big.pac" }, { "status", 200 }, { "body", QString::fromLatin1(script) } }));
+            location = QStringLiteral("http://127.0.0.1:%1/big.pac").arg(m_standIn.webPort());
+        } else {
+            QVERIFY(endless.listen(QHostAddress::LocalHost));
+            location = QStringLiteral("http://127.0.0.1:%1/endless.pac").arg(endless.serverPort());
+        }
+        QVERIFY(!location.isEmpty());
+        MessageCapture capture;
+        PACNetworkProxyFactory factory(checkUrl);
+        QSignalSpy ready(&factory, &PACNetworkProxyFactory::ready);
+        factory.setPacFileUrl(location);
+        QVERIFY(ready.wait(20000));
+        QCOMPARE(factory.isInvalid(), refused);
+        QVERIFY(!factory.isUnreachable());
+        if (!refused) {
+            QCOMPARE(describe(factory.queryProxy(QNetworkProxyQuery(QUrl("http://a.example.com/")))),
+                     describe({ proxy(QNetworkProxy::HttpProxy, "p.example.com", 3128) }));
+            return;
+        }
+        QVERIFY2(capture.contains(QStringLiteral("is larger than 1048576 bytes")), qPrintable(capture.messages().join('\n')));
+        if (source == QLatin1String("endless"))
+            QVERIFY2(endless.sent() < EndlessPacServer::limit, qPrintable(QString::number(endless.sent())));
     }
 
 private:

@@ -41,6 +41,16 @@ class TestProxy : public QObject
 private slots:
     void initTestCase()
     {
+        // The proxies need no namespace of their own: here an unshare that always fails comes
+        // first in PATH, as on a machine (a container, a chroot) that gives none.
+        QVERIFY(m_noNamespace.isValid());
+        QFile unshare(m_noNamespace.filePath(QStringLiteral("unshare")));
+        QVERIFY(unshare.open(QIODevice::WriteOnly));
+        unshare.write("#!/bin/sh\necho \"unshare: unshare failed: Operation not permitted\" >&2\nexit 1\n");
+        unshare.close();
+        QVERIFY(unshare.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        qputenv("PATH", QFile::encodeName(m_noNamespace.path()) + ':' + qgetenv("PATH"));
+
         QString why;
         if (!ProxyServer::available(ProxyServer::Kind::Http, &why) || !ProxyServer::available(ProxyServer::Kind::Socks5, &why))
             QFAIL(qPrintable(why));
@@ -112,6 +122,12 @@ private slots:
         m_control->setIp(QStringLiteral("proxy.example.com"));
         QCOMPARE(ip.count(), 1);
         QCOMPARE(m_configuration->proxyIp(), QStringLiteral("proxy.example.com"));
+    }
+
+    // The PAC evaluation time-out that the README promises.
+    void pacEvaluationTimeout()
+    {
+        QCOMPARE(ProxyUtils(*m_configuration).pacEvaluationTimeout(), 3000);
     }
 
     // A request through each kind of proxy reaches the check host, and the proxy says it forwarded it.
@@ -436,6 +452,7 @@ private:
         return false;
     }
 
+    QTemporaryDir m_noNamespace;
     CloudStandIn m_standIn;
     ProxyServer m_http { ProxyServer::Kind::Http };
     ProxyServer m_authenticating { ProxyServer::Kind::Http };
