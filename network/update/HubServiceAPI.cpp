@@ -19,15 +19,31 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 const QByteArray versionText = QByteArrayLiteral(TESSARY_VERSION_TEXT);
 const QString updateInfoPath = QStringLiteral("/pub/releases/{application-id}/{version-tag}/update/info");
 const QString hubPath = QStringLiteral("/sec/hub");
 
+// Bytes the download's reply may hold before it waits for them to be written.
+constexpr qint64 downloadBufferBytes = 1024 * 1024;
+
 int statusOf(QNetworkReply* reply)
 {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// The length a reply declares for its body, -1 when it declares none or one that does not
+// count the bytes delivered (a compressed body is delivered unpacked).
+qint64 declaredLength(QNetworkReply* reply)
+{
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!length.isValid() || reply->hasRawHeader("Content-Encoding"))
+        return -1;
+    return length.toLongLong();
 }
 
 } // namespace
@@ -147,11 +163,26 @@ void HubServiceAPI::_sendUpdateInfo()
         qWarning() << Q_FUNC_INFO << "QNetworkAccessManager is not set";
         return;
     }
-    connect(reply, &QNetworkReply::finished, this, [this, reply]() { _updateInfoFinished(reply); });
+    // Refused as soon as it declares or delivers more than the cap, so it is never held whole.
+    auto tooLong = std::make_shared<bool>(false);
+    const auto refuseBeyondCap = [reply, tooLong](qint64 length) {
+        if (length <= maxUpdateInfoBytes || *tooLong)
+            return;
+        *tooLong = true;
+        LOG_WARN << "The update information is longer than" << maxUpdateInfoBytes << "bytes; it is refused";
+        reply->abort();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, refuseBeyondCap]() { refuseBeyondCap(declaredLength(reply)); });
+    connect(reply, &QNetworkReply::downloadProgress, this, [refuseBeyondCap](qint64 received, qint64) { refuseBeyondCap(received); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, tooLong]() { _updateInfoFinished(reply, *tooLong); });
 }
 
-void HubServiceAPI::_updateInfoFinished(QNetworkReply* reply)
+void HubServiceAPI::_updateInfoFinished(QNetworkReply* reply, bool tooLong)
 {
+    if (tooLong) {
+        emit updateInfoError(UnexpectedStatusCode);
+        return;
+    }
     if (reply->error() == QNetworkReply::OperationCanceledError) {
         emit updateInfoError(Timeout);
         return;
@@ -193,10 +224,17 @@ void HubServiceAPI::_updateInfoFinished(QNetworkReply* reply)
 
 // ---------------------------------------------------------------- download
 
-void HubServiceAPI::downloadReceiver(const QString& downloadUrl, const QString& versionTag, const QString& md5Sum, const QString& apiToken)
+void HubServiceAPI::downloadReceiver(const QString& downloadUrl, const QString& versionTag, const QString& md5Sum, qint64 statedSize,
+                                     const QString& apiToken)
 {
     if (m_downloadReply) {
         emit downloadReceiverError(DownloadInProgress);
+        return;
+    }
+    if (statedSize > m_settings.maxInstallerBytes) {
+        LOG_WARN << "The release" << versionTag << "states" << statedSize << "bytes, more than the" << m_settings.maxInstallerBytes
+                 << "an installer may have; it is not downloaded";
+        emit downloadReceiverError(SizeMismatch);
         return;
     }
     const QUrl url(downloadUrl, QUrl::TolerantMode);
@@ -217,6 +255,10 @@ void HubServiceAPI::downloadReceiver(const QString& downloadUrl, const QString& 
     m_downloadReply = reply;
     m_downloadVersion = versionTag;
     m_expectedDigest = md5Sum.trimmed().toLower();
+    m_statedSize = std::max<qint64>(statedSize, 0);
+    m_downloadLimit = m_statedSize > 0 ? m_statedSize : m_settings.maxInstallerBytes;
+    m_downloadReceived = 0;
+    m_downloadRefusal = Succeed;
     m_downloadHash.reset();
     m_downloadFile.reset();
     m_downloadCanceled = false;
@@ -234,19 +276,47 @@ void HubServiceAPI::downloadReceiver(const QString& downloadUrl, const QString& 
     connect(reply, &QNetworkReply::downloadProgress, watchdog, [watchdog]() { watchdog->start(); });
     watchdog->start();
 
+    // The network thread waits while this much is unwritten, so a fast sender costs no memory.
+    reply->setReadBufferSize(downloadBufferBytes);
     connect(reply, &QNetworkReply::downloadProgress, this, &HubServiceAPI::downloadReceiverProgress);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &HubServiceAPI::_checkDownloadLength);
     connect(reply, &QNetworkReply::readyRead, this, &HubServiceAPI::_downloadData);
     connect(reply, &QNetworkReply::finished, this, &HubServiceAPI::_downloadFinished);
 }
 
-// Only the body of a 200 answer is kept, written as it comes.
+// A body that declares more than may come is refused before it arrives.
+void HubServiceAPI::_checkDownloadLength()
+{
+    if (!m_downloadReply || statusOf(m_downloadReply) != 200)
+        return;
+    const qint64 length = declaredLength(m_downloadReply);
+    if (length > m_downloadLimit)
+        _refuseDownload(SizeMismatch, QStringLiteral("declares %1 bytes, more than the %2 expected").arg(length).arg(m_downloadLimit));
+}
+
+void HubServiceAPI::_refuseDownload(ApiError error, const QString& reason)
+{
+    LOG_WARN << "The download of" << m_downloadVersion << reason << "; it is given up";
+    m_downloadRefusal = error;
+    // Ends the transfer; its completion handler removes the partial file and reports.
+    if (m_downloadReply && !m_downloadReply->isFinished())
+        m_downloadReply->abort();
+}
+
+// Only the body of a 200 answer is kept, written as it comes, and not a byte beyond the limit.
 void HubServiceAPI::_downloadData()
 {
-    if (!m_downloadReply)
+    // An aborted reply is closed and has nothing more to give.
+    if (!m_downloadReply || !m_downloadReply->isOpen())
         return;
     const QByteArray data = m_downloadReply->readAll();
-    if (statusOf(m_downloadReply) != 200 || m_downloadWriteFailed)
+    if (statusOf(m_downloadReply) != 200 || m_downloadWriteFailed || m_downloadRefusal != Succeed)
         return;
+    m_downloadReceived += data.size();
+    if (m_downloadReceived > m_downloadLimit) {
+        _refuseDownload(SizeMismatch, QStringLiteral("goes on beyond the %1 bytes expected").arg(m_downloadLimit));
+        return;
+    }
     if (!m_downloadFile) {
         const QString path = temporaryFolder() + QLatin1Char('/') + QUuid::createUuid().toString() + installerFileName();
         m_downloadFile = std::make_unique<QFile>(path);
@@ -293,6 +363,12 @@ void HubServiceAPI::_downloadFinished()
         _endDownload();
         return;
     }
+    if (m_downloadRefusal != Succeed) {
+        const ApiError refusal = m_downloadRefusal;
+        _endDownload();
+        emit downloadReceiverError(refusal);
+        return;
+    }
     if (status == 404) {
         _endDownload();
         emit downloadReceiverError(UnexistentVersion);
@@ -302,6 +378,13 @@ void HubServiceAPI::_downloadFinished()
         LOG_WARN << "The download of" << m_downloadVersion << "failed with status" << status;
         _endDownload();
         emit downloadReceiverError(UnexpectedStatusCode);
+        return;
+    }
+    if (m_statedSize > 0 && m_downloadReceived != m_statedSize) {
+        LOG_WARN << "The download of" << m_downloadVersion << "ended after" << m_downloadReceived << "of the" << m_statedSize
+                 << "bytes stated; it is removed";
+        _endDownload();
+        emit downloadReceiverError(SizeMismatch);
         return;
     }
     if (m_downloadWriteFailed || !m_downloadFile || !m_downloadFile->flush()) {

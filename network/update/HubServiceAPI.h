@@ -21,9 +21,11 @@ class QNetworkRequest;
 // update information of this version, the installer download and the hub's renaming. Each
 // outcome is a signal.
 //
-// A download is written to the temporary folder as it arrives and kept only when its bytes
-// match the MD5 digest the update information stated; the API token goes with it only to the
-// service's origin. An error reported during a download also ends it.
+// A download is written to the temporary folder as it arrives, ends where the update
+// information said it would (its stated size, or a cap when it stated none) and is kept only
+// when it is whole and its bytes match the MD5 digest stated; the API token goes with it only to
+// the service's origin. An error reported during a download also ends it. The update
+// information itself is read up to a cap.
 class HubServiceAPI : public QObject
 {
     Q_OBJECT
@@ -45,8 +47,16 @@ public:
         DigestMismatch = 19,
         // The download could not be written to the temporary folder.
         SaveFailed = 20,
+        // The download is not the size the update information stated, or passes the cap.
+        SizeMismatch = 21,
     };
     Q_ENUM(ApiError)
+
+    // An installer is a few hundred megabytes; one that states more, or sends more when it
+    // stated nothing, is not taken.
+    static constexpr qint64 defaultMaxInstallerBytes = Q_INT64_C(1024) * 1024 * 1024;
+    // The update information is a small JSON object.
+    static constexpr qint64 maxUpdateInfoBytes = 1024 * 1024;
 
     // What the client needs of the deployment.
     struct Settings
@@ -56,6 +66,7 @@ public:
         QString serialNumber;           // "X-Serial-Number"
         QString machineId;              // "X-KQ-Device-Id"
         QByteArray tokenKey;            // the client-token key, 16 bytes
+        qint64 maxInstallerBytes = defaultMaxInstallerBytes; // the most a download may be
 
         static Settings fromConfiguration(const AppConfiguration& configuration);
     };
@@ -68,8 +79,10 @@ public:
 
     void updateInfo();
     void updateInfoOem();
-    // md5Sum: the digest the update information stated for this download.
-    void downloadReceiver(const QString& downloadUrl, const QString& versionTag, const QString& md5Sum, const QString& apiToken);
+    // md5Sum and statedSize: what the update information stated for this download (a size of
+    // 0 or less: none stated).
+    void downloadReceiver(const QString& downloadUrl, const QString& versionTag, const QString& md5Sum, qint64 statedSize,
+                          const QString& apiToken);
     void cancelDownloadReceiver();
     bool isDownloading() const { return !m_downloadReply.isNull(); }
     void uploadHubName(const QString& name, const QString& apiToken);
@@ -106,8 +119,10 @@ public slots:
 
 private:
     void _sendUpdateInfo();
-    void _updateInfoFinished(QNetworkReply* reply);
+    void _updateInfoFinished(QNetworkReply* reply, bool tooLong);
+    void _checkDownloadLength();
     void _downloadData();
+    void _refuseDownload(ApiError error, const QString& reason);
     void _downloadFinished();
     void _endDownload();
     void _hubNameFinished(QNetworkReply* reply);
@@ -124,6 +139,10 @@ private:
     QPointer<QNetworkReply> m_downloadReply;
     QString m_downloadVersion;
     QString m_expectedDigest;
+    qint64 m_statedSize = 0;
+    qint64 m_downloadLimit = 0;
+    qint64 m_downloadReceived = 0;
+    ApiError m_downloadRefusal = Succeed;
     std::unique_ptr<QFile> m_downloadFile;
     QCryptographicHash m_downloadHash { QCryptographicHash::Md5 };
     bool m_downloadCanceled = false;

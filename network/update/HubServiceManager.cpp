@@ -85,14 +85,14 @@ void HubServiceManager::updateSofware()
 
 void HubServiceManager::updateSoftware(const QString& downloadUrl, const QString& versionTag)
 {
-    const QString digest = m_digests.value(downloadUrl);
-    if (digest.isEmpty()) {
+    const StatedInstaller stated = m_stated.value(downloadUrl);
+    if (stated.digest.isEmpty()) {
         // Without a stated digest the download could not be checked, so it is not made.
         LOG_WARN << "No update information states a digest for the download of" << versionTag;
         emit unexpectedStatusCodeDownloadSotfwareError();
         return;
     }
-    m_serviceApi.downloadReceiver(downloadUrl, versionTag, digest, m_apiToken);
+    m_serviceApi.downloadReceiver(downloadUrl, versionTag, stated.digest, stated.size, m_apiToken);
 }
 
 void HubServiceManager::cancelUpdateSoftware()
@@ -103,7 +103,7 @@ void HubServiceManager::cancelUpdateSoftware()
 void HubServiceManager::onUpdateAvailable(const QString& downloadUrl, int downloadSize, const QString& md5Sum, int,
                                           const QString& appVersionTag, const QString&, const QString& releasesNotes, bool forced)
 {
-    m_digests.insert(downloadUrl, md5Sum.trimmed().toLower());
+    m_stated.insert(downloadUrl, { md5Sum.trimmed().toLower(), qint64(downloadSize) });
     if (m_reportUpdate) {
         m_reportUpdate = false;
         emit newUpdateAvailable(appVersionTag, downloadUrl, releasesNotes, qlonglong(downloadSize), forced);

@@ -86,8 +86,13 @@ private:
     HubServiceAPI m_serviceApi;
     QString m_apiToken;
     bool m_reportUpdate = false;
-    // The digest each download URL's update information stated, and each download's file.
-    QHash<QString, QString> m_digests;
-    QString m_downloadDigest;
+    // What a download URL's update information stated of the installer.
+    struct StatedInstaller
+    {
+        QString digest;
+        qint64 size = 0;
+    };
+    QHash<QString, StatedInstaller> m_stated;
+    // Each download's file and its digest.
     QHash<QString, QString> m_downloaded;
 };

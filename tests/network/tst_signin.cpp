@@ -189,6 +189,8 @@ private slots:
         QTest::newRow("204 is no sign-in") << answer(204, "") << right << "" << 204;
         QTest::newRow("200 whose body is not JSON") << answer(200, "<html>maintenance</html>") << right << "" << 600;
         QTest::newRow("200 without a token") << answer(200, QJsonObject { { "apiTokenDuration", 60 } }) << right << "" << 600;
+        QTest::newRow("200 with an empty token")
+            << answer(200, QJsonObject { { "apiToken", "" }, { "apiTokenDuration", 60 } }) << right << "" << 600;
         QTest::newRow("200 with a token that is not text")
             << answer(200, QJsonObject { { "apiToken", 42 }, { "apiTokenDuration", 60 } }) << right << "" << 600;
         QTest::newRow("duration 60") << answer(200, token) << right << "tok" << 60;
@@ -213,6 +215,7 @@ private slots:
         QSignalSpy error(response, &LoginResponse::loginError);
         QTRY_COMPARE_WITH_TIMEOUT(ok.count() + error.count(), 1, 15000);
         if (expectedToken.isEmpty()) {
+            QCOMPARE(ok.count(), 0);
             QCOMPARE(error.at(0).at(0).toInt(), expected);
         } else {
             QCOMPARE(ok.count(), 1);
@@ -223,6 +226,7 @@ private slots:
         QCOMPARE(api->pendingCount(), 0);
     }
 
+    // An empty "X-User-Id" is never sent: the sign-in fails before any request.
     void signInWithoutUserIdIsNeverSent()
     {
         auto settings = cloudClientSettings(m_standIn);
@@ -257,6 +261,9 @@ private slots:
             << answer(200, { { "X-Api-Token", "n" }, { "X-Api-Token-Duration", "60" } }) << true << "" << 200;
         QTest::newRow("204 without the duration") << answer(204, { { "X-Api-Token", "n" } }) << true << "" << 0;
         QTest::newRow("204 without the token") << answer(204, { { "X-Api-Token-Duration", "60" } }) << true << "" << 0;
+        // An empty token would be sent with every later request and fail them all: no refresh.
+        QTest::newRow("204 with an empty token")
+            << answer(204, { { "X-Api-Token", "" }, { "X-Api-Token-Duration", "60" } }) << true << "" << 0;
         QTest::newRow("204 with letters as the duration")
             << answer(204, { { "X-Api-Token", "n" }, { "X-Api-Token-Duration", "abc" } }) << true << "n" << 0;
     }
@@ -278,6 +285,7 @@ private slots:
         QSignalSpy error(response, &RefreshLoginResponse::refreshLoginError);
         QTRY_COMPARE_WITH_TIMEOUT(ok.count() + error.count(), 1, 15000);
         if (expectedToken.isEmpty()) {
+            QCOMPARE(ok.count(), 0);
             QCOMPARE(error.at(0).at(0).toInt(), expected);
         } else {
             QCOMPARE(ok.count(), 1);

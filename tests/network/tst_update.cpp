@@ -5,6 +5,8 @@
 #include "network/update/TEA.h"
 #include "tests/common/CloudClientSettings.h"
 #include "tests/common/CloudStandIn.h"
+#include "tests/common/OutputCapture.h"
+#include "tests/common/PeakMemory.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -34,6 +37,15 @@ QStringList installersIn(const QString& folder)
 {
     return QDir(folder).entryList({ QStringLiteral("*") + HubServiceAPI::installerFileName() }, QDir::Files);
 }
+
+// Everything in a folder, hidden entries included.
+QStringList everythingIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+constexpr qint64 mib = 1024 * 1024;
+constexpr qint64 twoGigabytes = 2048 * mib;
 
 } // namespace
 
@@ -63,12 +75,19 @@ private slots:
             file.setValue(QStringLiteral("app/hubid"), QStringLiteral("hub-test-1"));
             file.setValue(QStringLiteral("app/hubname"), QStringLiteral("Test hub"));
         }
+        makeManager(HubServiceAPI::defaultMaxInstallerBytes);
+    }
+
+    void makeManager(qint64 maxInstallerBytes)
+    {
         HubServiceAPI::Settings settings;
         settings.client = cloudClientSettings(m_standIn);
         settings.channel = QStringLiteral("stable");
         settings.serialNumber = QString::fromLatin1(CloudStandIn::serialNumber);
         settings.machineId = machineId;
         settings.tokenKey = tokenKey;
+        settings.maxInstallerBytes = maxInstallerBytes;
+        m_manager.reset();
         m_manager = std::make_unique<HubServiceManager>(m_configuration.get(), settings);
         m_manager->setToken(m_standIn.issueToken());
     }
@@ -278,7 +297,114 @@ private slots:
         m_manager->updateSoftware(url, versionTag);
         QTRY_COMPARE_WITH_TIMEOUT(outcome.count(), 1, 15000);
         QCOMPARE(completed.count(), 0);
-        QCOMPARE(installersIn(m_temporaryFolder), QStringList());
+        QCOMPARE(everythingIn(m_temporaryFolder), QStringList());
+    }
+
+    // What the release service sends beyond what its update information stated is not taken:
+    // the transfer ends at the stated size, the partial file goes, and memory stays small
+    // however much is offered.
+    void downloadBounded_data()
+    {
+        QTest::addColumn<QJsonObject>("release"); // besides the tag; see the stand-in's releases.js
+        QTest::addColumn<qint64>("cap");          // the most an installer may be; 0: the default
+        QTest::addColumn<bool>("completes");
+        QTest::addColumn<double>("peakMib");      // highest resident growth allowed
+
+        const QJsonObject statedThousand { { "installerSize", 1000 } };
+        const auto with = [](QJsonObject release, const QJsonObject& more) {
+            for (auto it = more.begin(); it != more.end(); ++it)
+                release.insert(it.key(), it.value());
+            return release;
+        };
+        const qint64 none = 0;
+        QTest::newRow("2 GB offered for 1,000 stated, with its length")
+            << with(statedThousand, { { "servedBytes", double(twoGigabytes) } }) << none << false << 32.0;
+        QTest::newRow("2 GB offered for 1,000 stated, chunked without a length")
+            << with(statedThousand, { { "servedBytes", double(twoGigabytes) }, { "contentLength", "none" } }) << none << false << 32.0;
+        QTest::newRow("2 GB offered after a length of 1,000")
+            << with(statedThousand, { { "servedBytes", double(twoGigabytes) }, { "contentLength", 1000 } }) << none << true << 32.0;
+        QTest::newRow("shorter than stated") << with(statedThousand, { { "downloadSize", 2000 } }) << none << false << 32.0;
+        QTest::newRow("none stated, 64 MiB chunked against a cap of 8 MiB")
+            << with(statedThousand, { { "downloadSize", 0 }, { "servedBytes", double(64 * mib) }, { "contentLength", "none" } })
+            << 8 * mib << false << 32.0;
+        QTest::newRow("stated above the cap") << statedThousand << qint64(999) << false << 32.0;
+        QTest::newRow("64 MiB stated and sent") << QJsonObject { { "installerSize", double(64 * mib) } } << none << true << 12.0;
+    }
+
+    void downloadBounded()
+    {
+        QFETCH(QJsonObject, release);
+        QFETCH(qint64, cap);
+        QFETCH(bool, completes);
+        QFETCH(double, peakMib);
+        if (cap)
+            makeManager(cap);
+        release.insert("appVersionTag", versionTag);
+        const QString url = publishRelease(release);
+        QVERIFY(!url.isEmpty());
+        QSignalSpy progress(m_manager.get(), &HubServiceManager::downloadSoftwareProgress);
+        QSignalSpy completed(m_manager.get(), &HubServiceManager::downloadSoftwareCompleted);
+        QSignalSpy failed(m_manager.get(), &HubServiceManager::unexpectedStatusCodeDownloadSotfwareError);
+
+        const PeakMemory peak;
+        QVERIFY(peak.isReset());
+        m_manager->updateSoftware(url, versionTag);
+        QTRY_COMPARE_WITH_TIMEOUT(completed.count() + failed.count(), 1, 120000);
+        const double growth = peak.growthMib();
+        qint64 received = 0;
+        for (const QList<QVariant>& report : progress)
+            received = std::max(received, report.at(0).toLongLong());
+        qInfo("peak growth %.1f MiB, %lld bytes received", growth, received);
+
+        QVERIFY2(growth < peakMib, qPrintable(QStringLiteral("%1 MiB").arg(growth)));
+        QCOMPARE(completed.count(), completes ? 1 : 0);
+        if (completes) {
+            QCOMPARE(everythingIn(m_temporaryFolder).size(), 1);
+        } else {
+            QCOMPARE(everythingIn(m_temporaryFolder), QStringList());
+            QVERIFY2(received < 16 * mib, qPrintable(QString::number(received)));
+        }
+        if (cap && cap < 1000)
+            QCOMPARE(requestsTo("/pub/releases/download/").size(), 0);
+    }
+
+    // The update information is read up to a cap: a larger one is refused with a log line,
+    // without holding it in memory.
+    void updateInformationBounded_data()
+    {
+        QTest::addColumn<QJsonObject>("release"); // besides the tag; see the stand-in's releases.js
+        QTest::addColumn<bool>("read");
+
+        QTest::newRow("1 GB with its length") << QJsonObject { { "updateInfoBytes", 1024.0 * mib } } << false;
+        QTest::newRow("1 GB chunked without a length")
+            << QJsonObject { { "updateInfoBytes", 1024.0 * mib }, { "updateInfoLength", "none" } } << false;
+        QTest::newRow("a length of 1 GB before a short body")
+            << QJsonObject { { "updateInfoBytes", 4000 }, { "updateInfoLength", 1024.0 * mib } } << false;
+        QTest::newRow("just under 1 MiB is read") << QJsonObject { { "updateInfoBytes", double(mib - 64) } } << true;
+    }
+
+    void updateInformationBounded()
+    {
+        QFETCH(QJsonObject, release);
+        QFETCH(bool, read);
+        release.insert("appVersionTag", versionTag);
+        m_standIn.publishRelease(release);
+        QSignalSpy available(m_manager.get(), &HubServiceManager::newUpdateAvailable);
+        QSignalSpy failed(m_manager.get(), &HubServiceManager::unexpectedStatusCodeUpdateInfoError);
+        MessageCapture log;
+
+        const PeakMemory peak;
+        QVERIFY(peak.isReset());
+        m_manager->updateCheck();
+        QTRY_COMPARE_WITH_TIMEOUT(available.count() + failed.count(), 1, 120000);
+        const double growth = peak.growthMib();
+        qInfo("peak growth %.1f MiB", growth);
+        QVERIFY2(growth < 32, qPrintable(QStringLiteral("%1 MiB").arg(growth)));
+        QCOMPARE(available.count(), read ? 1 : 0);
+        if (read)
+            QVERIFY(available.first().at(2).toString().size() > 1000000);
+        else
+            QVERIFY2(log.contains(QStringLiteral("update information is longer than")), qPrintable(log.messages().join('\n')));
     }
 
     // A download from another origin gets neither the API token nor the hub's certificate.
@@ -427,6 +553,11 @@ private:
             release.insert("md5Sum", md5Sum.trimmed());
         if (!downloadUrl.isEmpty())
             release.insert("downloadUrl", downloadUrl);
+        return publishRelease(release);
+    }
+
+    QString publishRelease(const QJsonObject& release)
+    {
         m_standIn.publishRelease(release);
         QSignalSpy available(m_manager.get(), &HubServiceManager::newUpdateAvailable);
         m_manager->updateCheck();

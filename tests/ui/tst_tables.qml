@@ -107,6 +107,24 @@ TestCase {
         compare(bad, [])
     }
 
+    function test_fontFamilies_data() {
+        return tableUrls().map(function (url) { return { tag: url, url: url } })
+    }
+
+    // Every font family a table names is one whose font files the build makes: any other would
+    // be the machine's fallback, different from one machine to the next.
+    function test_fontFamilies(data) {
+        var shipped = []
+        Object.keys(Config.customFonts).forEach(function (key) {
+            shipped = shipped.concat(testSupport.fontFamilies(Config.customFonts[key]))
+        })
+        verify(shipped.indexOf("Montserrat") >= 0, shipped.join(", "))
+        var bad = entries(table(data.url), data.url).filter(function (entry) {
+            return /fontFamily$/i.test(entry.path) && shipped.indexOf(entry.value) < 0
+        }).map(function (entry) { return entry.path + " = " + entry.value })
+        compare(bad, [])
+    }
+
     function test_files_data() {
         return tableUrls().map(function (url) { return { tag: url, url: url } })
     }

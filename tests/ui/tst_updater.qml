@@ -1,5 +1,7 @@
 import QtQuick 2.15
 import QtTest 1.15
+import "qrc:/config-hub.js" as Config
+import "qrc:/colors.js" as Colors
 
 // The updater: the checker's answers and buttons over a recording service manager, the five
 // screens of its overlay, the notice of a newer version, and pictures of the screens.
@@ -76,7 +78,7 @@ Item {
             verify(!checker.autoCheck)
             verify(screen("updaterAvailable").visible)
             verify(!screen("updaterRequired").visible)
-            verify(screen("dimming").visible)
+            verify(screen("background").visible)
             mouseClick(button("updaterAvailable", "laterButton"))
             compare(canceled.count, 1)
             compare(checker.hubUpdaterScreens, null)
@@ -87,7 +89,7 @@ Item {
             win.uiScreen = "ConnectionErrorScreen"
             announce(false)
             verify(!screen("updaterAvailable").visible)
-            verify(!screen("dimming").visible)
+            verify(!screen("background").visible)
             win.uiScreen = "CommunicationScreen"
             verify(screen("updaterAvailable").visible)
         }
@@ -212,6 +214,115 @@ Item {
             compare(clicked.count, 1)
             win.uiScreen = "CommunicationScreen"
             verify(!notice.visible)
+        }
+
+        // Each screen by the state that shows it, with its texts and its buttons.
+        function screenRows() {
+            return [
+                { tag: "available", forced: false, state: "showUpdate", screen: "updaterAvailable",
+                  texts: ["availableHeader", "availableBody"], buttons: ["laterButton", "downloadButton"] },
+                { tag: "required", forced: true, state: "showUpdate", screen: "updaterRequired",
+                  texts: ["requiredHeader", "requiredBody"], buttons: ["downloadButton"] },
+                { tag: "downloading", forced: false, state: "updating", screen: "updaterDownloading",
+                  texts: ["downloadingMessage", "percentage", "spinner"], buttons: ["cancelButton"] },
+                { tag: "ready", forced: false, state: "updated", screen: "updaterReady",
+                  texts: ["readyMessage"], buttons: ["installButton"] },
+                { tag: "error", forced: false, state: "error", screen: "updaterError",
+                  texts: ["errorHeader", "errorBody"], buttons: ["cancelButton", "retryButton"] }
+            ]
+        }
+
+        function showScreen(data) {
+            announce(data.forced)
+            screens().updateState = data.state
+            verify(screen(data.screen).visible, data.screen)
+            waitForItemPolished(screens())
+        }
+
+        // The rectangle an item draws on, in the window: a text's lines where its alignment puts them.
+        function drawnRect(item) {
+            var x = 0, y = 0, w = item.width, h = item.height
+            if (item.contentHeight !== undefined && item.horizontalAlignment !== undefined) {
+                w = item.contentWidth
+                h = item.contentHeight
+                x = item.horizontalAlignment === Text.AlignHCenter ? (item.width - w) / 2
+                    : item.horizontalAlignment === Text.AlignRight ? item.width - w : 0
+                y = item.verticalAlignment === Text.AlignVCenter ? (item.height - h) / 2
+                    : item.verticalAlignment === Text.AlignBottom ? item.height - h : 0
+            }
+            var origin = item.mapToItem(win.contentItem, x, y)
+            return { name: item.objectName, x: origin.x, y: origin.y, width: w, height: h }
+        }
+
+        function intersect(a, b) {
+            return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height
+        }
+
+        // Pixels of the rectangle (in the window) whose colour is not the given one.
+        function pixelsOtherThan(image, rect, color) {
+            var other = 0
+            for (var y = Math.ceil(rect.y); y < Math.floor(rect.y + rect.height); ++y)
+                for (var x = Math.ceil(rect.x); x < Math.floor(rect.x + rect.width); ++x)
+                    if (!Qt.colorEqual(image.pixel(x, y), color))
+                        ++other
+            return other
+        }
+
+        function test_overlayCovers_data() { return screenRows() }
+
+        // The splash, its logo and its turning spinner are behind the overlay: none of it shows
+        // through any of the five screens.
+        function test_overlayCovers(data) {
+            var splash = win.hubLoginComponent.hubLogin
+            verify(splash !== null && splash.visible && splash.spinning)
+            var spinner = drawnRect(splash.spinner)
+            waitForRendering(win.contentItem, 2000)
+            verify(pixelsOtherThan(grabImage(win.contentItem), spinner, Colors.viewBackgroundPrimaryColor) > 0,
+                   "the spinner shows without the overlay")
+
+            showScreen(data)
+            waitForRendering(win.contentItem, 2000)
+            compare(pixelsOtherThan(grabImage(win.contentItem), spinner, Colors.viewBackgroundPrimaryColor), 0,
+                    "pixels of the spinner show through")
+            var background = screen("background")
+            verify(background.visible)
+            compare(background.opacity * background.color.a, 1)
+            compare(drawnRect(background), { name: "background", x: 0, y: 0, width: win.contentItem.width, height: win.contentItem.height })
+            verify(screens().z > splash.z)
+        }
+
+        function test_textsAndButtonsApart_data() { return screenRows() }
+
+        // No text, spinner or button of a screen lies on another.
+        function test_textsAndButtonsApart(data) {
+            showScreen(data)
+            var parts = data.texts.concat(data.buttons).map(function (name) {
+                var item = findChild(screen(data.screen), name)
+                verify(item !== null && item.visible, name)
+                return drawnRect(item)
+            })
+            for (var i = 0; i < parts.length; ++i) {
+                verify(parts[i].height > 0 && parts[i].width > 0, parts[i].name)
+                for (var j = i + 1; j < parts.length; ++j)
+                    verify(!intersect(parts[i], parts[j]), data.tag + ": " + JSON.stringify(parts[i]) + " and " + JSON.stringify(parts[j]))
+            }
+        }
+
+        function test_shippedFont_data() { return screenRows() }
+
+        // Every text asks for a family whose font files the build makes, and gets it.
+        function test_shippedFont(data) {
+            var shipped = []
+            ;[Config.customFonts.montserratLightFontFile, Config.customFonts.montserratRegularFontFile,
+              Config.customFonts.montserratSemiBoldFontFile].forEach(function (url) {
+                shipped = shipped.concat(testSupport.fontFamilies(url))
+            })
+            showScreen(data)
+            data.texts.filter(function (name) { return name !== "spinner" }).forEach(function (name) {
+                var text = findChild(screen(data.screen), name)
+                verify(shipped.indexOf(text.font.family) >= 0, name + " asks for " + text.font.family)
+                compare(text.fontInfo.family, text.font.family, name)
+            })
         }
 
         // Pictures of the five screens at 1920 x 1080 for a person to look at.

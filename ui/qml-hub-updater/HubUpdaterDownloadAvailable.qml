@@ -32,6 +32,7 @@ Item {
     }
 
     HubUpdaterText {
+        id: body
         objectName: "availableBody"
         // Three lines that grow downwards from their place.
         verticalAlignment: Text.AlignTop
@@ -47,7 +48,8 @@ Item {
         objectName: "laterButton"
         secondary: true
         x: mainWindow.dp(UpdaterConfig.available.laterButton.left)
-        y: mainWindow.dp(UpdaterConfig.available.laterButton.top)
+        designTop: UpdaterConfig.available.laterButton.top
+        textAbove: body
         width: mainWindow.dp(UpdaterConfig.available.laterButton.width)
         height: mainWindow.dp(UpdaterConfig.available.laterButton.height)
         textValue: qsTr(Strings.BUTTON_LATER)
@@ -57,7 +59,8 @@ Item {
     HubUpdaterButton {
         objectName: "downloadButton"
         x: mainWindow.dp(UpdaterConfig.available.downloadButton.left)
-        y: mainWindow.dp(UpdaterConfig.available.downloadButton.top)
+        designTop: UpdaterConfig.available.downloadButton.top
+        textAbove: body
         width: mainWindow.dp(UpdaterConfig.available.downloadButton.width)
         height: mainWindow.dp(UpdaterConfig.available.downloadButton.height)
         textValue: screen.downloadButtonText

@@ -21,6 +21,7 @@ Item {
     }
 
     HubUpdaterText {
+        id: body
         objectName: "errorBody"
         anchors.horizontalCenter: screen.horizontalCenter
         y: mainWindow.dp(UpdaterConfig.failed.body.top)
@@ -33,7 +34,8 @@ Item {
         objectName: "cancelButton"
         secondary: true
         x: mainWindow.dp(UpdaterConfig.failed.cancelButton.left)
-        y: mainWindow.dp(UpdaterConfig.failed.cancelButton.top)
+        designTop: UpdaterConfig.failed.cancelButton.top
+        textAbove: body
         width: mainWindow.dp(UpdaterConfig.failed.cancelButton.width)
         height: mainWindow.dp(UpdaterConfig.failed.cancelButton.height)
         textValue: qsTr(Strings.BUTTON_CANCEL)
@@ -43,7 +45,8 @@ Item {
     HubUpdaterButton {
         objectName: "retryButton"
         x: mainWindow.dp(UpdaterConfig.failed.retryButton.left)
-        y: mainWindow.dp(UpdaterConfig.failed.retryButton.top)
+        designTop: UpdaterConfig.failed.retryButton.top
+        textAbove: body
         width: mainWindow.dp(UpdaterConfig.failed.retryButton.width)
         height: mainWindow.dp(UpdaterConfig.failed.retryButton.height)
         textValue: qsTr(Strings.BUTTON_RETRY)

@@ -25,6 +25,7 @@ Item {
     }
 
     HubUpdaterText {
+        id: body
         objectName: "requiredBody"
         // Three lines that grow downwards from their place.
         verticalAlignment: Text.AlignTop
@@ -41,7 +42,8 @@ Item {
     HubUpdaterButton {
         objectName: "downloadButton"
         anchors.horizontalCenter: screen.horizontalCenter
-        y: mainWindow.dp(UpdaterConfig.required.downloadButton.top)
+        designTop: UpdaterConfig.required.downloadButton.top
+        textAbove: body
         width: mainWindow.dp(UpdaterConfig.required.downloadButton.width)
         height: mainWindow.dp(UpdaterConfig.required.downloadButton.height)
         textValue: screen.downloadButtonText

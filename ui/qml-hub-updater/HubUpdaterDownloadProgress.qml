@@ -44,6 +44,7 @@ Item {
     }
 
     HubUpdaterText {
+        id: percentage
         objectName: "percentage"
         anchors.horizontalCenter: screen.horizontalCenter
         y: mainWindow.dp(UpdaterConfig.downloading.percentage.top)
@@ -57,7 +58,8 @@ Item {
         objectName: "cancelButton"
         secondary: true
         anchors.horizontalCenter: screen.horizontalCenter
-        y: mainWindow.dp(UpdaterConfig.downloading.cancelButton.top)
+        designTop: UpdaterConfig.downloading.cancelButton.top
+        textAbove: percentage
         width: mainWindow.dp(UpdaterConfig.downloading.cancelButton.width)
         height: mainWindow.dp(UpdaterConfig.downloading.cancelButton.height)
         visible: !screen.isForceUpdate && screen.showProgress

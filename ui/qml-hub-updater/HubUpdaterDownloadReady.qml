@@ -13,6 +13,7 @@ Item {
     anchors.fill: parent
 
     HubUpdaterText {
+        id: message
         objectName: "readyMessage"
         anchors.horizontalCenter: screen.horizontalCenter
         y: mainWindow.dp(UpdaterConfig.ready.message.top)
@@ -26,7 +27,8 @@ Item {
     HubUpdaterButton {
         objectName: "installButton"
         anchors.horizontalCenter: screen.horizontalCenter
-        y: mainWindow.dp(UpdaterConfig.ready.installButton.top)
+        designTop: UpdaterConfig.ready.installButton.top
+        textAbove: message
         width: mainWindow.dp(UpdaterConfig.ready.installButton.width)
         height: mainWindow.dp(UpdaterConfig.ready.installButton.height)
         textValue: qsTr(Strings.BUTTON_INSTALL_UPDATE)

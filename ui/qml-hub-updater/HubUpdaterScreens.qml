@@ -3,7 +3,7 @@ import "qrc:/strings.js" as Strings
 import "qrc:/colors.js" as Colors
 import "qrc:/qml-hub-updater/config-hub-updater.js" as UpdaterConfig
 
-// The updater's overlay over the whole window: one of its five screens by state, a dimmed
+// The updater's overlay over the whole window: one of its five screens by state, an opaque
 // background while one shows, and every touch beneath it swallowed.
 Item {
     id: overlay
@@ -39,10 +39,10 @@ Item {
     }
 
     Rectangle {
-        objectName: "dimming"
+        objectName: "background"
         anchors.fill: parent
         color: Colors.viewBackgroundPrimaryColor
-        opacity: UpdaterConfig.overlay.dimOpacity
+        opacity: UpdaterConfig.overlay.backgroundOpacity
         visible: overlay.anyScreenVisible
     }
 

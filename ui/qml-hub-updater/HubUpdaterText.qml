@@ -5,6 +5,10 @@ import "qrc:/qml-hub-updater/config-hub-updater.js" as UpdaterConfig
 Text {
     property bool bold: false
     property bool light: false
+    // Where its lines end, in its parent: lines beyond its height grow downwards from the top
+    // or both ways from the centre.
+    readonly property real drawnBottom: y + Math.max(height, verticalAlignment === Text.AlignTop ? contentHeight
+                                                                                               : (height + contentHeight) / 2)
 
     color: UpdaterConfig.text.color
     font.family: "Montserrat"

@@ -39,8 +39,13 @@ function send(res, answer, extraHeaders = {}) {
 }
 
 // Writes an answer; one with throttleBytesPerSecond declares its whole length and then sends
-// its body a slice every 100 ms at that pace, until done or the client goes away.
+// its body a slice every 100 ms at that pace, until done or the client goes away. One with a
+// stream is made as it is sent (see sendStream).
 function sendAnswer(res, answer, extraHeaders = {}) {
+    if (answer.stream) {
+        sendStream(res, answer, extraHeaders);
+        return;
+    }
     if (!answer.throttleBytesPerSecond) {
         send(res, answer, extraHeaders);
         return;
@@ -60,6 +65,42 @@ function sendAnswer(res, answer, extraHeaders = {}) {
         offset += slice;
     }, 100);
     res.on('close', () => clearInterval(timer));
+}
+
+// A body of stream.size bytes that never exists whole: stream.head, a filler pattern, then
+// stream.tail, written as fast as the client takes them until done or the client goes away.
+// stream.contentLength is the declared length (default the size; "none": chunked, no length).
+function sendStream(res, answer, extraHeaders) {
+    const { size } = answer.stream;
+    const head = (answer.stream.head || Buffer.alloc(0)).subarray(0, size);
+    const tail = (answer.stream.tail || Buffer.alloc(0)).subarray(0, Math.max(0, size - head.length));
+    const fillEnd = size - tail.length;
+    const headers = { ...extraHeaders, ...(answer.headers || {}) };
+    if (answer.stream.contentLength !== 'none')
+        headers['Content-Length'] = String(answer.stream.contentLength !== undefined ? answer.stream.contentLength : size);
+    res.writeHead(answer.status, headers);
+    const filler = Buffer.alloc(64 * 1024, 'tessary-stream-');
+    let offset = 0;
+    const pump = () => {
+        while (!res.destroyed && offset < size) {
+            let chunk;
+            if (offset < head.length)
+                chunk = head.subarray(offset);
+            else if (offset < fillEnd)
+                chunk = filler.subarray(0, Math.min(filler.length, fillEnd - offset));
+            else
+                chunk = tail.subarray(offset - fillEnd);
+            offset += chunk.length;
+            if (!res.write(chunk)) {
+                res.once('drain', pump);
+                return;
+            }
+        }
+        if (!res.destroyed)
+            res.end();
+    };
+    res.on('error', () => {});
+    pump();
 }
 
 function hasHeader(headers, name) {

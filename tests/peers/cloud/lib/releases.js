@@ -10,7 +10,12 @@ const { parseJson } = require('./http');
 //     md5Sum,                            stated digest (default: the installer's own)
 //     downloadSize,                      stated size (default: the installer's length)
 //     downloadUrl,                       default: this service's download path
-//     throttleBytesPerSecond }           the download's pace (default: all at once)
+//     throttleBytesPerSecond,            the download's pace (default: all at once)
+//     servedBytes,                       bytes the download sends: the installer, then filler
+//     contentLength,                     the download's declared length ("none": chunked)
+//     updateInfoBytes, updateInfoLength } the same for the update information, whose release
+//                                        notes are padded to that length
+// Bodies given by a length are made as they are sent, so gigabytes cost the stand-in nothing.
 // Without a release the update information answers 204.
 function register(service) {
     service.release = null;
@@ -31,7 +36,7 @@ function register(service) {
         if (!release)
             return { status: 204 };
         const digest = crypto.createHash('md5').update(release.installer).digest('hex');
-        return {
+        const answer = {
             status: 200,
             json: {
                 downloadUrl: release.downloadUrl || `${baseUrl}/pub/releases/download/${encodeURIComponent(release.appVersionTag)}`,
@@ -44,12 +49,33 @@ function register(service) {
                 forced: !!release.forced,
             },
         };
+        if (release.updateInfoBytes === undefined && release.updateInfoLength === undefined)
+            return answer;
+        const text = JSON.stringify({ ...answer.json, releaseNotes: '' });
+        const at = text.indexOf('"releaseNotes":"') + '"releaseNotes":"'.length;
+        const head = Buffer.from(text.slice(0, at), 'utf8');
+        const tail = Buffer.from(text.slice(at), 'utf8');
+        return {
+            status: 200,
+            headers: { 'Content-Type': 'application/json' },
+            stream: { head, tail, size: Math.max(release.updateInfoBytes || 0, head.length + tail.length),
+                contentLength: release.updateInfoLength },
+        };
     });
 
     service.router.on('GET', '/pub/releases/download/:tag', ({ params }) => {
         const release = service.release;
         if (!release || release.appVersionTag !== params.tag)
             return { status: 404, json: { error: 'no such release' } };
+        if (release.servedBytes !== undefined || release.contentLength !== undefined) {
+            return {
+                status: 200,
+                headers: { 'Content-Type': 'application/octet-stream' },
+                stream: { head: release.installer,
+                    size: release.servedBytes !== undefined ? release.servedBytes : release.installer.length,
+                    contentLength: release.contentLength },
+            };
+        }
         return {
             status: 200,
             headers: { 'Content-Type': 'application/octet-stream' },
