@@ -1,5 +1,6 @@
 #include "xmpp/XMPPClient.h"
 
+#include "xmpp/StanzaDepthGuard.h"
 #include "xmpp/XMPPConstants.h"
 #include "xmpp/iq/AcceptInviteToFileManager.h"
 #include "xmpp/iq/BoardClosedManager.h"
@@ -164,8 +165,12 @@ bool XMPPClient::login(const QString& host, const int& port, const QString& user
     if (!m_client) {
         createManagers();
         m_client = new (std::nothrow) QXmppClient();
-        if (!m_client) {
+        // Nothing the server sends reaches the library's reader unchecked: a client that cannot
+        // be guarded is not used.
+        if (!m_client || !StanzaDepthGuard::install(m_client)) {
             qCritical() << Q_FUNC_INFO << "Impossible to create XMPP client";
+            delete m_client;
+            m_client = nullptr;
             qDeleteAll(m_managers);
             m_managers.clear();
             _setState(Disconnected);
