@@ -24,7 +24,7 @@ class StanzaDepthGuard : public QObject
     Q_OBJECT
 
 public:
-    // Levels of one stanza, its own element the first. The hub's stanzas nest 6 deep at most; the
+    // Levels of one stanza, its own element the first. The hub's stanzas nest 5 deep at most; the
     // library's recursion costs far less than a thread's stack at this depth.
     static constexpr int kMaxStanzaDepth = 128;
 
