@@ -1,6 +1,7 @@
 #include "xmpp/XMPPClient.h"
 
 #include "xmpp/StanzaDepthGuard.h"
+#include "xmpp/XMPPAddress.h"
 #include "xmpp/XMPPConstants.h"
 #include "xmpp/iq/AcceptInviteToFileManager.h"
 #include "xmpp/iq/BoardClosedManager.h"
@@ -610,8 +611,7 @@ void XMPPClient::makeConnections()
 
 bool XMPPClient::_isHubServer(const QString& from) const
 {
-    return !m_hubComponentAddress.isEmpty()
-        && QXmppUtils::jidToBareJid(from).compare(m_hubComponentAddress, Qt::CaseInsensitive) == 0;
+    return sameAddress(QXmppUtils::jidToBareJid(from), m_hubComponentAddress);
 }
 
 XMPPClient::LoginState XMPPClient::_state() const
@@ -796,7 +796,7 @@ void XMPPClient::_settleSentSignal(const QXmppIq& iq)
 {
     auto it = m_sentSignals.find(iq.id());
     // The server may answer with the address in its normalised (lower-case) form.
-    if (it != m_sentSignals.end() && it->addressee.compare(iq.from(), Qt::CaseInsensitive) == 0) {
+    if (it != m_sentSignals.end() && sameAddress(it->addressee, iq.from())) {
         m_sentSignals.erase(it);
         if (iq.type() == QXmppIq::Error) {
             const int code = _errorCode(iq.error());
