@@ -1,5 +1,7 @@
 #include "xmpp/XMPPClient.h"
 
+#include "xmpp/StanzaDepthGuard.h"
+#include "xmpp/XMPPAddress.h"
 #include "xmpp/XMPPConstants.h"
 #include "xmpp/iq/AcceptInviteToFileManager.h"
 #include "xmpp/iq/BoardClosedManager.h"
@@ -164,8 +166,12 @@ bool XMPPClient::login(const QString& host, const int& port, const QString& user
     if (!m_client) {
         createManagers();
         m_client = new (std::nothrow) QXmppClient();
-        if (!m_client) {
+        // Nothing the server sends reaches the library's reader unchecked: a client that cannot
+        // be guarded is not used.
+        if (!m_client || !StanzaDepthGuard::install(m_client)) {
             qCritical() << Q_FUNC_INFO << "Impossible to create XMPP client";
+            delete m_client;
+            m_client = nullptr;
             qDeleteAll(m_managers);
             m_managers.clear();
             _setState(Disconnected);
@@ -605,8 +611,7 @@ void XMPPClient::makeConnections()
 
 bool XMPPClient::_isHubServer(const QString& from) const
 {
-    return !m_hubComponentAddress.isEmpty()
-        && QXmppUtils::jidToBareJid(from).compare(m_hubComponentAddress, Qt::CaseInsensitive) == 0;
+    return sameAddress(QXmppUtils::jidToBareJid(from), m_hubComponentAddress);
 }
 
 XMPPClient::LoginState XMPPClient::_state() const
@@ -791,7 +796,7 @@ void XMPPClient::_settleSentSignal(const QXmppIq& iq)
 {
     auto it = m_sentSignals.find(iq.id());
     // The server may answer with the address in its normalised (lower-case) form.
-    if (it != m_sentSignals.end() && it->addressee.compare(iq.from(), Qt::CaseInsensitive) == 0) {
+    if (it != m_sentSignals.end() && sameAddress(it->addressee, iq.from())) {
         m_sentSignals.erase(it);
         if (iq.type() == QXmppIq::Error) {
             const int code = _errorCode(iq.error());

@@ -1,5 +1,7 @@
 #include "xmpp/XMPPMessenger.h"
 
+#include "xmpp/XMPPAddress.h"
+
 #include <QDateTime>
 #include <QtDebug>
 
@@ -12,10 +14,6 @@ constexpr int kMaxParkedPerHub = 64;
 
 const QString kConnected = QStringLiteral("connected");
 const QString kNotConnected = QStringLiteral("not-connected");
-
-// Whether a received hub-to-hub message opens an exchange (join, invitation, call).
-constexpr bool kOpensExchange = true;
-constexpr bool kWithinExchange = false;
 
 } // namespace
 
@@ -406,7 +404,7 @@ bool XMPPMessenger::closingFile(QString hubId, QString workspaceId, QString file
 
 // ---------------------------------------------------------------- hub-to-hub: receiving
 
-void XMPPMessenger::_receive(const iq::HubSignalingIq& stanza, bool opensExchange, std::function<void()> deliver)
+void XMPPMessenger::_receive(const iq::HubSignalingIq& stanza, std::function<void()> deliver)
 {
     if (m_hubId.isEmpty() || stanza.toHubId() != m_hubId) {
         qWarning() << Q_FUNC_INFO << "Dropped a hub-to-hub message for hub" << stanza.toHubId() << "from" << stanza.from();
@@ -420,21 +418,20 @@ void XMPPMessenger::_receive(const iq::HubSignalingIq& stanza, bool opensExchang
             qWarning() << Q_FUNC_INFO << "Dropped a message of hub" << hubId << "while its address is checked";
             return;
         }
-        parked->append({ stanza.from(), opensExchange, std::move(deliver) });
+        parked->append({ stanza.from(), std::move(deliver) });
         return;
     }
-    const auto known = m_hubJids.constFind(hubId);
-    if (!opensExchange || (known != m_hubJids.constEnd() && known.value() == stanza.from())) {
+    if (sameAddress(m_hubJids.value(hubId), stanza.from())) {
         deliver();
         return;
     }
-    // A hub opens an exchange from an address the hub server has not given for it: ask first.
+    // A hub writes from an address the hub server has not given for it: ask first.
     if (hubId.isEmpty() || !m_client->lookUpHubJid(hubId)) {
         qWarning() << Q_FUNC_INFO << "Dropped a message of hub" << hubId << "from" << stanza.from()
                    << ": its address cannot be checked";
         return;
     }
-    m_parkedSignals[hubId].append({ stanza.from(), opensExchange, std::move(deliver) });
+    m_parkedSignals[hubId].append({ stanza.from(), std::move(deliver) });
 }
 
 void XMPPMessenger::_onHubJidLookedUp(const QString& hubId, const iq::GetHubJidIq& answer)
@@ -450,7 +447,7 @@ void XMPPMessenger::_releaseParked(const QString& hubId)
     const QList<ParkedSignal> parked = m_parkedSignals.take(hubId);
     const QString address = m_hubJids.value(hubId);
     for (const ParkedSignal& signal : parked) {
-        if (signal.opensExchange && (address.isEmpty() || signal.sender != address)) {
+        if (!sameAddress(address, signal.sender)) {
             qWarning() << Q_FUNC_INFO << "Dropped a message of hub" << hubId << "from" << signal.sender
                        << ": the hub server does not place that hub there";
             continue;
@@ -460,134 +457,134 @@ void XMPPMessenger::_releaseParked(const QString& hubId)
 }
 
 template <typename Iq, typename Signal, typename... Fields>
-void XMPPMessenger::_deliver(const Iq& stanza, bool opensExchange, Signal signal, Fields... fields)
+void XMPPMessenger::_deliver(const Iq& stanza, Signal signal, Fields... fields)
 {
-    _receive(stanza, opensExchange, [this, stanza, signal, fields...] {
+    _receive(stanza, [this, stanza, signal, fields...] {
         emit (this->*signal)(stanza.fromHubId(), stanza.toHubId(), (stanza.*fields)()...);
     });
 }
 
 void XMPPMessenger::onJoinToHubIqReceived(const iq::JoinToHubIq& stanza)
 {
-    _deliver(stanza, kOpensExchange, &XMPPMessenger::joinToHubReceived, &iq::JoinToHubIq::hubName);
+    _deliver(stanza, &XMPPMessenger::joinToHubReceived, &iq::JoinToHubIq::hubName);
 }
 
 void XMPPMessenger::onCancelJoinIqReceived(const iq::CancelJoinIq& stanza)
 {
-    _deliver(stanza, kWithinExchange, &XMPPMessenger::cancelJoinReceived, &iq::CancelJoinIq::hubName);
+    _deliver(stanza, &XMPPMessenger::cancelJoinReceived, &iq::CancelJoinIq::hubName);
 }
 
 void XMPPMessenger::onJoinAcceptedIqReceived(const iq::JoinAcceptedIq& stanza)
 {
-    _deliver(stanza, kWithinExchange, &XMPPMessenger::joinAcceptedReceived,
+    _deliver(stanza, &XMPPMessenger::joinAcceptedReceived,
              &iq::JoinAcceptedIq::hubName, &iq::JoinAcceptedIq::workspaceId);
 }
 
 void XMPPMessenger::onJoinRefusedIqReceived(const iq::JoinRefusedIq& stanza)
 {
-    _deliver(stanza, kWithinExchange, &XMPPMessenger::joinRefusedReceived,
+    _deliver(stanza, &XMPPMessenger::joinRefusedReceived,
              &iq::JoinRefusedIq::hubName, &iq::JoinRefusedIq::code);
 }
 
 void XMPPMessenger::onInviteToHubIqReceived(const iq::InviteToHubIq& stanza)
 {
-    _deliver(stanza, kOpensExchange, &XMPPMessenger::inviteToHubReceived,
+    _deliver(stanza, &XMPPMessenger::inviteToHubReceived,
              &iq::InviteToHubIq::hubName, &iq::InviteToHubIq::workspaceId);
 }
 
 void XMPPMessenger::onCancelInviteIqReceived(const iq::CancelInviteIq& stanza)
 {
-    _deliver(stanza, kWithinExchange, &XMPPMessenger::cancelInviteReceived, &iq::CancelInviteIq::hubName);
+    _deliver(stanza, &XMPPMessenger::cancelInviteReceived, &iq::CancelInviteIq::hubName);
 }
 
 void XMPPMessenger::onInviteAcceptedIqReceived(const iq::InviteAcceptedIq& stanza)
 {
-    _deliver(stanza, kWithinExchange, &XMPPMessenger::inviteAcceptedReceived, &iq::InviteAcceptedIq::hubName);
+    _deliver(stanza, &XMPPMessenger::inviteAcceptedReceived, &iq::InviteAcceptedIq::hubName);
 }
 
 void XMPPMessenger::onInviteRefusedIqReceived(const iq::InviteRefusedIq& stanza)
 {
-    _deliver(stanza, kWithinExchange, &XMPPMessenger::inviteRefusedReceived,
+    _deliver(stanza, &XMPPMessenger::inviteRefusedReceived,
              &iq::InviteRefusedIq::hubName, &iq::InviteRefusedIq::code);
 }
 
 void XMPPMessenger::onCallToHubIqReceived(const iq::CallToHubIq& stanza)
 {
-    _deliver(stanza, kOpensExchange, &XMPPMessenger::callToHubReceived, &iq::CallToHubIq::hubName);
+    _deliver(stanza, &XMPPMessenger::callToHubReceived, &iq::CallToHubIq::hubName);
 }
 
 void XMPPMessenger::onCallAcceptedIqReceived(const iq::CallAcceptedIq& stanza)
 {
-    _deliver(stanza, kWithinExchange, &XMPPMessenger::callAcceptedReceived, &iq::CallAcceptedIq::hubName);
+    _deliver(stanza, &XMPPMessenger::callAcceptedReceived, &iq::CallAcceptedIq::hubName);
 }
 
 void XMPPMessenger::onCallRefusedIqReceived(const iq::CallRefusedIq& stanza)
 {
-    _deliver(stanza, kWithinExchange, &XMPPMessenger::callRefusedReceived,
+    _deliver(stanza, &XMPPMessenger::callRefusedReceived,
              &iq::CallRefusedIq::hubName, &iq::CallRefusedIq::code);
 }
 
 void XMPPMessenger::onCloseCallIqReceived(const iq::CloseCallIq& stanza)
 {
-    _deliver(stanza, kWithinExchange, &XMPPMessenger::closeCallReceived, &iq::CloseCallIq::hubName);
+    _deliver(stanza, &XMPPMessenger::closeCallReceived, &iq::CloseCallIq::hubName);
 }
 
 void XMPPMessenger::onEnableCameraIqReceived(const iq::EnableCameraIq& stanza)
 {
-    _deliver(stanza, kWithinExchange, &XMPPMessenger::enableCameraReceived, &iq::EnableCameraIq::enable);
+    _deliver(stanza, &XMPPMessenger::enableCameraReceived, &iq::EnableCameraIq::enable);
 }
 
 void XMPPMessenger::onWebrtcNegotiationIqReceived(const iq::WebrtcNegotiationIq& stanza)
 {
-    _deliver(stanza, kWithinExchange, &XMPPMessenger::webrtcNegotiationReceived,
+    _deliver(stanza, &XMPPMessenger::webrtcNegotiationReceived,
              &iq::WebrtcNegotiationIq::signalingType, &iq::WebrtcNegotiationIq::peerId, &iq::WebrtcNegotiationIq::sdpMid, &iq::WebrtcNegotiationIq::sdpMLineIndex, &iq::WebrtcNegotiationIq::body);
 }
 
 void XMPPMessenger::onInviteToFileIqReceived(const iq::InviteToFileIq& stanza)
 {
-    _deliver(stanza, kWithinExchange, &XMPPMessenger::inviteToFileReceived,
+    _deliver(stanza, &XMPPMessenger::inviteToFileReceived,
              &iq::InviteToFileIq::hubName, &iq::InviteToFileIq::workspaceId, &iq::InviteToFileIq::fileUuid, &iq::InviteToFileIq::fileName);
 }
 
 void XMPPMessenger::onCancelInviteToFileIqReceived(const iq::CancelInviteToFileIq& stanza)
 {
-    _deliver(stanza, kWithinExchange, &XMPPMessenger::cancelInviteToFileReceived,
+    _deliver(stanza, &XMPPMessenger::cancelInviteToFileReceived,
              &iq::CancelInviteToFileIq::hubName, &iq::CancelInviteToFileIq::workspaceId, &iq::CancelInviteToFileIq::fileUuid, &iq::CancelInviteToFileIq::fileName);
 }
 
 void XMPPMessenger::onAcceptInviteToFileIqReceived(const iq::AcceptInviteToFileIq& stanza)
 {
-    _deliver(stanza, kWithinExchange, &XMPPMessenger::acceptInviteToFileReceived,
+    _deliver(stanza, &XMPPMessenger::acceptInviteToFileReceived,
              &iq::AcceptInviteToFileIq::hubName, &iq::AcceptInviteToFileIq::workspaceId, &iq::AcceptInviteToFileIq::fileUuid, &iq::AcceptInviteToFileIq::fileName);
 }
 
 void XMPPMessenger::onRejectInviteToFileIqReceived(const iq::RejectInviteToFileIq& stanza)
 {
-    _deliver(stanza, kWithinExchange, &XMPPMessenger::rejectInviteToFileReceived,
+    _deliver(stanza, &XMPPMessenger::rejectInviteToFileReceived,
              &iq::RejectInviteToFileIq::hubName, &iq::RejectInviteToFileIq::workspaceId, &iq::RejectInviteToFileIq::fileUuid, &iq::RejectInviteToFileIq::fileName);
 }
 
 void XMPPMessenger::onStopFilePresentationIqReceived(const iq::StopFilePresentationIq& stanza)
 {
-    _deliver(stanza, kWithinExchange, &XMPPMessenger::stopFilePresentationReceived,
+    _deliver(stanza, &XMPPMessenger::stopFilePresentationReceived,
              &iq::StopFilePresentationIq::hubName, &iq::StopFilePresentationIq::workspaceId, &iq::StopFilePresentationIq::fileUuid, &iq::StopFilePresentationIq::fileName);
 }
 
 void XMPPMessenger::onLeaveFilePresentationIqReceived(const iq::LeaveFilePresentationIq& stanza)
 {
-    _deliver(stanza, kWithinExchange, &XMPPMessenger::leaveFilePresentationReceived,
+    _deliver(stanza, &XMPPMessenger::leaveFilePresentationReceived,
              &iq::LeaveFilePresentationIq::hubName, &iq::LeaveFilePresentationIq::workspaceId, &iq::LeaveFilePresentationIq::fileUuid, &iq::LeaveFilePresentationIq::fileName);
 }
 
 void XMPPMessenger::onOpeningFileIqReceived(const iq::OpeningFileIq& stanza)
 {
-    _deliver(stanza, kWithinExchange, &XMPPMessenger::openingFileReceived,
+    _deliver(stanza, &XMPPMessenger::openingFileReceived,
              &iq::OpeningFileIq::workspaceId, &iq::OpeningFileIq::fileUuid);
 }
 
 void XMPPMessenger::onClosingFileIqReceived(const iq::ClosingFileIq& stanza)
 {
-    _deliver(stanza, kWithinExchange, &XMPPMessenger::closingFileReceived,
+    _deliver(stanza, &XMPPMessenger::closingFileReceived,
              &iq::ClosingFileIq::workspaceId, &iq::ClosingFileIq::fileUuid);
 }
 

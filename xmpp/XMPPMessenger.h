@@ -21,9 +21,11 @@
 // handling of what caused it.
 //
 // A hub's address enters the directory only from the hub server: a get-hub-jid answer, or the
-// check the messenger makes itself when a hub opens an exchange (join, invitation, call) from an
-// address it does not know yet; that message waits for the check, and messages of the same hub
-// wait behind it. Hub-to-hub messages addressed to another hub id than ours are dropped.
+// check the messenger makes itself when a hub writes from an address the directory does not give
+// for its hub id. Every hub-to-hub message is taken only from the address the hub server gives
+// for its sender's hub id: a message from another address waits for the check (and messages of
+// the same hub wait behind it), then goes on or is dropped with a log line. Hub-to-hub messages
+// addressed to another hub id than ours are dropped.
 class XMPPMessenger : public QObject
 {
     Q_OBJECT
@@ -228,8 +230,7 @@ private:
     // A hub-to-hub message waiting for the hub server to confirm where its hub is.
     struct ParkedSignal
     {
-        QString sender;      // the address it came from
-        bool opensExchange;  // join, invitation or call: delivered only from the confirmed address
+        QString sender; // the address it came from
         std::function<void()> deliver;
     };
 
@@ -242,11 +243,11 @@ private:
 
     void _connectClient();
     // Checks a received hub-to-hub message and delivers it now, later or never.
-    void _receive(const xmpp::iq::HubSignalingIq& stanza, bool opensExchange, std::function<void()> deliver);
+    void _receive(const xmpp::iq::HubSignalingIq& stanza, std::function<void()> deliver);
     // Delivers a received hub-to-hub message as signal with the sender's and the addressee's hub
     // ids and the fields named, in that order.
     template <typename Iq, typename Signal, typename... Fields>
-    void _deliver(const Iq& stanza, bool opensExchange, Signal signal, Fields... fields);
+    void _deliver(const Iq& stanza, Signal signal, Fields... fields);
     void _onHubJidLookedUp(const QString& hubId, const xmpp::iq::GetHubJidIq& answer);
     void _releaseParked(const QString& hubId);
     // False, after the calling method's warning, at the first missing argument.

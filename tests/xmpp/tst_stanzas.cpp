@@ -1,5 +1,6 @@
 #include "tests/common/TestEnvironment.h"
 #include "tests/xmpp/XmppTestSupport.h"
+#include "xmpp/XMPPAddress.h"
 #include "xmpp/XMPPConstants.h"
 #include "xmpp/iq/AcceptInviteToFileIq.h"
 #include "xmpp/iq/BoardClosedIq.h"
@@ -536,6 +537,34 @@ private slots:
         xml.replace(QStringLiteral("from=\"a@x.test/r\""), QStringLiteral("from=\"%1\"").arg(from));
         QVERIFY(manager.handleStanza(parse(xml)));
         QCOMPARE(joined.count(), delivered ? 1 : 0);
+    }
+
+    // Who sent a stanza is compared as XMPP compares addresses.
+    void addressesCompare_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        const QString jid = QStringLiteral("tsy-hub-a@xmpp.tessary.test/main");
+        QTest::newRow("the same text") << jid << jid << true;
+        QTest::newRow("local part in capitals") << jid << QStringLiteral("TSY-Hub-A@xmpp.tessary.test/main") << true;
+        QTest::newRow("domain in capitals") << jid << QStringLiteral("tsy-hub-a@XMPP.tessary.TEST/main") << true;
+        QTest::newRow("non-ASCII letters in capitals") << QStringLiteral("\u00e9cran@x.test/r") << QStringLiteral("\u00c9CRAN@x.test/r") << true;
+        QTest::newRow("resource in capitals") << jid << QStringLiteral("tsy-hub-a@xmpp.tessary.test/Main") << false;
+        QTest::newRow("a slash in the resource") << QStringLiteral("a@x.test/r/s") << QStringLiteral("A@x.test/r/s") << true;
+        QTest::newRow("another resource") << jid << QStringLiteral("tsy-hub-a@xmpp.tessary.test/other") << false;
+        QTest::newRow("bare and full") << QStringLiteral("tsy-hub-a@xmpp.tessary.test") << jid << false;
+        QTest::newRow("empty resource and none") << QStringLiteral("a@x.test/") << QStringLiteral("a@x.test") << false;
+        QTest::newRow("two empty addresses") << QString() << QString() << false;
+    }
+
+    void addressesCompare()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(xmpp::sameAddress(a, b), same);
+        QCOMPARE(xmpp::sameAddress(b, a), same);
     }
 };
 

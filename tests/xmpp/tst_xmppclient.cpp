@@ -21,6 +21,48 @@ namespace {
 const QString kHubA = QStringLiteral("tsy-hub-a");
 const QString kHubB = QStringLiteral("tsy-hub-b");
 
+// A hub-to-hub stanza nested the given number of levels deep ("iq" the first): a chain of
+// elements inside a call's element, or directly inside the "iq", where no manager takes it.
+class NestedIq : public xmpp::iq::HubSignalingIq
+{
+public:
+    NestedIq(int levels, bool inCall)
+        : HubSignalingIq(QXmppIq::Set, QDateTime::currentDateTimeUtc())
+        , m_chain(inCall ? levels - 3 : levels - 1)
+        , m_inCall(inCall)
+    {
+    }
+
+    void toXmlElementFromChild(QXmlStreamWriter* writer) const override
+    {
+        if (m_inCall) {
+            writeWrapperStart(writer);
+            writer->writeStartElement(QStringLiteral("call-to-hub"));
+            writer->writeAttribute(QStringLiteral("hub-name"), QStringLiteral("Deep"));
+        }
+        for (int i = 0; i < m_chain; ++i)
+            writer->writeStartElement(QStringLiteral("x"));
+        for (int i = 0; i < m_chain; ++i)
+            writer->writeEndElement();
+        if (m_inCall) {
+            writer->writeEndElement();
+            writer->writeEndElement();
+        }
+    }
+
+private:
+    int m_chain;
+    bool m_inCall;
+};
+
+// Addresses a hub-to-hub stanza from one client to another.
+void address(xmpp::iq::HubSignalingIq& stanza, XMPPClient& from, XMPPClient& to)
+{
+    stanza.setFrom(from.jid());
+    stanza.setTo(to.jid());
+    stanza.setFromHubId(QStringLiteral("hub-b"));
+    stanza.setToHubId(QStringLiteral("hub-a"));
+}
 
 } // namespace
 
@@ -468,6 +510,51 @@ private slots:
         QVERIFY(intruder->sendPacket(marker));
         QVERIFY(call.wait(5000));
         QCOMPARE(joined.count(), 0);
+    }
+
+    // Another account of the server sends a stanza nested as deep as it likes. One nested deeper
+    // than the limit is dropped before the library reads it (it would overflow the stack); the
+    // connection goes on with the stanzas after it.
+    void deeplyNestedStanzaFromAnotherAccount_data()
+    {
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<bool>("inCall");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("100 levels in a call") << 100 << true << true;
+        QTest::newRow("100 levels in an unknown iq") << 100 << false << true;
+        QTest::newRow("20,000 levels in a call") << 20000 << true << false;
+        QTest::newRow("20,000 levels in an unknown iq") << 20000 << false << false;
+    }
+
+    void deeplyNestedStanzaFromAnotherAccount()
+    {
+        QFETCH(int, levels);
+        QFETCH(bool, inCall);
+        QFETCH(bool, read);
+        auto client = connectedClient(kHubA, QStringLiteral("deep"));
+        auto sender = connectedClient(kHubB, QStringLiteral("deep"));
+        QVERIFY(client && sender);
+        QSignalSpy calls(client.get(), &XMPPClient::callToHubIqReceived);
+        QSignalSpy refused(sender.get(), &XMPPClient::deliveryFailed);
+        MessageCapture messages;
+        NestedIq deep(levels, inCall);
+        address(deep, *sender, *client);
+        QVERIFY(sender->sendPacket(deep));
+        xmpp::iq::CallToHubIq marker;
+        address(marker, *sender, *client);
+        marker.setHubName(QStringLiteral("Marker"));
+        QVERIFY(sender->sendPacket(marker));
+
+        // Stanzas of one sender arrive in order: once the marker is in, the deep one was handled.
+        auto hubName = [&calls](int i) { return calls.at(i).first().value<xmpp::iq::CallToHubIq>().hubName(); };
+        QTRY_VERIFY_WITH_TIMEOUT(!calls.isEmpty() && hubName(calls.count() - 1) == QLatin1String("Marker"), 10000);
+        QCOMPARE(calls.count(), read && inCall ? 2 : 1);
+        if (read && inCall)
+            QCOMPARE(hubName(0), QStringLiteral("Deep"));
+        if (read && !inCall) // the library answers a stanza nobody takes with an error
+            QTRY_VERIFY_WITH_TIMEOUT(!refused.isEmpty() && refused.first().at(1).toString() == deep.id(), 5000);
+        QCOMPARE(messages.contains(QStringLiteral("nested deeper than")), !read);
+        QVERIFY(client->isConnected());
     }
 
     void bouncedHubToHubMessageIsADeliveryFailure()

@@ -7,7 +7,9 @@
 #include <QMetaMethod>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace xmpptest;
 
@@ -153,6 +155,65 @@ const char* const kExpectedMethods[] = {
         "login(QString,int,QString,QString,QString,QString)"
 };
 
+// One hub-to-hub kind: how a messenger sends it to a hub, and the signal that delivers it.
+struct HubToHubKind
+{
+    const char* name;
+    std::function<bool(XMPPMessenger&, const QString&)> send;
+    std::function<std::unique_ptr<QSignalSpy>(XMPPMessenger&)> spy;
+};
+
+template <typename Signal>
+std::function<std::unique_ptr<QSignalSpy>(XMPPMessenger&)> spyOn(Signal signal)
+{
+    return [signal](XMPPMessenger& messenger) { return std::make_unique<QSignalSpy>(&messenger, signal); };
+}
+
+const std::vector<HubToHubKind>& hubToHubKinds()
+{
+    using M = XMPPMessenger;
+    using H = const QString&;
+    static const std::vector<HubToHubKind> kinds {
+        { "join-to-hub", [](M& m, H hub) { return m.joinToHub(hub); }, spyOn(&M::joinToHubReceived) },
+        { "cancel-join", [](M& m, H hub) { return m.cancelJoin(hub); }, spyOn(&M::cancelJoinReceived) },
+        { "join-accepted", [](M& m, H hub) { return m.joinAccepted(hub, "w-1"); }, spyOn(&M::joinAcceptedReceived) },
+        { "join-refused", [](M& m, H hub) { return m.joinRefused(hub, M::JoinRefuseBusy); }, spyOn(&M::joinRefusedReceived) },
+        { "invite-to-hub", [](M& m, H hub) { return m.inviteToHub(hub, "w-2"); }, spyOn(&M::inviteToHubReceived) },
+        { "cancel-invite", [](M& m, H hub) { return m.cancelInvite(hub); }, spyOn(&M::cancelInviteReceived) },
+        { "invite-accepted", [](M& m, H hub) { return m.inviteAccepted(hub); }, spyOn(&M::inviteAcceptedReceived) },
+        { "invite-refused", [](M& m, H hub) { return m.inviteRefused(hub, M::InviteRefuseBusy); }, spyOn(&M::inviteRefusedReceived) },
+        { "call-to-hub", [](M& m, H hub) { return m.callToHub(hub); }, spyOn(&M::callToHubReceived) },
+        { "call-accepted", [](M& m, H hub) { return m.callAccepted(hub); }, spyOn(&M::callAcceptedReceived) },
+        { "call-refused", [](M& m, H hub) { return m.callRefused(hub, M::CallRefuseBusy); }, spyOn(&M::callRefusedReceived) },
+        { "close-call", [](M& m, H hub) { return m.closeCall(hub); }, spyOn(&M::closeCallReceived) },
+        { "enable-camera", [](M& m, H hub) { return m.enableCamera(hub, true); }, spyOn(&M::enableCameraReceived) },
+        { "webrtc-negotiation", [](M& m, H hub) { return m.webrtcNegotiation(hub, "offer", 1, "0", 0, "v=0"); },
+          spyOn(&M::webrtcNegotiationReceived) },
+        { "invite-to-file", [](M& m, H hub) { return m.inviteToFile(hub, "w-3", "f-1", "Plan.pdf"); }, spyOn(&M::inviteToFileReceived) },
+        { "cancel-invite-to-file", [](M& m, H hub) { return m.cancelInviteToFile(hub, "w-3", "f-1", "Plan.pdf"); },
+          spyOn(&M::cancelInviteToFileReceived) },
+        { "accept-invite-to-file", [](M& m, H hub) { return m.acceptInviteToFile(hub, "w-3", "f-1", "Plan.pdf"); },
+          spyOn(&M::acceptInviteToFileReceived) },
+        { "reject-invite-to-file", [](M& m, H hub) { return m.rejectInviteToFile(hub, "w-3", "f-1", "Plan.pdf"); },
+          spyOn(&M::rejectInviteToFileReceived) },
+        { "stop-file-presentation", [](M& m, H hub) { return m.stopFilePresentation(hub, "w-3", "f-1", "Plan.pdf"); },
+          spyOn(&M::stopFilePresentationReceived) },
+        { "leave-file-presentation", [](M& m, H hub) { return m.leaveFilePresentation(hub, "w-3", "f-1", "Plan.pdf"); },
+          spyOn(&M::leaveFilePresentationReceived) },
+        { "opening-file", [](M& m, H hub) { return m.openingFile(hub, "w-3", "f-1"); }, spyOn(&M::openingFileReceived) },
+        { "closing-file", [](M& m, H hub) { return m.closingFile(hub, "w-3", "f-1"); }, spyOn(&M::closingFileReceived) },
+    };
+    return kinds;
+}
+
+// The log line of a message dropped because the hub server places its hub elsewhere.
+const QString kMisplaced = QStringLiteral("does not place that hub there");
+
+int countOf(const MessageCapture& messages, const QString& text)
+{
+    return int(messages.messages().filter(text).size());
+}
+
 } // namespace
 
 // The messenger against the test XMPP server and the hub server stand-in: its meta-object
@@ -165,6 +226,13 @@ class TestXmppMessenger : public QObject
 private:
     ProsodyServer m_server;
     HubComponentStandIn m_component;
+    // The hub-to-hub kinds' rows share them: a hub, the account of another hub, and an account
+    // that claims that other hub's id.
+    struct KindPeers
+    {
+        std::unique_ptr<XMPPMessenger> hub, genuine, forger;
+    };
+    std::unique_ptr<KindPeers> m_kindPeers;
 
     std::unique_ptr<XMPPMessenger> messenger(const QString& user, const QString& hubId, const QString& hubName,
                                              const QString& resource = QStringLiteral("main"))
@@ -200,7 +268,11 @@ private slots:
         m_component.addHub(QStringLiteral("hub-a"), fullJid(kHubA, QStringLiteral("main")), QStringLiteral("Alpha"));
         m_component.addHub(QStringLiteral("hub-b"), fullJid(kHubB, QStringLiteral("main")), QStringLiteral("Beta"));
         m_component.addHub(QStringLiteral("hub-away"), QString(), QStringLiteral("Away"), QStringLiteral("not-connected"));
+        m_component.addHub(QStringLiteral("hub-k"), fullJid(kHubA, QStringLiteral("kinds")), QStringLiteral("Kappa"));
+        m_component.addHub(QStringLiteral("hub-v"), fullJid(kHubB, QStringLiteral("kinds")), QStringLiteral("Victor"));
     }
+
+    void cleanupTestCase() { m_kindPeers.reset(); }
 
     void init() { m_component.clearScript(); }
 
@@ -310,16 +382,91 @@ private slots:
         QSignalSpy closes(b.get(), &XMPPMessenger::closeCallReceived);
         MessageCapture messages;
         QVERIFY(intruder->callToHub(QStringLiteral("hub-b")));
-        QVERIFY(intruder->closeCall(QStringLiteral("hub-b"))); // waits behind the call, then goes on
-        QTRY_COMPARE_WITH_TIMEOUT(closes.count(), 1, 10000);
+        QVERIFY(intruder->closeCall(QStringLiteral("hub-b"))); // waits behind the call, and goes the same way
+        QTRY_COMPARE_WITH_TIMEOUT(countOf(messages, kMisplaced), 2, 10000);
         QCOMPARE(calls.count(), 0);
-        QVERIFY(messages.contains(QStringLiteral("does not place that hub there")));
+        QCOMPARE(closes.count(), 0);
         QCOMPARE(b->hubJid(QStringLiteral("hub-a")), fullJid(kHubA, QStringLiteral("main")));
 
         b->setHubId(QStringLiteral("hub-b-renamed"));
         QVERIFY(intruder->closeCall(QStringLiteral("hub-b")));
         QTRY_VERIFY_WITH_TIMEOUT(messages.contains(QStringLiteral("Dropped a hub-to-hub message for hub")), 10000);
-        QCOMPARE(closes.count(), 1);
+        QCOMPARE(closes.count(), 0);
+    }
+
+    void hubToHubOnlyFromTheConfirmedAddress_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (int i = 0; i < int(hubToHubKinds().size()); ++i)
+            QTest::newRow(hubToHubKinds()[size_t(i)].name) << i;
+    }
+
+    // Every hub-to-hub kind is taken only from the address the hub server gives for its sender's
+    // hub id: from an account that claims that hub id it is dropped, from the hub itself taken.
+    void hubToHubOnlyFromTheConfirmedAddress()
+    {
+        QFETCH(int, kind);
+        const HubToHubKind& k = hubToHubKinds()[size_t(kind)];
+        if (!m_kindPeers) {
+            auto peers = std::make_unique<KindPeers>();
+            peers->hub = messenger(kHubB, QStringLiteral("hub-v"), QStringLiteral("Victor"), QStringLiteral("kinds"));
+            peers->genuine = messenger(kHubA, QStringLiteral("hub-k"), QStringLiteral("Kappa"), QStringLiteral("kinds"));
+            peers->forger = messenger(kIntruder, QStringLiteral("hub-k"), QStringLiteral("Forged"), QStringLiteral("kinds"));
+            QVERIFY(peers->hub && peers->genuine && peers->forger);
+            QVERIFY(learn(*peers->genuine, QStringLiteral("hub-v")) && learn(*peers->forger, QStringLiteral("hub-v")));
+            m_kindPeers = std::move(peers);
+        }
+        const auto delivered = k.spy(*m_kindPeers->hub);
+        MessageCapture messages;
+        QVERIFY(k.send(*m_kindPeers->forger, QStringLiteral("hub-v")));
+        QTRY_VERIFY_WITH_TIMEOUT(!delivered->isEmpty() || messages.contains(kMisplaced), 10000);
+        QCOMPARE(delivered->count(), 0);
+
+        QVERIFY(k.send(*m_kindPeers->genuine, QStringLiteral("hub-v")));
+        QTRY_COMPARE_WITH_TIMEOUT(delivered->count(), 1, 10000);
+        QCOMPARE(delivered->first().first().toString(), QStringLiteral("hub-k"));
+        QCOMPARE(m_kindPeers->hub->hubJid(QStringLiteral("hub-k")), fullJid(kHubA, QStringLiteral("kinds")));
+    }
+
+    // The hub server may write an address in other letters than the XMPP server delivers it:
+    // the local part and the domain compare without regard to case, the resource exactly.
+    void addressesCompareAsXmppDoes_data()
+    {
+        QTest::addColumn<QString>("hubId");
+        QTest::addColumn<QString>("confirmed");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("local part in capitals") << "hub-c1" << "TSY-Hub-A@xmpp.tessary.test/case" << true;
+        QTest::newRow("domain in capitals") << "hub-c2" << "tsy-hub-a@XMPP.Tessary.TEST/case" << true;
+        QTest::newRow("resource in capitals") << "hub-c3" << "tsy-hub-a@xmpp.tessary.test/CASE" << false;
+    }
+
+    void addressesCompareAsXmppDoes()
+    {
+        QFETCH(QString, hubId);
+        QFETCH(QString, confirmed);
+        QFETCH(bool, taken);
+        m_component.addHub(hubId, confirmed, QStringLiteral("Case"));
+        m_component.addHub(QStringLiteral("hub-cv"), fullJid(kHubB, QStringLiteral("case")), QStringLiteral("Victor"));
+        auto hub = messenger(kHubB, QStringLiteral("hub-cv"), QStringLiteral("Victor"), QStringLiteral("case"));
+        auto sender = messenger(kHubA, hubId, QStringLiteral("Case"), QStringLiteral("case"));
+        QVERIFY(hub && sender);
+        QVERIFY(learn(*sender, QStringLiteral("hub-cv")));
+        QSignalSpy calls(hub.get(), &XMPPMessenger::callToHubReceived);
+        QSignalSpy closes(hub.get(), &XMPPMessenger::closeCallReceived);
+        QSignalSpy accepted(sender.get(), &XMPPMessenger::callAcceptedReceived);
+        MessageCapture messages;
+        QVERIFY(sender->callToHub(QStringLiteral("hub-cv")));
+        QVERIFY(sender->closeCall(QStringLiteral("hub-cv")));
+        if (!taken) {
+            QTRY_COMPARE_WITH_TIMEOUT(countOf(messages, kMisplaced), 2, 10000);
+            QCOMPARE(calls.count() + closes.count(), 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(closes.count(), 1, 10000);
+        QCOMPARE(calls.count(), 1);
+        // The answer goes to the address as the hub server wrote it, and arrives.
+        QVERIFY(hub->callAccepted(hubId));
+        QTRY_COMPARE_WITH_TIMEOUT(accepted.count(), 1, 10000);
     }
 
     void hubDirectoryAnswers()
