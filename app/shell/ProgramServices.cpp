@@ -1,6 +1,7 @@
 #include "app/shell/ProgramServices.h"
 
 #include "app/AppConfiguration.h"
+#include "app/StandardPaths.h"
 #include "whiteboard/shapes/ImageCache.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ ProgramServices::ProgramServices(QApplication& application, AppConfiguration& co
     , m_networkControl(configuration)
     , m_plovantAPI(Plovant::ClientSettings::fromConfiguration(configuration))
     , m_persistence(&m_plovantAPI)
+    , m_recentList(context, applicationDataFolder())
     , m_pictureDownloader(Plovant::ClientSettings::fromConfiguration(configuration), &ImageCache::instance())
     , m_nativeEventFilter(&m_canvasManager)
 {
@@ -25,6 +27,15 @@ ProgramServices::ProgramServices(QApplication& application, AppConfiguration& co
     m_canvasManager.setPersistence(&m_persistence);
     m_canvasManager.setPictureDownloader(&m_pictureDownloader);
     context->setContextProperty(QStringLiteral("CANVAS_MANAGER"), &m_canvasManager);
+    context->setContextProperty(QStringLiteral("RECENTS_LIST_CONTROL"), &m_recentList);
+    m_documentSortProxy.setDocumentModelList(&m_documentList);
+    m_documentList.setSortProxy(&m_documentSortProxy);
+    context->setContextProperty(QStringLiteral("DOCUMENT_MODEL_LIST"), &m_documentSortProxy);
+    context->setContextProperty(QStringLiteral("DRIVES_MODEL"), &m_drivesModel);
+    context->setContextProperty(QStringLiteral("DEVICE_WATCHER"), &m_driveWatcher);
+    QObject::connect(&m_driveWatcher, &DriveWatcher::deviceAdded, &m_drivesModel, &DrivesListModel::reload);
+    QObject::connect(&m_driveWatcher, &DriveWatcher::deviceRemoved, &m_drivesModel, &DrivesListModel::reload);
+    m_driveWatcher.start();
     application.installEventFilter(&m_nativeEventFilter);
 }
 
