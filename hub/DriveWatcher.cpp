@@ -31,6 +31,7 @@ bool DriveWatcher::start()
         return false;
     }
     m_drives = MountTable::drives(m_path);
+    LOG_INFO << "Watching the drives of" << m_path << "; now:" << m_drives;
     // The kernel raises the urgent-data condition (POLLPRI) on the open table at every mount
     // and unmount of this mount namespace; the condition clears as it is polled.
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Exception, this);

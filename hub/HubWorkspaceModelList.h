@@ -10,8 +10,9 @@
 
 // The workspaces this hub knows, one row each in the order they were first listed, for the
 // workspace list screens (through WorkspacesFilterProxyModel) and the workspace list control.
-// Each row is the list's own copy of the workspace it was given, kept from QML's collector and
-// deleted with its row. A uuid names at most one row; lookups by uuid go through an index.
+// Each row is the list's own copy of the workspace it was given: a child of the list that QML's
+// collector never takes, deleted (later, as QML may still hold it) when its row goes. A uuid names
+// at most one row; lookups by uuid go through an index that follows every change of the rows.
 class HubWorkspaceModelList : public QAbstractListModel
 {
     Q_OBJECT

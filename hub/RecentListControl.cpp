@@ -45,6 +45,7 @@ RecentListControl::RecentListControl(QQmlContext* context, const QString& dataFo
     }
     _load();
     _publish();
+    LOG_INFO << "Recent hubs:" << m_list.size() << "from" << m_file->path();
 }
 
 RecentListControl::~RecentListControl() = default;
@@ -119,8 +120,9 @@ void RecentListControl::addEntry(const QString& hubId, const QString& hubName)
         m_table.remove(value);
         // QML may still hold it until it has taken up the new list.
         known->deleteLater();
-        _removeGroupsOf(value);
     }
+    // Also the groups the reading refused (a time that is no number), so that one group is left.
+    _removeGroupsOf(value);
     QSettings& settings = m_file->settings();
     settings.beginGroup(groupPrefix + value);
     settings.setValue(hubIdKey, hubId);

@@ -4,8 +4,26 @@
 #include "app/StandardPaths.h"
 #include "whiteboard/shapes/ImageCache.h"
 
+#include "app/Logging.h"
+
 #include <QApplication>
 #include <QQmlContext>
+
+namespace {
+
+// The start-up log says which of the hub's objects the interface finds on its context.
+void reportPublished(QQmlContext* context, std::initializer_list<const char*> names)
+{
+    QStringList found;
+    QStringList missing;
+    for (const char* name : names)
+        (context->contextProperty(QLatin1String(name)).isValid() ? found : missing).append(QLatin1String(name));
+    LOG_INFO << "Hub objects for the interface:" << found.join(QLatin1String(", "));
+    if (!missing.isEmpty())
+        LOG_WARN << "Hub objects missing from the interface:" << missing.join(QLatin1String(", "));
+}
+
+} // namespace
 
 ProgramServices::ProgramServices(QApplication& application, AppConfiguration& configuration, QQmlContext* context)
     : m_proxyControl(configuration)
@@ -36,6 +54,7 @@ ProgramServices::ProgramServices(QApplication& application, AppConfiguration& co
     QObject::connect(&m_driveWatcher, &DriveWatcher::deviceAdded, &m_drivesModel, &DrivesListModel::reload);
     QObject::connect(&m_driveWatcher, &DriveWatcher::deviceRemoved, &m_drivesModel, &DrivesListModel::reload);
     m_driveWatcher.start();
+    reportPublished(context, { "RECENTS_LIST_CONTROL", "RECENTS_LIST_MODEL", "DOCUMENT_MODEL_LIST", "DRIVES_MODEL", "DEVICE_WATCHER" });
     application.installEventFilter(&m_nativeEventFilter);
 }
 
