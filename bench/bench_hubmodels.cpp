@@ -64,7 +64,7 @@ void buildWorkspace(HubWorkspaceModel& model, int n)
 
 void benchWorkspaces()
 {
-    QVector<double> load, sortTitle, sortCreated, filter, clearFilter;
+    QVector<double> load, listed, sortTitle, sortCreated, filter, clearFilter;
     for (int round = 0; round < kRounds; ++round) {
         HubWorkspaceModelList list;
         WorkspacesFilterProxyModel proxy(ownHub);
@@ -75,14 +75,19 @@ void benchWorkspaces()
         proxy.setSortOrder(true);
 
         QElapsedTimer timer;
+        QElapsedTimer adding;
+        qint64 addingNs = 0;
         timer.start();
         for (int n = 0; n < kWorkspaces; ++n) {
             HubWorkspaceModel record;
             buildWorkspace(record, n);
+            adding.start();
             list.addWorkspace(record);
+            addingNs += adding.nsecsElapsed();
         }
         flushDeletions();
         load.append(elapsedMs(timer));
+        listed.append(addingNs / 1e6);
 
         timer.restart();
         proxy.setSortCaseSensitivity(Qt::CaseInsensitive);
@@ -106,7 +111,10 @@ void benchWorkspaces()
         clearFilter.append(elapsedMs(timer));
     }
     flushDeletions();
+    // From the records to the sorted view, as the workspace list control will do it; then the
+    // list's share of it (its copies, the index and the view's insertions).
     BenchSupport::print("workspaces_load_1000_ms", BenchSupport::percentile(load, 0.5), "ms");
+    BenchSupport::print("workspaces_listed_1000_ms", BenchSupport::percentile(listed, 0.5), "ms");
     BenchSupport::print("workspaces_sort_title_1000_ms", BenchSupport::percentile(sortTitle, 0.5), "ms");
     BenchSupport::print("workspaces_sort_created_1000_ms", BenchSupport::percentile(sortCreated, 0.5), "ms");
     BenchSupport::print("workspaces_filter_1000_ms", BenchSupport::percentile(filter, 0.5), "ms");
