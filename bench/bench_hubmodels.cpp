@@ -2,7 +2,8 @@
 // behind the screens' sorted and filtered view, sorted by each of the screens' orders and
 // filtered by a search text; 1,000 documents inserted into the document list behind its sorted
 // view, as the controller adds them while uploads run. Medians of five rounds, in milliseconds of
-// wall time on the GUI thread (the models do all their work there).
+// wall time on the GUI thread (the models do all their work there); the loads also as the GUI
+// thread's processor time, which other programs on a shared machine disturb less.
 
 #include "bench/BenchSupport.h"
 #include "hub/DocumentModelList.h"
@@ -15,6 +16,8 @@
 
 #include <memory>
 
+#include <ctime>
+
 namespace {
 
 constexpr int kWorkspaces = 1000;
@@ -25,6 +28,14 @@ const QString ownHub = QStringLiteral("1001");
 double elapsedMs(const QElapsedTimer& timer)
 {
     return timer.nsecsElapsed() / 1e6;
+}
+
+// The calling thread's processor time.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 void flushDeletions()
@@ -64,7 +75,7 @@ void buildWorkspace(HubWorkspaceModel& model, int n)
 
 void benchWorkspaces()
 {
-    QVector<double> load, listed, sortTitle, sortCreated, filter, clearFilter;
+    QVector<double> load, loadCpu, listed, sortTitle, sortCreated, filter, clearFilter;
     for (int round = 0; round < kRounds; ++round) {
         HubWorkspaceModelList list;
         WorkspacesFilterProxyModel proxy(ownHub);
@@ -77,6 +88,7 @@ void benchWorkspaces()
         QElapsedTimer timer;
         QElapsedTimer adding;
         qint64 addingNs = 0;
+        const double cpuStart = threadCpuMs();
         timer.start();
         for (int n = 0; n < kWorkspaces; ++n) {
             HubWorkspaceModel record;
@@ -87,6 +99,7 @@ void benchWorkspaces()
         }
         flushDeletions();
         load.append(elapsedMs(timer));
+        loadCpu.append(threadCpuMs() - cpuStart);
         listed.append(addingNs / 1e6);
 
         timer.restart();
@@ -114,6 +127,7 @@ void benchWorkspaces()
     // From the records to the sorted view, as the workspace list control will do it; then the
     // list's share of it (its copies, the index and the view's insertions).
     BenchSupport::print("workspaces_load_1000_ms", BenchSupport::percentile(load, 0.5), "ms");
+    BenchSupport::print("workspaces_load_1000_cpu_ms", BenchSupport::percentile(loadCpu, 0.5), "ms");
     BenchSupport::print("workspaces_listed_1000_ms", BenchSupport::percentile(listed, 0.5), "ms");
     BenchSupport::print("workspaces_sort_title_1000_ms", BenchSupport::percentile(sortTitle, 0.5), "ms");
     BenchSupport::print("workspaces_sort_created_1000_ms", BenchSupport::percentile(sortCreated, 0.5), "ms");
@@ -123,7 +137,7 @@ void benchWorkspaces()
 
 void benchDocuments()
 {
-    QVector<double> insert, clear;
+    QVector<double> insert, insertCpu, clear;
     for (int round = 0; round < kRounds; ++round) {
         DocumentModelList list;
         DocumentSortProxyModel proxy;
@@ -131,6 +145,7 @@ void benchDocuments()
         list.setSortProxy(&proxy);
 
         QElapsedTimer timer;
+        const double cpuStart = threadCpuMs();
         timer.start();
         for (int n = 0; n < kDocuments; ++n) {
             DocumentModel document;
@@ -144,6 +159,7 @@ void benchDocuments()
             list.addDocument(document, true);
         }
         insert.append(elapsedMs(timer));
+        insertCpu.append(threadCpuMs() - cpuStart);
 
         timer.restart();
         list.clearDocuments();
@@ -151,6 +167,7 @@ void benchDocuments()
         clear.append(elapsedMs(timer));
     }
     BenchSupport::print("documents_insert_1000_ms", BenchSupport::percentile(insert, 0.5), "ms");
+    BenchSupport::print("documents_insert_1000_cpu_ms", BenchSupport::percentile(insertCpu, 0.5), "ms");
     BenchSupport::print("documents_clear_1000_ms", BenchSupport::percentile(clear, 0.5), "ms");
 }
 
