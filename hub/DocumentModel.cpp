@@ -34,17 +34,22 @@ DocumentModel::DocumentModel(const DocumentModel& other, QObject* parent)
 
 DocumentModel::~DocumentModel() = default;
 
-void DocumentModel::registerQmlType()
+void DocumentModel::registerMetaTypes()
 {
     static const bool registered = [] {
         qRegisterMetaType<DocumentModel::DocumentState>("DocumentModel::DocumentState");
         qRegisterMetaType<DocumentModel*>();
         qRegisterMetaType<DocumentPreviewInfoModel>();
         qRegisterMetaType<DocumentPreviewInfoModel*>();
-        qmlRegisterUncreatableType<DocumentModel>("Hub", 1, 0, "DocumentModel", QString());
         return true;
     }();
     Q_UNUSED(registered)
+}
+
+void DocumentModel::registerQmlType()
+{
+    registerMetaTypes();
+    qmlRegisterUncreatableType<DocumentModel>("Hub", 1, 0, "DocumentModel", QString());
 }
 
 bool DocumentModel::isUploadingState(int state)

@@ -58,7 +58,9 @@ public:
     DocumentModel(const DocumentModel& other, QObject* parent = nullptr);
     ~DocumentModel() override;
 
-    // The uncreatable QML type and the state's meta-type, once.
+    // The meta-types of the state, the document and its preview info, once.
+    static void registerMetaTypes();
+    // The uncreatable QML type, with the meta-types.
     static void registerQmlType();
     // WAITING, UPLOADING and PROCESSING.
     static bool isUploadingState(int state);

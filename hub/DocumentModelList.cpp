@@ -9,7 +9,7 @@ const QString DocumentModelList::dividerFileUid = QStringLiteral("UPLOADING_FILE
 DocumentModelList::DocumentModelList(QObject* parent)
     : QAbstractListModel(parent)
 {
-    DocumentModel::registerQmlType();
+    DocumentModel::registerMetaTypes();
     m_divider.setFileUid(dividerFileUid);
 }
 

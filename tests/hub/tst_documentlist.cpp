@@ -9,6 +9,9 @@
 #include "tests/hub/LiveObjects.h"
 
 #include <QAbstractItemModelTester>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -391,6 +394,46 @@ private slots:
         }
         flushDeletions();
         QCOMPARE(LiveObjects::count(), before);
+    }
+
+    // What the document panel reads through DOCUMENT_MODEL_LIST: the listed document and its own
+    // objects, which QML's collector leaves alone.
+    void qmlReadsTheRowsOwnObjects()
+    {
+        run({ "add a UPLOADED 100" });
+        m_list->addHubToDocument("a", DocumentModelPresences("h1", "Room 1"));
+        DocumentPreviewInfoModel info;
+        info.setNumberOfPages(3);
+        QVERIFY(m_list->setDocumentPreviewInfo("a", info));
+        DocumentModel* row = m_list->documentByFileUid("a");
+        QPointer<QObject> hub = row->hubsOnDocumentToQml().first().value<QObject*>();
+
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty("DOCUMENT_MODEL_LIST", m_proxy.get());
+        QQmlComponent component(&engine);
+        component.setData("import QtQml 2.15\n"
+                          "QtObject {\n"
+                          "  property var document: DOCUMENT_MODEL_LIST.documentModelByFileUid('a')\n"
+                          "  property int pages: document.previewInfo.numberOfPages\n"
+                          "  property int samePages: document.numberOfPages\n"
+                          "  property string hub: document.hubsOnDocument[0].hubName\n"
+                          "  property int state: document.state\n"
+                          "  property bool fits: DOCUMENT_MODEL_LIST.checkFilenameLenght('Plan.pdf')\n"
+                          "}",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("pages").toInt(), 3);
+        QCOMPARE(object->property("samePages").toInt(), 3);
+        QCOMPARE(object->property("hub").toString(), QString("Room 1"));
+        QCOMPARE(object->property("state").toInt(), int(DocumentModel::DOCUMENT_STATE_UPLOADED));
+        QVERIFY(object->property("fits").toBool());
+        object.reset();
+        engine.collectGarbage();
+        flushDeletions();
+        QCOMPARE(m_list->documentByFileUid("a"), row);
+        QVERIFY(hub);
+        QCOMPARE(row->previewInfoObject()->numberOfPages(), 3);
     }
 
     // A row taken out goes with its objects once the event loop has its turn.
