@@ -32,6 +32,23 @@ const QSet<QString>& systemFileSystems()
     return types;
 }
 
+// The kernel's own trees: nothing mounted inside one is a drive. (Not overlay or squashfs, which
+// hold a container's or a snap's files and may have drives mounted on them, nor autofs, which
+// mounts real shares inside itself.)
+const QSet<QString>& kernelTrees()
+{
+    static const QSet<QString> types {
+        QStringLiteral("binfmt_misc"), QStringLiteral("bpf"),        QStringLiteral("cgroup"),
+        QStringLiteral("cgroup2"),     QStringLiteral("configfs"),   QStringLiteral("debugfs"),
+        QStringLiteral("devpts"),      QStringLiteral("devtmpfs"),   QStringLiteral("efivarfs"),
+        QStringLiteral("fusectl"),     QStringLiteral("hugetlbfs"),  QStringLiteral("mqueue"),
+        QStringLiteral("nfsd"),        QStringLiteral("nsfs"),       QStringLiteral("proc"),
+        QStringLiteral("pstore"),      QStringLiteral("rpc_pipefs"), QStringLiteral("securityfs"),
+        QStringLiteral("selinuxfs"),   QStringLiteral("sysfs"),      QStringLiteral("tracefs"),
+    };
+    return types;
+}
+
 bool isUnder(const QString& path, const QString& folder)
 {
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
@@ -104,15 +121,31 @@ QStringList MountTable::drives(const QList<MountEntry>& entries)
 {
     // The last mount on each mount point, and the order in which the mount points first appear.
     QHash<QString, int> topmost;
+    QHash<int, int> byId;
     QStringList order;
     for (int i = 0; i < entries.size(); ++i) {
         if (!topmost.contains(entries.at(i).mountPoint))
             order.append(entries.at(i).mountPoint);
         topmost.insert(entries.at(i).mountPoint, i);
+        byId.insert(entries.at(i).mountId, i);
     }
+    // Whether the mount lies inside one of the kernel's trees (a chroot's /sys, say).
+    const auto insideKernelTree = [&](const MountEntry& entry) {
+        int parent = entry.parentId;
+        // At most one step per entry: a table whose parents form a loop ends here too.
+        for (int steps = 0; steps < entries.size() && byId.contains(parent); ++steps) {
+            const MountEntry& above = entries.at(byId.value(parent));
+            if (kernelTrees().contains(above.fileSystemType))
+                return true;
+            parent = above.parentId;
+        }
+        return false;
+    };
     QStringList drives;
-    for (const QString& mountPoint : qAsConst(order))
-        if (isDrive(entries.at(topmost.value(mountPoint))))
+    for (const QString& mountPoint : qAsConst(order)) {
+        const MountEntry& entry = entries.at(topmost.value(mountPoint));
+        if (isDrive(entry) && !insideKernelTree(entry))
             drives.append(mountPoint);
+    }
     return drives;
 }

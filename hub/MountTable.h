@@ -42,7 +42,8 @@ public:
     // /var/run, /var/lock, /etc).
     static bool isDrive(const MountEntry& entry);
     // The mount points of the drives, in the table's order, each once. Only the last mount on a
-    // mount point counts: it hides those before it.
+    // mount point counts: it hides those before it. A mount inside one of the kernel's trees (a
+    // tmpfs on a chroot's /sys, say) is no drive either.
     static QStringList drives(const QList<MountEntry>& entries);
     static QStringList drives(const QString& path) { return drives(parse(read(path))); }
 };

@@ -21,12 +21,14 @@ QByteArray fixture(const QString& name)
     return readWholeFile(QFINDTESTDATA("data/mountinfo/" + name));
 }
 
+// A system folder, or a kernel tree anywhere (a chroot's /proc or /sys).
 bool isSystemFolder(const QString& path)
 {
     for (const char* folder : { "/proc", "/sys", "/dev", "/run" })
         if (path == QLatin1String(folder) || path.startsWith(QLatin1String(folder) + QLatin1Char('/')))
             return true;
-    return false;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    return parts.contains(QLatin1String("proc")) || parts.contains(QLatin1String("sys"));
 }
 
 } // namespace
@@ -115,6 +117,8 @@ private slots:
                                                                "/media/hub/back\\slash", QString::fromUtf8("/media/hub/caf\xc3\xa9"),
                                                                "/mnt/scratch space" };
         QTest::newRow("mounts stacked on one mount point") << "stacked.txt" << QStringList { "/", "/mnt/data" };
+        QTest::newRow("a chroot's kernel file systems") << "chroot.txt" << QStringList { "/", "/srv/chroot/home" };
+        QTest::newRow("parents in a loop") << "hostile/parent-loop.txt" << QStringList { "/mnt/a", "/mnt/b", "/mnt/self" };
         QTest::newRow("an empty table") << "" << QStringList();
     }
 
@@ -191,10 +195,12 @@ private slots:
         const QString root = QFileInfo(TestEnvironment::instance().root()).canonicalFilePath();
         const QString drive = root + "/drive";
         const QString queue = root + "/queue";
+        const QString kernelTree = root + "/sysroot";
         QVERIFY(QDir().mkpath(drive));
         QVERIFY(QDir().mkpath(queue));
+        QVERIFY(QDir().mkpath(kernelTree));
 
-        const QStringList namespaces { "--user", "--map-root-user", "--mount", "--ipc" };
+        const QStringList namespaces { "--user", "--map-root-user", "--mount", "--ipc", "--net" };
         QProcess check;
         check.start(unshare, namespaces + QStringList { "/bin/sh", "-c", "mount -t tmpfs none \"$0\"", drive });
         QVERIFY(check.waitForFinished(10000));
@@ -239,11 +245,16 @@ private slots:
             return QString();
         };
 
-        // System file systems mounted meanwhile, in a system folder and in a folder of the test's.
+        // System file systems mounted meanwhile: in a folder of the test's, a tmpfs on a kernel
+        // tree there (as in a chroot's /sys), and tmpfs in the system folders.
         run("mount -t mqueue mqueue " + queue);
         QCOMPARE(waitFor("DONE"), QString("DONE\t0\t"));
-        if (QFileInfo("/dev/shm").isDir()) {
-            run("mount -t tmpfs tmpfs /dev/shm");
+        run("mount -t sysfs sysfs " + kernelTree + " && mount -t tmpfs tmpfs " + kernelTree + "/fs");
+        QCOMPARE(waitFor("DONE"), QString("DONE\t0\t"));
+        for (const char* folder : { "/run", "/dev/shm" }) {
+            if (!QFileInfo(QLatin1String(folder)).isDir())
+                continue;
+            run(QStringLiteral("mount -t tmpfs tmpfs ") + QLatin1String(folder));
             QCOMPARE(waitFor("DONE"), QString("DONE\t0\t"));
         }
 
