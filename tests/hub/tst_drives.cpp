@@ -233,15 +233,16 @@ private slots:
         const auto run = [&](const QString& command) {
             watcher.write(("run " + command + "\n").toUtf8());
         };
+        // The first line of that kind, waiting for the probe's output as it comes.
         const auto waitFor = [&](const QString& kind) -> QString {
             QElapsedTimer waited;
             waited.start();
-            while (waited.elapsed() < 10000) {
+            QSignalSpy output(&watcher, &QProcess::readyReadStandardOutput);
+            do {
                 for (int i = 0; i < lines.size(); ++i)
                     if (lines.at(i).startsWith(kind + '\t'))
                         return lines.takeAt(i);
-                QTest::qWait(5);
-            }
+            } while (output.wait(int(qMax<qint64>(1, 10000 - waited.elapsed()))));
             return QString();
         };
 
