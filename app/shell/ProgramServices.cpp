@@ -1,10 +1,29 @@
 #include "app/shell/ProgramServices.h"
 
 #include "app/AppConfiguration.h"
+#include "app/StandardPaths.h"
 #include "whiteboard/shapes/ImageCache.h"
+
+#include "app/Logging.h"
 
 #include <QApplication>
 #include <QQmlContext>
+
+namespace {
+
+// The start-up log says which of the hub's objects the interface finds on its context.
+void reportPublished(QQmlContext* context, std::initializer_list<const char*> names)
+{
+    QStringList found;
+    QStringList missing;
+    for (const char* name : names)
+        (context->contextProperty(QLatin1String(name)).isValid() ? found : missing).append(QLatin1String(name));
+    LOG_INFO << "Hub objects for the interface:" << found.join(QLatin1String(", "));
+    if (!missing.isEmpty())
+        LOG_WARN << "Hub objects missing from the interface:" << missing.join(QLatin1String(", "));
+}
+
+} // namespace
 
 ProgramServices::ProgramServices(QApplication& application, AppConfiguration& configuration, QQmlContext* context)
     : m_proxyControl(configuration)
@@ -12,6 +31,7 @@ ProgramServices::ProgramServices(QApplication& application, AppConfiguration& co
     , m_networkControl(configuration)
     , m_plovantAPI(Plovant::ClientSettings::fromConfiguration(configuration))
     , m_persistence(&m_plovantAPI)
+    , m_recentList(context, applicationDataFolder())
     , m_pictureDownloader(Plovant::ClientSettings::fromConfiguration(configuration), &ImageCache::instance())
     , m_nativeEventFilter(&m_canvasManager)
 {
@@ -25,6 +45,16 @@ ProgramServices::ProgramServices(QApplication& application, AppConfiguration& co
     m_canvasManager.setPersistence(&m_persistence);
     m_canvasManager.setPictureDownloader(&m_pictureDownloader);
     context->setContextProperty(QStringLiteral("CANVAS_MANAGER"), &m_canvasManager);
+    context->setContextProperty(QStringLiteral("RECENTS_LIST_CONTROL"), &m_recentList);
+    m_documentSortProxy.setDocumentModelList(&m_documentList);
+    m_documentList.setSortProxy(&m_documentSortProxy);
+    context->setContextProperty(QStringLiteral("DOCUMENT_MODEL_LIST"), &m_documentSortProxy);
+    context->setContextProperty(QStringLiteral("DRIVES_MODEL"), &m_drivesModel);
+    context->setContextProperty(QStringLiteral("DEVICE_WATCHER"), &m_driveWatcher);
+    QObject::connect(&m_driveWatcher, &DriveWatcher::deviceAdded, &m_drivesModel, &DrivesListModel::reload);
+    QObject::connect(&m_driveWatcher, &DriveWatcher::deviceRemoved, &m_drivesModel, &DrivesListModel::reload);
+    m_driveWatcher.start();
+    reportPublished(context, { "RECENTS_LIST_CONTROL", "RECENTS_LIST_MODEL", "DOCUMENT_MODEL_LIST", "DRIVES_MODEL", "DEVICE_WATCHER" });
     application.installEventFilter(&m_nativeEventFilter);
 }
 

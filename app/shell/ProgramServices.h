@@ -3,6 +3,11 @@
 #include "app/shell/HubNativeEventFilter.h"
 #include "canvas/CanvasManager.h"
 #include "canvas/PlovantPersintenceAPI.h"
+#include "hub/DocumentModelList.h"
+#include "hub/DocumentSortProxyModel.h"
+#include "hub/DriveWatcher.h"
+#include "hub/DrivesListModel.h"
+#include "hub/RecentListControl.h"
 #include "whiteboard/shapes/PictureDownloader.h"
 #include "network/NetworkControl.h"
 #include "network/proxy/ProxyControl.h"
@@ -39,9 +44,19 @@ private:
     Plovant::PlovantAPI m_plovantAPI;
     // The boards' persistence over that client, and the owner of the open board (CANVAS_MANAGER).
     PlovantPersintenceAPI m_persistence;
+    // The hubs recently talked to (RECENTS_LIST_CONTROL, RECENTS_LIST_MODEL), for the hub controller
+    // and the call, invite and join screens.
+    RecentListControl m_recentList;
+    // The open workspace's documents, which the hub controller fills, and the sorted view of them
+    // that the document panel shows (DOCUMENT_MODEL_LIST).
+    DocumentModelList m_documentList;
+    DocumentSortProxyModel m_documentSortProxy;
     // Fetches the stored pictures of the boards from the service's host only.
     PictureDownloader m_pictureDownloader;
     CanvasManager m_canvasManager;
+    // The file chooser's drives (DRIVES_MODEL) and their arrivals and departures (DEVICE_WATCHER).
+    DrivesListModel m_drivesModel;
+    DriveWatcher m_driveWatcher;
     // Keeps pen, fingers and mouse apart on the board; last, as it looks at every input event.
     // It drives the board once a board object exists.
     HubNativeEventFilter m_nativeEventFilter;

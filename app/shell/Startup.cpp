@@ -15,6 +15,7 @@
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/shell/VideoProfile.h"
 #include "canvas/IPCFacade.h"
+#include "hub/DocumentModel.h"
 #include "network/proxy/ProxyUtils.h"
 #include "ui/native/DocumentWebProfile.h"
 #include "ui/native/RichTextFilter.h"
@@ -409,6 +410,7 @@ void Startup::registerQmlTypes()
     qRegisterMetaType<ProxyUtils::ProxyType>("ProxyType");
     qRegisterMetaType<ProxyUtils::Result>("Result");
     qmlRegisterUncreatableType<ProxyUtils>("Hub", 1, 0, "ProxyUtils", QString());
+    DocumentModel::registerQmlType();
     DocumentWebProfile::registerQmlType();
     RichTextFilter::registerQmlType();
     // Only so that the interface can import the module.

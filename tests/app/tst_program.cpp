@@ -240,6 +240,25 @@ private slots:
         QVERIFY(QFileInfo(folder).isDir());
     }
 
+    // The hub's list objects are built at start and handed to the interface: the recent hubs of
+    // an earlier version's file are read (and the file made its owner's alone), the drives are
+    // watched, and the interface's context holds the objects.
+    void hubObjectsArePublished()
+    {
+        ProgramRunner program(newWorld());
+        writeFile(program.dataFolder() + "/RecentHistory.dat",
+                  "[1700000000]\nHubId=111\nHubName=Alpha\n\n[1700000100]\nHubId=222\nHubName=Beta\n", everybodyReads());
+        runOnce(program);
+        const QByteArray output = program.output();
+        QVERIFY2(output.contains("Hub objects for the interface: \"RECENTS_LIST_CONTROL, RECENTS_LIST_MODEL, "
+                                 "DOCUMENT_MODEL_LIST, DRIVES_MODEL, DEVICE_WATCHER\""),
+                 output.constData());
+        QVERIFY(!output.contains("Hub objects missing"));
+        QVERIFY2(output.contains("Recent hubs: 2 from"), output.constData());
+        QVERIFY2(output.contains("Watching the drives of \"/proc/self/mountinfo\""), output.constData());
+        QCOMPARE(mode(program.dataFolder() + "/RecentHistory.dat"), 0600u);
+    }
+
     void restartInTheSameSecondAppends()
     {
         ProgramRunner program(newWorld());

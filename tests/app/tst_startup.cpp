@@ -64,6 +64,25 @@ private slots:
         QVERIFY2(errors.contains("not creatable"), qPrintable(errors));
     }
 
+    // The document panel reads the states of its rows from the type of module "Hub".
+    void documentStatesReachQml()
+    {
+        QQmlEngine engine;
+        QString errors;
+        const auto object = create(engine, "import QtQml 2.15\nimport Hub 1.0\n"
+                                           "QtObject {\n"
+                                           "  property int none: DocumentModel.DOCUMENT_STATE_NONE\n"
+                                           "  property int uploaded: DocumentModel.DOCUMENT_STATE_UPLOADED\n"
+                                           "  property int deleteFailed: DocumentModel.DOCUMENT_STATE_DELETE_FAILED\n"
+                                           "}", &errors);
+        QVERIFY2(object, qPrintable(errors));
+        QCOMPARE(object->property("none").toInt(), -1);
+        QCOMPARE(object->property("uploaded").toInt(), 4);
+        QCOMPARE(object->property("deleteFailed").toInt(), 7);
+        QVERIFY(!create(engine, "import QtQml 2.15\nimport Hub 1.0\nDocumentModel {}", &errors));
+        QVERIFY2(errors.contains("not creatable"), qPrintable(errors));
+    }
+
     void timeDateModuleCanBeImported()
     {
         QQmlEngine engine;
