@@ -150,10 +150,15 @@ WhiteboardCanvas::~WhiteboardCanvas()
     m_screenshotThread.wait();
     delete m_settings;
     m_settings = nullptr;
-    // Remote drawings first: their tools hold items the engine reports about.
-    for (const RemoteDrawing& drawing : qAsConst(m_remoteTools))
-        delete drawing.tool;
-    m_remoteTools.clear();
+    // Remote drawings first: their tools hold items the engine reports about. The table is taken
+    // whole before any tool goes, as a tool's going takes its own entry out of it.
+    const QHash<QString, RemoteDrawing> remoteDrawings = std::exchange(m_remoteTools, {});
+    for (const RemoteDrawing& drawing : remoteDrawings) {
+        if (drawing.tool) {
+            disconnect(drawing.tool, nullptr, this, nullptr);
+            delete drawing.tool.data();
+        }
+    }
     disconnect(m_engine, nullptr, nullptr, nullptr);
     m_resourceMonitor->stop();
     disconnect(m_resourceMonitor, nullptr, this, nullptr);
@@ -1357,6 +1362,11 @@ bool WhiteboardCanvas::startDrawing(const QString& id, MoxelTypes::ShapeType typ
                                     [&origin](const RemoteDrawing& drawing) { return drawing.origin == origin; });
     if (open >= maxRemoteDrawingsPerPeer) {
         LOG_WARN << "Live drawing" << id << "refused:" << open << "drawings of" << origin << "are open already";
+        return false;
+    }
+    if (m_remoteTools.size() >= maxRemoteDrawings) {
+        LOG_WARN << "Live drawing" << id << "refused:" << m_remoteTools.size()
+                 << "drawings of other hubs are open already";
         return false;
     }
     IShape* item = ShapeFactory::getInstance().createItem(type, this);

@@ -78,8 +78,11 @@ public:
     static constexpr int longPressInterval = 800;
     static constexpr double longPressTolerance = 3.0;
     // Remote drawings one hub may have open at once on a board: ten fingers each of a few hubs
-    // sharing one channel fit; a peer that opens more is refused until some end.
+    // sharing one channel fit; a peer that opens more is refused until some end. All hubs
+    // together may have maxRemoteDrawings open. Only open drawings count: a refused start holds
+    // no place.
     static constexpr int maxRemoteDrawingsPerPeer = 32;
+    static constexpr int maxRemoteDrawings = 256;
 
     explicit WhiteboardCanvas(QQuickItem* parent = nullptr);
     ~WhiteboardCanvas() override;
@@ -220,6 +223,7 @@ public:
     void updateDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override;
     void endDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position, bool notify = false) override;
     void resetDrawing(const QString& id, MoxelTypes::ShapeType type) override;
+    bool isDrawingOpen(const QString& id) const override { return m_remoteTools.contains(id); }
     void endRemoteDrawings();
     int remoteDrawingCount() const { return m_remoteTools.size(); }
 
