@@ -707,6 +707,11 @@ bool WhiteboardCanvas::holds(const IShape* shape) const
 
 void WhiteboardCanvas::addShape(IShape* shape, bool notify)
 {
+    _addShape(shape, notify, false);
+}
+
+void WhiteboardCanvas::_addShape(IShape* shape, bool notify, bool announced)
+{
     if (!shape)
         return;
     const QUuid key(shape->id());
@@ -768,7 +773,8 @@ void WhiteboardCanvas::addShape(IShape* shape, bool notify)
     m_index.insert(shape, key);
     if (shape->currentState() == MoxelTypes::Selected)
         m_selectedShapes.insert(shape);
-    emit itemCompleted(shape);
+    if (!announced)
+        emit itemCompleted(shape);
     if (shape->hasContent())
         m_engine->reportShapeCreated(shape->model(), notify);
 }
@@ -1584,7 +1590,8 @@ void WhiteboardCanvas::_pictureFrameLoaded(const QUuid& id, const QPointF& posit
     model->setSize(fitted);
     model->setPosition(_placement(position, fitted, center));
     model->setCurrentState(MoxelTypes::Drawed);
-    addShape(item, true);
+    // The frame was announced when it showed: the screen has given it its gesture frame.
+    _addShape(item, true, true);
 }
 
 WhiteboardCanvas::PendingPicture WhiteboardCanvas::_endPendingPicture(const QUuid& id)

@@ -299,6 +299,9 @@ private:
     void _connectTool(WhiteboardTool* tool);
     void _connectToRealTimeListener(WhiteboardTool* tool);
     void _switchTouchModeOn();
+    // addShape; announced false when itemCompleted went out for the item already (a picture's
+    // frame, shown while its file is read).
+    void _addShape(IShape* shape, bool notify, bool announced);
     // Takes the item off the registry: connections to the canvas cut, hidden, deleted later.
     void _release(IShape* shape);
     void _sendUnlockAndDelete(const QByteArray& id);
