@@ -1074,6 +1074,13 @@ void WhiteboardCanvas::sendToBack(IShape* shape)
     m_engine->reportShapeUpdated(QUuid(shape->id()), shape->properties(), true);
 }
 
+void WhiteboardCanvas::reportRestyled(IShape* shape)
+{
+    if (!holds(shape) || !shape->model())
+        return;
+    m_engine->reportShapeUpdated(QUuid(shape->id()), shape->properties(), true);
+}
+
 // ---- selection, pressed shapes, rubbish bin ---------------------------------------------------
 
 void WhiteboardCanvas::onShapeClicked(IShape* item)

@@ -177,6 +177,9 @@ public:
     // its creation date, which is stored with it: reported as a property update.
     Q_INVOKABLE void bringToFront(IShape* shape);
     Q_INVOKABLE void sendToBack(IShape* shape);
+    // The local user gave a shape of the board a new colour or line width: reported to be stored,
+    // which brings it to the other hubs too (no live command carries a style).
+    void reportRestyled(IShape* shape);
 
     // Selection, pressed shapes, rubbish bin.
     Q_INVOKABLE void shapeClicked(IShape* shape);
