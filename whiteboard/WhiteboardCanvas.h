@@ -177,8 +177,8 @@ public:
     // its creation date, which is stored with it: reported as a property update.
     Q_INVOKABLE void bringToFront(IShape* shape);
     Q_INVOKABLE void sendToBack(IShape* shape);
-    // The local user gave a shape of the board a new colour or line width: reported to be stored,
-    // which brings it to the other hubs too (no live command carries a style).
+    // The local user gave a shape of the board a new line colour, fill or line width: reported to
+    // be stored, which brings it to the other hubs too (no live command carries a style).
     void reportRestyled(IShape* shape);
 
     // Selection, pressed shapes, rubbish bin.
@@ -302,8 +302,8 @@ private:
     void _connectTool(WhiteboardTool* tool);
     void _connectToRealTimeListener(WhiteboardTool* tool);
     void _switchTouchModeOn();
-    // addShape; announced false when itemCompleted went out for the item already (a picture's
-    // frame, shown while its file is read).
+    // addShape; with announced, itemCompleted went out for the item already (a picture's frame,
+    // shown while its file is read) and does not again.
     void _addShape(IShape* shape, bool notify, bool announced);
     // Takes the item off the registry: connections to the canvas cut, hidden, deleted later.
     void _release(IShape* shape);
