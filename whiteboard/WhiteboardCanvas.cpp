@@ -150,10 +150,15 @@ WhiteboardCanvas::~WhiteboardCanvas()
     m_screenshotThread.wait();
     delete m_settings;
     m_settings = nullptr;
-    // Remote drawings first: their tools hold items the engine reports about.
-    for (const RemoteDrawing& drawing : qAsConst(m_remoteTools))
-        delete drawing.tool;
-    m_remoteTools.clear();
+    // Remote drawings first: their tools hold items the engine reports about. The table is taken
+    // whole before any tool goes, as a tool's going takes its own entry out of it.
+    const QHash<QString, RemoteDrawing> remoteDrawings = std::exchange(m_remoteTools, {});
+    for (const RemoteDrawing& drawing : remoteDrawings) {
+        if (drawing.tool) {
+            disconnect(drawing.tool, nullptr, this, nullptr);
+            delete drawing.tool.data();
+        }
+    }
     disconnect(m_engine, nullptr, nullptr, nullptr);
     m_resourceMonitor->stop();
     disconnect(m_resourceMonitor, nullptr, this, nullptr);
@@ -702,6 +707,11 @@ bool WhiteboardCanvas::holds(const IShape* shape) const
 
 void WhiteboardCanvas::addShape(IShape* shape, bool notify)
 {
+    _addShape(shape, notify, false);
+}
+
+void WhiteboardCanvas::_addShape(IShape* shape, bool notify, bool announced)
+{
     if (!shape)
         return;
     const QUuid key(shape->id());
@@ -763,7 +773,8 @@ void WhiteboardCanvas::addShape(IShape* shape, bool notify)
     m_index.insert(shape, key);
     if (shape->currentState() == MoxelTypes::Selected)
         m_selectedShapes.insert(shape);
-    emit itemCompleted(shape);
+    if (!announced)
+        emit itemCompleted(shape);
     if (shape->hasContent())
         m_engine->reportShapeCreated(shape->model(), notify);
 }
@@ -1063,6 +1074,13 @@ void WhiteboardCanvas::sendToBack(IShape* shape)
     m_engine->reportShapeUpdated(QUuid(shape->id()), shape->properties(), true);
 }
 
+void WhiteboardCanvas::reportRestyled(IShape* shape)
+{
+    if (!holds(shape) || !shape->model())
+        return;
+    m_engine->reportShapeUpdated(QUuid(shape->id()), shape->properties(), true);
+}
+
 // ---- selection, pressed shapes, rubbish bin ---------------------------------------------------
 
 void WhiteboardCanvas::onShapeClicked(IShape* item)
@@ -1359,6 +1377,11 @@ bool WhiteboardCanvas::startDrawing(const QString& id, MoxelTypes::ShapeType typ
         LOG_WARN << "Live drawing" << id << "refused:" << open << "drawings of" << origin << "are open already";
         return false;
     }
+    if (m_remoteTools.size() >= maxRemoteDrawings) {
+        LOG_WARN << "Live drawing" << id << "refused:" << m_remoteTools.size()
+                 << "drawings of other hubs are open already";
+        return false;
+    }
     IShape* item = ShapeFactory::getInstance().createItem(type, this);
     if (!item)
         return false;
@@ -1574,7 +1597,8 @@ void WhiteboardCanvas::_pictureFrameLoaded(const QUuid& id, const QPointF& posit
     model->setSize(fitted);
     model->setPosition(_placement(position, fitted, center));
     model->setCurrentState(MoxelTypes::Drawed);
-    addShape(item, true);
+    // The frame was announced when it showed: the screen has given it its gesture frame.
+    _addShape(item, true, true);
 }
 
 WhiteboardCanvas::PendingPicture WhiteboardCanvas::_endPendingPicture(const QUuid& id)
