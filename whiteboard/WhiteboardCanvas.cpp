@@ -10,6 +10,7 @@
 #include "whiteboard/api/MoxelAPIListener.h"
 #include "whiteboard/canvas/WhiteboardPage.h"
 #include "whiteboard/canvas/WhiteboardPenEvent.h"
+#include "whiteboard/export/ExportRun.h"
 #include "whiteboard/export/ImageExporter.h"
 #include "whiteboard/export/PDFExporter.h"
 #include "whiteboard/export/ScreenshotWorker.h"
@@ -39,7 +40,6 @@
 #include <QMutexLocker>
 #include <QQuickWindow>
 #include <QSGSimpleRectNode>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QThreadPool>
 #include <QTimer>
@@ -2005,24 +2005,20 @@ void WhiteboardCanvas::_takeSnapshot(const QString& path)
         return;
     // The grab belongs to the GUI thread; the encoding and the write go to the pool.
     const QImage image = shown->grabWindow();
-    auto* watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, path] {
-        const bool saved = watcher->result();
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, path] {
+        const QString error = watcher->result();
         watcher->deleteLater();
-        if (!saved)
-            LOG_WARN << "WhiteboardCanvas::saveSnapshot" << "Snapshot not saved to" << path;
-        emit screenCaptured(path, saved);
+        if (!error.isEmpty())
+            LOG_WARN << "WhiteboardCanvas::saveSnapshot" << "Snapshot not saved to" << path << ":" << error;
+        emit screenCaptured(path, error.isEmpty());
     });
-    auto result = std::make_shared<QFutureInterface<bool>>();
+    auto result = std::make_shared<QFutureInterface<QString>>();
     result->reportStarted();
     watcher->setFuture(result->future());
+    // A full disk must not leave a cut-short picture reported as saved.
     QThreadPool::globalInstance()->start([result, image, path] {
-        bool saved = false;
-        if (!image.isNull()) {
-            QSaveFile file(path);
-            saved = file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
-        }
-        result->reportResult(saved);
+        result->reportResult(savePngFile(path, image));
         result->reportFinished();
     });
 }
