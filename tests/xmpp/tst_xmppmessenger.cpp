@@ -622,9 +622,12 @@ private slots:
                          QStringLiteral("out"), kPassword));
         QCOMPARE(connected.count(), 2); // already up: connected again at once
         QVERIFY(m_component.push(fullJid(kHubA, QStringLiteral("out")), "<workspace-saved workspace-id=\"w\"/>", 1));
-        QVERIFY(events.wait(5000));
-        QTest::qWait(200);
-        QCOMPARE(events.count(), 1);
+        // A second event after it: once that one is in, every signal of the first is (one
+        // stream, in order).
+        QVERIFY(m_component.push(fullJid(kHubA, QStringLiteral("out")), "<workspace-saved workspace-id=\"after\"/>", 1));
+        QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty() && events.last().first().toString() == QLatin1String("after"), 5000);
+        QCOMPARE(events.count(), 2);
+        QCOMPARE(events.first().first().toString(), QStringLiteral("w"));
     }
 };
 

@@ -16,6 +16,8 @@
 //   POST   /push      {"to", "xml" (the kind's element), "type" ("set"), "count" (1), "from", "id"}
 //                    sends the event(s) inside the hub wrapper; answers {"sent": n}
 //   GET    /received  every stanza received, as XML text;  DELETE /received clears it
+//   GET    /sent      every stanza sent (answers and pushes) once written, as XML text;
+//                     DELETE /sent clears it
 // It ends when its standard input closes (the test that started it is gone) or on SIGTERM.
 
 const http = require('http');
@@ -38,6 +40,7 @@ if (!service || !domain || !secret || !namespace) {
 const directory = new Map();
 const script = new HubScript();
 let received = [];
+let sent = [];
 let pushCounter = 0;
 
 const xmpp = component({ service, domain, password: secret });
@@ -46,6 +49,11 @@ xmpp.on('error', (error) => console.error('hub component:', error.message));
 xmpp.on('stanza', (stanza) => {
     received.push(stanza.toString());
 });
+
+async function send(stanza) {
+    await xmpp.write(stanza);
+    sent.push(String(stanza));
+}
 
 function wait(ms) {
     return new Promise((resolve) => setTimeout(resolve, ms));
@@ -61,7 +69,7 @@ async function answer(ctx) {
     const stanza = answerStanza({
         request, name: element.name, attrs: element.attrs, directory, rule, namespace, component: domain,
     });
-    if (stanza) await xmpp.write(stanza);
+    if (stanza) await send(stanza);
     // Answered (or not, on purpose) above: the library adds nothing.
     return new Promise(() => {});
 }
@@ -90,7 +98,7 @@ async function push(body) {
     const from = body.from || domain;
     for (let i = 0; i < count; i++) {
         const id = body.id || `push-${++pushCounter}`;
-        await xmpp.write(`<iq type="${escape(type)}" id="${escape(id)}" to="${escape(body.to)}" from="${escape(from)}">` +
+        await send(`<iq type="${escape(type)}" id="${escape(id)}" to="${escape(body.to)}" from="${escape(from)}">` +
             `<hub xmlns="${escape(namespace)}" ts="${Date.now()}">${body.xml}</hub></iq>`);
     }
     return { sent: count };
@@ -121,6 +129,11 @@ const control = http.createServer(async (req, res) => {
         if (route === 'GET /received') return reply(200, received);
         if (route === 'DELETE /received') {
             received = [];
+            return reply(200, {});
+        }
+        if (route === 'GET /sent') return reply(200, sent);
+        if (route === 'DELETE /sent') {
+            sent = [];
             return reply(200, {});
         }
         return reply(404, { error: 'no such control' });
