@@ -407,7 +407,7 @@ private slots:
         QCOMPARE(m_persistence->unlock(ws, board), false);
         QCOMPARE(m_persistence->unlock(ws, board), true);
         QVERIFY(standIn().waitForRequests(2));
-        QTest::qWait(100);
+        QVERIFY(standIn().waitForMarker());
         QCOMPARE(standIn().requests().size(), 2);
     }
 
