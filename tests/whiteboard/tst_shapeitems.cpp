@@ -58,11 +58,6 @@ public:
     void afterTransform() override { ++afterTransforms; }
 };
 
-void deleteLaterNow()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 } // namespace
 
 class TestShapeItems : public QObject
@@ -226,7 +221,7 @@ private slots:
         QVERIFY(item->model() != line);
         QVERIFY(qobject_cast<PenModel*>(item->model()));
         item.reset();
-        deleteLaterNow();
+        flushDeletions();
         QVERIFY(watch);
         delete line;
     }
@@ -240,7 +235,7 @@ private slots:
             model = item->model();
         }
         QVERIFY(model);
-        deleteLaterNow();
+        flushDeletions();
         QVERIFY(!model);
     }
 
