@@ -52,6 +52,7 @@ CBuffering::CBuffering() = default;
 
 CBuffering::~CBuffering()
 {
+    setFrameAccess(nullptr);
     FreeSurfaces();
 }
 
