@@ -71,11 +71,16 @@ bool Decoder::Init(const int& maxFrameRate, hwcodec::IDecodeSink* sink)
     m_pipeline.reset();
     m_render = std::make_unique<SinkRender>(sink);
     m_pipeline = std::make_unique<hwcodec::CDecodingPipeline>(m_render.get(), m_reader.get(), m_deviceFactory, m_clock);
-    if (m_pipeline->Init(&m_params) == MFX_ERR_NONE)
+    if (m_pipeline->Init(&m_params) == MFX_ERR_NONE) {
         m_initialized = true;
-    else
-        m_pipeline.reset();
-    return m_initialized;
+        return true;
+    }
+    // A pipeline that took a frame out of the reader and still failed takes it along: the stream
+    // starts again at the next key frame.
+    if (m_pipeline->inputBitstream().DataLength > 0)
+        m_reader->Resynchronise();
+    m_pipeline.reset();
+    return false;
 }
 
 hwcodec::CH264BufferedFrameReader* Decoder::GetReader()

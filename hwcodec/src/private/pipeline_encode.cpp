@@ -310,8 +310,10 @@ mfxStatus CEncodingPipeline::Run()
     status = MFXVideoCORE_SyncOperation(m_session, syncPoint, mfxU32(m_frameWaitMs));
     if (status == MFX_WRN_IN_EXECUTION) {
         // Not ready within a frame interval: the frame is dropped, and the next run waits for it
-        // to leave the output before it encodes again.
+        // to leave the output before it encodes again. The far end misses a reference with it,
+        // so the next frame is a key frame.
         m_pending = syncPoint;
+        m_reader->m_keyFrameRequest = true;
         return status;
     }
     if (status != MFX_ERR_NONE)

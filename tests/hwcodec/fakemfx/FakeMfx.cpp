@@ -298,6 +298,8 @@ mfxStatus MFXVideoENCODE_EncodeFrameAsync(mfxSession session, mfxEncodeCtrl* con
     if (forced != MFX_ERR_NONE)
         return forced;
     Session* state = sessionOf(session);
+    if (surface && script().holdSurfaces)
+        ++surface->Data.Locked;
     if (surface && state->hasAllocator) {
         mfxFrameData data{};
         mfxFrameAllocator& allocator = state->allocator;

@@ -42,6 +42,8 @@ struct Script {
     std::deque<mfxStatus> encodeResults;
     // Bytes of the slice payload of each encoded frame.
     mfxU32 payloadSize = 100;
+    // The encoder keeps every surface it is given locked, as if it never finished with them.
+    bool holdSurfaces = false;
     // When set, the next encoded frame is exactly these bytes.
     std::vector<mfxU8> nextAccessUnit;
 };

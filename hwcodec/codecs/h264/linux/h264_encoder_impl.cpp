@@ -109,6 +109,7 @@ int32_t H264EncoderImpl::InitEncode(const media::VideoCodec* settings, int32_t, 
         reportError();
         return media::kCodecError;
     }
+    m_configured = true;
     return media::kCodecOk;
 }
 
@@ -123,6 +124,7 @@ int32_t H264EncoderImpl::Release()
     if (m_facade)
         m_facade->Stop();
     m_facade.reset();
+    m_configured = false;
     m_encodedBuffer.clear();
     m_encodedBuffer.shrink_to_fit();
     m_encodedImage.buffer = nullptr;
@@ -134,7 +136,7 @@ int32_t H264EncoderImpl::Release()
 int32_t H264EncoderImpl::Encode(const media::VideoFrame& frame, const media::CodecSpecificInfo*,
                                 const std::vector<media::FrameType>* frameTypes)
 {
-    if (!m_facade) {
+    if (!m_configured) {
         reportError();
         return media::kCodecUninitialized;
     }
@@ -172,7 +174,7 @@ int32_t H264EncoderImpl::Encode(const media::VideoFrame& frame, const media::Cod
     const uint32_t width = uint32_t(planar->width());
     const uint32_t height = uint32_t(planar->height());
     const uint32_t format = planar->type() == media::VideoFrameBuffer::Type::kNV12 ? MFX_FOURCC_NV12 : MFX_FOURCC_YV12;
-    if (width != m_width || height != m_height || format != m_colorFormat || !m_facade->isInitialized()) {
+    if (!m_facade || !m_facade->isInitialized() || width != m_width || height != m_height || format != m_colorFormat) {
         // The encoder is set up for one size and layout: build it again for this frame's.
         if (!createFacade(width, height, format)) {
             LOG_CRITICAL << "Failed to initialize OpenH264 encoder for" << width << "x" << height;

@@ -52,6 +52,8 @@ private:
     hwcodec::DeviceFactory m_deviceFactory;
     hwcodec::WaitClock& m_clock;
     std::unique_ptr<Fenwaro::Encode::Encoder> m_facade;
+    // Between a successful InitEncode and Release, whether or not the facade could be built again.
+    bool m_configured = false;
     uint32_t m_width = 0;
     uint32_t m_height = 0;
     uint32_t m_colorFormat = 0;
