@@ -1,5 +1,7 @@
 #include "tests/hwcodec/fakemfx/FakeMfx.h"
 
+#include <mfxplugin.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -344,4 +346,43 @@ mfxStatus MFXVideoENCODE_Close(mfxSession session)
     return session ? MFX_ERR_NONE : MFX_ERR_INVALID_HANDLE;
 }
 
+} // extern "C"
+
+// The rest of what FFmpeg's libraries take from the dispatcher (they bind every symbol at load),
+// so that the fake can stand in for the real one in a whole program. The codec does not use them.
+extern "C" {
+mfxStatus MFXInitEx(mfxInitParam, mfxSession* session)
+{
+    if (session)
+        *session = nullptr;
+    return MFX_ERR_UNSUPPORTED;
+}
+mfxStatus MFXJoinSession(mfxSession, mfxSession)
+{
+    return MFX_ERR_UNSUPPORTED;
+}
+mfxStatus MFXVideoCORE_GetHandle(mfxSession, mfxHandleType, mfxHDL*)
+{
+    return MFX_ERR_UNSUPPORTED;
+}
+mfxStatus MFXVideoENCODE_Query(mfxSession, mfxVideoParam*, mfxVideoParam*)
+{
+    return MFX_ERR_UNSUPPORTED;
+}
+mfxStatus MFXVideoUSER_Load(mfxSession, const mfxPluginUID*, mfxU32)
+{
+    return MFX_ERR_UNSUPPORTED;
+}
+mfxStatus MFXVideoVPP_Init(mfxSession, mfxVideoParam*)
+{
+    return MFX_ERR_UNSUPPORTED;
+}
+mfxStatus MFXVideoVPP_Close(mfxSession)
+{
+    return MFX_ERR_UNSUPPORTED;
+}
+mfxStatus MFXVideoVPP_RunFrameVPPAsync(mfxSession, mfxFrameSurface1*, mfxFrameSurface1*, mfxExtVppAuxData*, mfxSyncPoint*)
+{
+    return MFX_ERR_UNSUPPORTED;
+}
 } // extern "C"

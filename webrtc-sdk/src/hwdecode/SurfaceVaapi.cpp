@@ -14,14 +14,24 @@ extern "C" {
 namespace kvrtc {
 
 namespace {
+// 298 x (Y - 16) for Y above 16, else 0.
+struct LumaTable {
+    int values[256];
+    LumaTable()
+    {
+        for (int y = 0; y < 256; ++y)
+            values[y] = y > 16 ? 298 * (y - 16) : 0;
+    }
+};
+const LumaTable kLuma;
+
 inline uint8_t clampToByte(int value)
 {
     return uint8_t(std::clamp(value, 0, 65535) >> 8);
 }
 
-inline void writePixel(uint8_t* rgb, int luma, int red, int green, int blue)
+inline void writePixel(uint8_t* rgb, int c, int red, int green, int blue)
 {
-    const int c = luma > 16 ? 298 * (luma - 16) : 0;
     rgb[0] = clampToByte(c + red);
     rgb[1] = clampToByte(c + green);
     rgb[2] = clampToByte(c + blue);
@@ -34,6 +44,7 @@ bool convertNV12ToRGB24(const uint8_t* nv12, int width, int height, uint8_t* rgb
         return false;
     const size_t w = size_t(width);
     const uint8_t* chroma = nv12 + w * size_t(height);
+    const int* luma = kLuma.values;
     for (int row = 0; row < height; row += 2) {
         const uint8_t* top = nv12 + size_t(row) * w;
         const uint8_t* bottom = top + w;
@@ -46,10 +57,10 @@ bool convertNV12ToRGB24(const uint8_t* nv12, int width, int height, uint8_t* rgb
             const int red = 409 * v + 128;
             const int green = -100 * u - 208 * v + 128;
             const int blue = 516 * u + 128;
-            writePixel(outTop + 3 * column, top[column], red, green, blue);
-            writePixel(outTop + 3 * column + 3, top[column + 1], red, green, blue);
-            writePixel(outBottom + 3 * column, bottom[column], red, green, blue);
-            writePixel(outBottom + 3 * column + 3, bottom[column + 1], red, green, blue);
+            writePixel(outTop + 3 * column, luma[top[column]], red, green, blue);
+            writePixel(outTop + 3 * column + 3, luma[top[column + 1]], red, green, blue);
+            writePixel(outBottom + 3 * column, luma[bottom[column]], red, green, blue);
+            writePixel(outBottom + 3 * column + 3, luma[bottom[column + 1]], red, green, blue);
         }
     }
     return true;
