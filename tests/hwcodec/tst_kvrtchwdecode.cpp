@@ -314,11 +314,14 @@ private slots:
         kvrtc::VideoBuffer buffer(picture);
         QCOMPARE(kvrtc::VideoBuffer::frameOf(&buffer), kvrtc::SurfacePtr(picture));
         QCOMPARE(buffer.nativeHandle(), static_cast<void*>(&buffer));
+        // Another native buffer with a handle of its own, as the engine's hardware decoder gives.
         struct OtherNative : media::VideoFrameBuffer {
             Type type() const override { return Type::kNative; }
             int width() const override { return 2; }
             int height() const override { return 2; }
             int nativeKind() const override { return media::kNativeMfxSurface; }
+            void* nativeHandle() const override { return const_cast<int*>(&memId); }
+            int memId = 42;
         } other;
         QVERIFY(!kvrtc::VideoBuffer::frameOf(&other));
         auto planar = media::PlanarBuffer::create(media::VideoFrameBuffer::Type::kI420, 2, 2);
