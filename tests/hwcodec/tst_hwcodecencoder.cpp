@@ -192,6 +192,36 @@ private slots:
         }
     }
 
+    // NV12 frames (from a camera branch that gives them) go in as they are, rows with their
+    // strides; the encoder is built again for that layout.
+    void nv12Input()
+    {
+        auto buffer = media::PlanarBuffer::create(media::VideoFrameBuffer::Type::kNV12, 32, 16, 48, 40);
+        for (int row = 0; row < 16; ++row) {
+            std::memset(buffer->dataY() + row * buffer->strideY(), 0xEE, 48);
+            std::memset(buffer->dataY() + row * buffer->strideY(), row, 32);
+        }
+        for (int row = 0; row < 8; ++row) {
+            uint8_t* uv = buffer->dataU() + row * buffer->strideU();
+            std::memset(uv, 0xEE, 40);
+            for (int column = 0; column < 16; ++column) {
+                uv[2 * column] = uint8_t(100 + row);
+                uv[2 * column + 1] = uint8_t(200 + row);
+            }
+        }
+        media::VideoFrame nv12;
+        nv12.buffer = buffer;
+        nv12.ntpTimeMs = 1000;
+        QCOMPARE(m_encoder->Encode(nv12, nullptr, nullptr), int(media::kCodecOk));
+        QCOMPARE(int(m_images.images.size()), 1);
+        QCOMPARE(fakemfx::record().encodeInits, 2);
+        const Bytes& picture = fakemfx::record().encodedPictures.at(0);
+        QCOMPARE(int(picture.size()), 32 * 16 + 32 * 8);
+        QCOMPARE(int(picture[15 * 32 + 31]), 15);
+        QCOMPARE(int(picture[32 * 16 + 7 * 32 + 30]), 107);
+        QCOMPARE(int(picture[32 * 16 + 7 * 32 + 31]), 207);
+    }
+
     // A frame of another size builds the encoder again at that size, starting with a key frame.
     void otherSizeReinitialises()
     {
@@ -244,6 +274,7 @@ private slots:
         fakemfx::script().encodeResults.push_back(MFX_ERR_DEVICE_FAILED);
         fakemfx::script().encodeInitStatus = MFX_ERR_UNSUPPORTED;
         QCOMPARE(encode(1100), int(media::kCodecError));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to initialize OpenH264 encoder for 64 x 48"));
         QCOMPARE(encode(1200), int(media::kCodecError));
         fakemfx::script().encodeInitStatus = MFX_ERR_NONE;
         QCOMPARE(encode(1300), int(media::kCodecOk));
