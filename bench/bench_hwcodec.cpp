@@ -18,7 +18,11 @@ extern "C" {
 }
 
 #include <cstring>
+#include <ctime>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +89,32 @@ std::vector<size_t> writeClip(const QString& path, int frames)
     return sizes;
 }
 
+// The codec announces its rings on the standard output; while one lives, that goes nowhere, so
+// that the figures stand alone.
+class QuietOutput
+{
+public:
+    QuietOutput()
+    {
+        std::fflush(stdout);
+        m_saved = ::dup(STDOUT_FILENO);
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ::dup2(nowhere, STDOUT_FILENO);
+        ::close(nowhere);
+    }
+    ~QuietOutput()
+    {
+        std::fflush(stdout);
+        ::dup2(m_saved, STDOUT_FILENO);
+        ::close(m_saved);
+    }
+    QuietOutput(const QuietOutput&) = delete;
+    QuietOutput& operator=(const QuietOutput&) = delete;
+
+private:
+    int m_saved = -1;
+};
+
 double megabytesPerSecond(size_t bytes, qint64 nanoseconds)
 {
     return nanoseconds > 0 ? double(bytes) / 1e6 / (double(nanoseconds) / 1e9) : 0;
@@ -96,9 +126,6 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     av_log_set_level(AV_LOG_ERROR);
-    std::FILE* console = stdout;
-    // The codec announces its rings on the standard output; the figures go there alone.
-    std::FILE* quiet = std::fopen("/dev/null", "w");
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("clip.h264"));
@@ -133,31 +160,32 @@ int main(int argc, char** argv)
 
     // The H.264 frame reader: each access unit pushed, complete frames cut out and taken.
     {
-        stdout = quiet;
         size_t frames = 0;
         size_t moved = 0;
         QElapsedTimer timer;
-        timer.start();
-        for (int round = 0; round < kRounds; ++round) {
-            hwcodec::CH264BufferedFrameReader reader;
-            reader.Init();
-            mfxBitstream input{};
-            hwcodec::InitBitstream(&input, 1024 * 1024);
-            size_t offset = 0;
-            for (size_t size : sizes) {
-                reader.PushData(bytes + offset, mfxU32(size), offset);
-                offset += size;
-                while (reader.ReadFrame(&input) == MFX_ERR_NONE && input.DataLength) {
-                    moved += input.DataLength;
-                    input.DataOffset += input.DataLength;
-                    input.DataLength = 0;
-                    ++frames;
+        {
+            QuietOutput quiet;
+            timer.start();
+            for (int round = 0; round < kRounds; ++round) {
+                hwcodec::CH264BufferedFrameReader reader;
+                reader.Init();
+                mfxBitstream input{};
+                hwcodec::InitBitstream(&input, 1024 * 1024);
+                size_t offset = 0;
+                for (size_t size : sizes) {
+                    reader.PushData(bytes + offset, mfxU32(size), offset);
+                    offset += size;
+                    while (reader.ReadFrame(&input) == MFX_ERR_NONE && input.DataLength) {
+                        moved += input.DataLength;
+                        input.DataOffset += input.DataLength;
+                        input.DataLength = 0;
+                        ++frames;
+                    }
                 }
+                hwcodec::FreeBitstream(&input);
             }
-            hwcodec::FreeBitstream(&input);
         }
         const qint64 elapsed = timer.nsecsElapsed();
-        stdout = console;
         BenchSupport::print("hwcodec.h264_reader_throughput", megabytesPerSecond(moved, elapsed), "MB/s");
         BenchSupport::print("hwcodec.h264_reader_per_frame", double(elapsed) / 1e3 / double(frames ? frames : 1), "us");
     }
@@ -176,20 +204,20 @@ int main(int argc, char** argv)
         surface.Data.PitchLow = mfxU16(pitch);
         surface.Data.Y = surfaceBytes.data();
         surface.Data.UV = surfaceBytes.data() + size_t(pitch) * kHeight;
-        stdout = quiet;
-        hwcodec::CBufferedYUVReader reader;
-        reader.Init(MFX_FOURCC_YV12, 1);
         constexpr int kFrames = 300;
         QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < kFrames; ++i) {
-            reader.PushData(frameBytes.data(), mfxU32(frameBytes.size()), false);
-            bool key = false;
-            reader.LoadFrame(&surface, key);
+        {
+            QuietOutput quiet;
+            hwcodec::CBufferedYUVReader reader;
+            reader.Init(MFX_FOURCC_YV12, 1);
+            timer.start();
+            for (int i = 0; i < kFrames; ++i) {
+                reader.PushData(frameBytes.data(), mfxU32(frameBytes.size()), false);
+                bool key = false;
+                reader.LoadFrame(&surface, key);
+            }
         }
-        const qint64 elapsed = timer.nsecsElapsed();
-        stdout = console;
-        BenchSupport::print("hwcodec.yuv_reader_720p_frame", double(elapsed) / 1e6 / kFrames, "ms");
+        BenchSupport::print("hwcodec.yuv_reader_720p_frame", double(timer.nsecsElapsed()) / 1e6 / kFrames, "ms");
     }
 
     // NV12 to RGB24 of one 1280 x 720 frame.
@@ -198,16 +226,24 @@ int main(int argc, char** argv)
         for (size_t i = 0; i < nv12.size(); ++i)
             nv12[i] = uint8_t(i * 31 + (i >> 11));
         std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+        // Wall time, and the thread's processor time, which other work on the machine does not
+        // inflate.
         QVector<double> times;
+        QVector<double> processor;
         for (int i = 0; i < 200; ++i) {
+            timespec before{};
+            timespec after{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
             QElapsedTimer timer;
             timer.start();
             kvrtc::convertNV12ToRGB24(nv12.data(), kWidth, kHeight, rgb.data());
             times.append(double(timer.nsecsElapsed()) / 1e6);
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+            processor.append(double(after.tv_sec - before.tv_sec) * 1e3 + double(after.tv_nsec - before.tv_nsec) / 1e6);
         }
         BenchSupport::print("hwcodec.nv12_to_rgb_720p_median", BenchSupport::percentile(times, 0.5), "ms");
         BenchSupport::print("hwcodec.nv12_to_rgb_720p_p95", BenchSupport::percentile(times, 0.95), "ms");
+        BenchSupport::print("hwcodec.nv12_to_rgb_720p_cpu_median", BenchSupport::percentile(processor, 0.5), "ms");
     }
-    std::fclose(quiet);
     return 0;
 }
