@@ -106,6 +106,14 @@ bool Decoder::Run()
         Stop();
         return false;
     }
+    const bool waiting = status == MFX_ERR_MORE_DATA || status == MFX_ERR_MORE_SURFACE || status == MFX_ERR_NOT_ENOUGH_BUFFER;
+    if (status < MFX_ERR_NONE && !waiting) {
+        // The decoder refused the frame; offered again it would be refused again, and nothing
+        // after it would ever be taken. It goes, and so does the stream up to the next key frame.
+        m_pipeline->DiscardInput();
+        m_reader->Resynchronise();
+        return false;
+    }
     return true;
 }
 

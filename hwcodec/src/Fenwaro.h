@@ -48,9 +48,10 @@ public:
     // True once initialised (at once when it already was).
     bool Init(const int& maxFrameRate, hwcodec::IDecodeSink* sink);
     hwcodec::CH264BufferedFrameReader* GetReader();
-    // Decodes at most one frame. False when not initialised, and when the device was lost or the
-    // stream changed under the decoder: the pipeline is then gone, and the next Init builds it
-    // again from the next key frame.
+    // Decodes at most one frame. False when not initialised; when the device was lost or the
+    // stream changed under the decoder (the pipeline is then gone, and the next Init builds it
+    // again from the next key frame); and when the decoder refused the frame (it is dropped, and
+    // decoding goes on at the next key frame).
     bool Run();
     void Stop();
     bool isInitialized() const { return m_initialized; }

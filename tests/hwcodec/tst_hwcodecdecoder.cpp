@@ -199,6 +199,25 @@ private slots:
         m_console = std::make_unique<StdoutCapture>();
     }
 
+    // A frame the decoder refuses is an error once; it is dropped with what follows it up to the
+    // next key frame, and decoding goes on there instead of offering it again for good.
+    void refusedFrameIsDropped()
+    {
+        fakemfx::script().corruptFill = 0x99;
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Hw decoder return an error"));
+        key(1000);
+        QCOMPARE(decode(hwtest::deltaFrame(32, 0x99), 2000, media::kVideoFrameDelta), int(media::kCodecOk));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Hw decoder return an error"));
+        QCOMPARE(delta(3000), int(media::kCodecError));
+        QVERIFY(m_decoder->isWaitingForKeyFrame());
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Hw decoder return an error"));
+        QCOMPARE(delta(4000), int(media::kCodecError));
+        QCOMPARE(key(5000), int(media::kCodecOk));
+        QCOMPARE(delta(6000), int(media::kCodecOk));
+        QCOMPARE(timestamps(), (QVector<uint32_t>{ 1000, 5000 }));
+        QCOMPARE(fakemfx::record().decodeInits, 1);
+    }
+
     // A decoder that cannot be set up fails every frame; the header it took along is gone with
     // it, so the stream starts again at the next key frame.
     void facadeThatCannotStart()

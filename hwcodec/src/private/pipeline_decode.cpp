@@ -249,6 +249,12 @@ mfxStatus CDecodingPipeline::Run()
     return status;
 }
 
+void CDecodingPipeline::DiscardInput()
+{
+    m_bitstream.DataOffset = 0;
+    m_bitstream.DataLength = 0;
+}
+
 mfxStatus CDecodingPipeline::ResetDevice()
 {
     return m_device ? m_device->Reset() : MFX_ERR_NULL_PTR;

@@ -46,6 +46,8 @@ public:
     virtual mfxStatus Run();
     virtual void Close();
     virtual mfxStatus ResetDevice();
+    // Drops the frame waiting in the decoder's input (one the decoder refused).
+    void DiscardInput();
 
     const mfxVideoParam& videoParams() const { return m_videoParams; }
     const mfxBitstream& inputBitstream() const { return m_bitstream; }

@@ -2,6 +2,7 @@
 
 #include <mfxplugin.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -222,6 +223,12 @@ mfxStatus MFXVideoDECODE_DecodeFrameAsync(mfxSession session, mfxBitstream* bits
         return forced;
     if (work->Data.Locked)
         return MFX_ERR_MORE_SURFACE;
+    if (script().corruptFill) {
+        const mfxU8 fill[4] = { script().corruptFill, script().corruptFill, script().corruptFill, script().corruptFill };
+        const mfxU8* begin = bitstream->Data + bitstream->DataOffset;
+        if (std::search(begin, begin + bitstream->DataLength, fill, fill + 4) != begin + bitstream->DataLength)
+            return MFX_ERR_UNDEFINED_BEHAVIOR;
+    }
     record().workSurfaces.push_back(work);
     const mfxU8* data = bitstream->Data + bitstream->DataOffset;
     record().decodedFrames.emplace_back(data, data + bitstream->DataLength);

@@ -31,6 +31,9 @@ struct Script {
     mfxStatus decodeInitStatus = MFX_ERR_NONE;
     // Results of the next decode calls that carry data, in order, before the frame is taken.
     std::deque<mfxStatus> decodeResults;
+    // A frame holding four bytes of this value in a row is refused as corrupt, however often it
+    // is offered (0: none is).
+    mfxU8 corruptFill = 0;
     // Results of the next synchronisations.
     std::deque<mfxStatus> syncResults;
 
