@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
@@ -134,6 +135,13 @@ private slots:
         QTest::newRow("20000 x 20000 picture") << pngHeaderOnly(20000, 20000) << 200 << int(PictureDownload::TooManyPixels);
         QTest::newRow("9000 x 9000 picture") << pngHeaderOnly(9000, 9000) << 200 << int(PictureDownload::TooManyPixels);
         QTest::newRow("no picture") << QByteArray("<html>not a picture</html>") << 200 << int(PictureDownload::NotAPicture);
+        // Drawings are no pictures: this one would show a file of this hub on the board.
+        QTest::newRow("SVG drawing a local file")
+            << PictureServing::svgShowing(QFile::encodeName(localPicture())) << 200
+            << int(PictureDownload::NotAPicture);
+        QTest::newRow("SVG holding 8000 x 8000 pixels")
+            << PictureServing::svgShowing("data:image/png;base64," + PictureServing::transparentPng(8000, 8000).toBase64())
+            << 200 << int(PictureDownload::NotAPicture);
         QTest::newRow("not found") << QByteArray("{}") << 404 << int(PictureDownload::HttpError);
         QTest::newRow("redirect") << QByteArray() << 302 << int(PictureDownload::HttpError);
     }
@@ -233,6 +241,15 @@ private slots:
 private:
     QUrl url(const QString& path) const { return QUrl(m_cloud.baseUrl() + path); }
 
+    // A picture of this hub's own, outside the download folder.
+    QString localPicture()
+    {
+        const QString path = m_files.filePath(QStringLiteral("own.png"));
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        return picture.save(path) ? path : QString();
+    }
+
     void serve(const QString& path, const QByteArray& body) { PictureServing::servePicture(m_cloud, path, body); }
 
     int pictureRequests() { return PictureServing::pictureRequests(m_cloud); }
@@ -258,6 +275,7 @@ private:
     }
 
     CloudStandIn m_cloud;
+    QTemporaryDir m_files;
     std::unique_ptr<ImageCache> m_cache;
     std::unique_ptr<PictureDownloader> m_downloader;
 };

@@ -1,6 +1,7 @@
 #include "whiteboard/painters/ImagePainter.h"
 
 #include "app/Logging.h"
+#include "whiteboard/shapes/ImageModel.h"
 
 #include <QImageReader>
 #include <QQuickWindow>
@@ -30,14 +31,17 @@ void ImagePainter::beginLoad(quint64 serial)
 
 void ImagePainter::decode(const QString& file, quint64 serial)
 {
-    QImageReader reader(file);
+    // Raster pictures only, whatever reached the painter.
+    QImageReader reader;
+    ImageModel::openPicture(reader, file);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > maxTextureSide || size.height() > maxTextureSide))
         reader.setScaledSize(size.scaled(maxTextureSide, maxTextureSide, Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (image.isNull())
-        LOG_WARN << "Picture" << file << "not decoded:" << reader.errorString();
+        LOG_WARN << "Picture" << file << "not decoded:"
+                 << (reader.fileName().isEmpty() ? QStringLiteral("no PNG, JPEG, GIF or BMP picture") : reader.errorString());
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (serial != m_serial)
