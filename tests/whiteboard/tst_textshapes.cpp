@@ -376,7 +376,8 @@ private slots:
         QTest::newRow("60 KB of nested bold") << nestedBold(60000) << false;
         QTest::newRow("240 KB of nested bold") << nestedBold(240000) << false;
         QTest::newRow("3,000 list items") << QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(3000) << false;
-        QTest::newRow("70,000 characters of words") << paragraph(QStringLiteral("words ").repeated(11667)) << false;
+        QTest::newRow("499 list items") << QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(499) << true;
+        QTest::newRow("40,000 characters of words") << paragraph(QStringLiteral("words ").repeated(6667)) << false;
         QTest::newRow("1,001 characters without a break")
             << paragraph(QStringLiteral("before ") + QString(1001, QLatin1Char('x')) + QStringLiteral(" after")) << false;
         QTest::newRow("1,000 characters without a break")
@@ -386,10 +387,10 @@ private slots:
             << true;
         QTest::newRow("5,000 words") << paragraph(QStringLiteral("word ").repeated(5000)) << true;
         QTest::newRow("20,000 ideographs, each a place to break") << paragraph(QString(20000, QChar(0x4e2d))) << true;
-        // What the editor writes for 150 formatted paragraphs.
+        // What the editor writes for 75 formatted paragraphs.
         QTextDocument written;
         QTextCursor cursor(&written);
-        for (int i = 0; i < 150; ++i) {
+        for (int i = 0; i < 75; ++i) {
             if (i > 0)
                 cursor.insertBlock();
             QTextCharFormat bold;
@@ -399,7 +400,7 @@ private slots:
             red.setForeground(QColor(Qt::red));
             cursor.insertText(QStringLiteral("of the agenda, with notes"), red);
         }
-        QTest::newRow("150 paragraphs from the editor") << written.toHtml() << true;
+        QTest::newRow("75 paragraphs from the editor") << written.toHtml() << true;
     }
 
     void textsBeyondAFrameAreRefused()

@@ -18,9 +18,9 @@ class QTextDocument;
 namespace SafeRichText {
 
 // Characters of markup.
-constexpr int maxLength = 65536;
-// Tags, opening or closing (every '<' counts): about 160 paragraphs as the editor writes them.
-constexpr int maxTags = 1000;
+constexpr int maxLength = 32768;
+// Tags, opening or closing (every '<' counts): about 80 paragraphs as the editor writes them.
+constexpr int maxTags = 500;
 // Characters of one line with no place to break it, trailing blanks aside.
 constexpr int maxUnbrokenRun = 1000;
 

@@ -54,11 +54,22 @@ void TextShapeItem::_showText()
     if (!m_text || !m_model)
         return;
     QString refused;
-    const QString shown = SafeRichText::withoutResources(m_model->text(), &refused);
+    const QString shown = _shownForm(m_model->text(), &refused);
     // Kept in the model all the same: only this hub does not show it.
     if (!refused.isEmpty())
         LOG_WARN << "Text of shape" << id() << "not shown:" << refused;
     m_text->setProperty("text", shown);
+}
+
+QString TextShapeItem::_shownForm(const QString& text, QString* refused)
+{
+    if (!m_shownKnown || text != m_shownSource) {
+        m_shown = SafeRichText::withoutResources(text, &m_shownRefusal);
+        m_shownSource = text;
+        m_shownKnown = true;
+    }
+    *refused = m_shownRefusal;
+    return m_shown;
 }
 
 void TextShapeItem::addPoint(const QPointF& point)
@@ -80,7 +91,8 @@ QString TextShapeItem::text() const
 void TextShapeItem::setText(const QString& text, bool notifyPersistence)
 {
     // A text that cannot be shown within a frame is refused whole: the box keeps the one it has.
-    const QString refused = SafeRichText::refusal(text);
+    QString refused;
+    _shownForm(text, &refused);
     if (!refused.isEmpty()) {
         LOG_WARN << "Text for shape" << id() << "refused:" << refused;
         return;
