@@ -442,6 +442,19 @@ private slots:
         }
     }
 
+    // A text from another hub reaches the bound editor's document in one edit, so that the
+    // editor lays it out once rather than after every paragraph (a list of hundreds of items took
+    // half a second).
+    void aTextReachesTheEditorInOneEdit()
+    {
+        auto [item, editor] = boundText(QStringLiteral("<p>earlier</p>"));
+        QSignalSpy changes(item->document(), &QTextDocument::contentsChange);
+        item->setText(QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(400) + QStringLiteral("</ul>"), false);
+        QCOMPARE(item->document()->blockCount(), 400);
+        // A few (the old text goes, the new one comes), not one for each item.
+        QVERIFY2(changes.count() < 10, qPrintable(QStringLiteral("%1 changes").arg(changes.count())));
+    }
+
     // An HTML file loaded into a box: decoded by its declared charset, through the allow-list; a
     // name that reaches no regular file changes only the address.
     void loadingAFile()

@@ -87,6 +87,8 @@ void rebuild(const QTextDocument& source, QTextDocument* target)
 {
     target->clear();
     QTextCursor cursor(target);
+    // One edit: a document that is laid out (the editor's) is laid out once, not after each piece.
+    cursor.beginEditBlock();
     QHash<const QTextList*, QTextList*> lists;
     bool first = true;
     for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {
@@ -116,6 +118,7 @@ void rebuild(const QTextDocument& source, QTextDocument* target)
                 cursor.insertText(text, allowedCharFormat(fragment.charFormat()));
         }
     }
+    cursor.endEditBlock();
 }
 
 // The longest stretch of a block's text between two places where a line may break, without the
