@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QtTest>
 
 #include <memory>
@@ -25,37 +24,12 @@ QByteArray pngOf(int width, int height)
     return PictureServing::pngOf(QSize(width, height), Qt::darkMagenta);
 }
 
-quint32 crc32(const QByteArray& data)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : data) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray chunk(const QByteArray& type, const QByteArray& data)
-{
-    QByteArray length(4, '\0');
-    qToBigEndian(quint32(data.size()), length.data());
-    QByteArray crc(4, '\0');
-    qToBigEndian(crc32(type + data), crc.data());
-    return length + type + data + crc;
-}
-
 // A few bytes that declare a picture of width x height pixels: what a hostile hub would send to
 // make a decoder allocate gigabytes.
 QByteArray pngHeaderOnly(quint32 width, quint32 height)
 {
-    QByteArray header(13, '\0');
-    qToBigEndian(width, header.data());
-    qToBigEndian(height, header.data() + 4);
-    header[8] = 8; // bit depth
-    header[9] = 6; // RGBA
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", QByteArray(64, '\0'))
-        + chunk("IEND", QByteArray());
+    using namespace PictureServing;
+    return pngHeader(width, height) + pngChunk("IDAT", QByteArray(64, '\0')) + pngChunk("IEND", QByteArray());
 }
 
 QStringList temporaryFiles()
