@@ -133,7 +133,8 @@ int main(int argc, char* argv[])
     Stage stage;
     BenchSupport::print("content.idle_stall", stage.stalls.idle() / 1e6, "ms");
 
-    textCase(stage, "content.text_run_250k.gui_stall", QStringLiteral("<p>") + QString(250000, QLatin1Char('x')) + QStringLiteral("</p>"));
+    textCase(stage, "content.text_run_250k.gui_stall",
+             QStringLiteral("<p>") + QString(250000, QLatin1Char('x')) + QStringLiteral("</p>"));
     textCase(stage, "content.text_bold_nested_60k.gui_stall", nestedBold(60000));
     textCase(stage, "content.text_bold_nested_240k.gui_stall", nestedBold(240000));
     // The most the limits let through: a list of 499 items (Qt's reader takes a list in time that
@@ -143,9 +144,9 @@ int main(int argc, char* argv[])
 
     QTemporaryDir folder;
     const QString svg = folder.filePath(QStringLiteral("picture-svg"));
+    const QByteArray inside = PictureServing::transparentPng(20000, 20000);
     QFile file(svg);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(PictureServing::svgShowing("data:image/png;base64," + PictureServing::transparentPng(20000, 20000).toBase64())) <= 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(PictureServing::svgShowing("data:image/png;base64," + inside.toBase64())) <= 0)
         return 1;
     file.close();
     const QString png = folder.filePath(QStringLiteral("picture-png"));

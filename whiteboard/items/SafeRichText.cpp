@@ -87,7 +87,8 @@ void rebuild(const QTextDocument& source, QTextDocument* target)
 {
     target->clear();
     QTextCursor cursor(target);
-    // One edit: a document that is laid out (the editor's) is laid out once, not after each piece.
+    // One edit: a document that is laid out (the editor's) is laid out once, not after each
+    // paragraph.
     cursor.beginEditBlock();
     QHash<const QTextList*, QTextList*> lists;
     bool first = true;
@@ -161,7 +162,9 @@ bool readWithinLimits(const QString& html, QTextDocument& source, QString* refus
         source.setHtml(html);
         const int run = longestUnbrokenRun(source);
         if (run > SafeRichText::maxUnbrokenRun)
-            why = QStringLiteral("%1 characters without a place to break the line, more than %2").arg(run).arg(SafeRichText::maxUnbrokenRun);
+            why = QStringLiteral("%1 characters without a place to break the line, more than %2")
+                      .arg(run)
+                      .arg(SafeRichText::maxUnbrokenRun);
     }
     if (refused)
         *refused = why;

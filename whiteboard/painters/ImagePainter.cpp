@@ -55,7 +55,8 @@ varying highp vec2 uv;
 varying highp vec4 edge;
 void main()
 {
-    highp vec2 gradient = max(vec2(length(vec2(dFdx(edge.x), dFdy(edge.x))), length(vec2(dFdx(edge.y), dFdy(edge.y)))), vec2(1e-4));
+    highp vec2 gradient = max(vec2(length(vec2(dFdx(edge.x), dFdy(edge.x))),
+                                   length(vec2(dFdx(edge.y), dFdy(edge.y)))), vec2(1e-4));
     lowp vec2 coverage = clamp((edge.zw - abs(edge.xy)) / gradient + 0.5, 0.0, 1.0);
     gl_FragColor = texture2D(picture, uv) * (coverage.x * coverage.y * opacity);
 }
@@ -84,7 +85,8 @@ in vec4 edge;
 out vec4 fragColor;
 void main()
 {
-    vec2 gradient = max(vec2(length(vec2(dFdx(edge.x), dFdy(edge.x))), length(vec2(dFdx(edge.y), dFdy(edge.y)))), vec2(1e-4));
+    vec2 gradient = max(vec2(length(vec2(dFdx(edge.x), dFdy(edge.x))),
+                             length(vec2(dFdx(edge.y), dFdy(edge.y)))), vec2(1e-4));
     vec2 coverage = clamp((edge.zw - abs(edge.xy)) / gradient + 0.5, 0.0, 1.0);
     fragColor = texture(picture, uv) * (coverage.x * coverage.y * opacity);
 }
