@@ -1,6 +1,7 @@
 #include "hub/WorkspaceOperations.h"
 
 #include "app/StandardPaths.h"
+#include "hub/TemporaryFolder.h"
 #include "network/rest/responses/CreateBoardResponse.h"
 #include "network/rest/responses/ThumbnailUploadResponse.h"
 #include "tests/common/EmissionLog.h"
@@ -483,6 +484,58 @@ private slots:
         QCOMPARE(m_log->names().last(), QByteArray("shareWorkspaceFailed"));
         QCOMPARE(m_log->count("shareWorkspaceCompleted"), 0);
         QVERIFY(!QFileInfo::exists(pdf));
+    }
+
+    // The temporary folder removes only its own regular files, judged on real paths.
+    void removalStaysInsideTheTemporaryFolder_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("a file of the folder") << "inside" << true;
+        QTest::newRow("a path that leaves the folder") << "dotdot" << false;
+        QTest::newRow("a folder whose name starts the same") << "sibling" << false;
+        QTest::newRow("a link inside to a file outside") << "link" << false;
+        QTest::newRow("a relative path") << "relative" << false;
+    }
+
+    void removalStaysInsideTheTemporaryFolder()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, removed);
+        const TemporaryFolder folder(temporaryFolder());
+        const QString sibling = temporaryFolder() + "-other";
+        QVERIFY(QDir().mkpath(sibling));
+        QTemporaryDir outside;
+        const QString outsideFile = outside.filePath("keep.txt");
+        QVERIFY(writeFile(outsideFile, "keep"));
+        QString path;
+        QString checked;
+        if (where == "inside") {
+            path = folder.reserve("t-", ".txt");
+            checked = path;
+        } else if (where == "dotdot") {
+            QVERIFY(writeFile(sibling + "/x.txt", "x"));
+            path = temporaryFolder() + "/../" + QFileInfo(sibling).fileName() + "/x.txt";
+            checked = sibling + "/x.txt";
+        } else if (where == "sibling") {
+            path = sibling + "/y.txt";
+            QVERIFY(writeFile(path, "y"));
+            checked = path;
+        } else if (where == "link") {
+            path = temporaryFolder() + "/link.txt";
+            QVERIFY(QFile::link(outsideFile, path));
+            checked = outsideFile;
+        } else {
+            path = "relative.txt";
+            QVERIFY(writeFile(path, "r"));
+            checked = path;
+        }
+        QVERIFY(QFileInfo::exists(checked));
+        QCOMPARE(folder.remove(path), removed);
+        QCOMPARE(QFileInfo::exists(checked), !removed);
+        QFile::remove(temporaryFolder() + "/link.txt");
+        QFile::remove("relative.txt");
+        QDir(sibling).removeRecursively();
     }
 
     // Opening and closing a board: a missing workspace id is the caller's error; only a send the
