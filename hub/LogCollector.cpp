@@ -28,7 +28,7 @@ QStringList LogCollector::_logFiles() const
     return files;
 }
 
-QByteArray LogCollector::packageContent() const
+QByteArray LogCollector::_packageContent() const
 {
     QByteArray package;
     for (const QString& path : _logFiles()) {
@@ -45,7 +45,7 @@ QByteArray LogCollector::packageContent() const
 
 QString LogCollector::generateLogPackage()
 {
-    const QByteArray package = packageContent();
+    const QByteArray package = _packageContent();
     if (package.isEmpty())
         return QString();
     if (m_temporaryFolder.isEmpty()) {

@@ -22,8 +22,6 @@ public:
     // Writes the package and returns its path; "" when there is no log file (nothing is written)
     // or the package cannot be written (with a log line).
     QString generateLogPackage();
-    // The package's bytes, without writing it.
-    QByteArray packageContent() const;
 
 signals:
     void logPackageGenerated(QString filename);
@@ -31,6 +29,7 @@ signals:
 private:
     // The log files that go into the package, newest first.
     QStringList _logFiles() const;
+    QByteArray _packageContent() const;
 
     QString m_dataFolder;
     QString m_temporaryFolder;

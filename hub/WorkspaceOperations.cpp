@@ -21,6 +21,8 @@
 #include <QTextBoundaryFinder>
 #include <QUrl>
 
+#include <memory>
+
 using namespace Plovant;
 
 namespace {
