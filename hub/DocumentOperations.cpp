@@ -287,7 +287,7 @@ void DocumentOperations::_fileRequest(FileRequest request, const QString& fileUi
     }
     const bool sent = open ? m_messenger->openFile(workspaceId, fileUid) : m_messenger->closeFile(workspaceId, fileUid);
     if (!sent)
-        emit xmppSendFailed();
+        emit sendFailed();
 }
 
 void DocumentOperations::onFileOpened(const QString&, const QString& uid, const QList<xmpp::iq::HubInfo>& presence)

@@ -32,7 +32,7 @@ class PlovantAPI;
 // - this hub's id and name, again through setHubIdentity when they change;
 // - the private temporary folder (firstStandardLocation of the temporary type: the document list
 //   takes over only page files that lie there).
-// What it connects: every signal below to its own signal of the same name, and xmppSendFailed
+// What it connects: every signal below to its own signal of the same name, and sendFailed
 // to its failure path for a lost XMPP connection.
 //
 // A file id names a page file only when it is a uuid; file names from other hubs are shown, never
@@ -90,7 +90,7 @@ signals:
     void openFileError(QString fileUid, QString workspaceId);
     void closeFileError(QString fileUid, QString workspaceId);
     // The messenger could not send (no connection, or the send failed).
-    void xmppSendFailed();
+    void sendFailed();
 
 private:
     enum class FileRequest { Open, Close };

@@ -233,7 +233,7 @@ void WorkspaceOperations::_boardRequest(BoardRequest request, const QString& wor
     }
     const bool sent = open ? m_messenger->openBoard(workspaceId, boardId) : m_messenger->closeBoard(workspaceId, boardId);
     if (!sent)
-        emit xmppSendFailed();
+        emit sendFailed();
 }
 
 // ------------------------------------------------------------------ the hub server's board events

@@ -34,7 +34,7 @@ class ShareWorkspaceResponse;
 // - the private temporary folder (firstStandardLocation of the temporary type);
 // - its workspace status, through setWorkspaceStatusSource: a workspace is saved only while
 //   that status is -1 (none open).
-// What it connects: every signal below to its own signal of the same name, and xmppSendFailed
+// What it connects: every signal below to its own signal of the same name, and sendFailed
 // to its failure path for a lost XMPP connection.
 //
 // Failures are reported, never taken for success: a workspace that could not be deleted, left
@@ -140,7 +140,7 @@ signals:
     void closeBoardError(QString workspaceId, QString boardId);
 
     // The messenger could not send (no connection, or the send failed).
-    void xmppSendFailed();
+    void sendFailed();
 
 private:
     // Downloads a board's thumbnail into a fresh file of the temporary folder and reports it.

@@ -462,8 +462,8 @@ private slots:
         QTest::newRow("open without a file id") << true << "" << "w" << QList<QByteArray> { "openFileError" };
         QTest::newRow("open without a workspace id") << true << "f" << "" << QList<QByteArray> { "openFileError" };
         QTest::newRow("close without a workspace id") << false << "f" << "" << QList<QByteArray> { "closeFileError" };
-        QTest::newRow("open while not connected") << true << "f" << "w" << QList<QByteArray> { "xmppSendFailed" };
-        QTest::newRow("close while not connected") << false << "f" << "w" << QList<QByteArray> { "xmppSendFailed" };
+        QTest::newRow("open while not connected") << true << "f" << "w" << QList<QByteArray> { "sendFailed" };
+        QTest::newRow("close while not connected") << false << "f" << "w" << QList<QByteArray> { "sendFailed" };
     }
 
     void fileRequests()

@@ -152,7 +152,7 @@ private slots:
         operations.closeBoard("w", "b");
         QVERIFY(log.waitFor("boardClosed"));
         QCOMPARE(log.first("boardClosed"), (QVariantList { "w", "b", kHubId }));
-        QCOMPARE(log.count("xmppSendFailed"), 0);
+        QCOMPARE(log.count("sendFailed"), 0);
     }
 
     // A generated thumbnail is fetched from the service (not from the event's address).

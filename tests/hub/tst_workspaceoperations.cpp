@@ -550,8 +550,8 @@ private slots:
         QTest::newRow("open without a board id") << true << "w" << "" << true << QStringList();
         QTest::newRow("open without a workspace id") << true << "" << "b" << true << QStringList { "openBoardError" };
         QTest::newRow("close without a workspace id") << false << "" << "b" << true << QStringList { "closeBoardError" };
-        QTest::newRow("open while not connected") << true << "w" << "b" << true << QStringList { "xmppSendFailed" };
-        QTest::newRow("close while not connected") << false << "w" << "b" << true << QStringList { "xmppSendFailed" };
+        QTest::newRow("open while not connected") << true << "w" << "b" << true << QStringList { "sendFailed" };
+        QTest::newRow("close while not connected") << false << "w" << "b" << true << QStringList { "sendFailed" };
         QTest::newRow("open without a messenger") << true << "w" << "b" << false << QStringList { "openBoardError" };
     }
 
@@ -570,7 +570,7 @@ private slots:
         else
             operations.closeBoard(workspaceId, boardId);
         QCOMPARE(described(log), expected);
-        if (!log.emissions().isEmpty() && log.names().first() != "xmppSendFailed")
+        if (!log.emissions().isEmpty() && log.names().first() != "sendFailed")
             QCOMPARE(log.emissions().first().arguments, (QVariantList { workspaceId, boardId }));
     }
 };
