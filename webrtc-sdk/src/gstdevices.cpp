@@ -30,8 +30,6 @@ std::vector<GstDevice*> monitoredDevices(GstDeviceMonitor* monitor, const char* 
     if (!monitor)
         return result;
     GList* devices = gst_device_monitor_get_devices(monitor);
-    // The monitor lists the newest first.
-    devices = g_list_reverse(devices);
     for (GList* item = devices; item; item = item->next) {
         GstDevice* device = GST_DEVICE(item->data);
         bool wanted = gst_device_has_classes(device, deviceClass);

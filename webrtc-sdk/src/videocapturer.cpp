@@ -282,7 +282,8 @@ GstPadProbeReturn VideoCapturer::_onFirstBuffer(GstPad* pad, GstPadProbeInfo*, g
     g_free(text);
     if (caps)
         gst_caps_unref(caps);
-    return GST_PAD_PROBE_REMOVE;
+    // Removed by the start once it has seen the frame.
+    return GST_PAD_PROBE_OK;
 }
 
 GstBusSyncReply VideoCapturer::_onBusMessage(GstBus*, GstMessage* message, gpointer data)
