@@ -150,6 +150,22 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ran.load(), 1000, 10000);
     }
 
+    // Idle detaching executors released from outside: each thread wakes, frees its executor and
+    // ends while the releasing thread may still be inside release().
+    void idleDetachingExecutorsReleasedFromOutside()
+    {
+        static std::atomic<int> stopped { 0 };
+        stopped = 0;
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains("Stopping Worker"))
+                ++stopped;
+        });
+        for (int i = 0; i < 200; ++i)
+            WorkerExecutor::release(WorkerExecutor::create(false));
+        QTRY_COMPARE_WITH_TIMEOUT(stopped.load(), 200, 10000);
+        qInstallMessageHandler(previous);
+    }
+
     void releaseIgnoresNull()
     {
         WorkerExecutor::release(nullptr);
