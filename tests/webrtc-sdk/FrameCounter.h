@@ -3,6 +3,7 @@
 #include "webrtc-sdk/src/videosink.h"
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -16,13 +17,13 @@ public:
     {
         int width;
         int height;
-        std::chrono::steady_clock::time_point time;
+        int64_t timestampNs;
     };
 
     void OnFrame(const kvrtc::I420Frame& frame) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_frames.push_back({ frame.width, frame.height, std::chrono::steady_clock::now() });
+        m_frames.push_back({ frame.width, frame.height, frame.timestampNs });
         m_condition.notify_all();
     }
 
@@ -46,16 +47,16 @@ public:
         return m_frames.size();
     }
 
-    // Frames a second over the last n arrivals.
+    // Frames a second over the last n frames, by their stream times (not by when they arrived,
+    // which a busy machine delays unevenly).
     double rate(size_t n) const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (n < 2 || m_frames.size() < n)
             return 0;
-        const auto& first = m_frames[m_frames.size() - n];
-        const auto& last = m_frames.back();
-        const double seconds = std::chrono::duration<double>(last.time - first.time).count();
-        return seconds > 0 ? double(n - 1) / seconds : 0;
+        const int64_t first = m_frames[m_frames.size() - n].timestampNs;
+        const int64_t last = m_frames.back().timestampNs;
+        return first >= 0 && last > first ? double(n - 1) * 1e9 / double(last - first) : 0;
     }
 
 private:

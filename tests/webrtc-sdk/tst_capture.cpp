@@ -73,8 +73,9 @@ private slots:
     // attached once.
     void previewWithinTheCameraLimits()
     {
-        LocalCamera preview(createLocalMediaDescription());
+        // Sinks outlive the preview that feeds them.
         FrameCounter sink;
+        LocalCamera preview(createLocalMediaDescription());
         preview.start();
         preview.addSink(&sink);
         preview.addSink(&sink);
@@ -85,7 +86,7 @@ private slots:
             QCOMPARE(frame.width, 640);
             QCOMPARE(frame.height, 480);
         }
-        QVERIFY2(sink.rate(25) <= 12.6, qPrintable(QString::number(sink.rate(25))));
+        QVERIFY2(sink.rate(25) > 11.9 && sink.rate(25) <= 12.01, qPrintable(QString::number(sink.rate(25))));
         QCOMPARE(int(capturerOf(camera(0))->sinkCount()), 1);
         QVERIFY(QString::fromStdString(capturerOf(camera(0))->negotiatedCaps()).contains("width=(int)640, height=(int)480"));
     }
@@ -94,8 +95,9 @@ private slots:
     // give is refused, and the capture goes on as it was.
     void modeChangeRestartsTheCapture()
     {
-        LocalCamera preview(createLocalMediaDescription());
+        // Sinks outlive the preview that feeds them.
         FrameCounter sink;
+        LocalCamera preview(createLocalMediaDescription());
         preview.start();
         preview.addSink(&sink);
         QVERIFY(sink.waitForFrames(2));
@@ -110,7 +112,8 @@ private slots:
         std::vector<FrameCounter::Arrival> frames = sink.frames();
         for (size_t i = before; i < frames.size(); ++i)
             QCOMPARE(QSize(frames[i].width, frames[i].height), QSize(640, 360));
-        QVERIFY2(sink.rate(20) > 15, qPrintable(QString::number(sink.rate(20))));
+        // Past the 12 fps of the camera limits: the mode's own 30 fps.
+        QVERIFY2(sink.rate(20) > 29.9 && sink.rate(20) <= 30.01, qPrintable(QString::number(sink.rate(20))));
         std::string maxWidth;
         QVERIFY(CaptureConstraints::instance()->camera()->find("maxHeight", &maxWidth));
         QCOMPARE(maxWidth, std::string("360"));
@@ -145,8 +148,9 @@ private slots:
     {
         Factory* factory = Factory::instance();
         factory->releaseCaptureSources();
-        LocalCamera preview(createLocalMediaDescription());
         FrameCounter previewSink;
+        FrameCounter callSink;
+        LocalCamera preview(createLocalMediaDescription());
         preview.start();
         preview.addSink(&previewSink);
         const std::shared_ptr<VideoTrack> previewTrack = preview.videoTrack();
@@ -159,7 +163,6 @@ private slots:
         QCOMPARE(source.get(), previewTrack->source().get());
         QCOMPARE(int(factory->sourceCache()->size()), 1);
         VideoTrack callTrack("camera", source);
-        FrameCounter callSink;
         callTrack.AddOrUpdateSink(&callSink);
         QVERIFY(callSink.waitForFrames(5));
         QVERIFY(previewSink.waitForFrames(5));
@@ -175,8 +178,9 @@ private slots:
     // and its proxysrc, as a call's webrtcbin pipeline does.
     void anotherPipelineTakesTheTee()
     {
-        LocalCamera preview(createLocalMediaDescription());
+        // Sinks outlive the preview that feeds them.
         FrameCounter sink;
+        LocalCamera preview(createLocalMediaDescription());
         preview.start();
         preview.addSink(&sink);
         const std::shared_ptr<VideoTrack> track = preview.videoTrack();
@@ -212,8 +216,9 @@ private slots:
     // After the current camera changes, refresh() shows the new camera in every remembered sink.
     void refreshFollowsTheCurrentCamera()
     {
-        LocalCamera preview(createLocalMediaDescription());
+        // Sinks outlive the preview that feeds them.
         FrameCounter sink;
+        LocalCamera preview(createLocalMediaDescription());
         preview.start();
         preview.addSink(&sink);
         QVERIFY(sink.waitForFrames(2));

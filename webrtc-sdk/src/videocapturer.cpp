@@ -37,6 +37,8 @@ GstFlowReturn onSample(GstAppSink* appsink, gpointer data)
         frame.strideY = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0);
         frame.strideU = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 1);
         frame.strideV = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 2);
+        const GstClockTime timestamp = GST_BUFFER_PTS(gst_sample_get_buffer(sample));
+        frame.timestampNs = GST_CLOCK_TIME_IS_VALID(timestamp) ? int64_t(timestamp) : -1;
         static_cast<VideoSinkInterface*>(data)->OnFrame(frame);
         gst_video_frame_unmap(&mapped);
     }
@@ -336,6 +338,9 @@ bool VideoCapturer::addBranch(GstElement* branch)
     if (!m_pipeline || !branch)
         return false;
     gst_bin_add(GST_BIN(m_pipeline), branch);
+    // Running before it is linked: a buffer that met a stopped branch would make the tee answer
+    // "flushing" and stop the camera's streaming thread.
+    gst_element_sync_state_with_parent(branch);
     GstPad* sink = gst_element_get_static_pad(branch, "sink");
     GstPad* teePad = gst_element_request_pad_simple(m_tee, "src_%u");
     const bool linked = sink && teePad && GST_PAD_LINK_SUCCESSFUL(gst_pad_link(teePad, sink));
@@ -346,11 +351,11 @@ bool VideoCapturer::addBranch(GstElement* branch)
             gst_element_release_request_pad(m_tee, teePad);
             gst_object_unref(teePad);
         }
+        gst_element_set_state(branch, GST_STATE_NULL);
         gst_bin_remove(GST_BIN(m_pipeline), branch);
         return false;
     }
     gst_object_unref(teePad);
-    gst_element_sync_state_with_parent(branch);
     return true;
 }
 
@@ -362,7 +367,30 @@ void VideoCapturer::removeBranch(GstElement* branch)
     GstPad* sink = gst_element_get_static_pad(branch, "sink");
     GstPad* teePad = sink ? gst_pad_get_peer(sink) : nullptr;
     if (teePad) {
-        gst_pad_unlink(teePad, sink);
+        // Unlinked only while no buffer is on its way into the branch: one that met the branch
+        // stopping would make the tee answer "flushing" and stop the camera's streaming thread.
+        struct Unlink
+        {
+            GstPad* sink;
+            std::mutex mutex;
+            std::condition_variable condition;
+            bool done = false;
+        } unlink { sink, {}, {}, false };
+        gst_pad_add_probe(
+            teePad, GST_PAD_PROBE_TYPE_IDLE,
+            [](GstPad* pad, GstPadProbeInfo*, gpointer data) {
+                auto* job = static_cast<Unlink*>(data);
+                gst_pad_unlink(pad, job->sink);
+                std::lock_guard<std::mutex> lock(job->mutex);
+                job->done = true;
+                job->condition.notify_all();
+                return GST_PAD_PROBE_REMOVE;
+            },
+            &unlink, nullptr);
+        {
+            std::unique_lock<std::mutex> wait(unlink.mutex);
+            unlink.condition.wait(wait, [&] { return unlink.done; });
+        }
         gst_element_release_request_pad(m_tee, teePad);
         gst_object_unref(teePad);
     }
@@ -392,7 +420,9 @@ void VideoCapturer::addSink(VideoSinkInterface* sink)
     // Only the newest picture waits for a slow sink.
     g_object_set(queue, "leaky", 2, "max-size-buffers", 1u, "max-size-bytes", 0u, "max-size-time", guint64(0), nullptr);
     GstCaps* caps = gst_caps_from_string("video/x-raw, format=I420");
-    g_object_set(appsink, "caps", caps, "sync", FALSE, "max-buffers", 1u, "drop", TRUE, nullptr);
+    // Not asynchronous: a sink that waits for a frame to reach PLAYING would make the running
+    // pipeline fall back to PAUSED, where the live camera delivers nothing.
+    g_object_set(appsink, "caps", caps, "sync", FALSE, "async", FALSE, "max-buffers", 1u, "drop", TRUE, nullptr);
     gst_caps_unref(caps);
     GstAppSinkCallbacks callbacks {};
     callbacks.new_sample = onSample;

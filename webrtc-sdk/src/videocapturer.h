@@ -76,7 +76,8 @@ public:
     std::string negotiatedCaps() const;
 
     // A branch is a bin with one unlinked "sink" pad; the capture pipeline takes a reference (it
-    // sinks a floating one) and links it to a new pad of the tee.
+    // sinks a floating one), starts it and links it to a new pad of the tee. Its sinks must not
+    // change state asynchronously ("async" false), or the running pipeline stalls.
     bool addBranch(GstElement* branch);
     // Unlinks the branch, stops it and removes it; no buffer reaches it afterwards.
     void removeBranch(GstElement* branch);

@@ -17,6 +17,8 @@ struct I420Frame
     int strideY = 0;
     int strideU = 0;
     int strideV = 0;
+    // The picture's time in its stream (nanoseconds), -1 when unknown.
+    int64_t timestampNs = -1;
 };
 
 // Receives the frames of a video track on the thread that delivers them (a capture or decode
