@@ -14,6 +14,7 @@
 #include "network/proxy/ProxyHelper.h"
 #include "network/rest/PlovantAPI.h"
 #include "network/update/HubServiceManager.h"
+#include "webrtc-sdk/src/kvrtc.h"
 
 class AppConfiguration;
 class QApplication;
@@ -33,6 +34,9 @@ public:
     ProgramServices& operator=(const ProgramServices&) = delete;
 
 private:
+    // The media layer: devices, camera capture and the main loop of the media pipelines. First,
+    // as calls are built on it; last to stop.
+    kvrtc::RtcLayer m_rtcLayer;
     // The process-wide proxy, applied from the settings at once (PROXY_CONTROL), and its type names.
     ProxyControl m_proxyControl;
     ProxyHelper m_proxyHelper;

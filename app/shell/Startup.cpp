@@ -20,6 +20,7 @@
 #include "network/proxy/ProxyUtils.h"
 #include "ui/native/DocumentWebProfile.h"
 #include "ui/native/RichTextFilter.h"
+#include "webrtc-sdk/src/kvrtc.h"
 #include "whiteboard/WhiteboardCanvas.h"
 #include "whiteboard/canvas/HitTouchAreaFilter.h"
 #include "whiteboard/items/IShape.h"
@@ -415,6 +416,7 @@ void Startup::registerQmlTypes()
     DocumentModel::registerQmlType();
     DocumentWebProfile::registerQmlType();
     RichTextFilter::registerQmlType();
+    kvrtc::registerQmlTypes();
     // Only so that the interface can import the module.
     qmlRegisterModule("QtDeviceUtilities.TimeDateSettings", 1, 0);
 }

@@ -1,4 +1,5 @@
 #include "tests/common/ProgramRunner.h"
+#include "tests/common/PulseAudioServer.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -280,6 +281,24 @@ private slots:
         QVERIFY2(output.contains("Recent hubs: 2 from"), output.constData());
         QVERIFY2(output.contains("Watching the drives of \"/proc/self/mountinfo\""), output.constData());
         QCOMPARE(mode(program.dataFolder() + "/RecentHistory.dat"), 0600u);
+    }
+
+    // The media layer starts with the program and lists its devices (the test cameras and a
+    // PulseAudio server of the test's own).
+    void mediaLayerStartsAndListsItsDevices()
+    {
+        PulseAudioServer pulse;
+        QVERIFY2(pulse.start(), qPrintable(pulse.errorText()));
+        ProgramRunner program(newWorld());
+        program.setEnvironmentValue("TESSARY_TEST_CAMERA", "1");
+        runOnce(program);
+        const QByteArray output = program.output();
+        QVERIFY2(output.contains("RTC layer started over GStreamer; cameras: \"Tessary Test Camera (480p), Tessary Test Camera 2 (480p)\" "
+                                 "; microphones: \"Test_Mic_A, Test_Mic_B\" ; loudspeakers: \"Test_Speaker_A, Test_Speaker_B\""),
+                 output.constData());
+        const QStringList logs = logFiles(program.dataFolder());
+        QCOMPARE(logs.size(), 1);
+        QVERIFY(readWholeFile(program.dataFolder() + "/" + logs.first()).contains("RTC layer started over GStreamer"));
     }
 
     void restartInTheSameSecondAppends()
