@@ -14,6 +14,12 @@ constexpr mfxU16 kNoFreeSurface = 0xFFFF;
 constexpr int kDefaultSurfaceWaitMs = 100;
 
 // A fresh buffer of size bytes (the old one is freed); DataOffset and DataLength stay.
+// Whether the runtime's API version is major.minor or later (a 2.x runtime offers what 1.x did).
+inline bool versionAtLeast(const mfxVersion& version, mfxU16 major, mfxU16 minor)
+{
+    return version.Major > major || (version.Major == major && version.Minor >= minor);
+}
+
 mfxStatus InitBitstream(mfxBitstream* bitstream, mfxU32 size);
 // A larger buffer holding the present data at offset 0.
 mfxStatus GrowBitstream(mfxBitstream* bitstream, mfxU32 newSize);

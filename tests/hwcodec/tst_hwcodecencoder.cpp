@@ -320,18 +320,22 @@ private slots:
 
     void rates_data()
     {
+        QTest::addColumn<int>("major");
         QTest::addColumn<int>("minor");
         QTest::addColumn<int>("bitrate");
         QTest::addColumn<std::vector<mfxU16>>("resets");
-        QTest::newRow("applied with 1.7") << 7 << 800 << std::vector<mfxU16>{ 800 };
-        QTest::newRow("never with 1.6") << 6 << 800 << std::vector<mfxU16>{};
+        QTest::newRow("applied with 1.7") << 1 << 7 << 800 << std::vector<mfxU16>{ 800 };
+        QTest::newRow("never with 1.6") << 1 << 6 << 800 << std::vector<mfxU16>{};
+        QTest::newRow("applied with 2.0") << 2 << 0 << 800 << std::vector<mfxU16>{ 800 };
     }
     // A new bitrate reaches the encoder at its next frame without a new sequence.
     void rates()
     {
+        QFETCH(int, major);
         QFETCH(int, minor);
         QFETCH(int, bitrate);
         QFETCH(std::vector<mfxU16>, resets);
+        fakemfx::script().version.Major = mfxU16(major);
         fakemfx::script().version.Minor = mfxU16(minor);
         m_encoder->Release();
         const media::VideoCodec codec = settings();

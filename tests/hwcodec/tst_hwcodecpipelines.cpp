@@ -78,8 +78,8 @@ private slots:
         QTest::newRow("rotation 45") << uint(MFX_CODEC_AVC) << 45 << 1 << 35 << 0 << int(MFX_ERR_UNSUPPORTED) << QByteArray("Return on error: error code -3");
         QTest::newRow("low latency on 1.2") << uint(MFX_CODEC_AVC) << 0 << 1 << 2 << 0 << int(MFX_ERR_UNSUPPORTED)
                                             << QByteArray("error: Low Latency mode is not supported in the 1.2 API version\n");
-        QTest::newRow("low latency on 2.0") << uint(MFX_CODEC_AVC) << 0 << 2 << 0 << 0 << int(MFX_ERR_UNSUPPORTED)
-                                            << QByteArray("not supported in the 2.0 API version");
+        QTest::newRow("low latency on 2.0") << uint(MFX_CODEC_AVC) << 0 << 2 << 0 << 0 << int(MFX_ERR_NONE)
+                                            << QByteArray("Decoded API VERSION USED 2.0");
         QTest::newRow("no hardware session") << uint(MFX_CODEC_AVC) << 0 << 1 << 35 << int(MFX_ERR_UNSUPPORTED)
                                              << int(MFX_ERR_UNSUPPORTED) << QByteArray();
     }

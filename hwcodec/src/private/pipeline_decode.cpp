@@ -82,7 +82,7 @@ mfxStatus CDecodingPipeline::Init(const DecodeParams* params)
     consolePrint("Decoded Fenwaro is using HW %s\n", (implementation & 0xFF) == MFX_IMPL_SOFTWARE ? "false" : "true");
     HWCODEC_CHECK(MFXQueryVersion(m_session, &m_version));
     consolePrint("Decoded API VERSION USED %u.%u\n", unsigned(m_version.Major), unsigned(m_version.Minor));
-    if (params->lowLatency && !(m_version.Major == 1 && m_version.Minor >= 3)) {
+    if (params->lowLatency && !versionAtLeast(m_version, 1, 3)) {
         consolePrint("error: Low Latency mode is not supported in the %d.%d API version\n", int(m_version.Major),
                      int(m_version.Minor));
         return MFX_ERR_UNSUPPORTED;

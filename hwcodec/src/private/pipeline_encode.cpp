@@ -131,7 +131,7 @@ mfxStatus CEncodingPipeline::SetEncoderParams(const EncodeParams* params)
     m_codingOption.AUDelimiter = MFX_CODINGOPTION_OFF;
     m_codingOption.PicTimingSEI = MFX_CODINGOPTION_OFF;
     m_codingOption.RecoveryPointSEI = MFX_CODINGOPTION_ON;
-    if (m_version.Major == 1 && m_version.Minor >= 3)
+    if (versionAtLeast(m_version, 1, 3))
         m_codingOption.NalHrdConformance = MFX_CODINGOPTION_OFF;
     m_extensions[0] = &m_codingOption2.Header;
     m_extensions[1] = &m_codingOption.Header;
@@ -262,7 +262,7 @@ mfxStatus CEncodingPipeline::Run()
         m_reader->DropFrame();
         return MFX_WRN_IN_EXECUTION;
     }
-    if (m_version.Major == 1 && m_version.Minor >= 7) {
+    if (versionAtLeast(m_version, 1, 7)) {
         const bool changed = m_reader->m_ratesChanged;
         m_reader->m_ratesChanged = false;
         if (changed && m_reader->m_bitrate > 0) {
