@@ -14,6 +14,8 @@
 #include "network/proxy/ProxyHelper.h"
 #include "network/rest/PlovantAPI.h"
 #include "network/update/HubServiceManager.h"
+#include "rtc/MediaControl.h"
+#include "rtc/VolumeControl.h"
 #include "webrtc-sdk/src/kvrtc.h"
 
 class AppConfiguration;
@@ -42,6 +44,10 @@ private:
     ProxyHelper m_proxyHelper;
     // The hub's identity and the software updater (hubServiceManager).
     HubServiceManager m_hubServiceManager;
+    // The system volume, applied from the settings at once (VOLUME_CONTROL), and the stored media
+    // device choices (MEDIA_CONTROL).
+    VolumeControl m_volumeControl;
+    MediaControl m_mediaControl;
     // Whether the hub is online (NETWORK_CONTROL).
     NetworkControl m_networkControl;
     // The cloud service's REST client; the board synchronisation and the hub controller share it.

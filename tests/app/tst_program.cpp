@@ -301,6 +301,20 @@ private slots:
         QVERIFY(readWholeFile(program.dataFolder() + "/" + logs.first()).contains("RTC layer started over GStreamer"));
     }
 
+    // The stored volume and mute reach the default playback device when the program starts.
+    void storedVolumeIsAppliedAtStart()
+    {
+        PulseAudioServer pulse;
+        QVERIFY2(pulse.start(), qPrintable(pulse.errorText()));
+        ProgramRunner program(newWorld());
+        writeFile(program.dataFolder() + "/TessaryWorkspaceSettings.ini", "[volume]\nvolume=37\nmute=true\n", ownerOnly());
+        runOnce(program);
+        const QByteArray output = program.output();
+        QVERIFY2(output.contains("System volume of \"tessary_speaker_a\" : 37 %, muted true"), output.constData());
+        QVERIFY(pulse.pactl({ "get-sink-volume", "@DEFAULT_SINK@" }).contains("/  37% /"));
+        QCOMPARE(pulse.pactl({ "get-sink-mute", "@DEFAULT_SINK@" }).trimmed(), QByteArray("Mute: yes"));
+    }
+
     void restartInTheSameSecondAppends()
     {
         ProgramRunner program(newWorld());
