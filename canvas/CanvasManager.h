@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/CanvasItem.h"
+#include "canvas/models/CanvasItem.h"
 #include "whiteboard/api/MoxelAPIListener.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 
 #include "app/shell/HubNativeEventFilter.h"
 #include "canvas/CanvasManager.h"
-#include "canvas/PlovantPersintenceAPI.h"
+#include "canvas/persistence/PlovantPersintenceAPI.h"
 #include "hub/DocumentModelList.h"
 #include "hub/DocumentSortProxyModel.h"
 #include "hub/DriveWatcher.h"

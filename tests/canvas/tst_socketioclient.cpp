@@ -3,7 +3,7 @@
 // connection comes back, and commands held to their size limit.
 
 #include "app/AppConfiguration.h"
-#include "canvas/SocketIOClient.h"
+#include "canvas/realtime/SocketIOClient.h"
 #include "tests/canvas/SocketIOTestSupport.h"
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/OutputCapture.h"
