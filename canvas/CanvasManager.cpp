@@ -50,6 +50,29 @@ bool isMedia(int type)
 
 const QByteArray kDeletionKey = "delete:";
 
+// What each board's whiteboard takes from the settings file; these are the file's defaults.
+struct WhiteboardSettings
+{
+    bool resourceMonitor = false;
+    qreal smoothFactor = 0.3;
+    int smoothStretchSize = 10;
+    int smoothBackwardMatch = 2;
+    int fingers = 5;
+};
+
+WhiteboardSettings whiteboardSettings(AppConfiguration* configuration)
+{
+    WhiteboardSettings settings;
+    if (configuration) {
+        settings.resourceMonitor = configuration->resourceMonitor();
+        settings.smoothFactor = configuration->smoothFactor();
+        settings.smoothStretchSize = configuration->smoothStretchSize();
+        settings.smoothBackwardMatch = configuration->smoothBackwardMatch();
+        settings.fingers = configuration->fingers();
+    }
+    return settings;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(CanvasItemIds)
@@ -85,6 +108,13 @@ CanvasManager::CanvasManager(QObject* parent)
         _flushCloses();
         m_closeDeadlinePassed = false;
     });
+}
+
+CanvasManager::CanvasManager(AppConfiguration& configuration, SocketIOClient* realTimeClient, QObject* parent)
+    : CanvasManager(parent)
+{
+    m_configuration = &configuration;
+    m_realTimeClient = realTimeClient;
 }
 
 CanvasManager::~CanvasManager()
@@ -127,7 +157,11 @@ void CanvasManager::startPersistence()
 {
     if (m_persistence)
         return;
-    m_persistence = new PlovantPersintenceAPI();
+    if (!m_configuration) {
+        LOG_WARN << "No configuration to make a persistence from";
+        return;
+    }
+    m_persistence = new PlovantPersintenceAPI(Plovant::ClientSettings::fromConfiguration(*m_configuration));
     m_ownsPersistence = true;
     connectPersistence();
 }
@@ -398,12 +432,12 @@ void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
     connect(whiteboard, &WhiteboardCanvas::actionInProgressChanged, this, &CanvasManager::lockedChanged);
     whiteboard->setWidth(canvas->width());
     whiteboard->setHeight(canvas->height());
-    AppConfiguration& configuration = AppConfiguration::instance();
-    whiteboard->setShowResourceMonitor(configuration.resourceMonitor());
-    whiteboard->setSmoothFactor(configuration.smoothFactor());
-    whiteboard->setSmoothStretchSize(configuration.smoothStretchSize());
-    whiteboard->setSmoothBackwardMatch(configuration.smoothBackwardMatch());
-    whiteboard->setFingers(quint16(configuration.fingers()));
+    const WhiteboardSettings settings = whiteboardSettings(m_configuration);
+    whiteboard->setShowResourceMonitor(settings.resourceMonitor);
+    whiteboard->setSmoothFactor(settings.smoothFactor);
+    whiteboard->setSmoothStretchSize(settings.smoothStretchSize);
+    whiteboard->setSmoothBackwardMatch(settings.smoothBackwardMatch);
+    whiteboard->setFingers(quint16(settings.fingers));
     whiteboard->setPictureDownloader(m_pictureDownloader);
     whiteboard->setUndoEnabled(canvas->undoEnabled());
     whiteboard->setRedoEnabled(canvas->redoEnabled());
@@ -421,8 +455,6 @@ void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
     }
     m_navigationPanel = new NavigationPanel(whiteboard);
 
-    if (!m_realTimeClient)
-        m_realTimeClient = SocketIOClient::instance();
     // The board's live commands go through the room of the same client; the listener outlives
     // the boards.
     if (!m_realTimeListener && m_realTimeClient)

@@ -17,6 +17,7 @@
 #include <QVariant>
 
 
+class AppConfiguration;
 class CanvasModel;
 class HubBoardModel;
 class HubWorkspaceModel;
@@ -70,13 +71,18 @@ public:
     // The longest a closed board's writes in flight may hold back the stop of its requests.
     static constexpr int defaultCloseGraceMs = 15000;
 
+    // Without a configuration, each whiteboard gets the settings file's defaults and
+    // startPersistence makes nothing.
     explicit CanvasManager(QObject* parent = nullptr);
+    // Over the program's configuration, read as each board opens, and its real-time room client;
+    // both stay the caller's and outlive the manager.
+    CanvasManager(AppConfiguration& configuration, SocketIOClient* realTimeClient, QObject* parent = nullptr);
     ~CanvasManager() override;
 
     // The persistence stays the caller's.
     void setPersistence(PersistenceAPI* persistence);
     PersistenceAPI* persistence() const { return m_persistence; }
-    // The real-time room client (by default the program's SocketIOClient::instance()).
+    // The real-time room client (the caller's); without one the boards have no room.
     void setRealTimeClient(SocketIOClient* client);
     // The board's live-command codec (the caller's); it is pointed at each new whiteboard and told
     // the external ids the service gives.
@@ -312,6 +318,7 @@ private:
     QPointer<PersistenceAPI> m_persistence;
     // Only a persistence made by startPersistence is this manager's to delete.
     bool m_ownsPersistence = false;
+    AppConfiguration* m_configuration = nullptr;
     QPointer<MoxelAPIRealTimeListener> m_realTimeListener;
     QPointer<SocketIOClient> m_realTimeClient;
     QPointer<NavigationPanel> m_navigationPanel;

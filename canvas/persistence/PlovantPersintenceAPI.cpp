@@ -1,6 +1,5 @@
 #include "canvas/persistence/PlovantPersintenceAPI.h"
 
-#include "app/AppConfiguration.h"
 #include "app/Logging.h"
 #include "canvas/models/CanvasModel.h"
 #include "canvas/persistence/PlovantHelper.h"
@@ -36,9 +35,9 @@ QString text(const QByteArray& id)
 }
 } // namespace
 
-PlovantPersintenceAPI::PlovantPersintenceAPI(QObject* parent)
+PlovantPersintenceAPI::PlovantPersintenceAPI(const ClientSettings& settings, QObject* parent)
     : PersistenceAPI(parent)
-    , m_api(new PlovantAPI(ClientSettings::fromConfiguration(AppConfiguration::instance()), this))
+    , m_api(new PlovantAPI(settings, this))
     , m_ownsApi(true)
 {
 }

@@ -30,8 +30,8 @@ public:
     static constexpr int defaultUploadTimeoutMs = 300000;
     static constexpr int defaultAddItemTimeoutMs = 30000;
 
-    // With a client of its own, made from the program's configuration.
-    explicit PlovantPersintenceAPI(QObject* parent = nullptr);
+    // With a client of its own, made from settings.
+    explicit PlovantPersintenceAPI(const Plovant::ClientSettings& settings, QObject* parent = nullptr);
     // Over a client that stays the caller's.
     explicit PlovantPersintenceAPI(Plovant::PlovantAPI* api, QObject* parent = nullptr);
     ~PlovantPersintenceAPI() override;

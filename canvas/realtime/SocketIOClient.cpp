@@ -5,25 +5,11 @@
 #include "socketio/Client.h"
 #include "socketio/Packet.h"
 
-#include <QCoreApplication>
 #include <QJsonObject>
 #include <QUrl>
 
-namespace {
-
-SocketIOClient* s_instance = nullptr;
-
-void destroyInstance()
+SocketIOClient::Settings SocketIOClient::Settings::fromConfiguration(const AppConfiguration& configuration)
 {
-    delete s_instance;
-    s_instance = nullptr;
-}
-
-} // namespace
-
-SocketIOClient::Settings SocketIOClient::Settings::fromConfiguration()
-{
-    AppConfiguration& configuration = AppConfiguration::instance();
     Settings settings;
     settings.connection.url = QUrl(configuration.realtimeUrl());
     settings.connection.caCertificatesFile = configuration.restCaCertificates();
@@ -31,32 +17,19 @@ SocketIOClient::Settings SocketIOClient::Settings::fromConfiguration()
     return settings;
 }
 
-SocketIOClient* SocketIOClient::instance()
-{
-    static SocketIOClient* const client = [] {
-        s_instance = new SocketIOClient(Settings::fromConfiguration());
-        // Taken down with the application object, while the network stack still stands.
-        qAddPostRoutine(destroyInstance);
-        return s_instance;
-    }();
-    return client;
-}
-
 SocketIOClient::SocketIOClient(const Settings& settings, QObject* parent)
     : QObject(parent)
     , m_serverUrl(settings.connection.url.toString(QUrl::RemoveUserInfo))
     , m_serialNumber(settings.serialNumber)
+    , m_connection(settings.connection)
 {
     if (m_serverUrl.isEmpty()) {
         LOG_WARN << "No url for SocketIO server specified";
         return;
     }
     LOG_INFO << "SocketIO server url" << m_serverUrl;
-    m_client = new socketio::Client(settings.connection, this);
-    connect(m_client, &socketio::Client::namespaceOpened, this, &SocketIOClient::_onNamespaceOpened);
-    connect(m_client, &socketio::Client::eventReceived, this, &SocketIOClient::_onEventReceived);
-    m_client->connectNamespace(QLatin1Char('/') + m_namespaceName);
-    m_client->open();
+    if (!settings.connectWithFirstRoom)
+        _connect();
 }
 
 SocketIOClient::~SocketIOClient() = default;
@@ -78,6 +51,8 @@ void SocketIOClient::setBoardUuid(const QString& uuid)
 
 void SocketIOClient::connectToRoom()
 {
+    if (!m_client && !m_serverUrl.isEmpty())
+        _connect();
     if (!m_client)
         return;
     m_inRoom = true;
@@ -114,6 +89,15 @@ void SocketIOClient::sendRealtimeCommand(const QString& command)
 bool SocketIOClient::isConnected() const
 {
     return m_client && m_client->isNamespaceOpen(m_namespacePath);
+}
+
+void SocketIOClient::_connect()
+{
+    m_client = new socketio::Client(m_connection, this);
+    connect(m_client, &socketio::Client::namespaceOpened, this, &SocketIOClient::_onNamespaceOpened);
+    connect(m_client, &socketio::Client::eventReceived, this, &SocketIOClient::_onEventReceived);
+    m_client->connectNamespace(QLatin1Char('/') + m_namespaceName);
+    m_client->open();
 }
 
 void SocketIOClient::_onNamespaceOpened(const QString& nsp)

@@ -6,14 +6,16 @@
 #include <QObject>
 #include <QString>
 
+class AppConfiguration;
+
 namespace socketio {
 class Client;
 }
 
-// The process-wide client of the real-time server (one connection for the whole program): it
-// joins the room of the board on show in the namespace "/hub" and carries the live drawing
-// commands of that room both ways. Calls and signals belong to the GUI thread; the connection
-// runs on the socket.io client's own thread and received commands reach this one queued.
+// The client of the real-time server (one connection for the whole program): it joins the room
+// of the board on show in the namespace "/hub" and carries the live drawing commands of that room
+// both ways. Calls and signals belong to the GUI thread; the connection runs on the socket.io
+// client's own thread and received commands reach this one queued.
 //
 // The room is joined again whenever the namespace opens (after a reconnection, or when a join
 // was asked for before the first connection), so a hub never stays deaf in its room.
@@ -26,19 +28,19 @@ public:
     {
         socketio::ClientOptions connection; // its url: the server ("realtime/url")
         QString serialNumber;               // "app/serial"
+        // Connect with the first connectToRoom rather than at once: a program that makes its
+        // client at start reaches the server only once it opens a board.
+        bool connectWithFirstRoom = false;
 
         // "realtime/url" and "app/serial"; the CAs of private deployments ("rest/caCertificates")
         // are trusted here as for the REST service, and the application's proxy applies.
-        static Settings fromConfiguration();
+        static Settings fromConfiguration(const AppConfiguration& configuration);
     };
 
     // Commands larger than this (UTF-8 bytes) are neither sent nor passed on.
     static constexpr int maxCommandBytes = 256 * 1024;
 
-    // The process-wide client, made from the settings file on first use and destroyed with the
-    // application object. Needs the application object.
-    static SocketIOClient* instance();
-
+    // The program makes one (ProgramServices) and hands it to the boards' owner.
     explicit SocketIOClient(const Settings& settings, QObject* parent = nullptr);
     ~SocketIOClient() override;
 
@@ -62,6 +64,7 @@ signals:
     void connectionSuccessfully();
 
 private:
+    void _connect();
     void _onNamespaceOpened(const QString& nsp);
     void _onEventReceived(const QString& nsp, const QString& event, const QJsonArray& args);
     void _sendJoinPrivate();
@@ -78,6 +81,8 @@ private:
 
     QString m_serverUrl;
     QString m_serialNumber;
+    // Kept until the connection is made.
+    socketio::ClientOptions m_connection;
     socketio::Client* m_client = nullptr;
     QString m_workspaceUuid;
     QString m_boardUuid;

@@ -6,11 +6,6 @@
 // The codec builds nothing the client would refuse to carry, and reads everything it carries.
 static_assert(RealTimeCodec::maxCommandBytes == SocketIOClient::maxCommandBytes);
 
-SocketIORealTimeListener::SocketIORealTimeListener(QObject* parent)
-    : SocketIORealTimeListener(SocketIOClient::instance(), parent)
-{
-}
-
 SocketIORealTimeListener::SocketIORealTimeListener(SocketIOClient* client, QObject* parent)
     : MoxelAPIRealTimeListener(parent)
     , m_client(client)

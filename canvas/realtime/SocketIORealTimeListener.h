@@ -15,8 +15,6 @@ class SocketIORealTimeListener : public MoxelAPIRealTimeListener
     Q_OBJECT
 
 public:
-    // Through the process-wide client.
-    explicit SocketIORealTimeListener(QObject* parent = nullptr);
     // Through the given client, which must outlive the listener or be destroyed with it.
     explicit SocketIORealTimeListener(SocketIOClient* client, QObject* parent = nullptr);
 
