@@ -1,6 +1,9 @@
 #include "canvas/models/CanvasModel.h"
 
 #include "app/Logging.h"
+#include "canvas/models/HubBoardModel.h"
+#include "canvas/models/HubPresence.h"
+#include "canvas/models/HubWorkspaceModel.h"
 
 #include <QQmlEngine>
 #include <QVariantList>
@@ -26,6 +29,28 @@ CanvasModel::~CanvasModel()
         disconnect(item, nullptr, this, nullptr);
         item->deleteLater();
     }
+}
+
+CanvasModel* CanvasModel::forBoard(const HubWorkspaceModel& workspace, const HubBoardModel& board)
+{
+    auto* canvas = new CanvasModel();
+    canvas->setWorkspaceId(workspace.uuid().toUtf8());
+    canvas->setBoardId(board.uuid().toUtf8());
+    canvas->setName(workspace.tittle());
+    canvas->setWidth(workspace.width());
+    canvas->setHeight(workspace.height());
+    canvas->setLastModificationTs(workspace.lastModificationTs());
+    canvas->setCreationTs(workspace.creationTs());
+    canvas->setDraft(workspace.draft());
+    canvas->setOwnerId(workspace.ownerId());
+    canvas->setOwnerName(workspace.ownerName());
+    canvas->setOwnerUserId(workspace.ownerUserId());
+    const PresencesMap presences = workspace.presences();
+    for (HubPresence* presence : presences) {
+        if (presence)
+            canvas->addConnectedHub(DocumentModelPresences(presence->hubId(), presence->hubName()));
+    }
+    return canvas;
 }
 
 void CanvasModel::addItem(CanvasItem* item)

@@ -14,6 +14,9 @@
 // One board of one workspace in memory: the workspace's values, the workspace and board ids (the
 // UTF-8 of their uuids), the hubs connected to it and the board's items by shape uuid. The model
 // owns its items: one that leaves the map, or every one when the model goes, is released.
+class HubBoardModel;
+class HubWorkspaceModel;
+
 class CanvasModel : public QObject
 {
     Q_OBJECT
@@ -24,6 +27,10 @@ class CanvasModel : public QObject
 public:
     explicit CanvasModel(QObject* parent = nullptr);
     ~CanvasModel() override;
+
+    // A new model of board of workspace with the workspace's values and the hubs present there;
+    // no items yet.
+    static CanvasModel* forBoard(const HubWorkspaceModel& workspace, const HubBoardModel& board);
 
     // Stores the item under its shape uuid, replacing (and releasing) one stored there before,
     // and stamps it with this model's workspace and board ids.
