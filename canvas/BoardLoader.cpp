@@ -172,7 +172,8 @@ void BoardLoader::_deadline()
     const int missing = (m_expected - queued).size();
     m_expected.intersect(queued);
     if (missing > 0)
-        LOG_WARN << "Board" << m_manager.openBoard().second << "load deadline passed with" << missing << "items missing";
+        LOG_WARN << "Board" << m_manager.openBoard().second << "load deadline passed with" << missing
+                 << "items missing";
     if (m_expected.isEmpty())
         _finish(true);
 }

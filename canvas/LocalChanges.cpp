@@ -30,7 +30,8 @@ bool isMedia(int type)
 
 using Retry = WriteRetryQueue::Retry;
 
-LocalChanges::LocalChanges(CanvasManager& manager, WriteRetryQueue& retries, WritesInFlight& inFlight, UndoRedoLock& lock)
+LocalChanges::LocalChanges(CanvasManager& manager, WriteRetryQueue& retries, WritesInFlight& inFlight,
+                           UndoRedoLock& lock)
     : m_manager(manager)
     , m_retries(retries)
     , m_inFlight(inFlight)

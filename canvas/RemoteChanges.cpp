@@ -139,7 +139,8 @@ void RemoteChanges::_delete(const QStringList& items)
         whiteboard->deleteItemById(externalId);
     }
     if (!absent.isEmpty())
-        LOG_INFO << "Deletion of items" << absent << "dropped: board" << m_manager.openBoard().second << "shows none of them";
+        LOG_INFO << "Deletion of items" << absent << "dropped: board" << m_manager.openBoard().second
+                 << "shows none of them";
 }
 
 void RemoteChanges::applyHeld()

@@ -163,7 +163,8 @@ void WriteRetryQueue::_run()
         }
         // The open board's own item when it still holds the shape, else the kept state.
         SharedModel* sharedModel = m_manager.sharedModel();
-        CanvasItem* current = retry.board == m_manager.openBoard() && sharedModel ? sharedModel->model()->item(retry.id) : nullptr;
+        CanvasItem* current =
+            retry.board == m_manager.openBoard() && sharedModel ? sharedModel->model()->item(retry.id) : nullptr;
         if (current && current->model()) {
             retry.inFlight = true;
             m_inFlight.sent();
