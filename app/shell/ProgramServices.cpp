@@ -23,6 +23,13 @@ void reportPublished(QQmlContext* context, std::initializer_list<const char*> na
         LOG_WARN << "Hub objects missing from the interface:" << missing.join(QLatin1String(", "));
 }
 
+SocketIOClient::Settings realTimeSettings(const AppConfiguration& configuration)
+{
+    SocketIOClient::Settings settings = SocketIOClient::Settings::fromConfiguration(configuration);
+    settings.connectWithFirstRoom = true;
+    return settings;
+}
+
 } // namespace
 
 ProgramServices::ProgramServices(QApplication& application, AppConfiguration& configuration, QQmlContext* context)
@@ -35,6 +42,8 @@ ProgramServices::ProgramServices(QApplication& application, AppConfiguration& co
     , m_persistence(&m_plovantAPI)
     , m_recentList(context, applicationDataFolder())
     , m_pictureDownloader(Plovant::ClientSettings::fromConfiguration(configuration), &ImageCache::instance())
+    , m_realTimeClient(realTimeSettings(configuration))
+    , m_canvasManager(configuration, &m_realTimeClient)
     , m_nativeEventFilter(&m_canvasManager)
 {
     // Every request of the program goes through the configured proxy, the REST client's first.
