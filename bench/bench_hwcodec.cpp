@@ -7,6 +7,7 @@
 #include "hwcodec/src/sample_utils.h"
 #include "webrtc-sdk/src/hwdecode/SurfaceVaapi.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
