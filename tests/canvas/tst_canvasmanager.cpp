@@ -105,7 +105,7 @@ private slots:
         QVERIFY(!f.manager->navigationPanel());
         QVERIFY(!f.manager->whiteboard());
         QVERIFY(!f.manager->isLoadingBoard());
-        QTest::qWait(50);
+        QVERIFY(f.standIn().waitForMarker());
         QVERIFY(f.manager->currentCanvasId().isEmpty());
     }
 
