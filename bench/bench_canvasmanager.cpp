@@ -10,9 +10,9 @@
 #include "tests/common/TestEnvironment.h"
 #include "whiteboard/shapes/ImageCache.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QDirIterator>
 #include <QGuiApplication>
 
 #include <cstdio>

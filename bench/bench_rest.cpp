@@ -134,7 +134,8 @@ int main(int argc, char* argv[])
                 standIn.clearRequests();
                 return requestsPerSecond(kind.send, total, inFlight);
             });
-            BenchSupport::print(QStringLiteral("%1_%2_in_flight").arg(QLatin1String(kind.name)).arg(inFlight), figure, "requests/s", 0);
+            BenchSupport::print(QStringLiteral("%1_%2_in_flight").arg(QLatin1String(kind.name)).arg(inFlight), figure, "requests/s",
+                                0);
         }
     }
     return 0;

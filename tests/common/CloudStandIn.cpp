@@ -3,8 +3,8 @@
 #include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>

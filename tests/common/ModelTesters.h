@@ -15,7 +15,8 @@ public:
     void watch(std::initializer_list<QAbstractItemModel*> models)
     {
         for (QAbstractItemModel* model : models)
-            m_testers.push_back(std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+            m_testers.push_back(
+                std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::QtTest));
     }
 
     // The last watched goes first: a proxy before its source.

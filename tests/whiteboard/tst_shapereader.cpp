@@ -1,4 +1,3 @@
-#include "json/JsonReader.h"
 #include "tests/common/OutputCapture.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/whiteboard/ShapeJsonGenerator.h"
@@ -7,6 +6,7 @@
 #include "whiteboard/shapes/PenModel.h"
 #include "whiteboard/shapes/ShapeJson.h"
 #include "whiteboard/shapes/ShapeJsonReader.h"
+#include "json/JsonReader.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -483,7 +483,10 @@ private slots:
         QVERIFY(m_component.push(me, event, 1, { { "id", "event-result" }, { "type", "result" } }));
         // An event after them: once it is in, so are they (one stream, in order).
         QVERIFY(m_component.push(me, QStringLiteral("<workspace-joined workspace-id=\"after\"/>"), 1, { { "id", "event-after" } }));
-        QTRY_VERIFY_WITH_TIMEOUT(!joined.isEmpty() && joined.last().first().value<xmpp::iq::WorkspaceJoinedIq>().workspaceId() == QLatin1String("after"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!joined.isEmpty()
+                                     && joined.last().first().value<xmpp::iq::WorkspaceJoinedIq>().workspaceId()
+                                         == QLatin1String("after"),
+                                 5000);
         QTRY_VERIFY_WITH_TIMEOUT(m_component.received().join(QString()).contains(QStringLiteral("event-forged")), 5000);
         QCOMPARE(joined.count(), 2);
         const auto received = joined.first().first().value<xmpp::iq::WorkspaceJoinedIq>();
