@@ -1,3 +1,4 @@
+#include "json/JsonReader.h"
 #include "tests/common/OutputCapture.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/whiteboard/ShapeJsonGenerator.h"
@@ -6,7 +7,6 @@
 #include "whiteboard/shapes/PenModel.h"
 #include "whiteboard/shapes/ShapeJson.h"
 #include "whiteboard/shapes/ShapeJsonReader.h"
-#include "json/JsonReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
