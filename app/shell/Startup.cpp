@@ -16,6 +16,7 @@
 #include "app/shell/VideoProfile.h"
 #include "canvas/IPCFacade.h"
 #include "hub/DocumentModel.h"
+#include "hub/HubConnectionManager.h"
 #include "network/proxy/ProxyUtils.h"
 #include "ui/native/DocumentWebProfile.h"
 #include "ui/native/RichTextFilter.h"
@@ -411,6 +412,7 @@ void Startup::registerQmlTypes()
     qRegisterMetaType<ProxyUtils::Result>("Result");
     qmlRegisterUncreatableType<ProxyUtils>("Hub", 1, 0, "ProxyUtils", QString());
     DocumentModel::registerQmlType();
+    HubConnectionManager::registerQmlType();
     DocumentWebProfile::registerQmlType();
     RichTextFilter::registerQmlType();
     // Only so that the interface can import the module.
