@@ -61,6 +61,14 @@ int SignalRecorder::count(const QByteArray& name) const
     return result;
 }
 
+QVariantList SignalRecorder::lastArguments(const QByteArray& name) const
+{
+    for (int i = m_emissions.size() - 1; i >= 0; --i)
+        if (m_emissions.at(i).name == name)
+            return m_emissions.at(i).arguments;
+    return QVariantList();
+}
+
 bool SignalRecorder::wait(const QByteArray& name, int expected, int timeoutMs) const
 {
     return PeerProcess::waitUntil([&] { return count(name) >= expected; }, timeoutMs);

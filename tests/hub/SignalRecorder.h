@@ -28,6 +28,8 @@ public:
     // The names in order, those of interest only when given.
     QStringList names(const QStringList& ofInterest = QStringList()) const;
     int count(const QByteArray& name) const;
+    // The arguments of the signal's last emission; empty when it has none.
+    QVariantList lastArguments(const QByteArray& name) const;
     void clear() { m_emissions.clear(); }
     // Runs the event loop until the signal has been recorded count times.
     bool wait(const QByteArray& name, int count = 1, int timeoutMs = 10000) const;

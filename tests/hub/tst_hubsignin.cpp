@@ -149,7 +149,7 @@ private slots:
         }
         QVERIFY(recorder.wait("loginError"));
         QCOMPARE(recorder.names(kSignInSignals), QStringList { "loginError" });
-        QCOMPARE(recorder.emissions().constLast().arguments.value(0).toInt(), code);
+        QCOMPARE(recorder.lastArguments("loginError").value(0).toInt(), code);
         QCOMPARE(statuses(*hub.controller), QList<int>({ -1, -1, -1, -1 }));
     }
 
