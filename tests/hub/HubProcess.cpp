@@ -47,7 +47,7 @@ bool HubProcess::start()
                                          + m_options);
     if (!m_process.waitForStarted(10000))
         return false;
-    return PeerProcess::waitUntil([this] { return m_pending.contains("READY\n") || !m_events.isEmpty(); }, 10000);
+    return PeerProcess::waitUntil([this] { return m_ready; }, 10000);
 }
 
 void HubProcess::stop()
@@ -103,15 +103,11 @@ void HubProcess::_read()
     int end;
     while ((end = m_pending.indexOf('\n')) >= 0) {
         const QByteArray line = m_pending.left(end);
-        if (!line.startsWith("EVENT ")) {
-            // READY stays visible to start().
-            if (line != "READY")
-                m_pending.remove(0, end + 1);
-            else
-                break;
-            continue;
-        }
         m_pending.remove(0, end + 1);
+        if (line == "READY")
+            m_ready = true;
+        if (!line.startsWith("EVENT "))
+            continue;
         const QJsonObject object = QJsonDocument::fromJson(line.mid(6)).object();
         Event event;
         event.signal = object.value(QStringLiteral("signal")).toString();

@@ -67,5 +67,6 @@ private:
     QString m_settings;
     QProcess m_process;
     QByteArray m_pending;
+    bool m_ready = false;
     QList<Event> m_events;
 };
