@@ -113,6 +113,7 @@ void HubProcess::_read()
         event.signal = object.value(QStringLiteral("signal")).toString();
         event.args = object.value(QStringLiteral("args")).toArray();
         event.bridge = object.value(QStringLiteral("bridge")).toString();
+        event.mark = object.value(QStringLiteral("mark")).toString();
         event.ns = qint64(object.value(QStringLiteral("ns")).toDouble());
         for (const QJsonValue& value : object.value(QStringLiteral("status")).toArray())
             event.status.append(value.toInt());

@@ -22,6 +22,7 @@ public:
         QString signal;      // empty for a bridge operation
         QJsonArray args;
         QString bridge;      // the operation, for a bridge event
+        QString mark;        // the driver's own marks ("login")
         qint64 ns = 0;       // monotonic clock
         QList<int> status;   // call, workspace, invitation, file invitation
     };

@@ -115,11 +115,22 @@ int main(int argc, char* argv[])
     QObject::connect(&bridge, &FakeCallBridge::operation, [](const QString& operation) {
         writeEvent({ { "bridge", operation }, { "ns", double(SignalRecorder::monotonicNs()) } });
     });
-    if (parser.isSet("auto-accept"))
-        QObject::connect(&controller, &HubConnectionManager::callReceived, &controller, &HubConnectionManager::acceptCall);
+    if (parser.isSet("auto-accept")) {
+        // callReceived comes before the status rings; the call is accepted once it does.
+        QObject::connect(&controller, &HubConnectionManager::callStatusChanged, &controller, [&controller] {
+            if (controller.callStatus() == HubConnectionManager::CALL_STATUS_RINGING)
+                controller.acceptCall();
+        });
+    }
     if (parser.isSet("auto-sign-in")) {
         QObject::connect(&controller, &HubConnectionManager::loginOk, &controller, &HubConnectionManager::xmppConnect);
-        QMetaObject::invokeMethod(&controller, &HubConnectionManager::login, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &controller,
+            [&controller] {
+                writeEvent({ { "mark", "login" }, { "ns", double(SignalRecorder::monotonicNs()) } });
+                controller.login();
+            },
+            Qt::QueuedConnection);
     }
 
     QByteArray pending;
