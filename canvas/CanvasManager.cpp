@@ -767,10 +767,7 @@ void CanvasManager::_finishLoad(bool timedOut)
     m_remoteDeletions.clear();
     for (const auto& update : updates)
         _applyRemoteUpdate(update.first, update.second.first, update.second.second);
-    for (const QString& id : deletions) {
-        if (m_whiteboard)
-            m_whiteboard->deleteItemById(id.toUtf8());
-    }
+    _deleteRemoteItems(deletions);
     if (!m_whiteboard)
         return;
     emit progressBarFinished();
@@ -1517,10 +1514,30 @@ void CanvasManager::_setUnsavedFrom(bool before)
 
 // ---- changes from other hubs ------------------------------------------------------------------
 
-bool CanvasManager::_isForOpenBoard(const QJsonObject& content) const
+bool CanvasManager::_isForOpenBoard(const QJsonObject& content, const char* change, const QString& itemId) const
 {
     const QString board = content.value(QStringLiteral("boardid")).toString();
-    return !board.isEmpty() && board == QString::fromUtf8(_boardId());
+    if (!board.isEmpty() && board == QString::fromUtf8(_boardId()))
+        return true;
+    // The hub server announces the items of every board of the workspace.
+    LOG_INFO << "Item" << itemId << change << "on board" << board << "dropped: board" << _boardId() << "is open";
+    return false;
+}
+
+void CanvasManager::_deleteRemoteItems(const QStringList& items)
+{
+    // Deletions name no board: those of other boards are the ids that this one does not show.
+    QStringList absent;
+    for (const QString& id : items) {
+        if (!m_whiteboard)
+            return;
+        const QByteArray externalId = id.toUtf8();
+        if (!m_whiteboard->findShapeByExternalId(externalId))
+            absent.append(id);
+        m_whiteboard->deleteItemById(externalId);
+    }
+    if (!absent.isEmpty())
+        LOG_INFO << "Deletion of items" << absent << "dropped: board" << _boardId() << "shows none of them";
 }
 
 void CanvasManager::onPersistenceItemCreated(const QString& workspaceId, const QString& itemId, qlonglong creationTs,
@@ -1534,7 +1551,7 @@ void CanvasManager::onPersistenceItemCreated(const QString& workspaceId, const Q
         LOG_WARN << Q_FUNC_INFO << "Content received is not a Json";
         return;
     }
-    if (!_isForOpenBoard(object))
+    if (!_isForOpenBoard(object, "created", itemId))
         return;
     ShapeModel* model = ShapeFactory::getInstance().create(object);
     if (!model) {
@@ -1603,7 +1620,7 @@ void CanvasManager::onPersistenceItemUpdated(const QString& workspaceId, const Q
         LOG_WARN << Q_FUNC_INFO << "Content received is not a Json";
         return;
     }
-    if (!_isForOpenBoard(object))
+    if (!_isForOpenBoard(object, "updated", itemId))
         return;
     if (m_loading) {
         m_remoteUpdates.append({ itemId, { object, lastModificationTs } });
@@ -1640,12 +1657,10 @@ void CanvasManager::onPersistenceItemDeleted(const QString& workspaceId, const Q
     Q_UNUSED(hubName)
     if (!m_sharedModel || !m_whiteboard || workspaceId != currentCanvasId())
         return;
-    for (const QString& id : items) {
-        if (m_loading)
-            m_remoteDeletions.append(id);
-        else if (m_whiteboard)
-            m_whiteboard->deleteItemById(id.toUtf8());
-    }
+    if (m_loading)
+        m_remoteDeletions.append(items);
+    else
+        _deleteRemoteItems(items);
 }
 
 // ---- workspace and hub events -----------------------------------------------------------------

@@ -276,8 +276,11 @@ private:
     void _finishLoad(bool timedOut);
     void _applyRemoteUpdate(const QString& itemId, const QJsonObject& content, qint64 lastModificationTs);
     void _addRemoteItem(ShapeModel* model);
-    // Whether content names the open board (its "boardid").
-    bool _isForOpenBoard(const QJsonObject& content) const;
+    // Whether content names the open board (its "boardid"); when not, the drop of the item's
+    // change ("created", "updated") is logged with the board it names.
+    bool _isForOpenBoard(const QJsonObject& content, const char* change, const QString& itemId) const;
+    // Deletes other hubs' items by external id; those the open board does not show are logged.
+    void _deleteRemoteItems(const QStringList& items);
     void _releaseAllHolds(const BoardKey& board);
     void _startUploadHold(ShapeModel* model);
     bool _endUploadHold(const QByteArray& id);

@@ -1,15 +1,30 @@
 #include "hub/HubConnectionManager.h"
 
+#include "app/AppConfiguration.h"
 #include "app/Logging.h"
+#include "app/StandardPaths.h"
 #include "hub/CallFlow.h"
 #include "hub/DocumentModelList.h"
+#include "hub/DocumentOperations.h"
+#include "hub/FeedbackSender.h"
 #include "hub/InvitationFlow.h"
 #include "hub/PresentationFlow.h"
 #include "hub/SignInFlow.h"
 #include "hub/WorkspaceFlow.h"
+#include "hub/WorkspaceOperations.h"
 #include "xmpp/XMPPMessenger.h"
 
 #include <QQmlEngine>
+#include <QStandardPaths>
+
+namespace {
+
+QString temporaryFolder()
+{
+    return firstStandardLocation(QStandardPaths::TempLocation);
+}
+
+} // namespace
 
 HubConnectionManager::HubConnectionManager(AppConfiguration* settings, Plovant::PlovantAPI* api, XMPPMessenger* messenger,
                                            CallBridge* webrtc, RecentListControl* recentList,
@@ -21,7 +36,15 @@ HubConnectionManager::HubConnectionManager(AppConfiguration* settings, Plovant::
     , m_workspace(new WorkspaceFlow(settings, api, messenger, recentList, this))
     , m_invitations(new InvitationFlow(settings, messenger, recentList, this))
     , m_presentation(new PresentationFlow(settings, messenger, this))
+    , m_operations(new WorkspaceOperations(api, messenger, settings ? settings->hubId() : QString(),
+                                           settings ? settings->hubName() : QString(), temporaryFolder(), this))
+    , m_documentOperations(new DocumentOperations(api, messenger, nullptr, settings ? settings->hubId() : QString(),
+                                                  settings ? settings->hubName() : QString(), temporaryFolder(), this))
+    , m_feedback(new FeedbackSender(api, applicationDataFolder(), temporaryFolder(), this))
 {
+    m_hubId = settings ? settings->hubId() : QString();
+    // A workspace is saved only while none is open here.
+    m_operations->setWorkspaceStatusSource([this] { return m_workspace->status(); });
     // An invitation needs the workspace open here and the grant of the workspace's owner side.
     m_invitations->setWorkspaceOpen([this] { return m_workspace->status() == WorkspaceFlow::Open; });
     m_invitations->setGrant([this](const QString& hubId, const QString& hubName, const QString& workspaceId,
@@ -30,6 +53,8 @@ HubConnectionManager::HubConnectionManager(AppConfiguration* settings, Plovant::
     });
     for (HubFlow* flow : std::initializer_list<HubFlow*> { m_calls, m_workspace, m_invitations, m_presentation })
         connect(flow, &HubFlow::sendFailed, m_signIn, &SignInFlow::onXMPPError);
+    connect(m_operations, &WorkspaceOperations::sendFailed, m_signIn, &SignInFlow::onXMPPError);
+    connect(m_documentOperations, &DocumentOperations::sendFailed, m_signIn, &SignInFlow::onXMPPError);
     connect(m_signIn, &SignInFlow::connectionLost, this, &HubConnectionManager::_resetFlows);
 
     _relaySignIn();
@@ -37,6 +62,8 @@ HubConnectionManager::HubConnectionManager(AppConfiguration* settings, Plovant::
     _relayWorkspace();
     _relayInvitations();
     _relayPresentation();
+    _relayOperations();
+    _relayDocuments();
     _relayItems();
 }
 
@@ -62,6 +89,7 @@ void HubConnectionManager::setDocumentModelList(DocumentModelList* documents)
 {
     m_documents = documents;
     m_workspace->setDocumentModelList(documents);
+    m_documentOperations->setDocumentModelList(documents);
 }
 
 void HubConnectionManager::addApiTokenHolder(std::function<void(const QString&)> holder)
@@ -189,6 +217,60 @@ void HubConnectionManager::_relayPresentation()
     connect(m_presentation, &P::closingFileReceived, this, &H::closingFileReceived);
 }
 
+void HubConnectionManager::_relayOperations()
+{
+    using O = WorkspaceOperations;
+    using H = HubConnectionManager;
+    connect(m_operations, &O::workspacesRetrieved, this, &H::workspacesRetrieved);
+    connect(m_operations, &O::workspaceUpdated, this, &H::workspaceUpdated);
+    connect(m_operations, &O::workspaceInformationRetrieved, this, &H::workspaceInformationRetrieved);
+    connect(m_operations, &O::workspaceInformationRetrievedError, this, &H::workspaceInformationRetrievedError);
+    connect(m_operations, &O::workspaceUpdateError, this, &H::workspaceUpdateError);
+    connect(m_operations, &O::workspaceDeleted, this, &H::workspaceDeleted);
+    connect(m_operations, &O::workspaceLeft, this, &H::workspaceLeft);
+    connect(m_operations, &O::workspaceDuplicated, this, &H::workspaceDuplicated);
+    connect(m_operations, &O::workspaceSaved, this, &H::workspaceSaved);
+    connect(m_operations, &O::workspaceDeleteError, this, &H::workspaceDeleteError);
+    connect(m_operations, &O::workspaceLeaveError, this, &H::workspaceLeaveError);
+    connect(m_operations, &O::workspaceSaveError, this, &H::workspaceSaveError);
+    connect(m_operations, &O::shareWorkspaceUploaded, this, &H::shareWorkspaceUploaded);
+    connect(m_operations, &O::shareWorkspaceCompleted, this, &H::shareWorkspaceCompleted);
+    connect(m_operations, &O::shareWorkspaceFailed, this, &H::shareWorkspaceFailed);
+    connect(m_operations, &O::boardUpdated, this, &H::boardUpdated);
+    connect(m_operations, &O::updateBoardError, this, &H::updateBoardError);
+    connect(m_operations, &O::boardNameChanged, this, &H::boardNameChanged);
+    connect(m_operations, &O::boardThumnailChanged, this, &H::boardThumnailChanged);
+    connect(m_operations, &O::boardThumbnailError, this, &H::boardThumbnailError);
+    connect(m_operations, &O::boardCreated, this, &H::boardCreated);
+    connect(m_operations, &O::boardCreatedReceived, this, &H::boardCreatedReceived);
+    connect(m_operations, &O::boardsOrderUpdated, this, &H::boardsOrderUpdated);
+    connect(m_operations, &O::boardCreatedSuccesfully, this, &H::boardCreatedSuccesfully);
+    connect(m_operations, &O::boardDeleted, this, &H::boardDeleted);
+    connect(m_operations, &O::boardOpened, this, &H::boardOpened);
+    connect(m_operations, &O::boardClosed, this, &H::boardClosed);
+    connect(m_operations, &O::boardOpenReceived, this, &H::boardOpenReceived);
+    connect(m_operations, &O::boardCloseReceived, this, &H::boardCloseReceived);
+    connect(m_operations, &O::boardCannotBeDeleted, this, &H::boardCannotBeDeleted);
+    connect(m_operations, &O::boardNameExists, this, &H::boardNameExists);
+    connect(m_operations, &O::openBoardError, this, &H::openBoardError);
+    connect(m_operations, &O::closeBoardError, this, &H::closeBoardError);
+}
+
+void HubConnectionManager::_relayDocuments()
+{
+    using D = DocumentOperations;
+    using H = HubConnectionManager;
+    connect(m_documentOperations, &D::uploadDocumentFinished, this, &H::uploadDocumentFinished);
+    connect(m_documentOperations, &D::uploadDocumentAlreadyExist, this, &H::uploadDocumentAlreadyExist);
+    connect(m_documentOperations, &D::pagePreviewError, this, &H::pagePreviewError);
+    connect(m_documentOperations, &D::downloadDocumentError, this, &H::downloadDocumentError);
+    connect(m_documentOperations, &D::openFileError, this, &H::openFileError);
+    connect(m_documentOperations, &D::closeFileError, this, &H::closeFileError);
+    connect(m_feedback, &FeedbackSender::feedbackOk, this, &H::feedbackOk);
+    connect(m_feedback, &FeedbackSender::feedbackError, this, &H::feedbackError);
+    connect(m_feedback, &FeedbackSender::submittingFeedbackChanged, this, &H::submittingFeedbackChanged);
+}
+
 // The hub server's item events go on unchanged, whether or not a workspace is open.
 void HubConnectionManager::_relayItems()
 {
@@ -257,12 +339,14 @@ void HubConnectionManager::setInvitehubnameOtherpeer(const QString& name) { m_in
 QString HubConnectionManager::invitehubidOtherpeer() const { return m_invitations->peerId(); }
 void HubConnectionManager::setInvitehubidOtherpeer(const QString& hubId) { m_invitations->setPeerId(hubId); }
 
+bool HubConnectionManager::submittingFeedback() const
+{
+    return m_feedback->submittingFeedback();
+}
+
 void HubConnectionManager::setSubmittingFeedback(bool submitting)
 {
-    if (m_submittingFeedback == submitting)
-        return;
-    m_submittingFeedback = submitting;
-    emit submittingFeedbackChanged();
+    m_feedback->setSubmittingFeedback(submitting);
 }
 
 // ---------------------------------------------------------------- sign-in
@@ -272,7 +356,12 @@ void HubConnectionManager::refreshLogin() { m_signIn->refreshLogin(); }
 void HubConnectionManager::abortLogin() { m_signIn->abortLogin(); }
 void HubConnectionManager::xmppConnect() { m_signIn->xmppConnect(); }
 void HubConnectionManager::disconnectEverything() { m_signIn->disconnectEverything(); }
-void HubConnectionManager::setXmppHubName(QString hubName) { m_signIn->setXmppHubName(hubName); }
+void HubConnectionManager::setXmppHubName(QString hubName)
+{
+    m_signIn->setXmppHubName(hubName);
+    m_operations->setHubIdentity(m_hubId, hubName);
+    m_documentOperations->setHubIdentity(m_hubId, hubName);
+}
 bool HubConnectionManager::isConnectedToXMPPServers() { return m_signIn->isConnectedToXMPPServers(); }
 
 // ---------------------------------------------------------------- calls
@@ -443,4 +532,100 @@ void HubConnectionManager::closingFile(QString hubId, QString workspaceId, QStri
 {
     if (_hasMessenger(Q_FUNC_INFO))
         m_presentation->closingFile(hubId, workspaceId, fileUuid);
+}
+
+// ---------------------------------------------------------------- feedback
+
+void HubConnectionManager::submitFeedback(QString firstName, QString lastName, QString email, QString comments, bool collectLogs)
+{
+    m_feedback->submitFeedback(firstName, lastName, email, comments, collectLogs);
+}
+
+// ---------------------------------------------------------------- documents
+
+void HubConnectionManager::uploadDocument(QString filePath, QString fileName, QString workspaceId, bool replace)
+{
+    m_documentOperations->uploadDocument(filePath, fileName, workspaceId, replace);
+}
+
+void HubConnectionManager::retryUploadDocument(QString fileUid, QString workspaceId)
+{
+    m_documentOperations->retryUploadDocument(fileUid, workspaceId);
+}
+
+void HubConnectionManager::cancelUploadDocument(QString fileUid) { m_documentOperations->cancelUploadDocument(fileUid); }
+void HubConnectionManager::cancelUploadDocumentQueue() { m_documentOperations->cancelUploadDocumentQueue(); }
+
+void HubConnectionManager::downloadDocument(QUrl filePath, QString fileUid, QString workspaceId)
+{
+    m_documentOperations->downloadDocument(filePath, fileUid, workspaceId);
+}
+
+void HubConnectionManager::deleteDocument(QString fileUid, QString workspaceId)
+{
+    m_documentOperations->deleteDocument(fileUid, workspaceId);
+}
+
+void HubConnectionManager::openFile(QString fileUid, QString workspaceId) { m_documentOperations->openFile(fileUid, workspaceId); }
+void HubConnectionManager::closeFile(QString fileUid, QString workspaceId) { m_documentOperations->closeFile(fileUid, workspaceId); }
+void HubConnectionManager::filesUploaded(QString workspaceId) { m_documentOperations->filesUploaded(workspaceId); }
+
+void HubConnectionManager::filePreviewInfo(QString workspaceId, QString fileUid, int pageNumber)
+{
+    m_documentOperations->filePreviewInfo(workspaceId, fileUid, pageNumber);
+}
+
+void HubConnectionManager::pagePreview(QString fileUid, int pageNumber, QString pagePreviewUrl)
+{
+    m_documentOperations->pagePreview(fileUid, pageNumber, pagePreviewUrl);
+}
+
+bool HubConnectionManager::fileOpened(QString fileName) { return m_documentOperations->fileOpened(fileName); }
+
+// ---------------------------------------------------------------- workspaces and boards
+
+void HubConnectionManager::retrieveWorkspaces() { m_operations->retrieveWorkspaces(); }
+
+void HubConnectionManager::updateWorkspace(const QString& uuid, const QString& title, const QString& description)
+{
+    m_operations->updateWorkspace(uuid, title, description);
+}
+
+void HubConnectionManager::duplicateWorkspace(const QString& uuid, const QString& title, const QString& description)
+{
+    m_operations->duplicateWorkspace(uuid, title, description);
+}
+
+void HubConnectionManager::removeWorkspace(const QString& uuid) { m_operations->removeWorkspace(uuid); }
+void HubConnectionManager::saveWorkspace(const QString& uuid) { m_operations->saveWorkspace(uuid); }
+void HubConnectionManager::leaveWorkspace(const QString& uuid) { m_operations->leaveWorkspace(uuid); }
+void HubConnectionManager::requestWorkspaceInformation(QString uuid) { m_operations->requestWorkspaceInformation(uuid); }
+
+void HubConnectionManager::sendWorkspaceViaEmail(QString workspaceId, QString fullFilePath, QString emailAddress,
+                                                 QString message, QString shortFileName, QString senderName)
+{
+    m_operations->sendWorkspaceViaEmail(workspaceId, fullFilePath, emailAddress, message, shortFileName, senderName);
+}
+
+void HubConnectionManager::cancelSendWorkspaceViaEmail() { m_operations->cancelSendWorkspaceViaEmail(); }
+
+void HubConnectionManager::updateBoard(QString workspaceId, QString boardId, QString name, int pageOrder)
+{
+    m_operations->updateBoard(workspaceId, boardId, name, pageOrder);
+}
+
+void HubConnectionManager::addBoard(QString workspaceId, QString boardName) { m_operations->addBoard(workspaceId, boardName); }
+
+void HubConnectionManager::duplicateBoard(QString workspaceId, QString boardId, QString boardName)
+{
+    m_operations->duplicateBoard(workspaceId, boardId, boardName);
+}
+
+void HubConnectionManager::deleteBoard(QString workspaceId, QString boardId) { m_operations->deleteBoard(workspaceId, boardId); }
+void HubConnectionManager::openBoard(QString workspaceId, QString boardId) { m_operations->openBoard(workspaceId, boardId); }
+void HubConnectionManager::closeBoard(QString workspaceId, QString boardId) { m_operations->closeBoard(workspaceId, boardId); }
+
+void HubConnectionManager::uploadThumbnail(QString path, QString workspaceUuid, QString boardUuid)
+{
+    m_operations->uploadThumbnail(path, workspaceUuid, boardUuid);
 }

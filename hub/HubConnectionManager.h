@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -16,6 +17,8 @@ class AppConfiguration;
 class CallBridge;
 class CallFlow;
 class DocumentModelList;
+class DocumentOperations;
+class FeedbackSender;
 class InvitationFlow;
 class ManualClock;
 class NetworkControl;
@@ -23,6 +26,7 @@ class PresentationFlow;
 class RecentListControl;
 class SignInFlow;
 class WorkspaceFlow;
+class WorkspaceOperations;
 class XMPPMessenger;
 namespace Plovant {
 class PlovantAPI;
@@ -35,8 +39,9 @@ class PlovantAPI;
 // server's item events to the board synchronisation.
 //
 // The controller is a face: each flow is an object of its own (sign-in and connections, calls,
-// workspace open and join, invitations, file presentation) that it holds, whose signals it
-// passes on under its own names and to which its operations go. A property written with its
+// workspace open and join, invitations, file presentation, workspace and board operations,
+// documents with their upload queue, feedback) that it holds, whose signals it passes on under
+// its own names and to which its operations go. A property written with its
 // current value changes nothing and emits nothing. GUI thread only; the call bridge's events
 // arrive queued.
 class HubConnectionManager : public QObject
@@ -134,8 +139,16 @@ public:
     void setInvitehubnameOtherpeer(const QString& name);
     QString invitehubidOtherpeer() const;
     void setInvitehubidOtherpeer(const QString& hubId);
-    bool submittingFeedback() const { return m_submittingFeedback; }
+    bool submittingFeedback() const;
     void setSubmittingFeedback(bool submitting);
+
+    // For the workspace list control.
+    void retrieveWorkspaces();
+    void updateWorkspace(const QString& uuid, const QString& title, const QString& description);
+    void duplicateWorkspace(const QString& uuid, const QString& title, const QString& description);
+    void removeWorkspace(const QString& uuid);
+    void saveWorkspace(const QString& uuid);
+    void leaveWorkspace(const QString& uuid);
 
     // Sign-in and the service connections.
     Q_INVOKABLE void login();
@@ -180,6 +193,37 @@ public:
     Q_INVOKABLE void leaveFilePresentation(QString hubId, QString workspaceId, QString fileUuid, QString fileName);
     Q_INVOKABLE void openingFile(QString hubId, QString workspaceId, QString fileUuid);
     Q_INVOKABLE void closingFile(QString hubId, QString workspaceId, QString fileUuid);
+
+    // Feedback.
+    Q_INVOKABLE void submitFeedback(QString firstName, QString lastName, QString email, QString comments,
+                                    bool collectLogs = false);
+
+    // Documents and their upload queue.
+    Q_INVOKABLE void uploadDocument(QString filePath, QString fileName, QString workspaceId, bool replace = false);
+    Q_INVOKABLE void retryUploadDocument(QString fileUid, QString workspaceId);
+    Q_INVOKABLE void cancelUploadDocument(QString fileUid);
+    Q_INVOKABLE void cancelUploadDocumentQueue();
+    Q_INVOKABLE void downloadDocument(QUrl filePath, QString fileUid, QString workspaceId);
+    Q_INVOKABLE void deleteDocument(QString fileUid, QString workspaceId);
+    Q_INVOKABLE void openFile(QString fileUid, QString workspaceId);
+    Q_INVOKABLE void closeFile(QString fileUid, QString workspaceId);
+    Q_INVOKABLE void filesUploaded(QString workspaceId);
+    Q_INVOKABLE void filePreviewInfo(QString workspaceId, QString fileUid, int pageNumber = 0);
+    Q_INVOKABLE void pagePreview(QString fileUid, int pageNumber, QString pagePreviewUrl);
+    Q_INVOKABLE bool fileOpened(QString fileName);
+
+    // Workspace and board operations.
+    Q_INVOKABLE void requestWorkspaceInformation(QString uuid);
+    Q_INVOKABLE void sendWorkspaceViaEmail(QString workspaceId, QString fullFilePath, QString emailAddress, QString message,
+                                           QString shortFileName, QString senderName);
+    Q_INVOKABLE void cancelSendWorkspaceViaEmail();
+    Q_INVOKABLE void updateBoard(QString workspaceId, QString boardId, QString name, int pageOrder);
+    Q_INVOKABLE void addBoard(QString workspaceId, QString boardName);
+    Q_INVOKABLE void duplicateBoard(QString workspaceId, QString boardId, QString boardName);
+    Q_INVOKABLE void deleteBoard(QString workspaceId, QString boardId);
+    Q_INVOKABLE void openBoard(QString workspaceId, QString boardId);
+    Q_INVOKABLE void closeBoard(QString workspaceId, QString boardId);
+    Q_INVOKABLE void uploadThumbnail(QString path, QString workspaceUuid, QString boardUuid);
 
 signals:
     void loginOk(QString token);
@@ -296,12 +340,25 @@ signals:
     void boardCannotBeDeleted(QString workspaceId, QString boardId);
     void boardNameExists();
 
+    // Failures that the flows report besides those above, never as a success.
+    void workspaceDeleteError(QString workspaceId);
+    void workspaceLeaveError(QString workspaceId);
+    void workspaceSaveError(QString workspaceId);
+    void boardThumbnailError(QString workspaceId, QString boardId);
+    void openBoardError(QString workspaceId, QString boardId);
+    void closeBoardError(QString workspaceId, QString boardId);
+    void downloadDocumentError(QString fileUid);
+    void openFileError(QString fileUid, QString workspaceId);
+    void closeFileError(QString fileUid, QString workspaceId);
+
 private:
     void _relaySignIn();
     void _relayCalls();
     void _relayWorkspace();
     void _relayInvitations();
     void _relayPresentation();
+    void _relayOperations();
+    void _relayDocuments();
     void _relayItems();
     // Every status machine back to idle (the call hung up), for a lost connection.
     void _resetFlows();
@@ -310,7 +367,7 @@ private:
 
     QPointer<XMPPMessenger> m_messenger;
     QPointer<DocumentModelList> m_documents;
-    bool m_submittingFeedback = false;
+    QString m_hubId;
 
     // The flows, children of the controller, in the order they take the hub server's look-up
     // answers: call, join, invitation.
@@ -319,4 +376,7 @@ private:
     WorkspaceFlow* m_workspace;
     InvitationFlow* m_invitations;
     PresentationFlow* m_presentation;
+    WorkspaceOperations* m_operations;
+    DocumentOperations* m_documentOperations;
+    FeedbackSender* m_feedback;
 };

@@ -71,6 +71,42 @@ void WorkspacesListControl::_connect()
 
 // ---------------------------------------------------------------- the screens' operations
 
+void WorkspacesListControl::removeWorkspace(QString uuid)
+{
+    if (m_controller)
+        m_controller->removeWorkspace(uuid);
+}
+
+void WorkspacesListControl::saveWorkspace(QString uuid)
+{
+    if (m_controller)
+        m_controller->saveWorkspace(uuid);
+}
+
+void WorkspacesListControl::leaveWorkspace(QString uuid)
+{
+    if (m_controller)
+        m_controller->leaveWorkspace(uuid);
+}
+
+void WorkspacesListControl::retrieveWorkspaces()
+{
+    if (m_controller)
+        m_controller->retrieveWorkspaces();
+}
+
+void WorkspacesListControl::updateWorkspace(QString uuid, QString title, QString description)
+{
+    if (m_controller)
+        m_controller->updateWorkspace(uuid, title, description);
+}
+
+void WorkspacesListControl::duplicateWorkspace(QString uuid, QString title, QString description)
+{
+    if (m_controller)
+        m_controller->duplicateWorkspace(uuid, title, description);
+}
+
 void WorkspacesListControl::setFilterString(QString string)
 {
     m_proxy.setFilterString(string);

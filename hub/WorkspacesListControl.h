@@ -36,6 +36,13 @@ public:
     HubWorkspaceModelList& list() { return m_list; }
     WorkspacesFilterProxyModel& proxy() { return m_proxy; }
 
+    // The workspace operations of the list screens, carried out by the hub controller.
+    Q_INVOKABLE void removeWorkspace(QString uuid);
+    Q_INVOKABLE void saveWorkspace(QString uuid);
+    Q_INVOKABLE void leaveWorkspace(QString uuid);
+    Q_INVOKABLE void retrieveWorkspaces();
+    Q_INVOKABLE void updateWorkspace(QString uuid, QString title, QString description);
+    Q_INVOKABLE void duplicateWorkspace(QString uuid, QString title, QString description);
     Q_INVOKABLE void setFilterString(QString string);
     Q_INVOKABLE void sortByLastModifiedTs();
     Q_INVOKABLE void sortByCreatedTs();

@@ -10,6 +10,7 @@
 #include "whiteboard/api/MoxelAPIListener.h"
 #include "whiteboard/canvas/WhiteboardPage.h"
 #include "whiteboard/canvas/WhiteboardPenEvent.h"
+#include "whiteboard/export/ExportRun.h"
 #include "whiteboard/export/ImageExporter.h"
 #include "whiteboard/export/PDFExporter.h"
 #include "whiteboard/export/ScreenshotWorker.h"
@@ -39,7 +40,6 @@
 #include <QMutexLocker>
 #include <QQuickWindow>
 #include <QSGSimpleRectNode>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QThreadPool>
 #include <QTimer>
@@ -150,10 +150,15 @@ WhiteboardCanvas::~WhiteboardCanvas()
     m_screenshotThread.wait();
     delete m_settings;
     m_settings = nullptr;
-    // Remote drawings first: their tools hold items the engine reports about.
-    for (const RemoteDrawing& drawing : qAsConst(m_remoteTools))
-        delete drawing.tool;
-    m_remoteTools.clear();
+    // Remote drawings first: their tools hold items the engine reports about. The table is taken
+    // whole before any tool goes, as a tool's going takes its own entry out of it.
+    const QHash<QString, RemoteDrawing> remoteDrawings = std::exchange(m_remoteTools, {});
+    for (const RemoteDrawing& drawing : remoteDrawings) {
+        if (drawing.tool) {
+            disconnect(drawing.tool, nullptr, this, nullptr);
+            delete drawing.tool.data();
+        }
+    }
     disconnect(m_engine, nullptr, nullptr, nullptr);
     m_resourceMonitor->stop();
     disconnect(m_resourceMonitor, nullptr, this, nullptr);
@@ -702,6 +707,11 @@ bool WhiteboardCanvas::holds(const IShape* shape) const
 
 void WhiteboardCanvas::addShape(IShape* shape, bool notify)
 {
+    _addShape(shape, notify, false);
+}
+
+void WhiteboardCanvas::_addShape(IShape* shape, bool notify, bool announced)
+{
     if (!shape)
         return;
     const QUuid key(shape->id());
@@ -763,7 +773,8 @@ void WhiteboardCanvas::addShape(IShape* shape, bool notify)
     m_index.insert(shape, key);
     if (shape->currentState() == MoxelTypes::Selected)
         m_selectedShapes.insert(shape);
-    emit itemCompleted(shape);
+    if (!announced)
+        emit itemCompleted(shape);
     if (shape->hasContent())
         m_engine->reportShapeCreated(shape->model(), notify);
 }
@@ -1063,6 +1074,13 @@ void WhiteboardCanvas::sendToBack(IShape* shape)
     m_engine->reportShapeUpdated(QUuid(shape->id()), shape->properties(), true);
 }
 
+void WhiteboardCanvas::reportRestyled(IShape* shape)
+{
+    if (!holds(shape) || !shape->model())
+        return;
+    m_engine->reportShapeUpdated(QUuid(shape->id()), shape->properties(), true);
+}
+
 // ---- selection, pressed shapes, rubbish bin ---------------------------------------------------
 
 void WhiteboardCanvas::onShapeClicked(IShape* item)
@@ -1359,6 +1377,11 @@ bool WhiteboardCanvas::startDrawing(const QString& id, MoxelTypes::ShapeType typ
         LOG_WARN << "Live drawing" << id << "refused:" << open << "drawings of" << origin << "are open already";
         return false;
     }
+    if (m_remoteTools.size() >= maxRemoteDrawings) {
+        LOG_WARN << "Live drawing" << id << "refused:" << m_remoteTools.size()
+                 << "drawings of other hubs are open already";
+        return false;
+    }
     IShape* item = ShapeFactory::getInstance().createItem(type, this);
     if (!item)
         return false;
@@ -1574,7 +1597,8 @@ void WhiteboardCanvas::_pictureFrameLoaded(const QUuid& id, const QPointF& posit
     model->setSize(fitted);
     model->setPosition(_placement(position, fitted, center));
     model->setCurrentState(MoxelTypes::Drawed);
-    addShape(item, true);
+    // The frame was announced when it showed: the screen has given it its gesture frame.
+    _addShape(item, true, true);
 }
 
 WhiteboardCanvas::PendingPicture WhiteboardCanvas::_endPendingPicture(const QUuid& id)
@@ -1981,24 +2005,20 @@ void WhiteboardCanvas::_takeSnapshot(const QString& path)
         return;
     // The grab belongs to the GUI thread; the encoding and the write go to the pool.
     const QImage image = shown->grabWindow();
-    auto* watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, path] {
-        const bool saved = watcher->result();
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, path] {
+        const QString error = watcher->result();
         watcher->deleteLater();
-        if (!saved)
-            LOG_WARN << "WhiteboardCanvas::saveSnapshot" << "Snapshot not saved to" << path;
-        emit screenCaptured(path, saved);
+        if (!error.isEmpty())
+            LOG_WARN << "WhiteboardCanvas::saveSnapshot" << "Snapshot not saved to" << path << ":" << error;
+        emit screenCaptured(path, error.isEmpty());
     });
-    auto result = std::make_shared<QFutureInterface<bool>>();
+    auto result = std::make_shared<QFutureInterface<QString>>();
     result->reportStarted();
     watcher->setFuture(result->future());
+    // A full disk must not leave a cut-short picture reported as saved.
     QThreadPool::globalInstance()->start([result, image, path] {
-        bool saved = false;
-        if (!image.isNull()) {
-            QSaveFile file(path);
-            saved = file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
-        }
-        result->reportResult(saved);
+        result->reportResult(savePngFile(path, image));
         result->reportFinished();
     });
 }

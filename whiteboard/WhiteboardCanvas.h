@@ -78,8 +78,11 @@ public:
     static constexpr int longPressInterval = 800;
     static constexpr double longPressTolerance = 3.0;
     // Remote drawings one hub may have open at once on a board: ten fingers each of a few hubs
-    // sharing one channel fit; a peer that opens more is refused until some end.
+    // sharing one channel fit; a peer that opens more is refused until some end. All hubs
+    // together may have maxRemoteDrawings open. Only open drawings count: a refused start holds
+    // no place.
     static constexpr int maxRemoteDrawingsPerPeer = 32;
+    static constexpr int maxRemoteDrawings = 256;
 
     explicit WhiteboardCanvas(QQuickItem* parent = nullptr);
     ~WhiteboardCanvas() override;
@@ -174,6 +177,9 @@ public:
     // its creation date, which is stored with it: reported as a property update.
     Q_INVOKABLE void bringToFront(IShape* shape);
     Q_INVOKABLE void sendToBack(IShape* shape);
+    // The local user gave a shape of the board a new line colour, fill or line width: reported to
+    // be stored, which brings it to the other hubs too (no live command carries a style).
+    void reportRestyled(IShape* shape);
 
     // Selection, pressed shapes, rubbish bin.
     Q_INVOKABLE void shapeClicked(IShape* shape);
@@ -220,6 +226,7 @@ public:
     void updateDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override;
     void endDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position, bool notify = false) override;
     void resetDrawing(const QString& id, MoxelTypes::ShapeType type) override;
+    bool isDrawingOpen(const QString& id) const override { return m_remoteTools.contains(id); }
     void endRemoteDrawings();
     int remoteDrawingCount() const { return m_remoteTools.size(); }
 
@@ -295,6 +302,9 @@ private:
     void _connectTool(WhiteboardTool* tool);
     void _connectToRealTimeListener(WhiteboardTool* tool);
     void _switchTouchModeOn();
+    // addShape; with announced, itemCompleted went out for the item already (a picture's frame,
+    // shown while its file is read) and does not again.
+    void _addShape(IShape* shape, bool notify, bool announced);
     // Takes the item off the registry: connections to the canvas cut, hidden, deleted later.
     void _release(IShape* shape);
     void _sendUnlockAndDelete(const QByteArray& id);

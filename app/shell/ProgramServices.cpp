@@ -30,6 +30,8 @@ void reportPublished(QQmlContext* context, std::initializer_list<const char*> na
 ProgramServices::ProgramServices(QApplication& application, AppConfiguration& configuration, QQmlContext* context)
     : m_proxyControl(configuration)
     , m_hubServiceManager(&configuration)
+    , m_volumeControl(configuration)
+    , m_mediaControl(configuration)
     , m_networkControl(configuration)
     , m_plovantAPI(Plovant::ClientSettings::fromConfiguration(configuration))
     , m_persistence(&m_plovantAPI)
@@ -45,6 +47,8 @@ ProgramServices::ProgramServices(QApplication& application, AppConfiguration& co
     context->setContextProperty(QStringLiteral("PROXY_HELPER"), &m_proxyHelper);
     context->setContextProperty(QStringLiteral("hubServiceManager"), &m_hubServiceManager);
     HubServiceManager::removeDownloadedInstallers();
+    context->setContextProperty(QStringLiteral("VOLUME_CONTROL"), &m_volumeControl);
+    context->setContextProperty(QStringLiteral("MEDIA_CONTROL"), &m_mediaControl);
     context->setContextProperty(QStringLiteral("NETWORK_CONTROL"), &m_networkControl);
     MessengerSettings::apply(m_messenger, configuration);
     // Every sign-in's token goes to the real-time channel and the release service too.

@@ -16,7 +16,10 @@
 #include "network/proxy/ProxyHelper.h"
 #include "network/rest/PlovantAPI.h"
 #include "network/update/HubServiceManager.h"
+#include "rtc/MediaControl.h"
 #include "rtc/UnavailableCallBridge.h"
+#include "rtc/VolumeControl.h"
+#include "webrtc-sdk/src/kvrtc.h"
 #include "xmpp/XMPPMessenger.h"
 
 class AppConfiguration;
@@ -42,13 +45,21 @@ private:
     // The XMPP connection, through which the hub controller talks to other hubs and the hub
     // server, and whose events (other hubs' changes) reach the canvas manager.
     XMPPMessenger m_messenger;
-    // Carries a call's media; this build has no call media, so every call fails cleanly.
+    // The media layer: devices, camera capture and the main loop of the media pipelines. Before
+    // everything else of the media, as calls are built on it; last of them to stop.
+    kvrtc::RtcLayer m_rtcLayer;
+    // Carries a call's media; until the call bridge over the media layer exists, every call
+    // fails cleanly.
     UnavailableCallBridge m_callBridge;
     // The process-wide proxy, applied from the settings at once (PROXY_CONTROL), and its type names.
     ProxyControl m_proxyControl;
     ProxyHelper m_proxyHelper;
     // The hub's identity and the software updater (hubServiceManager).
     HubServiceManager m_hubServiceManager;
+    // The system volume, applied from the settings at once (VOLUME_CONTROL), and the stored media
+    // device choices (MEDIA_CONTROL).
+    VolumeControl m_volumeControl;
+    MediaControl m_mediaControl;
     // Whether the hub is online (NETWORK_CONTROL).
     NetworkControl m_networkControl;
     // The cloud service's REST client; the board synchronisation and the hub controller share it.

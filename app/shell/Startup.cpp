@@ -17,9 +17,11 @@
 #include "canvas/IPCFacade.h"
 #include "hub/DocumentModel.h"
 #include "hub/HubConnectionManager.h"
+#include "hwcodec/codecs/h264/h264.h"
 #include "network/proxy/ProxyUtils.h"
 #include "ui/native/DocumentWebProfile.h"
 #include "ui/native/RichTextFilter.h"
+#include "webrtc-sdk/src/kvrtc.h"
 #include "whiteboard/WhiteboardCanvas.h"
 #include "whiteboard/canvas/HitTouchAreaFilter.h"
 #include "whiteboard/items/IShape.h"
@@ -171,6 +173,7 @@ int Startup::run()
     registerQmlTypes();
     applyIdentity();
     publishToQml();
+    probeHardwareCodec();
     buildServices();
     reportCanvasContext();
     removeTemporaryFiles();
@@ -415,6 +418,7 @@ void Startup::registerQmlTypes()
     HubConnectionManager::registerQmlType();
     DocumentWebProfile::registerQmlType();
     RichTextFilter::registerQmlType();
+    kvrtc::registerQmlTypes();
     // Only so that the interface can import the module.
     qmlRegisterModule("QtDeviceUtilities.TimeDateSettings", 1, 0);
 }
@@ -447,6 +451,14 @@ void Startup::publishSwitches(QQmlContext* context)
     for (const char* name : { "ISOLATED_CANVAS", "HOME_SCREEN", "TIMEZONE_CONTROL", "STOP_ON_PARENT_FOLDER",
                               "HOME_BACKGROUND_ANIMATED", "NUM_CANVAS_SURFACES" })
         context->setContextProperty(QLatin1String(name), nullObject());
+}
+
+// Once, before the call layer exists: whether this machine encodes and decodes H.264 in hardware.
+// The probe writes what it found to the standard output; the log keeps the answer.
+void Startup::probeHardwareCodec()
+{
+    m_hardwareCodecSupported = isH264HardwareSupported();
+    LOG_INFO << "HW Encoder/Decoder" << m_hardwareCodecSupported;
 }
 
 void Startup::buildServices()

@@ -1,16 +1,21 @@
 #include "canvas/socketio/Client.h"
 
 #include "canvas/socketio/Connection.h"
+#include "canvas/socketio/EventQueue.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 
 namespace socketio {
 
 Client::Client(const ClientOptions& options, QObject* parent)
     : QObject(parent)
+    , m_deliverySliceMs(qMax(1, options.deliverySliceMs))
     , m_thread(new QThread(this))
-    , m_connection(new Connection(options))
+    , m_events(std::make_shared<EventQueue>(options.maxQueuedEvents, options.maxQueuedEventBytes))
+    , m_connection(new Connection(options, m_events))
 {
     m_thread->setObjectName(QStringLiteral("socket.io"));
     m_connection->moveToThread(m_thread);
@@ -23,7 +28,7 @@ Client::Client(const ClientOptions& options, QObject* parent)
     connect(m_connection, &Connection::namespaceOpened, this, &Client::_onNamespaceOpened, Qt::QueuedConnection);
     connect(m_connection, &Connection::namespaceClosed, this, &Client::_onNamespaceClosed, Qt::QueuedConnection);
     connect(m_connection, &Connection::namespaceError, this, &Client::namespaceError, Qt::QueuedConnection);
-    connect(m_connection, &Connection::eventReceived, this, &Client::eventReceived, Qt::QueuedConnection);
+    connect(m_connection, &Connection::eventsWaiting, this, &Client::_deliverEventsPrivate, Qt::QueuedConnection);
     m_thread->start();
 }
 
@@ -71,6 +76,26 @@ bool Client::emitEvent(const QString& nsp, const QString& event, const QJsonArra
     QMetaObject::invokeMethod(connection, [connection, nsp, event, args] { connection->emitEvent(nsp, event, args); },
                               Qt::QueuedConnection);
     return true;
+}
+
+void Client::_deliverEventsPrivate()
+{
+    // A slice at a time: what is left waits behind whatever else the event loop has to do.
+    QElapsedTimer slice;
+    slice.start();
+    const QPointer<Client> alive(this);
+    const std::shared_ptr<EventQueue> events = m_events;
+    EventQueue::Event event;
+    while (events->take(&event)) {
+        emit eventReceived(event.nsp, event.name, event.args);
+        if (!alive)
+            return; // a receiver deleted this client
+        if (slice.elapsed() >= m_deliverySliceMs) {
+            if (!events->isEmpty())
+                QMetaObject::invokeMethod(this, &Client::_deliverEventsPrivate, Qt::QueuedConnection);
+            return;
+        }
+    }
 }
 
 void Client::_onOpened()

@@ -9,16 +9,22 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 class QThread;
 
 namespace socketio {
 
 class Connection;
+class EventQueue;
 
 // A socket.io client (Engine.IO v4 over a WebSocket, socket.io v5) with a network thread of its
 // own: the WebSocket, the heartbeat and reconnection run there, so a busy caller never misses a
 // ping. The object itself belongs to the thread that made it (the GUI thread): its calls and
-// signals happen there, and what arrives from the server reaches it queued.
+// signals happen there, and what arrives from the server reaches it queued. Received events wait
+// in a queue bounded by the options (what finds no room is dropped, with a log line) and are
+// handed over in order, a few milliseconds' worth at a time, so that a server sending faster than
+// this thread takes them can neither stall it nor make it hold them all.
 //
 // After open() it connects, and after every loss reconnects with a growing, jittered wait,
 // until close(). Namespaces asked for with connectNamespace are asked again on each
@@ -64,8 +70,11 @@ private:
     void _onClosed(const QString& reason);
     void _onNamespaceOpened(const QString& nsp);
     void _onNamespaceClosed(const QString& nsp);
+    void _deliverEventsPrivate();
 
+    int m_deliverySliceMs = 0;
     QThread* m_thread = nullptr;
+    std::shared_ptr<EventQueue> m_events;
     Connection* m_connection = nullptr;
     bool m_connected = false;
     QSet<QString> m_openNamespaces;

@@ -34,6 +34,17 @@ struct ClientOptions
     // is closed and made again. Outgoing messages are held to the server's own limit too.
     int maxIncomingMessageBytes = 1 << 20;
     int maxOutgoingMessageBytes = 1 << 20;
+
+    // Received events wait for the client's thread in a queue of at most this many events and
+    // bytes (the text of their messages, two bytes a character, as held in memory), so that a
+    // server sending faster than that thread takes them can neither make it hold them all nor
+    // hand it one endless batch. Past either limit, newly received events are dropped, with at
+    // most one log line a second, until the client's thread has caught up.
+    int maxQueuedEvents = 10000;
+    qint64 maxQueuedEventBytes = 16 << 20;
+    // The client's thread hands over queued events for at most this long before the rest of
+    // its event loop has its turn again.
+    int deliverySliceMs = 5;
 };
 
 } // namespace socketio

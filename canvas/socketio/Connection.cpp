@@ -15,6 +15,8 @@ namespace {
 // An incoming message this many times the limit is refused by the WebSocket itself, which
 // closes the connection, so that a hostile server cannot make us hold a message of any size.
 constexpr qint64 kHardLimitFactor = 8;
+// A WebSocket frame's header: two bytes, eight of extended length, four of mask.
+constexpr qint64 kMaxFrameHeaderBytes = 14;
 
 QUrl engineEndpoint(const ClientOptions& options)
 {
@@ -41,7 +43,7 @@ QUrl engineEndpoint(const ClientOptions& options)
 
 } // namespace
 
-Connection::Connection(const ClientOptions& options)
+Connection::Connection(const ClientOptions& options, std::shared_ptr<EventQueue> events)
     : m_options(options)
     , m_endpoint(engineEndpoint(options))
     , m_logUrl(options.url.toString(QUrl::RemoveUserInfo))
@@ -49,6 +51,8 @@ Connection::Connection(const ClientOptions& options)
     , m_connectTimer(this)
     , m_heartbeatTimer(this)
     , m_reconnectTimer(this)
+    , m_events(std::move(events))
+    , m_droppedLogTimer(this)
 {
     m_sslConfiguration = QSslConfiguration::defaultConfiguration();
     m_sslConfiguration.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -67,6 +71,8 @@ Connection::Connection(const ClientOptions& options)
     connect(&m_connectTimer, &QTimer::timeout, this, &Connection::_onConnectTimeout);
     connect(&m_heartbeatTimer, &QTimer::timeout, this, &Connection::_onHeartbeatTimeout);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &Connection::_connectPrivate);
+    m_droppedLogTimer.setSingleShot(true);
+    connect(&m_droppedLogTimer, &QTimer::timeout, this, &Connection::_logDroppedPrivate);
 }
 
 Connection::~Connection()
@@ -168,11 +174,15 @@ void Connection::_connectPrivate()
     m_socket->setMaxAllowedIncomingMessageSize(hardLimit);
     m_socket->setMaxAllowedIncomingFrameSize(hardLimit);
 
-    connect(m_socket, &QWebSocket::connected, this, [this] {
+    connect(m_socket, &QWebSocket::connected, this, [this, hardLimit] {
         // Live commands are small and must not wait for the acknowledgement of the one before:
         // no Nagle delay. QWebSocket has no option for it; its TCP (or TLS) socket is its child.
-        if (auto* transport = m_socket->findChild<QAbstractSocket*>(QString(), Qt::FindDirectChildrenOnly))
+        if (auto* transport = m_socket->findChild<QAbstractSocket*>(QString(), Qt::FindDirectChildrenOnly)) {
             transport->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            // A server sending faster than this thread reads waits in TCP, not in our memory. The
+            // WebSocket waits for a whole frame in this buffer: room for the largest one.
+            transport->setReadBufferSize(qint64(hardLimit) + kMaxFrameHeaderBytes);
+        }
         m_state = State::Handshaking;
     });
     connect(m_socket, &QWebSocket::disconnected, this, [this] {
@@ -358,14 +368,10 @@ void Connection::_onSocketIoPacket(const QString& message)
         }
         emit namespaceError(packet->nsp, packet->data);
         break;
-    case PacketType::Event: {
-        if (!found->open)
-            break;
-        QJsonArray args = packet->data.toArray();
-        const QString name = args.takeAt(0).toString();
-        emit eventReceived(packet->nsp, name, args);
+    case PacketType::Event:
+        if (found->open)
+            _queueEventPrivate(packet->nsp, packet->data.toArray(), qint64(message.size()) * qint64(sizeof(QChar)));
         break;
-    }
     case PacketType::Ack:
     case PacketType::BinaryEvent:
     case PacketType::BinaryAck:
@@ -409,6 +415,39 @@ void Connection::_onHeartbeatTimeout()
 void Connection::_onConnectTimeout()
 {
     _lostPrivate(QStringLiteral("connect timeout"));
+}
+
+void Connection::_queueEventPrivate(const QString& nsp, QJsonArray args, qint64 bytes)
+{
+    EventQueue::Event event;
+    event.nsp = nsp;
+    event.name = args.takeAt(0).toString();
+    event.args = std::move(args);
+    event.bytes = bytes;
+    switch (m_events->push(std::move(event))) {
+    case EventQueue::Push::QueuedFirst:
+        emit eventsWaiting();
+        break;
+    case EventQueue::Push::Queued:
+        break;
+    case EventQueue::Push::Refused:
+        // Counted, and told at once when nothing was told for a second, else at the second's end.
+        ++m_droppedSinceLog;
+        if (!m_droppedLogTimer.isActive())
+            _logDroppedPrivate();
+        break;
+    }
+}
+
+void Connection::_logDroppedPrivate()
+{
+    if (m_droppedSinceLog == 0)
+        return;
+    LOG_WARN << m_droppedSinceLog << "received events dropped from" << m_logUrl
+             << ": the client's thread has not yet taken the" << m_events->size() << "before them (at most"
+             << m_events->maxEvents() << "events and" << m_events->maxBytes() << "bytes wait)";
+    m_droppedSinceLog = 0;
+    m_droppedLogTimer.start(1000);
 }
 
 qint64 Connection::_outgoingLimit() const

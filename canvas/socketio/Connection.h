@@ -2,6 +2,7 @@
 
 #include "canvas/socketio/Backoff.h"
 #include "canvas/socketio/ClientOptions.h"
+#include "canvas/socketio/EventQueue.h"
 #include "canvas/socketio/Packet.h"
 
 #include <QAbstractSocket>
@@ -13,6 +14,8 @@
 #include <QSslError>
 #include <QTimer>
 
+#include <memory>
+
 class QAuthenticator;
 class QWebSocket;
 
@@ -20,14 +23,15 @@ namespace socketio {
 
 // The connection itself, on the client's network thread: the WebSocket, the Engine.IO
 // handshake and heartbeat, the namespaces and reconnection. Client (its only user) calls it
-// through queued calls and hears from it through queued signals; nothing here is touched from
-// another thread.
+// through queued calls and hears from it through queued signals; received events go into the
+// bounded queue the two share, eventsWaiting telling when it stops being empty. Nothing else here
+// is touched from another thread.
 class Connection : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit Connection(const ClientOptions& options);
+    Connection(const ClientOptions& options, std::shared_ptr<EventQueue> events);
     ~Connection() override;
 
     void open();
@@ -44,7 +48,8 @@ signals:
     void namespaceOpened(QString nsp);
     void namespaceClosed(QString nsp);
     void namespaceError(QString nsp, QJsonValue data);
-    void eventReceived(QString nsp, QString event, QJsonArray args);
+    // The event queue was empty and holds an event now.
+    void eventsWaiting();
 
 private:
     enum class State { Idle, Connecting, Handshaking, Open, Waiting };
@@ -70,6 +75,8 @@ private:
     void _onProxyAuthenticationRequired(const QNetworkProxy& proxy, QAuthenticator* authenticator);
     void _onHeartbeatTimeout();
     void _onConnectTimeout();
+    void _queueEventPrivate(const QString& nsp, QJsonArray args, qint64 bytes);
+    void _logDroppedPrivate();
     qint64 _outgoingLimit() const;
     static bool _shouldLogAttempt(int attempt);
 
@@ -86,6 +93,10 @@ private:
     QTimer m_connectTimer;
     QTimer m_heartbeatTimer;
     QTimer m_reconnectTimer;
+    std::shared_ptr<EventQueue> m_events;
+    // Events dropped since the last log line about them; one line a second at most.
+    qint64 m_droppedSinceLog = 0;
+    QTimer m_droppedLogTimer;
 };
 
 } // namespace socketio

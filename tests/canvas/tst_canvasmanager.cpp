@@ -314,6 +314,60 @@ private slots:
         QCOMPARE(f.itemRequests("POST") + f.itemRequests("PUT") + f.itemRequests("DELETE"), 0);
     }
 
+    void itemEventsOfOtherBoardsAreLogged_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QStringList>("logged");
+        const QString other = "another-board";
+        QTest::newRow("created on another board") << "created" << other << QStringList { "other-8" } << QStringList { "other-8" };
+        QTest::newRow("updated on another board") << "updated" << other << QStringList { "other-9" } << QStringList { "other-9" };
+        QTest::newRow("deleted, none on the open board") << "deleted" << QString() << QStringList { "other-10", "other-11" }
+                                                          << QStringList { "other-10", "other-11" };
+        QTest::newRow("deleted, one on the open board") << "deleted" << QString() << QStringList { "remote-7", "other-12" }
+                                                         << QStringList { "other-12" };
+        QTest::newRow("created on the open board") << "created" << "open" << QStringList { "remote-13" } << QStringList();
+        QTest::newRow("updated on the open board") << "updated" << "open" << QStringList { "remote-7" } << QStringList();
+    }
+
+    // Another board's item events change nothing on the open board, and one log line names that
+    // board (or, for a deletion, which names no board, the open one) and the items.
+    void itemEventsOfOtherBoardsAreLogged()
+    {
+        QFETCH(QString, event);
+        QFETCH(QString, board);
+        QFETCH(QStringList, items);
+        QFETCH(QStringList, logged);
+        QVERIFY(f.open());
+        f.manager->onPersistenceItemCreated(f.workspace, "remote-7", 5000, CanvasItem::contentText(f.workspace, f.board, rectangleJson(7)), "Lab");
+        QCOMPARE(f.whiteboard()->getShapesNumber(), 1);
+        const QString itemBoard = board == "open" ? f.board : board;
+
+        MessageCapture capture(QtInfoMsg);
+        if (event == "created")
+            f.manager->onPersistenceItemCreated(f.workspace, items.first(), 1, CanvasItem::contentText(f.workspace, itemBoard, rectangleJson(13)), "Lab");
+        else if (event == "updated")
+            f.manager->onPersistenceItemUpdated(f.workspace, items.first(), 1, 6000, CanvasItem::contentText(f.workspace, itemBoard, rectangleJson(7, 900)), "Lab");
+        else
+            f.manager->onPersistenceItemDeleted(f.workspace, items, "Lab");
+
+        const QStringList lines = capture.messages().filter("dropped");
+        if (logged.isEmpty()) {
+            QVERIFY2(lines.isEmpty(), qPrintable(lines.join('\n')));
+            return;
+        }
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(event == "deleted" ? f.board : board), qPrintable(lines.first()));
+        for (const QString& item : items)
+            QVERIFY2(lines.first().contains('"' + item + '"') == logged.contains(item), qPrintable(lines.first()));
+        // The open board is as it was, but for a deletion of its own item.
+        const bool ownDeleted = event == "deleted" && items.contains("remote-7");
+        QCOMPARE(f.whiteboard()->getShapesNumber(), ownDeleted ? 0 : 1);
+        if (!ownDeleted)
+            QCOMPARE(f.whiteboard()->getShapeModel(QUuid(shapeId(7)))->position().x(), rectangleJson(7).value("position").toObject().value("x").toDouble());
+    }
+
     // Announcements arriving while the board loads: a creation is shown at once, an update and a
     // deletion of loaded items take effect when the load ends.
     void changesFromOtherHubsDuringLoad()

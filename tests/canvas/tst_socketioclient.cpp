@@ -13,12 +13,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
 
+#include <chrono>
+#include <future>
 #include <memory>
 
 namespace {
@@ -369,6 +372,92 @@ private slots:
         for (int i = 0; i < 20; ++i)
             expected.append(QString::number(i));
         QCOMPARE(b.received(), expected);
+    }
+
+    void floodFromTheServer_data()
+    {
+        QTest::addColumn<bool>("guiBusy");
+        QTest::newRow("GUI thread busy while it comes") << true;
+        QTest::newRow("GUI thread running its event loop") << false;
+    }
+
+    // A server sending commands faster than the GUI thread takes them can neither make the hub
+    // hold them all nor stall the GUI thread once it is free: what reaches it comes in order, what
+    // finds no room is dropped with a few log lines, and the channel works on.
+    void floodFromTheServer()
+    {
+        QFETCH(bool, guiBusy);
+        constexpr int kEvents = 200000;
+        SocketIOClient client(settingsFor(m_server.plainUrl()));
+        QSignalSpy connected(&client, &SocketIOClient::connectionSuccessfully);
+        QVERIFY(connected.wait(10000));
+        client.setWorkspaceUuid(kWorkspace);
+        client.setBoardUuid(kBoard);
+        client.connectToRoom();
+        QVERIFY(waitForRoomSize(m_server, room(kBoard), 1));
+
+        // Pen points as the codec writes them, read as the live-command listener reads them.
+        const QString point = "{\"action\":1,\"seq\":%N%,\"type\":1,\"uuid\":\"{7d0e0a52-3f1b-4c58-9b1e-1c2d3e4f5a60}\","
+                              "\"x\":1234.5625,\"y\":-87.25}";
+        int count = 0;
+        int lastSeq = -1;
+        bool ordered = true;
+        QStringList others;
+        connect(&client, &SocketIOClient::realTimeEventReceived, this, [&](const QString& command) {
+            const QJsonObject object = QJsonDocument::fromJson(command.toUtf8()).object();
+            if (!object.contains("seq")) {
+                others.append(command);
+                return;
+            }
+            const int seq = object.value("seq").toInt();
+            // Dropped commands leave gaps; with the GUI thread busy, only the newest are dropped.
+            if (guiBusy ? seq != lastSeq + 1 : seq <= lastSeq)
+                ordered = false;
+            lastSeq = seq;
+            ++count;
+        });
+
+        // The GUI thread's longest wait for its turn once it is free again.
+        QElapsedTimer clock;
+        qint64 longestStall = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            longestStall = qMax(longestStall, clock.restart());
+        });
+
+        MessageCapture messages(QtWarningMsg, MessageCapture::PassOn::No);
+        const qint64 peakBefore = peakResidentBytes();
+        QJsonValue flood;
+        if (guiBusy) {
+            flood = m_server.flood("realtime-command", { point }, kEvents, room(kBoard), 60000);
+            clock.start();
+            tick.start(1);
+        } else {
+            std::future<QJsonValue> running = std::async(std::launch::async, [&] {
+                return m_server.flood("realtime-command", { point }, kEvents, room(kBoard), 60000);
+            });
+            QVERIFY(PeerProcess::waitUntil([&] { return running.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 120000));
+            flood = running.get();
+        }
+        QCOMPARE(flood.toObject().value("sent").toInt(), kEvents);
+        // Behind everything the client has read.
+        QVERIFY(m_server.pushUntil("realtime-command", { "end" }, room(kBoard), [&] { return others.contains("end"); }));
+        tick.stop();
+
+        QVERIFY2(ordered, "commands out of order");
+        if (guiBusy) {
+            QVERIFY2(count < kEvents, qPrintable(QString("all %1 commands were held for the busy GUI thread, which then stalled for %2 ms").arg(count).arg(longestStall)));
+            QVERIFY2(longestStall < 100, qPrintable(QString("the GUI thread stalled for %1 ms").arg(longestStall)));
+            const qint64 growth = (peakResidentBytes() - peakBefore) >> 20;
+            QVERIFY2(growth < 32, qPrintable(QString("peak memory grew by %1 MiB").arg(growth)));
+            const QStringList drops = messages.messages().filter("received events dropped");
+            QVERIFY2(!drops.isEmpty(), qPrintable(messages.messages().join('\n')));
+            const int seconds = flood.toObject().value("ms").toInt() / 1000;
+            QVERIFY2(drops.size() <= seconds + 2, qPrintable(drops.join('\n')));
+        }
+        m_server.push("realtime-command", { "after" }, room(kBoard));
+        QVERIFY(QTest::qWaitFor([&] { return others.contains("after"); }, 10000));
     }
 
     // The process-wide client reads its server and the hub's serial number from the settings.

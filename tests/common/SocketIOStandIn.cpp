@@ -3,7 +3,9 @@
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 
@@ -157,4 +159,32 @@ void SocketIOStandIn::pushLarge(const QString& event, int length, const QString&
 void SocketIOStandIn::sendRaw(const QString& data)
 {
     control("POST", "/raw", QJsonObject { { QStringLiteral("data"), data } });
+}
+
+bool SocketIOStandIn::pushUntil(const QString& event, const QJsonArray& args, const QString& room,
+                                const std::function<bool()>& arrived, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QElapsedTimer sinceLastPush;
+    while (!arrived()) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        if (!sinceLastPush.isValid() || sinceLastPush.elapsed() >= 200) {
+            push(event, args, room);
+            sinceLastPush.start();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+QJsonValue SocketIOStandIn::flood(const QString& event, const QJsonArray& args, int count, const QString& room,
+                                  int timeoutMs)
+{
+    QJsonObject body { { QStringLiteral("event"), event }, { QStringLiteral("args"), args },
+                       { QStringLiteral("count"), count } };
+    if (!room.isEmpty())
+        body.insert(QStringLiteral("room"), room);
+    return PeerProcess::control(controlPort(), "POST", "/flood", body, timeoutMs);
 }

@@ -73,6 +73,16 @@ public:
     void pushLarge(const QString& event, int length, const QString& room = QString());
     // Sends data as one Engine.IO message ("4" + data) to every client.
     void sendRaw(const QString& data);
+    // Emits count events as fast as the clients read them (every "%N%" in a text argument
+    // becomes the event's number, from 0) and returns once every receiving client has read
+    // them all: {sent, ms}, undefined when it failed. Blocks without running the event loop; may
+    // be called from another thread while this one runs it.
+    QJsonValue flood(const QString& event, const QJsonArray& args, int count, const QString& room = QString(),
+                     int timeoutMs = 600000);
+    // Pushes the event every 200 ms until arrived() holds, running the event loop without sleeps
+    // meanwhile: a mark behind a flood, which may find no room at first.
+    bool pushUntil(const QString& event, const QJsonArray& args, const QString& room, const std::function<bool()>& arrived,
+                   int timeoutMs = 30000);
 
 private:
     bool _startPrivate(const QJsonObject& ports);

@@ -52,6 +52,15 @@ QByteArray readWholeFile(const QString& path)
     return file.readAll();
 }
 
+qint64 peakResidentBytes()
+{
+    const QList<QByteArray> lines = readWholeFile(QStringLiteral("/proc/self/status")).split('\n');
+    for (const QByteArray& line : lines)
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+
 QString buildTree()
 {
     static const QString tree = [] {

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -230,6 +231,10 @@ class RecordingCanvas : public QObject, public RealTimeCommandTarget
 public:
     QStringList calls;
     bool loading = false;
+    // Whether live drawings are opened (the canvas refuses some, pictures for one), and those
+    // open now.
+    bool opensDrawings = true;
+    QSet<QString> openDrawings;
     // Called with each line as it is written down (benchmarks time the arrival).
     std::function<void(const QString&)> onCall;
     std::map<QUuid, std::unique_ptr<ShapeModel>> models;
@@ -242,7 +247,9 @@ public:
     {
         record(QStringList { "startDrawing", id, QString::number(type), point(position), colour(lineColor),
                              QString::number(lineWidth), colour(brushColor) });
-        return true;
+        if (opensDrawings)
+            openDrawings.insert(id);
+        return opensDrawings;
     }
     void updateDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override
     {
@@ -255,11 +262,14 @@ public:
         if (notify)
             parts << "notify";
         record(parts);
+        openDrawings.remove(id);
     }
     void resetDrawing(const QString& id, MoxelTypes::ShapeType type) override
     {
         record({ "resetDrawing", id, QString::number(type) });
+        openDrawings.remove(id);
     }
+    bool isDrawingOpen(const QString& id) const override { return openDrawings.contains(id); }
     void applyPosition(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override
     {
         record({ "applyPosition", id, QString::number(type), point(position) });

@@ -3,11 +3,14 @@
 //
 //   export_child <bytes> png <target> <width> <height>   the test board as a PNG picture
 //   export_child <bytes> pdf <target> [picture...]       the pictures, one a page, or the test board
+//   export_child <bytes> snapshot <target> <width> <height>  the test board written as the canvas
+//                                                          writes its snapshot
 //
 // <bytes> "none" sets no limit.
 // It prints one line, "completed <path>", "failed <reason>" or "canceled", and exits with 0 once
 // the exporter has reported.
 #include "tests/whiteboard/ExportBoard.h"
+#include "whiteboard/export/ExportRun.h"
 #include "whiteboard/export/ImageExporter.h"
 #include "whiteboard/export/PDFExporter.h"
 
@@ -56,8 +59,9 @@ int main(int argc, char* argv[])
     const qulonglong bytes = limited ? arguments.value(1).toULongLong(&sized) : 0;
     const QString kind = arguments.value(2);
     const QUrl target = QUrl::fromLocalFile(arguments.value(3));
-    if (!sized || arguments.size() < 4 || (kind == "png" && arguments.size() != 6) || (kind != "png" && kind != "pdf")) {
-        std::fprintf(stderr, "usage: export_child <bytes>|none png <target> <width> <height> | <bytes> pdf <target> [picture...]\n");
+    const bool sizedKind = kind == "png" || kind == "snapshot";
+    if (!sized || arguments.size() < 4 || (sizedKind && arguments.size() != 6) || (!sizedKind && kind != "pdf")) {
+        std::fprintf(stderr, "usage: export_child <bytes>|none png|snapshot <target> <width> <height> | <bytes> pdf <target> [picture...]\n");
         return 2;
     }
 
@@ -67,6 +71,12 @@ int main(int argc, char* argv[])
     if (limited && !limitFileSize(rlim_t(bytes))) {
         std::perror("setrlimit");
         return 2;
+    }
+    if (kind == "snapshot") {
+        const QImage image = ExportBoard::board().render(QSize(arguments.at(4).toInt(), arguments.at(5).toInt()));
+        const QString error = savePngFile(target.toLocalFile(), image);
+        report(error.isEmpty() ? "completed " + target.toLocalFile() : "failed " + error);
+        return 0;
     }
     if (kind == "png") {
         reportEnd(&png);

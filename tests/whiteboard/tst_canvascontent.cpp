@@ -436,6 +436,34 @@ private slots:
         QCOMPARE(ImageCache::instance().count(), 0);
     }
 
+    void pictureAnnouncedOnce_data()
+    {
+        QTest::addColumn<bool>("downloaded");
+        QTest::newRow("local file") << false;
+        QTest::newRow("downloaded") << true;
+    }
+
+    // The workspace screen gives each announced item its gesture frame: a picture is announced
+    // once, as the frame shown at once, which becomes the stored shape.
+    void pictureAnnouncedOnce()
+    {
+        QFETCH(bool, downloaded);
+        const QString path = m_files.filePath(QStringLiteral("announced.png"));
+        QVERIFY(QImage::fromData(pngOf(QSize(80, 60))).save(path));
+        serve("/pictures/announced.png", pngOf(QSize(80, 60)));
+        auto downloader = makeDownloader();
+        CanvasFixture f;
+        f.canvas->setPictureDownloader(downloader.get());
+        QSignalSpy completed(f.canvas, &WhiteboardCanvas::itemCompleted);
+        QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
+        f.canvas->addImage(downloaded ? url("/pictures/announced.png") : QUrl::fromLocalFile(path));
+        QVERIFY(created.wait(signalWait));
+        QCOMPARE(completed.size(), 1);
+        auto* announced = qvariant_cast<IShape*>(completed.at(0).at(0));
+        QCOMPARE(announced, f.canvas->getShape(createdModel(created, 0)->uuid()));
+        QCOMPARE(f.canvas->item(), announced);
+    }
+
     // A stored picture: downloaded once, read from the cache the second time, added without a
     // request to store it again, loadImageFinished each time.
     void storedPictureUsesCache()

@@ -465,6 +465,62 @@ private slots:
         group->setCurrentState(MoxelTypes::Drawed);
     }
 
+    void restyledSelectionStored_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("one shape recoloured") << 1 << QByteArray("lineColor") << QVariant(QColor(Qt::green));
+        QTest::newRow("one shape thicker") << 1 << QByteArray("lineWidth") << QVariant(12);
+        QTest::newRow("group recoloured") << 3 << QByteArray("lineColor") << QVariant(QColor(Qt::green));
+        QTest::newRow("group thicker") << 3 << QByteArray("lineWidth") << QVariant(12);
+        QTest::newRow("group filled") << 3 << QByteArray("brushColor") << QVariant(QColor(Qt::yellow));
+    }
+
+    // A new colour or width given to the selection is reported to be stored, once per shape that
+    // changed, with the shape's model; a value the shapes have already reports nothing.
+    void restyledSelectionStored()
+    {
+        QFETCH(int, selected);
+        QFETCH(QByteArray, property);
+        QFETCH(QVariant, value);
+        CanvasFixture f;
+        QVERIFY(f.exposed());
+        QList<IShape*> shapes = { f.stroke(100, 140, 200), f.stroke(300, 340, 200), f.stroke(500, 540, 200) };
+        IShape* outside = f.stroke(100, 140, 500);
+        f.canvas->setCurrentShape(MoxelTypes::Move);
+        if (selected == 1)
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression("DELETING CURRENT SELECTION"));
+        drag(f.window.get(), QPoint(90, 190), selected == 1 ? QPoint(150, 210) : QPoint(600, 210));
+        shapes = shapes.mid(0, selected);
+        QSignalSpy updated(f.canvas->engine(), &MoxelAPIImpl::shapeUpdated);
+        QVERIFY(f.canvas->setProperty(property, value));
+        QCOMPARE(updated.size(), selected);
+        QSet<QUuid> reported;
+        for (const QList<QVariant>& report : qAsConst(updated)) {
+            const auto result = qvariant_cast<UpdateShapeResult>(report.at(0));
+            QCOMPARE(report.at(1).toBool(), true);
+            IShape* shape = f.canvas->getShape(result.id);
+            QVERIFY(shapes.contains(shape));
+            QCOMPARE(result.model, shape->model());
+            QCOMPARE(shape->property(property), value);
+            reported.insert(result.id);
+        }
+        QCOMPARE(reported.size(), selected);
+        QVERIFY(outside->property(property) != value);
+
+        // The selection's own style given again (as a click on one of its shapes does) reports
+        // nothing.
+        updated.clear();
+        f.canvas->setLineColor(shapes.first()->lineColor());
+        f.canvas->setLineWidth(shapes.first()->lineWidth());
+        f.canvas->setBrushColor(shapes.first()->brushColor());
+        emit f.canvas->lineColorChanged();
+        emit f.canvas->lineWidthChanged();
+        emit f.canvas->brushColorChanged();
+        QCOMPARE(updated.size(), 0);
+    }
+
     // Deleting a selection frees only what the registry stops listing: a member or a single
     // shape that another hub locked meanwhile stays on the board, alive.
     void deletedSelectionKeepsLockedShapes()

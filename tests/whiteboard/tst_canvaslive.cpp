@@ -4,8 +4,10 @@
 #include "CanvasFixture.h"
 #include "whiteboard/items/ImageItem.h"
 #include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
+#include "whiteboard/realtime/RealTimeCodec.h"
 #include "whiteboard/shapes/ImageModel.h"
 
+#include "tests/common/OutputCapture.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QJsonDocument>
@@ -52,6 +54,25 @@ QJsonDocument newerVersion(const ShapeModel* model, qint64 modified, const QPoin
     position.insert(QStringLiteral("y"), position.value(QStringLiteral("y")).toDouble() + offset.y());
     json.insert(QStringLiteral("position"), position);
     return QJsonDocument(json);
+}
+
+// Another hub's live drawing commands, as its codec writes them.
+QString drawingStart(const QString& id, MoxelTypes::ShapeType type, const QPointF& at)
+{
+    RealTimeCommand command = RealTimeCommand::make(RealTimeAction::ShapeStart, id);
+    command.type = type;
+    command.position = at;
+    command.lineColor = qint32(0xffff0000u);
+    command.lineWidth = 4;
+    return QString::fromUtf8(RealTimeCodec::encode(command));
+}
+
+QString drawingPoint(const QString& id, MoxelTypes::ShapeType type, const QPointF& at)
+{
+    RealTimeCommand command = RealTimeCommand::make(RealTimeAction::ShapeUpdate, id);
+    command.type = type;
+    command.position = at;
+    return QString::fromUtf8(RealTimeCodec::encode(command));
 }
 
 } // namespace
@@ -353,6 +374,104 @@ private slots:
         f.canvas->updatePosition(nullptr, 1, 1);
         QCOMPARE(transport.actions, (QList<int> { 3, 5, 7, 8, 9, 10 }));
         f.canvas->setRealTimeListener(nullptr);
+    }
+
+    void closedWhileOthersDraw_data()
+    {
+        QTest::addColumn<QList<int>>("types");
+        QTest::newRow("one stroke") << QList<int> { MoxelTypes::Pen };
+        QTest::newRow("five shapes of five kinds")
+            << QList<int> { MoxelTypes::Pen, MoxelTypes::Line, MoxelTypes::Rectangle, MoxelTypes::Text, MoxelTypes::PostIt };
+    }
+
+    // A board closed or left for another while other hubs are drawing on it goes cleanly; their
+    // further commands then find no board.
+    void closedWhileOthersDraw()
+    {
+        QFETCH(QList<int>, types);
+        auto f = std::make_unique<CanvasFixture>();
+        RecordedTransport transport;
+        transport.setWhiteboardCanvas(f->canvas);
+        f->canvas->setRealTimeListener(&transport);
+        QStringList ids;
+        for (int type : qAsConst(types)) {
+            ids << QUuid::createUuid().toString();
+            const auto shapeType = MoxelTypes::ShapeType(type);
+            transport.onRealTimeCommandReceive(drawingStart(ids.last(), shapeType, { 100, 100 }));
+            transport.onRealTimeCommandReceive(drawingPoint(ids.last(), shapeType, { 180, 140 }));
+        }
+        QCOMPARE(f->canvas->remoteDrawingCount(), types.size());
+        QPointer<WhiteboardCanvas> canvas(f->canvas);
+        f.reset();
+        QVERIFY(canvas.isNull());
+        MessageCapture log(QtWarningMsg, MessageCapture::PassOn::No);
+        transport.onRealTimeCommandReceive(drawingPoint(ids.first(), MoxelTypes::Pen, { 200, 150 }));
+        QVERIFY(log.contains("No target defined"));
+        QVERIFY(transport.actions.isEmpty());
+    }
+
+    void refusedOrEndedDrawingsFreeTheirSlot_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("pictures, which are never drawn live") << "picture";
+        QTest::newRow("ended as their hubs left") << "left";
+        QTest::newRow("dropped by board switches") << "switch";
+    }
+
+    // Only drawings that are open take a place: after hundreds of live starts that the canvas
+    // refused, or that it ended itself, another hub's stroke is still drawn.
+    void refusedOrEndedDrawingsFreeTheirSlot()
+    {
+        QFETCH(QString, how);
+        CanvasFixture f;
+        RecordedTransport transport;
+        transport.setWhiteboardCanvas(f.canvas);
+        {
+            MessageCapture log(QtWarningMsg, MessageCapture::PassOn::No);
+            for (int round = 0; round < 10; ++round) {
+                for (int i = 0; i < 30; ++i) {
+                    const auto type = how == "picture" ? MoxelTypes::Image : MoxelTypes::Line;
+                    transport.onRealTimeCommandReceive(drawingStart(QUuid::createUuid().toString(), type, { 50, 50 }));
+                }
+                if (how == "left")
+                    f.canvas->endRemoteDrawings();
+                else if (how == "switch")
+                    f.canvas->removeAllShapes();
+            }
+            CanvasFixture::flushDeletions();
+            QCOMPARE(f.canvas->remoteDrawingCount(), 0);
+        }
+        const QString stroke = QUuid::createUuid().toString();
+        transport.onRealTimeCommandReceive(drawingStart(stroke, MoxelTypes::Line, { 100, 100 }));
+        QCOMPARE(f.canvas->remoteDrawingCount(), 1);
+        transport.onRealTimeCommandReceive(drawingPoint(stroke, MoxelTypes::Line, { 300, 200 }));
+        f.canvas->endDrawing(stroke, MoxelTypes::Line, { 300, 200 }, false);
+        QVERIFY(f.canvas->getShape(QUuid(stroke)));
+    }
+
+    // Open drawings are bounded per hub and over all hubs together; an ended one makes room.
+    void openDrawingsBoundedPerHubAndInTotal()
+    {
+        CanvasFixture f;
+        MessageCapture log(QtWarningMsg, MessageCapture::PassOn::No);
+        const int hubs = WhiteboardCanvas::maxRemoteDrawings / WhiteboardCanvas::maxRemoteDrawingsPerPeer;
+        QString last;
+        for (int hub = 0; hub < hubs; ++hub) {
+            for (int i = 0; i < WhiteboardCanvas::maxRemoteDrawingsPerPeer; ++i) {
+                last = QUuid::createUuid().toString();
+                QVERIFY(f.canvas->startDrawing(last, MoxelTypes::Pen, { 10, 10 }, Qt::red, 4, Qt::transparent,
+                                               QStringLiteral("hub-%1").arg(hub)));
+            }
+        }
+        QCOMPARE(f.canvas->remoteDrawingCount(), WhiteboardCanvas::maxRemoteDrawings);
+        const QString late = QUuid::createUuid().toString();
+        QVERIFY(!f.canvas->startDrawing(late, MoxelTypes::Pen, { 10, 10 }, Qt::red, 4, Qt::transparent, "hub-late"));
+        QVERIFY(log.contains("refused"));
+        f.canvas->resetDrawing(last, MoxelTypes::Pen);
+        QVERIFY(f.canvas->startDrawing(late, MoxelTypes::Pen, { 10, 10 }, Qt::red, 4, Qt::transparent, "hub-late"));
+        QCOMPARE(f.canvas->remoteDrawingCount(), WhiteboardCanvas::maxRemoteDrawings);
+        f.canvas->removeAllShapes();
+        CanvasFixture::flushDeletions();
     }
 };
 

@@ -517,6 +517,8 @@ private slots:
         QTest::newRow("thumbnail, last byte") << "png" << thumbnail << 1.0;
         QTest::newRow("thumbnail, no room") << "png" << thumbnail << 0.0;
         QTest::newRow("board picture, a quarter") << "png" << boardPicture << 0.25;
+        QTest::newRow("snapshot, last byte") << "snapshot" << boardPicture << 1.0;
+        QTest::newRow("snapshot, half") << "snapshot" << boardPicture << 0.5;
     }
 
     void fullDiskKeepsExistingFiles()

@@ -351,6 +351,37 @@ private slots:
         QCOMPARE(canvas.calls.size(), 1);
     }
 
+    // Starts the canvas refused, and drawings it ended itself (a hub that left, a board switch),
+    // hold no place: a stroke after hundreds of them is still drawn.
+    void refusedDrawingsHoldNoPlace()
+    {
+        RecordingCanvas canvas;
+        CapturingListener listener;
+        listener.setWhiteboardCanvas(&canvas);
+        const QString start = QString::fromUtf8(golden("00-shape-start"));
+        canvas.opensDrawings = false;
+        for (int i = 0; i < 300; ++i)
+            listener.onRealTimeCommandReceive(QString(start).replace(strokeId, QUuid::createUuid().toString()));
+        QCOMPARE(canvas.calls.size(), 300);
+        canvas.opensDrawings = true;
+        canvas.clear();
+        MessageCapture log(QtWarningMsg, MessageCapture::PassOn::No);
+        listener.onRealTimeCommandReceive(start);
+        listener.onRealTimeCommandReceive(golden("01-shape-update"));
+        QCOMPARE(canvas.calls.size(), 2);
+        QVERIFY(canvas.calls.first().startsWith("startDrawing " + strokeId));
+        QVERIFY(log.messages().isEmpty());
+
+        canvas.clear();
+        for (int i = 0; i < 300; ++i) {
+            listener.onRealTimeCommandReceive(QString(start).replace(strokeId, QUuid::createUuid().toString()));
+            if (canvas.openDrawings.size() == 200)
+                canvas.openDrawings.clear();
+        }
+        QCOMPARE(canvas.calls.size(), 300);
+        QVERIFY(log.messages().isEmpty());
+    }
+
     // Items of the cloud service: added once, and an update applied only when it is newer.
     void itemsOfTheCloudService()
     {

@@ -1,5 +1,8 @@
 #include "whiteboard/export/ExportRun.h"
 
+#include <QImage>
+#include <QImageWriter>
+
 #include <QSaveFile>
 #include <QUrl>
 
@@ -91,4 +94,15 @@ QString saveExportFile(ExportRun& run, const QString& path, const std::function<
         file.cancelWriting();
     }
     return error;
+}
+
+QString savePngFile(const QString& path, const QImage& image)
+{
+    if (image.isNull())
+        return QStringLiteral("no picture to write");
+    ExportRun run;
+    return saveExportFile(run, path, [&image](QSaveFile& file) {
+        QImageWriter writer(&file, "png");
+        return writer.write(image) ? QString() : writer.errorString();
+    });
 }

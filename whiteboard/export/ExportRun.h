@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+class QImage;
 class QSaveFile;
 
 // What an exporter and the pool thread doing its work share: the state, which cancel and the
@@ -58,6 +59,10 @@ QString exportTargetPath(const QUrl& url, const QString& lowerSuffix);
 // anything else leaves the old file as it was. Gives the error, if any: a failed write's is the
 // system's reason, such as a full disk.
 QString saveExportFile(ExportRun& run, const QString& path, const std::function<QString(QSaveFile& file)>& write);
+
+// Writes image as a PNG file at path with the checks of saveExportFile, for a write that is not
+// part of a cancellable export (the board's snapshot). Gives the error, if any.
+QString savePngFile(const QString& path, const QImage& image);
 
 // Fails the run when it is still Running after timeoutMs; the timer goes with the exporter's
 // completed, failed or canceled.

@@ -288,6 +288,32 @@ bool MoxelAPIRealTimeListener::_countPoint(const QString& id)
     return true;
 }
 
+void MoxelAPIRealTimeListener::_startDrawing(const RealTimeCommand& command, MoxelTypes::ShapeType type,
+                                             const QPointF& position, RealTimeCommandTarget* canvas)
+{
+    if (!m_remotePoints.contains(command.uuid) && m_remotePoints.size() >= maxRemoteDrawings) {
+        // Drawings the canvas ended itself (a hub that left, a board switch) make room.
+        for (auto it = m_remotePoints.begin(); it != m_remotePoints.end();) {
+            if (canvas->isDrawingOpen(it.key()))
+                ++it;
+            else
+                it = m_remotePoints.erase(it);
+        }
+        if (m_remotePoints.size() >= maxRemoteDrawings) {
+            LOG_WARN << "Live drawing" << command.uuid << "dropped:" << maxRemoteDrawings
+                     << "drawings of other hubs are open already";
+            return;
+        }
+    }
+    const bool opened = canvas->startDrawing(command.uuid, type, position, ShapeJson::color(QRgb(command.lineColor)),
+                                             command.lineWidth, ShapeJson::color(QRgb(command.brushColor)));
+    // A start the canvas refused holds no place; a second start of an open drawing keeps its count.
+    if (opened)
+        m_remotePoints.insert(command.uuid, 1);
+    else if (!canvas->isDrawingOpen(command.uuid))
+        m_remotePoints.remove(command.uuid);
+}
+
 void MoxelAPIRealTimeListener::_apply(const RealTimeCommand& command, RealTimeCommandTarget* canvas)
 {
     const auto type = MoxelTypes::ShapeType(command.type);
@@ -296,16 +322,7 @@ void MoxelAPIRealTimeListener::_apply(const RealTimeCommand& command, RealTimeCo
     const auto scale = float(command.scale);
     switch (command.action) {
     case RealTimeAction::ShapeStart:
-        if (!m_remotePoints.contains(command.uuid)) {
-            if (m_remotePoints.size() >= maxRemoteDrawings) {
-                LOG_WARN << "Live drawing" << command.uuid << "dropped:" << maxRemoteDrawings
-                         << "drawings of other hubs are open already";
-                return;
-            }
-            m_remotePoints.insert(command.uuid, 1);
-        }
-        canvas->startDrawing(command.uuid, type, position, ShapeJson::color(QRgb(command.lineColor)), command.lineWidth,
-                             ShapeJson::color(QRgb(command.brushColor)));
+        _startDrawing(command, type, position, canvas);
         break;
     case RealTimeAction::ShapeUpdate:
         if (_countPoint(command.uuid))

@@ -94,16 +94,19 @@ private:
     void _send(const RealTimeCommand& command);
     void _apply(const RealTimeCommand& command, RealTimeCommandTarget* canvas);
     bool _countPoint(const QString& id);
+    void _startDrawing(const RealTimeCommand& command, MoxelTypes::ShapeType type, const QPointF& position,
+                       RealTimeCommandTarget* canvas);
 
     // Drawings of other hubs open at once: beyond this a start is dropped (a peer that starts
-    // shapes and never ends them cannot make the table grow without bound).
+    // shapes and never ends them cannot make the table grow without bound). Only drawings the
+    // canvas opened and still has open count.
     static constexpr int maxRemoteDrawings = 256;
 
     RealTimeCommandTarget* m_canvas = nullptr;
     // Set when the canvas is a QObject: a canvas destroyed without a detach is not called.
     QPointer<QObject> m_canvasObject;
     bool m_canvasIsObject = false;
-    // The points received so far of each shape another hub is drawing live: a stroke is kept
-    // within the points a stored stroke may have.
+    // The points received so far of each shape another hub is drawing live (each drawing the
+    // canvas opened): a stroke is kept within the points a stored stroke may have.
     QHash<QString, int> m_remotePoints;
 };

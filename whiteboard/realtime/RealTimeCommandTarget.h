@@ -43,6 +43,9 @@ public:
     virtual void endDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position,
                             bool notify = false) = 0;
     virtual void resetDrawing(const QString& id, MoxelTypes::ShapeType type) = 0;
+    // Whether the drawing of id is open: started and not yet ended, reset, or dropped by the
+    // target itself (a hub that left, a board switch).
+    virtual bool isDrawingOpen(const QString& id) const = 0;
 
     // A drag, resize, pinch or text edit on another hub (actions 3 to 10); a drag step of a
     // selection moves its shapes by offset.

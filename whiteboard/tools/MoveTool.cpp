@@ -6,6 +6,7 @@
 #include "whiteboard/shapes/ShapeModel.h"
 
 #include <cmath>
+#include <vector>
 
 MoveTool::MoveTool(WhiteboardCanvas* canvas)
     : WhiteboardTool(canvas)
@@ -183,25 +184,61 @@ void MoveTool::removeFromSelection(IShape* shape)
     fitGroup(rotatedBoundingRect(m_group->members()));
 }
 
-void MoveTool::onLineColorChanged()
+namespace {
+
+struct ShapeStyle
+{
+    QColor lineColor;
+    int lineWidth = 0;
+    QColor brushColor;
+
+    explicit ShapeStyle(const IShape* shape)
+        : lineColor(shape->lineColor())
+        , lineWidth(shape->lineWidth())
+        , brushColor(shape->brushColor())
+    {
+    }
+    bool operator==(const ShapeStyle& other) const
+    {
+        return lineColor == other.lineColor && lineWidth == other.lineWidth && brushColor == other.brushColor;
+    }
+};
+
+} // namespace
+
+void MoveTool::restyle(const std::function<void(IShape*)>& apply)
 {
     IShape* target = m_group ? static_cast<IShape*>(m_group) : m_single.data();
-    if (target)
-        target->setLineColor(m_canvas->lineColor());
+    if (!target)
+        return;
+    // The group recolours its members; its own model is never stored.
+    const QList<IShape*> shapes = m_group ? m_group->members() : QList<IShape*> { target };
+    std::vector<ShapeStyle> before;
+    before.reserve(size_t(shapes.size()));
+    for (const IShape* shape : shapes)
+        before.emplace_back(shape);
+    apply(target);
+    // A click takes the clicked shape's style as the canvas's and announces it again: only what
+    // changed is stored.
+    for (int i = 0; i < shapes.size(); ++i) {
+        if (!(ShapeStyle(shapes.at(i)) == before.at(size_t(i))))
+            m_canvas->reportRestyled(shapes.at(i));
+    }
+}
+
+void MoveTool::onLineColorChanged()
+{
+    restyle([color = m_canvas->lineColor()](IShape* target) { target->setLineColor(color); });
 }
 
 void MoveTool::onBrushColorChanged()
 {
-    IShape* target = m_group ? static_cast<IShape*>(m_group) : m_single.data();
-    if (target)
-        target->setBrushColor(m_canvas->brushColor());
+    restyle([color = m_canvas->brushColor()](IShape* target) { target->setBrushColor(color); });
 }
 
 void MoveTool::onLineWidthChanged()
 {
-    IShape* target = m_group ? static_cast<IShape*>(m_group) : m_single.data();
-    if (target)
-        target->setLineWidth(m_canvas->lineWidth());
+    restyle([width = m_canvas->lineWidth()](IShape* target) { target->setLineWidth(width); });
 }
 
 void MoveTool::deleteGroupWithMembers()

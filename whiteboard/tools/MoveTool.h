@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 // Selects shapes with a rubber band: one shape caught becomes the single selection, several are
 // gathered in a selection group that the user then drags, pinches, recolours or deletes. The
 // gesture counted at the band's first press stays counted while a selection exists, so undo and
@@ -51,6 +53,9 @@ protected:
     // Deletes the group's members through the canvas (with notification) and the group; members
     // the canvas keeps (locked meanwhile by another hub) go back to the canvas first.
     void deleteGroupWithMembers();
+    // Gives the selection (the group, or the single shape) the canvas's style through apply; each
+    // shape whose style changed is reported to be stored.
+    void restyle(const std::function<void(IShape*)>& apply);
 
     quint8 m_trackedId = noTouch;
     QPointer<GroupedShape> m_group;

@@ -253,6 +253,64 @@ private slots:
         QCOMPARE(probe.received("news"), (QList<QJsonArray> { { "a" }, { "b" } }));
     }
 
+    void receivedEventsWaitInABoundedQueue_data()
+    {
+        QTest::addColumn<int>("maxEvents");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<int>("minTaken");
+        QTest::addColumn<int>("maxTaken");
+        // Each message is about 2 KiB as held in memory (1,000 characters and the event's frame).
+        QTest::newRow("count limit") << 100 << (16 << 20) << 100 << 100;
+        QTest::newRow("byte limit") << 10000 << 100 * 1024 << 49 << 50;
+        QTest::newRow("byte limit below one message: the first still passes") << 10000 << 1000 << 1 << 1;
+    }
+
+    // While this thread is busy, the events of a flood wait up to the limits and the rest are
+    // dropped, the newest first, with a log line at once and then at most one a second; the
+    // channel goes on once the queue has room.
+    void receivedEventsWaitInABoundedQueue()
+    {
+        QFETCH(int, maxEvents);
+        QFETCH(int, maxBytes);
+        QFETCH(int, minTaken);
+        QFETCH(int, maxTaken);
+        constexpr int kEvents = 1000;
+        ClientOptions options = optionsFor(m_server.plainUrl());
+        options.maxQueuedEvents = maxEvents;
+        options.maxQueuedEventBytes = maxBytes;
+        Probe probe(options);
+        QVERIFY(probe.waitOpened());
+
+        MessageCapture messages(QtWarningMsg, MessageCapture::PassOn::No);
+        // This thread busy meanwhile: the answer comes once the client has read every event.
+        const QJsonValue flood = m_server.flood("news", { "%N%", QString(1000, QLatin1Char('x')) }, kEvents, QString(), 60000);
+        QCOMPARE(flood.toObject().value("sent").toInt(), kEvents);
+        QVERIFY(m_server.pushUntil("mark", {}, QString(), [&] { return !probe.received("mark").isEmpty(); }));
+
+        const QList<QJsonArray> taken = probe.received("news");
+        QVERIFY2(taken.size() >= minTaken && taken.size() <= maxTaken, qPrintable(QString::number(taken.size())));
+        for (int i = 0; i < taken.size(); ++i)
+            QCOMPARE(taken.at(i).first().toString(), QString::number(i));
+
+        // Every dropped event is counted (the first mark, sent while the queue was still full, may
+        // be one of them), in one line at once and one after a second.
+        const QRegularExpression dropped("(\\d+) received events dropped");
+        const auto droppedCounted = [&] {
+            int sum = 0;
+            for (const QString& line : messages.messages())
+                sum += dropped.match(line).captured(1).toInt();
+            return sum;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(droppedCounted() >= kEvents - taken.size(), 5000);
+        QVERIFY2(droppedCounted() <= kEvents - taken.size() + 1, qPrintable(messages.messages().join('\n')));
+        QCOMPARE(messages.messages().filter(dropped).size(), 2);
+
+        m_server.push("news", { "after" });
+        QVERIFY(probe.waitFor("news", taken.size() + 1));
+        QCOMPARE(probe.received("news").last(), QJsonArray { "after" });
+        QCOMPARE(probe.closed.count(), 0);
+    }
+
     // The network thread answers the server's pings while this thread is busy.
     void heartbeatGoesOnWhileTheCallerIsBusy()
     {

@@ -9,6 +9,9 @@
 //   POST   /drop         closes every client connection at once, without a goodbye
 //   POST   /push         {event, args: [...], room}: emits on "/hub", to a room or to all
 //   POST   /push-large   {event, length, room}: emits a string of that many "x"
+//   POST   /flood        {event, args, count, room}: emits count events as fast as they are read
+//                        ("%N%" in a text argument: the event's number); answers once the
+//                        receivers have read them all: {sent, ms}
 //   POST   /raw          {data}: sends data as one Engine.IO message to every client
 //   POST   /reset        forgets the record and sets the defaults again
 function createControlHandler({ recorder, settings, defaults, hub, engine, dropAll }) {
@@ -25,6 +28,7 @@ function createControlHandler({ recorder, settings, defaults, hub, engine, dropA
         'POST /drop': () => ({ dropped: dropAll() }),
         'POST /push': (input) => { hub.push(input); return {}; },
         'POST /push-large': (input) => { hub.pushLarge(input); return {}; },
+        'POST /flood': (input) => hub.flood(input),
         'POST /raw': (input) => {
             let sent = 0;
             for (const client of Object.values(engine.clients)) {
@@ -62,11 +66,9 @@ function createControlHandler({ recorder, settings, defaults, hub, engine, dropA
                 reply(400, { error: 'the control body is not JSON' });
                 return;
             }
-            try {
-                reply(200, route(input));
-            } catch (e) {
-                reply(500, { error: String(e && e.stack || e) });
-            }
+            Promise.resolve()
+                .then(() => route(input))
+                .then((value) => reply(200, value), (e) => reply(500, { error: String(e && e.stack || e) }));
         });
     };
 }

@@ -19,6 +19,23 @@ function recordable(value) {
     return value === undefined ? null : value;
 }
 
+// A server's (unmasked) WebSocket text frame.
+function webSocketTextFrame(text) {
+    const payload = Buffer.from(text, 'utf8');
+    let header;
+    if (payload.length < 126) {
+        header = Buffer.from([0x81, payload.length]);
+    } else if (payload.length < 65536) {
+        header = Buffer.from([0x81, 126, payload.length >> 8, payload.length & 0xff]);
+    } else {
+        header = Buffer.alloc(10);
+        header[0] = 0x81;
+        header[1] = 127;
+        header.writeBigUInt64BE(BigInt(payload.length), 2);
+    }
+    return Buffer.concat([header, payload]);
+}
+
 function wait(ms) {
     return new Promise((resolve) => setTimeout(resolve, ms));
 }
@@ -97,6 +114,65 @@ function setUpHub(io, { recorder, settings }) {
         pushLarge({ event, length, room }) {
             const target = room ? hub.to(room) : hub;
             target.emit(event, 'x'.repeat(length));
+        },
+        // Emits count events as fast as the receivers' connections take them: every "%N%" in a
+        // string argument becomes the event's number (0, 1, ...). The WebSocket frames are
+        // written straight to each receiver's socket, many at a time, so that the server outruns
+        // any client; it waits only while a socket's buffer is full. Resolves once every receiver
+        // has answered a ping sent after the last event, that is once its client has read them
+        // all (a client answers pings in the order it reads): {sent, ms}.
+        async flood({ event, args, count, room }) {
+            const started = Date.now();
+            const template = Array.isArray(args) ? args : [];
+            const numbered = (n) => template.map(
+                (value) => (typeof value === 'string' ? value.split('%N%').join(String(n)) : value));
+            const receivers = [...hub.sockets.values()]
+                .filter((socket) => !room || socket.rooms.has(room))
+                .map((socket) => socket.conn)
+                .filter((conn) => conn.transport.name === 'websocket');
+            const total = Math.max(0, Number(count) || 0);
+            let sent = 0;
+            while (sent < total) {
+                const frames = [];
+                let size = 0;
+                for (; sent < total && size < (1 << 20); ++sent) {
+                    const frame = webSocketTextFrame(`42${hub.name},${JSON.stringify([event, ...numbered(sent)])}`);
+                    frames.push(frame);
+                    size += frame.length;
+                }
+                const chunk = Buffer.concat(frames, size);
+                await Promise.all(receivers.map((conn) => {
+                    const tcp = conn.transport.socket._socket;
+                    if (tcp.destroyed || tcp.write(chunk))
+                        return Promise.resolve();
+                    return new Promise((resolve) => {
+                        const done = () => {
+                            tcp.off('drain', done);
+                            tcp.off('close', done);
+                            resolve();
+                        };
+                        tcp.on('drain', done);
+                        tcp.on('close', done);
+                    });
+                }));
+            }
+            // A ping of its own, told from the server's regular ones by its data.
+            const mark = `flood-${started}`;
+            await Promise.all(receivers.map((conn) => new Promise((resolve) => {
+                const onPacket = (packet) => {
+                    if (packet.type === 'pong' && packet.data === mark)
+                        done();
+                };
+                const done = () => {
+                    conn.off('packet', onPacket);
+                    conn.off('close', done);
+                    resolve();
+                };
+                conn.on('packet', onPacket);
+                conn.once('close', done);
+                conn.sendPacket('ping', mark);
+            })));
+            return { sent, ms: Date.now() - started };
         },
     };
 }

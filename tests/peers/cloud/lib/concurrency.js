@@ -1,0 +1,37 @@
+'use strict';
+
+// How many requests of each kind ("<METHOD> <path under the API base>") are under way at once:
+// from the arrival of a request's headers to the end of its answer or of its connection. The
+// peak tells a test whether a client ever had two of a kind in flight.
+class Concurrency {
+    constructor() {
+        this.kinds = new Map();
+    }
+
+    begin(kind, res) {
+        const entry = this.kinds.get(kind) || { active: 0, peak: 0, total: 0 };
+        entry.active += 1;
+        entry.total += 1;
+        entry.peak = Math.max(entry.peak, entry.active);
+        this.kinds.set(kind, entry);
+        res.once('close', () => {
+            entry.active -= 1;
+        });
+    }
+
+    list() {
+        return Object.fromEntries(this.kinds);
+    }
+
+    clear() {
+        // Requests still under way are counted again from now.
+        for (const [kind, entry] of this.kinds) {
+            if (entry.active === 0)
+                this.kinds.delete(kind);
+            else
+                Object.assign(entry, { peak: entry.active, total: entry.active });
+        }
+    }
+}
+
+module.exports = { Concurrency };
