@@ -5,6 +5,7 @@
 // file invitations on a test clock. A third hub is a bare messenger that sends what a test needs.
 
 #include "app/ManualClock.h"
+#include "hub/WorkspacesListControl.h"
 #include "network/rest/responses/CreateWorkspaceResponse.h"
 #include "tests/common/OutputCapture.h"
 #include "tests/common/PeerProcess.h"
@@ -361,6 +362,28 @@ private slots:
         for (const RecordedRequest& request : m_peers.cloud().requests())
             granted |= request.method == "PUT" && request.path.endsWith("/grant-access") && request.body.contains(m_b.id.toUtf8());
         QVERIFY(granted);
+    }
+
+    // ---------------------------------------------------------------- the REST-driven flows
+
+    // The workspace operations' and the feedback's results reach the controller's signals, and
+    // through them the workspace list control.
+    void restFlowsReachTheController()
+    {
+        const QString workspaceId = openOwnWorkspace(*m_hubA);
+        QVERIFY(!workspaceId.isEmpty());
+        WorkspacesListControl list(nullptr, &a(), nullptr);
+        list.retrieveWorkspaces();
+        QVERIFY(m_recordA->wait("workspacesRetrieved"));
+        QVERIFY(list.list().workspaceById(workspaceId));
+
+        a().submitFeedback(QStringLiteral("Ada"), QStringLiteral("Lovelace"), QStringLiteral("ada@example.test"),
+                           QStringLiteral("Works"));
+        QVERIFY(a().submittingFeedback());
+        QVERIFY(m_recordA->wait("feedbackOk"));
+        QVERIFY(!a().submittingFeedback());
+        QCOMPARE(m_recordA->names({ "submittingFeedbackChanged", "feedbackOk", "feedbackError" }),
+                 QStringList({ "submittingFeedbackChanged", "feedbackOk", "submittingFeedbackChanged" }));
     }
 
     // ---------------------------------------------------------------- time-outs
