@@ -155,12 +155,8 @@ void PresentationFlow::rejectInviteToFile()
     _end();
 }
 
-bool PresentationFlow::_ownAnswer(const char* signature, const char* status, const QString& from, const QString& fileUuid) const
+bool PresentationFlow::_ownAnswer(const char* signature, const QString& from, const QString& fileUuid) const
 {
-    if (m_status != Inviting && m_status != Invited) {
-        qWarning() << signature << status << m_status;
-        return false;
-    }
     if (from != m_hubId || fileUuid != m_fileUuid) {
         qWarning() << signature << "Not an answer of the file invitation under way: hub" << from << "file" << fileUuid;
         return false;
@@ -175,7 +171,7 @@ void PresentationFlow::_onAnswerReceived(const char* signature, const char* refu
         LOG_WARN << refusal << m_status;
         return;
     }
-    if (!_ownAnswer(signature, refusal, from, fileUuid))
+    if (!_ownAnswer(signature, from, fileUuid))
         return;
     const QString hubId = m_hubId;
     if (accepted)
@@ -208,7 +204,7 @@ void PresentationFlow::_onCancelReceived(const QString& from, const QString& fil
         LOG_WARN << "Cannot cancel. Invalid status: " << m_status;
         return;
     }
-    if (!_ownAnswer(Q_FUNC_INFO, "Cannot cancel. Invalid status: ", from, fileUuid))
+    if (!_ownAnswer(Q_FUNC_INFO, from, fileUuid))
         return;
     const QString storedFile = m_fileUuid, storedHub = m_hubId;
     m_timer.stop();

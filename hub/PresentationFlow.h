@@ -57,8 +57,8 @@ private:
     void _clear();
     // Ends the invitation here: its time-out, its texts, the status back to NONE.
     void _end();
-    // The answer of the stored invitation's own hub, about its own file.
-    bool _ownAnswer(const char* signature, const char* status, const QString& from, const QString& fileUuid) const;
+    // An answer or cancel of the stored invitation's own hub, about its own file.
+    bool _ownAnswer(const char* signature, const QString& from, const QString& fileUuid) const;
     Sent _sendStored(const char* what, FileSend send);
     void _sendFileMessage(const char* what, FileSend send, const QString& hubId, const QString& workspaceId,
                           const QString& fileUuid, const QString& fileName);

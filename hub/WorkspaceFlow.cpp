@@ -24,7 +24,7 @@ void WorkspaceFlow::_connectMessenger()
     connect(m, &XMPPMessenger::workspaceOnGoing, this,
             [this](const QString& hubId, const QString&) { _onOpenFailed([=] { emit workspaceOngoing(hubId); }); });
     connect(m, &XMPPMessenger::workspaceFull, this,
-            [this](const QString& workspaceId) { _onOpenFailed([=] { emit workspaceFull(workspaceId); }, workspaceId); });
+            [this](const QString& workspaceId) { _onOpenFailed([=] { emit workspaceFull(workspaceId); }, true, workspaceId); });
     connect(m, &XMPPMessenger::openWorkspaceError, this,
             [this](int code) { _onOpenFailed([=] { emit openWorkspaceError(code); }); });
     connect(m, &XMPPMessenger::workspaceJoined, this, &WorkspaceFlow::_onWorkspaceJoined);
@@ -94,14 +94,14 @@ void WorkspaceFlow::_onWorkspaceOpen(const QString& workspaceId)
     emit workspaceOpen(workspaceId);
 }
 
-void WorkspaceFlow::_onOpenFailed(const std::function<void()>& report, const QString& fullWorkspaceId)
+void WorkspaceFlow::_onOpenFailed(const std::function<void()>& report, bool full, const QString& workspaceId)
 {
     if (status() == Opening) {
         _setStatus(None);
         report();
-    } else if (status() == Joining && !fullWorkspaceId.isNull()) {
+    } else if (status() == Joining && full) {
         _setStatus(None);
-        emit workspaceFullJoining(fullWorkspaceId);
+        emit workspaceFullJoining(workspaceId);
     } else {
         LOG_WARN << "Open WS Error received when bad status" << status();
     }

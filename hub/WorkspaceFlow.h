@@ -77,8 +77,8 @@ protected:
 private:
     void _connectMessenger();
     void _onWorkspaceOpen(const QString& workspaceId);
-    // The open request's other outcomes: ongoing, full, error.
-    void _onOpenFailed(const std::function<void()>& report, const QString& fullWorkspaceId = QString());
+    // The open request's other outcomes: ongoing, full (also the answer to a join), error.
+    void _onOpenFailed(const std::function<void()>& report, bool full = false, const QString& workspaceId = QString());
     void _onWorkspaceJoined(const QString& workspaceId);
     void _onJoinWorkspaceError(int code);
     void _onJoinToHubReceived(const QString& from, const QString& to, const QString& name);
