@@ -1,7 +1,7 @@
 #include "hub/WorkspacesListControl.h"
 
-#include "canvas/HubBoardModel.h"
-#include "canvas/PlovantPersintenceAPI.h"
+#include "canvas/models/HubBoardModel.h"
+#include "canvas/persistence/PlovantPersintenceAPI.h"
 #include "hub/HubConnectionManager.h"
 #include "network/rest/records/HubDataObject.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/AppConfiguration.h"
 #include "app/StandardPaths.h"
-#include "canvas/SocketIOClient.h"
+#include "canvas/realtime/SocketIOClient.h"
 #include "hub/MessengerSettings.h"
 #include "whiteboard/shapes/ImageCache.h"
 
@@ -25,6 +25,13 @@ void reportPublished(QQmlContext* context, std::initializer_list<const char*> na
         LOG_WARN << "Hub objects missing from the interface:" << missing.join(QLatin1String(", "));
 }
 
+SocketIOClient::Settings realTimeSettings(const AppConfiguration& configuration)
+{
+    SocketIOClient::Settings settings = SocketIOClient::Settings::fromConfiguration(configuration);
+    settings.connectWithFirstRoom = true;
+    return settings;
+}
+
 } // namespace
 
 ProgramServices::ProgramServices(QApplication& application, AppConfiguration& configuration, QQmlContext* context)
@@ -39,6 +46,8 @@ ProgramServices::ProgramServices(QApplication& application, AppConfiguration& co
     , m_hubConnectionManager(&configuration, &m_plovantAPI, &m_messenger, &m_callBridge, &m_recentList, &m_networkControl)
     , m_workspacesList(context, &m_hubConnectionManager, &m_persistence)
     , m_pictureDownloader(Plovant::ClientSettings::fromConfiguration(configuration), &ImageCache::instance())
+    , m_realTimeClient(realTimeSettings(configuration))
+    , m_canvasManager(configuration, &m_realTimeClient)
     , m_nativeEventFilter(&m_canvasManager)
 {
     // Every request of the program goes through the configured proxy, the REST client's first.
@@ -52,7 +61,8 @@ ProgramServices::ProgramServices(QApplication& application, AppConfiguration& co
     context->setContextProperty(QStringLiteral("NETWORK_CONTROL"), &m_networkControl);
     MessengerSettings::apply(m_messenger, configuration);
     // Every sign-in's token goes to the real-time channel and the release service too.
-    m_hubConnectionManager.addApiTokenHolder([](const QString& token) { SocketIOClient::instance()->setApiToken(token); });
+    SocketIOClient* realTime = &m_realTimeClient;
+    m_hubConnectionManager.addApiTokenHolder([realTime](const QString& token) { realTime->setApiToken(token); });
     HubServiceManager* hubService = &m_hubServiceManager;
     m_hubConnectionManager.addApiTokenHolder([hubService](const QString& token) { hubService->setToken(token); });
     context->setContextProperty(QStringLiteral("hubConnectionManager"), &m_hubConnectionManager);

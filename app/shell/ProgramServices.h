@@ -2,7 +2,8 @@
 
 #include "app/shell/HubNativeEventFilter.h"
 #include "canvas/CanvasManager.h"
-#include "canvas/PlovantPersintenceAPI.h"
+#include "canvas/persistence/PlovantPersintenceAPI.h"
+#include "canvas/realtime/SocketIOClient.h"
 #include "hub/DocumentModelList.h"
 #include "hub/DocumentSortProxyModel.h"
 #include "hub/DriveWatcher.h"
@@ -80,6 +81,8 @@ private:
     DocumentSortProxyModel m_documentSortProxy;
     // Fetches the stored pictures of the boards from the service's host only.
     PictureDownloader m_pictureDownloader;
+    // The real-time channel of the open board's room; it connects once the first board opens.
+    SocketIOClient m_realTimeClient;
     CanvasManager m_canvasManager;
     // The file chooser's drives (DRIVES_MODEL) and their arrivals and departures (DEVICE_WATCHER).
     DrivesListModel m_drivesModel;

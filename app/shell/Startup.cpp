@@ -439,6 +439,8 @@ void Startup::publishToQml()
     context->setContextProperty(QStringLiteral("LOGGER_CONFIG"), LoggerConfiguration::initialize(*m_loggerSettings));
     context->setContextProperty(QStringLiteral("HOST_NAME"), QHostInfo::localHostName());
     publishSwitches(context);
+    // The office-document viewer's profiles, which QML makes, keep to the cloud service.
+    DocumentWebProfile::setDefaultServiceUrl(QUrl(m_configuration->restHost()));
 }
 
 // Booleans as booleans; the null objects as a null object, so that "if (TIMEZONE_CONTROL)" is

@@ -2,7 +2,7 @@
 // the workspace being opened, the open workspace, hubs coming and going, boards of listed and
 // unlisted workspaces, the list screens' sorts, and the events passed on to the canvas manager.
 
-#include "canvas/HubBoardModel.h"
+#include "canvas/models/HubBoardModel.h"
 #include "hub/HubConnectionManager.h"
 #include "hub/WorkspacesListControl.h"
 #include "network/rest/records/HubDataObject.h"
