@@ -79,6 +79,15 @@ public:
         WORKSPACE_STATUS_MAX
     };
     Q_ENUM(WorkspaceStatus)
+    // The invitation's states, for the invite screen.
+    enum WorkspaceInviteStatus {
+        WORKSPACE_STATUS_INVITE_NONE = -1,
+        WORKSPACE_STATUS_INVITE_SEARCHING,
+        WORKSPACE_STATUS_INVITE_REQUESTING,
+        WORKSPACE_STATUS_INVITE_RINGING,
+        WORKSPACE_STATUS_INVITE_MAX
+    };
+    Q_ENUM(WorkspaceInviteStatus)
 
     FakeHubConnectionManager(CallLog* log, QObject* parent = nullptr);
 
