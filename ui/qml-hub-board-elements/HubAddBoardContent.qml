@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import "qrc:/components"
 import "qrc:/strings.js" as Strings
-import "qrc:/qml-hub-board-elements/BoardNames.js" as BoardNames
+import "qrc:/qml-hub-board-elements/BoardNames.js" as Proposals
 
 // "New board" tab: a proposed name, checked against the workspace's boards as it is typed.
 Item {
@@ -18,7 +18,7 @@ Item {
     signal typing(string text)
 
     function propose() {
-        nameField.text = BoardNames.newBoardProposal(boardNames)
+        nameField.text = Proposals.newBoardProposal(boardNames)
     }
 
     width: Units.dp(400)
@@ -55,7 +55,7 @@ Item {
         textErrorMessageActivated: content.textErrorMessageActivated
         textErrorMessage: content.textErrorMessage
         input.onTextChanged: {
-            content.textErrorMessageActivated = BoardNames.nameExists(content.boardNames, nameField.text)
+            content.textErrorMessageActivated = Proposals.nameExists(content.boardNames, nameField.text)
             content.typing(nameField.text)
         }
     }

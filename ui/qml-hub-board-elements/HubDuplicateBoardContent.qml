@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import "qrc:/components"
 import "qrc:/strings.js" as Strings
-import "qrc:/qml-hub-board-elements/BoardNames.js" as BoardNames
+import "qrc:/qml-hub-board-elements/BoardNames.js" as Proposals
 
 // "Duplicate board" tab: the source board and the copy's name, proposed from the source.
 Item {
@@ -45,7 +45,7 @@ Item {
         initialIndex: content.currentBoard
         onCurrentValueChanged: {
             if (currentValue !== undefined && currentValue !== "")
-                nameField.text = BoardNames.copyProposal(String(currentValue), content.boardNames)
+                nameField.text = Proposals.copyProposal(String(currentValue), content.boardNames)
         }
     }
 
@@ -70,7 +70,7 @@ Item {
         textErrorMessageActivated: content.textErrorMessageActivated
         textErrorMessage: content.textErrorMessage
         input.onTextChanged: {
-            content.textErrorMessageActivated = BoardNames.nameExists(content.boardNames, nameField.text)
+            content.textErrorMessageActivated = Proposals.nameExists(content.boardNames, nameField.text)
             content.typing(nameField.text)
         }
     }
