@@ -1,7 +1,8 @@
 // Frame times of two hub screens on this machine's renderer, in a 1920 x 1080 window: the board
 // strip sliding open and closed (20 boards), and the saved sessions grid scrolled from top to
-// bottom over 1,000 sessions in the program's own list and filter. Each frame time is the gap
-// between two frames shown while the motion runs; median and 95th percentile are printed.
+// bottom over 1,000 sessions in the program's own list and filter, beside an empty window's
+// frames (the renderer's floor). Each frame time is the gap between two frames shown while the
+// motion runs; median and 95th percentile are printed.
 #include "bench/BenchSupport.h"
 #include "canvas/models/HubBoardModel.h"
 #include "canvas/models/HubWorkspaceModel.h"
@@ -159,6 +160,30 @@ void sessionsScroll()
     delete screen;
 }
 
+// The floor that this machine's renderer sets: a full white window whose only change each frame
+// is a small square moving, drawn as often as frames come.
+void emptyWindow()
+{
+    QQuickView view;
+    view.resize(1920, 1080);
+    view.setColor(Qt::white);
+    FrameClock frames(view);
+    view.show();
+    QQmlComponent component(view.engine());
+    component.setData("import QtQuick 2.15; Rectangle { color: \"#2c2c38\"; width: 40; height: 40 }", QUrl());
+    auto* square = qobject_cast<QQuickItem*>(component.create(view.rootContext()));
+    square->setParentItem(view.contentItem());
+    BenchSupport::runUntil([&] { return frames.lastSwap > 0; });
+    QObject::connect(&view, &QQuickWindow::frameSwapped, square, [square] { square->setX(int(square->x() + 4) % 1880); },
+                     Qt::QueuedConnection);
+    frames.start();
+    square->setX(1);
+    BenchSupport::runUntil([&] { return frames.gaps.size() >= 300; }, 600000);
+    frames.stop();
+    report("hubscreens_empty_window_frame", frames.gaps);
+    delete square;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -166,6 +191,7 @@ int main(int argc, char* argv[])
     TestEnvironment::instance();
     QGuiApplication app(argc, argv);
     HubConnectionManager::registerQmlType();
+    emptyWindow();
     boardStripSlide();
     sessionsScroll();
     return 0;

@@ -240,6 +240,8 @@ Item {
         cellHeight: Units.dp(Config.grid.cellHeight)
         boundsBehavior: Flickable.StopAtBounds
         cacheBuffer: cellHeight * 2
+        // Cards leaving the view are reused for those coming in: a scroll creates none.
+        reuseItems: true
         model: screen.listModel
         footer: Item { width: grid.width; height: Units.dp(Config.grid.footerHeight) }
         onMovementStarted: screen.closeContextMenu()
