@@ -104,6 +104,8 @@ Item {
         }
 
         function test_searchAndSorts() {
+            // An order kept from an earlier visit gives way to the one the selector shows.
+            control.sortByWorkspaceName()
             var screen = openList()
             compare(find(screen, "title").text, Strings.LABEL_WSS)
             compare(control.titles(), ["Alpha plan", "Draft mine", "beta review", "Gamma"],
@@ -122,7 +124,8 @@ Item {
             compare(control.titles(), ["Alpha plan", "beta review", "Draft mine", "Gamma"], "names whatever their case")
             tap(find(screen, "sortLastModified"))
             compare(callLog.entries.filter(function (e) { return /sortBy/.test(e) }),
-                    ["workspacesListControl.sortByCreatedTs", "workspacesListControl.sortByWorkspaceName",
+                    ["workspacesListControl.sortByWorkspaceName", "workspacesListControl.sortByLastModifiedTs",
+                     "workspacesListControl.sortByCreatedTs", "workspacesListControl.sortByWorkspaceName",
                      "workspacesListControl.sortByLastModifiedTs"])
 
             var search = find(screen, "searchBar")
@@ -182,6 +185,24 @@ Item {
             tap(find(dialog, "confirmButton"))
             compare(callLog.lastArguments("workspacesListControl." + data.call), [data.uuid])
             tryVerify(function () { return control.titles().indexOf(data.uuid) < 0 })
+        }
+
+        function test_menuClosesOnAPressElsewhere() {
+            var screen = openList()
+            tap(card(screen, "s1").menuButton)
+            verify(screen.contextMenu !== null)
+            tap(card(screen, "s1").menuButton)
+            compare(screen.contextMenu, null, "its button closes it again")
+            tap(card(screen, "s1").menuButton)
+            tap(card(screen, "s2").menuButton)
+            compare(screen.contextMenu.card, card(screen, "s2"), "one menu at a time")
+            var grid = screen.grid
+            var empty = grid.mapToItem(root, grid.width - 20, grid.height - 20)
+            touchEvent(root).press(0, root, empty.x, empty.y).commit().release(0, root, empty.x, empty.y).commit()
+            compare(screen.contextMenu, null, "a press on the grid closes it")
+            tap(card(screen, "s1").menuButton)
+            tap(find(screen, "sortName"))
+            compare(screen.contextMenu, null, "so does a sort")
         }
 
         function test_leavingTheOpenSession() {

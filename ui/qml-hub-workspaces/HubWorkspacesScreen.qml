@@ -114,7 +114,11 @@ Item {
     state: "lastTs"
     states: [ State { name: "lastTs" }, State { name: "creationTs" }, State { name: "title" } ]
 
-    Component.onCompleted: checkEmpty()
+    // The list shows the order its selector shows, whatever order the control kept from before.
+    Component.onCompleted: {
+        sortBy(state)
+        checkEmpty()
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -271,6 +275,24 @@ Item {
                 screen.openWorkspace(uuid)
             }
             onMenuClicked: screen.toggleMenu(card)
+        }
+    }
+
+    // A press anywhere on the grid but on the menu or its button closes the open menu; the press
+    // goes on to the cards beneath.
+    MouseArea {
+        anchors.fill: grid
+        visible: grid.visible
+        enabled: screen.contextMenu !== null
+        onPressed: {
+            var menu = screen.contextMenu
+            var button = menu.card ? menu.card.menuButton : null
+            var onMenu = menu.contains(menu.mapFromItem(this, mouse.x, mouse.y))
+            var onButton = button !== null && button.contains(button.mapFromItem(this, mouse.x, mouse.y))
+            // Its own button closes it on the click.
+            if (!onMenu && !onButton)
+                screen.closeContextMenu()
+            mouse.accepted = false
         }
     }
 
