@@ -155,7 +155,8 @@ Item {
             bar.workspaces()
             bar.backToHome()
             bar.settingsButtonClicked()
-            compare(calls(), ["board.createWorkspace", "board.closeSession", "manage.loadManageScreenComponent"])
+            compare(calls(), ["board.createWorkspace", "workspacesListControl.sortByLastModifiedTs", "board.closeSession",
+                              "manage.loadManageScreenComponent"], "the list opens in its first order")
             verify(win.hubWorkspacesScreenComponent.loaded, "the list is shown")
             verify(win.workspacesScreen !== null)
             compare(callLog.lastArguments("board.closeSession"), [true])
