@@ -1,6 +1,7 @@
-// The board strip on the real path: a hub signed in to the test peers, its workspace with five
-// boards at the cloud stand-in, the strip in a window; a press-and-hold on the third tile dragged
-// onto the first reaches the service as that board's new position 1.
+// The board strip and the add-board dialog on the real path: a hub signed in to the test peers,
+// its workspace's boards at the cloud stand-in, the screens in a window. A press-and-hold on the
+// third tile dragged onto the first reaches the service as that board's new position 1; a name
+// the service refuses (412) keeps the dialog open behind its message.
 
 #include "canvas/models/HubBoardModel.h"
 #include "canvas/models/HubWorkspaceModel.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -115,6 +117,77 @@ private slots:
         auto* moved = workspace.getBoardById(boards[2].uuid()).value<HubBoardModel*>();
         QVERIFY(moved);
         QCOMPARE(moved->position(), 1);
+    }
+
+    void refusedNameKeepsTheAddDialog()
+    {
+        TestHub hub(m_peers, m_account);
+        QVERIFY(hub.signIn());
+        auto* response = hub.api->createWorkspace(QStringLiteral("Plan"), QString(), 1920, 1080);
+        QSignalSpy created(response, &Plovant::CreateWorkspaceResponse::workspaceCreated);
+        QVERIFY(created.wait(10000));
+        const auto info = created.constFirst().value(0).value<Plovant::HubWorkspaceInfo>();
+        QVERIFY(!info.boards().isEmpty());
+        // Another hub added "Review" meanwhile: the dialog does not know it, the service does.
+        QSignalSpy boardCreated(hub.controller.get(), &H::boardCreated);
+        hub.controller->addBoard(info.uuid(), QStringLiteral("Review"));
+        QVERIFY(boardCreated.wait(10000));
+        boardCreated.clear();
+
+        HubWorkspaceModel workspace;
+        workspace.setUuid(info.uuid());
+        QQuickView view;
+        view.rootContext()->setContextProperty(QStringLiteral("workspace"), &workspace);
+        view.rootContext()->setContextProperty(QStringLiteral("hubConnectionManager"), hub.controller.get());
+        view.setSource(QUrl::fromLocalFile(QFINDTESTDATA("data/BoardStripHost.qml")));
+        QVERIFY(view.status() == QQuickView::Ready);
+        view.resize(1920, 1080);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        QVariant made;
+        QMetaObject::invokeMethod(view.rootObject(), "openAddDialog", Q_RETURN_ARG(QVariant, made),
+                                  Q_ARG(QVariant, QStringList { info.boards().constFirst().title() }));
+        QPointer<QObject> dialog = made.value<QObject*>();
+        QVERIFY(dialog);
+        auto centre = [&](QObject* item, const QString& name) {
+            QVariant point;
+            QMetaObject::invokeMethod(view.rootObject(), "centreOf", Q_RETURN_ARG(QVariant, point),
+                                      Q_ARG(QVariant, QVariant::fromValue(item)), Q_ARG(QVariant, name));
+            return point.toPointF().toPoint();
+        };
+        auto* device = QTest::createTouchDevice();
+        auto tap = [&](const QPoint& point) {
+            QTest::touchEvent(&view, device).press(0, point, &view);
+            QTest::touchEvent(&view, device).release(0, point, &view);
+        };
+        auto typeName = [&](const QString& name) {
+            tap(centre(dialog, QStringLiteral("boardNameInput")));
+            QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(&view, Qt::Key_Delete);
+            for (const QChar c : name)
+                QTest::keyClick(&view, c.toLatin1());
+        };
+
+        QSignalSpy refused(hub.controller.get(), &H::boardNameExists);
+        typeName(QStringLiteral("Review"));
+        tap(centre(dialog, QStringLiteral("addButton")));
+        QVERIFY(refused.wait(10000));
+        QTest::qWait(50);
+        QVERIFY2(dialog, "the dialog stays open");
+        auto* message = dialog->property("nameRefusedMessage").value<QObject*>();
+        QVERIFY(message);
+        QCOMPARE(message->property("titleText").toString(), QStringLiteral("New board"));
+        QCOMPARE(message->property("messageText").toString(),
+                 QStringLiteral("This board name already exists, please choose another."));
+
+        // OK, another name, and the board is made: the dialog closes.
+        tap(centre(message, QStringLiteral("cancelButton")));
+        QTRY_VERIFY(!dialog->property("nameRefusedMessage").value<QObject*>());
+        typeName(QStringLiteral("Risks"));
+        tap(centre(dialog, QStringLiteral("addButton")));
+        QVERIFY(boardCreated.wait(10000));
+        QTRY_VERIFY(dialog.isNull());
     }
 };
 

@@ -18,6 +18,30 @@ Item {
         return cell.mapToItem(host, cell.width / 2 - 8, cell.height / 2)
     }
 
+    // The add-board dialog as the workspace screen opens it, with the names the screen knows.
+    function openAddDialog(names) {
+        var component = Qt.createComponent("qrc:/qml-hub-board-elements/HubAddBoardModal.qml")
+        var dialog = component.createObject(host, { availableBoards: names })
+        dialog.addBoard.connect(function (name) { hubConnectionManager.addBoard(workspace.uuid, name) })
+        return dialog
+    }
+
+    function centreOf(item, name) {
+        var found = name === "" ? item : _find(item, name)
+        return found ? found.mapToItem(host, found.width / 2, found.height / 2) : Qt.point(-1, -1)
+    }
+
+    function _find(item, name) {
+        if (item.objectName === name)
+            return item
+        for (var i = 0; i < item.children.length; ++i) {
+            var found = _find(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
     HubBoardList {
         id: strip
         x: 460
