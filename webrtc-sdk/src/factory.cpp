@@ -2,6 +2,7 @@
 
 #include "webrtc-sdk/src/audiodevicemodule.h"
 #include "webrtc-sdk/src/mainloopthread.h"
+#include "webrtc-sdk/src/peerconnectionfactory.h"
 #include "webrtc-sdk/src/sourcefactory.h"
 #include "webrtc-sdk/src/testcamera.h"
 #include "webrtc-sdk/src/videodevicecapturerfactory.h"
@@ -48,12 +49,20 @@ void Factory::_init()
         if (!started)
             LOG_WARN << "The device monitor lists what its providers find now; none of them watches for changes";
         auto audio = std::make_unique<AudioDeviceModule>(monitor, workerThread.get());
+        std::unique_ptr<PeerConnectionFactory> connections;
+        if (GstElementFactory* webrtcbin = gst_element_factory_find("webrtcbin")) {
+            gst_object_unref(webrtcbin);
+            connections = std::make_unique<PeerConnectionFactory>(workerThread.get(), audio.get());
+        } else {
+            LOG_WARN << "GStreamer has no webrtcbin: no call can be made";
+        }
         auto sources = std::make_unique<SourceFactory>();
         auto capturers = std::make_unique<VideoDeviceCapturerFactory>(workerThread.get(), monitor);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_workerThread = std::move(workerThread);
         m_deviceMonitor = monitor;
         m_audioDeviceModule = std::move(audio);
+        m_peerConnectionFactory = std::move(connections);
         m_sourceCache = std::move(sources);
         m_capturerFactory = std::move(capturers);
         m_ready = true;
@@ -98,6 +107,13 @@ AudioDeviceModule* Factory::audioDeviceModule()
     return m_audioDeviceModule.get();
 }
 
+PeerConnectionFactory* Factory::peerConnectionFactory()
+{
+    _waitUntilBuilt();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_peerConnectionFactory.get();
+}
+
 SourceFactory* Factory::sourceCache()
 {
     _waitUntilBuilt();
@@ -126,6 +142,7 @@ void Factory::shutdown()
     std::unique_ptr<SourceFactory> sources;
     std::unique_ptr<VideoDeviceCapturerFactory> capturers;
     std::unique_ptr<AudioDeviceModule> audio;
+    std::unique_ptr<PeerConnectionFactory> connections;
     std::unique_ptr<MainLoopThread> workerThread;
     GstDeviceMonitor* monitor = nullptr;
     WorkerExecutor* executor = nullptr;
@@ -134,6 +151,7 @@ void Factory::shutdown()
         sources = std::move(m_sourceCache);
         capturers = std::move(m_capturerFactory);
         audio = std::move(m_audioDeviceModule);
+        connections = std::move(m_peerConnectionFactory);
         workerThread = std::move(m_workerThread);
         monitor = m_deviceMonitor;
         m_deviceMonitor = nullptr;
@@ -144,7 +162,9 @@ void Factory::shutdown()
     if (!executor)
         return;
     // The sources own the captures: their pipelines stop as the last reference goes.
-    executor->post([sources = sources.release(), capturers = capturers.release(), audio = audio.release()] {
+    executor->post([sources = sources.release(), capturers = capturers.release(), audio = audio.release(),
+                    connections = connections.release()] {
+        delete connections;
         delete sources;
         delete capturers;
         delete audio;
