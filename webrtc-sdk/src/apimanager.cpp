@@ -267,6 +267,16 @@ void ApiManager::inspectCall(const int& callId, const std::function<void(Call*)>
     finished.wait();
 }
 
+void ApiManager::waitForNotifications()
+{
+    if (!m_notificationExecutor)
+        return;
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    m_notificationExecutor->post([&done] { done.set_value(); });
+    finished.wait();
+}
+
 bool ApiManager::hangUpAll(int timeoutMs)
 {
     _postApi([this] {

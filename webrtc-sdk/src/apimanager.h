@@ -61,6 +61,8 @@ public:
     // Runs the function on the API executor with the call (null when there is none) after what
     // is queued, and waits for it (for tests and benchmarks).
     void inspectCall(const int& callId, const std::function<void(Call*)>& function);
+    // Waits until every notification posted before has been delivered (or dropped).
+    void waitForNotifications();
     // Hangs every call up and waits until their peers have gone, at most timeoutMs; true when they
     // went. At the end of the program.
     bool hangUpAll(int timeoutMs);

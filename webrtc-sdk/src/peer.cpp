@@ -69,7 +69,7 @@ Peer::~Peer()
         if (receiver)
             receiver->setDataChannel(nullptr);
         if (connection)
-            connection->Close();
+            connection->Close(false);
         connection.reset();
         channel.reset();
         receiver.reset();
@@ -292,7 +292,7 @@ void Peer::_initialize()
     }
     if (!_createLocalStreams() && m_peerConnection->local_streams().empty()) {
         // Every track failed and reported why; the connection goes, the state stays.
-        m_peerConnection->Close();
+        m_peerConnection->Close(false);
         m_peerConnection.reset();
         return;
     }

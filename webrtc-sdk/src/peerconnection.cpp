@@ -226,7 +226,7 @@ std::shared_ptr<PeerConnection> PeerConnection::create(const RTCConfiguration& c
 
 PeerConnection::~PeerConnection()
 {
-    Close();
+    Close(false);
     if (m_pipeline)
         gst_object_unref(m_pipeline);
 }
@@ -1093,7 +1093,7 @@ void PeerConnection::_onPadAdded(GstPad* pad)
         });
 }
 
-void PeerConnection::Close()
+void PeerConnection::Close(bool report)
 {
     if (m_closed.exchange(true) || !m_webrtcbin)
         return;
@@ -1127,7 +1127,8 @@ void PeerConnection::Close()
     }
     m_iceState = IceConnectionState::Closed;
     // webrtcbin reports no close of its own once stopped: it is told here.
-    m_observer->OnIceConnectionChange(IceConnectionState::Closed);
+    if (report)
+        m_observer->OnIceConnectionChange(IceConnectionState::Closed);
 }
 
 } // namespace kvrtc

@@ -131,8 +131,8 @@ public:
     // Relays of TURN over TCP and TLS (for tests and logs).
     std::vector<const TurnTcpRelay*> turnRelays() const;
     // Stops the pipeline: the camera branches leave their captures first, webrtcbin no longer
-    // calls back, and Closed is reported.
-    void Close();
+    // calls back, and Closed is reported (unless the connection is only being let go).
+    void Close(bool report = true);
 
     // The gathering addresses of every connection made after this (for example only
     // "127.0.0.1"); empty: every interface.

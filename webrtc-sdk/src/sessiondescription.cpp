@@ -30,6 +30,17 @@ const char* attribute(const GstSDPMedia* media, const char* key)
     return media ? gst_sdp_media_get_attribute_val(media, key) : nullptr;
 }
 
+// Also a flag without a value ("a=bundle-only", "a=recvonly").
+bool hasAttribute(const GstSDPMedia* media, const char* key)
+{
+    for (guint i = 0; media && i < gst_sdp_media_attributes_len(media); ++i) {
+        const GstSDPAttribute* line = gst_sdp_media_get_attribute(media, i);
+        if (line->key && std::strcmp(line->key, key) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool splitMsid(const std::string& value, std::string* stream, std::string* track)
 {
     const size_t space = value.find(' ');
@@ -153,7 +164,7 @@ bool SessionDescription::rejected(unsigned index) const
 {
     const GstSDPMedia* section = media(index);
     // Port 0 with "bundle-only" is a section carried on the bundle's transport, not a refusal.
-    return !section || (gst_sdp_media_get_port(section) == 0 && !attribute(section, "bundle-only"));
+    return !section || (gst_sdp_media_get_port(section) == 0 && !hasAttribute(section, "bundle-only"));
 }
 
 bool SessionDescription::sends(unsigned index) const
@@ -161,14 +172,14 @@ bool SessionDescription::sends(unsigned index) const
     const GstSDPMedia* section = media(index);
     if (!section || rejected(index))
         return false;
-    const bool receiveOnly = attribute(section, "recvonly") || attribute(section, "inactive");
+    const bool receiveOnly = hasAttribute(section, "recvonly") || hasAttribute(section, "inactive");
     return !receiveOnly;
 }
 
 void SessionDescription::addMsid(unsigned index, const std::string& stream, const std::string& track)
 {
     const GstSDPMedia* section = media(index);
-    if (!section || attribute(section, "msid"))
+    if (!section || hasAttribute(section, "msid"))
         return;
     gst_sdp_media_add_attribute(const_cast<GstSDPMedia*>(section), "msid", (stream + " " + track).c_str());
 }
@@ -189,7 +200,7 @@ bool SessionDescription::isEncrypted(std::string* why) const
                 *why = "the " + name + " section " + std::to_string(i) + " is not encrypted (" + protocol + ")";
             return false;
         }
-        if (!sessionFingerprint && !attribute(section, "fingerprint")) {
+        if (!sessionFingerprint && !hasAttribute(section, "fingerprint")) {
             if (why)
                 *why = "the " + name + " section " + std::to_string(i) + " has no certificate fingerprint";
             return false;
