@@ -173,7 +173,7 @@ void DataChannelInterface::_receiveFile(const DataBuffer& buffer)
     }
     if (cancel) {
         if (file)
-            file->remove();
+            _discard(found->second);
         onFileCancelled(name);
     } else {
         _saveFileData(id, name, data, unsigned(dataLength), last, false);
@@ -237,29 +237,35 @@ QFile* DataChannelInterface::_saveFileData(unsigned int id, const std::string& n
         return transfer.file;
     }
     if (cancel) {
-        transfer.file->remove();
+        _discard(transfer);
         return transfer.file;
     }
     if (transfer.written + size > maxTransfer || m_totalWritten + size > maxTotal) {
         LOG_WARN << "A received file passes the limit of" << (transfer.written + size > maxTransfer ? maxTransfer : maxTotal)
                  << "bytes; it is removed:" << transfer.file->fileName();
-        transfer.file->close();
-        transfer.file->remove();
-        transfer.refused = true;
+        _discard(transfer);
         onFileError(0);
         return transfer.file;
     }
     if (transfer.file->write(reinterpret_cast<const char*>(data), size) != qint64(size)) {
         LOG_WARN << "A received file cannot be written:" << transfer.file->fileName() << transfer.file->errorString();
-        transfer.file->close();
-        transfer.file->remove();
-        transfer.refused = true;
+        _discard(transfer);
         onFileError(0);
         return transfer.file;
     }
     transfer.written += size;
     m_totalWritten += size;
     return transfer.file;
+}
+
+void DataChannelInterface::_discard(Transfer& transfer)
+{
+    // What is removed no longer counts against the total.
+    transfer.file->close();
+    transfer.file->remove();
+    m_totalWritten -= transfer.written;
+    transfer.written = 0;
+    transfer.refused = true;
 }
 
 void DataChannelInterface::_endTransfer(unsigned int id, bool removeFile)

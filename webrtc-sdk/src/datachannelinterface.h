@@ -77,6 +77,7 @@ private:
     void _receiveFile(const DataBuffer& buffer);
     QFile* _saveFileData(unsigned int id, const std::string& name, const unsigned char* data, unsigned int size, bool last, bool cancel);
     std::string _uniqueFileName(const std::string& name, unsigned int id);
+    void _discard(Transfer& transfer);
     void _endTransfer(unsigned int id, bool removeFile);
 
     mutable std::mutex m_mutex;
