@@ -47,7 +47,7 @@ struct PromiseContext
     std::unique_ptr<SessionDescription> description;
 };
 
-// "stun:host:port", "turn:host:port?transport=tcp", "turns:[::1]:5349".
+// "stun:host:port", "turn:host:port?transport=tcp" (or "?protocol=tcp"), "turns:[::1]:5349".
 struct IceUrl
 {
     std::string scheme;
@@ -69,9 +69,13 @@ bool parseIceUrl(const std::string& url, IceUrl* parsed)
     if (query != std::string::npos) {
         const std::string options = rest.substr(query + 1);
         rest.erase(query);
-        const size_t found = options.find("transport=");
-        if (found != std::string::npos)
-            parsed->transport = options.substr(found + 10, options.find('&', found) - found - 10);
+        // "transport=" as the URI scheme has it; "protocol=" as the hub's settings write it.
+        for (const char* key : { "transport=", "protocol=" }) {
+            const size_t found = options.find(key);
+            const size_t length = std::strlen(key);
+            if (found != std::string::npos && (found == 0 || options[found - 1] == '&'))
+                parsed->transport = options.substr(found + length, options.find('&', found) - found - length);
+        }
     }
     std::string port;
     if (!rest.empty() && rest[0] == '[') {
