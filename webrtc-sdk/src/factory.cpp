@@ -48,6 +48,11 @@ void Factory::_init()
         workerThread->invoke([&] { started = gst_device_monitor_start(monitor); });
         if (!started)
             LOG_WARN << "The device monitor lists what its providers find now; none of them watches for changes";
+        GstDeviceMonitor* cameras = gst_device_monitor_new();
+        gst_device_monitor_add_filter(cameras, "Video/Source", nullptr);
+        workerThread->invoke([&] { started = gst_device_monitor_start(cameras); });
+        if (!started)
+            LOG_WARN << "The camera monitor lists what its providers find now; none of them watches for changes";
         auto audio = std::make_unique<AudioDeviceModule>(monitor, workerThread.get());
         std::unique_ptr<PeerConnectionFactory> connections;
         if (GstElementFactory* webrtcbin = gst_element_factory_find("webrtcbin")) {
@@ -57,10 +62,11 @@ void Factory::_init()
             LOG_WARN << "GStreamer has no webrtcbin: no call can be made";
         }
         auto sources = std::make_unique<SourceFactory>();
-        auto capturers = std::make_unique<VideoDeviceCapturerFactory>(workerThread.get(), monitor);
+        auto capturers = std::make_unique<VideoDeviceCapturerFactory>(workerThread.get(), cameras);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_workerThread = std::move(workerThread);
         m_deviceMonitor = monitor;
+        m_cameraMonitor = cameras;
         m_audioDeviceModule = std::move(audio);
         m_peerConnectionFactory = std::move(connections);
         m_sourceCache = std::move(sources);
@@ -98,6 +104,13 @@ GstDeviceMonitor* Factory::deviceMonitor()
     _waitUntilBuilt();
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_deviceMonitor;
+}
+
+GstDeviceMonitor* Factory::cameraMonitor()
+{
+    _waitUntilBuilt();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_cameraMonitor;
 }
 
 AudioDeviceModule* Factory::audioDeviceModule()
@@ -145,6 +158,7 @@ void Factory::shutdown()
     std::unique_ptr<PeerConnectionFactory> connections;
     std::unique_ptr<MainLoopThread> workerThread;
     GstDeviceMonitor* monitor = nullptr;
+    GstDeviceMonitor* cameras = nullptr;
     WorkerExecutor* executor = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -155,6 +169,8 @@ void Factory::shutdown()
         workerThread = std::move(m_workerThread);
         monitor = m_deviceMonitor;
         m_deviceMonitor = nullptr;
+        cameras = m_cameraMonitor;
+        m_cameraMonitor = nullptr;
         executor = m_executor;
         m_executor = nullptr;
         m_ready = false;
@@ -170,9 +186,11 @@ void Factory::shutdown()
         delete audio;
     });
     WorkerExecutor::release(executor);
-    if (monitor) {
-        workerThread->invoke([monitor] { gst_device_monitor_stop(monitor); });
-        gst_object_unref(monitor);
+    for (GstDeviceMonitor* each : { monitor, cameras }) {
+        if (each) {
+            workerThread->invoke([each] { gst_device_monitor_stop(each); });
+            gst_object_unref(each);
+        }
     }
     workerThread.reset();
 }

@@ -36,6 +36,9 @@ public:
     bool isReady();
     MainLoopThread* workerThread();
     GstDeviceMonitor* deviceMonitor();
+    // The cameras alone: a camera look-up never probes the sound server's provider (which, when
+    // no sound server runs, leaks its connection on every probe).
+    GstDeviceMonitor* cameraMonitor();
     AudioDeviceModule* audioDeviceModule();
     // Null when GStreamer has no webrtcbin.
     PeerConnectionFactory* peerConnectionFactory();
@@ -59,6 +62,7 @@ private:
     bool m_ready = false;
     std::unique_ptr<MainLoopThread> m_workerThread;
     GstDeviceMonitor* m_deviceMonitor = nullptr;
+    GstDeviceMonitor* m_cameraMonitor = nullptr;
     std::unique_ptr<AudioDeviceModule> m_audioDeviceModule;
     std::unique_ptr<PeerConnectionFactory> m_peerConnectionFactory;
     std::unique_ptr<SourceFactory> m_sourceCache;

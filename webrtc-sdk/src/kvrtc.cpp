@@ -193,7 +193,7 @@ RtcLayer::RtcLayer(bool h264HardwareSupported)
     LOG_INFO << "RTC layer started over GStreamer; cameras:" << cameraNames(m_deviceManager->videoDevices())
              << "; microphones:" << names(m_deviceManager->recordingAudioDevices())
              << "; loudspeakers:" << names(m_deviceManager->playoutAudioDevices())
-             << "; HW Encoder/Decoder:" << isHardwareCodecSupported() << "; HW Renderer:" << isHardwareRendererSupported();
+             << "; calls offer H.264:" << isHardwareCodecSupported() << "; HW Renderer:" << isHardwareRendererSupported();
 }
 
 RtcLayer::~RtcLayer()
