@@ -225,6 +225,50 @@ private slots:
         QCOMPARE(disconnected.count(), 1);
     }
 
+    // The preview starts once and stops once; the lists come from the worker; an empty name
+    // selects the first device, an unknown one nothing.
+    void previewAndDevices()
+    {
+        WebrtcConnection bridge(nullptr, nullptr);
+        QSignalSpy started(&bridge, &WebrtcConnection::localCameraStartedChanged);
+        bridge.stopLocalCamera();
+        QCOMPARE(started.count(), 0);
+        bridge.startLocalCamera();
+        bridge.startLocalCamera();
+        QCOMPARE(started.count(), 1);
+        QVERIFY(bridge.localCameraStarted());
+
+        QSignalSpy cameras(&bridge, &WebrtcConnection::videoDevices);
+        QSignalSpy speakers(&bridge, &WebrtcConnection::playoutAudioDevices);
+        bridge.refreshVideoDevices();
+        bridge.refreshPlayoutAudioDevices();
+        QVERIFY(cameras.wait(10000));
+        QTRY_COMPARE(speakers.count(), 1);
+        const QStringList names = cameras.first().first().toStringList();
+        QCOMPARE(names, QStringList({ "Tessary Test Camera", "Tessary Test Camera 2" }));
+        QVERIFY(!speakers.first().first().toStringList().isEmpty());
+
+        // Only the offered resolutions of the camera, in its order; none of an unknown camera.
+        const QStringList resolutions = bridge.videoDeviceResolutions(names.first());
+        QVERIFY(!resolutions.isEmpty());
+        for (const QString& resolution : resolutions)
+            QVERIFY2(QStringList({ "360p", "480p", "720p", "1080p" }).contains(resolution), qPrintable(resolution));
+        QVERIFY(bridge.videoDeviceResolutions(QStringLiteral("No such camera")).isEmpty());
+        QCOMPARE(bridge.getVideoResolution(QStringLiteral("No such camera")), QString());
+        QVERIFY(bridge.changeVideoResolution(names.first(), QString()));
+
+        QVERIFY(bridge.changeVideoDevice(names.last()));
+        QTRY_COMPARE(bridge.getCurrentVideoDevice(), names.last());
+        QVERIFY(bridge.changeVideoDevice(QString()));
+        QTRY_COMPARE(bridge.getCurrentVideoDevice(), names.first());
+        QVERIFY(bridge.changePlayoutAudioDevice(QString()));
+        QVERIFY(!bridge.changePlayoutAudioDevice(QStringLiteral("No such loudspeaker")));
+
+        bridge.stopLocalCamera();
+        bridge.stopLocalCamera();
+        QCOMPARE(started.count(), 2);
+    }
+
     // A bridge that goes away during a call ends the call first: the layer keeps nothing of it.
     void destroyedDuringACall()
     {
