@@ -132,7 +132,10 @@ private slots:
         XMPPMessenger messenger;
         HubSignaling signaling(&messenger, QStringLiteral("4001"));
         WebrtcConnection bridge(&signaling, &configuration);
+        QSignalSpy initialized(&bridge, &CallBridge::userInitialized);
         bridge.createCall(true);
+        // Its peer has taken the servers in by now.
+        QVERIFY(initialized.wait(10000));
         QVERIFY(!log.text().contains(QLatin1String("s3cret")));
     }
 
