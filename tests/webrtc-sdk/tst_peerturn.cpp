@@ -10,6 +10,7 @@
 #include "tests/common/PeerProcess.h"
 #include "tests/common/ProxyServer.h"
 #include "tests/common/PulseAudioServer.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -70,7 +71,9 @@ private:
                                      m_folder.filePath(QStringLiteral("turnserver.pid")), m_folder.filePath(QStringLiteral("turndb")))
                                 .toUtf8());
         configuration.close();
-        if (!m_turn.launch(program, { QStringLiteral("-c"), configuration.fileName() }, QStringLiteral("coturn"))
+        // Through a script that ends it when this process is gone, even after a crash.
+        if (!m_turn.launch(sourceTree() + QStringLiteral("/tests/peers/turn/run-turnserver.sh"),
+                           { configuration.fileName(), m_folder.filePath(QStringLiteral("turnserver.log")) }, QStringLiteral("coturn"))
             || !m_turn.waitForPorts({ m_port, m_tlsPort })) {
             *why = m_turn.errorText();
             return false;
