@@ -16,6 +16,8 @@
 
 #include "app/Logging.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 
 namespace kvrtc {
@@ -377,6 +379,7 @@ bool PeerConnection::_configureIce(const RTCConfiguration& configuration, const 
             }
             gboolean added = FALSE;
             g_signal_emit_by_name(m_webrtcbin, "add-turn-server", turn.c_str(), &added);
+            m_hasTurnServer = m_hasTurnServer || added;
             if (!added)
                 LOG_WARN << "The TURN server" << url.c_str() << "is refused by the ICE agent";
         }
@@ -1113,6 +1116,7 @@ void PeerConnection::Close(bool report)
     m_handlers.clear();
     for (const std::shared_ptr<RtpSender>& sender : GetSenders())
         sender->stop();
+    _releaseTurnAllocations();
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
     GstBus* bus = gst_element_get_bus(m_pipeline);
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
@@ -1133,6 +1137,57 @@ void PeerConnection::Close(bool report)
     // webrtcbin reports no close of its own once stopped: it is told here.
     if (report)
         m_observer->OnIceConnectionChange(IceConnectionState::Closed);
+}
+
+namespace {
+
+struct TurnRelease
+{
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool done = false;
+};
+
+void onTurnReleased(GObject*, GAsyncResult*, gpointer data)
+{
+    auto* release = static_cast<std::shared_ptr<TurnRelease>*>(data);
+    {
+        std::lock_guard<std::mutex> lock((*release)->mutex);
+        (*release)->done = true;
+    }
+    (*release)->condition.notify_all();
+    delete release;
+}
+
+} // namespace
+
+// The ICE agent's allocations on the TURN servers are given back before the agent goes: the
+// servers free them at once instead of when they expire, and no refresh is left running. A
+// server that does not answer delays the close by a second at most.
+void PeerConnection::_releaseTurnAllocations()
+{
+    bool relayed = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        relayed = !m_relays.empty();
+    }
+    GstWebRTCICE* ice = nullptr;
+    g_object_get(m_webrtcbin, "ice-agent", &ice, nullptr);
+    if (!ice)
+        return;
+    NiceAgent* agent = nullptr;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent"))
+        g_object_get(ice, "agent", &agent, nullptr);
+    g_object_unref(ice);
+    if (!agent)
+        return;
+    if (relayed || m_hasTurnServer) {
+        auto release = std::make_shared<TurnRelease>();
+        nice_agent_close_async(agent, onTurnReleased, new std::shared_ptr<TurnRelease>(release));
+        std::unique_lock<std::mutex> lock(release->mutex);
+        release->condition.wait_for(lock, std::chrono::seconds(1), [&] { return release->done; });
+    }
+    g_object_unref(agent);
 }
 
 } // namespace kvrtc

@@ -148,6 +148,7 @@ private:
     PeerConnection(const std::shared_ptr<PeerConnectionObserver>& observer, std::vector<Codec> codecs, MainLoopThread* loop,
                    AudioDeviceModule* audio);
     bool _build(const RTCConfiguration& configuration, const Constraints* constraints, const ProxyInfo* proxy, std::string* error);
+    void _releaseTurnAllocations();
     bool _configureIce(const RTCConfiguration& configuration, const ProxyInfo* proxy, std::string* error);
     bool _buildPlayout(std::string* error);
     GstWebRTCRTPTransceiver* _addTransceiver(int kind, GstWebRTCRTPTransceiverDirection direction, GstCaps* caps);
@@ -183,6 +184,8 @@ private:
     std::vector<std::shared_ptr<RemoteMediaStream>> m_remoteStreams;
     std::vector<std::shared_ptr<RtpSender>> m_senders;
     std::vector<std::unique_ptr<TurnTcpRelay>> m_relays;
+    // The ICE agent took a TURN server (set while building, before any close).
+    bool m_hasTurnServer = false;
     std::unique_ptr<SessionDescription> m_remoteDescription;
     // The other side's msid per mid, to find the track of a pad webrtcbin adds.
     std::map<std::string, std::pair<std::string, std::string>> m_remoteTrackOfMid;
