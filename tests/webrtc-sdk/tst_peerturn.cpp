@@ -115,7 +115,8 @@ private slots:
         QTest::newRow("UDP") << QStringLiteral("turn:") + direct << int(ProxyConfig::None);
         QTest::newRow("TCP") << QStringLiteral("turn:") + direct + QStringLiteral("?protocol=tcp") << int(ProxyConfig::None);
         QTest::newRow("TLS") << QStringLiteral("turns:127.0.0.1:%1?protocol=tcp").arg(m_tlsPort) << int(ProxyConfig::None);
-        QTest::newRow("TCP through an HTTP proxy") << QStringLiteral("turn:") + named + QStringLiteral("?transport=tcp")
+        // "?protocol=tcp" as the settings write it, "?transport=tcp" as the URI scheme has it.
+        QTest::newRow("TCP through an HTTP proxy") << QStringLiteral("turn:") + named + QStringLiteral("?protocol=tcp")
                                                    << int(ProxyConfig::Http);
         QTest::newRow("TCP through a SOCKS5 proxy") << QStringLiteral("turn:") + named + QStringLiteral("?transport=tcp")
                                                     << int(ProxyConfig::Socks5);
