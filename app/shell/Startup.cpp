@@ -465,7 +465,7 @@ void Startup::probeHardwareCodec()
 
 void Startup::buildServices()
 {
-    m_services = std::make_unique<ProgramServices>(*m_application, *m_configuration, m_engine->rootContext());
+    m_services = std::make_unique<ProgramServices>(*m_application, *m_configuration, m_engine->rootContext(), m_hardwareCodecSupported);
 }
 
 // The interface has what it needs of the profile; the event loop frees it.
