@@ -8,6 +8,8 @@
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/api/MoxelAPIImpl.h"
 #include "whiteboard/api/MoxelAPIListener.h"
+#include "whiteboard/canvas/CanvasExports.h"
+#include "whiteboard/canvas/LocalFile.h"
 #include "whiteboard/canvas/WhiteboardPage.h"
 #include "whiteboard/canvas/WhiteboardPenEvent.h"
 #include "whiteboard/export/ExportRun.h"
@@ -91,6 +93,7 @@ bool meets(const QRectF& rect, const IShape* shape)
 
 WhiteboardCanvas::WhiteboardCanvas(QQuickItem* parent)
     : QQuickItem(parent)
+    , m_exports(std::make_unique<CanvasExports>(*this))
 {
     m_eraserTool = new EraseTool(this);
     setObjectName(QStringLiteral("whiteboard"));
@@ -146,8 +149,7 @@ WhiteboardCanvas::~WhiteboardCanvas()
     m_settings->setValue(pageScaleKey, m_pageScale);
     _dropPendingPictures();
     ImageCache::instance().clear();
-    m_screenshotThread.quit();
-    m_screenshotThread.wait();
+    m_exports->stopDesktopCapture();
     delete m_settings;
     m_settings = nullptr;
     // Remote drawings first: their tools hold items the engine reports about. The table is taken
@@ -1482,21 +1484,6 @@ QPointF WhiteboardCanvas::_placement(const QPointF& position, const QSizeF& size
     return corner + m_visibleAreaPos;
 }
 
-namespace {
-
-// The local file a picture or document address names: file: addresses and bare paths through
-// QUrl, never by cutting text off the address. Empty for any other scheme.
-QString localFileOf(const QUrl& target)
-{
-    if (target.isLocalFile())
-        return target.toLocalFile();
-    if (target.scheme().isEmpty())
-        return QUrl::fromLocalFile(target.path(QUrl::FullyDecoded)).toLocalFile();
-    return QString();
-}
-
-} // namespace
-
 void WhiteboardCanvas::addImage(const QUrl& target, const QPointF& position, bool centerAtPosition)
 {
     if (target.isEmpty()) {
@@ -1962,186 +1949,65 @@ void WhiteboardCanvas::addOfficeDocument(const QUrl& target, const QPointF& posi
 
 BoardSnapshot WhiteboardCanvas::boardSnapshot() const
 {
-    QList<const ShapeModel*> models;
-    models.reserve(m_shapes.size());
-    for (IShape* shape : m_shapes) {
-        if (shape && shape->model() && !shape->isRemoved())
-            models.append(shape->model());
-    }
-    // An empty board is drawn as the part of it that is in view.
-    QRectF area;
-    if (models.isEmpty() && !m_visibleAreaSize.isEmpty())
-        area = QRectF(m_visibleAreaPos, m_visibleAreaSize);
-    return BoardSnapshot::fromModels(models, area);
+    return m_exports->boardSnapshot();
 }
 
 void WhiteboardCanvas::saveSnapshot(const QUrl& target)
 {
-    if (!window())
-        return;
-    QString path = localFileOf(target);
-    if (path.isEmpty()) {
-        LOG_WARN << "No local file named by" << target.toDisplayString();
-        emit screenCaptured(path, false);
-        return;
-    }
-    if (!path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
-        path += QStringLiteral(".png");
-    // A child of the canvas: the wait ends with it.
-    auto* timer = new QTimer(this);
-    timer->setObjectName(QStringLiteral("snapshotTimer"));
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [this, timer, path] {
-        timer->deleteLater();
-        _takeSnapshot(path);
-    });
-    timer->start(snapshotDelayMs);
-}
-
-void WhiteboardCanvas::_takeSnapshot(const QString& path)
-{
-    QQuickWindow* shown = window();
-    if (!shown)
-        return;
-    // The grab belongs to the GUI thread; the encoding and the write go to the pool.
-    const QImage image = shown->grabWindow();
-    auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, path] {
-        const QString error = watcher->result();
-        watcher->deleteLater();
-        if (!error.isEmpty())
-            LOG_WARN << "WhiteboardCanvas::saveSnapshot" << "Snapshot not saved to" << path << ":" << error;
-        emit screenCaptured(path, error.isEmpty());
-    });
-    auto result = std::make_shared<QFutureInterface<QString>>();
-    result->reportStarted();
-    watcher->setFuture(result->future());
-    // A full disk must not leave a cut-short picture reported as saved.
-    QThreadPool::globalInstance()->start([result, image, path] {
-        result->reportResult(savePngFile(path, image));
-        result->reportFinished();
-    });
+    m_exports->saveSnapshot(target);
 }
 
 void WhiteboardCanvas::saveAsPDF(const QUrl& target, const QStringList& source)
 {
-    if (!window() || m_pdfExporter)
-        return;
-    // A child of the canvas, so a running export is cancelled and waited for when it goes.
-    m_pdfExporter = new PDFExporter(this);
-    connect(m_pdfExporter, &PDFExporter::completed, this, &WhiteboardCanvas::onPDFExportCompleted);
-    connect(m_pdfExporter, &PDFExporter::failed, this, &WhiteboardCanvas::onPDFExportFailed);
-    connect(m_pdfExporter, &PDFExporter::canceled, this, &WhiteboardCanvas::onPDFExportCanceled);
-    if (source.isEmpty())
-        m_pdfExporter->runBoards(target, { boardSnapshot() });
-    else
-        m_pdfExporter->run(false, target, source);
+    m_exports->saveAsPDF(target, source);
 }
 
 void WhiteboardCanvas::cancelExportToPDF()
 {
-    if (m_pdfExporter)
-        m_pdfExporter->cancel();
+    m_exports->cancelExportToPDF();
 }
-
-namespace {
-
-void releaseExporter(QObject* exporter, QObject* canvas)
-{
-    if (!exporter)
-        return;
-    QObject::disconnect(exporter, nullptr, canvas, nullptr);
-    exporter->deleteLater();
-}
-
-} // namespace
 
 void WhiteboardCanvas::onPDFExportCompleted(QString filePath)
 {
-    releaseExporter(m_pdfExporter, this);
-    m_pdfExporter = nullptr;
+    m_exports->releasePdfExporter();
     emit exportToPDFCompleted(filePath);
 }
 
 void WhiteboardCanvas::onPDFExportFailed()
 {
-    releaseExporter(m_pdfExporter, this);
-    m_pdfExporter = nullptr;
+    m_exports->releasePdfExporter();
     emit exportToPDFFailed();
 }
 
 void WhiteboardCanvas::onPDFExportCanceled()
 {
-    releaseExporter(m_pdfExporter, this);
-    m_pdfExporter = nullptr;
+    m_exports->releasePdfExporter();
     emit exportToPDFCanceled();
 }
 
 void WhiteboardCanvas::saveAsImage(const QSize& targetSize, const QString& identifier, const QUrl& target)
 {
-    if (m_imageExporter)
-        return;
-    QUrl url = target;
-    if (target.isEmpty()) {
-        // The identifier ends a file name of the private folder; it may not lead out of it.
-        if (identifier.contains(QLatin1Char('/')) || identifier.contains(QLatin1Char('\\'))) {
-            LOG_WARN << "Identifier" << identifier << "refused";
-            emit exportedAsImage(QString(), identifier);
-            return;
-        }
-        QTemporaryFile name(ImageCache::temporaryFolder() + QStringLiteral("/board-XXXXXX"));
-        if (!name.open()) {
-            LOG_WARN << "Imposible to create temporary file";
-            emit exportedAsImage(QString(), identifier);
-            return;
-        }
-        url = QUrl::fromLocalFile(name.fileName() + identifier);
-    }
-    m_imageExporter = new ImageExporter(this);
-    m_imageExporter->setTargetSize(targetSize);
-    m_imageExporter->setBoard(boardSnapshot());
-    connect(m_imageExporter, &ImageExporter::completed, this,
-            [this, identifier](QString filePath) { _finishImageExport(filePath, identifier); });
-    connect(m_imageExporter, &ImageExporter::failed, this,
-            [this, identifier] { _finishImageExport(QString(), identifier); });
-    connect(m_imageExporter, &ImageExporter::canceled, this,
-            [this, identifier] { _finishImageExport(QString(), identifier); });
-    m_imageExporter->run(false, url);
-}
-
-void WhiteboardCanvas::_finishImageExport(const QString& filePath, const QString& identifier)
-{
-    releaseExporter(m_imageExporter, this);
-    m_imageExporter = nullptr;
-    emit exportedAsImage(filePath, identifier);
+    m_exports->saveAsImage(targetSize, identifier, target);
 }
 
 void WhiteboardCanvas::attachDesktopScreenshot()
 {
-    QQuickWindow* shown = window();
-    if (!shown)
-        return;
-    if (m_screenshotThread.isRunning()) {
-        LOG_WARN << "A desktop capture runs already";
-        return;
-    }
-    auto* worker = new ScreenshotWorker(0, 0, shown->width(), shown->height());
-    worker->moveToThread(&m_screenshotThread);
-    connect(worker, &ScreenshotWorker::finished, worker, &QObject::deleteLater);
-    connect(&m_screenshotThread, &QThread::started, worker, &ScreenshotWorker::process);
-    connect(worker, &ScreenshotWorker::finished, this, &WhiteboardCanvas::onCaptureDesktopFinish);
-    connect(worker, &ScreenshotWorker::finished, &m_screenshotThread, &QThread::quit);
-    // A worker the thread never ran (the canvas went first) goes with the thread's end.
-    connect(&m_screenshotThread, &QThread::finished, worker, &QObject::deleteLater);
-    m_screenshotThread.start(QThread::InheritPriority);
+    m_exports->attachDesktopScreenshot();
 }
 
 void WhiteboardCanvas::onCaptureDesktopFinish(bool result, QString filePath)
 {
-    if (result)
-        addImage(QUrl::fromLocalFile(filePath),
-                 QPointF(m_visibleAreaSize.width() / 2, m_visibleAreaSize.height() / 2), true);
-    emit captureFinished();
+    m_exports->desktopCaptured(result, filePath);
+}
+
+PDFExporter* WhiteboardCanvas::pdfExporter() const
+{
+    return m_exports->pdfExporter();
+}
+
+ImageExporter* WhiteboardCanvas::imageExporter() const
+{
+    return m_exports->imageExporter();
 }
 
 // ---- live edits between hubs and the service's item updates ------------------------------------

@@ -23,6 +23,9 @@
 #include <QUuid>
 #include <QVector>
 
+#include <memory>
+
+class CanvasExports;
 class GroupedShape;
 class IShape;
 class MoxelAPIImpl;
@@ -316,7 +319,8 @@ private:
     void _shapeStateChanged(IShape* shape);
     void _readSettings();
 
-    QThread m_screenshotThread;
+    // The exports, their exporters and the desktop capture's thread.
+    std::unique_ptr<CanvasExports> m_exports;
     MoxelTypes::ShapeType m_currentShape = MoxelTypes::Pen;
     WhiteboardTool* m_currentTool = nullptr;
     EraseTool* m_eraserTool = nullptr;
@@ -420,8 +424,8 @@ public:
     Q_INVOKABLE void attachDesktopScreenshot();
     // What the exporters draw: a copy of the board's shapes, taken here on the GUI thread.
     BoardSnapshot boardSnapshot() const;
-    PDFExporter* pdfExporter() const { return m_pdfExporter; }
-    ImageExporter* imageExporter() const { return m_imageExporter; }
+    PDFExporter* pdfExporter() const;
+    ImageExporter* imageExporter() const;
 
 public slots:
     void onPDFExportCompleted(QString filePath);
@@ -458,13 +462,9 @@ private:
     // null when the file holds no picture. Added without a request to store it.
     IShape* _addPictureFromFile(const ImageModel* model, const QString& path, bool visible);
     WhiteboardTool* _createRemoteTool(MoxelTypes::ShapeType type);
-    void _finishImageExport(const QString& filePath, const QString& identifier);
-    void _takeSnapshot(const QString& path);
 
     QPointer<PictureDownloader> m_pictureDownloader;
     QHash<QUuid, PendingPicture> m_pendingPictures;
-    QPointer<PDFExporter> m_pdfExporter;
-    QPointer<ImageExporter> m_imageExporter;
 
     // ---- live edits between hubs and the service's item updates ----------------------------
 public:
