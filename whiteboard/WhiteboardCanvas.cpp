@@ -9,7 +9,7 @@
 #include "whiteboard/api/MoxelAPIImpl.h"
 #include "whiteboard/api/MoxelAPIListener.h"
 #include "whiteboard/canvas/CanvasExports.h"
-#include "whiteboard/canvas/LocalFile.h"
+#include "whiteboard/canvas/IncomingPictures.h"
 #include "whiteboard/canvas/WhiteboardPage.h"
 #include "whiteboard/canvas/WhiteboardPenEvent.h"
 #include "whiteboard/export/ExportRun.h"
@@ -94,6 +94,7 @@ bool meets(const QRectF& rect, const IShape* shape)
 WhiteboardCanvas::WhiteboardCanvas(QQuickItem* parent)
     : QQuickItem(parent)
     , m_exports(std::make_unique<CanvasExports>(*this))
+    , m_pictures(std::make_unique<IncomingPictures>(*this))
 {
     m_eraserTool = new EraseTool(this);
     setObjectName(QStringLiteral("whiteboard"));
@@ -147,7 +148,7 @@ WhiteboardCanvas::~WhiteboardCanvas()
     clickThrough(false);
     m_settings->setValue(smoothAlgorithmKey, ShapeFactory::getInstance().smoothAlgorithm());
     m_settings->setValue(pageScaleKey, m_pageScale);
-    _dropPendingPictures();
+    m_pictures->dropPendingPictures();
     ImageCache::instance().clear();
     m_exports->stopDesktopCapture();
     delete m_settings;
@@ -858,7 +859,7 @@ void WhiteboardCanvas::deleteItem(IShape* shape, bool notify)
 void WhiteboardCanvas::deleteItemById(const QByteArray& externalId)
 {
     // A picture still downloading is not added once it arrives.
-    _cancelPictureDownload(externalId);
+    m_pictures->cancelPictureDownload(externalId);
     deleteItem(findShapeByExternalId(externalId), false);
 }
 
@@ -910,9 +911,7 @@ void WhiteboardCanvas::removeAllShapes()
     }
     m_remoteTools.clear();
     // Pictures other hubs announced on the board that is gone do not arrive later.
-    const QList<QUuid> pending = m_pendingPictures.keys();
-    for (const QUuid& id : pending)
-        _cancelAnnouncedPicture(id);
+    m_pictures->cancelAnnouncedPictures();
     // The shapes this hub held are gone: their unlocks will never come.
     while (!m_heldLocks.isEmpty())
         _releaseHeldLock(m_heldLocks.constBegin().key());
@@ -1470,7 +1469,12 @@ WhiteboardTool* WhiteboardCanvas::_createRemoteTool(MoxelTypes::ShapeType type)
 
 void WhiteboardCanvas::setPictureDownloader(PictureDownloader* downloader)
 {
-    m_pictureDownloader = downloader;
+    m_pictures->setPictureDownloader(downloader);
+}
+
+PictureDownloader* WhiteboardCanvas::pictureDownloader() const
+{
+    return m_pictures->pictureDownloader();
 }
 
 QUrl WhiteboardCanvas::picturesLocation() const
@@ -1478,471 +1482,51 @@ QUrl WhiteboardCanvas::picturesLocation() const
     return QUrl::fromLocalFile(firstStandardLocation(QStandardPaths::PicturesLocation));
 }
 
-QPointF WhiteboardCanvas::_placement(const QPointF& position, const QSizeF& size, bool center) const
-{
-    const QPointF corner = center ? position - QPointF(size.width() / 2, size.height() / 2) : position;
-    return corner + m_visibleAreaPos;
-}
-
 void WhiteboardCanvas::addImage(const QUrl& target, const QPointF& position, bool centerAtPosition)
 {
-    if (target.isEmpty()) {
-        LOG_WARN << "Target=" << target << " is not valid";
-        return;
-    }
-    const QString local = localFileOf(target);
-    if (!local.isEmpty()) {
-        if (!QFileInfo(local).isFile()) {
-            LOG_WARN << "No picture file at" << local;
-            return;
-        }
-        _addPictureFrame(local, QUrl(), position, centerAtPosition);
-        return;
-    }
-    if (!m_pictureDownloader) {
-        LOG_WARN << "No downloader for" << target.toDisplayString();
-        return;
-    }
-    _addPictureFrame(QString(), target, position, centerAtPosition);
+    m_pictures->addImage(target, position, centerAtPosition);
 }
 
-// A 200 x 200 frame shows at once while the file is read (and first downloaded for a remote one);
-// the shape is stored only once its picture has been read.
-void WhiteboardCanvas::_addPictureFrame(const QString& localPath, const QUrl& remote, const QPointF& position,
-                                        bool center)
+void WhiteboardCanvas::addOfficeDocument(const QUrl& target, const QPointF& position, bool centerAtPosition)
 {
-    auto* model = new ImageModel();
-    IShape* item = ShapeFactory::getInstance().createItem(model, this);
-    if (!item) {
-        delete model;
-        return;
-    }
-    onActionStarted();
-    const QSizeF frame(200, 200);
-    model->setSize(frame);
-    model->setPosition(_placement(position, frame, center));
-    model->setCurrentState(MoxelTypes::Reading);
-    const QUuid id = model->uuid();
-    PendingPicture pending;
-    pending.item = item;
-    pending.model = model;
-    m_pendingPictures.insert(id, pending);
-    emit itemCompleted(item);
-    // The frame removed from outside (its model goes with it) takes its action along.
-    connect(model, &QObject::destroyed, this, [this, id] {
-        if (m_pendingPictures.contains(id))
-            _endPendingPicture(id);
-    });
-    connect(model, &ImageModel::imageLoaded, this, [this, id, position, center] {
-        _pictureFrameLoaded(id, position, center);
-    });
-    if (!localPath.isEmpty()) {
-        model->load(localPath);
-        return;
-    }
-    PictureDownload* download = m_pictureDownloader->download(remote, model);
-    m_pendingPictures[id].download = download;
-    connect(download, &PictureDownload::progress, item, [item](qint64 received, qint64 total) {
-        if (total > 0)
-            item->setDownloadingPercent(100.0 * double(received) / double(total));
-    });
-    connect(download, &PictureDownload::finished, this, [this, id, remote](const QString& path) {
-        const auto found = m_pendingPictures.constFind(id);
-        if (found == m_pendingPictures.constEnd() || !found->model)
-            return;
-        // What other hubs and the service learn is the address, never the local file.
-        found->model->load(path);
-        found->model->setUrl(remote.toString(QUrl::FullyEncoded));
-    });
-    connect(download, &PictureDownload::failed, this, [this, id](PictureDownload::Failure failure) {
-        LOG_WARN << "Error when retrieving image" << failure;
-        const PendingPicture ended = _endPendingPicture(id);
-        if (ended.item) {
-            ended.item->setVisible(false);
-            ended.item->deleteLater();
-        }
-    });
-}
-
-void WhiteboardCanvas::_pictureFrameLoaded(const QUuid& id, const QPointF& position, bool center)
-{
-    if (!m_pendingPictures.contains(id))
-        return;
-    const PendingPicture pending = _endPendingPicture(id);
-    IShape* item = pending.item;
-    ImageModel* model = pending.model;
-    if (!item || !model)
-        return;
-    // A file that is no picture, or one beyond the picture limits, decodes to nothing.
-    if (model->picture().isEmpty()) {
-        LOG_WARN << "Created image is not valid";
-        item->setVisible(false);
-        item->deleteLater();
-        return;
-    }
-    const QSizeF fitted = defaultMediaSize(model->size().width(), model->size().height());
-    model->setSize(fitted);
-    model->setPosition(_placement(position, fitted, center));
-    model->setCurrentState(MoxelTypes::Drawed);
-    // The frame was announced when it showed: the screen has given it its gesture frame.
-    _addShape(item, true, true);
-}
-
-WhiteboardCanvas::PendingPicture WhiteboardCanvas::_endPendingPicture(const QUuid& id)
-{
-    const PendingPicture pending = m_pendingPictures.take(id);
-    if (pending.model)
-        disconnect(pending.model, nullptr, this, nullptr);
-    if (pending.download) {
-        disconnect(pending.download, nullptr, this, nullptr);
-        if (!pending.download->isAnswered())
-            pending.download->cancel();
-    }
-    if (!pending.announced)
-        onActionEnded();
-    return pending;
-}
-
-void WhiteboardCanvas::_dropPendingPictures()
-{
-    // The canvas goes: downloads stop, and the stored pictures' models it took over go with it
-    // (the frames of local ones are its children already).
-    const QHash<QUuid, PendingPicture> pending = std::exchange(m_pendingPictures, {});
-    for (const PendingPicture& picture : pending) {
-        if (picture.download) {
-            disconnect(picture.download, nullptr, this, nullptr);
-            if (!picture.download->isAnswered())
-                picture.download->cancel();
-        }
-        if (picture.model) {
-            disconnect(picture.model, nullptr, this, nullptr);
-            if (picture.stored || picture.announced)
-                delete picture.model.data();
-        }
-    }
-}
-
-bool WhiteboardCanvas::isPicturePending(const IShape* shape) const
-{
-    if (!shape)
-        return false;
-    const auto found = m_pendingPictures.constFind(QUuid(shape->id()));
-    return found != m_pendingPictures.constEnd() && found->item == shape;
-}
-
-void WhiteboardCanvas::cancelPicture(IShape* shape)
-{
-    if (!isPicturePending(shape))
-        return;
-    const PendingPicture pending = _endPendingPicture(QUuid(shape->id()));
-    // Never reported as created, so no removal is reported either.
-    shape->setVisible(false);
-    shape->deleteLater();
-    Q_UNUSED(pending)
-}
-
-void WhiteboardCanvas::addImageByModelWithUrl(ImageModel* model, bool markPersisting, bool visible)
-{
-    if (!model)
-        return;
-    const QUrl url(model->url());
-    if (ImageCache::instance().contains(url)) {
-        model->setCurrentState(MoxelTypes::Reading);
-        disconnect(model, &ImageModel::imageDeleted, nullptr, nullptr);
-        createOrUpdateImageModel(model, ImageCache::instance().value(url), visible);
-        return;
-    }
-    const QUuid id = model->uuid();
-    if (!m_pictureDownloader || m_pendingPictures.contains(id)) {
-        LOG_WARN << "Picture" << model->id() << "not fetched";
-        emit loadImageFinished(model->id());
-        model->deleteLater();
-        return;
-    }
-    if (markPersisting)
-        model->setCurrentState(MoxelTypes::Persisting);
-    onActionStarted();
-    PendingPicture pending;
-    pending.model = model;
-    pending.externalId = model->externalId();
-    pending.stored = true;
-    // The model's going cancels the download (its owner): the picture is never added.
-    pending.download = m_pictureDownloader->download(url, model);
-    m_pendingPictures.insert(id, pending);
-    const QByteArray modelId = model->id();
-    connect(model, &QObject::destroyed, this, [this, id, modelId] {
-        if (!m_pendingPictures.contains(id))
-            return;
-        _endPendingPicture(id);
-        emit loadImageFinished(modelId);
-        // Only a frame of this hub's own may be on the board under the id; it was never stored
-        // by this download, so it goes without a word to the service.
-        if (IShape* shown = getShape(id))
-            deleteItem(shown, false);
-    });
-    connect(pending.download, &PictureDownload::finished, this, [this, id, visible](const QString& path) {
-        _storedPictureDownloaded(id, path, visible);
-    });
-    connect(pending.download, &PictureDownload::failed, this, [this, id](PictureDownload::Failure failure) {
-        LOG_WARN << "Error when retrieving image" << failure;
-        _storedPictureFailed(id);
-    });
-}
-
-void WhiteboardCanvas::_storedPictureDownloaded(const QUuid& id, const QString& path, bool visible)
-{
-    const PendingPicture pending = _endPendingPicture(id);
-    if (!pending.model)
-        return;
-    createOrUpdateImageModel(pending.model, path, visible);
-}
-
-void WhiteboardCanvas::_storedPictureFailed(const QUuid& id)
-{
-    const PendingPicture pending = _endPendingPicture(id);
-    if (pending.model)
-        emit loadImageFinished(pending.model->id());
-    // The item, when there is one, stays without its picture.
-}
-
-void WhiteboardCanvas::_cancelPictureDownload(const QByteArray& externalId)
-{
-    if (externalId.isEmpty())
-        return;
-    for (auto it = m_pendingPictures.cbegin(); it != m_pendingPictures.cend(); ++it) {
-        if ((!it->stored && !it->announced) || it->externalId != externalId)
-            continue;
-        const QUuid id = it.key();
-        if (it->announced) {
-            _cancelAnnouncedPicture(id);
-            return;
-        }
-        const PendingPicture pending = _endPendingPicture(id);
-        if (pending.model) {
-            emit loadImageFinished(pending.model->id());
-            pending.model->deleteLater();
-        }
-        return;
-    }
-}
-
-void WhiteboardCanvas::createOrUpdateImageModel(ImageModel* model, const QString& path, bool visible)
-{
-    if (!model)
-        return;
-    const QUuid id = model->uuid();
-    const QByteArray modelId = model->id();
-    IShape* item = getShape(id);
-    auto* shown = item ? qobject_cast<ImageModel*>(item->model()) : nullptr;
-    if (item && shown) {
-        // A picture already on the board (shown while it was stored): it reads the file again
-        // and keeps its size.
-        onActionStarted();
-        if (shown != model)
-            model->deleteLater();
-        const QSizeF size = shown->size();
-        QPointer<IShape> guarded(item);
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = connect(shown, &ImageModel::imageLoaded, this,
-                              [this, connection, guarded, shown, size, visible, modelId] {
-            disconnect(*connection);
-            if (guarded && guarded->isRemoved()) {
-                emit loadImageFinished(modelId);
-                shown->setCurrentState(MoxelTypes::Drawed);
-                deleteItem(guarded, false);
-                onActionEnded();
-                return;
-            }
-            if (guarded)
-                guarded->setVisible(visible);
-            shown->setSize(size);
-            shown->setCurrentState(MoxelTypes::Drawed);
-            emit loadImageFinished(modelId);
-            if (guarded)
-                guarded->update();
-            onActionEnded();
-        });
-        // An item that goes before its picture is read ends the action all the same.
-        connect(shown, &QObject::destroyed, this, [this, connection] {
-            if (*connection) {
-                disconnect(*connection);
-                onActionEnded();
-            }
-        });
-        shown->load(path);
-        return;
-    }
-
-    onActionStarted();
-    _addPictureFromFile(model, path, visible);
-    emit loadImageFinished(modelId);
-    onActionEnded();
-    model->deleteLater();
-}
-
-IShape* WhiteboardCanvas::_addPictureFromFile(const ImageModel* model, const QString& path, bool visible)
-{
-    auto* replacement = new ImageModel(path);
-    replacement->setSize(model->size());
-    replacement->setPosition(model->position());
-    replacement->setRotation(model->rotation());
-    replacement->setExternalId(model->externalId());
-    // The address, not the local file, is what the shape's JSON carries.
-    replacement->setUrl(model->url());
-    replacement->setCreationDate(model->creationDate());
-    replacement->setModificationDate(model->modificationDate());
-    replacement->setId(model->id());
-    IShape* added = ShapeFactory::getInstance().createItem(replacement, this);
-    if (!added) {
-        delete replacement;
-        return nullptr;
-    }
-    added->setVisible(visible);
-    if (replacement->picture().isEmpty()) {
-        LOG_WARN << "Created image is not valid";
-        added->setVisible(false);
-        added->deleteLater();
-        return nullptr;
-    }
-    replacement->setCurrentState(MoxelTypes::Drawed);
-    addShape(added, false);
-    return added;
+    m_pictures->addOfficeDocument(target, position, centerAtPosition);
 }
 
 void WhiteboardCanvas::addImage(const QString& id, const QUrl& url, const QPointF& position, const QSizeF& size,
                                 const QString& externalId, qint64 creationTs)
 {
-    const QUuid key(id);
-    if (key.isNull()) {
-        LOG_WARN << "Announced picture without a valid id:" << id;
-        return;
-    }
-    if (m_shapes.contains(key) || m_pendingPictures.contains(key)) {
-        LOG_WARN << "Image already exists" << url.toDisplayString();
-        return;
-    }
-    if (!m_pictureDownloader) {
-        LOG_WARN << "No downloader for the announced picture" << id;
-        return;
-    }
-    auto* model = new ImageModel();
-    model->setId(id.toUtf8());
-    model->setPosition(position);
-    model->setSize(size);
-    model->setExternalId(externalId.toUtf8());
-    model->setCreationDate(double(creationTs));
-    model->setModificationDate(creationTs);
-    model->setUrl(url.toString(QUrl::FullyEncoded));
-    PendingPicture pending;
-    pending.model = model;
-    pending.externalId = model->externalId();
-    pending.announced = true;
-    // The downloader alone decides which addresses are fetched (https on the service's host).
-    pending.download = m_pictureDownloader->download(url, model);
-    m_pendingPictures.insert(key, pending);
-    connect(pending.download, &PictureDownload::finished, this,
-            [this, key](const QString& path) { _announcedPictureDownloaded(key, path); });
-    connect(pending.download, &PictureDownload::failed, this, [this, key, id](PictureDownload::Failure failure) {
-        LOG_WARN << "Announced picture" << id << "not shown:" << failure;
-        _cancelAnnouncedPicture(key);
-    });
-}
-
-void WhiteboardCanvas::_cancelAnnouncedPicture(const QUuid& id)
-{
-    const auto found = m_pendingPictures.constFind(id);
-    if (found == m_pendingPictures.constEnd() || !found->announced)
-        return;
-    const PendingPicture pending = _endPendingPicture(id);
-    delete pending.model.data();
-}
-
-void WhiteboardCanvas::_announcedPictureDownloaded(const QUuid& id, const QString& path)
-{
-    const PendingPicture pending = _endPendingPicture(id);
-    std::unique_ptr<ImageModel> model(pending.model.data());
-    if (!model)
-        return;
-    // The board may have got the picture meanwhile, from its stored items.
-    if (m_shapes.contains(id)) {
-        LOG_WARN << "Image already exists" << model->url();
-        return;
-    }
-    // A change the service reported while the picture was on its way applies to it.
-    bool applied = false;
-    bool deleted = false;
-    applyPendingImageGeometry(model.get(), &applied, &deleted);
-    if (deleted)
-        return;
-    _addPictureFromFile(model.get(), path, true);
+    m_pictures->addAnnouncedImage(id, url, position, size, externalId, creationTs);
 }
 
 void WhiteboardCanvas::addOfficeDocument(const QString& id, const QUrl& url, const QPointF& position,
                                          const QSizeF& size, const QString& externalId, qint64 creationTs)
 {
-    const QUuid key(id);
-    if (key.isNull()) {
-        LOG_WARN << "Announced document without a valid id:" << id;
-        return;
-    }
-    if (m_shapes.contains(key) || m_pendingPictures.contains(key)) {
-        LOG_WARN << "Document already exists" << url.toDisplayString();
-        return;
-    }
-    if (url.isEmpty())
-        return;
-    // Nothing is fetched here: the document viewer shows the address, and only the service's pages.
-    auto* model = new OfficeDocumentModel();
-    model->setId(id.toUtf8());
-    model->setPosition(position);
-    model->setSize(size);
-    model->setExternalId(externalId.toUtf8());
-    model->setCreationDate(double(creationTs));
-    model->setModificationDate(creationTs);
-    model->setUrl(url.toString(QUrl::FullyEncoded));
-    IShape* item = ShapeFactory::getInstance().createItem(model, this);
-    if (!item) {
-        LOG_WARN << "Create Office Document is not valid";
-        delete model;
-        return;
-    }
-    if (!item->isValid()) {
-        LOG_WARN << "Create Office Document is not valid";
-        item->setVisible(false);
-        item->deleteLater();
-        return;
-    }
-    addShape(item, false);
+    m_pictures->addAnnouncedDocument(id, url, position, size, externalId, creationTs);
 }
 
-void WhiteboardCanvas::addOfficeDocument(const QUrl& target, const QPointF& position, bool centerAtPosition)
+bool WhiteboardCanvas::isPicturePending(const IShape* shape) const
 {
-    if (target.isEmpty()) {
-        LOG_WARN << "Target=" << target << " is not valid";
-        return;
-    }
-    const QString local = localFileOf(target);
-    if (local.isEmpty() || !QFileInfo(local).isFile())
-        return;
-    auto* model = new OfficeDocumentModel();
-    model->setPath(local);
-    const QSizeF fitted = defaultMediaSize(800, 600);
-    model->setSize(fitted);
-    model->setPosition(_placement(position, fitted, centerAtPosition));
-    IShape* item = ShapeFactory::getInstance().createItem(model, this);
-    if (!item) {
-        LOG_WARN << "Create Office Document is not valid";
-        delete model;
-        return;
-    }
-    if (!item->isValid()) {
-        LOG_WARN << "Create Office Document is not valid";
-        item->setVisible(false);
-        item->deleteLater();
-        return;
-    }
-    model->setCurrentState(MoxelTypes::Drawed);
-    addShape(item, true);
+    return m_pictures->isPicturePending(shape);
+}
+
+int WhiteboardCanvas::pendingPictureCount() const
+{
+    return m_pictures->pendingPictureCount();
+}
+
+void WhiteboardCanvas::cancelPicture(IShape* shape)
+{
+    m_pictures->cancelPicture(shape);
+}
+
+void WhiteboardCanvas::addImageByModelWithUrl(ImageModel* model, bool markPersisting, bool visible)
+{
+    m_pictures->addImageByModelWithUrl(model, markPersisting, visible);
+}
+
+void WhiteboardCanvas::createOrUpdateImageModel(ImageModel* model, const QString& path, bool visible)
+{
+    m_pictures->createOrUpdateImageModel(model, path, visible);
 }
 
 // ---- export and snapshots ---------------------------------------------------------------------
@@ -2276,7 +1860,7 @@ void WhiteboardCanvas::applyUnlockMultiple(const QStringList& ids)
 void WhiteboardCanvas::applyDelete(const QUuid& id, bool notify)
 {
     // A picture still on its way is never added.
-    _cancelAnnouncedPicture(id);
+    m_pictures->cancelAnnouncedPicture(id);
     if (IShape* shape = _remoteTarget(id.toString()))
         deleteItem(shape, notify);
 }

@@ -27,6 +27,7 @@
 
 class CanvasExports;
 class GroupedShape;
+class IncomingPictures;
 class IShape;
 class MoxelAPIImpl;
 class MoxelAPIListener;
@@ -301,6 +302,10 @@ protected:
     QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override;
 
 private:
+    // The canvas's parts: each does one share of its work, through its public face and the few
+    // private steps below.
+    friend class IncomingPictures;
+
     WhiteboardTool* _createTool(MoxelTypes::ShapeType type);
     void _connectTool(WhiteboardTool* tool);
     void _connectToRealTimeListener(WhiteboardTool* tool);
@@ -321,6 +326,8 @@ private:
 
     // The exports, their exporters and the desktop capture's thread.
     std::unique_ptr<CanvasExports> m_exports;
+    // Pictures and documents on their way onto the board.
+    std::unique_ptr<IncomingPictures> m_pictures;
     MoxelTypes::ShapeType m_currentShape = MoxelTypes::Pen;
     WhiteboardTool* m_currentTool = nullptr;
     EraseTool* m_eraserTool = nullptr;
@@ -385,7 +392,7 @@ public:
     // Pictures named by address are fetched through this downloader (not owned; without one
     // they are refused with a log line). Board synchronisation hands it in.
     void setPictureDownloader(PictureDownloader* downloader);
-    PictureDownloader* pictureDownloader() const { return m_pictureDownloader; }
+    PictureDownloader* pictureDownloader() const;
 
     // A picture from a local file or from the service's file host, placed at position (relative
     // to the visible area; its centre there with centerAtPosition). It shows as a 200 x 200 frame
@@ -400,7 +407,7 @@ public:
     // service hears nothing of it.
     Q_INVOKABLE void cancelPicture(IShape* shape);
     bool isPicturePending(const IShape* shape) const;
-    int pendingPictureCount() const { return m_pendingPictures.size(); }
+    int pendingPictureCount() const;
     // A stored picture whose model board synchronisation built: from the picture cache, or
     // downloaded first. The canvas owns model from this call on. loadImageFinished follows in
     // every case, also when the picture is deleted meanwhile (it is then never added).
@@ -434,37 +441,8 @@ public slots:
     void onCaptureDesktopFinish(bool result, QString filePath);
 
 private:
-    // A picture on its way to the board: the frame shown meanwhile (local additions), the model,
-    // its download, and whether it holds an action of the canvas.
-    struct PendingPicture
-    {
-        QPointer<IShape> item;
-        QPointer<ImageModel> model;
-        QPointer<PictureDownload> download;
-        QByteArray externalId;
-        bool stored = false;
-        // Another hub's picture: its model is the canvas's, and it holds no action.
-        bool announced = false;
-    };
-
-    QPointF _placement(const QPointF& position, const QSizeF& size, bool center) const;
-    void _addPictureFrame(const QString& localPath, const QUrl& remote, const QPointF& position, bool center);
-    void _pictureFrameLoaded(const QUuid& id, const QPointF& position, bool center);
-    // Takes the picture off the pending table, cuts its connections and ends its action.
-    PendingPicture _endPendingPicture(const QUuid& id);
-    void _storedPictureDownloaded(const QUuid& id, const QString& path, bool visible);
-    void _storedPictureFailed(const QUuid& id);
-    void _cancelPictureDownload(const QByteArray& externalId);
-    void _dropPendingPictures();
-    void _cancelAnnouncedPicture(const QUuid& id);
-    void _announcedPictureDownloaded(const QUuid& id, const QString& path);
-    // A new item for the picture in the file at path, with model's id, place and stored details;
-    // null when the file holds no picture. Added without a request to store it.
-    IShape* _addPictureFromFile(const ImageModel* model, const QString& path, bool visible);
     WhiteboardTool* _createRemoteTool(MoxelTypes::ShapeType type);
 
-    QPointer<PictureDownloader> m_pictureDownloader;
-    QHash<QUuid, PendingPicture> m_pendingPictures;
 
     // ---- live edits between hubs and the service's item updates ----------------------------
 public:
