@@ -10,6 +10,7 @@
 #include "whiteboard/api/MoxelAPIListener.h"
 #include "whiteboard/canvas/CanvasExports.h"
 #include "whiteboard/canvas/IncomingPictures.h"
+#include "whiteboard/canvas/RemoteDrawings.h"
 #include "whiteboard/canvas/WhiteboardPage.h"
 #include "whiteboard/canvas/WhiteboardPenEvent.h"
 #include "whiteboard/export/ExportRun.h"
@@ -95,6 +96,7 @@ WhiteboardCanvas::WhiteboardCanvas(QQuickItem* parent)
     : QQuickItem(parent)
     , m_exports(std::make_unique<CanvasExports>(*this))
     , m_pictures(std::make_unique<IncomingPictures>(*this))
+    , m_remoteDrawings(std::make_unique<RemoteDrawings>(*this))
 {
     m_eraserTool = new EraseTool(this);
     setObjectName(QStringLiteral("whiteboard"));
@@ -153,15 +155,8 @@ WhiteboardCanvas::~WhiteboardCanvas()
     m_exports->stopDesktopCapture();
     delete m_settings;
     m_settings = nullptr;
-    // Remote drawings first: their tools hold items the engine reports about. The table is taken
-    // whole before any tool goes, as a tool's going takes its own entry out of it.
-    const QHash<QString, RemoteDrawing> remoteDrawings = std::exchange(m_remoteTools, {});
-    for (const RemoteDrawing& drawing : remoteDrawings) {
-        if (drawing.tool) {
-            disconnect(drawing.tool, nullptr, this, nullptr);
-            delete drawing.tool.data();
-        }
-    }
+    // Remote drawings first: their tools hold items the engine reports about.
+    m_remoteDrawings->deleteAll();
     disconnect(m_engine, nullptr, nullptr, nullptr);
     m_resourceMonitor->stop();
     disconnect(m_resourceMonitor, nullptr, this, nullptr);
@@ -902,14 +897,7 @@ void WhiteboardCanvas::removeAllShapes()
     const QList<QUuid> ids = m_shapes.keys();
     for (IShape* shape : m_shapes.values())
         _release(shape);
-    for (const RemoteDrawing& drawing : qAsConst(m_remoteTools)) {
-        if (drawing.tool) {
-            disconnect(drawing.tool, nullptr, this, nullptr);
-            drawing.tool->reset();
-            drawing.tool->deleteLater();
-        }
-    }
-    m_remoteTools.clear();
+    m_remoteDrawings->dropAll();
     // Pictures other hubs announced on the board that is gone do not arrive later.
     m_pictures->cancelAnnouncedPictures();
     // The shapes this hub held are gone: their unlocks will never come.
@@ -1329,10 +1317,7 @@ void WhiteboardCanvas::setRealTimeListener(QObject* listener)
     if (m_realTimeListener) {
         if (m_currentTool)
             disconnect(m_currentTool, nullptr, m_realTimeListener, nullptr);
-        for (const RemoteDrawing& drawing : qAsConst(m_remoteTools)) {
-            if (drawing.tool)
-                disconnect(drawing.tool, nullptr, m_realTimeListener, nullptr);
-        }
+        m_remoteDrawings->disconnectFrom(m_realTimeListener);
     }
     m_realTimeListener = listener;
     if (m_currentTool) {
@@ -1343,129 +1328,49 @@ void WhiteboardCanvas::setRealTimeListener(QObject* listener)
 
 // ---- remote drawings --------------------------------------------------------------------------
 
-void WhiteboardCanvas::_forgetRemoteTool(const QString& id)
-{
-    auto found = m_remoteTools.find(id);
-    if (found == m_remoteTools.end())
-        return;
-    if (found->tool)
-        disconnect(found->tool, &QObject::destroyed, this, nullptr);
-    m_remoteTools.erase(found);
-}
-
 bool WhiteboardCanvas::startDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position,
                                     const QColor& lineColor, int lineWidth, const QColor& brushColor,
                                     const QString& origin)
 {
-    if (m_remoteTools.contains(id)) {
-        LOG_WARN << id << " already exist on RT";
-        return false;
-    }
-    const QUuid key(id);
-    if (key.isNull()) {
-        LOG_WARN << "A live drawing without a valid id is ignored:" << id.left(64);
-        return false;
-    }
-    if (m_shapes.contains(key))
-        return false;
-    if (!isRemoteDrawable(type)) {
-        LOG_WARN << "Live drawing" << id << "refused: shapes of type" << int(type) << "are not drawn live";
-        return false;
-    }
-    const auto open = std::count_if(m_remoteTools.cbegin(), m_remoteTools.cend(),
-                                    [&origin](const RemoteDrawing& drawing) { return drawing.origin == origin; });
-    if (open >= maxRemoteDrawingsPerPeer) {
-        LOG_WARN << "Live drawing" << id << "refused:" << open << "drawings of" << origin << "are open already";
-        return false;
-    }
-    if (m_remoteTools.size() >= maxRemoteDrawings) {
-        LOG_WARN << "Live drawing" << id << "refused:" << m_remoteTools.size()
-                 << "drawings of other hubs are open already";
-        return false;
-    }
-    IShape* item = ShapeFactory::getInstance().createItem(type, this);
-    if (!item)
-        return false;
-    // Text boxes and post-it notes follow their own tools; the drawing tool replays every other
-    // shape.
-    WhiteboardTool* tool = _createRemoteTool(type);
-    item->setId(key.toByteArray());
-    item->setCreateByUser(false);
-    item->smoothing(m_smoothFactor, m_smoothStretchSize, m_smoothBackwardMatch);
-    item->setLineColor(lineColor);
-    item->setLineWidth(lineWidth);
-    item->setBrushColor(brushColor);
-    if (type == MoxelTypes::Highlight)
-        item->setAlphaLevel(100);
-    tool->newShape(item, position);
-    m_remoteTools.insert(id, { tool, origin });
-    connect(tool, &QObject::destroyed, this, [this, id, tool] {
-        auto found = m_remoteTools.find(id);
-        if (found != m_remoteTools.end() && (!found->tool || found->tool == tool))
-            m_remoteTools.erase(found);
-    });
-    return true;
+    return m_remoteDrawings->start(id, type, position, lineColor, lineWidth, brushColor, origin);
 }
 
 void WhiteboardCanvas::updateDrawing(const QString& id, MoxelTypes::ShapeType, const QPointF& position)
 {
-    const auto found = m_remoteTools.constFind(id);
-    if (found != m_remoteTools.constEnd() && found->tool)
-        found->tool->update(position);
+    m_remoteDrawings->update(id, position);
 }
 
 void WhiteboardCanvas::endDrawing(const QString& id, MoxelTypes::ShapeType, const QPointF& position, bool notify)
 {
-    const auto found = m_remoteTools.constFind(id);
-    if (found == m_remoteTools.constEnd())
-        return;
-    QPointer<WhiteboardTool> tool = found->tool;
-    _forgetRemoteTool(id);
-    // The tool releases itself once its shape has finished.
-    if (tool)
-        tool->endShape(position, notify);
+    m_remoteDrawings->end(id, position, notify);
 }
 
 void WhiteboardCanvas::resetDrawing(const QString& id, MoxelTypes::ShapeType)
 {
-    const auto found = m_remoteTools.constFind(id);
-    if (found == m_remoteTools.constEnd())
-        return;
-    QPointer<WhiteboardTool> tool = found->tool;
-    _forgetRemoteTool(id);
-    if (tool) {
-        tool->reset();
-        tool->deleteLater();
-    }
+    m_remoteDrawings->reset(id);
+}
+
+bool WhiteboardCanvas::isDrawingOpen(const QString& id) const
+{
+    return m_remoteDrawings->isOpen(id);
 }
 
 void WhiteboardCanvas::endRemoteDrawings()
 {
-    const QList<QString> ids = m_remoteTools.keys();
-    for (const QString& id : ids) {
-        auto found = m_remoteTools.constFind(id);
-        if (found == m_remoteTools.constEnd())
-            continue;
-        QPointer<WhiteboardTool> tool = found->tool;
-        _forgetRemoteTool(id);
-        if (tool)
-            tool->endShape(QPointF(), true);
-    }
+    m_remoteDrawings->endAll();
+}
+
+int WhiteboardCanvas::remoteDrawingCount() const
+{
+    return m_remoteDrawings->count();
+}
+
+bool WhiteboardCanvas::isRemoteDrawable(MoxelTypes::ShapeType type)
+{
+    return RemoteDrawings::isDrawable(type);
 }
 
 // ---- pictures, office documents, export and snapshots -----------------------------------------
-
-WhiteboardTool* WhiteboardCanvas::_createRemoteTool(MoxelTypes::ShapeType type)
-{
-    switch (type) {
-    case MoxelTypes::Text:
-        return new TextTool(this);
-    case MoxelTypes::PostIt:
-        return new PostitTool(this);
-    default:
-        return new DrawingTool(this);
-    }
-}
 
 void WhiteboardCanvas::setPictureDownloader(PictureDownloader* downloader)
 {
@@ -1599,26 +1504,6 @@ ImageExporter* WhiteboardCanvas::imageExporter() const
 MoxelAPIRealTimeListener* WhiteboardCanvas::_liveCodec() const
 {
     return qobject_cast<MoxelAPIRealTimeListener*>(m_realTimeListener.data());
-}
-
-bool WhiteboardCanvas::isRemoteDrawable(MoxelTypes::ShapeType type)
-{
-    // What the drawing tool and the text and note tools replay. Pictures, documents and
-    // selections arrive stored, never drawn.
-    switch (type) {
-    case MoxelTypes::Text:
-    case MoxelTypes::PostIt:
-    case MoxelTypes::Pen:
-    case MoxelTypes::Rectangle:
-    case MoxelTypes::Polygon:
-    case MoxelTypes::Ellipse:
-    case MoxelTypes::Line:
-    case MoxelTypes::Arrow:
-    case MoxelTypes::Highlight:
-        return true;
-    default:
-        return false;
-    }
 }
 
 void WhiteboardCanvas::updatePosition(IShape* shape, int x, int y)

@@ -34,6 +34,7 @@ class MoxelAPIListener;
 class MoxelAPIRealTimeListener;
 class NetworkAccessManager;
 class QTimer;
+class RemoteDrawings;
 class ResourcesMonitor;
 class Settings;
 class ShapeModel;
@@ -230,9 +231,9 @@ public:
     void updateDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override;
     void endDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position, bool notify = false) override;
     void resetDrawing(const QString& id, MoxelTypes::ShapeType type) override;
-    bool isDrawingOpen(const QString& id) const override { return m_remoteTools.contains(id); }
+    bool isDrawingOpen(const QString& id) const override;
     void endRemoteDrawings();
-    int remoteDrawingCount() const { return m_remoteTools.size(); }
+    int remoteDrawingCount() const;
 
 public slots:
     void onShapeClicked(IShape* item);
@@ -316,7 +317,6 @@ private:
     // Takes the item off the registry: connections to the canvas cut, hidden, deleted later.
     void _release(IShape* shape);
     void _sendUnlockAndDelete(const QByteArray& id);
-    void _forgetRemoteTool(const QString& id);
     // A small number for a Qt touch point id, kept from its press to its release, so that ids
     // beyond 8 bits neither wrap onto another finger nor onto "no touch point".
     quint8 _touchSlot(int touchPointId, Qt::TouchPointState state);
@@ -328,6 +328,8 @@ private:
     std::unique_ptr<CanvasExports> m_exports;
     // Pictures and documents on their way onto the board.
     std::unique_ptr<IncomingPictures> m_pictures;
+    // The shapes other hubs draw live, a remote tool each.
+    std::unique_ptr<RemoteDrawings> m_remoteDrawings;
     MoxelTypes::ShapeType m_currentShape = MoxelTypes::Pen;
     WhiteboardTool* m_currentTool = nullptr;
     EraseTool* m_eraserTool = nullptr;
@@ -368,12 +370,6 @@ private:
     bool m_undoEnabled = false;
     bool m_redoEnabled = false;
     bool m_selecting = false;
-    struct RemoteDrawing
-    {
-        QPointer<WhiteboardTool> tool;
-        QString origin;
-    };
-    QHash<QString, RemoteDrawing> m_remoteTools;
     int m_actionCounter = 0;
     bool m_loading = false;
     QMutex m_mutex;
@@ -439,10 +435,6 @@ public slots:
     void onPDFExportFailed();
     void onPDFExportCanceled();
     void onCaptureDesktopFinish(bool result, QString filePath);
-
-private:
-    WhiteboardTool* _createRemoteTool(MoxelTypes::ShapeType type);
-
 
     // ---- live edits between hubs and the service's item updates ----------------------------
 public:
