@@ -10,6 +10,7 @@
 #include "whiteboard/api/MoxelAPIListener.h"
 #include "whiteboard/canvas/CanvasExports.h"
 #include "whiteboard/canvas/IncomingPictures.h"
+#include "whiteboard/canvas/LiveEdits.h"
 #include "whiteboard/canvas/RemoteDrawings.h"
 #include "whiteboard/canvas/WhiteboardPage.h"
 #include "whiteboard/canvas/WhiteboardPenEvent.h"
@@ -97,6 +98,7 @@ WhiteboardCanvas::WhiteboardCanvas(QQuickItem* parent)
     , m_exports(std::make_unique<CanvasExports>(*this))
     , m_pictures(std::make_unique<IncomingPictures>(*this))
     , m_remoteDrawings(std::make_unique<RemoteDrawings>(*this))
+    , m_liveEdits(std::make_unique<LiveEdits>(*this))
 {
     m_eraserTool = new EraseTool(this);
     setObjectName(QStringLiteral("whiteboard"));
@@ -900,9 +902,7 @@ void WhiteboardCanvas::removeAllShapes()
     m_remoteDrawings->dropAll();
     // Pictures other hubs announced on the board that is gone do not arrive later.
     m_pictures->cancelAnnouncedPictures();
-    // The shapes this hub held are gone: their unlocks will never come.
-    while (!m_heldLocks.isEmpty())
-        _releaseHeldLock(m_heldLocks.constBegin().key());
+    m_liveEdits->releaseHeldLocks();
     m_engine->reportShapesRemoved(ids, false);
 }
 
@@ -1501,117 +1501,49 @@ ImageExporter* WhiteboardCanvas::imageExporter() const
 
 // ---- live edits between hubs and the service's item updates ------------------------------------
 
-MoxelAPIRealTimeListener* WhiteboardCanvas::_liveCodec() const
-{
-    return qobject_cast<MoxelAPIRealTimeListener*>(m_realTimeListener.data());
-}
-
 void WhiteboardCanvas::updatePosition(IShape* shape, int x, int y)
 {
-    MoxelAPIRealTimeListener* codec = _liveCodec();
-    if (!codec || !shape)
-        return;
-    if (shape->type() == MoxelTypes::GroupedShape) {
-        if (auto* group = qobject_cast<GroupedShape*>(shape))
-            codec->sendPositionMultiple(group->memberIds(), shape->type(), QPointF(x, y));
-        return;
-    }
-    codec->sendPosition(shape->id(), shape->type(), QPointF(shape->x(), shape->y()));
+    m_liveEdits->updatePosition(shape, x, y);
 }
 
 void WhiteboardCanvas::endUpdatePosition(IShape* shape)
 {
-    MoxelAPIRealTimeListener* codec = _liveCodec();
-    if (!codec || !shape)
-        return;
-    if (shape->type() == MoxelTypes::GroupedShape) {
-        if (auto* group = qobject_cast<GroupedShape*>(shape))
-            codec->sendEndPositionMultiple(group->memberIds(), shape->type());
-        return;
-    }
-    codec->sendEndPosition(shape->id(), shape->type(), QPointF(shape->x(), shape->y()));
+    m_liveEdits->endUpdatePosition(shape);
 }
 
 void WhiteboardCanvas::updateSize(IShape* shape)
 {
-    if (MoxelAPIRealTimeListener* codec = _liveCodec(); codec && shape)
-        codec->sendSize(shape->id(), shape->type(), QSizeF(shape->width(), shape->height()));
+    m_liveEdits->updateSize(shape);
 }
 
 void WhiteboardCanvas::updateTransformation(IShape* shape)
 {
-    MoxelAPIRealTimeListener* codec = _liveCodec();
-    if (!codec || !shape)
-        return;
-    if (auto* group = qobject_cast<GroupedShape*>(shape)) {
-        for (IShape* member : group->members())
-            codec->sendTransformation(member->id(), member->type(), 0, float(group->scale()));
-        return;
-    }
-    codec->sendTransformation(shape->id(), shape->type(), float(shape->rotation()), float(shape->scale()));
+    m_liveEdits->updateTransformation(shape);
 }
 
 void WhiteboardCanvas::endTransformation(IShape* shape)
 {
-    MoxelAPIRealTimeListener* codec = _liveCodec();
-    if (!codec || !shape)
-        return;
-    if (auto* group = qobject_cast<GroupedShape*>(shape)) {
-        for (IShape* member : group->members())
-            codec->sendEndTransformation(member->id(), member->type(), 0, float(group->scale()));
-        return;
-    }
-    codec->sendEndTransformation(shape->id(), shape->type(), float(shape->rotation()), float(shape->scale()));
+    m_liveEdits->endTransformation(shape);
 }
 
 void WhiteboardCanvas::updateText(IShape* shape, const QString& text)
 {
-    if (MoxelAPIRealTimeListener* codec = _liveCodec(); codec && shape)
-        codec->sendText(shape->id(), shape->type(), text);
+    m_liveEdits->updateText(shape, text);
 }
 
 void WhiteboardCanvas::lock(IShape* shape)
 {
-    MoxelAPIRealTimeListener* codec = _liveCodec();
-    if (!codec || !shape)
-        return;
-    const QUuid key(shape->id());
-    // A second lock of what this hub holds already neither counts again nor goes out again.
-    if (key.isNull() || m_heldLocks.contains(key))
-        return;
-    auto* group = qobject_cast<GroupedShape*>(shape);
-    m_heldLocks.insert(key, group ? group->memberIds() : QList<QUuid> { key });
-    onActionStarted();
-    if (group)
-        codec->sendLockMultiple(group->memberIds());
-    else
-        codec->sendLock(shape->id());
+    m_liveEdits->lock(shape);
 }
 
 void WhiteboardCanvas::unlock(IShape* shape)
 {
-    if (MoxelAPIRealTimeListener* codec = _liveCodec(); codec && shape) {
-        if (auto* group = qobject_cast<GroupedShape*>(shape))
-            codec->sendUnlockMultiple(group->memberIds());
-        else
-            codec->sendUnlock(shape->id());
-    }
-    // Only a lock this hub counted ends an action: an unlock without its lock, or a second one,
-    // must not end another gesture's action. A lock counted before the codec was detached is
-    // still released here.
-    if (shape && m_heldLocks.remove(QUuid(shape->id())) > 0)
-        onActionEnded();
+    m_liveEdits->unlock(shape);
 }
 
-void WhiteboardCanvas::_releaseHeldLock(const QUuid& id)
+int WhiteboardCanvas::heldLockCount() const
 {
-    for (auto held = m_heldLocks.begin(); held != m_heldLocks.end(); ++held) {
-        if (held.key() == id || held.value().contains(id)) {
-            m_heldLocks.erase(held);
-            onActionEnded();
-            return;
-        }
-    }
+    return m_liveEdits->heldLockCount();
 }
 
 IShape* WhiteboardCanvas::_remoteTarget(const QString& id) const
@@ -1628,145 +1560,76 @@ IShape* WhiteboardCanvas::_remoteTarget(const QString& id) const
 
 void WhiteboardCanvas::applyPosition(const QString& id, MoxelTypes::ShapeType, const QPointF& position)
 {
-    IShape* shape = _remoteTarget(id);
-    if (shape && shape->currentState() == MoxelTypes::Locked)
-        shape->setPosition(position);
+    m_liveEdits->applyPosition(id, position);
 }
 
 void WhiteboardCanvas::applyPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType, const QPointF& delta)
 {
-    for (const QString& id : ids) {
-        IShape* shape = _remoteTarget(id);
-        if (shape && shape->currentState() == MoxelTypes::Locked)
-            shape->setPosition(shape->position() + delta);
-    }
+    m_liveEdits->applyPositionMultiple(ids, delta);
 }
 
 void WhiteboardCanvas::applyEndPosition(const QString& id, MoxelTypes::ShapeType, const QPointF& position)
 {
-    IShape* shape = _remoteTarget(id);
-    if (!shape || shape->currentState() != MoxelTypes::Locked)
-        return;
-    shape->setModificationDate(double(QDateTime::currentMSecsSinceEpoch()));
-    shape->setPosition(position);
-    shape->dragFinished(position, false);
+    m_liveEdits->applyEndPosition(id, position);
 }
 
 void WhiteboardCanvas::applyEndPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    for (const QString& id : ids) {
-        IShape* shape = _remoteTarget(id);
-        if (!shape || shape->currentState() != MoxelTypes::Locked)
-            continue;
-        shape->setModificationDate(double(now));
-        shape->dragFinished(shape->position(), false);
-    }
+    m_liveEdits->applyEndPositionMultiple(ids);
 }
 
 void WhiteboardCanvas::applySize(const QString& id, MoxelTypes::ShapeType, const QSizeF& size)
 {
-    if (IShape* shape = _remoteTarget(id)) {
-        shape->setWidth(size.width());
-        shape->setHeight(size.height());
-    }
+    m_liveEdits->applySize(id, size);
 }
 
 void WhiteboardCanvas::applyTransformation(const QString& id, MoxelTypes::ShapeType, float rotation, float scale)
 {
-    IShape* shape = _remoteTarget(id);
-    if (!shape || shape->currentState() != MoxelTypes::Locked)
-        return;
-    shape->QQuickItem::setRotation(qreal(rotation));
-    shape->QQuickItem::setScale(qreal(scale));
+    m_liveEdits->applyTransformation(id, rotation, scale);
 }
 
-void WhiteboardCanvas::applyEndTransformation(const QString& id, MoxelTypes::ShapeType type, float rotation,
-                                              float scale)
+void WhiteboardCanvas::applyEndTransformation(const QString& id, MoxelTypes::ShapeType, float rotation, float scale)
 {
-    IShape* shape = _remoteTarget(id);
-    if (!shape || shape->currentState() != MoxelTypes::Locked)
-        return;
-    applyTransformation(id, type, rotation, scale);
-    shape->pinchFinished(double(scale), double(rotation), false);
+    m_liveEdits->applyEndTransformation(id, rotation, scale);
 }
 
 void WhiteboardCanvas::applyText(const QString& id, MoxelTypes::ShapeType, const QString& text)
 {
-    if (IShape* shape = _remoteTarget(id))
-        shape->setText(text, false);
+    m_liveEdits->applyText(id, text);
 }
 
 void WhiteboardCanvas::applyLock(const QString& id)
 {
-    IShape* shape = _remoteTarget(id);
-    if (!shape)
-        return;
-    const MoxelTypes::ShapeState state = shape->currentState();
-    if (state == MoxelTypes::Drawed) {
-        shape->setCurrentState(MoxelTypes::Locked);
-        return;
-    }
-    if (state == MoxelTypes::Locked || state == MoxelTypes::Persisting)
-        return;
-    // The other hub took the shape first: the local manipulation is abandoned.
-    if (state == MoxelTypes::Selected)
-        _releaseHeldLock(QUuid(id));
-    shape->setCurrentState(MoxelTypes::Drawed);
+    m_liveEdits->applyLock(id);
 }
 
 void WhiteboardCanvas::applyLockMultiple(const QStringList& ids)
 {
     for (const QString& id : ids)
-        applyLock(id);
+        m_liveEdits->applyLock(id);
 }
 
 void WhiteboardCanvas::applyUnlock(const QString& id)
 {
-    IShape* shape = _remoteTarget(id);
-    if (!shape)
-        return;
-    emit shape->unlocked();
-    // The shape may have gone with the signal's receivers.
-    shape = _remoteTarget(id);
-    if (!shape || shape->currentState() == MoxelTypes::Persisting)
-        return;
-    if (shape->currentState() == MoxelTypes::Selected)
-        _releaseHeldLock(QUuid(id));
-    shape->setCurrentState(MoxelTypes::Drawed);
+    m_liveEdits->applyUnlock(id);
 }
 
 void WhiteboardCanvas::applyUnlockMultiple(const QStringList& ids)
 {
     for (const QString& id : ids)
-        applyUnlock(id);
+        m_liveEdits->applyUnlock(id);
 }
 
 void WhiteboardCanvas::applyDelete(const QUuid& id, bool notify)
 {
     // A picture still on its way is never added.
     m_pictures->cancelAnnouncedPicture(id);
-    if (IShape* shape = _remoteTarget(id.toString()))
-        deleteItem(shape, notify);
+    m_liveEdits->applyDelete(id, notify);
 }
 
 void WhiteboardCanvas::applyExternalId(const QString& id, const QString& externalId)
 {
-    IShape* shape = _remoteTarget(id);
-    if (!shape || externalId.isEmpty())
-        return;
-    const QByteArray external = externalId.toUtf8();
-    // A shape this hub stored got its id from the service here; a shape that has one keeps it; and
-    // no two shapes may answer to one external id.
-    if (shape->createByUser() || !shape->externalId().isEmpty()) {
-        LOG_WARN << "External id" << externalId << "for" << id << "ignored: the shape has its own";
-        return;
-    }
-    if (findShapeByExternalId(external)) {
-        LOG_WARN << "External id" << externalId << "for" << id << "ignored: another shape has it";
-        return;
-    }
-    shape->setExternalId(external);
+    m_liveEdits->applyExternalId(id, externalId);
 }
 
 void WhiteboardCanvas::_replaceWithModel(IShape* shape, ShapeModel* model, const QByteArray& externalId)

@@ -29,6 +29,7 @@ class CanvasExports;
 class GroupedShape;
 class IncomingPictures;
 class IShape;
+class LiveEdits;
 class MoxelAPIImpl;
 class MoxelAPIListener;
 class MoxelAPIRealTimeListener;
@@ -306,6 +307,7 @@ private:
     // The canvas's parts: each does one share of its work, through its public face and the few
     // private steps below.
     friend class IncomingPictures;
+    friend class LiveEdits;
 
     WhiteboardTool* _createTool(MoxelTypes::ShapeType type);
     void _connectTool(WhiteboardTool* tool);
@@ -330,6 +332,8 @@ private:
     std::unique_ptr<IncomingPictures> m_pictures;
     // The shapes other hubs draw live, a remote tool each.
     std::unique_ptr<RemoteDrawings> m_remoteDrawings;
+    // Live edits sent to and applied from other hubs, with the locks this hub holds.
+    std::unique_ptr<LiveEdits> m_liveEdits;
     MoxelTypes::ShapeType m_currentShape = MoxelTypes::Pen;
     WhiteboardTool* m_currentTool = nullptr;
     EraseTool* m_eraserTool = nullptr;
@@ -450,7 +454,7 @@ public:
     Q_INVOKABLE void lock(IShape* shape);
     Q_INVOKABLE void unlock(IShape* shape);
     // Locks sent and not yet released: each holds one count of the action counter.
-    int heldLockCount() const { return m_heldLocks.size(); }
+    int heldLockCount() const;
 
     // Another hub's manipulation, applied without reporting it for storage. Only shapes of this
     // board are touched; moves and turns only while the other hub holds the shape (Locked).
@@ -497,11 +501,8 @@ public:
     bool hasPendingImageGeometry(const QString& externalId) const { return m_pendingImageGeometry.contains(externalId); }
 
 private:
-    MoxelAPIRealTimeListener* _liveCodec() const;
     // Whether a shape may follow another hub's commands: on the board and not the local selection.
     IShape* _remoteTarget(const QString& id) const;
-    // Ends the user action of the local lock that covers id, if this hub holds one.
-    void _releaseHeldLock(const QUuid& id);
     // Replaces shape by a new item for model (which it then owns), keeping the external id.
     void _replaceWithModel(IShape* shape, ShapeModel* model, const QByteArray& externalId);
 
@@ -514,7 +515,4 @@ private:
     QMap<QString, QJsonDocument> m_pendingUpdates;
     QSet<QString> m_pendingDeletions;
     QHash<QString, PictureGeometry> m_pendingImageGeometry;
-    // Locks this hub sent, by the id it locked (a shape or a selection group), with the shape ids
-    // each covers.
-    QHash<QUuid, QList<QUuid>> m_heldLocks;
 };
