@@ -12,6 +12,7 @@
 #include "whiteboard/canvas/IncomingPictures.h"
 #include "whiteboard/canvas/LiveEdits.h"
 #include "whiteboard/canvas/RemoteDrawings.h"
+#include "whiteboard/canvas/ServiceUpdates.h"
 #include "whiteboard/canvas/WhiteboardPage.h"
 #include "whiteboard/canvas/WhiteboardPenEvent.h"
 #include "whiteboard/export/ExportRun.h"
@@ -99,6 +100,7 @@ WhiteboardCanvas::WhiteboardCanvas(QQuickItem* parent)
     , m_pictures(std::make_unique<IncomingPictures>(*this))
     , m_remoteDrawings(std::make_unique<RemoteDrawings>(*this))
     , m_liveEdits(std::make_unique<LiveEdits>(*this))
+    , m_serviceUpdates(std::make_unique<ServiceUpdates>(*this))
 {
     m_eraserTool = new EraseTool(this);
     setObjectName(QStringLiteral("whiteboard"));
@@ -1632,63 +1634,39 @@ void WhiteboardCanvas::applyExternalId(const QString& id, const QString& externa
     m_liveEdits->applyExternalId(id, externalId);
 }
 
-void WhiteboardCanvas::_replaceWithModel(IShape* shape, ShapeModel* model, const QByteArray& externalId)
-{
-    deleteItem(shape, false);
-    IShape* item = ShapeFactory::getInstance().createItem(model, this);
-    if (!item) {
-        LOG_WARN << "No item for the updated shape" << model->id();
-        model->deleteLater();
-        return;
-    }
-    if (!externalId.isEmpty())
-        item->setExternalId(externalId);
-    item->setCreateByUser(false);
-    addShape(item, false);
-}
-
 void WhiteboardCanvas::applyShapeModel(ShapeModel* model)
 {
-    if (!model)
-        return;
-    IShape* shape = _remoteTarget(QString::fromLatin1(model->id()));
-    ShapeModel* current = shape ? shape->model() : nullptr;
-    const MoxelTypes::ShapeState state = shape ? shape->currentState() : MoxelTypes::Drawed;
-    if (!current || model->type() != current->type() || model->modificationDate() <= current->modificationDate()
-        || state == MoxelTypes::Selected || state == MoxelTypes::Grouped || state == MoxelTypes::Locked
-        || state == MoxelTypes::Persisting || model->type() == MoxelTypes::Image) {
-        model->deleteLater();
-        return;
-    }
-    _replaceWithModel(shape, model, shape->externalId());
+    m_serviceUpdates->applyShapeModel(model);
 }
 
 void WhiteboardCanvas::addPendingUpdate(const QString& externalId, const QJsonDocument& item)
 {
-    m_pendingUpdates.insert(externalId, item);
+    m_serviceUpdates->addPendingUpdate(externalId, item);
 }
 
 void WhiteboardCanvas::addPendingDeletion(const QString& externalId)
 {
-    m_pendingDeletions.insert(externalId);
+    m_serviceUpdates->addPendingDeletion(externalId);
 }
 
 void WhiteboardCanvas::applyPendingUpdates()
 {
-    // Taken first: an update may reach code that queues another.
-    const QMap<QString, QJsonDocument> updates = std::exchange(m_pendingUpdates, {});
-    for (auto update = updates.cbegin(); update != updates.cend(); ++update)
-        updateItemWithInfo(update.key(), update.value(), -1);
+    m_serviceUpdates->applyPendingUpdates();
 }
 
 void WhiteboardCanvas::applyPendingDeletions()
 {
-    const QSet<QString> deletions = std::exchange(m_pendingDeletions, {});
-    for (const QString& externalId : deletions) {
-        // A picture still downloading learns of its deletion when it has loaded.
-        m_pendingImageGeometry.remove(externalId);
-        deleteItem(findShapeByExternalId(externalId.toUtf8()), false);
-    }
+    m_serviceUpdates->applyPendingDeletions();
+}
+
+int WhiteboardCanvas::pendingUpdateCount() const
+{
+    return m_serviceUpdates->pendingUpdateCount();
+}
+
+int WhiteboardCanvas::pendingDeletionCount() const
+{
+    return m_serviceUpdates->pendingDeletionCount();
 }
 
 void WhiteboardCanvas::updateItemWithInfo(const QString& externalId, const QJsonDocument& item, qint64)
@@ -1698,63 +1676,15 @@ void WhiteboardCanvas::updateItemWithInfo(const QString& externalId, const QJson
         qWarning("%s Impossible to retrieve a CanvasModel", Q_FUNC_INFO);
         return;
     }
-    const QByteArray external = externalId.toUtf8();
-    IShape* shape = findShapeByExternalId(external);
-    const PictureGeometry geometry { model->position(), model->size(), model->rotation() };
-    if (!shape) {
-        if (model->type() == MoxelTypes::Image)
-            m_pendingImageGeometry.insert(externalId, geometry);
-        model->deleteLater();
-        return;
-    }
-    ShapeModel* current = shape->model();
-    const MoxelTypes::ShapeState state = shape->currentState();
-    // An older version never replaces a newer one (nor an equal one, which changes nothing).
-    const bool newer = !current || model->modificationDate() > current->modificationDate();
-    if (!newer || state == MoxelTypes::Selected || state == MoxelTypes::Grouped) {
-        model->deleteLater();
-        return;
-    }
-    if (shape->type() != MoxelTypes::Image) {
-        // A stored picture never turns into another shape, nor another shape into a picture
-        // whose file nobody fetches.
-        if (model->type() == MoxelTypes::Image) {
-            LOG_WARN << "Update of" << externalId << "ignored: a picture cannot replace a shape";
-            model->deleteLater();
-            return;
-        }
-        _replaceWithModel(shape, model, external);
-        return;
-    }
-    if (state == MoxelTypes::Drawed) {
-        shape->QQuickItem::setRotation(model->rotation());
-        shape->QQuickItem::setScale(1);
-        shape->setSize(model->size());
-        shape->setPosition(model->position());
-        shape->pinchFinished(shape->scale(), shape->rotation(), false);
-    }
-    auto* picture = qobject_cast<ImageModel*>(shape->model());
-    if (picture && !picture->isLoaded())
-        m_pendingImageGeometry.insert(externalId, geometry);
-    model->deleteLater();
+    m_serviceUpdates->updateItem(externalId, model);
 }
 
 void WhiteboardCanvas::applyPendingImageGeometry(ShapeModel* pictureModel, bool* applied, bool* deleted)
 {
-    if (applied)
-        *applied = false;
-    if (deleted)
-        *deleted = false;
-    if (!pictureModel)
-        return;
-    const auto found = m_pendingImageGeometry.find(QString::fromUtf8(pictureModel->externalId()));
-    if (found == m_pendingImageGeometry.end())
-        return;
-    const PictureGeometry geometry = found.value();
-    m_pendingImageGeometry.erase(found);
-    pictureModel->setSize(geometry.size);
-    pictureModel->setPosition(geometry.position);
-    pictureModel->setRotation(geometry.rotation);
-    if (applied)
-        *applied = true;
+    m_serviceUpdates->applyPendingImageGeometry(pictureModel, applied, deleted);
+}
+
+bool WhiteboardCanvas::hasPendingImageGeometry(const QString& externalId) const
+{
+    return m_serviceUpdates->hasPendingImageGeometry(externalId);
 }

@@ -38,6 +38,7 @@ class QTimer;
 class RemoteDrawings;
 class ResourcesMonitor;
 class Settings;
+class ServiceUpdates;
 class ShapeModel;
 class WhiteboardPage;
 class WhiteboardTool;
@@ -308,6 +309,7 @@ private:
     // private steps below.
     friend class IncomingPictures;
     friend class LiveEdits;
+    friend class ServiceUpdates;
 
     WhiteboardTool* _createTool(MoxelTypes::ShapeType type);
     void _connectTool(WhiteboardTool* tool);
@@ -334,6 +336,8 @@ private:
     std::unique_ptr<RemoteDrawings> m_remoteDrawings;
     // Live edits sent to and applied from other hubs, with the locks this hub holds.
     std::unique_ptr<LiveEdits> m_liveEdits;
+    // The service's item updates and deletions.
+    std::unique_ptr<ServiceUpdates> m_serviceUpdates;
     MoxelTypes::ShapeType m_currentShape = MoxelTypes::Pen;
     WhiteboardTool* m_currentTool = nullptr;
     EraseTool* m_eraserTool = nullptr;
@@ -491,28 +495,16 @@ public:
     void addPendingDeletion(const QString& externalId);
     void applyPendingUpdates();
     void applyPendingDeletions();
-    int pendingUpdateCount() const { return m_pendingUpdates.size(); }
-    int pendingDeletionCount() const { return m_pendingDeletions.size(); }
+    int pendingUpdateCount() const;
+    int pendingDeletionCount() const;
     // A stored item's newer version: replaces the shape (a picture is moved in place), unless the
     // local user holds it or it is not newer than the shape.
     void updateItemWithInfo(const QString& externalId, const QJsonDocument& item, qint64 lastModificationTs);
     // Called when a picture has loaded: the geometry an update brought meanwhile goes to its model.
     void applyPendingImageGeometry(ShapeModel* pictureModel, bool* applied, bool* deleted);
-    bool hasPendingImageGeometry(const QString& externalId) const { return m_pendingImageGeometry.contains(externalId); }
+    bool hasPendingImageGeometry(const QString& externalId) const;
 
 private:
     // Whether a shape may follow another hub's commands: on the board and not the local selection.
     IShape* _remoteTarget(const QString& id) const;
-    // Replaces shape by a new item for model (which it then owns), keeping the external id.
-    void _replaceWithModel(IShape* shape, ShapeModel* model, const QByteArray& externalId);
-
-    struct PictureGeometry
-    {
-        QPointF position;
-        QSizeF size;
-        double rotation = 0;
-    };
-    QMap<QString, QJsonDocument> m_pendingUpdates;
-    QSet<QString> m_pendingDeletions;
-    QHash<QString, PictureGeometry> m_pendingImageGeometry;
 };
