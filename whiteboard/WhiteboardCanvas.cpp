@@ -440,10 +440,10 @@ WhiteboardTool* WhiteboardCanvas::_createTool(MoxelTypes::ShapeType type)
     case MoxelTypes::Eraser:
         return new EraseTool(this);
     case MoxelTypes::EraseSelection:
-        return new EraseSelectionTool(this);
+        return _connectSelectionTool(new EraseSelectionTool(this));
     case MoxelTypes::Move:
     case MoxelTypes::Selection:
-        return new MoveTool(this);
+        return _connectSelectionTool(new MoveTool(this));
     case MoxelTypes::Text:
         return new TextTool(this);
     case MoxelTypes::PostIt:
@@ -452,6 +452,38 @@ WhiteboardTool* WhiteboardCanvas::_createTool(MoxelTypes::ShapeType type)
         // Every type that draws nothing.
         return new NoneTool(this);
     }
+}
+
+MoveTool* WhiteboardCanvas::_connectSelectionTool(MoveTool* tool)
+{
+    connect(this, &WhiteboardCanvas::lineColorChanged, tool, &MoveTool::onLineColorChanged);
+    connect(this, &WhiteboardCanvas::brushColorChanged, tool, &MoveTool::onBrushColorChanged);
+    connect(this, &WhiteboardCanvas::lineWidthChanged, tool, &MoveTool::onLineWidthChanged);
+    connect(this, &WhiteboardCanvas::removeSelection, tool, &MoveTool::onRemoveSelection);
+    connect(tool, &MoveTool::selectionChanged, this, &WhiteboardCanvas::onSelectionChanged);
+    return tool;
+}
+
+ToolHost::DrawingStyle WhiteboardCanvas::drawingStyle() const
+{
+    DrawingStyle style;
+    style.smoothFactor = m_smoothFactor;
+    style.smoothStretchSize = m_smoothStretchSize;
+    style.smoothBackwardMatch = m_smoothBackwardMatch;
+    style.blurContour = m_blurContour;
+    style.lineColor = m_lineColor;
+    style.lineWidth = m_lineWidth;
+    style.brushColor = m_brushColor;
+    return style;
+}
+
+bool WhiteboardCanvas::closeTextEditor()
+{
+    if (!m_textEditorActive)
+        return false;
+    forceActiveFocus();
+    setTextEditorActive(false);
+    return true;
 }
 
 void WhiteboardCanvas::_connectTool(WhiteboardTool* tool)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "whiteboard/canvas/ShapeIndex.h"
+#include "whiteboard/canvas/ToolHost.h"
 #include "whiteboard/export/BoardSnapshot.h"
 #include "whiteboard/export/ImageExporter.h"
 #include "whiteboard/export/PDFExporter.h"
@@ -44,6 +45,7 @@ class WhiteboardPage;
 class WhiteboardTool;
 class EraseTool;
 class ImageModel;
+class MoveTool;
 
 // The drawing surface of one open board: owns the board's shape items (keyed by their id), the
 // current tool and the pen's eraser, the drawing settings the toolbars show, the selection state,
@@ -53,7 +55,7 @@ class ImageModel;
 // Input: mouse, touch and the pen's eraser reach the current tool with a touch point number (the
 // mouse and the eraser 0, fingers a small number of their own, 255 none). Shape items are children
 // of the canvas; they leave it with deleteLater.
-class WhiteboardCanvas : public QQuickItem, public RealTimeCommandTarget
+class WhiteboardCanvas : public QQuickItem, public RealTimeCommandTarget, public ToolHost
 {
     Q_OBJECT
     Q_PROPERTY(MoxelTypes::ShapeType currentShape READ currentShape WRITE setCurrentShape NOTIFY currentShapeChanged)
@@ -95,7 +97,7 @@ public:
     ~WhiteboardCanvas() override;
 
     // Settings and drawing style.
-    MoxelTypes::ShapeType currentShape() const { return m_currentShape; }
+    MoxelTypes::ShapeType currentShape() const override { return m_currentShape; }
     Q_INVOKABLE void setCurrentShape(MoxelTypes::ShapeType type);
     double smoothFactor() const { return m_smoothFactor; }
     Q_INVOKABLE void setSmoothFactor(double factor);
@@ -137,10 +139,10 @@ public:
     bool actionInProgress() const;
     void setActionInProgress(bool inProgress);
     Q_INVOKABLE bool selecting() const { return m_selecting; }
-    void setSelecting(bool selecting);
+    void setSelecting(bool selecting) override;
     bool showResourceMonitor() const { return m_showResourceMonitor; }
     void setShowResourceMonitor(bool show);
-    quint16 fingers() const { return m_fingers; }
+    quint16 fingers() const override { return m_fingers; }
     void setFingers(quint16 fingers) { m_fingers = fingers; }
     double pageScale() const { return m_pageScale; }
 
@@ -154,8 +156,8 @@ public:
     QPointF longPressOrigin() const { return m_longPressOrigin; }
 
     // The registry.
-    Q_INVOKABLE void addShape(IShape* shape, bool notify = true);
-    Q_INVOKABLE void deleteItem(IShape* shape, bool notify = true);
+    Q_INVOKABLE void addShape(IShape* shape, bool notify = true) override;
+    Q_INVOKABLE void deleteItem(IShape* shape, bool notify = true) override;
     Q_INVOKABLE void clean(bool notify = true);
     Q_INVOKABLE void cleanSelection();
     Q_INVOKABLE IShape* getShape(const QString& id) const { return getShape(QUuid(id)); }
@@ -163,20 +165,20 @@ public:
     Q_INVOKABLE int getShapesNumber() const { return m_shapes.size(); }
     const QMap<QUuid, IShape*>& shapes() const { return m_shapes; }
     // Whether shape is the item the registry lists under its id.
-    bool holds(const IShape* shape) const;
+    bool holds(const IShape* shape) const override;
     void addShapeFromModel(ShapeModel* model, bool notify, bool visible) override;
     void deleteItemById(const QByteArray& externalId);
     void deleteItemByUuid(const QUuid& id, bool notify);
-    void removeShapes(const QList<IShape*>& shapes, bool notify);
+    void removeShapes(const QList<IShape*>& shapes, bool notify) override;
     void removeAllShapes();
     void replaceShape(const QUuid& id, IShape* newItem);
     IShape* findShape(const QByteArray& id) const;
     IShape* findShapeByExternalId(const QByteArray& externalId) const;
     ShapeModel* getShapeModel(const QUuid& id) const override;
     void showAllShapes();
-    QList<IShape*> shapesInRect(const QRectF& rect, bool excludeMedia) const;
-    void selectInRect(const QRectF& rect, bool excludeMedia);
-    void eraseInRect(const QRectF& rect);
+    QList<IShape*> shapesInRect(const QRectF& rect, bool excludeMedia) const override;
+    void selectInRect(const QRectF& rect, bool excludeMedia) override;
+    void eraseInRect(const QRectF& rect) override;
     QRectF shapesBoundingRect(const QStringList& ids) const;
     QSizeF defaultMediaSize(double width, double height) const;
     Q_INVOKABLE IShape* nextShapeInDepth(IShape* pressedShape, const QPointF& relativePos) const;
@@ -186,7 +188,7 @@ public:
     Q_INVOKABLE void sendToBack(IShape* shape);
     // The local user gave a shape of the board a new line colour, fill or line width: reported to
     // be stored, which brings it to the other hubs too (no live command carries a style).
-    void reportRestyled(IShape* shape);
+    void reportRestyled(IShape* shape) override;
 
     // Selection, pressed shapes, rubbish bin.
     Q_INVOKABLE void shapeClicked(IShape* shape);
@@ -207,8 +209,8 @@ public:
     Q_INVOKABLE void createCanvasSurface(int numSurfaces = 0);
     Q_INVOKABLE void standUpSurface() {}
     Q_INVOKABLE void setSurfaceReady() {}
-    IShape* takeCanvasSurface();
-    void returnCanvasSurface(IShape* surface);
+    IShape* takeCanvasSurface() override;
+    void returnCanvasSurface(IShape* surface) override;
     int pooledSurfaces() const { return m_canvasSurfaces.size(); }
     // Lets pointer input pass through the canvas's window to what lies below, and back.
     Q_INVOKABLE void clickThrough(bool transparent);
@@ -311,7 +313,16 @@ private:
     friend class LiveEdits;
     friend class ServiceUpdates;
 
+    // What only the tools ask of the canvas (ToolHost).
+    QQuickItem* boardItem() override { return this; }
+    DrawingStyle drawingStyle() const override;
+    QRectF visibleArea() const override { return QRectF(m_visibleAreaPos, m_visibleAreaSize); }
+    bool closeTextEditor() override;
+
     WhiteboardTool* _createTool(MoxelTypes::ShapeType type);
+    // A selection tool follows the toolbars' style and the deletion of the selection, and reports
+    // its selection to the canvas.
+    MoveTool* _connectSelectionTool(MoveTool* tool);
     void _connectTool(WhiteboardTool* tool);
     void _connectToRealTimeListener(WhiteboardTool* tool);
     void _switchTouchModeOn();

@@ -1,0 +1,3 @@
+#include "whiteboard/canvas/ToolHost.h"
+
+ToolHost::~ToolHost() = default;
