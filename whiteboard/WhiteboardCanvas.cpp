@@ -9,6 +9,7 @@
 #include "whiteboard/api/MoxelAPIImpl.h"
 #include "whiteboard/api/MoxelAPIListener.h"
 #include "whiteboard/canvas/CanvasExports.h"
+#include "whiteboard/canvas/CanvasInput.h"
 #include "whiteboard/canvas/IncomingPictures.h"
 #include "whiteboard/canvas/LiveEdits.h"
 #include "whiteboard/canvas/RemoteDrawings.h"
@@ -63,18 +64,6 @@ const QString smoothAlgorithmKey = QStringLiteral("smoothAlgorithm");
 const QString pageScaleKey = QStringLiteral("pageScale");
 const QString dumpFolderKey = QStringLiteral("moxelDumpFolder");
 
-// The touch-rate measure, shared by every canvas of the process.
-struct TouchMeasure
-{
-    double start = 0;
-    double count = 0;
-    double rate = 0;
-};
-TouchMeasure touchMeasure;
-
-// Touch points that come from a pen's eraser end carry the pen flag and this one.
-constexpr int eraserPointFlag = 0x1000;
-
 bool isLockedOrPersisting(const IShape* shape)
 {
     const MoxelTypes::ShapeState state = shape->currentState();
@@ -105,8 +94,7 @@ WhiteboardCanvas::WhiteboardCanvas(QQuickItem* parent)
     m_eraserTool = new EraseTool(this);
     setObjectName(QStringLiteral("whiteboard"));
     m_currentTool = new DrawingTool(this);
-    m_longPressTimer = new QTimer(this);
-    connect(m_longPressTimer, &QTimer::timeout, this, &WhiteboardCanvas::onLongPressed);
+    m_input = std::make_unique<CanvasInput>(*this);
     m_settings = new Settings();
     setFlag(ItemHasContents, true);
     setAcceptedMouseButtons(Qt::LeftButton);
@@ -553,170 +541,43 @@ void WhiteboardCanvas::clearCurrentDrawing()
 
 void WhiteboardCanvas::mousePressEvent(QMouseEvent* event)
 {
-    const QPointF position(event->pos());
-    m_flickable = true;
-    emit flickableChanged(nullptr);
-    m_longPressOrigin = position;
-    m_longPressTimer->start(longPressInterval);
-    if (event->button() == Qt::LeftButton && m_currentTool)
-        m_currentTool->pressEvent(position, 0);
-    event->accept();
+    m_input->mousePress(event);
 }
 
 void WhiteboardCanvas::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPointF position(event->pos());
-    const QPointF d = m_longPressOrigin - position;
-    if (std::hypot(std::abs(d.x()), std::abs(d.y())) > longPressTolerance)
-        m_longPressTimer->stop();
-    if (m_currentTool)
-        m_currentTool->moveEvent(position, 0);
-    event->accept();
+    m_input->mouseMove(event);
 }
 
 void WhiteboardCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_longPressTimer->stop();
-    if (event->button() == Qt::LeftButton && m_currentTool)
-        m_currentTool->releaseEvent(QPointF(event->pos()), 0);
-    emit releaseEvent(event->pos());
-    event->accept();
-}
-
-quint8 WhiteboardCanvas::_touchSlot(int touchPointId, Qt::TouchPointState state)
-{
-    auto found = m_touchSlots.find(touchPointId);
-    if (found == m_touchSlots.end()) {
-        // 0 is the mouse's and 255 means none: fingers take 1 to 254.
-        quint8 slot = 1;
-        QSet<quint8> used;
-        for (quint8 taken : qAsConst(m_touchSlots))
-            used.insert(taken);
-        while (slot < WhiteboardTool::noTouch && used.contains(slot))
-            ++slot;
-        found = m_touchSlots.insert(touchPointId, slot);
-    }
-    const quint8 slot = found.value();
-    if (state == Qt::TouchPointReleased)
-        m_touchSlots.erase(found);
-    return slot;
+    m_input->mouseRelease(event);
 }
 
 void WhiteboardCanvas::touchEvent(QTouchEvent* event)
 {
-    const QList<QTouchEvent::TouchPoint>& points = event->touchPoints();
-    if (m_showResourceMonitor) {
-        const double now = double(QDateTime::currentMSecsSinceEpoch());
-        if (event->type() == QEvent::TouchBegin) {
-            touchMeasure.start = now;
-        } else if (event->type() == QEvent::TouchEnd) {
-            touchMeasure.count = 0;
-            touchMeasure.rate = 0;
-        } else if (!points.isEmpty() && points.first().state() == Qt::TouchPointMoved) {
-            const double elapsed = std::trunc(now - touchMeasure.start);
-            // A move in the same millisecond as the touch's begin has no rate yet.
-            touchMeasure.rate = elapsed > 0 ? touchMeasure.count * 1000 / elapsed : 0;
-            touchMeasure.count += 1;
-            emit touchEventMeasure(touchMeasure.rate);
-        }
-    }
-    m_flickable = true;
-
-    if (!points.isEmpty()) {
-        const QTouchEvent::TouchPoint& first = points.first();
-        const QPointF d = m_longPressOrigin - first.pos();
-        const double distance = std::hypot(std::abs(d.x()), std::abs(d.y()));
-        if (points.size() == 1 && first.state() == Qt::TouchPointPressed) {
-            m_longPressOrigin = mapFromScene(first.scenePos());
-            m_longPressTimer->start(longPressInterval);
-        } else if (first.state() != Qt::TouchPointMoved || distance > longPressTolerance) {
-            m_longPressTimer->stop();
-        }
-    }
-
-    if (event->type() == QEvent::TouchBegin) {
-        emit flickableChanged(nullptr);
-        if (m_currentTool)
-            m_currentTool->reset();
-    }
-
-    if (m_touchMode || !m_touchActions) {
-        for (const QTouchEvent::TouchPoint& point : points) {
-            const QPointF position = point.pos();
-            const int flags = int(point.flags());
-            const bool eraser = (flags & QTouchEvent::TouchPoint::Pen) && (flags & eraserPointFlag);
-            if (eraser) {
-                if (point.state() == Qt::TouchPointPressed) {
-                    if (m_currentTool)
-                        m_currentTool->reset();
-                    m_eraserTool->pressEvent(position, 0);
-                    break;
-                }
-                if (point.state() == Qt::TouchPointMoved) {
-                    m_eraserTool->moveEvent(position, 0);
-                    break;
-                }
-                if (point.state() == Qt::TouchPointReleased) {
-                    m_eraserTool->releaseEvent(position, 0);
-                    break;
-                }
-            }
-            if (!m_currentTool || point.state() == Qt::TouchPointStationary)
-                continue;
-            const quint8 id = _touchSlot(point.id(), point.state());
-            switch (point.state()) {
-            case Qt::TouchPointPressed:
-                m_currentTool->pressEvent(position, id);
-                break;
-            case Qt::TouchPointMoved:
-                m_currentTool->moveEvent(position, id);
-                break;
-            case Qt::TouchPointReleased:
-                m_currentTool->releaseEvent(position, id);
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    if (event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel)
-        m_touchSlots.clear();
-    event->accept();
-}
-
-void WhiteboardCanvas::onLongPressed()
-{
-    m_longPressTimer->stop();
-    if (m_currentTool)
-        m_currentTool->reset();
-    emit longPressStarted(QPointF(m_longPressOrigin.x() * scale(), m_longPressOrigin.y() * scale()));
+    m_input->touch(event);
 }
 
 bool WhiteboardCanvas::event(QEvent* event)
 {
-    if (event->type() == WhiteboardPenEvent::eventType()) {
-        // Only a pen event of our own type is read as one.
-        const auto* pen = dynamic_cast<const WhiteboardPenEvent*>(event);
-        if (pen && pen->kind() == WhiteboardPenEvent::Eraser) {
-            const QPointF position = mapFromGlobal(pen->globalPosition());
-            switch (pen->phase()) {
-            case WhiteboardPenEvent::Press:
-                if (m_currentTool)
-                    m_currentTool->reset();
-                m_eraserTool->pressEvent(position, 0);
-                break;
-            case WhiteboardPenEvent::Move:
-                m_eraserTool->moveEvent(position, 0);
-                break;
-            case WhiteboardPenEvent::Release:
-                m_eraserTool->releaseEvent(position, 0);
-                break;
-            default:
-                break;
-            }
-        }
-    }
+    m_input->penEvent(event);
     return QQuickItem::event(event);
+}
+
+void WhiteboardCanvas::onLongPressed()
+{
+    m_input->longPressed();
+}
+
+QTimer* WhiteboardCanvas::longPressTimer() const
+{
+    return m_input->longPressTimer();
+}
+
+QPointF WhiteboardCanvas::longPressOrigin() const
+{
+    return m_input->longPressOrigin();
 }
 
 QSGNode* WhiteboardCanvas::updatePaintNode(QSGNode* node, UpdatePaintNodeData*)

@@ -27,6 +27,7 @@
 #include <memory>
 
 class CanvasExports;
+class CanvasInput;
 class GroupedShape;
 class IncomingPictures;
 class IShape;
@@ -152,8 +153,8 @@ public:
     Q_INVOKABLE void clearCurrentDrawing();
     WhiteboardTool* currentTool() const { return m_currentTool; }
     EraseTool* eraserTool() const { return m_eraserTool; }
-    QTimer* longPressTimer() const { return m_longPressTimer; }
-    QPointF longPressOrigin() const { return m_longPressOrigin; }
+    QTimer* longPressTimer() const;
+    QPointF longPressOrigin() const;
 
     // The registry.
     Q_INVOKABLE void addShape(IShape* shape, bool notify = true) override;
@@ -309,6 +310,7 @@ protected:
 private:
     // The canvas's parts: each does one share of its work, through its public face and the few
     // private steps below.
+    friend class CanvasInput;
     friend class IncomingPictures;
     friend class LiveEdits;
     friend class ServiceUpdates;
@@ -332,13 +334,12 @@ private:
     // Takes the item off the registry: connections to the canvas cut, hidden, deleted later.
     void _release(IShape* shape);
     void _sendUnlockAndDelete(const QByteArray& id);
-    // A small number for a Qt touch point id, kept from its press to its release, so that ids
-    // beyond 8 bits neither wrap onto another finger nor onto "no touch point".
-    quint8 _touchSlot(int touchPointId, Qt::TouchPointState state);
     bool _isMoveToolCurrent() const;
     void _shapeStateChanged(IShape* shape);
     void _readSettings();
 
+    // Pointer input to the tools, with the long press.
+    std::unique_ptr<CanvasInput> m_input;
     // The exports, their exporters and the desktop capture's thread.
     std::unique_ptr<CanvasExports> m_exports;
     // Pictures and documents on their way onto the board.
@@ -370,8 +371,6 @@ private:
     bool m_flickable = true;
     QSizeF m_visibleAreaSize;
     QPointF m_visibleAreaPos;
-    QTimer* m_longPressTimer = nullptr;
-    QPointF m_longPressOrigin;
     QMap<QUuid, bool> m_pressedShapes;
     QPointer<QQuickItem> m_rubbishBin;
     ResourcesMonitor* m_resourceMonitor = nullptr;
@@ -397,7 +396,6 @@ private:
     Qt::WindowFlags m_savedWindowFlags;
     QPointer<QWindow> m_clickThroughWindow;
     bool m_palmTouchLogged = false;
-    QHash<int, quint8> m_touchSlots;
 
     // ---- pictures, office documents, export and snapshots ---------------------------------------
 public:
