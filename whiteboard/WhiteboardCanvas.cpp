@@ -8,12 +8,6 @@
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/api/MoxelAPIImpl.h"
 #include "whiteboard/api/MoxelAPIListener.h"
-#include "whiteboard/canvas/CanvasExports.h"
-#include "whiteboard/canvas/CanvasInput.h"
-#include "whiteboard/canvas/IncomingPictures.h"
-#include "whiteboard/canvas/LiveEdits.h"
-#include "whiteboard/canvas/RemoteDrawings.h"
-#include "whiteboard/canvas/ServiceUpdates.h"
 #include "whiteboard/canvas/WhiteboardPage.h"
 #include "whiteboard/canvas/WhiteboardPenEvent.h"
 #include "whiteboard/export/ExportRun.h"
@@ -537,47 +531,12 @@ void WhiteboardCanvas::clearCurrentDrawing()
         m_currentTool->reset();
 }
 
-// ---- input ------------------------------------------------------------------------------------
-
-void WhiteboardCanvas::mousePressEvent(QMouseEvent* event)
-{
-    m_input->mousePress(event);
-}
-
-void WhiteboardCanvas::mouseMoveEvent(QMouseEvent* event)
-{
-    m_input->mouseMove(event);
-}
-
-void WhiteboardCanvas::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_input->mouseRelease(event);
-}
-
-void WhiteboardCanvas::touchEvent(QTouchEvent* event)
-{
-    m_input->touch(event);
-}
+// ---- input and painting -------------------------------------------------------------------------
 
 bool WhiteboardCanvas::event(QEvent* event)
 {
     m_input->penEvent(event);
     return QQuickItem::event(event);
-}
-
-void WhiteboardCanvas::onLongPressed()
-{
-    m_input->longPressed();
-}
-
-QTimer* WhiteboardCanvas::longPressTimer() const
-{
-    return m_input->longPressTimer();
-}
-
-QPointF WhiteboardCanvas::longPressOrigin() const
-{
-    return m_input->longPressOrigin();
 }
 
 QSGNode* WhiteboardCanvas::updatePaintNode(QSGNode* node, UpdatePaintNodeData*)
@@ -1221,134 +1180,11 @@ void WhiteboardCanvas::setRealTimeListener(QObject* listener)
     }
 }
 
-// ---- remote drawings --------------------------------------------------------------------------
-
-bool WhiteboardCanvas::startDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position,
-                                    const QColor& lineColor, int lineWidth, const QColor& brushColor,
-                                    const QString& origin)
-{
-    return m_remoteDrawings->start(id, type, position, lineColor, lineWidth, brushColor, origin);
-}
-
-void WhiteboardCanvas::updateDrawing(const QString& id, MoxelTypes::ShapeType, const QPointF& position)
-{
-    m_remoteDrawings->update(id, position);
-}
-
-void WhiteboardCanvas::endDrawing(const QString& id, MoxelTypes::ShapeType, const QPointF& position, bool notify)
-{
-    m_remoteDrawings->end(id, position, notify);
-}
-
-void WhiteboardCanvas::resetDrawing(const QString& id, MoxelTypes::ShapeType)
-{
-    m_remoteDrawings->reset(id);
-}
-
-bool WhiteboardCanvas::isDrawingOpen(const QString& id) const
-{
-    return m_remoteDrawings->isOpen(id);
-}
-
-void WhiteboardCanvas::endRemoteDrawings()
-{
-    m_remoteDrawings->endAll();
-}
-
-int WhiteboardCanvas::remoteDrawingCount() const
-{
-    return m_remoteDrawings->count();
-}
-
-bool WhiteboardCanvas::isRemoteDrawable(MoxelTypes::ShapeType type)
-{
-    return RemoteDrawings::isDrawable(type);
-}
-
-// ---- pictures, office documents, export and snapshots -----------------------------------------
-
-void WhiteboardCanvas::setPictureDownloader(PictureDownloader* downloader)
-{
-    m_pictures->setPictureDownloader(downloader);
-}
-
-PictureDownloader* WhiteboardCanvas::pictureDownloader() const
-{
-    return m_pictures->pictureDownloader();
-}
+// ---- pictures and exports ---------------------------------------------------------------------
 
 QUrl WhiteboardCanvas::picturesLocation() const
 {
     return QUrl::fromLocalFile(firstStandardLocation(QStandardPaths::PicturesLocation));
-}
-
-void WhiteboardCanvas::addImage(const QUrl& target, const QPointF& position, bool centerAtPosition)
-{
-    m_pictures->addImage(target, position, centerAtPosition);
-}
-
-void WhiteboardCanvas::addOfficeDocument(const QUrl& target, const QPointF& position, bool centerAtPosition)
-{
-    m_pictures->addOfficeDocument(target, position, centerAtPosition);
-}
-
-void WhiteboardCanvas::addImage(const QString& id, const QUrl& url, const QPointF& position, const QSizeF& size,
-                                const QString& externalId, qint64 creationTs)
-{
-    m_pictures->addAnnouncedImage(id, url, position, size, externalId, creationTs);
-}
-
-void WhiteboardCanvas::addOfficeDocument(const QString& id, const QUrl& url, const QPointF& position,
-                                         const QSizeF& size, const QString& externalId, qint64 creationTs)
-{
-    m_pictures->addAnnouncedDocument(id, url, position, size, externalId, creationTs);
-}
-
-bool WhiteboardCanvas::isPicturePending(const IShape* shape) const
-{
-    return m_pictures->isPicturePending(shape);
-}
-
-int WhiteboardCanvas::pendingPictureCount() const
-{
-    return m_pictures->pendingPictureCount();
-}
-
-void WhiteboardCanvas::cancelPicture(IShape* shape)
-{
-    m_pictures->cancelPicture(shape);
-}
-
-void WhiteboardCanvas::addImageByModelWithUrl(ImageModel* model, bool markPersisting, bool visible)
-{
-    m_pictures->addImageByModelWithUrl(model, markPersisting, visible);
-}
-
-void WhiteboardCanvas::createOrUpdateImageModel(ImageModel* model, const QString& path, bool visible)
-{
-    m_pictures->createOrUpdateImageModel(model, path, visible);
-}
-
-// ---- export and snapshots ---------------------------------------------------------------------
-
-BoardSnapshot WhiteboardCanvas::boardSnapshot() const
-{
-    return m_exports->boardSnapshot();
-}
-
-void WhiteboardCanvas::saveSnapshot(const QUrl& target)
-{
-    m_exports->saveSnapshot(target);
-}
-
-void WhiteboardCanvas::saveAsPDF(const QUrl& target, const QStringList& source)
-{
-    m_exports->saveAsPDF(target, source);
-}
-
-void WhiteboardCanvas::cancelExportToPDF()
-{
-    m_exports->cancelExportToPDF();
 }
 
 void WhiteboardCanvas::onPDFExportCompleted(QString filePath)
@@ -1369,77 +1205,7 @@ void WhiteboardCanvas::onPDFExportCanceled()
     emit exportToPDFCanceled();
 }
 
-void WhiteboardCanvas::saveAsImage(const QSize& targetSize, const QString& identifier, const QUrl& target)
-{
-    m_exports->saveAsImage(targetSize, identifier, target);
-}
-
-void WhiteboardCanvas::attachDesktopScreenshot()
-{
-    m_exports->attachDesktopScreenshot();
-}
-
-void WhiteboardCanvas::onCaptureDesktopFinish(bool result, QString filePath)
-{
-    m_exports->desktopCaptured(result, filePath);
-}
-
-PDFExporter* WhiteboardCanvas::pdfExporter() const
-{
-    return m_exports->pdfExporter();
-}
-
-ImageExporter* WhiteboardCanvas::imageExporter() const
-{
-    return m_exports->imageExporter();
-}
-
-// ---- live edits between hubs and the service's item updates ------------------------------------
-
-void WhiteboardCanvas::updatePosition(IShape* shape, int x, int y)
-{
-    m_liveEdits->updatePosition(shape, x, y);
-}
-
-void WhiteboardCanvas::endUpdatePosition(IShape* shape)
-{
-    m_liveEdits->endUpdatePosition(shape);
-}
-
-void WhiteboardCanvas::updateSize(IShape* shape)
-{
-    m_liveEdits->updateSize(shape);
-}
-
-void WhiteboardCanvas::updateTransformation(IShape* shape)
-{
-    m_liveEdits->updateTransformation(shape);
-}
-
-void WhiteboardCanvas::endTransformation(IShape* shape)
-{
-    m_liveEdits->endTransformation(shape);
-}
-
-void WhiteboardCanvas::updateText(IShape* shape, const QString& text)
-{
-    m_liveEdits->updateText(shape, text);
-}
-
-void WhiteboardCanvas::lock(IShape* shape)
-{
-    m_liveEdits->lock(shape);
-}
-
-void WhiteboardCanvas::unlock(IShape* shape)
-{
-    m_liveEdits->unlock(shape);
-}
-
-int WhiteboardCanvas::heldLockCount() const
-{
-    return m_liveEdits->heldLockCount();
-}
+// ---- other hubs' commands and the service's updates ---------------------------------------------
 
 IShape* WhiteboardCanvas::_remoteTarget(const QString& id) const
 {
@@ -1453,60 +1219,10 @@ IShape* WhiteboardCanvas::_remoteTarget(const QString& id) const
     return shape;
 }
 
-void WhiteboardCanvas::applyPosition(const QString& id, MoxelTypes::ShapeType, const QPointF& position)
-{
-    m_liveEdits->applyPosition(id, position);
-}
-
-void WhiteboardCanvas::applyPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType, const QPointF& delta)
-{
-    m_liveEdits->applyPositionMultiple(ids, delta);
-}
-
-void WhiteboardCanvas::applyEndPosition(const QString& id, MoxelTypes::ShapeType, const QPointF& position)
-{
-    m_liveEdits->applyEndPosition(id, position);
-}
-
-void WhiteboardCanvas::applyEndPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType)
-{
-    m_liveEdits->applyEndPositionMultiple(ids);
-}
-
-void WhiteboardCanvas::applySize(const QString& id, MoxelTypes::ShapeType, const QSizeF& size)
-{
-    m_liveEdits->applySize(id, size);
-}
-
-void WhiteboardCanvas::applyTransformation(const QString& id, MoxelTypes::ShapeType, float rotation, float scale)
-{
-    m_liveEdits->applyTransformation(id, rotation, scale);
-}
-
-void WhiteboardCanvas::applyEndTransformation(const QString& id, MoxelTypes::ShapeType, float rotation, float scale)
-{
-    m_liveEdits->applyEndTransformation(id, rotation, scale);
-}
-
-void WhiteboardCanvas::applyText(const QString& id, MoxelTypes::ShapeType, const QString& text)
-{
-    m_liveEdits->applyText(id, text);
-}
-
-void WhiteboardCanvas::applyLock(const QString& id)
-{
-    m_liveEdits->applyLock(id);
-}
-
 void WhiteboardCanvas::applyLockMultiple(const QStringList& ids)
 {
     for (const QString& id : ids)
         m_liveEdits->applyLock(id);
-}
-
-void WhiteboardCanvas::applyUnlock(const QString& id)
-{
-    m_liveEdits->applyUnlock(id);
 }
 
 void WhiteboardCanvas::applyUnlockMultiple(const QStringList& ids)
@@ -1522,46 +1238,6 @@ void WhiteboardCanvas::applyDelete(const QUuid& id, bool notify)
     m_liveEdits->applyDelete(id, notify);
 }
 
-void WhiteboardCanvas::applyExternalId(const QString& id, const QString& externalId)
-{
-    m_liveEdits->applyExternalId(id, externalId);
-}
-
-void WhiteboardCanvas::applyShapeModel(ShapeModel* model)
-{
-    m_serviceUpdates->applyShapeModel(model);
-}
-
-void WhiteboardCanvas::addPendingUpdate(const QString& externalId, const QJsonDocument& item)
-{
-    m_serviceUpdates->addPendingUpdate(externalId, item);
-}
-
-void WhiteboardCanvas::addPendingDeletion(const QString& externalId)
-{
-    m_serviceUpdates->addPendingDeletion(externalId);
-}
-
-void WhiteboardCanvas::applyPendingUpdates()
-{
-    m_serviceUpdates->applyPendingUpdates();
-}
-
-void WhiteboardCanvas::applyPendingDeletions()
-{
-    m_serviceUpdates->applyPendingDeletions();
-}
-
-int WhiteboardCanvas::pendingUpdateCount() const
-{
-    return m_serviceUpdates->pendingUpdateCount();
-}
-
-int WhiteboardCanvas::pendingDeletionCount() const
-{
-    return m_serviceUpdates->pendingDeletionCount();
-}
-
 void WhiteboardCanvas::updateItemWithInfo(const QString& externalId, const QJsonDocument& item, qint64)
 {
     ShapeModel* model = ShapeFactory::getInstance().create(item.object());
@@ -1570,14 +1246,4 @@ void WhiteboardCanvas::updateItemWithInfo(const QString& externalId, const QJson
         return;
     }
     m_serviceUpdates->updateItem(externalId, model);
-}
-
-void WhiteboardCanvas::applyPendingImageGeometry(ShapeModel* pictureModel, bool* applied, bool* deleted)
-{
-    m_serviceUpdates->applyPendingImageGeometry(pictureModel, applied, deleted);
-}
-
-bool WhiteboardCanvas::hasPendingImageGeometry(const QString& externalId) const
-{
-    return m_serviceUpdates->hasPendingImageGeometry(externalId);
 }

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "whiteboard/canvas/CanvasExports.h"
+#include "whiteboard/canvas/CanvasInput.h"
+#include "whiteboard/canvas/IncomingPictures.h"
+#include "whiteboard/canvas/LiveEdits.h"
+#include "whiteboard/canvas/RemoteDrawings.h"
+#include "whiteboard/canvas/ServiceUpdates.h"
 #include "whiteboard/canvas/ShapeIndex.h"
 #include "whiteboard/canvas/ToolHost.h"
 #include "whiteboard/export/BoardSnapshot.h"
@@ -26,21 +32,15 @@
 
 #include <memory>
 
-class CanvasExports;
-class CanvasInput;
 class GroupedShape;
-class IncomingPictures;
 class IShape;
-class LiveEdits;
 class MoxelAPIImpl;
 class MoxelAPIListener;
 class MoxelAPIRealTimeListener;
 class NetworkAccessManager;
 class QTimer;
-class RemoteDrawings;
 class ResourcesMonitor;
 class Settings;
-class ServiceUpdates;
 class ShapeModel;
 class WhiteboardPage;
 class WhiteboardTool;
@@ -153,8 +153,8 @@ public:
     Q_INVOKABLE void clearCurrentDrawing();
     WhiteboardTool* currentTool() const { return m_currentTool; }
     EraseTool* eraserTool() const { return m_eraserTool; }
-    QTimer* longPressTimer() const;
-    QPointF longPressOrigin() const;
+    QTimer* longPressTimer() const { return m_input->longPressTimer(); }
+    QPointF longPressOrigin() const { return m_input->longPressOrigin(); }
 
     // The registry.
     Q_INVOKABLE void addShape(IShape* shape, bool notify = true) override;
@@ -232,18 +232,27 @@ public:
     // Shapes other hubs draw live, one remote tool each, keyed by the shape's id. origin names the
     // hub when the channel knows it; at most maxRemoteDrawingsPerPeer are open per origin.
     bool startDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position, const QColor& lineColor,
-                      int lineWidth, const QColor& brushColor, const QString& origin = QString()) override;
-    void updateDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override;
-    void endDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position, bool notify = false) override;
-    void resetDrawing(const QString& id, MoxelTypes::ShapeType type) override;
-    bool isDrawingOpen(const QString& id) const override;
-    void endRemoteDrawings();
-    int remoteDrawingCount() const;
+                      int lineWidth, const QColor& brushColor, const QString& origin = QString()) override
+    {
+        return m_remoteDrawings->start(id, type, position, lineColor, lineWidth, brushColor, origin);
+    }
+    void updateDrawing(const QString& id, MoxelTypes::ShapeType, const QPointF& position) override
+    {
+        m_remoteDrawings->update(id, position);
+    }
+    void endDrawing(const QString& id, MoxelTypes::ShapeType, const QPointF& position, bool notify = false) override
+    {
+        m_remoteDrawings->end(id, position, notify);
+    }
+    void resetDrawing(const QString& id, MoxelTypes::ShapeType) override { m_remoteDrawings->reset(id); }
+    bool isDrawingOpen(const QString& id) const override { return m_remoteDrawings->isOpen(id); }
+    void endRemoteDrawings() { m_remoteDrawings->endAll(); }
+    int remoteDrawingCount() const { return m_remoteDrawings->count(); }
 
 public slots:
     void onShapeClicked(IShape* item);
     void onSelectionChanged(GroupedShape* selection);
-    void onLongPressed();
+    void onLongPressed() { m_input->longPressed(); }
     void onShapeStateChanged();
     void onParentChanged();
     void onActionStarted();
@@ -301,10 +310,10 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void touchEvent(QTouchEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override { m_input->mousePress(event); }
+    void mouseMoveEvent(QMouseEvent* event) override { m_input->mouseMove(event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { m_input->mouseRelease(event); }
+    void touchEvent(QTouchEvent* event) override { m_input->touch(event); }
     QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override;
 
 private:
@@ -404,114 +413,170 @@ public:
 
     // Pictures named by address are fetched through this downloader (not owned; without one
     // they are refused with a log line). Board synchronisation hands it in.
-    void setPictureDownloader(PictureDownloader* downloader);
-    PictureDownloader* pictureDownloader() const;
+    void setPictureDownloader(PictureDownloader* downloader) { m_pictures->setPictureDownloader(downloader); }
+    PictureDownloader* pictureDownloader() const { return m_pictures->pictureDownloader(); }
 
     // A picture from a local file or from the service's file host, placed at position (relative
     // to the visible area; its centre there with centerAtPosition). It shows as a 200 x 200 frame
     // at once and takes its fitted size once read; undo and redo stay locked meanwhile.
-    Q_INVOKABLE void addImage(const QUrl& target, const QPointF& position = QPointF(),
-                              bool centerAtPosition = false);
+    Q_INVOKABLE void addImage(const QUrl& target, const QPointF& position = QPointF(), bool centerAtPosition = false)
+    {
+        m_pictures->addImage(target, position, centerAtPosition);
+    }
     // An office document from a local file, 800 x 600 fitted to the view.
     Q_INVOKABLE void addOfficeDocument(const QUrl& target, const QPointF& position = QPointF(),
-                                       bool centerAtPosition = false);
+                                       bool centerAtPosition = false)
+    {
+        m_pictures->addOfficeDocument(target, position, centerAtPosition);
+    }
     Q_INVOKABLE QUrl picturesLocation() const;
     // Removes a picture that is still being read or downloaded. Nothing was stored yet, so the
     // service hears nothing of it.
-    Q_INVOKABLE void cancelPicture(IShape* shape);
-    bool isPicturePending(const IShape* shape) const;
-    int pendingPictureCount() const;
+    Q_INVOKABLE void cancelPicture(IShape* shape) { m_pictures->cancelPicture(shape); }
+    bool isPicturePending(const IShape* shape) const { return m_pictures->isPicturePending(shape); }
+    int pendingPictureCount() const { return m_pictures->pendingPictureCount(); }
     // A stored picture whose model board synchronisation built: from the picture cache, or
     // downloaded first. The canvas owns model from this call on. loadImageFinished follows in
     // every case, also when the picture is deleted meanwhile (it is then never added).
-    void addImageByModelWithUrl(ImageModel* model, bool markPersisting, bool visible);
+    void addImageByModelWithUrl(ImageModel* model, bool markPersisting, bool visible)
+    {
+        m_pictures->addImageByModelWithUrl(model, markPersisting, visible);
+    }
     // Gives the picture of model the file at path: reloads the item that shows it, or adds a new
     // item in its place. The canvas owns model from this call on.
-    void createOrUpdateImageModel(ImageModel* model, const QString& path, bool visible);
+    void createOrUpdateImageModel(ImageModel* model, const QString& path, bool visible)
+    {
+        m_pictures->createOrUpdateImageModel(model, path, visible);
+    }
 
     // A PNG of the window's content after snapshotDelayMs, grabbed on the GUI thread; the wait
     // ends with the canvas. screenCaptured(path, saved) follows unless the canvas went.
-    Q_INVOKABLE void saveSnapshot(const QUrl& target);
+    Q_INVOKABLE void saveSnapshot(const QUrl& target) { m_exports->saveSnapshot(target); }
     // The pictures in source as PDF pages, or the board itself when source is empty.
-    Q_INVOKABLE void saveAsPDF(const QUrl& target, const QStringList& source);
-    Q_INVOKABLE void cancelExportToPDF();
+    Q_INVOKABLE void saveAsPDF(const QUrl& target, const QStringList& source) { m_exports->saveAsPDF(target, source); }
+    Q_INVOKABLE void cancelExportToPDF() { m_exports->cancelExportToPDF(); }
     // The board as a PNG of targetSize pixels; without a target, a file of the private temporary
     // folder whose name ends with identifier. exportedAsImage follows, with an empty path on
     // failure.
     Q_INVOKABLE void saveAsImage(const QSize& targetSize, const QString& identifier = QString(),
-                                 const QUrl& target = QUrl());
+                                 const QUrl& target = QUrl())
+    {
+        m_exports->saveAsImage(targetSize, identifier, target);
+    }
     // Captures the desktop on the screenshot thread and places it on the board.
-    Q_INVOKABLE void attachDesktopScreenshot();
+    Q_INVOKABLE void attachDesktopScreenshot() { m_exports->attachDesktopScreenshot(); }
     // What the exporters draw: a copy of the board's shapes, taken here on the GUI thread.
-    BoardSnapshot boardSnapshot() const;
-    PDFExporter* pdfExporter() const;
-    ImageExporter* imageExporter() const;
+    BoardSnapshot boardSnapshot() const { return m_exports->boardSnapshot(); }
+    PDFExporter* pdfExporter() const { return m_exports->pdfExporter(); }
+    ImageExporter* imageExporter() const { return m_exports->imageExporter(); }
 
 public slots:
     void onPDFExportCompleted(QString filePath);
     void onPDFExportFailed();
     void onPDFExportCanceled();
-    void onCaptureDesktopFinish(bool result, QString filePath);
+    void onCaptureDesktopFinish(bool result, QString filePath) { m_exports->desktopCaptured(result, filePath); }
 
     // ---- live edits between hubs and the service's item updates ----------------------------
 public:
     // What the local user's manipulation sends to the other hubs through the live-command codec
     // (each does nothing without one). A selection group sends its members' ids.
-    Q_INVOKABLE void updatePosition(IShape* shape, int x = 0, int y = 0);
-    Q_INVOKABLE void endUpdatePosition(IShape* shape);
-    Q_INVOKABLE void updateSize(IShape* shape);
-    Q_INVOKABLE void updateTransformation(IShape* shape);
-    Q_INVOKABLE void endTransformation(IShape* shape);
-    Q_INVOKABLE void updateText(IShape* shape, const QString& text);
+    Q_INVOKABLE void updatePosition(IShape* shape, int x = 0, int y = 0) { m_liveEdits->updatePosition(shape, x, y); }
+    Q_INVOKABLE void endUpdatePosition(IShape* shape) { m_liveEdits->endUpdatePosition(shape); }
+    Q_INVOKABLE void updateSize(IShape* shape) { m_liveEdits->updateSize(shape); }
+    Q_INVOKABLE void updateTransformation(IShape* shape) { m_liveEdits->updateTransformation(shape); }
+    Q_INVOKABLE void endTransformation(IShape* shape) { m_liveEdits->endTransformation(shape); }
+    Q_INVOKABLE void updateText(IShape* shape, const QString& text) { m_liveEdits->updateText(shape, text); }
     // A lock counts as a user action until its unlock (undo and redo stay locked meanwhile).
-    Q_INVOKABLE void lock(IShape* shape);
-    Q_INVOKABLE void unlock(IShape* shape);
+    Q_INVOKABLE void lock(IShape* shape) { m_liveEdits->lock(shape); }
+    Q_INVOKABLE void unlock(IShape* shape) { m_liveEdits->unlock(shape); }
     // Locks sent and not yet released: each holds one count of the action counter.
-    int heldLockCount() const;
+    int heldLockCount() const { return m_liveEdits->heldLockCount(); }
 
     // Another hub's manipulation, applied without reporting it for storage. Only shapes of this
     // board are touched; moves and turns only while the other hub holds the shape (Locked).
-    void applyPosition(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override;
-    void applyPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType type, const QPointF& delta) override;
-    void applyEndPosition(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override;
-    void applyEndPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType type) override;
-    void applySize(const QString& id, MoxelTypes::ShapeType type, const QSizeF& size) override;
-    void applyTransformation(const QString& id, MoxelTypes::ShapeType type, float rotation, float scale) override;
-    void applyEndTransformation(const QString& id, MoxelTypes::ShapeType type, float rotation, float scale) override;
-    void applyText(const QString& id, MoxelTypes::ShapeType type, const QString& text) override;
-    void applyLock(const QString& id) override;
+    void applyPosition(const QString& id, MoxelTypes::ShapeType, const QPointF& position) override
+    {
+        m_liveEdits->applyPosition(id, position);
+    }
+    void applyPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType, const QPointF& delta) override
+    {
+        m_liveEdits->applyPositionMultiple(ids, delta);
+    }
+    void applyEndPosition(const QString& id, MoxelTypes::ShapeType, const QPointF& position) override
+    {
+        m_liveEdits->applyEndPosition(id, position);
+    }
+    void applyEndPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType) override
+    {
+        m_liveEdits->applyEndPositionMultiple(ids);
+    }
+    void applySize(const QString& id, MoxelTypes::ShapeType, const QSizeF& size) override
+    {
+        m_liveEdits->applySize(id, size);
+    }
+    void applyTransformation(const QString& id, MoxelTypes::ShapeType, float rotation, float scale) override
+    {
+        m_liveEdits->applyTransformation(id, rotation, scale);
+    }
+    void applyEndTransformation(const QString& id, MoxelTypes::ShapeType, float rotation, float scale) override
+    {
+        m_liveEdits->applyEndTransformation(id, rotation, scale);
+    }
+    void applyText(const QString& id, MoxelTypes::ShapeType, const QString& text) override
+    {
+        m_liveEdits->applyText(id, text);
+    }
+    void applyLock(const QString& id) override { m_liveEdits->applyLock(id); }
     void applyLockMultiple(const QStringList& ids) override;
-    void applyUnlock(const QString& id) override;
+    void applyUnlock(const QString& id) override { m_liveEdits->applyUnlock(id); }
     void applyUnlockMultiple(const QStringList& ids) override;
     void applyDelete(const QUuid& id, bool notify) override;
     // The service's id of a shape another hub drew: set once, on a shape this hub did not store.
-    void applyExternalId(const QString& id, const QString& externalId) override;
+    void applyExternalId(const QString& id, const QString& externalId) override
+    {
+        m_liveEdits->applyExternalId(id, externalId);
+    }
     // A picture or an office document another hub added (and stores itself): shown under its id at
     // the given place and size, never reported for storage. An id already on the board, or whose
     // picture is still on its way, is refused. A picture comes only through the picture
     // downloader; deleted by that hub while it downloads, it never shows.
     void addImage(const QString& id, const QUrl& url, const QPointF& position, const QSizeF& size,
-                  const QString& externalId, qint64 creationTs) override;
+                  const QString& externalId, qint64 creationTs) override
+    {
+        m_pictures->addAnnouncedImage(id, url, position, size, externalId, creationTs);
+    }
     void addOfficeDocument(const QString& id, const QUrl& url, const QPointF& position, const QSizeF& size,
-                           const QString& externalId, qint64 creationTs) override;
+                           const QString& externalId, qint64 creationTs) override
+    {
+        m_pictures->addAnnouncedDocument(id, url, position, size, externalId, creationTs);
+    }
     // A newer stored version of a shape on the board replaces it; the canvas owns model.
-    void applyShapeModel(ShapeModel* model) override;
+    void applyShapeModel(ShapeModel* model) override { m_serviceUpdates->applyShapeModel(model); }
     // Shape types another hub may draw live here.
-    static bool isRemoteDrawable(MoxelTypes::ShapeType type);
+    static bool isRemoteDrawable(MoxelTypes::ShapeType type) { return RemoteDrawings::isDrawable(type); }
 
     // The service's item updates and deletions: queued while the board loads, applied after.
-    void addPendingUpdate(const QString& externalId, const QJsonDocument& item);
-    void addPendingDeletion(const QString& externalId);
-    void applyPendingUpdates();
-    void applyPendingDeletions();
-    int pendingUpdateCount() const;
-    int pendingDeletionCount() const;
+    void addPendingUpdate(const QString& externalId, const QJsonDocument& item)
+    {
+        m_serviceUpdates->addPendingUpdate(externalId, item);
+    }
+    void addPendingDeletion(const QString& externalId) { m_serviceUpdates->addPendingDeletion(externalId); }
+    void applyPendingUpdates() { m_serviceUpdates->applyPendingUpdates(); }
+    void applyPendingDeletions() { m_serviceUpdates->applyPendingDeletions(); }
+    int pendingUpdateCount() const { return m_serviceUpdates->pendingUpdateCount(); }
+    int pendingDeletionCount() const { return m_serviceUpdates->pendingDeletionCount(); }
     // A stored item's newer version: replaces the shape (a picture is moved in place), unless the
     // local user holds it or it is not newer than the shape.
     void updateItemWithInfo(const QString& externalId, const QJsonDocument& item, qint64 lastModificationTs);
     // Called when a picture has loaded: the geometry an update brought meanwhile goes to its model.
-    void applyPendingImageGeometry(ShapeModel* pictureModel, bool* applied, bool* deleted);
-    bool hasPendingImageGeometry(const QString& externalId) const;
+    void applyPendingImageGeometry(ShapeModel* pictureModel, bool* applied, bool* deleted)
+    {
+        m_serviceUpdates->applyPendingImageGeometry(pictureModel, applied, deleted);
+    }
+    bool hasPendingImageGeometry(const QString& externalId) const
+    {
+        return m_serviceUpdates->hasPendingImageGeometry(externalId);
+    }
 
 private:
     // Whether a shape may follow another hub's commands: on the board and not the local selection.
