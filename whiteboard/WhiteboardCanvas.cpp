@@ -85,9 +85,8 @@ WhiteboardCanvas::WhiteboardCanvas(QQuickItem* parent)
     , m_liveEdits(std::make_unique<LiveEdits>(*this))
     , m_serviceUpdates(std::make_unique<ServiceUpdates>(*this))
 {
-    m_eraserTool = new EraseTool(this);
+    m_tools = std::make_unique<CanvasTools>(*this);
     setObjectName(QStringLiteral("whiteboard"));
-    m_currentTool = new DrawingTool(this);
     m_input = std::make_unique<CanvasInput>(*this);
     m_settings = new Settings();
     setFlag(ItemHasContents, true);
@@ -115,9 +114,7 @@ WhiteboardCanvas::WhiteboardCanvas(QQuickItem* parent)
     connect(this, &QQuickItem::parentChanged, this, &WhiteboardCanvas::onParentChanged);
     connect(this, &QQuickItem::windowChanged, this, &WhiteboardCanvas::onParentChanged);
 
-    _connectTool(m_eraserTool);
-    // The first tool locks undo and redo while it draws, as every later one does.
-    _connectTool(m_currentTool);
+    m_tools->wireFirst();
 
     m_resourceMonitor = new ResourcesMonitor();
     connect(m_resourceMonitor, &ResourcesMonitor::cpuUsage, this, &WhiteboardCanvas::cpuUsage);
@@ -150,17 +147,10 @@ WhiteboardCanvas::~WhiteboardCanvas()
     NetworkAccessManager::release(this);
     qDeleteAll(m_pages);
     m_pages.clear();
-    disconnect(m_eraserTool, nullptr, this, nullptr);
-    delete m_eraserTool;
-    m_eraserTool = nullptr;
     for (IShape* surface : qAsConst(m_canvasSurfaces))
         surface->deleteLater();
     m_canvasSurfaces.clear();
-    if (m_currentTool) {
-        disconnect(m_currentTool, nullptr, this, nullptr);
-        delete m_currentTool;
-        m_currentTool = nullptr;
-    }
+    m_tools->deleteAll();
     // The shapes are QObject children of the canvas and go with it; the registry must not outlive
     // them in any handler that runs meanwhile.
     for (IShape* shape : qAsConst(m_shapes))
@@ -408,44 +398,6 @@ void WhiteboardCanvas::setActionInProgress(bool inProgress)
 
 // ---- tools ------------------------------------------------------------------------------------
 
-WhiteboardTool* WhiteboardCanvas::_createTool(MoxelTypes::ShapeType type)
-{
-    switch (type) {
-    case MoxelTypes::Pen:
-    case MoxelTypes::Rectangle:
-    case MoxelTypes::Polygon:
-    case MoxelTypes::Ellipse:
-    case MoxelTypes::Line:
-    case MoxelTypes::Arrow:
-    case MoxelTypes::Highlight:
-        return new DrawingTool(this);
-    case MoxelTypes::Eraser:
-        return new EraseTool(this);
-    case MoxelTypes::EraseSelection:
-        return _connectSelectionTool(new EraseSelectionTool(this));
-    case MoxelTypes::Move:
-    case MoxelTypes::Selection:
-        return _connectSelectionTool(new MoveTool(this));
-    case MoxelTypes::Text:
-        return new TextTool(this);
-    case MoxelTypes::PostIt:
-        return new PostitTool(this);
-    default:
-        // Every type that draws nothing.
-        return new NoneTool(this);
-    }
-}
-
-MoveTool* WhiteboardCanvas::_connectSelectionTool(MoveTool* tool)
-{
-    connect(this, &WhiteboardCanvas::lineColorChanged, tool, &MoveTool::onLineColorChanged);
-    connect(this, &WhiteboardCanvas::brushColorChanged, tool, &MoveTool::onBrushColorChanged);
-    connect(this, &WhiteboardCanvas::lineWidthChanged, tool, &MoveTool::onLineWidthChanged);
-    connect(this, &WhiteboardCanvas::removeSelection, tool, &MoveTool::onRemoveSelection);
-    connect(tool, &MoveTool::selectionChanged, this, &WhiteboardCanvas::onSelectionChanged);
-    return tool;
-}
-
 ToolHost::DrawingStyle WhiteboardCanvas::drawingStyle() const
 {
     DrawingStyle style;
@@ -468,67 +420,22 @@ bool WhiteboardCanvas::closeTextEditor()
     return true;
 }
 
-void WhiteboardCanvas::_connectTool(WhiteboardTool* tool)
-{
-    connect(tool, &WhiteboardTool::actionStart, this, &WhiteboardCanvas::onActionStarted, Qt::UniqueConnection);
-    connect(tool, &WhiteboardTool::actionEnd, this, &WhiteboardCanvas::onActionEnded, Qt::UniqueConnection);
-}
-
-void WhiteboardCanvas::_connectToRealTimeListener(WhiteboardTool* tool)
-{
-    if (!m_realTimeListener || !tool)
-        return;
-    // The codec is reached through its slots by name, so that the canvas does not depend on it.
-    const bool connected = connect(tool, SIGNAL(shapeStart(IShape*, QPointF)), m_realTimeListener,
-                                   SLOT(onShapeStart(IShape*, QPointF)), Qt::UniqueConnection)
-        && connect(tool, SIGNAL(shapeUpdate(QByteArray, MoxelTypes::ShapeType, QPointF)), m_realTimeListener,
-                   SLOT(onShapeUpdated(QByteArray, MoxelTypes::ShapeType, QPointF)), Qt::UniqueConnection)
-        && connect(tool, SIGNAL(shapeEnd(QByteArray, MoxelTypes::ShapeType, QPointF)), m_realTimeListener,
-                   SLOT(onShapeEnded(QByteArray, MoxelTypes::ShapeType, QPointF)), Qt::UniqueConnection)
-        && connect(tool, SIGNAL(shapeReset(QByteArray, MoxelTypes::ShapeType)), m_realTimeListener,
-                   SLOT(onShapeReset(QByteArray, MoxelTypes::ShapeType)), Qt::UniqueConnection);
-    if (!connected)
-        LOG_WARN << "The real-time listener" << m_realTimeListener->metaObject()->className()
-                 << "lacks a live-drawing slot";
-}
-
 void WhiteboardCanvas::setCurrentShape(MoxelTypes::ShapeType type)
 {
     _switchTouchModeOn();
     if (type == m_currentShape)
         return;
     m_currentShape = type;
-    if (WhiteboardTool* old = m_currentTool) {
-        m_currentTool = nullptr;
-        old->reset();
-        disconnect(old, nullptr, nullptr, nullptr);
-        delete old;
-    }
-    m_currentTool = _createTool(type);
+    m_tools->replaceCurrent(type);
     emit currentShapeChanged();
     emit flickableChanged(nullptr);
-    _connectTool(m_currentTool);
-    _connectToRealTimeListener(m_currentTool);
-}
-
-bool WhiteboardCanvas::_isMoveToolCurrent() const
-{
-    return (m_currentShape == MoxelTypes::Move || m_currentShape == MoxelTypes::Selection)
-        && qobject_cast<MoveTool*>(m_currentTool);
+    m_tools->wireCurrent();
 }
 
 bool WhiteboardCanvas::currentSelectionInProgress() const
 {
-    if (m_currentShape != MoxelTypes::Move && m_currentShape != MoxelTypes::Selection)
-        return false;
-    auto* move = qobject_cast<MoveTool*>(m_currentTool);
+    MoveTool* move = m_tools->moveTool();
     return move && move->isSelectionInProgress();
-}
-
-void WhiteboardCanvas::clearCurrentDrawing()
-{
-    if (m_currentTool)
-        m_currentTool->reset();
 }
 
 // ---- input and painting -------------------------------------------------------------------------
@@ -687,8 +594,7 @@ void WhiteboardCanvas::deleteItem(IShape* shape, bool notify)
         emit removeSelection();
         return;
     }
-    if (_isMoveToolCurrent()) {
-        auto* move = static_cast<MoveTool*>(m_currentTool);
+    if (MoveTool* move = m_tools->moveTool()) {
         move->removeFromSelection(shape);
         move->reset();
     } else if (m_currentShape != MoxelTypes::Move && m_currentShape != MoxelTypes::Selection
@@ -728,8 +634,8 @@ void WhiteboardCanvas::removeShapes(const QList<IShape*>& shapes, bool notify)
     for (IShape* shape : shapes) {
         if (!shape || isLockedOrPersisting(shape))
             continue;
-        if (_isMoveToolCurrent())
-            static_cast<MoveTool*>(m_currentTool)->removeFromSelection(shape);
+        if (MoveTool* move = m_tools->moveTool())
+            move->removeFromSelection(shape);
         const QByteArray id = shape->id();
         _release(shape);
         if (notify)
@@ -741,15 +647,13 @@ void WhiteboardCanvas::removeShapes(const QList<IShape*>& shapes, bool notify)
 
 void WhiteboardCanvas::clean(bool notify)
 {
-    if (m_currentTool)
-        m_currentTool->reset();
+    m_tools->resetCurrent();
     removeShapes(m_shapes.values(), notify);
 }
 
 void WhiteboardCanvas::removeAllShapes()
 {
-    if (m_currentTool)
-        m_currentTool->reset();
+    m_tools->resetCurrent();
     const QList<QUuid> ids = m_shapes.keys();
     for (IShape* shape : m_shapes.values())
         _release(shape);
@@ -770,8 +674,9 @@ void WhiteboardCanvas::replaceShape(const QUuid& id, IShape* newItem)
     if (holds(old))
         _release(old);
     addShape(newItem, false);
-    if (state == MoxelTypes::Grouped && _isMoveToolCurrent())
-        static_cast<MoveTool*>(m_currentTool)->adoptReplacedShape(newItem);
+    MoveTool* move = m_tools->moveTool();
+    if (state == MoxelTypes::Grouped && move)
+        move->adoptReplacedShape(newItem);
 }
 
 IShape* WhiteboardCanvas::findShape(const QByteArray& id) const
@@ -930,8 +835,7 @@ void WhiteboardCanvas::onShapeClicked(IShape* item)
 {
     if (!item)
         return;
-    if (m_currentTool)
-        m_currentTool->reset();
+    m_tools->resetCurrent();
     m_lineColor = item->lineColor();
     m_brushColor = item->brushColor();
     m_lineWidth = item->lineWidth();
@@ -965,12 +869,10 @@ void WhiteboardCanvas::shapeClicked(IShape* shape)
 {
     if (!shape)
         return;
-    if (m_currentShape == MoxelTypes::Move || m_currentShape == MoxelTypes::Selection) {
-        auto* move = qobject_cast<MoveTool*>(m_currentTool);
-        if (move && move->isSelectionInProgress())
+    if (MoveTool* move = m_tools->moveTool()) {
+        if (move->isSelectionInProgress())
             return;
-        if (move)
-            move->shapePressed(shape);
+        move->shapePressed(shape);
     }
     m_pressedShapes.insert(QUuid(shape->id()), false);
     emit selectionChanged(m_pressedShapes.size());
@@ -982,10 +884,8 @@ void WhiteboardCanvas::shapeReleased(IShape* shape)
 {
     if (!shape)
         return;
-    if (m_currentShape == MoxelTypes::Move || m_currentShape == MoxelTypes::Selection) {
-        if (auto* move = qobject_cast<MoveTool*>(m_currentTool))
-            move->shapeReleased(shape);
-    }
+    if (MoveTool* move = m_tools->moveTool())
+        move->shapeReleased(shape);
     m_pressedShapes.remove(QUuid(shape->id()));
     const bool overBin = std::any_of(m_pressedShapes.cbegin(), m_pressedShapes.cend(), [](bool over) { return over; });
     if (overBin)
@@ -1033,8 +933,7 @@ void WhiteboardCanvas::_shapeStateChanged(IShape* shape)
 
 void WhiteboardCanvas::newPage()
 {
-    if (m_currentTool)
-        m_currentTool->reset();
+    m_tools->resetCurrent();
     auto* page = new WhiteboardPage(this);
     page->addShapes(m_shapes.values());
     page->setScale(m_pageScale);
@@ -1169,15 +1068,11 @@ void WhiteboardCanvas::removeApiListener(QObject* listener)
 void WhiteboardCanvas::setRealTimeListener(QObject* listener)
 {
     if (m_realTimeListener) {
-        if (m_currentTool)
-            disconnect(m_currentTool, nullptr, m_realTimeListener, nullptr);
+        m_tools->disconnectFrom(m_realTimeListener);
         m_remoteDrawings->disconnectFrom(m_realTimeListener);
     }
     m_realTimeListener = listener;
-    if (m_currentTool) {
-        _connectTool(m_currentTool);
-        _connectToRealTimeListener(m_currentTool);
-    }
+    m_tools->wireCurrent();
 }
 
 // ---- pictures and exports ---------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "whiteboard/canvas/CanvasExports.h"
 #include "whiteboard/canvas/CanvasInput.h"
+#include "whiteboard/canvas/CanvasTools.h"
 #include "whiteboard/canvas/IncomingPictures.h"
 #include "whiteboard/canvas/LiveEdits.h"
 #include "whiteboard/canvas/RemoteDrawings.h"
@@ -150,9 +151,9 @@ public:
     // Tools and input.
     Q_INVOKABLE bool isToolSelected() const { return m_currentShape != MoxelTypes::None; }
     Q_INVOKABLE bool currentSelectionInProgress() const;
-    Q_INVOKABLE void clearCurrentDrawing();
-    WhiteboardTool* currentTool() const { return m_currentTool; }
-    EraseTool* eraserTool() const { return m_eraserTool; }
+    Q_INVOKABLE void clearCurrentDrawing() { m_tools->resetCurrent(); }
+    WhiteboardTool* currentTool() const { return m_tools->current(); }
+    EraseTool* eraserTool() const { return m_tools->eraser(); }
     QTimer* longPressTimer() const { return m_input->longPressTimer(); }
     QPointF longPressOrigin() const { return m_input->longPressOrigin(); }
 
@@ -330,12 +331,6 @@ private:
     QRectF visibleArea() const override { return QRectF(m_visibleAreaPos, m_visibleAreaSize); }
     bool closeTextEditor() override;
 
-    WhiteboardTool* _createTool(MoxelTypes::ShapeType type);
-    // A selection tool follows the toolbars' style and the deletion of the selection, and reports
-    // its selection to the canvas.
-    MoveTool* _connectSelectionTool(MoveTool* tool);
-    void _connectTool(WhiteboardTool* tool);
-    void _connectToRealTimeListener(WhiteboardTool* tool);
     void _switchTouchModeOn();
     // addShape; with announced, itemCompleted went out for the item already (a picture's frame,
     // shown while its file is read) and does not again.
@@ -343,10 +338,11 @@ private:
     // Takes the item off the registry: connections to the canvas cut, hidden, deleted later.
     void _release(IShape* shape);
     void _sendUnlockAndDelete(const QByteArray& id);
-    bool _isMoveToolCurrent() const;
     void _shapeStateChanged(IShape* shape);
     void _readSettings();
 
+    // The current tool and the eraser tool.
+    std::unique_ptr<CanvasTools> m_tools;
     // Pointer input to the tools, with the long press.
     std::unique_ptr<CanvasInput> m_input;
     // The exports, their exporters and the desktop capture's thread.
@@ -360,8 +356,6 @@ private:
     // The service's item updates and deletions.
     std::unique_ptr<ServiceUpdates> m_serviceUpdates;
     MoxelTypes::ShapeType m_currentShape = MoxelTypes::Pen;
-    WhiteboardTool* m_currentTool = nullptr;
-    EraseTool* m_eraserTool = nullptr;
     QMap<QUuid, IShape*> m_shapes;
     mutable ShapeIndex m_index;
     double m_smoothFactor = 0.9;
