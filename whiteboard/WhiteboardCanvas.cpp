@@ -58,27 +58,11 @@ const QString smoothAlgorithmKey = QStringLiteral("smoothAlgorithm");
 const QString pageScaleKey = QStringLiteral("pageScale");
 const QString dumpFolderKey = QStringLiteral("moxelDumpFolder");
 
-bool isLockedOrPersisting(const IShape* shape)
-{
-    const MoxelTypes::ShapeState state = shape->currentState();
-    return state == MoxelTypes::Locked || state == MoxelTypes::Persisting;
-}
-
-bool isMedia(const IShape* shape)
-{
-    const MoxelTypes::ShapeType type = shape->type();
-    return type == MoxelTypes::OfficeDocument || type == MoxelTypes::Image;
-}
-
-bool meets(const QRectF& rect, const IShape* shape)
-{
-    return rotatedRectsIntersect(rect, 0, ShapeIndex::shapeRect(shape), shape->rotation());
-}
-
 } // namespace
 
 WhiteboardCanvas::WhiteboardCanvas(QQuickItem* parent)
     : QQuickItem(parent)
+    , m_queries(std::make_unique<ShapeQueries>(*this))
     , m_exports(std::make_unique<CanvasExports>(*this))
     , m_pictures(std::make_unique<IncomingPictures>(*this))
     , m_remoteDrawings(std::make_unique<RemoteDrawings>(*this))
@@ -632,7 +616,7 @@ void WhiteboardCanvas::removeShapes(const QList<IShape*>& shapes, bool notify)
         return;
     QList<QUuid> removed;
     for (IShape* shape : shapes) {
-        if (!shape || isLockedOrPersisting(shape))
+        if (!shape || ShapeQueries::isLockedOrPersisting(shape))
             continue;
         if (MoveTool* move = m_tools->moveTool())
             move->removeFromSelection(shape);
@@ -708,64 +692,6 @@ void WhiteboardCanvas::showAllShapes()
         shape->setVisible(true);
 }
 
-QList<IShape*> WhiteboardCanvas::shapesInRect(const QRectF& rect, bool excludeMedia) const
-{
-    QList<IShape*> found;
-    for (IShape* shape : m_index.candidates(rect)) {
-        if (isLockedOrPersisting(shape) || (excludeMedia && isMedia(shape)))
-            continue;
-        if (meets(rect, shape))
-            found.append(shape);
-    }
-    return found;
-}
-
-void WhiteboardCanvas::selectInRect(const QRectF& rect, bool excludeMedia)
-{
-    // Called for every move of a band: the shapes are marked in whatever order the index gives.
-    QList<IShape*> hit;
-    for (IShape* shape : m_index.candidates(rect, false)) {
-        if (!isLockedOrPersisting(shape) && !(excludeMedia && isMedia(shape)) && meets(rect, shape))
-            hit.append(shape);
-    }
-    const QSet<IShape*> inside(hit.begin(), hit.end());
-    // Only shapes selected before can need to go back: every other shape is left as it is.
-    const QList<IShape*> selectedBefore = m_selectedShapes.values();
-    for (IShape* shape : selectedBefore) {
-        if (!inside.contains(shape) && !isLockedOrPersisting(shape) && !(excludeMedia && isMedia(shape)))
-            shape->setCurrentState(MoxelTypes::Drawed);
-    }
-    for (IShape* shape : hit)
-        shape->setCurrentState(MoxelTypes::Selected);
-}
-
-void WhiteboardCanvas::eraseInRect(const QRectF& rect)
-{
-    const QPointF centre = rect.center();
-    const int width = int(rect.width());
-    QList<IShape*> erased;
-    for (IShape* shape : m_index.candidates(rect)) {
-        if (isLockedOrPersisting(shape) || isMedia(shape) || !meets(rect, shape))
-            continue;
-        if (shape->isInHitArea(shape->mapFromItem(this, centre), width))
-            erased.append(shape);
-    }
-    for (IShape* shape : qAsConst(erased)) {
-        if (holds(shape))
-            deleteItem(shape, true);
-    }
-}
-
-QRectF WhiteboardCanvas::shapesBoundingRect(const QStringList& ids) const
-{
-    QRectF bounds;
-    for (const QString& id : ids) {
-        if (IShape* shape = getShape(QUuid(id)))
-            bounds = bounds.united(shape->sceneRect());
-    }
-    return bounds;
-}
-
 QSizeF WhiteboardCanvas::defaultMediaSize(double width, double height) const
 {
     const double c = std::min(m_visibleAreaSize.width() / 2, 2560.0);
@@ -775,51 +701,6 @@ QSizeF WhiteboardCanvas::defaultMediaSize(double width, double height) const
     if (c / width >= d / height)
         return QSizeF(d * width / height, d);
     return QSizeF(c, c * height / width);
-}
-
-IShape* WhiteboardCanvas::nextShapeInDepth(IShape* pressedShape, const QPointF& relativePos) const
-{
-    if (!pressedShape)
-        return nullptr;
-    const QPointF p = mapFromItem(pressedShape, relativePos);
-    QList<IShape*> candidates = shapesInRect(QRectF(p - QPointF(5, 5), QSizeF(5, 5)), false);
-    std::stable_sort(candidates.begin(), candidates.end(), [](IShape* a, IShape* b) { return a->z() > b->z(); });
-    for (IShape* candidate : qAsConst(candidates)) {
-        if (candidate->z() < pressedShape->z())
-            return candidate;
-    }
-    return nullptr;
-}
-
-void WhiteboardCanvas::bringToFront(IShape* shape)
-{
-    if (!holds(shape) || !shape->model())
-        return;
-    double top = -std::numeric_limits<double>::max();
-    for (IShape* other : qAsConst(m_shapes)) {
-        if (other != shape && other->model())
-            top = std::max(top, other->model()->creationDate());
-    }
-    if (top == -std::numeric_limits<double>::max() || shape->model()->creationDate() > top)
-        return;
-    shape->setDepth(top + 1);
-    m_engine->reportShapeUpdated(QUuid(shape->id()), shape->properties(), true);
-}
-
-void WhiteboardCanvas::sendToBack(IShape* shape)
-{
-    if (!holds(shape) || !shape->model())
-        return;
-    double bottom = std::numeric_limits<double>::max();
-    for (IShape* other : qAsConst(m_shapes)) {
-        if (other != shape && other->model())
-            bottom = std::min(bottom, other->model()->creationDate());
-    }
-    // Creation dates stay dates: never below the epoch.
-    if (bottom == std::numeric_limits<double>::max() || shape->model()->creationDate() < bottom || bottom < 1)
-        return;
-    shape->setDepth(bottom - 1);
-    m_engine->reportShapeUpdated(QUuid(shape->id()), shape->properties(), true);
 }
 
 void WhiteboardCanvas::reportRestyled(IShape* shape)

@@ -8,6 +8,7 @@
 #include "whiteboard/canvas/RemoteDrawings.h"
 #include "whiteboard/canvas/ServiceUpdates.h"
 #include "whiteboard/canvas/ShapeIndex.h"
+#include "whiteboard/canvas/ShapeQueries.h"
 #include "whiteboard/canvas/ToolHost.h"
 #include "whiteboard/export/BoardSnapshot.h"
 #include "whiteboard/export/ImageExporter.h"
@@ -178,16 +179,22 @@ public:
     IShape* findShapeByExternalId(const QByteArray& externalId) const;
     ShapeModel* getShapeModel(const QUuid& id) const override;
     void showAllShapes();
-    QList<IShape*> shapesInRect(const QRectF& rect, bool excludeMedia) const override;
-    void selectInRect(const QRectF& rect, bool excludeMedia) override;
-    void eraseInRect(const QRectF& rect) override;
-    QRectF shapesBoundingRect(const QStringList& ids) const;
+    QList<IShape*> shapesInRect(const QRectF& rect, bool excludeMedia) const override
+    {
+        return m_queries->shapesInRect(rect, excludeMedia);
+    }
+    void selectInRect(const QRectF& rect, bool excludeMedia) override { m_queries->selectInRect(rect, excludeMedia); }
+    void eraseInRect(const QRectF& rect) override { m_queries->eraseInRect(rect); }
+    QRectF shapesBoundingRect(const QStringList& ids) const { return m_queries->shapesBoundingRect(ids); }
     QSizeF defaultMediaSize(double width, double height) const;
-    Q_INVOKABLE IShape* nextShapeInDepth(IShape* pressedShape, const QPointF& relativePos) const;
+    Q_INVOKABLE IShape* nextShapeInDepth(IShape* pressedShape, const QPointF& relativePos) const
+    {
+        return m_queries->nextShapeInDepth(pressedShape, relativePos);
+    }
     // Depth: the shape goes above (below) every other shape of the board. Its stacking order is
     // its creation date, which is stored with it: reported as a property update.
-    Q_INVOKABLE void bringToFront(IShape* shape);
-    Q_INVOKABLE void sendToBack(IShape* shape);
+    Q_INVOKABLE void bringToFront(IShape* shape) { m_queries->bringToFront(shape); }
+    Q_INVOKABLE void sendToBack(IShape* shape) { m_queries->sendToBack(shape); }
     // The local user gave a shape of the board a new line colour, fill or line width: reported to
     // be stored, which brings it to the other hubs too (no live command carries a style).
     void reportRestyled(IShape* shape) override;
@@ -324,6 +331,7 @@ private:
     friend class IncomingPictures;
     friend class LiveEdits;
     friend class ServiceUpdates;
+    friend class ShapeQueries;
 
     // What only the tools ask of the canvas (ToolHost).
     QQuickItem* boardItem() override { return this; }
@@ -341,6 +349,8 @@ private:
     void _shapeStateChanged(IShape* shape);
     void _readSettings();
 
+    // The shapes under a rectangle and the depth moves.
+    std::unique_ptr<ShapeQueries> m_queries;
     // The current tool and the eraser tool.
     std::unique_ptr<CanvasTools> m_tools;
     // Pointer input to the tools, with the long press.
