@@ -63,6 +63,7 @@ const QString dumpFolderKey = QStringLiteral("moxelDumpFolder");
 WhiteboardCanvas::WhiteboardCanvas(QQuickItem* parent)
     : QQuickItem(parent)
     , m_queries(std::make_unique<ShapeQueries>(*this))
+    , m_surfaces(std::make_unique<PenSurfaces>(*this))
     , m_exports(std::make_unique<CanvasExports>(*this))
     , m_pictures(std::make_unique<IncomingPictures>(*this))
     , m_remoteDrawings(std::make_unique<RemoteDrawings>(*this))
@@ -131,9 +132,7 @@ WhiteboardCanvas::~WhiteboardCanvas()
     NetworkAccessManager::release(this);
     qDeleteAll(m_pages);
     m_pages.clear();
-    for (IShape* surface : qAsConst(m_canvasSurfaces))
-        surface->deleteLater();
-    m_canvasSurfaces.clear();
+    m_surfaces->releaseAll();
     m_tools->deleteAll();
     // The shapes are QObject children of the canvas and go with it; the registry must not outlive
     // them in any handler that runs meanwhile.
@@ -244,27 +243,21 @@ IShape* WhiteboardCanvas::item() const
 void WhiteboardCanvas::setVisibleAreaSize(const QSizeF& size)
 {
     m_visibleAreaSize = size;
-    emit visibleAreaChanged();
-    for (IShape* shape : qAsConst(m_shapes))
-        shape->update();
-    for (IShape* surface : qAsConst(m_canvasSurfaces)) {
-        surface->setPosition(m_visibleAreaPos);
-        surface->setSize(m_visibleAreaSize);
-        surface->update();
-    }
+    _visibleAreaMoved();
 }
 
 void WhiteboardCanvas::setVisibleAreaPos(const QPointF& pos)
 {
     m_visibleAreaPos = pos;
+    _visibleAreaMoved();
+}
+
+void WhiteboardCanvas::_visibleAreaMoved()
+{
     emit visibleAreaChanged();
     for (IShape* shape : qAsConst(m_shapes))
         shape->update();
-    for (IShape* surface : qAsConst(m_canvasSurfaces)) {
-        surface->setPosition(m_visibleAreaPos);
-        surface->setSize(m_visibleAreaSize);
-        surface->update();
-    }
+    m_surfaces->fitToView();
 }
 
 void WhiteboardCanvas::setTextEditorActive(bool active)
@@ -857,38 +850,7 @@ void WhiteboardCanvas::reloadPage()
     delete page;
 }
 
-// ---- drawing surfaces, resource monitor, click-through ----------------------------------------
-
-void WhiteboardCanvas::createCanvasSurface(int numSurfaces)
-{
-    for (int i = 0; i < numSurfaces; ++i) {
-        IShape* surface = ShapeFactory::getInstance().createItem(MoxelTypes::Pen, this);
-        if (!surface)
-            break;
-        surface->setPosition(m_visibleAreaPos);
-        surface->setSize(m_visibleAreaSize);
-        surface->setVisible(false);
-        m_canvasSurfaces.append(surface);
-    }
-    emit surfaceReady();
-}
-
-IShape* WhiteboardCanvas::takeCanvasSurface()
-{
-    if (m_canvasSurfaces.isEmpty())
-        return nullptr;
-    IShape* surface = m_canvasSurfaces.takeLast();
-    surface->setVisible(true);
-    return surface;
-}
-
-void WhiteboardCanvas::returnCanvasSurface(IShape* surface)
-{
-    if (!surface)
-        return;
-    surface->setVisible(false);
-    m_canvasSurfaces.append(surface);
-}
+// ---- click-through ----------------------------------------------------------------------------
 
 void WhiteboardCanvas::clickThrough(bool transparent)
 {

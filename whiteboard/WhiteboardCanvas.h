@@ -5,6 +5,7 @@
 #include "whiteboard/canvas/CanvasTools.h"
 #include "whiteboard/canvas/IncomingPictures.h"
 #include "whiteboard/canvas/LiveEdits.h"
+#include "whiteboard/canvas/PenSurfaces.h"
 #include "whiteboard/canvas/RemoteDrawings.h"
 #include "whiteboard/canvas/ServiceUpdates.h"
 #include "whiteboard/canvas/ShapeIndex.h"
@@ -215,12 +216,12 @@ public:
     WhiteboardPage* lastPage() const { return m_pages.isEmpty() ? nullptr : m_pages.last(); }
 
     // Drawing surfaces, click-through.
-    Q_INVOKABLE void createCanvasSurface(int numSurfaces = 0);
+    Q_INVOKABLE void createCanvasSurface(int numSurfaces = 0) { m_surfaces->create(numSurfaces); }
     Q_INVOKABLE void standUpSurface() {}
     Q_INVOKABLE void setSurfaceReady() {}
-    IShape* takeCanvasSurface() override;
-    void returnCanvasSurface(IShape* surface) override;
-    int pooledSurfaces() const { return m_canvasSurfaces.size(); }
+    IShape* takeCanvasSurface() override { return m_surfaces->take(); }
+    void returnCanvasSurface(IShape* surface) override { m_surfaces->giveBack(surface); }
+    int pooledSurfaces() const { return m_surfaces->pooled(); }
     // Lets pointer input pass through the canvas's window to what lies below, and back.
     Q_INVOKABLE void clickThrough(bool transparent);
     bool isClickThrough() const { return m_clickThrough; }
@@ -340,6 +341,8 @@ private:
     bool closeTextEditor() override;
 
     void _switchTouchModeOn();
+    // The visible area moved or changed size: the shapes repaint, the drawing surfaces follow.
+    void _visibleAreaMoved();
     // addShape; with announced, itemCompleted went out for the item already (a picture's frame,
     // shown while its file is read) and does not again.
     void _addShape(IShape* shape, bool notify, bool announced);
@@ -351,6 +354,8 @@ private:
 
     // The shapes under a rectangle and the depth moves.
     std::unique_ptr<ShapeQueries> m_queries;
+    // The pooled drawing surfaces of pen strokes.
+    std::unique_ptr<PenSurfaces> m_surfaces;
     // The current tool and the eraser tool.
     std::unique_ptr<CanvasTools> m_tools;
     // Pointer input to the tools, with the long press.
@@ -389,7 +394,6 @@ private:
     ResourcesMonitor* m_resourceMonitor = nullptr;
     bool m_showResourceMonitor = false;
     bool m_textEditorActive = false;
-    QVector<IShape*> m_canvasSurfaces;
     QPointer<QObject> m_realTimeListener;
     NetworkAccessManager* m_networkAccessManager = nullptr;
     bool m_hasSelected = false;
