@@ -5,7 +5,7 @@
 // server.
 
 #include "bench/BenchSupport.h"
-#include "canvas/SocketIOClient.h"
+#include "canvas/realtime/SocketIOClient.h"
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/SocketIOStandIn.h"
 

@@ -9,8 +9,8 @@
 //   the same stroke sent at once: commands per second until the last one is applied, and the
 //   GUI thread's cost of sending one and of reading and applying one
 #include "bench/SocketIOBenchSupport.h"
-#include "canvas/SocketIOClient.h"
-#include "canvas/SocketIORealTimeListener.h"
+#include "canvas/realtime/SocketIOClient.h"
+#include "canvas/realtime/SocketIORealTimeListener.h"
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/whiteboard/RealTimeTestSupport.h"

@@ -10,7 +10,7 @@
 //   the flood's length, from its start until the client has read its last event
 // "--events N" floods with N events instead.
 #include "bench/SocketIOBenchSupport.h"
-#include "canvas/SocketIOClient.h"
+#include "canvas/realtime/SocketIOClient.h"
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/TestEnvironment.h"
 

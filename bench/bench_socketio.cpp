@@ -8,7 +8,7 @@
 //   the same stroke sent at once: commands per second until the last one arrives, the GUI
 //   thread's cost per send, and its longest stall
 #include "bench/SocketIOBenchSupport.h"
-#include "canvas/SocketIOClient.h"
+#include "canvas/realtime/SocketIOClient.h"
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/TestEnvironment.h"
 

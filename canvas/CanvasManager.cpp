@@ -1,28 +1,18 @@
 #include "canvas/CanvasManager.h"
 
-#include "app/AppConfiguration.h"
 #include "app/Logging.h"
-#include "canvas/CanvasModel.h"
-#include "canvas/DocumentModelPresences.h"
-#include "canvas/HubBoardModel.h"
-#include "canvas/HubPresence.h"
-#include "canvas/HubWorkspaceModel.h"
-#include "canvas/MoxelApiListenerImpl.h"
-#include "canvas/NavigationPanel.h"
-#include "canvas/PersistenceAPI.h"
-#include "canvas/PlovantPersintenceAPI.h"
-#include "canvas/SharedModel.h"
-#include "canvas/SocketIOClient.h"
-#include "canvas/SocketIORealTimeListener.h"
-#include "canvas/VirtualKeyboardLauncher.h"
-#include "network/rest/records/JsonReading.h"
-#include "whiteboard/ShapeFactory.h"
+#include "canvas/WhiteboardSettings.h"
+#include "canvas/models/CanvasModel.h"
+#include "canvas/models/DocumentModelPresences.h"
+#include "canvas/models/HubBoardModel.h"
+#include "canvas/models/HubWorkspaceModel.h"
+#include "canvas/navigation/MoxelApiListenerImpl.h"
+#include "canvas/navigation/NavigationPanel.h"
+#include "canvas/persistence/PlovantPersintenceAPI.h"
+#include "canvas/persistence/SharedModel.h"
+#include "ui/native/VirtualKeyboardLauncher.h"
 #include "whiteboard/WhiteboardCanvas.h"
-#include "whiteboard/api/MoxelAPIImpl.h"
-#include "whiteboard/items/IShape.h"
-#include "whiteboard/shapes/ImageModel.h"
-#include "whiteboard/shapes/MoxelTypes.h"
-#include "whiteboard/shapes/OfficeDocumentModel.h"
+#include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
 #include "whiteboard/shapes/PictureDownloader.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
@@ -31,24 +21,11 @@
 #include <QHostAddress>
 #include <QMetaType>
 #include <QNetworkInterface>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
 
 using CanvasItemIds = QList<QUuid>;
-
-QByteArray idText(const QUuid& id)
-{
-    return id.toString().toUtf8();
-}
-
-bool isMedia(int type)
-{
-    return type == MoxelTypes::Image || type == MoxelTypes::OfficeDocument;
-}
-
-const QByteArray kDeletionKey = "delete:";
 
 } // namespace
 
@@ -56,11 +33,14 @@ Q_DECLARE_METATYPE(CanvasItemIds)
 
 CanvasManager::CanvasManager(QObject* parent)
     : MoxelAPIListener(parent)
-    , m_feedTimer(new QTimer(this))
-    , m_loadTimer(new QTimer(this))
-    , m_retryTimer(new QTimer(this))
-    , m_closeTimer(new QTimer(this))
     , m_keyboardLauncher(new VirtualKeyboardLauncher(this))
+    , m_room(this)
+    , m_inFlight(*this)
+    , m_retries(*this, m_inFlight)
+    , m_lock(*this)
+    , m_localChanges(*this, m_retries, m_inFlight, m_lock)
+    , m_remoteChanges(*this, m_localChanges)
+    , m_loader(*this)
 {
     connect(m_keyboardLauncher, &VirtualKeyboardLauncher::showRequested, this, &CanvasManager::virtualKeyboardRequested);
     static const bool registered = [] {
@@ -70,36 +50,29 @@ CanvasManager::CanvasManager(QObject* parent)
     }();
     Q_UNUSED(registered)
 
-    // Items are handed over from the event loop, a batch per turn, so input and painting go on.
-    m_feedTimer->setInterval(0);
-    connect(m_feedTimer, &QTimer::timeout, this, &CanvasManager::_feedBatch);
-    m_loadTimer->setSingleShot(true);
-    connect(m_loadTimer, &QTimer::timeout, this, &CanvasManager::_loadDeadline);
-    m_retryTimer->setSingleShot(true);
-    connect(m_retryTimer, &QTimer::timeout, this, &CanvasManager::_runRetries);
-    m_closeTimer->setSingleShot(true);
-    connect(m_closeTimer, &QTimer::timeout, this, [this] {
-        if (m_writesInFlight > 0)
-            LOG_WARN << "Writes still in flight when the board's requests are stopped:" << m_writesInFlight;
-        m_closeDeadlinePassed = true;
-        _flushCloses();
-        m_closeDeadlinePassed = false;
-    });
+    connect(&m_retries, &WriteRetryQueue::writeFailed, this, &CanvasManager::writeFailed);
+    connect(&m_retries, &WriteRetryQueue::unsavedChanged, this, &CanvasManager::unsavedChanged);
+    connect(&m_localChanges, &LocalChanges::writeFailed, this, &CanvasManager::writeFailed);
+    connect(&m_lock, &UndoRedoLock::undoRedoFailed, this, &CanvasManager::undoRedoFailed);
+    connect(&m_loader, &BoardLoader::started, this, &CanvasManager::boardLoaded);
+    connect(&m_loader, &BoardLoader::progress, this, &CanvasManager::progressBarItems);
+    connect(&m_loader, &BoardLoader::ended, this, &CanvasManager::_onLoadEnded);
+}
+
+CanvasManager::CanvasManager(AppConfiguration& configuration, SocketIOClient* realTimeClient, QObject* parent)
+    : CanvasManager(parent)
+{
+    m_configuration = &configuration;
+    m_room.setClient(realTimeClient);
 }
 
 CanvasManager::~CanvasManager()
 {
-    m_destroying = true;
     emit destroying();
     closeCanvas(currentCanvasId());
-    m_closeTimer->stop();
-    _flushCloses();
-    _resetLoad(true);
-    if (!m_retries.isEmpty()) {
-        LOG_CRITICAL << m_retries.size() << "changes were not stored before the end";
-        for (const QByteArray& key : qAsConst(m_retryOrder))
-            emit writeFailed(QString::fromUtf8(key));
-    }
+    m_inFlight.closeAllNow();
+    m_loader.reset();
+    m_retries.giveUpAll();
     if (m_persistence) {
         disconnect(m_persistence, nullptr, this, nullptr);
         // One handed in lives on the caller's stack or elsewhere: only our own goes.
@@ -127,7 +100,11 @@ void CanvasManager::startPersistence()
 {
     if (m_persistence)
         return;
-    m_persistence = new PlovantPersintenceAPI();
+    if (!m_configuration) {
+        LOG_WARN << "No configuration to make a persistence from";
+        return;
+    }
+    m_persistence = new PlovantPersintenceAPI(Plovant::ClientSettings::fromConfiguration(*m_configuration));
     m_ownsPersistence = true;
     connectPersistence();
 }
@@ -158,27 +135,12 @@ void CanvasManager::connectPersistence()
     connect(p, &PersistenceAPI::updateItemError, this, &CanvasManager::onUpdateItemError);
     connect(p, &PersistenceAPI::deleteItemError, this, &CanvasManager::onDeleteItemError);
     // Undo and redo answer for the board they were asked for.
-    auto undoAnswered = [this](bool failed, bool nothingLeft, bool isUndo) {
-        const BoardKey board = m_undoRequests.isEmpty() ? BoardKey() : m_undoRequests.takeFirst();
-        if (board != _openBoard() || !m_whiteboard)
-            return;
-        if (nothingLeft) {
-            if (isUndo)
-                m_whiteboard->setUndoEnabled(false);
-            else
-                m_whiteboard->setRedoEnabled(false);
-        }
-        if (failed) {
-            LOG_WARN << (isUndo ? "Undo" : "Redo") << "failed on board" << board.second;
-            emit undoRedoFailed();
-        }
-    };
-    connect(p, &PersistenceAPI::undoActionPerformed, this, [undoAnswered] { undoAnswered(false, false, true); });
-    connect(p, &PersistenceAPI::noUndoCommands, this, [undoAnswered] { undoAnswered(false, true, true); });
-    connect(p, &PersistenceAPI::undoError, this, [undoAnswered] { undoAnswered(true, false, true); });
-    connect(p, &PersistenceAPI::redoActionPerformed, this, [undoAnswered] { undoAnswered(false, false, false); });
-    connect(p, &PersistenceAPI::noRedoCommands, this, [undoAnswered] { undoAnswered(false, true, false); });
-    connect(p, &PersistenceAPI::redoError, this, [undoAnswered] { undoAnswered(true, false, false); });
+    connect(p, &PersistenceAPI::undoActionPerformed, this, [this] { m_lock.answered(false, false, true); });
+    connect(p, &PersistenceAPI::noUndoCommands, this, [this] { m_lock.answered(false, true, true); });
+    connect(p, &PersistenceAPI::undoError, this, [this] { m_lock.answered(true, false, true); });
+    connect(p, &PersistenceAPI::redoActionPerformed, this, [this] { m_lock.answered(false, false, false); });
+    connect(p, &PersistenceAPI::noRedoCommands, this, [this] { m_lock.answered(false, true, false); });
+    connect(p, &PersistenceAPI::redoError, this, [this] { m_lock.answered(true, false, false); });
 }
 
 void CanvasManager::setPictureDownloader(PictureDownloader* downloader)
@@ -190,23 +152,19 @@ void CanvasManager::setPictureDownloader(PictureDownloader* downloader)
 
 void CanvasManager::setRealTimeClient(SocketIOClient* client)
 {
-    m_realTimeClient = client;
+    m_room.setClient(client);
 }
 
 void CanvasManager::setRealTimeListener(MoxelAPIRealTimeListener* listener)
 {
-    m_realTimeListener = listener;
-    if (m_realTimeListener && m_whiteboard) {
-        m_realTimeListener->setWhiteboardCanvas(m_whiteboard);
-        m_whiteboard->setRealTimeListener(m_realTimeListener);
-    }
+    m_room.setListener(listener, m_whiteboard);
 }
 
 // ---- properties -------------------------------------------------------------------------------
 
 MoxelAPIRealTimeListener* CanvasManager::ipc() const
 {
-    return m_realTimeListener;
+    return m_room.listener();
 }
 
 NavigationPanel* CanvasManager::navigationPanel() const
@@ -271,24 +229,14 @@ QVariant CanvasManager::connectedHubs() const
 
 int CanvasManager::lockHolds(const QByteArray& workspaceId, const QByteArray& boardId) const
 {
-    return m_holds.value({ workspaceId, boardId });
+    return m_lock.holds({ workspaceId, boardId });
 }
 
-CanvasManager::BoardKey CanvasManager::_openBoard() const
+BoardKey CanvasManager::openBoard() const
 {
     if (!m_sharedModel || !m_sharedModel->model())
         return {};
     return { m_sharedModel->model()->workspaceId(), m_sharedModel->model()->boardId() };
-}
-
-QByteArray CanvasManager::_workspaceId() const
-{
-    return _openBoard().first;
-}
-
-QByteArray CanvasManager::_boardId() const
-{
-    return _openBoard().second;
 }
 
 void CanvasManager::setEraserMode(bool eraserMode)
@@ -342,23 +290,7 @@ void CanvasManager::join(HubWorkspaceModel* workspace)
         closeCanvas(currentCanvasId());
     emit progressBarStart(true);
 
-    auto* canvas = new CanvasModel();
-    canvas->setWorkspaceId(workspace->uuid().toUtf8());
-    canvas->setBoardId(board->uuid().toUtf8());
-    canvas->setName(workspace->tittle());
-    canvas->setWidth(workspace->width());
-    canvas->setHeight(workspace->height());
-    canvas->setLastModificationTs(workspace->lastModificationTs());
-    canvas->setCreationTs(workspace->creationTs());
-    canvas->setDraft(workspace->draft());
-    canvas->setOwnerId(workspace->ownerId());
-    canvas->setOwnerName(workspace->ownerName());
-    canvas->setOwnerUserId(workspace->ownerUserId());
-    const PresencesMap presences = workspace->presences();
-    for (HubPresence* presence : presences) {
-        if (presence)
-            canvas->addConnectedHub(DocumentModelPresences(presence->hubId(), presence->hubName()));
-    }
+    CanvasModel* canvas = CanvasModel::forBoard(*workspace, *board);
     onCanvasRetrieved(canvas);
     _retrieve(canvas->workspaceId(), canvas->boardId());
 }
@@ -373,12 +305,7 @@ void CanvasManager::join(const QString& workspaceId, const QString& boardId)
 
 void CanvasManager::_retrieve(const QByteArray& workspaceId, const QByteArray& boardId)
 {
-    if (!m_persistence) {
-        LOG_WARN << "CanvasManager" << "No persistence to load board" << boardId << "from";
-        return;
-    }
-    m_requestedLoads.append({ workspaceId, boardId });
-    m_persistence->retrieveCanvas(workspaceId, boardId);
+    m_loader.request({ workspaceId, boardId });
 }
 
 void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
@@ -388,7 +315,7 @@ void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
         emit whiteboardCreated(nullptr, nullptr, 3);
         return;
     }
-    _resetLoad(true);
+    m_loader.reset();
     if (m_whiteboard) {
         m_whiteboard->removeApiListener(this);
         delete m_whiteboard.data();
@@ -398,12 +325,7 @@ void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
     connect(whiteboard, &WhiteboardCanvas::actionInProgressChanged, this, &CanvasManager::lockedChanged);
     whiteboard->setWidth(canvas->width());
     whiteboard->setHeight(canvas->height());
-    AppConfiguration& configuration = AppConfiguration::instance();
-    whiteboard->setShowResourceMonitor(configuration.resourceMonitor());
-    whiteboard->setSmoothFactor(configuration.smoothFactor());
-    whiteboard->setSmoothStretchSize(configuration.smoothStretchSize());
-    whiteboard->setSmoothBackwardMatch(configuration.smoothBackwardMatch());
-    whiteboard->setFingers(quint16(configuration.fingers()));
+    WhiteboardSettings::fromConfiguration(m_configuration).applyTo(*whiteboard);
     whiteboard->setPictureDownloader(m_pictureDownloader);
     whiteboard->setUndoEnabled(canvas->undoEnabled());
     whiteboard->setRedoEnabled(canvas->redoEnabled());
@@ -421,19 +343,7 @@ void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
     }
     m_navigationPanel = new NavigationPanel(whiteboard);
 
-    if (!m_realTimeClient)
-        m_realTimeClient = SocketIOClient::instance();
-    // The board's live commands go through the room of the same client; the listener outlives
-    // the boards.
-    if (!m_realTimeListener && m_realTimeClient)
-        m_realTimeListener = new SocketIORealTimeListener(m_realTimeClient, this);
-    if (m_realTimeListener)
-        m_realTimeListener->setWhiteboardCanvas(whiteboard);
-    if (m_realTimeClient) {
-        m_realTimeClient->setWorkspaceUuid(QString::fromUtf8(canvas->workspaceId()));
-        m_realTimeClient->setBoardUuid(QString::fromUtf8(canvas->boardId()));
-        m_realTimeClient->connectToRoom();
-    }
+    m_room.enter({ canvas->workspaceId(), canvas->boardId() }, whiteboard);
     startListening();
 
     emit whiteboardCreated(whiteboard, m_navigationPanel, 200);
@@ -460,7 +370,7 @@ void CanvasManager::startListening()
     m_whiteboard->setApiListener(this);
     if (m_navigationPanel)
         m_whiteboard->setApiListener(m_navigationPanel->listener());
-    m_whiteboard->setRealTimeListener(m_realTimeListener);
+    m_whiteboard->setRealTimeListener(m_room.listener());
 }
 
 void CanvasManager::changeToActiveBoard(HubWorkspaceModel* workspace)
@@ -477,17 +387,15 @@ void CanvasManager::changeToActiveBoard(HubWorkspaceModel* workspace)
         emit progressBarCanceled();
         return;
     }
-    const BoardKey old = _openBoard();
     // Every hold of the board being left goes, whoever took it: nothing waits for it any more.
-    _releaseAllHolds(old);
-    m_uploadHolds.clear();
+    m_lock.releaseAll(openBoard());
+    m_lock.forgetUploadHolds();
     m_whiteboard->setActionInProgress(false);
     while (m_whiteboard->actionInProgress())
         m_whiteboard->setActionInProgress(false);
-    if (m_realTimeClient)
-        m_realTimeClient->leaveRoom();
-    _resetLoad(true);
-    _keepWaitingShapes();
+    m_room.leave();
+    m_loader.reset();
+    m_localChanges.keepWaitingShapes();
     m_whiteboard->setLoading(true);
     m_whiteboard->removeAllShapes();
 
@@ -496,21 +404,16 @@ void CanvasManager::changeToActiveBoard(HubWorkspaceModel* workspace)
     m_sharedModel->model()->setWorkspaceId(workspaceId);
     m_sharedModel->model()->setBoardId(boardId);
     _retrieve(workspaceId, boardId);
-    if (m_realTimeClient) {
-        m_realTimeClient->setWorkspaceUuid(QString::fromUtf8(workspaceId));
-        m_realTimeClient->setBoardUuid(QString::fromUtf8(boardId));
-        m_realTimeClient->connectToRoom();
-    }
+    m_room.join({ workspaceId, boardId });
 }
 
 void CanvasManager::closeCanvas(const QString& canvasId)
 {
     if (canvasId.isEmpty())
         return;
-    if (m_realTimeClient)
-        m_realTimeClient->leaveRoom();
+    m_room.leave();
     // The board's own requests are stopped once its writes have answered (or wait for a retry).
-    _closeWhenWritesDone(canvasId.toUtf8());
+    m_inFlight.closeWhenDone(canvasId.toUtf8());
     _takeDown();
     emit currentCanvasIdChanged();
     emit canvasClosed(canvasId);
@@ -525,7 +428,7 @@ void CanvasManager::removeCanvas()
 {
     const QString id = currentCanvasId();
     if (!id.isEmpty())
-        _closeWhenWritesDone(id.toUtf8());
+        m_inFlight.closeWhenDone(id.toUtf8());
     _takeDown();
 }
 
@@ -540,10 +443,10 @@ void CanvasManager::rejoin()
 
 void CanvasManager::_takeDown()
 {
-    _resetLoad(true);
-    _releaseAllHolds(_openBoard());
-    m_uploadHolds.clear();
-    _keepWaitingShapes();
+    m_loader.reset();
+    m_lock.releaseAll(openBoard());
+    m_lock.forgetUploadHolds();
+    m_localChanges.keepWaitingShapes();
     if (m_sharedModel) {
         disconnect(m_sharedModel, nullptr, this, nullptr);
         delete m_sharedModel;
@@ -559,45 +462,12 @@ void CanvasManager::_takeDown()
     if (m_whiteboard) {
         WhiteboardCanvas* whiteboard = m_whiteboard;
         whiteboard->setRealTimeListener(nullptr);
-        if (m_realTimeListener)
-            m_realTimeListener->setWhiteboardCanvas(nullptr);
+        m_room.forgetWhiteboard();
         whiteboard->removeApiListener(this);
         disconnect(whiteboard, nullptr, this, nullptr);
         emit whiteboardDestroyed(whiteboard, nullptr);
         m_whiteboard = nullptr;
         delete whiteboard;
-    }
-}
-
-void CanvasManager::_closeWhenWritesDone(const QByteArray& workspaceId)
-{
-    if (!m_persistence || workspaceId.isEmpty())
-        return;
-    m_closing.insert(workspaceId);
-    if (m_writesInFlight == 0)
-        QTimer::singleShot(0, this, &CanvasManager::_flushCloses);
-    else if (!m_closeTimer->isActive())
-        m_closeTimer->start(m_closeGraceMs);
-}
-
-void CanvasManager::_flushCloses()
-{
-    if (m_closing.isEmpty())
-        return;
-    // A write sent since (a change that waited for its id) is waited for too, up to the deadline.
-    if (m_writesInFlight > 0 && m_closeTimer->isActive())
-        return;
-    if (m_writesInFlight > 0 && !m_closeDeadlinePassed && !m_destroying) {
-        m_closeTimer->start(m_closeGraceMs);
-        return;
-    }
-    m_closeTimer->stop();
-    const QSet<QByteArray> closing = m_closing;
-    m_closing.clear();
-    for (const QByteArray& workspaceId : closing) {
-        // A board of that workspace open again meanwhile keeps its requests.
-        if (m_persistence && _workspaceId() != workspaceId)
-            m_persistence->closeCanvas(workspaceId);
     }
 }
 
@@ -632,142 +502,15 @@ void CanvasManager::onCreateCanvasError(int error)
 
 void CanvasManager::onLoadingCanvasItemsRetrieved(CanvasItemsMap items)
 {
-    // Answers come in the order asked; one for a board no longer open is dropped.
-    const BoardKey answered = m_requestedLoads.isEmpty() ? BoardKey() : m_requestedLoads.takeFirst();
-    if (!m_whiteboard || !m_sharedModel || answered != _openBoard()) {
-        if (!m_whiteboard)
-            LOG_WARN << "CanvasManager::feedWhiteboardWithRetrivedItems" << "No whiteboard created";
-        else
-            LOG_INFO << "Items of board" << answered.second << "arrived after it was left";
-        for (CanvasItem* item : qAsConst(items))
-            delete (item ? item->model() : nullptr);
-        return;
-    }
-    _resetLoad(true);
-    const int total = items.size();
-    // The load is set up before anyone hears of it: what they do in reply finds it running.
-    m_whiteboard->setLoading(true);
-    m_loading = true;
-    m_loadTotal = total;
-    m_loaded = 0;
-    for (auto it = items.cbegin(); it != items.cend(); ++it) {
-        if (!it.value() || !it.value()->model())
-            continue;
-        m_loadQueue.append(it.value());
-        m_expected.insert(it.key());
-    }
-    if (!m_expected.isEmpty()) {
-        connect(m_sharedModel, &SharedModel::itemAdded, this, [this](CanvasItem* item) {
-            if (item)
-                _countLoaded(item->uuid());
-        });
-        connect(m_sharedModel, &SharedModel::itemDeleted, this, [this](const QUuid& id) { _countLoaded(id); });
-        // A picture whose download failed never arrives: its end counts it.
-        connect(m_whiteboard, &WhiteboardCanvas::loadImageFinished, this,
-                [this](const QByteArray& id) { _countLoaded(QUuid(id)); });
-        if (m_loadTimeoutMs > 0)
-            m_loadTimer->start(m_loadTimeoutMs);
-        m_feedTimer->start();
-    }
-    QPointer<CanvasManager> alive(this);
-    emit boardLoaded();
-    if (!alive || !m_loading)
-        return;
-    emit progressBarItems(1, total);
-    if (m_loading && m_expected.isEmpty())
-        _finishLoad(false);
+    m_loader.itemsRetrieved(items);
 }
 
-void CanvasManager::_feedBatch()
+void CanvasManager::_onLoadEnded()
 {
-    if (!m_whiteboard || !m_sharedModel || !m_loading) {
-        m_feedTimer->stop();
-        return;
-    }
-    QPointer<WhiteboardCanvas> whiteboard = m_whiteboard;
-    int fed = 0;
-    while (!m_loadQueue.isEmpty() && fed < loadBatchSize) {
-        CanvasItem* item = m_loadQueue.takeFirst();
-        ShapeModel* model = item->model();
-        const QUuid id = item->uuid();
-        ++fed;
-        // Already on the board (another hub's announcement came first): that one stands.
-        if (m_sharedModel->contains(id) || whiteboard->getShape(id)) {
-            delete model;
-            _countLoaded(id);
-            if (!m_loading)
-                return;
-            continue;
-        }
-        // The whiteboard owns the model from here (it reports it to onShapeCreated, which stores
-        // a new item over it in the shared model); this item goes with its model. A stored
-        // picture is fetched first: it arrives, or its loadImageFinished counts it as done.
-        auto* picture = qobject_cast<ImageModel*>(model);
-        if (picture && model->type() == MoxelTypes::Image && !picture->url().isEmpty()) {
-            whiteboard->addImageByModelWithUrl(picture, false, false);
-            if (!whiteboard || !m_loading)
-                return;
-            continue;
-        }
-        whiteboard->addShapeFromModel(model, false, false);
-        if (!whiteboard || !m_loading)
-            return;
-        // A shape the whiteboard could not make counts as done: it will never arrive.
-        if (m_expected.contains(id) && !m_sharedModel->contains(id)) {
-            LOG_WARN << "Item" << id << "could not be shown";
-            _countLoaded(id);
-            if (!m_loading)
-                return;
-        }
-    }
-    if (m_loadQueue.isEmpty())
-        m_feedTimer->stop();
-}
-
-void CanvasManager::_countLoaded(const QUuid& id)
-{
-    if (!m_loading || !m_expected.remove(id))
-        return;
-    ++m_loaded;
-    emit progressBarItems(m_loaded, m_loadTotal);
-    if (m_expected.isEmpty())
-        _finishLoad(false);
-}
-
-void CanvasManager::_loadDeadline()
-{
-    if (!m_loading)
-        return;
-    // Items already handed to the whiteboard that never arrived are waited for no longer; those
-    // still queued are fed all the same.
-    QSet<QUuid> queued;
-    for (CanvasItem* item : qAsConst(m_loadQueue))
-        queued.insert(item->uuid());
-    const int missing = (m_expected - queued).size();
-    m_expected.intersect(queued);
-    if (missing > 0)
-        LOG_WARN << "Board" << _boardId() << "load deadline passed with" << missing << "items missing";
-    if (m_expected.isEmpty())
-        _finishLoad(true);
-}
-
-void CanvasManager::_finishLoad(bool timedOut)
-{
-    if (!m_loading)
-        return;
-    if (timedOut)
-        LOG_WARN << "Board" << _boardId() << "load ended by its deadline";
-    _resetLoad(true);
     if (!m_whiteboard)
         return;
     // Changes other hubs made during the load, in the order they came.
-    const auto updates = m_remoteUpdates;
-    const QStringList deletions = m_remoteDeletions;
-    m_remoteUpdates.clear();
-    m_remoteDeletions.clear();
-    for (const auto& update : updates)
-        _applyRemoteUpdate(update.first, update.second.first, update.second.second);
-    _deleteRemoteItems(deletions);
+    m_remoteChanges.applyHeld();
     if (!m_whiteboard)
         return;
     emit progressBarFinished();
@@ -775,25 +518,6 @@ void CanvasManager::_finishLoad(bool timedOut)
     m_whiteboard->setLoading(false);
     if (m_navigationPanel)
         m_navigationPanel->refreshImage();
-}
-
-void CanvasManager::_resetLoad(bool releaseQueued)
-{
-    m_feedTimer->stop();
-    m_loadTimer->stop();
-    if (m_sharedModel) {
-        disconnect(m_sharedModel, &SharedModel::itemAdded, this, nullptr);
-        disconnect(m_sharedModel, &SharedModel::itemDeleted, this, nullptr);
-    }
-    if (m_whiteboard)
-        disconnect(m_whiteboard, &WhiteboardCanvas::loadImageFinished, this, nullptr);
-    if (releaseQueued) {
-        for (CanvasItem* item : qAsConst(m_loadQueue))
-            delete (item ? item->model() : nullptr);
-    }
-    m_loadQueue.clear();
-    m_expected.clear();
-    m_loading = false;
 }
 
 void CanvasManager::onLoadingCanvasItemRetrieved(int remaining, int total)
@@ -807,14 +531,8 @@ void CanvasManager::onLoadingCanvasItemRetrieved(int remaining, int total)
 void CanvasManager::onRetrieveCanvasError(const QByteArray& id, int error)
 {
     // Drop the request it answers (the first one of that board).
-    BoardKey answered;
-    for (int i = 0; i < m_requestedLoads.size(); ++i) {
-        if (m_requestedLoads.at(i).second == id) {
-            answered = m_requestedLoads.takeAt(i);
-            break;
-        }
-    }
-    if (!m_whiteboard || answered != _openBoard()) {
+    const BoardKey answered = m_loader.takeFailed(id);
+    if (!m_whiteboard || answered != openBoard()) {
         LOG_INFO << "Load error of board" << id << "no longer open:" << error;
         return;
     }
@@ -826,7 +544,7 @@ void CanvasManager::onRetrieveCanvasError(const QByteArray& id, int error)
 void CanvasManager::onUndoRedoEnabled(bool undoEnabled, bool redoEnabled)
 {
     // Sent just before the items of the load it belongs to: only the open board's counts.
-    if (!m_whiteboard || (!m_requestedLoads.isEmpty() && m_requestedLoads.first() != _openBoard()))
+    if (!m_whiteboard || m_loader.awaitsAnotherBoardFirst())
         return;
     m_whiteboard->setUndoEnabled(undoEnabled);
     m_whiteboard->setRedoEnabled(redoEnabled);
@@ -842,93 +560,6 @@ void CanvasManager::onUndoRedoStatus(const QString& workspaceId, bool undoEnable
 
 // ---- local changes ----------------------------------------------------------------------------
 
-void CanvasManager::onShapeCreated(AddShapeResult result, bool notifyPersistence)
-{
-    if (!_hasSharedModel("CanvasManager::onShapeCreated"))
-        return;
-    ShapeModel* model = result.model;
-    if (!model)
-        return;
-    auto* item = new CanvasItem(model);
-    if (m_sharedModel->contains(item->uuid())) {
-        delete item;
-        return;
-    }
-    if (notifyPersistence && isMedia(model->type()))
-        _startUploadHold(model);
-    m_sharedModel->addItem(item, notifyPersistence);
-    if (notifyPersistence) {
-        m_creates.insert(item->id(), _written(item));
-        ++m_writesInFlight;
-    }
-}
-
-CanvasManager::Written CanvasManager::_written(CanvasItem* item) const
-{
-    Written written;
-    written.board = _openBoard();
-    written.id = item->uuid();
-    if (item->model())
-        item->model()->toJson(written.shape);
-    return written;
-}
-
-void CanvasManager::_keepWaitingShapes()
-{
-    const BoardKey board = _openBoard();
-    if (!m_sharedModel || board.first.isEmpty())
-        return;
-    CanvasModel* model = m_sharedModel->model();
-    for (auto it = m_pendingUpdates.begin(); it != m_pendingUpdates.end(); ++it) {
-        if (it.value().board == board && model->item(it.value().id) && model->item(it.value().id)->model())
-            model->item(it.value().id)->model()->toJson(it.value().shape);
-    }
-    for (auto it = m_retries.begin(); it != m_retries.end(); ++it) {
-        if (it.value().kind != Retry::Delete && it.value().board == board && model->item(it.value().id)
-            && model->item(it.value().id)->model()) {
-            QJsonObject shape;
-            model->item(it.value().id)->model()->toJson(shape);
-            it.value().shape = shape;
-        }
-    }
-}
-
-void CanvasManager::_updateFromKept(const Written& kept, const QByteArray& externalId)
-{
-    ShapeModel* model = kept.shape.isEmpty() ? nullptr : ShapeFactory::getInstance().create(kept.shape);
-    if (!model || !m_persistence) {
-        delete model;
-        LOG_CRITICAL << "The change of" << kept.id << "is lost: its shape is no longer known";
-        emit writeFailed(kept.id.toString());
-        return;
-    }
-    model->setExternalId(externalId);
-    {
-        CanvasItem item(model);
-        item.setParent(nullptr);
-        item.setCanvasId(QString::fromUtf8(kept.board.first));
-        item.setBoardId(QString::fromUtf8(kept.board.second));
-        m_persistence->updateItem(&item);
-    }
-    delete model;
-    m_updates.insert(externalId, kept);
-    ++m_writesInFlight;
-}
-
-void CanvasManager::_update(CanvasItem* item)
-{
-    const bool known = m_sharedModel->contains(item->uuid());
-    const bool hasExternalId = !item->externalId().isEmpty();
-    if (!m_sharedModel->updateItem(item, true)) {
-        m_pendingUpdates.insert(QString::fromUtf8(item->id()), { _openBoard(), item->uuid(), QJsonObject() });
-        return;
-    }
-    if (known && hasExternalId) {
-        m_updates.insert(item->externalId(), _written(item));
-        ++m_writesInFlight;
-    }
-}
-
 bool CanvasManager::_hasSharedModel(const char* handler) const
 {
     if (!m_sharedModel)
@@ -936,139 +567,52 @@ bool CanvasManager::_hasSharedModel(const char* handler) const
     return m_sharedModel != nullptr;
 }
 
-// A shape the board holds already: the user's change is written to the service, one applied for
-// the service or another hub only replaces the board's copy.
-void CanvasManager::_applyShapeChange(ShapeModel* model, bool notifyPersistence)
+void CanvasManager::onShapeCreated(AddShapeResult result, bool notifyPersistence)
 {
-    auto* item = new CanvasItem(model);
-    if (notifyPersistence)
-        _update(item);
-    else
-        m_sharedModel->updateItem(item, false);
+    if (_hasSharedModel("CanvasManager::onShapeCreated"))
+        m_localChanges.created(result.model, notifyPersistence);
 }
 
 void CanvasManager::onShapeUpdated(UpdateShapeResult result, bool notifyPersistence)
 {
-    if (!_hasSharedModel("CanvasManager::onShapeUpdated"))
-        return;
-    if (result.model && m_sharedModel->contains(result.id))
-        _applyShapeChange(result.model, notifyPersistence);
+    if (_hasSharedModel("CanvasManager::onShapeUpdated"))
+        m_localChanges.changed(result.id, result.model, notifyPersistence);
 }
 
 void CanvasManager::onShapeTransformed(TransformShapeResult result, bool notifyPersistence)
 {
-    if (!_hasSharedModel("CanvasManager::onShapeTransformed"))
-        return;
-    if (result.model && m_sharedModel->contains(result.id))
-        _applyShapeChange(result.model, notifyPersistence);
+    if (_hasSharedModel("CanvasManager::onShapeTransformed"))
+        m_localChanges.changed(result.id, result.model, notifyPersistence);
 }
 
 void CanvasManager::onShapeResized(ResizeShapeResult result, bool notifyPersistence)
 {
-    if (!_hasSharedModel("CanvasManager::onShapeResized"))
-        return;
-    if (!result.model)
-        return;
-    if (!m_sharedModel->contains(result.id)) {
-        onShapeCreated({ result.id, result.model }, notifyPersistence);
-        return;
-    }
-    _applyShapeChange(result.model, notifyPersistence);
+    if (_hasSharedModel("CanvasManager::onShapeResized"))
+        m_localChanges.resized(result.id, result.model, notifyPersistence);
 }
 
 void CanvasManager::onTextShapeChanged(ShapeModel* model, bool notifyPersistence)
 {
-    if (!_hasSharedModel("CanvasManager::onTextShapeChanged"))
-        return;
-    if (model && m_sharedModel->contains(QUuid(model->id())))
-        _applyShapeChange(model, notifyPersistence);
+    if (_hasSharedModel("CanvasManager::onTextShapeChanged") && model)
+        m_localChanges.changed(QUuid(model->id()), model, notifyPersistence);
 }
 
 void CanvasManager::onShapeRemoved(RemoveShapeResult result, bool notifyPersistence)
 {
-    if (!_hasSharedModel("CanvasManager::onShapeRemoved"))
-        return;
-    if (!m_sharedModel->contains(result.id))
-        return;
-    const QByteArray externalId = m_sharedModel->model()->item(result.id)->externalId();
-    const bool sent = m_sharedModel->removeItem(result.id, notifyPersistence);
-    // Only a removal the user made waits for the id: one applied for the service or another hub
-    // has nothing to send.
-    if (!sent && notifyPersistence)
-        m_pendingDeletions.insert(result.id.toString(), _openBoard());
-    if (sent && notifyPersistence && !externalId.isEmpty()) {
-        m_deletions.insert(externalId, _openBoard());
-        ++m_writesInFlight;
-    }
+    if (_hasSharedModel("CanvasManager::onShapeRemoved"))
+        m_localChanges.removed(result.id, notifyPersistence);
 }
 
 void CanvasManager::onMultipleShapesRemoved(RemoveShapesResult result, bool notifyPersistence)
 {
-    if (!_hasSharedModel("CanvasManager::onMultipleShapesRemoved"))
-        return;
-    if (!notifyPersistence) {
-        m_sharedModel->removeItems(result.ids, false);
-        return;
-    }
-    _removeMany(result.ids);
-}
-
-void CanvasManager::_removeMany(const QList<QUuid>& ids)
-{
-    BulkWrite bulk;
-    bulk.board = _openBoard();
-    for (const QUuid& id : ids) {
-        if (!m_sharedModel->contains(id) || bulk.ids.contains(id))
-            continue;
-        const QByteArray externalId = m_sharedModel->model()->item(id)->externalId();
-        if (!externalId.isEmpty()) {
-            bulk.ids.append(id);
-            bulk.externalIds.append(QString::fromUtf8(externalId));
-        }
-    }
-    const QList<QUuid> heldBack = m_sharedModel->removeItems(ids, true);
-    for (const QUuid& id : heldBack)
-        m_pendingDeletions.insert(id.toString(), bulk.board);
-    if (!bulk.externalIds.isEmpty()) {
-        m_bulkDeletions.append(bulk);
-        ++m_writesInFlight;
-    }
+    if (_hasSharedModel("CanvasManager::onMultipleShapesRemoved"))
+        m_localChanges.removedMany(result.ids, notifyPersistence);
 }
 
 void CanvasManager::onMultipleShapesTransformed(TransformShapesResult result, bool notifyPersistence)
 {
-    if (!_hasSharedModel("CanvasManager::onMultipleShapesTransformed"))
-        return;
-    QList<CanvasItem*> items;
-    for (int i = 0; i < result.ids.size() && i < result.models.size(); ++i) {
-        if (result.models.at(i) && m_sharedModel->contains(result.ids.at(i)))
-            items.append(new CanvasItem(result.models.at(i)));
-    }
-    if (!notifyPersistence) {
-        m_sharedModel->updateItems(items, false);
-        return;
-    }
-    _updateMany(items);
-}
-
-void CanvasManager::_updateMany(const QList<CanvasItem*>& items)
-{
-    BulkWrite bulk;
-    bulk.board = _openBoard();
-    for (CanvasItem* item : items) {
-        if (!item->externalId().isEmpty() && !bulk.ids.contains(item->uuid())) {
-            bulk.ids.append(item->uuid());
-            bulk.shapes.append(_written(item).shape);
-            bulk.externalIds.append(QString::fromUtf8(item->externalId()));
-        }
-    }
-    const QList<QUuid> heldBack = m_sharedModel->updateItems(items, true);
-    for (const QUuid& id : heldBack)
-        m_pendingUpdates.insert(id.toString(), { bulk.board, id, QJsonObject() });
-    if (!bulk.ids.isEmpty()) {
-        m_bulkUpdates.append(bulk);
-        ++m_writesInFlight;
-    }
+    if (_hasSharedModel("CanvasManager::onMultipleShapesTransformed"))
+        m_localChanges.transformedMany(result.ids, result.models, notifyPersistence);
 }
 
 void CanvasManager::onSelectionUpdated(UpdateSelectionResult)
@@ -1077,535 +621,101 @@ void CanvasManager::onSelectionUpdated(UpdateSelectionResult)
 
 void CanvasManager::onCleared()
 {
-    if (!_hasSharedModel("CanvasManager::onCleared"))
-        return;
-    m_sharedModel->clear();
+    if (_hasSharedModel("CanvasManager::onCleared"))
+        m_sharedModel->clear();
 }
 
 void CanvasManager::onBackgroundChanged(BackgroundChangedResult)
 {
 }
 
-// ---- upload holds and the undo/redo lock ------------------------------------------------------
-
-void CanvasManager::_startUploadHold(ShapeModel* model)
-{
-    const QByteArray id = model->id();
-    if (m_uploadHolds.contains(id))
-        return;
-    m_uploadHolds.insert(id);
-    onLockUndoRedo();
-    if (m_whiteboard)
-        m_whiteboard->setActionInProgress(true);
-    model->setCurrentState(MoxelTypes::Persisting);
-}
-
-bool CanvasManager::_endUploadHold(const QByteArray& id)
-{
-    // A hold ends once, by its own item's answer.
-    if (!m_uploadHolds.remove(id))
-        return false;
-    onUnlockUndoRedo();
-    if (m_whiteboard)
-        m_whiteboard->setActionInProgress(false);
-    return true;
-}
+// ---- the undo/redo lock -----------------------------------------------------------------------
 
 void CanvasManager::onLockUndoRedo()
 {
-    const BoardKey board = _openBoard();
-    if (board.first.isEmpty()) {
-        LOG_WARN << "CanvasManager::onLockUndoRedo" << "No board open";
-        return;
-    }
-    ++m_holds[board];
-    if (m_persistence)
-        m_persistence->lock(board.first, board.second);
+    m_lock.lock();
 }
 
 void CanvasManager::onUnlockUndoRedo()
 {
-    const BoardKey board = _openBoard();
-    auto found = m_holds.find(board);
-    if (found == m_holds.end() || found.value() <= 0) {
-        LOG_INFO << "CanvasManager::onUnlockUndoRedo" << "No hold of board" << board.second << "to release";
-        return;
-    }
-    if (--found.value() == 0)
-        m_holds.erase(found);
-    if (m_persistence)
-        m_persistence->unlock(board.first, board.second);
-}
-
-void CanvasManager::_releaseAllHolds(const BoardKey& board)
-{
-    const int holds = m_holds.take(board);
-    for (int i = 0; i < holds && m_persistence; ++i)
-        m_persistence->unlock(board.first, board.second);
+    m_lock.unlock();
 }
 
 void CanvasManager::undo()
 {
-    if (!m_persistence)
-        return;
-    m_undoRequests.append(_openBoard());
-    m_persistence->undo(_workspaceId(), _boardId());
+    m_lock.undo();
 }
 
 void CanvasManager::redo()
 {
-    if (!m_persistence)
-        return;
-    m_undoRequests.append(_openBoard());
-    m_persistence->redo(_workspaceId(), _boardId());
+    m_lock.redo();
 }
 
 // ---- persistence replies ----------------------------------------------------------------------
 
-void CanvasManager::_sendExternalId(ShapeModel* model)
-{
-    if (m_realTimeListener)
-        m_realTimeListener->sendExternalId(model->id(), model->externalId());
-}
-
 void CanvasManager::onItemCreated(const QByteArray& id, const QByteArray& externalId, qlonglong creationTs)
 {
-    _writeAnswered(id, true);
-    m_creates.remove(id);
-    const QString idString = QString::fromUtf8(id);
-    // Removed here before the service had stored it: the deletion goes now, to its own board.
-    if (m_pendingDeletions.contains(idString)) {
-        const BoardKey board = m_pendingDeletions.take(idString);
-        m_pendingUpdates.remove(idString);
-        if (m_persistence && !externalId.isEmpty()) {
-            LOG_INFO << "Deleting" << id << "now that the service has stored it";
-            m_persistence->deleteItem(board.first, board.second, externalId);
-            m_deletions.insert(externalId, board);
-            ++m_writesInFlight;
-        }
-        return;
-    }
-    // Changed here before the service had stored it, on a board since left (or emptied for a
-    // switch): the kept state goes.
-    if (m_pendingUpdates.contains(idString)
-        && (m_pendingUpdates.value(idString).board != _openBoard() || !m_whiteboard || !m_whiteboard->getShapeModel(QUuid(id)))) {
-        _updateFromKept(m_pendingUpdates.take(idString), externalId);
-        return;
-    }
-    ShapeModel* model = m_whiteboard ? m_whiteboard->getShapeModel(QUuid(id)) : nullptr;
-    if (!model)
-        return;
-    model->setExternalId(externalId);
-    model->setCreationDate(double(creationTs));
-    model->setModificationDate(creationTs);
-    model->setCurrentState(MoxelTypes::Drawed);
-    if (IShape* shape = m_whiteboard->getShape(QUuid(id)))
-        shape->setExternalId(externalId);
-    if (isMedia(model->type())) {
-        if (m_realTimeListener) {
-            QString url;
-            if (auto* picture = qobject_cast<ImageModel*>(model))
-                url = picture->url();
-            else if (auto* document = qobject_cast<OfficeDocumentModel*>(model))
-                url = document->url();
-            m_realTimeListener->sendContentAdded(QUuid(id).toString().toUtf8(), QUrl(url), model->position(),
-                                                 model->size(), externalId, creationTs);
-        }
-        _endUploadHold(id);
-    }
-    _sendExternalId(model);
-    // Changed here before the service had stored it: the present state goes now, once.
-    if (m_pendingUpdates.remove(idString) && m_sharedModel && m_sharedModel->contains(QUuid(id))) {
-        LOG_INFO << "Sending the change of" << id << "now that the service has stored it";
-        _update(new CanvasItem(model));
-    }
-    setHasChanges(true);
+    m_localChanges.itemCreated(id, externalId, creationTs);
 }
 
 void CanvasManager::onCreateItemError(const QByteArray& id)
 {
-    _writeAnswered(QByteArray(), false);
-    const Written written = m_creates.take(id);
-    ShapeModel* model = m_whiteboard ? m_whiteboard->getShapeModel(QUuid(id)) : nullptr;
-    if (model) {
-        model->setCurrentState(MoxelTypes::Drawed);
-        if (isMedia(model->type())) {
-            _endUploadHold(id);
-            LOG_WARN << "Document" << id << "could not be stored";
-            emit writeFailed(QString::fromUtf8(id));
-            return;
-        }
-    } else {
-        _endUploadHold(id);
-    }
-    if (m_pendingDeletions.remove(QString::fromUtf8(id))) {
-        m_pendingUpdates.remove(QString::fromUtf8(id));
-        return; // nothing left to store
-    }
-    if (m_sharedModel && m_sharedModel->contains(QUuid(id)))
-        _queueRetry(Retry::Create, QUuid(id), QByteArray(), _openBoard());
-    else if (m_retries.contains(id))
-        _queueRetry(Retry::Create, QUuid(id), QByteArray(), m_retries.value(id).board);
-    else if (!written.shape.isEmpty())
-        _queueRetry(Retry::Create, written.id, QByteArray(), written.board, written.shape);
+    m_localChanges.createFailed(id);
 }
 
 void CanvasManager::onItemUpdated(const QByteArray& id, qlonglong lastModificationTs)
 {
-    if (id.isEmpty()) {
-        if (!m_bulkUpdates.isEmpty())
-            m_bulkUpdates.removeFirst();
-        _writeAnswered(QByteArray(), true);
-    } else {
-        _writeAnswered(_retryKeyForExternalId(id), true);
-        m_updates.remove(id);
-    }
-    setHasChanges(true);
-    if (!m_whiteboard || id.isEmpty())
-        return;
-    if (IShape* shape = m_whiteboard->findShapeByExternalId(id)) {
-        if (ShapeModel* model = shape->model())
-            model->setModificationDate(lastModificationTs);
-    }
+    m_localChanges.itemUpdated(id, lastModificationTs);
 }
 
 void CanvasManager::onUpdateItemError(const QByteArray& id)
 {
-    _writeAnswered(QByteArray(), false);
-    if (id.isEmpty()) {
-        if (m_bulkUpdates.isEmpty())
-            return;
-        const BulkWrite bulk = m_bulkUpdates.takeFirst();
-        for (int i = 0; i < bulk.ids.size(); ++i) {
-            QJsonObject shape = bulk.shapes.value(i);
-            const QByteArray externalId = bulk.externalIds.value(i).toUtf8();
-            _queueRetry(Retry::Update, bulk.ids.at(i), externalId, bulk.board, shape);
-        }
-        return;
-    }
-    const Written written = m_updates.take(id);
-    const QByteArray key = _retryKeyForExternalId(id);
-    if (!key.isEmpty()) {
-        _queueRetry(Retry::Update, m_retries.value(key).id, id, m_retries.value(key).board, written.shape);
-        return;
-    }
-    if (!written.id.isNull()) {
-        _queueRetry(Retry::Update, written.id, id, written.board, written.shape);
-        return;
-    }
-    IShape* shape = m_whiteboard ? m_whiteboard->findShapeByExternalId(id) : nullptr;
-    if (!shape) {
-        LOG_WARN << "Update of item" << id << "failed; the item is no longer on the board";
-        return;
-    }
-    _queueRetry(Retry::Update, QUuid(shape->id()), id, _openBoard());
+    m_localChanges.updateFailed(id);
 }
 
 void CanvasManager::onItemDeleted(const QByteArray& id)
 {
-    if (id.isEmpty()) {
-        if (!m_bulkDeletions.isEmpty())
-            m_bulkDeletions.removeFirst();
-        _writeAnswered(QByteArray(), true);
-    } else {
-        _writeAnswered(kDeletionKey + id, true);
-        m_deletions.remove(id);
-    }
-    setHasChanges(true);
+    m_localChanges.itemDeleted(id);
 }
 
 void CanvasManager::onDeleteItemError(const QByteArray& id)
 {
-    _writeAnswered(QByteArray(), false);
-    if (id.isEmpty()) {
-        if (m_bulkDeletions.isEmpty())
-            return;
-        const BulkWrite bulk = m_bulkDeletions.takeFirst();
-        for (const QString& externalId : bulk.externalIds)
-            _queueRetry(Retry::Delete, QUuid(), externalId.toUtf8(), bulk.board);
-        return;
-    }
-    const QByteArray key = kDeletionKey + id;
-    const BoardKey board = m_retries.contains(key) ? m_retries.value(key).board : m_deletions.value(id, _openBoard());
-    m_deletions.remove(id);
-    _queueRetry(Retry::Delete, QUuid(), id, board);
+    m_localChanges.deleteFailed(id);
 }
 
 void CanvasManager::onImageUploadProgress(const QByteArray& id, double percent)
 {
-    if (ShapeModel* model = m_whiteboard ? m_whiteboard->getShapeModel(QUuid(id)) : nullptr)
-        model->setUploadingPercent(percent);
+    m_localChanges.uploadProgress(id, percent);
 }
 
 void CanvasManager::onImageUploaded(const QByteArray& id, const QString& url)
 {
-    if (auto* model = qobject_cast<ImageModel*>(m_whiteboard ? m_whiteboard->getShapeModel(QUuid(id)) : nullptr))
-        model->setUrl(url);
+    m_localChanges.pictureUploaded(id, url);
 }
 
 void CanvasManager::onOfficeDocumentUploaded(const QByteArray& id, const QString& url)
 {
-    if (auto* model = qobject_cast<OfficeDocumentModel*>(m_whiteboard ? m_whiteboard->getShapeModel(QUuid(id)) : nullptr))
-        model->setUrl(url);
+    m_localChanges.documentUploaded(id, url);
 }
 
 void CanvasManager::cancelUpload(const QByteArray& id)
 {
-    if (m_persistence)
-        m_persistence->cancelUpload(id);
-    if (m_whiteboard) {
-        if (IShape* shape = m_whiteboard->getShape(QUuid(id))) {
-            shape->setCurrentState(MoxelTypes::Drawing);
-            m_whiteboard->deleteItem(shape, false);
-        }
-    }
-    m_pendingDeletions.remove(QString::fromUtf8(id));
-    m_pendingUpdates.remove(QString::fromUtf8(id));
-    m_creates.remove(id);
-    _endUploadHold(id);
+    m_localChanges.cancelUpload(id);
 }
 
 void CanvasManager::onImageUploadFailed(const QByteArray& id)
 {
-    _writeAnswered(QByteArray(), false);
-    LOG_WARN << "Picture" << id << "could not be uploaded";
-    cancelUpload(id);
+    m_localChanges.uploadFailed(id);
     emit uploadImageFailed();
 }
 
-// ---- the retry queue --------------------------------------------------------------------------
-
-QByteArray CanvasManager::_retryKeyForExternalId(const QByteArray& externalId) const
-{
-    for (auto it = m_retries.cbegin(); it != m_retries.cend(); ++it) {
-        if (it.value().kind == Retry::Update && it.value().externalId == externalId)
-            return it.key();
-    }
-    return QByteArray();
-}
-
-void CanvasManager::_writeAnswered(const QByteArray& retryKey, bool succeeded)
-{
-    if (m_writesInFlight > 0)
-        --m_writesInFlight;
-    if (succeeded) {
-        m_currentRetryDelayMs = m_retryDelayMs;
-        auto found = m_retries.find(retryKey);
-        if (!retryKey.isEmpty() && found != m_retries.end() && found.value().inFlight) {
-            const bool before = unsaved();
-            m_retries.erase(found);
-            m_retryOrder.removeAll(retryKey);
-            _setUnsavedFrom(before);
-        }
-    }
-    if (m_writesInFlight == 0 && !m_closing.isEmpty())
-        QTimer::singleShot(0, this, &CanvasManager::_flushCloses);
-}
-
-void CanvasManager::_queueRetry(Retry::Kind kind, const QUuid& id, const QByteArray& externalId, const BoardKey& board,
-                                const QJsonObject& shape)
-{
-    const QByteArray key = kind == Retry::Delete ? kDeletionKey + externalId : idText(id);
-    const bool before = unsaved();
-    auto found = m_retries.find(key);
-    if (found == m_retries.end()) {
-        if (m_retries.size() >= maxRetryEntries) {
-            const QByteArray oldest = m_retryOrder.takeFirst();
-            m_retries.remove(oldest);
-            LOG_CRITICAL << "Too many changes waiting to be stored; giving up" << oldest;
-            emit writeFailed(QString::fromUtf8(oldest));
-        }
-        Retry retry;
-        retry.kind = kind;
-        found = m_retries.insert(key, retry);
-        m_retryOrder.append(key);
-    } else if (found.value().kind == Retry::Create && kind == Retry::Update) {
-        kind = Retry::Create; // still to be created: the creation carries the change
-    }
-    Retry& retry = found.value();
-    retry.kind = kind;
-    retry.id = id;
-    if (!externalId.isEmpty())
-        retry.externalId = externalId;
-    retry.board = board;
-    retry.inFlight = false;
-    if (!shape.isEmpty())
-        retry.shape = shape;
-    // The shape as it stands, for a retry after its board has gone from the whiteboard.
-    if (kind != Retry::Delete && m_sharedModel && m_sharedModel->contains(id) && board == _openBoard()) {
-        if (CanvasItem* item = m_sharedModel->model()->item(id)) {
-            if (item->model()) {
-                QJsonObject shape;
-                item->model()->toJson(shape);
-                retry.shape = shape;
-            }
-        }
-    }
-    LOG_WARN << "Change" << key << "not stored; trying again in" << m_currentRetryDelayMs << "ms";
-    if (!m_retryTimer->isActive()) {
-        m_retryTimer->start(m_currentRetryDelayMs);
-        m_currentRetryDelayMs = qMin(m_currentRetryDelayMs * 2, maxRetryDelayMs);
-    }
-    _setUnsavedFrom(before);
-}
-
-void CanvasManager::_runRetries()
-{
-    if (!m_persistence)
-        return;
-    const bool before = unsaved();
-    const QList<QByteArray> order = m_retryOrder;
-    for (const QByteArray& key : order) {
-        auto found = m_retries.find(key);
-        if (found == m_retries.end() || found.value().inFlight)
-            continue;
-        Retry& retry = found.value();
-        if (++retry.attempts > maxRetryAttempts) {
-            LOG_CRITICAL << "Change" << key << "could not be stored after" << maxRetryAttempts << "attempts";
-            m_retries.erase(found);
-            m_retryOrder.removeAll(key);
-            emit writeFailed(QString::fromUtf8(key));
-            continue;
-        }
-        retry.inFlight = true;
-        ++m_writesInFlight;
-        if (retry.kind == Retry::Delete) {
-            m_persistence->deleteItem(retry.board.first, retry.board.second, retry.externalId);
-            continue;
-        }
-        // The open board's own item when it still holds the shape, else the kept state.
-        CanvasItem* current = retry.board == _openBoard() && m_sharedModel ? m_sharedModel->model()->item(retry.id) : nullptr;
-        if (current && current->model()) {
-            retry.externalId = current->externalId().isEmpty() ? retry.externalId : current->externalId();
-            if (retry.kind == Retry::Create)
-                m_persistence->createItem(current);
-            else
-                m_persistence->updateItem(current);
-            continue;
-        }
-        ShapeModel* model = retry.shape.isEmpty() ? nullptr : ShapeFactory::getInstance().create(retry.shape);
-        if (!model) {
-            --m_writesInFlight;
-            LOG_CRITICAL << "Change" << key << "lost: its shape is no longer known";
-            m_retries.erase(found);
-            m_retryOrder.removeAll(key);
-            emit writeFailed(QString::fromUtf8(key));
-            continue;
-        }
-        model->setExternalId(retry.externalId);
-        CanvasItem item(model);
-        item.setParent(nullptr);
-        item.setCanvasId(QString::fromUtf8(retry.board.first));
-        item.setBoardId(QString::fromUtf8(retry.board.second));
-        if (retry.kind == Retry::Create)
-            m_persistence->createItem(&item);
-        else
-            m_persistence->updateItem(&item);
-        delete model;
-    }
-    _setUnsavedFrom(before);
-}
-
-void CanvasManager::_setUnsavedFrom(bool before)
-{
-    if (before != unsaved())
-        emit unsavedChanged(unsaved());
-}
-
 // ---- changes from other hubs ------------------------------------------------------------------
-
-bool CanvasManager::_isForOpenBoard(const QJsonObject& content, const char* change, const QString& itemId) const
-{
-    const QString board = content.value(QStringLiteral("boardid")).toString();
-    if (!board.isEmpty() && board == QString::fromUtf8(_boardId()))
-        return true;
-    // The hub server announces the items of every board of the workspace.
-    LOG_INFO << "Item" << itemId << change << "on board" << board << "dropped: board" << _boardId() << "is open";
-    return false;
-}
-
-void CanvasManager::_deleteRemoteItems(const QStringList& items)
-{
-    // Deletions name no board: those of other boards are the ids that this one does not show.
-    QStringList absent;
-    for (const QString& id : items) {
-        if (!m_whiteboard)
-            return;
-        const QByteArray externalId = id.toUtf8();
-        if (!m_whiteboard->findShapeByExternalId(externalId))
-            absent.append(id);
-        m_whiteboard->deleteItemById(externalId);
-    }
-    if (!absent.isEmpty())
-        LOG_INFO << "Deletion of items" << absent << "dropped: board" << _boardId() << "shows none of them";
-}
 
 void CanvasManager::onPersistenceItemCreated(const QString& workspaceId, const QString& itemId, qlonglong creationTs,
                                              const QString& content, const QString& hubName)
 {
     Q_UNUSED(hubName)
-    if (!m_sharedModel || !m_whiteboard || workspaceId != currentCanvasId())
-        return;
-    QJsonObject object;
-    if (!Plovant::json::objectDocument(content.toUtf8(), Q_FUNC_INFO, &object)) {
-        LOG_WARN << Q_FUNC_INFO << "Content received is not a Json";
-        return;
-    }
-    if (!_isForOpenBoard(object, "created", itemId))
-        return;
-    ShapeModel* model = ShapeFactory::getInstance().create(object);
-    if (!model) {
-        LOG_WARN << Q_FUNC_INFO << "Impossible to retrieve a CanvasModel";
-        return;
-    }
-    const QString id = QString::fromUtf8(model->id());
-    IShape* shape = m_whiteboard->getShape(QUuid(model->id()));
-    if (m_pendingDeletions.contains(id)) {
-        LOG_WARN << "CanvasManager::onPersistenceItemCreated" << "delete on persistence by previous deletions" << id;
-        const BoardKey board = m_pendingDeletions.take(id);
-        m_pendingUpdates.remove(id);
-        if (m_persistence) {
-            m_persistence->deleteItem(board.first, board.second, itemId.toUtf8());
-            m_deletions.insert(itemId.toUtf8(), board);
-            ++m_writesInFlight;
-        }
-        delete model;
-        return;
-    }
-    if (m_pendingUpdates.remove(id)) {
-        if (shape && shape->model()) {
-            LOG_WARN << "CanvasManager::onPersistenceItemCreated" << "Update on persistence by previous updates" << id;
-            shape->setExternalId(itemId.toUtf8());
-            shape->model()->setExternalId(itemId.toUtf8());
-            _update(new CanvasItem(shape->model()));
-        }
-        delete model;
-        return;
-    }
-    if (shape) {
-        shape->setCreationDate(double(creationTs));
-        shape->setModificationDate(double(creationTs));
-        if (shape->externalId().isEmpty())
-            shape->setExternalId(itemId.toUtf8());
-        delete model;
-        return;
-    }
-    model->setExternalId(itemId.toUtf8());
-    model->setCreationDate(double(creationTs));
-    model->setModificationDate(creationTs);
-    _addRemoteItem(model);
-}
-
-void CanvasManager::_addRemoteItem(ShapeModel* model)
-{
-    // Shown at once, also during a load; the whiteboard reports it to onShapeCreated unnotified.
-    // A stored picture is fetched first, undo and redo locked by the whiteboard meanwhile.
-    auto* picture = qobject_cast<ImageModel*>(model);
-    if (picture && model->type() == MoxelTypes::Image && !picture->url().isEmpty()) {
-        m_whiteboard->addImageByModelWithUrl(picture, false, true);
-        return;
-    }
-    m_whiteboard->addShapeFromModel(model, false, true);
+    m_remoteChanges.itemCreated(workspaceId, itemId, creationTs, content);
 }
 
 void CanvasManager::onPersistenceItemUpdated(const QString& workspaceId, const QString& itemId, qlonglong creationTs,
@@ -1613,54 +723,13 @@ void CanvasManager::onPersistenceItemUpdated(const QString& workspaceId, const Q
 {
     Q_UNUSED(creationTs)
     Q_UNUSED(hubName)
-    if (!m_sharedModel || !m_whiteboard || workspaceId != currentCanvasId())
-        return;
-    QJsonObject object;
-    if (!Plovant::json::objectDocument(content.toUtf8(), Q_FUNC_INFO, &object)) {
-        LOG_WARN << Q_FUNC_INFO << "Content received is not a Json";
-        return;
-    }
-    if (!_isForOpenBoard(object, "updated", itemId))
-        return;
-    if (m_loading) {
-        m_remoteUpdates.append({ itemId, { object, lastModificationTs } });
-        return;
-    }
-    _applyRemoteUpdate(itemId, object, lastModificationTs);
-}
-
-void CanvasManager::_applyRemoteUpdate(const QString& itemId, const QJsonObject& content, qint64 lastModificationTs)
-{
-    if (!m_whiteboard)
-        return;
-    ShapeModel* model = ShapeFactory::getInstance().create(content);
-    if (!model) {
-        LOG_WARN << "CanvasManager::onPersistenceItemUpdated" << "Impossible to retrieve a CanvasModel";
-        return;
-    }
-    model->setExternalId(itemId.toUtf8());
-    model->setModificationDate(lastModificationTs);
-    IShape* shape = m_whiteboard->findShapeByExternalId(itemId.toUtf8());
-    if (!shape)
-        shape = m_whiteboard->getShape(QUuid(model->id()));
-    if (!shape) {
-        // Its creation never reached this hub: the item is shown as it now stands.
-        _addRemoteItem(model);
-        return;
-    }
-    model->setCreationDate(shape->model() ? shape->model()->creationDate() : 0.0);
-    m_whiteboard->engine()->transformShape(QUuid(shape->id()), model, false);
+    m_remoteChanges.itemUpdated(workspaceId, itemId, lastModificationTs, content);
 }
 
 void CanvasManager::onPersistenceItemDeleted(const QString& workspaceId, const QStringList& items, const QString& hubName)
 {
     Q_UNUSED(hubName)
-    if (!m_sharedModel || !m_whiteboard || workspaceId != currentCanvasId())
-        return;
-    if (m_loading)
-        m_remoteDeletions.append(items);
-    else
-        _deleteRemoteItems(items);
+    m_remoteChanges.itemsDeleted(workspaceId, items);
 }
 
 // ---- workspace and hub events -----------------------------------------------------------------

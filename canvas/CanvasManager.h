@@ -1,33 +1,33 @@
 #pragma once
 
-#include "canvas/CanvasItem.h"
+#include "canvas/BoardKey.h"
+#include "canvas/BoardLoader.h"
+#include "canvas/LocalChanges.h"
+#include "canvas/RemoteChanges.h"
+#include "canvas/UndoRedoLock.h"
+#include "canvas/WriteRetryQueue.h"
+#include "canvas/WritesInFlight.h"
+#include "canvas/models/CanvasItem.h"
+#include "canvas/persistence/PersistenceAPI.h"
+#include "canvas/realtime/BoardRoom.h"
 #include "whiteboard/api/MoxelAPIListener.h"
 
 #include <QByteArray>
-#include <QHash>
-#include <QJsonObject>
-#include <QList>
-#include <QMetaObject>
-#include <QPair>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QUuid>
 #include <QVariant>
 
-
+class AppConfiguration;
 class CanvasModel;
 class HubBoardModel;
 class HubWorkspaceModel;
 class MoxelAPIRealTimeListener;
 class NavigationPanel;
 class PictureDownloader;
-class PersistenceAPI;
-class QTimer;
 class SharedModel;
-class VirtualKeyboardLauncher;
 class SocketIOClient;
+class VirtualKeyboardLauncher;
 class WhiteboardCanvas;
 
 // Owner of the board the hub has open: its whiteboard, its shared model over the persistence, its
@@ -42,6 +42,12 @@ class WhiteboardCanvas;
 //
 // The board's live-command listener is made over the room client with the first board, unless one
 // is handed in with setRealTimeListener.
+//
+// It is the face that QML and the program see; its work is done by parts of its own: the load
+// (BoardLoader), the changes made here with their writes (LocalChanges), the retry queue
+// (WriteRetryQueue), the writes in flight that a closed board's requests wait for
+// (WritesInFlight), the changes of other hubs (RemoteChanges), the undo/redo lock (UndoRedoLock)
+// and the board's room (BoardRoom).
 class CanvasManager : public MoxelAPIListener
 {
     Q_OBJECT
@@ -58,34 +64,39 @@ class CanvasManager : public MoxelAPIListener
 
 public:
     // Items handed to the whiteboard per turn of the event loop while a board loads.
-    static constexpr int loadBatchSize = 400;
-    static constexpr int defaultLoadTimeoutMs = 60000;
+    static constexpr int loadBatchSize = BoardLoader::batchSize;
+    static constexpr int defaultLoadTimeoutMs = BoardLoader::defaultTimeoutMs;
     // A refused write is tried again after retryDelayMs, doubling up to maxRetryDelayMs.
-    static constexpr int defaultRetryDelayMs = 2000;
-    static constexpr int maxRetryDelayMs = 60000;
+    static constexpr int defaultRetryDelayMs = WriteRetryQueue::defaultDelayMs;
+    static constexpr int maxRetryDelayMs = WriteRetryQueue::maxDelayMs;
     // Writes kept for a retry; beyond that the oldest is given up (reported by writeFailed).
-    static constexpr int maxRetryEntries = 20000;
+    static constexpr int maxRetryEntries = WriteRetryQueue::maxEntries;
     // Attempts of one write before it is given up (reported by writeFailed).
-    static constexpr int maxRetryAttempts = 10;
+    static constexpr int maxRetryAttempts = WriteRetryQueue::maxAttempts;
     // The longest a closed board's writes in flight may hold back the stop of its requests.
-    static constexpr int defaultCloseGraceMs = 15000;
+    static constexpr int defaultCloseGraceMs = WritesInFlight::defaultCloseGraceMs;
 
+    // Without a configuration, each whiteboard gets the settings file's defaults and
+    // startPersistence makes nothing.
     explicit CanvasManager(QObject* parent = nullptr);
+    // Over the program's configuration, read as each board opens, and its real-time room client;
+    // both stay the caller's and outlive the manager.
+    CanvasManager(AppConfiguration& configuration, SocketIOClient* realTimeClient, QObject* parent = nullptr);
     ~CanvasManager() override;
 
     // The persistence stays the caller's.
     void setPersistence(PersistenceAPI* persistence);
     PersistenceAPI* persistence() const { return m_persistence; }
-    // The real-time room client (by default the program's SocketIOClient::instance()).
+    // The real-time room client (the caller's); without one the boards have no room.
     void setRealTimeClient(SocketIOClient* client);
     // The board's live-command codec (the caller's); it is pointed at each new whiteboard and told
     // the external ids the service gives.
     void setRealTimeListener(MoxelAPIRealTimeListener* listener);
     // Fetches the stored pictures of each board's whiteboard (not owned).
     void setPictureDownloader(PictureDownloader* downloader);
-    void setLoadTimeout(int ms) { m_loadTimeoutMs = ms; }
-    void setRetryDelay(int ms) { m_retryDelayMs = m_currentRetryDelayMs = ms; }
-    void setCloseGrace(int ms) { m_closeGraceMs = ms; }
+    void setLoadTimeout(int ms) { m_loader.setTimeout(ms); }
+    void setRetryDelay(int ms) { m_retries.setDelay(ms); }
+    void setCloseGrace(int ms) { m_inFlight.setCloseGrace(ms); }
 
     QString currentCanvasId() const;
     QString currentCanvasOwnerId() const;
@@ -100,15 +111,17 @@ public:
     bool locked() const;
     QVariant connectedHubs() const;
     bool unsaved() const { return !m_retries.isEmpty(); }
+    // The board on show (its workspace's id and its own); none without one.
+    BoardKey openBoard() const;
 
     WhiteboardCanvas* whiteboard() const;
     SharedModel* sharedModel() const { return m_sharedModel; }
     NavigationPanel* navigationPanel() const;
-    bool isLoadingBoard() const { return m_loading; }
+    bool isLoadingBoard() const { return m_loader.isLoading(); }
     // Holds of the undo/redo lock this manager keeps on a board.
     int lockHolds(const QByteArray& workspaceId, const QByteArray& boardId) const;
-    int pendingUpdateCount() const { return m_pendingUpdates.size(); }
-    int pendingDeletionCount() const { return m_pendingDeletions.size(); }
+    int pendingUpdateCount() const { return m_localChanges.pendingUpdateCount(); }
+    int pendingDeletionCount() const { return m_localChanges.pendingDeletionCount(); }
     int retryCount() const { return m_retries.size(); }
 
     Q_INVOKABLE QVariant hubConnectedExcludeHubId(const QString& hubId);
@@ -229,142 +242,38 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    using BoardKey = QPair<QByteArray, QByteArray>;
-
-    // A write waiting for another attempt.
-    struct Retry
-    {
-        enum Kind { Create, Update, Delete };
-        Kind kind = Update;
-        QUuid id;               // the shape (none for a deletion)
-        QByteArray externalId;  // once the service has given one
-        BoardKey board;
-        QJsonObject shape;      // the shape as it was last seen, when the board no longer holds it
-        int attempts = 0;
-        bool inFlight = false;
-    };
-
-    // A shape as it was written: enough to write it again once its board has gone.
-    struct Written
-    {
-        BoardKey board;
-        QUuid id;
-        QJsonObject shape;
-    };
-
-    // A batch write in flight: which shapes it carried (its answer names none).
-    struct BulkWrite
-    {
-        BoardKey board;
-        QList<QUuid> ids;
-        QList<QJsonObject> shapes;
-        QStringList externalIds;
-    };
-
     void connectPersistence();
     void startListening();
-    BoardKey _openBoard() const;
-    QByteArray _workspaceId() const;
-    QByteArray _boardId() const;
     // The whole board taken down: model, panel, whiteboard; the load and the holds ended.
     void _takeDown();
     void _retrieve(const QByteArray& workspaceId, const QByteArray& boardId);
-    void _resetLoad(bool releaseQueued);
-    void _feedBatch();
-    void _countLoaded(const QUuid& id);
-    void _loadDeadline();
-    void _finishLoad(bool timedOut);
-    void _applyRemoteUpdate(const QString& itemId, const QJsonObject& content, qint64 lastModificationTs);
-    void _addRemoteItem(ShapeModel* model);
-    // Whether content names the open board (its "boardid"); when not, the drop of the item's
-    // change ("created", "updated") is logged with the board it names.
-    bool _isForOpenBoard(const QJsonObject& content, const char* change, const QString& itemId) const;
-    // Deletes other hubs' items by external id; those the open board does not show are logged.
-    void _deleteRemoteItems(const QStringList& items);
-    void _releaseAllHolds(const BoardKey& board);
-    void _startUploadHold(ShapeModel* model);
-    bool _endUploadHold(const QByteArray& id);
+    // The load ended: other hubs' changes held meanwhile go, then the board is shown.
+    void _onLoadEnded();
     // False, with a warning naming handler, while there is no shared model.
     bool _hasSharedModel(const char* handler) const;
-    void _applyShapeChange(ShapeModel* model, bool notifyPersistence);
-    // The notified writes of the shared model, each remembered until its answer.
-    void _update(CanvasItem* item);
-    void _updateMany(const QList<CanvasItem*>& items);
-    void _removeMany(const QList<QUuid>& ids);
-    void _queueRetry(Retry::Kind kind, const QUuid& id, const QByteArray& externalId, const BoardKey& board,
-                     const QJsonObject& shape = QJsonObject());
-    Written _written(CanvasItem* item) const;
-    // Keeps the state of the open board's shapes that still wait for a write, before they go.
-    void _keepWaitingShapes();
-    // Sends an update of a shape no longer on the whiteboard, from its kept state.
-    void _updateFromKept(const Written& kept, const QByteArray& externalId);
-    // A write answered: its retry (if any) is done, one write fewer in flight.
-    void _writeAnswered(const QByteArray& retryKey, bool succeeded);
-    QByteArray _retryKeyForExternalId(const QByteArray& externalId) const;
-    void _runRetries();
-    void _setUnsavedFrom(bool before);
-    void _closeWhenWritesDone(const QByteArray& workspaceId);
-    void _flushCloses();
-    void _sendExternalId(ShapeModel* model);
 
     QPointer<WhiteboardCanvas> m_whiteboard;
     SharedModel* m_sharedModel = nullptr;
     QPointer<PersistenceAPI> m_persistence;
     // Only a persistence made by startPersistence is this manager's to delete.
     bool m_ownsPersistence = false;
-    QPointer<MoxelAPIRealTimeListener> m_realTimeListener;
-    QPointer<SocketIOClient> m_realTimeClient;
+    AppConfiguration* m_configuration = nullptr;
     QPointer<NavigationPanel> m_navigationPanel;
     QPointer<PictureDownloader> m_pictureDownloader;
     bool m_hasChanges = false;
     bool m_isSaved = false;
     QByteArray m_authenticationData;
     QByteArray m_resourceClientData;
-    // Shapes changed or removed before the service confirmed them, by id text, with their board
-    // (and, for a change, its state once the board has gone from the whiteboard).
-    QHash<QString, BoardKey> m_pendingDeletions;
-    QHash<QString, Written> m_pendingUpdates;
-
-    // The load: boards asked for, in order; the items still to hand to the whiteboard; the ids
-    // still expected on it.
-    QList<BoardKey> m_requestedLoads;
-    bool m_loading = false;
-    QList<CanvasItem*> m_loadQueue;
-    QSet<QUuid> m_expected;
-    int m_loadTotal = 0;
-    int m_loaded = 0;
-    QTimer* m_feedTimer = nullptr;
-    QTimer* m_loadTimer = nullptr;
-    int m_loadTimeoutMs = defaultLoadTimeoutMs;
-    // Other hubs' updates and deletions that came during the load, applied at its end.
-    QList<QPair<QString, QPair<QJsonObject, qint64>>> m_remoteUpdates;
-    QStringList m_remoteDeletions;
-
-    // Undo/redo lock holds per board, and the item ids whose upload holds one.
-    QHash<BoardKey, int> m_holds;
-    QSet<QByteArray> m_uploadHolds;
-    QList<BoardKey> m_undoRequests;
-
-    // Writes: the shapes with a write in flight (their answer names the external id), batches in
-    // flight, and the writes to try again.
-    QHash<QByteArray, Written> m_creates; // by item id
-    QHash<QByteArray, Written> m_updates; // by external id
-    QHash<QByteArray, BoardKey> m_deletions; // by external id
-    QList<BulkWrite> m_bulkUpdates;
-    QList<BulkWrite> m_bulkDeletions;
-    int m_writesInFlight = 0;
-    // Keyed by the shape's id text, or "delete:" and the external id.
-    QHash<QByteArray, Retry> m_retries;
-    QList<QByteArray> m_retryOrder;
-    QTimer* m_retryTimer = nullptr;
-    int m_retryDelayMs = defaultRetryDelayMs;
-    int m_currentRetryDelayMs = defaultRetryDelayMs;
-    // Workspaces whose requests are stopped once their writes are through.
-    QSet<QByteArray> m_closing;
-    QTimer* m_closeTimer = nullptr;
     // Brings up the on-screen keyboard for the text editor and its toolbar.
     VirtualKeyboardLauncher* m_keyboardLauncher = nullptr;
-    bool m_closeDeadlinePassed = false;
-    bool m_destroying = false;
-    int m_closeGraceMs = defaultCloseGraceMs;
+    // The board's room on the real-time channel and its live-command listener.
+    BoardRoom m_room;
+
+    // The parts, in the order they are made (each needs the ones before it).
+    WritesInFlight m_inFlight;
+    WriteRetryQueue m_retries;
+    UndoRedoLock m_lock;
+    LocalChanges m_localChanges;
+    RemoteChanges m_remoteChanges;
+    BoardLoader m_loader;
 };

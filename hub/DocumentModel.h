@@ -1,6 +1,6 @@
 #pragma once
 
-#include "canvas/DocumentModelPresences.h"
+#include "canvas/models/DocumentModelPresences.h"
 #include "hub/DocumentPreviewInfoModel.h"
 
 #include <QList>

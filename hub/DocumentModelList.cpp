@@ -243,6 +243,7 @@ void DocumentModelList::clearDocuments()
         if (!removeDocument(m_documents.first()->fileUid()))
             break;
     }
+    emit documentsCleared();
 }
 
 void DocumentModelList::removeFailedDocuments()

@@ -67,6 +67,7 @@ public:
     // Takes the row out and destroys its document; false for a row outside the list.
     bool removeRow(int row);
     bool removeDocument(const QString& fileUid);
+    // Removes every row, then emits documentsCleared.
     void clearDocuments();
     void removeFailedDocuments();
     bool setDocumentState(const QString& fileUid, int state);
@@ -100,6 +101,8 @@ signals:
     void lengthChanged();
     void uploadCounterChanged();
     void failedCounterChanged();
+    // The list was emptied (the workspace closed, or its files are fetched again).
+    void documentsCleared();
 
 private:
     static void _copyDocumentFields(DocumentModel& target, const DocumentModel& source);

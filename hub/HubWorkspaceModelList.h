@@ -1,7 +1,7 @@
 #pragma once
 
-#include "canvas/HubPresence.h"
-#include "canvas/HubWorkspaceModel.h"
+#include "canvas/models/HubPresence.h"
+#include "canvas/models/HubWorkspaceModel.h"
 
 #include <QAbstractListModel>
 #include <QHash>

@@ -23,16 +23,27 @@ void reportPublished(QQmlContext* context, std::initializer_list<const char*> na
         LOG_WARN << "Hub objects missing from the interface:" << missing.join(QLatin1String(", "));
 }
 
+SocketIOClient::Settings realTimeSettings(const AppConfiguration& configuration)
+{
+    SocketIOClient::Settings settings = SocketIOClient::Settings::fromConfiguration(configuration);
+    settings.connectWithFirstRoom = true;
+    return settings;
+}
+
 } // namespace
 
 ProgramServices::ProgramServices(QApplication& application, AppConfiguration& configuration, QQmlContext* context)
     : m_proxyControl(configuration)
     , m_hubServiceManager(&configuration)
+    , m_volumeControl(configuration)
+    , m_mediaControl(configuration)
     , m_networkControl(configuration)
     , m_plovantAPI(Plovant::ClientSettings::fromConfiguration(configuration))
     , m_persistence(&m_plovantAPI)
     , m_recentList(context, applicationDataFolder())
     , m_pictureDownloader(Plovant::ClientSettings::fromConfiguration(configuration), &ImageCache::instance())
+    , m_realTimeClient(realTimeSettings(configuration))
+    , m_canvasManager(configuration, &m_realTimeClient)
     , m_nativeEventFilter(&m_canvasManager)
 {
     // Every request of the program goes through the configured proxy, the REST client's first.
@@ -41,6 +52,8 @@ ProgramServices::ProgramServices(QApplication& application, AppConfiguration& co
     context->setContextProperty(QStringLiteral("PROXY_HELPER"), &m_proxyHelper);
     context->setContextProperty(QStringLiteral("hubServiceManager"), &m_hubServiceManager);
     HubServiceManager::removeDownloadedInstallers();
+    context->setContextProperty(QStringLiteral("VOLUME_CONTROL"), &m_volumeControl);
+    context->setContextProperty(QStringLiteral("MEDIA_CONTROL"), &m_mediaControl);
     context->setContextProperty(QStringLiteral("NETWORK_CONTROL"), &m_networkControl);
     m_canvasManager.setPersistence(&m_persistence);
     m_canvasManager.setPictureDownloader(&m_pictureDownloader);

@@ -2,7 +2,8 @@
 
 #include "app/shell/HubNativeEventFilter.h"
 #include "canvas/CanvasManager.h"
-#include "canvas/PlovantPersintenceAPI.h"
+#include "canvas/persistence/PlovantPersintenceAPI.h"
+#include "canvas/realtime/SocketIOClient.h"
 #include "hub/DocumentModelList.h"
 #include "hub/DocumentSortProxyModel.h"
 #include "hub/DriveWatcher.h"
@@ -14,6 +15,9 @@
 #include "network/proxy/ProxyHelper.h"
 #include "network/rest/PlovantAPI.h"
 #include "network/update/HubServiceManager.h"
+#include "rtc/MediaControl.h"
+#include "rtc/VolumeControl.h"
+#include "webrtc-sdk/src/kvrtc.h"
 
 class AppConfiguration;
 class QApplication;
@@ -33,11 +37,18 @@ public:
     ProgramServices& operator=(const ProgramServices&) = delete;
 
 private:
+    // The media layer: devices, camera capture and the main loop of the media pipelines. First,
+    // as calls are built on it; last to stop.
+    kvrtc::RtcLayer m_rtcLayer;
     // The process-wide proxy, applied from the settings at once (PROXY_CONTROL), and its type names.
     ProxyControl m_proxyControl;
     ProxyHelper m_proxyHelper;
     // The hub's identity and the software updater (hubServiceManager).
     HubServiceManager m_hubServiceManager;
+    // The system volume, applied from the settings at once (VOLUME_CONTROL), and the stored media
+    // device choices (MEDIA_CONTROL).
+    VolumeControl m_volumeControl;
+    MediaControl m_mediaControl;
     // Whether the hub is online (NETWORK_CONTROL).
     NetworkControl m_networkControl;
     // The cloud service's REST client; the board synchronisation and the hub controller share it.
@@ -53,6 +64,8 @@ private:
     DocumentSortProxyModel m_documentSortProxy;
     // Fetches the stored pictures of the boards from the service's host only.
     PictureDownloader m_pictureDownloader;
+    // The real-time channel of the open board's room; it connects once the first board opens.
+    SocketIOClient m_realTimeClient;
     CanvasManager m_canvasManager;
     // The file chooser's drives (DRIVES_MODEL) and their arrivals and departures (DEVICE_WATCHER).
     DrivesListModel m_drivesModel;

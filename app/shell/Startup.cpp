@@ -16,9 +16,11 @@
 #include "app/shell/VideoProfile.h"
 #include "canvas/IPCFacade.h"
 #include "hub/DocumentModel.h"
+#include "hwcodec/codecs/h264/h264.h"
 #include "network/proxy/ProxyUtils.h"
 #include "ui/native/DocumentWebProfile.h"
 #include "ui/native/RichTextFilter.h"
+#include "webrtc-sdk/src/kvrtc.h"
 #include "whiteboard/WhiteboardCanvas.h"
 #include "whiteboard/canvas/HitTouchAreaFilter.h"
 #include "whiteboard/items/IShape.h"
@@ -170,6 +172,7 @@ int Startup::run()
     registerQmlTypes();
     applyIdentity();
     publishToQml();
+    probeHardwareCodec();
     buildServices();
     reportCanvasContext();
     removeTemporaryFiles();
@@ -413,6 +416,7 @@ void Startup::registerQmlTypes()
     DocumentModel::registerQmlType();
     DocumentWebProfile::registerQmlType();
     RichTextFilter::registerQmlType();
+    kvrtc::registerQmlTypes();
     // Only so that the interface can import the module.
     qmlRegisterModule("QtDeviceUtilities.TimeDateSettings", 1, 0);
 }
@@ -433,6 +437,8 @@ void Startup::publishToQml()
     context->setContextProperty(QStringLiteral("LOGGER_CONFIG"), LoggerConfiguration::initialize(*m_loggerSettings));
     context->setContextProperty(QStringLiteral("HOST_NAME"), QHostInfo::localHostName());
     publishSwitches(context);
+    // The office-document viewer's profiles, which QML makes, keep to the cloud service.
+    DocumentWebProfile::setDefaultServiceUrl(QUrl(m_configuration->restHost()));
 }
 
 // Booleans as booleans; the null objects as a null object, so that "if (TIMEZONE_CONTROL)" is
@@ -445,6 +451,14 @@ void Startup::publishSwitches(QQmlContext* context)
     for (const char* name : { "ISOLATED_CANVAS", "HOME_SCREEN", "TIMEZONE_CONTROL", "STOP_ON_PARENT_FOLDER",
                               "HOME_BACKGROUND_ANIMATED", "NUM_CANVAS_SURFACES" })
         context->setContextProperty(QLatin1String(name), nullObject());
+}
+
+// Once, before the call layer exists: whether this machine encodes and decodes H.264 in hardware.
+// The probe writes what it found to the standard output; the log keeps the answer.
+void Startup::probeHardwareCodec()
+{
+    m_hardwareCodecSupported = isH264HardwareSupported();
+    LOG_INFO << "HW Encoder/Decoder" << m_hardwareCodecSupported;
 }
 
 void Startup::buildServices()

@@ -39,6 +39,8 @@ public:
     int run();
     // True once the event loop has run.
     bool hasRun() const { return m_hasRun; }
+    // The hardware H.264 probe's answer at start: whether calls may offer H.264.
+    bool hardwareCodecSupported() const { return m_hardwareCodecSupported; }
 
     // Pieces of the stages that tests reach on their own.
     static QSurfaceFormat surfaceFormat();
@@ -80,6 +82,7 @@ private:
     void logDisplay();
     void applyIdentity();
     void publishToQml();
+    void probeHardwareCodec();
     void buildServices();
     void reportCanvasContext();
     void removeTemporaryFiles();
@@ -94,6 +97,7 @@ private:
     // Process-wide, not owned.
     AppConfiguration* m_configuration = nullptr;
     bool m_customOpenGL = false;
+    bool m_hardwareCodecSupported = false;
 
     // Destroyed in the reverse order of these lines.
     std::unique_ptr<QApplication> m_application;

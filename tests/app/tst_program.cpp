@@ -1,4 +1,5 @@
 #include "tests/common/ProgramRunner.h"
+#include "tests/common/PulseAudioServer.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -101,7 +102,30 @@ private slots:
         QCOMPARE(program.exitCode(), 0);
         const QByteArray text = readWholeFile(log);
         QVERIFY(text.contains("Sarvik Hub Version:  v1.1.0.13"));
+        // The hardware H.264 probe ran once; a machine without a render node has none.
+        QCOMPARE(text.count("HW Encoder/Decoder"), 1);
+        if (QDir(QStringLiteral("/dev/dri")).entryList({ QStringLiteral("renderD*") }, QDir::System).isEmpty()) {
+            QVERIFY(text.contains("HW Encoder/Decoder false\n"));
+            QCOMPARE(program.output().count("Intel SDK NOT supported!!\n"), 1);
+        }
         QVERIFY2(text.endsWith("Terminating process\n"), text.right(300).constData());
+    }
+
+    // With a Media SDK runtime of API 1.7 (our own dispatcher in place of the system's), the
+    // probe at start says yes.
+    void hardwareCodecProbeAtStart()
+    {
+        const QString fakeDispatcher = qEnvironmentVariable("TESSARY_FAKE_MFX_DIR");
+        if (fakeDispatcher.isEmpty())
+            QSKIP("TESSARY_FAKE_MFX_DIR names no fake dispatcher");
+        ProgramRunner program(newWorld());
+        program.setEnvironmentValue(QStringLiteral("LD_LIBRARY_PATH"), fakeDispatcher);
+        program.setEnvironmentValue(QStringLiteral("FAKEMFX_VERSION"), QStringLiteral("1.7"));
+        runOnce(program);
+        QVERIFY2(program.output().contains("Intel SDK version 1.7\nIntel SDK supported\n"), program.output().constData());
+        const QStringList logs = logFiles(program.dataFolder());
+        QCOMPARE(logs.size(), 1);
+        QVERIFY(readWholeFile(program.dataFolder() + "/" + logs.first()).contains("HW Encoder/Decoder true\n"));
     }
 
     void secondInstanceIsRefused()
@@ -257,6 +281,38 @@ private slots:
         QVERIFY2(output.contains("Recent hubs: 2 from"), output.constData());
         QVERIFY2(output.contains("Watching the drives of \"/proc/self/mountinfo\""), output.constData());
         QCOMPARE(mode(program.dataFolder() + "/RecentHistory.dat"), 0600u);
+    }
+
+    // The media layer starts with the program and lists its devices (the test cameras and a
+    // PulseAudio server of the test's own).
+    void mediaLayerStartsAndListsItsDevices()
+    {
+        PulseAudioServer pulse;
+        QVERIFY2(pulse.start(), qPrintable(pulse.errorText()));
+        ProgramRunner program(newWorld());
+        program.setEnvironmentValue("TESSARY_TEST_CAMERA", "1");
+        runOnce(program);
+        const QByteArray output = program.output();
+        QVERIFY2(output.contains("RTC layer started over GStreamer; cameras: \"Tessary Test Camera (480p), Tessary Test Camera 2 (480p)\" "
+                                 "; microphones: \"Test_Mic_A, Test_Mic_B\" ; loudspeakers: \"Test_Speaker_A, Test_Speaker_B\""),
+                 output.constData());
+        const QStringList logs = logFiles(program.dataFolder());
+        QCOMPARE(logs.size(), 1);
+        QVERIFY(readWholeFile(program.dataFolder() + "/" + logs.first()).contains("RTC layer started over GStreamer"));
+    }
+
+    // The stored volume and mute reach the default playback device when the program starts.
+    void storedVolumeIsAppliedAtStart()
+    {
+        PulseAudioServer pulse;
+        QVERIFY2(pulse.start(), qPrintable(pulse.errorText()));
+        ProgramRunner program(newWorld());
+        writeFile(program.dataFolder() + "/TessaryWorkspaceSettings.ini", "[volume]\nvolume=37\nmute=true\n", ownerOnly());
+        runOnce(program);
+        const QByteArray output = program.output();
+        QVERIFY2(output.contains("System volume of \"tessary_speaker_a\" : 37 %, muted true"), output.constData());
+        QVERIFY(pulse.pactl({ "get-sink-volume", "@DEFAULT_SINK@" }).contains("/  37% /"));
+        QCOMPARE(pulse.pactl({ "get-sink-mute", "@DEFAULT_SINK@" }).trimmed(), QByteArray("Mute: yes"));
     }
 
     void restartInTheSameSecondAppends()

@@ -4,26 +4,26 @@
 // workspace of one board there: opening boards of a given size, drawing on the whiteboard as the
 // user does, and reading back what the service stored.
 
-#include "canvas/CanvasItem.h"
 #include "canvas/CanvasManager.h"
-#include "canvas/HubBoardModel.h"
-#include "canvas/HubWorkspaceModel.h"
-#include "canvas/PlovantPersintenceAPI.h"
-#include "canvas/SharedModel.h"
-#include "canvas/SocketIOClient.h"
+#include "canvas/models/CanvasItem.h"
+#include "canvas/models/HubBoardModel.h"
+#include "canvas/models/HubWorkspaceModel.h"
+#include "canvas/persistence/PlovantPersintenceAPI.h"
+#include "canvas/persistence/SharedModel.h"
+#include "canvas/realtime/SocketIOClient.h"
 #include "network/rest/records/HubBoardInfo.h"
 #include "network/rest/responses/AddItemResponse.h"
 #include "network/rest/responses/CreateBoardResponse.h"
 #include "network/rest/responses/GetBoardResponse.h"
+#include "tests/common/CloudClientSettings.h"
 #include "tests/network/RestTestSupport.h"
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/WhiteboardCanvas.h"
 #include "whiteboard/api/MoxelAPIImpl.h"
 #include "whiteboard/items/IShape.h"
-#include "whiteboard/shapes/ShapeModel.h"
 #include "whiteboard/shapes/ImageCache.h"
 #include "whiteboard/shapes/PictureDownloader.h"
-#include "tests/common/CloudClientSettings.h"
+#include "whiteboard/shapes/ShapeModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

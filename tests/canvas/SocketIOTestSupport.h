@@ -3,8 +3,8 @@
 // What the tests of the real-time channel against the room server (tests/peers/socketio) share:
 // a client's settings, a hub's client with its live-command listener, and the wait for a room.
 
-#include "canvas/SocketIOClient.h"
-#include "canvas/SocketIORealTimeListener.h"
+#include "canvas/realtime/SocketIOClient.h"
+#include "canvas/realtime/SocketIORealTimeListener.h"
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/SocketIOStandIn.h"
 

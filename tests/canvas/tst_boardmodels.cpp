@@ -3,11 +3,11 @@
 // presence and thumbnail ownership. Every list and proxy runs under QAbstractItemModelTester.
 
 #include "app/StandardPaths.h"
-#include "canvas/HubBoardModel.h"
-#include "canvas/HubBoardModelList.h"
-#include "canvas/HubBoardSortProxyModel.h"
-#include "canvas/HubPresence.h"
-#include "canvas/HubWorkspaceModel.h"
+#include "canvas/models/HubBoardModel.h"
+#include "canvas/models/HubBoardModelList.h"
+#include "canvas/models/HubBoardSortProxyModel.h"
+#include "canvas/models/HubPresence.h"
+#include "canvas/models/HubWorkspaceModel.h"
 #include "tests/common/OutputCapture.h"
 #include "tests/common/TestEnvironment.h"
 

@@ -3,7 +3,7 @@
 // other hubs applied (also during a load), undo and redo answers, the undo/redo lock of an
 // upload that stalls, and writes the service refuses kept until it takes them.
 
-#include "canvas/NavigationPanel.h"
+#include "canvas/navigation/NavigationPanel.h"
 #include "tests/canvas/CanvasManagerFixture.h"
 #include "tests/common/OutputCapture.h"
 #include "tests/common/TestEnvironment.h"

@@ -2,11 +2,11 @@
 // JSON, the shared model's forwarding to the persistence (never with an empty external id) and
 // the conversions from the cloud service's records.
 
-#include "canvas/CanvasItem.h"
-#include "canvas/CanvasModel.h"
-#include "canvas/PersistenceAPI.h"
-#include "canvas/PlovantHelper.h"
-#include "canvas/SharedModel.h"
+#include "canvas/models/CanvasItem.h"
+#include "canvas/models/CanvasModel.h"
+#include "canvas/persistence/PersistenceAPI.h"
+#include "canvas/persistence/PlovantHelper.h"
+#include "canvas/persistence/SharedModel.h"
 #include "network/rest/records/BoardItem.h"
 #include "network/rest/records/HubBoardInfo.h"
 #include "network/rest/records/HubDataObject.h"

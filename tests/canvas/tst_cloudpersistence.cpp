@@ -2,9 +2,9 @@
 // content, picture and document uploads, board loads, undo, redo and locks, and every failure
 // (an error answer, a stalled request, a closed canvas) reported by its error signal.
 
-#include "canvas/CanvasItem.h"
-#include "canvas/CanvasModel.h"
-#include "canvas/PlovantPersintenceAPI.h"
+#include "canvas/models/CanvasItem.h"
+#include "canvas/models/CanvasModel.h"
+#include "canvas/persistence/PlovantPersintenceAPI.h"
 #include "network/rest/records/BoardItemCreationResponse.h"
 #include "network/rest/records/HubBoardInfo.h"
 #include "network/rest/responses/AddItemResponse.h"

@@ -257,6 +257,8 @@ private slots:
             QSettings file(AppConfiguration::defaultFilePath(), QSettings::IniFormat);
             file.setValue(QStringLiteral("rest/host"), m_service + QStringLiteral("/canvas/api"));
         }
+        // As start-up does: the viewer's profiles start with the service of the settings.
+        DocumentWebProfile::setDefaultServiceUrl(QUrl(AppConfiguration::instance().restHost()));
         m_view = std::make_unique<QQuickView>();
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->setSource(QUrl::fromLocalFile(sourceTree() + QStringLiteral("/tests/ui/data/DocumentViewerHarness.qml")));

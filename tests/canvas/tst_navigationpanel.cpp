@@ -1,6 +1,6 @@
-#include "canvas/MoxelApiListenerImpl.h"
-#include "canvas/NavigationPanel.h"
-#include "canvas/VisibleAreaItem.h"
+#include "canvas/navigation/MoxelApiListenerImpl.h"
+#include "canvas/navigation/NavigationPanel.h"
+#include "canvas/navigation/VisibleAreaItem.h"
 
 #include "app/StandardPaths.h"
 #include "tests/common/TestEnvironment.h"

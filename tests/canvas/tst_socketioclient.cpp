@@ -3,7 +3,7 @@
 // connection comes back, and commands held to their size limit.
 
 #include "app/AppConfiguration.h"
-#include "canvas/SocketIOClient.h"
+#include "canvas/realtime/SocketIOClient.h"
 #include "tests/canvas/SocketIOTestSupport.h"
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/OutputCapture.h"
@@ -99,6 +99,14 @@ QStringList roomMembers(SocketIOStandIn& server, const QString& name)
 bool waitForRoomSize(SocketIOStandIn& server, const QString& name, int size)
 {
     return server.waitFor([&](const QJsonArray&) { return roomMembers(server, name).size() == size; });
+}
+
+int engineConnections(SocketIOStandIn& server)
+{
+    int count = 0;
+    for (const QJsonValue& entry : server.received())
+        count += entry.toObject().value("kind").toString() == QLatin1String("engine") ? 1 : 0;
+    return count;
 }
 
 } // namespace
@@ -460,8 +468,31 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return others.contains("after"); }, 10000));
     }
 
-    // The process-wide client reads its server and the hub's serial number from the settings.
-    void instanceFromTheSettings()
+    // A client made to connect with its first room, as the program makes its own at start, reaches
+    // the server only once a room is asked for, and then joins it.
+    void connectsWithItsFirstRoom()
+    {
+        SocketIOClient::Settings settings = settingsFor(m_server.plainUrl());
+        settings.connectWithFirstRoom = true;
+        Hub late(settings);
+        Hub early(settingsFor(m_server.plainUrl(), "TSY-TEST-0002"));
+        QVERIFY(early.waitConnected());
+        early.join(kBoard);
+        QVERIFY(m_server.waitForEvents("connect-to-room", 1));
+        QCOMPARE(engineConnections(m_server), 1);
+        QVERIFY(!late.client->isConnected());
+
+        late.join(kBoard);
+        QVERIFY(late.waitConnected());
+        QVERIFY(m_server.waitForEvents("connect-to-room", 2));
+        QCOMPARE(engineConnections(m_server), 2);
+        QCOMPARE(m_server.events("connect-to-room").last().toObject().value("args").toArray().first().toObject().value("hubSerialNumber"),
+                 QJsonValue("TSY-TEST-0001"));
+        QVERIFY(waitForRoomSize(m_server, room(kBoard), 2));
+    }
+
+    // The program's client reads its server and the hub's serial number from the settings.
+    void settingsFromTheConfiguration()
     {
         const QString folder = TestEnvironment::instance().dataFolder();
         QDir().mkpath(folder);
@@ -471,8 +502,8 @@ private slots:
             file.setValue("app/serial", "TSY-SERIAL-FROM-FILE");
             file.setValue("rest/caCertificates", CloudStandIn::caCertificateFile());
         }
-        SocketIOClient* client = SocketIOClient::instance();
-        QCOMPARE(SocketIOClient::instance(), client);
+        auto owned = std::make_unique<SocketIOClient>(SocketIOClient::Settings::fromConfiguration(AppConfiguration::instance()));
+        SocketIOClient* client = owned.get();
         QCOMPARE(AppConfiguration::instance().realtimeUrl(), m_server.secureUrl().toString() + "/hub");
         QSignalSpy connected(client, &SocketIOClient::connectionSuccessfully);
         QVERIFY(connected.wait(10000));

@@ -21,6 +21,10 @@ TestEnvironment::TestEnvironment()
     qputenv("HOME", QFile::encodeName(base + QStringLiteral("/home")));
     // Tests run on Mesa's software renderer.
     qputenv("TESSARY_ALLOW_SOFTWARE_GL", "1");
+    // GStreamer keeps its plugin registry in the cache folder: one shared by every test of the
+    // build, so that each fresh HOME does not make every program scan the plugins again (seconds).
+    if (qEnvironmentVariableIsEmpty("GST_REGISTRY"))
+        qputenv("GST_REGISTRY", QFile::encodeName(buildTree() + QStringLiteral("/gst-registry.bin")));
 }
 
 TestEnvironment& TestEnvironment::instance()

@@ -154,6 +154,22 @@ Item {
             compare(callLog.lastArguments("canvas.deleteItem"), ["textItem", true])
         }
 
+        // A text beyond what can be shown opens an empty, read-only editor; leaving it keeps the
+        // item and its stored text.
+        function test_textTooLargeToShowIsKept() {
+            var paragraphs = []
+            for (var i = 0; i < 600; ++i)
+                paragraphs.push("<p><b>line " + i + "</b></p>")
+            var editor = makeEditor({ text: paragraphs.join(""), focus: true })
+            verify(editor.withheld)
+            verify(editor.textArea.readOnly)
+            canvas.forceActiveFocus()
+            compare(callLog.count("canvas.deleteItem"), 0)
+            compare(callLog.count("shape.setText"), 0)
+            compare(callLog.count("shape.resizeFinished"), 0)
+            compare(callLog.count("canvas.unlock"), 1)
+        }
+
         function test_textFromElsewhere_data() {
             return [
                 { tag: "formatted text", text: "<b>After</b> all", shown: "After all", named: "" },

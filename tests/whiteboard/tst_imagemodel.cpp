@@ -1,9 +1,12 @@
 #include "app/WorkerExecutorPool.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/whiteboard/PictureServing.h"
+#include "whiteboard/painters/ImagePainter.h"
 #include "whiteboard/shapes/ImageCache.h"
 #include "whiteboard/shapes/ImageModel.h"
 #include "whiteboard/shapes/ShapeJson.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -13,7 +16,14 @@
 #include <QThread>
 #include <QtTest>
 
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +50,71 @@ QString inTemp(const QString& name)
 {
     return ImageCache::temporaryFolder() + QLatin1Char('/') + name;
 }
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// Watches a named pipe: whoever waits to read it is let go (the pipe is opened for writing and
+// closed, an empty read) once the deadline has passed, so that a test that reads it fails
+// instead of hanging. Tells whether anyone ever waited.
+class PipeWatch
+{
+public:
+    explicit PipeWatch(const QString& path)
+        : m_path(QFile::encodeName(path))
+        , m_thread([this] { _watch(); })
+    {
+    }
+
+    ~PipeWatch() { stop(); }
+
+    // Stops watching; true when someone was waiting to read the pipe.
+    bool stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_read;
+    }
+
+private:
+    // A reader waiting on the pipe lets a writer open it without waiting.
+    void _letGo()
+    {
+        const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            m_read = true;
+            ::close(fd);
+        }
+    }
+
+    void _watch()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_wake.wait_for(lock, std::chrono::seconds(3), [this] { return m_stopping; })) {
+            while (!m_wake.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_stopping; }))
+                _letGo();
+        }
+        _letGo();
+    }
+
+    const QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    bool m_read = false;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -231,6 +306,82 @@ private slots:
         QVERIFY(QFile::exists(besides));
         QVERIFY(QFile::exists(climbing));
         QVERIFY(!cache.contains(QUrl("https://service.test/s")));
+    }
+
+    // A picture is read only when its content is a PNG, JPEG, GIF or BMP, whatever its name: an
+    // SVG drawing from another hub would draw this hub's own files into the board (and its
+    // exports), wait for good on a pipe it names, or unpack a picture of gigabytes while it
+    // claims 100 x 100. Refused by the model made from the file, by a load on the worker and by
+    // the painter alike.
+    void onlyRasterPicturesAreRead_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QSize>("shown");
+        QImage image(40, 25, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QTest::newRow("PNG") << "picture.png" << encoded(image, "PNG") << QSize(40, 25);
+        QTest::newRow("PNG named as a drawing") << "picture.svg" << encoded(image, "PNG") << QSize(40, 25);
+        QTest::newRow("JPEG without a suffix") << "picture" << encoded(image, "JPEG") << QSize(40, 25);
+        // Qt writes no GIF: the smallest one, a single pixel.
+        const QByteArray gif("\x47\x49\x46\x38\x39\x61\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00\x21\xf9"
+                             "\x04\x01\x00\x00\x00\x00\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b", 43);
+        QTest::newRow("GIF") << "picture.gif" << gif << QSize(1, 1);
+        QTest::newRow("BMP") << "picture.bmp" << encoded(image, "BMP") << QSize(40, 25);
+        const QByteArray secret = QFile::encodeName(m_dir.filePath("secret.png"));
+        QTest::newRow("SVG drawing a local picture") << "drawing.svg" << PictureServing::svgShowing(secret) << QSize();
+        QTest::newRow("SVG drawing a local picture, named PNG")
+            << "drawing.png" << PictureServing::svgShowing("file://" + secret) << QSize();
+        QTest::newRow("SVG naming a pipe") << "drawing.svg"
+                                           << PictureServing::svgShowing(QFile::encodeName(m_dir.filePath("pipe.png")))
+                                           << QSize();
+        QTest::newRow("SVG holding 8000 x 8000 pixels")
+            << "drawing.svg"
+            << PictureServing::svgShowing("data:image/png;base64," + PictureServing::transparentPng(8000, 8000).toBase64())
+            << QSize();
+    }
+
+    void onlyRasterPicturesAreRead()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QSize, shown);
+        QImage secret(30, 30, QImage::Format_RGB32);
+        secret.fill(Qt::red);
+        QVERIFY(secret.save(m_dir.filePath("secret.png")));
+        const QString pipe = m_dir.filePath("pipe.png");
+        QFile::remove(pipe);
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        PipeWatch watch(pipe);
+        const QString path = writeFile(m_dir.filePath(name), content);
+        QVERIFY(!path.isEmpty());
+        const bool accepted = shown.isValid();
+        if (!accepted)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Picture .* not shown: .*no PNG, JPEG, GIF or BMP picture"));
+
+        QCOMPARE(ImageModel::acceptablePictureSize(path), shown);
+        ImageModel made(services(), path);
+        QCOMPARE(made.picture(), accepted ? path : QString());
+        QCOMPARE(made.isLoaded(), accepted);
+
+        ImageModel loading(services());
+        loading.setSize(QSizeF(5, 5));
+        QSignalSpy loaded(&loading, &ImageModel::imageLoaded);
+        if (!accepted)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Picture .* not shown: .*no PNG, JPEG, GIF or BMP picture"));
+        loading.load(path);
+        QVERIFY(loaded.wait(signalWait));
+        QCOMPARE(loading.picture(), accepted ? path : QString());
+        QCOMPARE(loading.size(), accepted ? QSizeF(shown) : QSizeF(5, 5));
+
+        ImagePainter painter;
+        painter.beginLoad(1);
+        if (!accepted)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Picture .* not decoded: "));
+        painter.decode(path, 1);
+        QCOMPARE(painter.hasPicture(), accepted);
+        QCOMPARE(painter.pictureSize(), accepted ? shown : QSize(0, 0));
+        QVERIFY2(!watch.stop(), "the pipe was read");
     }
 
     void modelConstructedFromAPictureFile()

@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
-#include <QtEndian>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -24,37 +24,12 @@ QByteArray pngOf(int width, int height)
     return PictureServing::pngOf(QSize(width, height), Qt::darkMagenta);
 }
 
-quint32 crc32(const QByteArray& data)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : data) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray chunk(const QByteArray& type, const QByteArray& data)
-{
-    QByteArray length(4, '\0');
-    qToBigEndian(quint32(data.size()), length.data());
-    QByteArray crc(4, '\0');
-    qToBigEndian(crc32(type + data), crc.data());
-    return length + type + data + crc;
-}
-
 // A few bytes that declare a picture of width x height pixels: what a hostile hub would send to
 // make a decoder allocate gigabytes.
 QByteArray pngHeaderOnly(quint32 width, quint32 height)
 {
-    QByteArray header(13, '\0');
-    qToBigEndian(width, header.data());
-    qToBigEndian(height, header.data() + 4);
-    header[8] = 8; // bit depth
-    header[9] = 6; // RGBA
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", QByteArray(64, '\0'))
-        + chunk("IEND", QByteArray());
+    using namespace PictureServing;
+    return pngHeader(width, height) + pngChunk("IDAT", QByteArray(64, '\0')) + pngChunk("IEND", QByteArray());
 }
 
 QStringList temporaryFiles()
@@ -134,6 +109,13 @@ private slots:
         QTest::newRow("20000 x 20000 picture") << pngHeaderOnly(20000, 20000) << 200 << int(PictureDownload::TooManyPixels);
         QTest::newRow("9000 x 9000 picture") << pngHeaderOnly(9000, 9000) << 200 << int(PictureDownload::TooManyPixels);
         QTest::newRow("no picture") << QByteArray("<html>not a picture</html>") << 200 << int(PictureDownload::NotAPicture);
+        // Drawings are no pictures: this one would show a file of this hub on the board.
+        QTest::newRow("SVG drawing a local file")
+            << PictureServing::svgShowing(QFile::encodeName(localPicture())) << 200
+            << int(PictureDownload::NotAPicture);
+        QTest::newRow("SVG holding 8000 x 8000 pixels")
+            << PictureServing::svgShowing("data:image/png;base64," + PictureServing::transparentPng(8000, 8000).toBase64())
+            << 200 << int(PictureDownload::NotAPicture);
         QTest::newRow("not found") << QByteArray("{}") << 404 << int(PictureDownload::HttpError);
         QTest::newRow("redirect") << QByteArray() << 302 << int(PictureDownload::HttpError);
     }
@@ -233,6 +215,15 @@ private slots:
 private:
     QUrl url(const QString& path) const { return QUrl(m_cloud.baseUrl() + path); }
 
+    // A picture of this hub's own, outside the download folder.
+    QString localPicture()
+    {
+        const QString path = m_files.filePath(QStringLiteral("own.png"));
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        return picture.save(path) ? path : QString();
+    }
+
     void serve(const QString& path, const QByteArray& body) { PictureServing::servePicture(m_cloud, path, body); }
 
     int pictureRequests() { return PictureServing::pictureRequests(m_cloud); }
@@ -258,6 +249,7 @@ private:
     }
 
     CloudStandIn m_cloud;
+    QTemporaryDir m_files;
     std::unique_ptr<ImageCache> m_cache;
     std::unique_ptr<PictureDownloader> m_downloader;
 };

@@ -328,6 +328,59 @@ private slots:
         QVERIFY(close(stage.grab().pixel(550, 200), background));
     }
 
+    // A turned picture's edges are as soft as the strokes around it: about one pixel between the
+    // picture and the board at any angle and zoom, never stairs.
+    void turnedPictureHasSoftEdges_data()
+    {
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("30 degrees, 1x") << 30.0 << 1.0;
+        QTest::newRow("45 degrees, 1x") << 45.0 << 1.0;
+        QTest::newRow("30 degrees, 0.5x") << 30.0 << 0.5;
+        QTest::newRow("30 degrees, 4x") << 30.0 << 4.0;
+    }
+
+    void turnedPictureHasSoftEdges()
+    {
+        QFETCH(double, angle);
+        QFETCH(double, zoom);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("black.png"));
+        QImage black(40, 40, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        QVERIFY(black.save(file));
+        Stage stage(QSize(900, 700));
+        stage.window.setColor(Qt::white);
+        auto* cache = new BoardCache(stage.board);
+        cache->setSettleDelay(0);
+        auto* model = new ImageModel(file);
+        model->setPosition(QPointF(100, 40));
+        model->setSize(QSizeF(40, 40));
+        model->setRotation(angle);
+        IShape* item = stage.add(model, cache->storedLayer());
+        QTRY_VERIFY(std::static_pointer_cast<ImagePainter>(item->painter())->hasPicture());
+        stage.board->setScale(zoom);
+        cache->setView(QRectF(0, 0, 900 / zoom, 700 / zoom), zoom);
+        QTRY_VERIFY(cache->refreshCount() > 0 && cache->cachedZoom() == zoom);
+        // The picture, black, is there before its edges are looked at.
+        const auto at = [zoom](double units) { return int(std::lround(units * zoom)); };
+        QTRY_VERIFY(grey(stage.grab().pixel(at(120), at(60))) < 40);
+        const QImage image = stage.grab();
+        image.save(QStringLiteral("%1/turned-picture-%2-%3x.png").arg(screenshotFolder()).arg(angle).arg(zoom));
+        // Rows across the picture's left part, each crossing one turned edge: no more than three
+        // pixels between white and black in any row (no blur), and some between them in most
+        // rows (a row may cross the ramp from one nearly white pixel to a nearly black one).
+        int softRows = 0;
+        for (int row = at(50); row <= at(70); ++row) {
+            const int soft = softPixels(image, row, at(72), at(118), 0, 255);
+            QVERIFY2(soft <= 3, qPrintable(QStringLiteral("%1 soft pixels in row %2").arg(soft).arg(row)));
+            softRows += soft > 0 ? 1 : 0;
+        }
+        const int rows = at(70) - at(50) + 1;
+        QVERIFY2(softRows * 3 >= rows * 2, qPrintable(QStringLiteral("%1 of %2 rows soft").arg(softRows).arg(rows)));
+        QVERIFY(grey(image.pixel(at(120), at(60))) < 40 && grey(image.pixel(at(72), at(60))) > 215);
+    }
+
     void mixedBoardScreenshots_data()
     {
         QTest::addColumn<double>("zoom");

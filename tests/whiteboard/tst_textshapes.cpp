@@ -6,6 +6,7 @@
 #include "whiteboard/shapes/PostItModel.h"
 #include "whiteboard/shapes/TextModel.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -356,6 +357,102 @@ private slots:
             QCoreApplication::processEvents();
             QVERIFY(!listener.waitForNewConnection(25));
         }
+    }
+
+    // A text from another hub that Qt's reader or line layout would take seconds over (their time
+    // grows with the square of nesting, list length and runs without a break) is refused at once
+    // with a warning: a live text leaves the box as it was, a stored one is not shown but kept.
+    // Texts within the limits are shown.
+    void textsBeyondAFrameAreRefused_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("shown");
+        const auto nestedBold = [](int bytes) {
+            const int depth = bytes / 7;
+            return QStringLiteral("<b>").repeated(depth) + QStringLiteral("deep") + QStringLiteral("</b>").repeated(depth);
+        };
+        const auto paragraph = [](const QString& text) { return QStringLiteral("<p>") + text + QStringLiteral("</p>"); };
+        QTest::newRow("250 KB in one run") << paragraph(QString(250000, QLatin1Char('x'))) << false;
+        QTest::newRow("60 KB of nested bold") << nestedBold(60000) << false;
+        QTest::newRow("240 KB of nested bold") << nestedBold(240000) << false;
+        QTest::newRow("3,000 list items") << QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(3000) << false;
+        QTest::newRow("499 list items") << QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(499) << true;
+        QTest::newRow("40,000 characters of words") << paragraph(QStringLiteral("words ").repeated(6667)) << false;
+        QTest::newRow("1,001 characters without a break")
+            << paragraph(QStringLiteral("before ") + QString(1001, QLatin1Char('x')) + QStringLiteral(" after")) << false;
+        QTest::newRow("1,000 characters without a break")
+            << paragraph(QStringLiteral("before ") + QString(1000, QLatin1Char('x')) + QStringLiteral(" after")) << true;
+        QTest::newRow("1,000 characters across formats")
+            << paragraph(QString(500, QLatin1Char('x')) + QStringLiteral("<b>") + QString(500, QLatin1Char('y')) + QStringLiteral("</b>"))
+            << true;
+        QTest::newRow("5,000 words") << paragraph(QStringLiteral("word ").repeated(5000)) << true;
+        QTest::newRow("20,000 ideographs, each a place to break") << paragraph(QString(20000, QChar(0x4e2d))) << true;
+        // What the editor writes for 75 formatted paragraphs.
+        QTextDocument written;
+        QTextCursor cursor(&written);
+        for (int i = 0; i < 75; ++i) {
+            if (i > 0)
+                cursor.insertBlock();
+            QTextCharFormat bold;
+            bold.setFontWeight(QFont::Bold);
+            cursor.insertText(QStringLiteral("Item %1 ").arg(i), bold);
+            QTextCharFormat red;
+            red.setForeground(QColor(Qt::red));
+            cursor.insertText(QStringLiteral("of the agenda, with notes"), red);
+        }
+        QTest::newRow("75 paragraphs from the editor") << written.toHtml() << true;
+    }
+
+    void textsBeyondAFrameAreRefused()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, shown);
+        const QString earlier = QStringLiteral("<p>earlier</p>");
+        auto [item, editor] = boundText(earlier);
+        const QString earlierShown = item->textItem()->property("text").toString();
+        QSignalSpy textChanged(item.get(), &IShape::textChanged);
+        if (!shown) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Text for shape .* refused: "));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Text of shape .* not shown: "));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        // As a live text command applies it, then as a stored item brings it.
+        item->setText(html, false);
+        auto* stored = new TextModel;
+        stored->setText(html);
+        std::unique_ptr<IShape> loaded(ShapeFactory::getInstance().createItem(stored, &m_canvas));
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+        QCOMPARE(textChanged.count(), 0);
+        auto* loadedText = qobject_cast<TextShapeItem*>(loaded.get());
+        QVERIFY(loadedText && loadedText->textItem());
+        // Kept, whether shown or not: nothing of the board is lost.
+        QCOMPARE(loadedText->text(), html);
+        QVERIFY(loadedText->hasContent());
+        if (shown) {
+            QCOMPARE(item->text(), html);
+            QVERIFY(item->textItem()->property("text").toString() != earlierShown);
+            QVERIFY(!loadedText->textItem()->property("text").toString().isEmpty());
+        } else {
+            QCOMPARE(item->text(), earlier);
+            QCOMPARE(item->textItem()->property("text").toString(), earlierShown);
+            QCOMPARE(item->document()->toPlainText(), QStringLiteral("earlier"));
+            QCOMPARE(loadedText->textItem()->property("text").toString(), QString());
+        }
+    }
+
+    // A text from another hub reaches the bound editor's document in one edit, so that the
+    // editor lays it out once rather than after every paragraph (a list of hundreds of items took
+    // half a second).
+    void aTextReachesTheEditorInOneEdit()
+    {
+        auto [item, editor] = boundText(QStringLiteral("<p>earlier</p>"));
+        QSignalSpy changes(item->document(), &QTextDocument::contentsChange);
+        item->setText(QStringLiteral("<ul>") + QStringLiteral("<li>item").repeated(400) + QStringLiteral("</ul>"), false);
+        QCOMPARE(item->document()->blockCount(), 400);
+        // A few (the old text goes, the new one comes), not one for each item.
+        QVERIFY2(changes.count() < 10, qPrintable(QStringLiteral("%1 changes").arg(changes.count())));
     }
 
     // An HTML file loaded into a box: decoded by its declared charset, through the allow-list; a

@@ -32,6 +32,9 @@ Item {
     property point oldPosition: Qt.point(0, 0)
     property bool moved: false
     property bool _deleting: false
+    // The item holds a text too large to be shown: the editor shows nothing of it and must neither
+    // store its empty area over it nor take the item for an empty one and delete it.
+    property bool withheld: false
     readonly property var canvasManager: typeof CANVAS_MANAGER !== "undefined" ? CANVAS_MANAGER : null
     readonly property real contentHeightWithMargins: textArea.contentHeight + textArea.topPadding + textArea.bottomPadding
 
@@ -45,7 +48,10 @@ Item {
     // The item's text without the pictures and style sheets it may name: the text area would load
     // them, from the network or from any local file, and the text comes from other hubs too.
     function _shownText() {
-        return RichTextFilter.withoutResources(shape.text())
+        var text = shape.text()
+        var shown = RichTextFilter.withoutResources(text)
+        withheld = shown === "" && text !== ""
+        return shown
     }
 
     function _showKeyboard() {
@@ -94,6 +100,10 @@ Item {
     }
 
     function _focusLost() {
+        if (withheld) {
+            canvas.unlock(shape)
+            return
+        }
         if (isEmpty()) {
             canvas.unlock(shape)
             deleteItem()
@@ -193,6 +203,7 @@ Item {
                 id: textArea
                 objectName: "textArea"
                 textFormat: TextEdit.RichText
+                readOnly: editor.withheld
                 wrapMode: TextEdit.Wrap
                 padding: editor.margin
                 horizontalAlignment: editor.shape && editor.shape.alignment ? editor.shape.alignment & Qt.AlignHorizontal_Mask : Qt.AlignHCenter

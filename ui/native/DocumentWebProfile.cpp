@@ -1,14 +1,23 @@
 #include "ui/native/DocumentWebProfile.h"
 
-#include "app/AppConfiguration.h"
 #include "ui/native/DocumentRequestInterceptor.h"
 
 #include <QtQml>
 
+namespace {
+
+QUrl& defaultServiceUrl()
+{
+    static QUrl url;
+    return url;
+}
+
+} // namespace
+
 DocumentWebProfile::DocumentWebProfile(QObject* parent)
     : QQuickWebEngineProfile(parent)
     , m_interceptor(new DocumentRequestInterceptor(this))
-    , m_serviceUrl(QUrl(AppConfiguration::instance().restHost()))
+    , m_serviceUrl(defaultServiceUrl())
 {
     m_interceptor->setServiceUrl(m_serviceUrl);
     setUrlRequestInterceptor(m_interceptor);
@@ -20,6 +29,11 @@ DocumentWebProfile::DocumentWebProfile(QObject* parent)
 void DocumentWebProfile::registerQmlType()
 {
     qmlRegisterType<DocumentWebProfile>("Moxel", 1, 0, "DocumentWebProfile");
+}
+
+void DocumentWebProfile::setDefaultServiceUrl(const QUrl& url)
+{
+    defaultServiceUrl() = url;
 }
 
 void DocumentWebProfile::setApiToken(const QString& token)

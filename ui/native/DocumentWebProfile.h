@@ -8,8 +8,9 @@ class DocumentRequestInterceptor;
 
 // The web profile of the office-document viewer (QML type DocumentWebProfile of "Moxel" 1.0): off
 // the record, so that nothing of the service's pages stays on disk, with the request interceptor
-// that gives the service's requests the API token and refuses pages elsewhere. The service is the
-// one of the "rest/host" setting unless serviceUrl is set.
+// that gives the service's requests the API token and refuses pages elsewhere. A profile starts
+// with the service start-up names (the "rest/host" setting, see setDefaultServiceUrl); without
+// one it refuses every page until serviceUrl is set.
 class DocumentWebProfile : public QQuickWebEngineProfile
 {
     Q_OBJECT
@@ -20,6 +21,9 @@ public:
     explicit DocumentWebProfile(QObject* parent = nullptr);
 
     static void registerQmlType();
+    // The service of the profiles made from now on: QML makes them, so their owner hands the
+    // value in here.
+    static void setDefaultServiceUrl(const QUrl& url);
 
     QString apiToken() const { return m_apiToken; }
     void setApiToken(const QString& token);

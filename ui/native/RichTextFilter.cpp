@@ -41,6 +41,9 @@ QObject* RichTextFilter::_create(QQmlEngine*, QJSEngine*)
 // editor's own font belongs, so that statement goes.
 QString RichTextFilter::withoutResources(const QString& html) const
 {
+    // Beyond what can be shown within a frame, nothing of the text is read.
+    if (!SafeRichText::refusal(html).isEmpty())
+        return QString();
     ProbeDocument probe;
     probe.setHtml(html);
     const QString filtered = SafeRichText::withoutResources(html);

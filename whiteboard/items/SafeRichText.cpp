@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
@@ -86,6 +87,9 @@ void rebuild(const QTextDocument& source, QTextDocument* target)
 {
     target->clear();
     QTextCursor cursor(target);
+    // One edit: a document that is laid out (the editor's) is laid out once, not after each
+    // paragraph.
+    cursor.beginEditBlock();
     QHash<const QTextList*, QTextList*> lists;
     bool first = true;
     for (QTextBlock block = source.begin(); block.isValid(); block = block.next()) {
@@ -115,38 +119,100 @@ void rebuild(const QTextDocument& source, QTextDocument* target)
                 cursor.insertText(text, allowedCharFormat(fragment.charFormat()));
         }
     }
+    cursor.endEditBlock();
+}
+
+// The longest stretch of a block's text between two places where a line may break, without the
+// blanks that end it: what the line layout must measure whole.
+int longestUnbrokenRun(const QTextDocument& document)
+{
+    int longest = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+        int start = 0;
+        for (int end = breaks.toNextBoundary(); end > 0; end = breaks.toNextBoundary()) {
+            int last = end;
+            while (last > start && text.at(last - 1).isSpace())
+                --last;
+            longest = std::max(longest, last - start);
+            start = end;
+        }
+    }
+    return longest;
+}
+
+// Why html is beyond the limits that can be told before reading it.
+QString markupRefusal(const QString& html)
+{
+    if (html.size() > SafeRichText::maxLength)
+        return QStringLiteral("%1 characters of markup, more than %2").arg(html.size()).arg(SafeRichText::maxLength);
+    // Qt's reader starts an element at every '<', even a stray one.
+    const int tags = html.count(QLatin1Char('<'));
+    if (tags > SafeRichText::maxTags)
+        return QStringLiteral("%1 tags, more than %2").arg(tags).arg(SafeRichText::maxTags);
+    return QString();
+}
+
+// Reads html into source when it is within the limits; otherwise says why in refused.
+bool readWithinLimits(const QString& html, QTextDocument& source, QString* refused)
+{
+    QString why = markupRefusal(html);
+    if (why.isEmpty()) {
+        source.setHtml(html);
+        const int run = longestUnbrokenRun(source);
+        if (run > SafeRichText::maxUnbrokenRun)
+            why = QStringLiteral("%1 characters without a place to break the line, more than %2")
+                      .arg(run)
+                      .arg(SafeRichText::maxUnbrokenRun);
+    }
+    if (refused)
+        *refused = why;
+    return why.isEmpty();
 }
 
 } // namespace
 
 namespace SafeRichText {
 
-QString withoutResources(const QString& html)
+QString refusal(const QString& html)
+{
+    QString why;
+    ClosedDocument source;
+    readWithinLimits(html, source, &why);
+    return why;
+}
+
+QString withoutResources(const QString& html, QString* refused)
 {
     ClosedDocument source;
-    source.setHtml(html);
+    if (!readWithinLimits(html, source, refused))
+        return QString();
     ClosedDocument target;
     rebuild(source, &target);
     return target.toHtml();
 }
 
-QString plainText(const QString& html)
+QString plainText(const QString& html, QString* refused)
 {
     ClosedDocument source;
-    source.setHtml(html);
+    if (!readWithinLimits(html, source, refused))
+        return QString();
     return source.toPlainText().remove(QChar::ObjectReplacementCharacter);
 }
 
-void setAllowListedHtml(QTextDocument* document, const QString& html)
+bool setAllowListedHtml(QTextDocument* document, const QString& html, QString* refused)
 {
-    if (!document)
-        return;
     ClosedDocument source;
-    source.setHtml(html);
+    if (!readWithinLimits(html, source, refused))
+        return false;
+    if (!document)
+        return true;
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
     rebuild(source, document);
     document->setUndoRedoEnabled(undo);
+    return true;
 }
 
 } // namespace SafeRichText

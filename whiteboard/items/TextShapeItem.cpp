@@ -51,8 +51,25 @@ void TextShapeItem::connectModel()
 
 void TextShapeItem::_showText()
 {
-    if (m_text && m_model)
-        m_text->setProperty("text", SafeRichText::withoutResources(m_model->text()));
+    if (!m_text || !m_model)
+        return;
+    QString refused;
+    const QString shown = _shownForm(m_model->text(), &refused);
+    // Kept in the model all the same: only this hub does not show it.
+    if (!refused.isEmpty())
+        LOG_WARN << "Text of shape" << id() << "not shown:" << refused;
+    m_text->setProperty("text", shown);
+}
+
+QString TextShapeItem::_shownForm(const QString& text, QString* refused)
+{
+    if (!m_shownKnown || text != m_shownSource) {
+        m_shown = SafeRichText::withoutResources(text, &m_shownRefusal);
+        m_shownSource = text;
+        m_shownKnown = true;
+    }
+    *refused = m_shownRefusal;
+    return m_shown;
 }
 
 void TextShapeItem::addPoint(const QPointF& point)
@@ -73,6 +90,13 @@ QString TextShapeItem::text() const
 
 void TextShapeItem::setText(const QString& text, bool notifyPersistence)
 {
+    // A text that cannot be shown within a frame is refused whole: the box keeps the one it has.
+    QString refused;
+    _shownForm(text, &refused);
+    if (!refused.isEmpty()) {
+        LOG_WARN << "Text for shape" << id() << "refused:" << refused;
+        return;
+    }
     // The editor's own text comes back unchanged and leaves its cursor alone; any other text
     // reaches the document through the allow-list.
     if (m_document && m_document->toHtml() != text)
@@ -86,7 +110,12 @@ void TextShapeItem::setText(const QString& text, bool notifyPersistence)
 
 bool TextShapeItem::hasContent() const
 {
-    return m_model && !SafeRichText::plainText(m_model->text()).trimmed().isEmpty();
+    if (!m_model)
+        return false;
+    QString refused;
+    const QString plain = SafeRichText::plainText(m_model->text(), &refused);
+    // A text too large to be shown is something all the same.
+    return refused.isEmpty() ? !plain.trimmed().isEmpty() : !m_model->text().trimmed().isEmpty();
 }
 
 void TextShapeItem::resizeFinished(const QPointF& position, const QSizeF& size, const QString& text, bool colorChanged,

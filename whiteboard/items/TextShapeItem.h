@@ -121,6 +121,9 @@ protected:
 
 private:
     void _showText();
+    // The form of text the text item shows, worked out once for each text: empty, with the
+    // reason in refused, for a text beyond what can be shown.
+    QString _shownForm(const QString& text, QString* refused);
     // Merges format into the selection, or into the word under the cursor, and emits changed
     // when there was a cursor to merge into.
     void _mergeCharFormat(const QTextCharFormat& format, void (TextShapeItem::*changed)());
@@ -137,5 +140,9 @@ private:
     int m_selectionStart = 0;
     int m_selectionEnd = 0;
     QUrl m_fileUrl;
+    QString m_shownSource;
+    QString m_shown;
+    QString m_shownRefusal;
+    bool m_shownKnown = false;
     QPointF m_lastResizePosition { ShapeJson::unset, ShapeJson::unset };
 };

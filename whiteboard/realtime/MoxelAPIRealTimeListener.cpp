@@ -1,10 +1,10 @@
 #include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
 
 #include "app/Logging.h"
-#include "whiteboard/ShapeFactory.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/realtime/RealTimeCodec.h"
 #include "whiteboard/realtime/RealTimeCommandTarget.h"
+#include "whiteboard/realtime/ServiceItemShape.h"
 #include "whiteboard/shapes/ShapeJson.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
@@ -399,11 +399,9 @@ void MoxelAPIRealTimeListener::onCreateItemPersistenceReceive(QString, QString i
         LOG_WARN << "No target defined";
         return;
     }
-    std::unique_ptr<ShapeModel> model(ShapeFactory::getInstance().create(itemContent));
-    if (!model) {
-        LOG_WARN << "Impossible to retrieve a CanvasModel";
+    std::unique_ptr<ShapeModel> model = shapeFromServiceItem(itemContent, itemId, creationTs, lastModificationTs);
+    if (!model)
         return;
-    }
     if (!ShapeJson::isDate(double(creationTs)) || !ShapeJson::isDate(double(lastModificationTs))) {
         LOG_WARN << "Item" << itemId << "refused: dates" << creationTs << lastModificationTs << "out of range";
         return;
@@ -412,9 +410,6 @@ void MoxelAPIRealTimeListener::onCreateItemPersistenceReceive(QString, QString i
         LOG_WARN << "Item" << itemId << "is on the board already as" << model->id();
         return;
     }
-    model->setExternalId(itemId.toUtf8());
-    model->setCreationDate(double(creationTs));
-    model->setModificationDate(lastModificationTs);
     canvas->addShapeFromModel(model.release(), false, true);
 }
 
@@ -426,11 +421,9 @@ void MoxelAPIRealTimeListener::onUpdateItemPersistenceReceive(QString, QString i
         LOG_WARN << "No target defined";
         return;
     }
-    std::unique_ptr<ShapeModel> model(ShapeFactory::getInstance().create(itemContent));
-    if (!model) {
-        LOG_WARN << "Impossible to retrieve a CanvasModel";
+    std::unique_ptr<ShapeModel> model = shapeFromServiceItem(itemContent, itemId, creationTs, lastModificationTs);
+    if (!model)
         return;
-    }
     if (!ShapeJson::isDate(double(creationTs)) || !ShapeJson::isDate(double(lastModificationTs))) {
         LOG_WARN << "Item" << itemId << "refused: dates" << creationTs << lastModificationTs << "out of range";
         return;
@@ -446,9 +439,6 @@ void MoxelAPIRealTimeListener::onUpdateItemPersistenceReceive(QString, QString i
                  << current->modificationDate();
         return;
     }
-    model->setExternalId(itemId.toUtf8());
-    model->setCreationDate(double(creationTs));
-    model->setModificationDate(lastModificationTs);
     canvas->applyShapeModel(model.release());
 }
 

@@ -6,6 +6,7 @@
 #include "whiteboard/shapes/ImageCache.h"
 #include "whiteboard/shapes/ShapeJson.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -25,6 +26,41 @@ bool isPictureFile(const QString& path)
 
 } // namespace
 
+QByteArray ImageModel::pictureFormat(const QString& path)
+{
+    if (!isPictureFile(path))
+        return QByteArray();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray head = file.read(8);
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return QByteArrayLiteral("png");
+    if (head.startsWith("\xff\xd8\xff"))
+        return QByteArrayLiteral("jpeg");
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return QByteArrayLiteral("gif");
+    if (head.startsWith("BM"))
+        return QByteArrayLiteral("bmp");
+    return QByteArray();
+}
+
+void ImageModel::openPicture(QImageReader& reader, const QString& path)
+{
+    const QByteArray format = pictureFormat(path);
+    reader.setAutoDetectImageFormat(false);
+    reader.setFormat(format);
+    // Nothing for the reader to open unless the content is a picture of the allowed formats.
+    reader.setFileName(format.isEmpty() ? QString() : path);
+}
+
+QSize ImageModel::declaredPictureSize(const QString& path)
+{
+    QImageReader reader;
+    openPicture(reader, path);
+    return reader.canRead() ? reader.size() : QSize();
+}
+
 QSize ImageModel::acceptablePictureSize(const QString& path, QString* problem)
 {
     const auto refuse = [problem](const QString& why) {
@@ -34,7 +70,10 @@ QSize ImageModel::acceptablePictureSize(const QString& path, QString* problem)
     };
     if (!isPictureFile(path))
         return refuse(QStringLiteral("not a regular file"));
-    QImageReader reader(path);
+    QImageReader reader;
+    openPicture(reader, path);
+    if (reader.fileName().isEmpty())
+        return refuse(QStringLiteral("its content is no PNG, JPEG, GIF or BMP picture (drawings such as SVG are not shown)"));
     if (!reader.canRead())
         return refuse(QStringLiteral("not a picture"));
     const QSize pixels = reader.size();
@@ -127,7 +166,9 @@ void ImageModel::load(const QString& path)
         QString problem;
         // The header first: a picture beyond the limits is never decoded.
         if (acceptablePictureSize(path, &problem).isValid()) {
-            const QImage image = QImageReader(path).read();
+            QImageReader reader;
+            openPicture(reader, path);
+            const QImage image = reader.read();
             if (!image.isNull())
                 pixels = image.size();
         } else {

@@ -5,6 +5,7 @@
 
 #include <QSize>
 
+class QImageReader;
 class WorkerExecutor;
 
 // A picture: the local file that holds it and, once it is stored in the service, the address
@@ -44,6 +45,16 @@ public:
     // The pixel size the file's header declares when it is a regular file holding a picture
     // within those limits; otherwise an invalid size, and why in *problem.
     static QSize acceptablePictureSize(const QString& path, QString* problem = nullptr);
+    // The pixel size the header declares, whatever it is; invalid for anything but a picture.
+    static QSize declaredPictureSize(const QString& path);
+    // Pictures are raster only: PNG, JPEG, GIF or BMP, told by the file's first bytes, never by
+    // its name. Qt reads other formats too, among them SVG drawings, which draw whatever file or
+    // pipe of this hub they name and unpack pictures of any size; those are never read. The
+    // format the content names ("png", "jpeg", "gif", "bmp"), or empty.
+    static QByteArray pictureFormat(const QString& path);
+    // Opens reader on path for that format alone (no other reader is tried); a path of any other
+    // content leaves the reader with nothing it can read.
+    static void openPicture(QImageReader& reader, const QString& path);
 
     // Pictures are placed, not drawn.
     void addPoint(const QPointF& point) override;

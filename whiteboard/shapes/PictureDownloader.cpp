@@ -7,7 +7,6 @@
 #include "whiteboard/shapes/ImageCache.h"
 #include "whiteboard/shapes/ImageModel.h"
 
-#include <QImageReader>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryFile>
@@ -204,7 +203,7 @@ void PictureDownloader::_onFinished(const std::shared_ptr<Transfer>& transfer)
     QString problem;
     if (!ImageModel::acceptablePictureSize(path, &problem).isValid()) {
         // A header that names a size beyond the limits is too many pixels; anything else is no picture.
-        const bool sized = QImageReader(path).size().isValid();
+        const bool sized = ImageModel::declaredPictureSize(path).isValid();
         _fail(transfer, sized ? PictureDownload::TooManyPixels : PictureDownload::NotAPicture, problem);
         return;
     }

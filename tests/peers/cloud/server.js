@@ -25,6 +25,7 @@ const http = require('http');
 const https = require('https');
 const path = require('path');
 
+const { Concurrency } = require('./lib/concurrency');
 const { Recorder, describe } = require('./lib/recorder');
 const { Script } = require('./lib/script');
 const { CloudService } = require('./lib/service');
@@ -44,6 +45,7 @@ if (!pki) {
 const read = (name) => fs.readFileSync(path.join(pki, name));
 
 const recorder = new Recorder(argument('--request-log'));
+const concurrency = new Concurrency();
 const script = new Script();
 const service = new CloudService();
 const proxySettings = { proxyUser: 'proxy-user', proxyPassword: 'proxy-pass' };
@@ -56,26 +58,31 @@ function wait(ms) {
 }
 
 async function handleRest(listener, req, res) {
+    const rawPath = req.url.split('?')[0];
+    const underBase = rawPath.startsWith(API_BASE + '/');
+    const apiPath = underBase ? rawPath.slice(API_BASE.length) : rawPath;
+    // Counted from the request's arrival to the end of its answer or connection.
+    concurrency.begin(`${req.method} ${apiPath}`, res);
+    // Taken before the body: a rule may say how fast the body is read.
+    const rule = underBase ? script.take(req.method, apiPath, listener) : null;
+
     let body;
     try {
-        body = await readBody(req);
+        body = await readBody(req, rule && rule.readBytesPerSecond);
     } catch (e) {
         return;
     }
     recorder.add(describe(req, body, listener));
 
-    const rawPath = req.url.split('?')[0];
-    if (!rawPath.startsWith(API_BASE + '/')) {
+    if (!underBase) {
         send(res, { status: 404, json: { error: 'not under the API base' } });
         return;
     }
-    const apiPath = rawPath.slice(API_BASE.length);
 
     // Like the service's load balancer, every answer sets a session cookie.
     cookieCounter += 1;
     const cookie = { 'Set-Cookie': `cloudsession=s${cookieCounter}; Path=/; Secure; HttpOnly` };
 
-    const rule = script.take(req.method, apiPath, listener);
     if (rule && rule.delayMs)
         await wait(rule.delayMs);
     if (rule && rule.action === 'drop') {
@@ -128,7 +135,7 @@ async function main() {
     const rest = restServer('rest', 'server.key', 'server.crt');
     const untrusted = restServer('untrusted', 'untrusted.key', 'untrusted.crt');
     const content = restServer('content', 'server.key', 'server.crt', false);
-    const control = http.createServer(createControlHandler({ recorder, script, service, proxySettings }));
+    const control = http.createServer(createControlHandler({ recorder, script, service, proxySettings, concurrency }));
     const proxy = http.createServer(createProxyHandler({ recorder, settings: proxySettings }));
     const web = http.createServer(createWebHandler({ recorder, script, stalled }));
     const ports = {

@@ -39,6 +39,7 @@ function register(service) {
         const copy = model.createBoard(workspace, input);
         for (const item of source.items.values())
             copy.items.set(item.uuid, { ...item });
+        copy.thumbnail = source.thumbnail && { ...source.thumbnail };
         return { status: 201, json: model.boardView(copy, true, baseUrl) };
     });
 

@@ -13,8 +13,11 @@ const { readBody, parseJson, send } = require('./http');
 //   POST   /config              {tokenDuration, proxyUser, proxyPassword, previewHost, feedbackFileLimit}
 //   POST   /release             publishes a release of the release service (releases.js); {} none
 //   GET    /state               the service's data (files by length and SHA-256)
+//   GET    /concurrency         per "<METHOD> <path>": requests under way, the most at once, and
+//                                how many came since the last reset (lib/concurrency.js)
+//   DELETE /concurrency         counts again from now
 //   POST   /reset               back to the start state: no requests, rules or data
-function createControlHandler({ recorder, script, service, proxySettings }) {
+function createControlHandler({ recorder, script, service, proxySettings, concurrency }) {
     const routes = {
         'GET /requests': () => recorder.list(),
         'DELETE /requests': () => { recorder.clear(); return {}; },
@@ -40,9 +43,12 @@ function createControlHandler({ recorder, script, service, proxySettings }) {
         },
         'POST /release': (input) => { service.setRelease(input); return {}; },
         'GET /state': () => service.model.dump(),
+        'GET /concurrency': () => concurrency.list(),
+        'DELETE /concurrency': () => { concurrency.clear(); return {}; },
         'POST /reset': () => {
             recorder.clear();
             script.clear();
+            concurrency.clear();
             service.reset();
             proxySettings.proxyUser = 'proxy-user';
             proxySettings.proxyPassword = 'proxy-pass';

@@ -2,12 +2,46 @@
 
 // Small helpers shared by the listeners.
 
-function readBody(req) {
+// The whole body; with bytesPerSecond, read no faster than that (a slice every 100 ms), so that
+// the client's upload takes its time. Fails when the client goes away first.
+function readBody(req, bytesPerSecond) {
     return new Promise((resolve, reject) => {
         const chunks = [];
-        req.on('data', (chunk) => chunks.push(chunk));
-        req.on('end', () => resolve(Buffer.concat(chunks)));
-        req.on('error', reject);
+        let received = 0;
+        let allowed = Infinity;
+        let timer = null;
+        if (bytesPerSecond > 0) {
+            const slice = Math.max(1, Math.floor(bytesPerSecond / 10));
+            allowed = slice;
+            timer = setInterval(() => {
+                allowed += slice;
+                if (received < allowed)
+                    req.resume();
+            }, 100);
+        }
+        const stop = () => {
+            if (timer)
+                clearInterval(timer);
+        };
+        req.on('data', (chunk) => {
+            chunks.push(chunk);
+            received += chunk.length;
+            if (received >= allowed)
+                req.pause();
+        });
+        req.on('end', () => {
+            stop();
+            resolve(Buffer.concat(chunks));
+        });
+        req.on('error', (e) => {
+            stop();
+            reject(e);
+        });
+        req.on('close', () => {
+            stop();
+            if (!req.complete)
+                reject(new Error('the client went away'));
+        });
     });
 }
 

@@ -10,6 +10,7 @@
 //     action: "respond" | "drop" | "stall" | "truncate" | "pass",
 //     status: 200, headers: {...}, body: "text" | json: {...} | bodyBase64: "...",
 //     truncateAt: 0,
+//     readBytesPerSecond: 0,                      read the request's body no faster (0: at once)
 //     listener: "web" }                          rules of the plain web listener say so
 //
 // "drop" closes the connection without an answer once the request is read (each request that

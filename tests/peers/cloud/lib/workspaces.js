@@ -38,6 +38,7 @@ function register(service) {
             const boardCopy = model.createBoard(copy, board);
             for (const item of board.items.values())
                 boardCopy.items.set(item.uuid, { ...item });
+            boardCopy.thumbnail = board.thumbnail && { ...board.thumbnail };
         }
         return { status: 201, json: model.workspaceView(copy, baseUrl) };
     });

@@ -1,0 +1,206 @@
+#include "canvas/BoardLoader.h"
+
+#include "app/Logging.h"
+#include "canvas/CanvasManager.h"
+#include "canvas/persistence/PersistenceAPI.h"
+#include "canvas/persistence/SharedModel.h"
+#include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/shapes/ImageModel.h"
+#include "whiteboard/shapes/MoxelTypes.h"
+
+#include <QPointer>
+#include <QTimer>
+
+BoardLoader::BoardLoader(CanvasManager& manager)
+    : m_manager(manager)
+    , m_feedTimer(new QTimer(this))
+    , m_deadlineTimer(new QTimer(this))
+{
+    // Items are handed over from the event loop, a batch per turn, so input and painting go on.
+    m_feedTimer->setInterval(0);
+    connect(m_feedTimer, &QTimer::timeout, this, &BoardLoader::_feedBatch);
+    m_deadlineTimer->setSingleShot(true);
+    connect(m_deadlineTimer, &QTimer::timeout, this, &BoardLoader::_deadline);
+}
+
+BoardLoader::~BoardLoader()
+{
+    for (CanvasItem* item : qAsConst(m_queue))
+        delete (item ? item->model() : nullptr);
+}
+
+void BoardLoader::request(const BoardKey& board)
+{
+    PersistenceAPI* persistence = m_manager.persistence();
+    if (!persistence) {
+        LOG_WARN << "CanvasManager" << "No persistence to load board" << board.second << "from";
+        return;
+    }
+    m_requested.append(board);
+    persistence->retrieveCanvas(board.first, board.second);
+}
+
+void BoardLoader::itemsRetrieved(const CanvasItemsMap& items)
+{
+    // Answers come in the order asked; one for a board no longer open is dropped.
+    const BoardKey answered = m_requested.isEmpty() ? BoardKey() : m_requested.takeFirst();
+    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    SharedModel* sharedModel = m_manager.sharedModel();
+    if (!whiteboard || !sharedModel || answered != m_manager.openBoard()) {
+        if (!whiteboard)
+            LOG_WARN << "CanvasManager::feedWhiteboardWithRetrivedItems" << "No whiteboard created";
+        else
+            LOG_INFO << "Items of board" << answered.second << "arrived after it was left";
+        for (CanvasItem* item : items)
+            delete (item ? item->model() : nullptr);
+        return;
+    }
+    reset();
+    const int total = items.size();
+    // The load is set up before anyone hears of it: what they do in reply finds it running.
+    whiteboard->setLoading(true);
+    m_loading = true;
+    m_total = total;
+    m_loaded = 0;
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        if (!it.value() || !it.value()->model())
+            continue;
+        m_queue.append(it.value());
+        m_expected.insert(it.key());
+    }
+    if (!m_expected.isEmpty()) {
+        connect(sharedModel, &SharedModel::itemAdded, this, [this](CanvasItem* item) {
+            if (item)
+                _countLoaded(item->uuid());
+        });
+        connect(sharedModel, &SharedModel::itemDeleted, this, [this](const QUuid& id) { _countLoaded(id); });
+        // A picture whose download failed never arrives: its end counts it.
+        connect(whiteboard, &WhiteboardCanvas::loadImageFinished, this,
+                [this](const QByteArray& id) { _countLoaded(QUuid(id)); });
+        if (m_timeoutMs > 0)
+            m_deadlineTimer->start(m_timeoutMs);
+        m_feedTimer->start();
+    }
+    QPointer<BoardLoader> alive(this);
+    emit started();
+    if (!alive || !m_loading)
+        return;
+    emit progress(1, total);
+    if (m_loading && m_expected.isEmpty())
+        _finish(false);
+}
+
+BoardKey BoardLoader::takeFailed(const QByteArray& boardId)
+{
+    for (int i = 0; i < m_requested.size(); ++i) {
+        if (m_requested.at(i).second == boardId)
+            return m_requested.takeAt(i);
+    }
+    return BoardKey();
+}
+
+bool BoardLoader::awaitsAnotherBoardFirst() const
+{
+    return !m_requested.isEmpty() && m_requested.first() != m_manager.openBoard();
+}
+
+void BoardLoader::_feedBatch()
+{
+    QPointer<WhiteboardCanvas> whiteboard = m_manager.whiteboard();
+    if (!whiteboard || !m_manager.sharedModel() || !m_loading) {
+        m_feedTimer->stop();
+        return;
+    }
+    int fed = 0;
+    while (!m_queue.isEmpty() && fed < batchSize) {
+        CanvasItem* item = m_queue.takeFirst();
+        ShapeModel* model = item->model();
+        const QUuid id = item->uuid();
+        ++fed;
+        // Already on the board (another hub's announcement came first): that one stands.
+        if (m_manager.sharedModel()->contains(id) || whiteboard->getShape(id)) {
+            delete model;
+            _countLoaded(id);
+            if (!m_loading)
+                return;
+            continue;
+        }
+        // The whiteboard owns the model from here (it reports it to the manager, which stores a
+        // new item over it in the shared model); this item goes with its model. A stored picture
+        // is fetched first: it arrives, or its loadImageFinished counts it as done.
+        auto* picture = qobject_cast<ImageModel*>(model);
+        if (picture && model->type() == MoxelTypes::Image && !picture->url().isEmpty()) {
+            whiteboard->addImageByModelWithUrl(picture, false, false);
+            if (!whiteboard || !m_loading)
+                return;
+            continue;
+        }
+        whiteboard->addShapeFromModel(model, false, false);
+        if (!whiteboard || !m_loading)
+            return;
+        // A shape the whiteboard could not make counts as done: it will never arrive.
+        if (m_expected.contains(id) && !m_manager.sharedModel()->contains(id)) {
+            LOG_WARN << "Item" << id << "could not be shown";
+            _countLoaded(id);
+            if (!m_loading)
+                return;
+        }
+    }
+    if (m_queue.isEmpty())
+        m_feedTimer->stop();
+}
+
+void BoardLoader::_countLoaded(const QUuid& id)
+{
+    if (!m_loading || !m_expected.remove(id))
+        return;
+    ++m_loaded;
+    emit progress(m_loaded, m_total);
+    if (m_expected.isEmpty())
+        _finish(false);
+}
+
+void BoardLoader::_deadline()
+{
+    if (!m_loading)
+        return;
+    // Items already handed to the whiteboard that never arrived are waited for no longer; those
+    // still queued are fed all the same.
+    QSet<QUuid> queued;
+    for (CanvasItem* item : qAsConst(m_queue))
+        queued.insert(item->uuid());
+    const int missing = (m_expected - queued).size();
+    m_expected.intersect(queued);
+    if (missing > 0)
+        LOG_WARN << "Board" << m_manager.openBoard().second << "load deadline passed with" << missing
+                 << "items missing";
+    if (m_expected.isEmpty())
+        _finish(true);
+}
+
+void BoardLoader::_finish(bool timedOut)
+{
+    if (!m_loading)
+        return;
+    if (timedOut)
+        LOG_WARN << "Board" << m_manager.openBoard().second << "load ended by its deadline";
+    reset();
+    emit ended();
+}
+
+void BoardLoader::reset()
+{
+    m_feedTimer->stop();
+    m_deadlineTimer->stop();
+    if (SharedModel* sharedModel = m_manager.sharedModel()) {
+        disconnect(sharedModel, &SharedModel::itemAdded, this, nullptr);
+        disconnect(sharedModel, &SharedModel::itemDeleted, this, nullptr);
+    }
+    if (WhiteboardCanvas* whiteboard = m_manager.whiteboard())
+        disconnect(whiteboard, &WhiteboardCanvas::loadImageFinished, this, nullptr);
+    for (CanvasItem* item : qAsConst(m_queue))
+        delete (item ? item->model() : nullptr);
+    m_queue.clear();
+    m_expected.clear();
+    m_loading = false;
+}

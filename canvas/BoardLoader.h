@@ -1,0 +1,69 @@
+#pragma once
+
+#include "canvas/BoardKey.h"
+#include "canvas/models/CanvasItem.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+
+class CanvasManager;
+class QTimer;
+
+// The load of the open board: asks the persistence for a board's items, hands the answer to the
+// whiteboard in batches from the event loop (never from a nested loop), counts the items as they
+// arrive and ends when every expected item is on the board, or at its deadline. GUI thread only.
+class BoardLoader : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Items handed to the whiteboard per turn of the event loop.
+    static constexpr int batchSize = 400;
+    static constexpr int defaultTimeoutMs = 60000;
+
+    // The manager's whiteboard and shared model receive the items.
+    explicit BoardLoader(CanvasManager& manager);
+    ~BoardLoader() override;
+
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+    bool isLoading() const { return m_loading; }
+
+    // Asks for the items of a board; the answers come in the order asked.
+    void request(const BoardKey& board);
+    // The answer to the first request: loaded when it is for the open board, else dropped.
+    void itemsRetrieved(const CanvasItemsMap& items);
+    // Takes the request a load error of boardId answers (the first of that board); none when
+    // none was asked.
+    BoardKey takeFailed(const QByteArray& boardId);
+    // Whether an answer is awaited for a board other than the open one before any other.
+    bool awaitsAnotherBoardFirst() const;
+    // Ends the load where it stands; the models of the items not handed over yet are deleted.
+    void reset();
+
+signals:
+    // Every item of the answer is queued (the program's "board loaded").
+    void started();
+    void progress(int loaded, int total);
+    // Every expected item arrived, or the deadline passed.
+    void ended();
+
+private:
+    void _feedBatch();
+    void _countLoaded(const QUuid& id);
+    void _deadline();
+    void _finish(bool timedOut);
+
+    CanvasManager& m_manager;
+    // The boards asked for, in order; the items still to hand over; the ids still expected.
+    QList<BoardKey> m_requested;
+    bool m_loading = false;
+    QList<CanvasItem*> m_queue;
+    QSet<QUuid> m_expected;
+    int m_total = 0;
+    int m_loaded = 0;
+    QTimer* m_feedTimer;
+    QTimer* m_deadlineTimer;
+    int m_timeoutMs = defaultTimeoutMs;
+};

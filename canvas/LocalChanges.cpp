@@ -1,0 +1,479 @@
+#include "canvas/LocalChanges.h"
+
+#include "app/Logging.h"
+#include "canvas/CanvasManager.h"
+#include "canvas/UndoRedoLock.h"
+#include "canvas/WriteRetryQueue.h"
+#include "canvas/WritesInFlight.h"
+#include "canvas/models/CanvasItem.h"
+#include "canvas/models/CanvasModel.h"
+#include "canvas/persistence/PersistenceAPI.h"
+#include "canvas/persistence/SharedModel.h"
+#include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/items/IShape.h"
+#include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
+#include "whiteboard/shapes/ImageModel.h"
+#include "whiteboard/shapes/MoxelTypes.h"
+#include "whiteboard/shapes/OfficeDocumentModel.h"
+#include "whiteboard/shapes/ShapeModel.h"
+
+#include <QUrl>
+
+namespace {
+
+bool isMedia(int type)
+{
+    return type == MoxelTypes::Image || type == MoxelTypes::OfficeDocument;
+}
+
+} // namespace
+
+using Retry = WriteRetryQueue::Retry;
+
+LocalChanges::LocalChanges(CanvasManager& manager, WriteRetryQueue& retries, WritesInFlight& inFlight,
+                           UndoRedoLock& lock)
+    : m_manager(manager)
+    , m_retries(retries)
+    , m_inFlight(inFlight)
+    , m_lock(lock)
+{
+}
+
+// ---- the whiteboard's reports -----------------------------------------------------------------
+
+void LocalChanges::created(ShapeModel* model, bool notify)
+{
+    if (!model)
+        return;
+    SharedModel* sharedModel = m_manager.sharedModel();
+    auto* item = new CanvasItem(model);
+    if (sharedModel->contains(item->uuid())) {
+        delete item;
+        return;
+    }
+    if (notify && isMedia(model->type()))
+        m_lock.startUploadHold(model);
+    sharedModel->addItem(item, notify);
+    if (notify) {
+        m_creates.insert(item->id(), _written(item));
+        m_inFlight.sent();
+    }
+}
+
+void LocalChanges::changed(const QUuid& id, ShapeModel* model, bool notify)
+{
+    if (model && m_manager.sharedModel()->contains(id))
+        _apply(model, notify);
+}
+
+void LocalChanges::resized(const QUuid& id, ShapeModel* model, bool notify)
+{
+    if (!model)
+        return;
+    if (!m_manager.sharedModel()->contains(id)) {
+        created(model, notify);
+        return;
+    }
+    _apply(model, notify);
+}
+
+// A shape the board holds already: the user's change is written to the service, one applied for
+// the service or another hub only replaces the board's copy.
+void LocalChanges::_apply(ShapeModel* model, bool notify)
+{
+    auto* item = new CanvasItem(model);
+    if (notify)
+        _update(item);
+    else
+        m_manager.sharedModel()->updateItem(item, false);
+}
+
+void LocalChanges::removed(const QUuid& id, bool notify)
+{
+    SharedModel* sharedModel = m_manager.sharedModel();
+    if (!sharedModel->contains(id))
+        return;
+    const QByteArray externalId = sharedModel->model()->item(id)->externalId();
+    const bool sent = sharedModel->removeItem(id, notify);
+    // Only a removal the user made waits for the id: one applied for the service or another hub
+    // has nothing to send.
+    if (!sent && notify)
+        m_pendingDeletions.insert(id.toString(), m_manager.openBoard());
+    if (sent && notify && !externalId.isEmpty()) {
+        m_deletions.insert(externalId, m_manager.openBoard());
+        m_inFlight.sent();
+    }
+}
+
+void LocalChanges::removedMany(const QList<QUuid>& ids, bool notify)
+{
+    if (!notify) {
+        m_manager.sharedModel()->removeItems(ids, false);
+        return;
+    }
+    _removeMany(ids);
+}
+
+void LocalChanges::transformedMany(const QList<QUuid>& ids, const QList<ShapeModel*>& models, bool notify)
+{
+    SharedModel* sharedModel = m_manager.sharedModel();
+    QList<CanvasItem*> items;
+    for (int i = 0; i < ids.size() && i < models.size(); ++i) {
+        if (models.at(i) && sharedModel->contains(ids.at(i)))
+            items.append(new CanvasItem(models.at(i)));
+    }
+    if (!notify) {
+        sharedModel->updateItems(items, false);
+        return;
+    }
+    _updateMany(items);
+}
+
+// ---- the writes -------------------------------------------------------------------------------
+
+LocalChanges::Written LocalChanges::_written(CanvasItem* item) const
+{
+    Written written;
+    written.board = m_manager.openBoard();
+    written.id = item->uuid();
+    if (item->model())
+        item->model()->toJson(written.shape);
+    return written;
+}
+
+void LocalChanges::_update(CanvasItem* item)
+{
+    SharedModel* sharedModel = m_manager.sharedModel();
+    const bool known = sharedModel->contains(item->uuid());
+    const bool hasExternalId = !item->externalId().isEmpty();
+    if (!sharedModel->updateItem(item, true)) {
+        m_pendingUpdates.insert(QString::fromUtf8(item->id()), { m_manager.openBoard(), item->uuid(), QJsonObject() });
+        return;
+    }
+    if (known && hasExternalId) {
+        m_updates.insert(item->externalId(), _written(item));
+        m_inFlight.sent();
+    }
+}
+
+void LocalChanges::_updateMany(const QList<CanvasItem*>& items)
+{
+    BulkWrite bulk;
+    bulk.board = m_manager.openBoard();
+    for (CanvasItem* item : items) {
+        if (!item->externalId().isEmpty() && !bulk.ids.contains(item->uuid())) {
+            bulk.ids.append(item->uuid());
+            bulk.shapes.append(_written(item).shape);
+            bulk.externalIds.append(QString::fromUtf8(item->externalId()));
+        }
+    }
+    const QList<QUuid> heldBack = m_manager.sharedModel()->updateItems(items, true);
+    for (const QUuid& id : heldBack)
+        m_pendingUpdates.insert(id.toString(), { bulk.board, id, QJsonObject() });
+    if (!bulk.ids.isEmpty()) {
+        m_bulkUpdates.append(bulk);
+        m_inFlight.sent();
+    }
+}
+
+void LocalChanges::_removeMany(const QList<QUuid>& ids)
+{
+    SharedModel* sharedModel = m_manager.sharedModel();
+    BulkWrite bulk;
+    bulk.board = m_manager.openBoard();
+    for (const QUuid& id : ids) {
+        if (!sharedModel->contains(id) || bulk.ids.contains(id))
+            continue;
+        const QByteArray externalId = sharedModel->model()->item(id)->externalId();
+        if (!externalId.isEmpty()) {
+            bulk.ids.append(id);
+            bulk.externalIds.append(QString::fromUtf8(externalId));
+        }
+    }
+    const QList<QUuid> heldBack = sharedModel->removeItems(ids, true);
+    for (const QUuid& id : heldBack)
+        m_pendingDeletions.insert(id.toString(), bulk.board);
+    if (!bulk.externalIds.isEmpty()) {
+        m_bulkDeletions.append(bulk);
+        m_inFlight.sent();
+    }
+}
+
+void LocalChanges::keepWaitingShapes()
+{
+    const BoardKey board = m_manager.openBoard();
+    SharedModel* sharedModel = m_manager.sharedModel();
+    if (!sharedModel || board.first.isEmpty())
+        return;
+    CanvasModel* model = sharedModel->model();
+    for (auto it = m_pendingUpdates.begin(); it != m_pendingUpdates.end(); ++it) {
+        if (it.value().board == board && model->item(it.value().id) && model->item(it.value().id)->model())
+            model->item(it.value().id)->model()->toJson(it.value().shape);
+    }
+    m_retries.keepShapes(board, *model);
+}
+
+void LocalChanges::_updateFromKept(const Written& kept, const QByteArray& externalId)
+{
+    PersistenceAPI* persistence = m_manager.persistence();
+    const std::unique_ptr<ShapeModel> model = WriteRetryQueue::keptShape(kept.shape, externalId);
+    if (!model || !persistence) {
+        LOG_CRITICAL << "The change of" << kept.id << "is lost: its shape is no longer known";
+        emit writeFailed(kept.id.toString());
+        return;
+    }
+    WriteRetryQueue::sendKept(*persistence, Retry::Update, model.get(), kept.board);
+    m_updates.insert(externalId, kept);
+    m_inFlight.sent();
+}
+
+void LocalChanges::_sendDeletion(const BoardKey& board, const QByteArray& externalId)
+{
+    m_manager.persistence()->deleteItem(board.first, board.second, externalId);
+    m_deletions.insert(externalId, board);
+    m_inFlight.sent();
+}
+
+bool LocalChanges::sendWaitingFor(const QString& id, const QByteArray& externalId, IShape* shape)
+{
+    if (m_pendingDeletions.contains(id)) {
+        LOG_WARN << "CanvasManager::onPersistenceItemCreated" << "delete on persistence by previous deletions" << id;
+        const BoardKey board = m_pendingDeletions.take(id);
+        m_pendingUpdates.remove(id);
+        if (m_manager.persistence())
+            _sendDeletion(board, externalId);
+        return true;
+    }
+    if (m_pendingUpdates.remove(id)) {
+        if (shape && shape->model()) {
+            LOG_WARN << "CanvasManager::onPersistenceItemCreated" << "Update on persistence by previous updates" << id;
+            shape->setExternalId(externalId);
+            shape->model()->setExternalId(externalId);
+            _update(new CanvasItem(shape->model()));
+        }
+        return true;
+    }
+    return false;
+}
+
+// ---- uploads ----------------------------------------------------------------------------------
+
+void LocalChanges::uploadProgress(const QByteArray& id, double percent)
+{
+    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    if (ShapeModel* model = whiteboard ? whiteboard->getShapeModel(QUuid(id)) : nullptr)
+        model->setUploadingPercent(percent);
+}
+
+void LocalChanges::pictureUploaded(const QByteArray& id, const QString& url)
+{
+    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    if (auto* model = qobject_cast<ImageModel*>(whiteboard ? whiteboard->getShapeModel(QUuid(id)) : nullptr))
+        model->setUrl(url);
+}
+
+void LocalChanges::documentUploaded(const QByteArray& id, const QString& url)
+{
+    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    if (auto* model = qobject_cast<OfficeDocumentModel*>(whiteboard ? whiteboard->getShapeModel(QUuid(id)) : nullptr))
+        model->setUrl(url);
+}
+
+void LocalChanges::cancelUpload(const QByteArray& id)
+{
+    if (PersistenceAPI* persistence = m_manager.persistence())
+        persistence->cancelUpload(id);
+    if (WhiteboardCanvas* whiteboard = m_manager.whiteboard()) {
+        if (IShape* shape = whiteboard->getShape(QUuid(id))) {
+            shape->setCurrentState(MoxelTypes::Drawing);
+            whiteboard->deleteItem(shape, false);
+        }
+    }
+    m_pendingDeletions.remove(QString::fromUtf8(id));
+    m_pendingUpdates.remove(QString::fromUtf8(id));
+    m_creates.remove(id);
+    m_lock.endUploadHold(id);
+}
+
+void LocalChanges::uploadFailed(const QByteArray& id)
+{
+    _answered(QByteArray(), false);
+    LOG_WARN << "Picture" << id << "could not be uploaded";
+    cancelUpload(id);
+}
+
+// ---- the persistence's answers ----------------------------------------------------------------
+
+void LocalChanges::_answered(const QByteArray& retryKey, bool succeeded)
+{
+    m_inFlight.answered();
+    m_retries.answered(retryKey, succeeded);
+}
+
+void LocalChanges::itemCreated(const QByteArray& id, const QByteArray& externalId, qlonglong creationTs)
+{
+    _answered(id, true);
+    m_creates.remove(id);
+    const QString idString = QString::fromUtf8(id);
+    // Removed here before the service had stored it: the deletion goes now, to its own board.
+    if (m_pendingDeletions.contains(idString)) {
+        const BoardKey board = m_pendingDeletions.take(idString);
+        m_pendingUpdates.remove(idString);
+        if (m_manager.persistence() && !externalId.isEmpty()) {
+            LOG_INFO << "Deleting" << id << "now that the service has stored it";
+            _sendDeletion(board, externalId);
+        }
+        return;
+    }
+    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    // Changed here before the service had stored it, on a board since left (or emptied for a
+    // switch): the kept state goes.
+    if (m_pendingUpdates.contains(idString)
+        && (m_pendingUpdates.value(idString).board != m_manager.openBoard() || !whiteboard || !whiteboard->getShapeModel(QUuid(id)))) {
+        _updateFromKept(m_pendingUpdates.take(idString), externalId);
+        return;
+    }
+    ShapeModel* model = whiteboard ? whiteboard->getShapeModel(QUuid(id)) : nullptr;
+    if (!model)
+        return;
+    model->setExternalId(externalId);
+    model->setCreationDate(double(creationTs));
+    model->setModificationDate(creationTs);
+    model->setCurrentState(MoxelTypes::Drawed);
+    if (IShape* shape = whiteboard->getShape(QUuid(id)))
+        shape->setExternalId(externalId);
+    if (isMedia(model->type())) {
+        if (MoxelAPIRealTimeListener* listener = m_manager.ipc()) {
+            QString url;
+            if (auto* picture = qobject_cast<ImageModel*>(model))
+                url = picture->url();
+            else if (auto* document = qobject_cast<OfficeDocumentModel*>(model))
+                url = document->url();
+            listener->sendContentAdded(QUuid(id).toString().toUtf8(), QUrl(url), model->position(), model->size(),
+                                       externalId, creationTs);
+        }
+        m_lock.endUploadHold(id);
+    }
+    if (MoxelAPIRealTimeListener* listener = m_manager.ipc())
+        listener->sendExternalId(model->id(), model->externalId());
+    // Changed here before the service had stored it: the present state goes now, once.
+    SharedModel* sharedModel = m_manager.sharedModel();
+    if (m_pendingUpdates.remove(idString) && sharedModel && sharedModel->contains(QUuid(id))) {
+        LOG_INFO << "Sending the change of" << id << "now that the service has stored it";
+        _update(new CanvasItem(model));
+    }
+    m_manager.setHasChanges(true);
+}
+
+void LocalChanges::createFailed(const QByteArray& id)
+{
+    _answered(QByteArray(), false);
+    const Written written = m_creates.take(id);
+    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    ShapeModel* model = whiteboard ? whiteboard->getShapeModel(QUuid(id)) : nullptr;
+    if (model) {
+        model->setCurrentState(MoxelTypes::Drawed);
+        if (isMedia(model->type())) {
+            m_lock.endUploadHold(id);
+            LOG_WARN << "Document" << id << "could not be stored";
+            emit writeFailed(QString::fromUtf8(id));
+            return;
+        }
+    } else {
+        m_lock.endUploadHold(id);
+    }
+    if (m_pendingDeletions.remove(QString::fromUtf8(id))) {
+        m_pendingUpdates.remove(QString::fromUtf8(id));
+        return; // nothing left to store
+    }
+    SharedModel* sharedModel = m_manager.sharedModel();
+    if (sharedModel && sharedModel->contains(QUuid(id)))
+        m_retries.queue(Retry::Create, QUuid(id), QByteArray(), m_manager.openBoard());
+    else if (m_retries.contains(id))
+        m_retries.queue(Retry::Create, QUuid(id), QByteArray(), m_retries.value(id).board);
+    else if (!written.shape.isEmpty())
+        m_retries.queue(Retry::Create, written.id, QByteArray(), written.board, written.shape);
+}
+
+void LocalChanges::itemUpdated(const QByteArray& id, qlonglong lastModificationTs)
+{
+    if (id.isEmpty()) {
+        if (!m_bulkUpdates.isEmpty())
+            m_bulkUpdates.removeFirst();
+        _answered(QByteArray(), true);
+    } else {
+        _answered(m_retries.keyForExternalId(id), true);
+        m_updates.remove(id);
+    }
+    m_manager.setHasChanges(true);
+    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    if (!whiteboard || id.isEmpty())
+        return;
+    if (IShape* shape = whiteboard->findShapeByExternalId(id)) {
+        if (ShapeModel* model = shape->model())
+            model->setModificationDate(lastModificationTs);
+    }
+}
+
+void LocalChanges::updateFailed(const QByteArray& id)
+{
+    _answered(QByteArray(), false);
+    if (id.isEmpty()) {
+        if (m_bulkUpdates.isEmpty())
+            return;
+        const BulkWrite bulk = m_bulkUpdates.takeFirst();
+        for (int i = 0; i < bulk.ids.size(); ++i) {
+            const QJsonObject shape = bulk.shapes.value(i);
+            const QByteArray externalId = bulk.externalIds.value(i).toUtf8();
+            m_retries.queue(Retry::Update, bulk.ids.at(i), externalId, bulk.board, shape);
+        }
+        return;
+    }
+    const Written written = m_updates.take(id);
+    const QByteArray key = m_retries.keyForExternalId(id);
+    if (!key.isEmpty()) {
+        m_retries.queue(Retry::Update, m_retries.value(key).id, id, m_retries.value(key).board, written.shape);
+        return;
+    }
+    if (!written.id.isNull()) {
+        m_retries.queue(Retry::Update, written.id, id, written.board, written.shape);
+        return;
+    }
+    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    IShape* shape = whiteboard ? whiteboard->findShapeByExternalId(id) : nullptr;
+    if (!shape) {
+        LOG_WARN << "Update of item" << id << "failed; the item is no longer on the board";
+        return;
+    }
+    m_retries.queue(Retry::Update, QUuid(shape->id()), id, m_manager.openBoard());
+}
+
+void LocalChanges::itemDeleted(const QByteArray& id)
+{
+    if (id.isEmpty()) {
+        if (!m_bulkDeletions.isEmpty())
+            m_bulkDeletions.removeFirst();
+        _answered(QByteArray(), true);
+    } else {
+        _answered(WriteRetryQueue::deletionKey(id), true);
+        m_deletions.remove(id);
+    }
+    m_manager.setHasChanges(true);
+}
+
+void LocalChanges::deleteFailed(const QByteArray& id)
+{
+    _answered(QByteArray(), false);
+    if (id.isEmpty()) {
+        if (m_bulkDeletions.isEmpty())
+            return;
+        const BulkWrite bulk = m_bulkDeletions.takeFirst();
+        for (const QString& externalId : bulk.externalIds)
+            m_retries.queue(Retry::Delete, QUuid(), externalId.toUtf8(), bulk.board);
+        return;
+    }
+    const QByteArray key = WriteRetryQueue::deletionKey(id);
+    const BoardKey board = m_retries.contains(key) ? m_retries.value(key).board : m_deletions.value(id, m_manager.openBoard());
+    m_deletions.remove(id);
+    m_retries.queue(Retry::Delete, QUuid(), id, board);
+}

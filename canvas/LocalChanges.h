@@ -1,0 +1,117 @@
+#pragma once
+
+#include "canvas/BoardKey.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+class CanvasItem;
+class CanvasManager;
+class IShape;
+class ShapeModel;
+class UndoRedoLock;
+class WriteRetryQueue;
+class WritesInFlight;
+
+// The open board's changes made here, on their way to the service. The user's changes are stored
+// through the shared model and each write is remembered until its answer, with its shape's state,
+// so that it can be sent again once the board has gone; a change of an item the service has not
+// confirmed yet waits for the item's id; a refused write goes to the retry queue. Changes applied
+// for the service or another hub only replace the board's copy. GUI thread only.
+class LocalChanges : public QObject
+{
+    Q_OBJECT
+
+public:
+    LocalChanges(CanvasManager& manager, WriteRetryQueue& retries, WritesInFlight& inFlight, UndoRedoLock& lock);
+
+    // The whiteboard's reports (the manager has a shared model); notify: the user's change, to be
+    // written.
+    void created(ShapeModel* model, bool notify);
+    void changed(const QUuid& id, ShapeModel* model, bool notify);
+    // A resize of a shape the board does not hold yet creates it.
+    void resized(const QUuid& id, ShapeModel* model, bool notify);
+    void removed(const QUuid& id, bool notify);
+    void removedMany(const QList<QUuid>& ids, bool notify);
+    void transformedMany(const QList<QUuid>& ids, const QList<ShapeModel*>& models, bool notify);
+
+    // The persistence's answers.
+    void itemCreated(const QByteArray& id, const QByteArray& externalId, qlonglong creationTs);
+    void createFailed(const QByteArray& id);
+    // An empty id answers the first bulk write.
+    void itemUpdated(const QByteArray& id, qlonglong lastModificationTs);
+    void updateFailed(const QByteArray& id);
+    void itemDeleted(const QByteArray& id);
+    void deleteFailed(const QByteArray& id);
+
+    // The upload of a picture or document before its item is added.
+    void uploadProgress(const QByteArray& id, double percent);
+    void pictureUploaded(const QByteArray& id, const QString& url);
+    void documentUploaded(const QByteArray& id, const QString& url);
+    void cancelUpload(const QByteArray& id);
+    void uploadFailed(const QByteArray& id);
+
+    // The service announced the creation of an item that was changed or removed here before its
+    // own answer came (another hub's view of it): the waiting change goes now under externalId.
+    // False when no change of id waits.
+    bool sendWaitingFor(const QString& id, const QByteArray& externalId, IShape* shape);
+    // Keeps the state of the open board's shapes that still wait for a write, before they go.
+    void keepWaitingShapes();
+
+    int pendingUpdateCount() const { return m_pendingUpdates.size(); }
+    int pendingDeletionCount() const { return m_pendingDeletions.size(); }
+
+signals:
+    // A change that could not be stored and is given up.
+    void writeFailed(QString id);
+
+private:
+    // A shape as it was written: enough to write it again once its board has gone.
+    struct Written
+    {
+        BoardKey board;
+        QUuid id;
+        QJsonObject shape;
+    };
+
+    // A batch write in flight: which shapes it carried (its answer names none).
+    struct BulkWrite
+    {
+        BoardKey board;
+        QList<QUuid> ids;
+        QList<QJsonObject> shapes;
+        QStringList externalIds;
+    };
+
+    void _apply(ShapeModel* model, bool notify);
+    void _update(CanvasItem* item);
+    void _updateMany(const QList<CanvasItem*>& items);
+    void _removeMany(const QList<QUuid>& ids);
+    Written _written(CanvasItem* item) const;
+    // Sends an update of a shape no longer on the whiteboard, from its kept state.
+    void _updateFromKept(const Written& kept, const QByteArray& externalId);
+    void _sendDeletion(const BoardKey& board, const QByteArray& externalId);
+    // A write answered: its retry (if any) is done, one write fewer in flight.
+    void _answered(const QByteArray& retryKey, bool succeeded);
+
+    CanvasManager& m_manager;
+    WriteRetryQueue& m_retries;
+    WritesInFlight& m_inFlight;
+    UndoRedoLock& m_lock;
+    // Shapes changed or removed before the service confirmed them, by id text, with their board
+    // (and, for a change, its state once the board has gone from the whiteboard).
+    QHash<QString, BoardKey> m_pendingDeletions;
+    QHash<QString, Written> m_pendingUpdates;
+    // Writes in flight: by item id, by external id, and the batches in the order sent.
+    QHash<QByteArray, Written> m_creates;
+    QHash<QByteArray, Written> m_updates;
+    QHash<QByteArray, BoardKey> m_deletions;
+    QList<BulkWrite> m_bulkUpdates;
+    QList<BulkWrite> m_bulkDeletions;
+};

@@ -1,0 +1,155 @@
+#include "canvas/RemoteChanges.h"
+
+#include "app/Logging.h"
+#include "canvas/CanvasManager.h"
+#include "canvas/LocalChanges.h"
+#include "network/rest/records/JsonReading.h"
+#include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/api/MoxelAPIImpl.h"
+#include "whiteboard/items/IShape.h"
+#include "whiteboard/realtime/ServiceItemShape.h"
+#include "whiteboard/shapes/ImageModel.h"
+#include "whiteboard/shapes/MoxelTypes.h"
+#include "whiteboard/shapes/ShapeModel.h"
+
+#include <QUuid>
+
+RemoteChanges::RemoteChanges(CanvasManager& manager, LocalChanges& localChanges)
+    : m_manager(manager)
+    , m_localChanges(localChanges)
+{
+}
+
+bool RemoteChanges::_isOpen(const QString& workspaceId) const
+{
+    return m_manager.sharedModel() && m_manager.whiteboard() && workspaceId == m_manager.currentCanvasId();
+}
+
+bool RemoteChanges::_read(const QString& content, QJsonObject* object)
+{
+    if (!Plovant::json::objectDocument(content.toUtf8(), Q_FUNC_INFO, object)) {
+        LOG_WARN << Q_FUNC_INFO << "Content received is not a Json";
+        return false;
+    }
+    return true;
+}
+
+bool RemoteChanges::_isForOpenBoard(const QJsonObject& content, const char* change, const QString& itemId) const
+{
+    const QString board = content.value(QStringLiteral("boardid")).toString();
+    const QByteArray openBoard = m_manager.openBoard().second;
+    if (!board.isEmpty() && board == QString::fromUtf8(openBoard))
+        return true;
+    // The hub server announces the items of every board of the workspace.
+    LOG_INFO << "Item" << itemId << change << "on board" << board << "dropped: board" << openBoard << "is open";
+    return false;
+}
+
+void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemId, qlonglong creationTs,
+                                const QString& content)
+{
+    QJsonObject object;
+    if (!_isOpen(workspaceId) || !_read(content, &object) || !_isForOpenBoard(object, "created", itemId))
+        return;
+    std::unique_ptr<ShapeModel> model = shapeFromServiceItem(object, itemId, creationTs, creationTs);
+    if (!model)
+        return;
+    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    IShape* shape = whiteboard->getShape(QUuid(model->id()));
+    // One of this hub's own, changed or removed here before its answer came.
+    if (m_localChanges.sendWaitingFor(QString::fromUtf8(model->id()), itemId.toUtf8(), shape))
+        return;
+    if (shape) {
+        shape->setCreationDate(double(creationTs));
+        shape->setModificationDate(double(creationTs));
+        if (shape->externalId().isEmpty())
+            shape->setExternalId(itemId.toUtf8());
+        return;
+    }
+    _add(model.release());
+}
+
+void RemoteChanges::_add(ShapeModel* model)
+{
+    // Shown at once, also during a load; the whiteboard reports it to the manager unnotified.
+    // A stored picture is fetched first, undo and redo locked by the whiteboard meanwhile.
+    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    auto* picture = qobject_cast<ImageModel*>(model);
+    if (picture && model->type() == MoxelTypes::Image && !picture->url().isEmpty()) {
+        whiteboard->addImageByModelWithUrl(picture, false, true);
+        return;
+    }
+    whiteboard->addShapeFromModel(model, false, true);
+}
+
+void RemoteChanges::itemUpdated(const QString& workspaceId, const QString& itemId, qlonglong lastModificationTs,
+                                const QString& content)
+{
+    QJsonObject object;
+    if (!_isOpen(workspaceId) || !_read(content, &object) || !_isForOpenBoard(object, "updated", itemId))
+        return;
+    if (m_manager.isLoadingBoard()) {
+        m_heldUpdates.append({ itemId, object, lastModificationTs });
+        return;
+    }
+    _applyUpdate(itemId, object, lastModificationTs);
+}
+
+void RemoteChanges::_applyUpdate(const QString& itemId, const QJsonObject& content, qint64 lastModificationTs)
+{
+    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    if (!whiteboard)
+        return;
+    std::unique_ptr<ShapeModel> model = shapeFromServiceItem(content, itemId, std::nullopt, lastModificationTs);
+    if (!model)
+        return;
+    IShape* shape = whiteboard->findShapeByExternalId(itemId.toUtf8());
+    if (!shape)
+        shape = whiteboard->getShape(QUuid(model->id()));
+    if (!shape) {
+        // Its creation never reached this hub: the item is shown as it now stands.
+        _add(model.release());
+        return;
+    }
+    model->setCreationDate(shape->model() ? shape->model()->creationDate() : 0.0);
+    whiteboard->engine()->transformShape(QUuid(shape->id()), model.release(), false);
+}
+
+void RemoteChanges::itemsDeleted(const QString& workspaceId, const QStringList& items)
+{
+    if (!_isOpen(workspaceId))
+        return;
+    if (m_manager.isLoadingBoard())
+        m_heldDeletions.append(items);
+    else
+        _delete(items);
+}
+
+void RemoteChanges::_delete(const QStringList& items)
+{
+    // Deletions name no board: those of other boards are the ids that this one does not show.
+    QStringList absent;
+    for (const QString& id : items) {
+        WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+        if (!whiteboard)
+            return;
+        const QByteArray externalId = id.toUtf8();
+        if (!whiteboard->findShapeByExternalId(externalId))
+            absent.append(id);
+        whiteboard->deleteItemById(externalId);
+    }
+    if (!absent.isEmpty())
+        LOG_INFO << "Deletion of items" << absent << "dropped: board" << m_manager.openBoard().second
+                 << "shows none of them";
+}
+
+void RemoteChanges::applyHeld()
+{
+    const QList<HeldUpdate> updates = m_heldUpdates;
+    const QStringList deletions = m_heldDeletions;
+    m_heldUpdates.clear();
+    m_heldDeletions.clear();
+    for (const HeldUpdate& update : updates)
+        _applyUpdate(update.itemId, update.content, update.lastModificationTs);
+    _delete(deletions);
+}

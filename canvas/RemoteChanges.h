@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class CanvasManager;
+class LocalChanges;
+class ShapeModel;
+
+// Other hubs' changes of the open board as the hub server announces them: items created, updated
+// and deleted. A creation is shown at once; updates and deletions that come while the board loads
+// wait for its end. Changes of another workspace or board are dropped (the hub server announces
+// every board of a workspace), those of another board with a log line. GUI thread only.
+class RemoteChanges
+{
+public:
+    // The manager's whiteboard shows the changes; a creation of an item changed here before its
+    // own answer came lets the waiting local change go.
+    RemoteChanges(CanvasManager& manager, LocalChanges& localChanges);
+
+    void itemCreated(const QString& workspaceId, const QString& itemId, qlonglong creationTs, const QString& content);
+    void itemUpdated(const QString& workspaceId, const QString& itemId, qlonglong lastModificationTs,
+                     const QString& content);
+    void itemsDeleted(const QString& workspaceId, const QStringList& items);
+    // The updates and deletions held during the load, in the order they came.
+    void applyHeld();
+
+private:
+    struct HeldUpdate
+    {
+        QString itemId;
+        QJsonObject content;
+        qint64 lastModificationTs = 0;
+    };
+
+    // Whether the open board shows workspaceId (and there is a whiteboard to change).
+    bool _isOpen(const QString& workspaceId) const;
+    // The content of an item as an object; false, with a warning, when it is no JSON object.
+    static bool _read(const QString& content, QJsonObject* object);
+    // Whether content names the open board (its "boardid"); when not, the drop of the item's
+    // change ("created", "updated") is logged with the board it names.
+    bool _isForOpenBoard(const QJsonObject& content, const char* change, const QString& itemId) const;
+    void _applyUpdate(const QString& itemId, const QJsonObject& content, qint64 lastModificationTs);
+    void _add(ShapeModel* model);
+    // Deletes items by external id; those the open board does not show are logged.
+    void _delete(const QStringList& items);
+
+    CanvasManager& m_manager;
+    LocalChanges& m_localChanges;
+    QList<HeldUpdate> m_heldUpdates;
+    QStringList m_heldDeletions;
+};

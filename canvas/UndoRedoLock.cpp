@@ -1,0 +1,106 @@
+#include "canvas/UndoRedoLock.h"
+
+#include "app/Logging.h"
+#include "canvas/CanvasManager.h"
+#include "canvas/persistence/PersistenceAPI.h"
+#include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/shapes/MoxelTypes.h"
+#include "whiteboard/shapes/ShapeModel.h"
+
+UndoRedoLock::UndoRedoLock(CanvasManager& manager)
+    : m_manager(manager)
+{
+}
+
+void UndoRedoLock::lock()
+{
+    const BoardKey board = m_manager.openBoard();
+    if (board.first.isEmpty()) {
+        LOG_WARN << "CanvasManager::onLockUndoRedo" << "No board open";
+        return;
+    }
+    ++m_holds[board];
+    if (PersistenceAPI* persistence = m_manager.persistence())
+        persistence->lock(board.first, board.second);
+}
+
+void UndoRedoLock::unlock()
+{
+    const BoardKey board = m_manager.openBoard();
+    auto found = m_holds.find(board);
+    if (found == m_holds.end() || found.value() <= 0) {
+        LOG_INFO << "CanvasManager::onUnlockUndoRedo" << "No hold of board" << board.second << "to release";
+        return;
+    }
+    if (--found.value() == 0)
+        m_holds.erase(found);
+    if (PersistenceAPI* persistence = m_manager.persistence())
+        persistence->unlock(board.first, board.second);
+}
+
+void UndoRedoLock::releaseAll(const BoardKey& board)
+{
+    const int holds = m_holds.take(board);
+    for (int i = 0; i < holds && m_manager.persistence(); ++i)
+        m_manager.persistence()->unlock(board.first, board.second);
+}
+
+void UndoRedoLock::startUploadHold(ShapeModel* model)
+{
+    const QByteArray id = model->id();
+    if (m_uploadHolds.contains(id))
+        return;
+    m_uploadHolds.insert(id);
+    lock();
+    if (WhiteboardCanvas* whiteboard = m_manager.whiteboard())
+        whiteboard->setActionInProgress(true);
+    model->setCurrentState(MoxelTypes::Persisting);
+}
+
+bool UndoRedoLock::endUploadHold(const QByteArray& id)
+{
+    if (!m_uploadHolds.remove(id))
+        return false;
+    unlock();
+    if (WhiteboardCanvas* whiteboard = m_manager.whiteboard())
+        whiteboard->setActionInProgress(false);
+    return true;
+}
+
+void UndoRedoLock::undo()
+{
+    PersistenceAPI* persistence = m_manager.persistence();
+    if (!persistence)
+        return;
+    const BoardKey board = m_manager.openBoard();
+    m_undoRequests.append(board);
+    persistence->undo(board.first, board.second);
+}
+
+void UndoRedoLock::redo()
+{
+    PersistenceAPI* persistence = m_manager.persistence();
+    if (!persistence)
+        return;
+    const BoardKey board = m_manager.openBoard();
+    m_undoRequests.append(board);
+    persistence->redo(board.first, board.second);
+}
+
+void UndoRedoLock::answered(bool failed, bool nothingLeft, bool isUndo)
+{
+    const BoardKey board = m_undoRequests.isEmpty() ? BoardKey() : m_undoRequests.takeFirst();
+    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    if (board != m_manager.openBoard() || !whiteboard)
+        return;
+    if (nothingLeft) {
+        if (isUndo)
+            whiteboard->setUndoEnabled(false);
+        else
+            whiteboard->setRedoEnabled(false);
+    }
+    if (failed) {
+        LOG_WARN << (isUndo ? "Undo" : "Redo") << "failed on board" << board.second;
+        emit undoRedoFailed();
+    }
+}

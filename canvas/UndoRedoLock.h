@@ -1,0 +1,53 @@
+#pragma once
+
+#include "canvas/BoardKey.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+
+class CanvasManager;
+class ShapeModel;
+
+// The undo/redo lock this hub holds on its boards at the service, counted per board: the
+// whiteboard takes it while the user acts, and each picture or document upload holds it until
+// its item is stored. Also the undo and redo requests, each answered for the board it was asked
+// for. GUI thread only.
+class UndoRedoLock : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The manager's persistence holds the lock, its whiteboard shows an upload in progress.
+    explicit UndoRedoLock(CanvasManager& manager);
+
+    int holds(const BoardKey& board) const { return m_holds.value(board); }
+    void lock();
+    void unlock();
+    // Every hold of board goes, whoever took it.
+    void releaseAll(const BoardKey& board);
+
+    // A hold for the upload of model's picture or document, until endUploadHold of its id.
+    void startUploadHold(ShapeModel* model);
+    // False when id holds none (a hold ends once, by its own item's answer).
+    bool endUploadHold(const QByteArray& id);
+    // The uploads of a board being left hold nothing any more.
+    void forgetUploadHolds() { m_uploadHolds.clear(); }
+
+    void undo();
+    void redo();
+    // The answer to the first undo or redo request: failed, or nothing left to undo or redo.
+    void answered(bool failed, bool nothingLeft, bool isUndo);
+
+signals:
+    // The service could not perform an undo or redo (not "nothing to undo").
+    void undoRedoFailed();
+
+private:
+    CanvasManager& m_manager;
+    QHash<BoardKey, int> m_holds;
+    QSet<QByteArray> m_uploadHolds;
+    QList<BoardKey> m_undoRequests;
+};

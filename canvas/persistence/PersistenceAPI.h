@@ -1,0 +1,94 @@
+#pragma once
+
+#include "canvas/models/CanvasItem.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class CanvasModel;
+class HubBoardModel;
+class HubWorkspaceModel;
+
+// Where boards are stored and loaded. Every operation returns at once (lock and unlock with
+// whether they sent anything); results come later as signals, on the GUI thread. Ids cross as
+// bytes: workspace (canvas) and board ids are the UTF-8 of their uuids, item ids the shape's
+// braced uuid, external ids the service's item ids.
+//
+// Every operation that sends something is answered: a failure never goes unreported and is
+// never reported as a success.
+// - createItem: itemCreated, or createItemError (also when its document upload fails or times
+//   out); a picture upload that fails or times out reports imageUploadFailed instead.
+// - updateItem: itemUpdated(the service's id), or updateItemError(the external id sent).
+// - updateItems: itemUpdated or updateItemError, each once with an empty id.
+// - deleteItem: itemDeleted or deleteItemError, with the external id sent.
+// - deleteItems: itemDeleted or deleteItemError, each once with an empty id.
+// - retrieveCanvas(canvas, board): undoRedoEnabled then loadingCanvasItemsRetrieved, or
+//   retrieveCanvasError(the board id, the code).
+// Codes: the HTTP status, 0 without one (no connection, aborted, timed out), 600 for an answer
+// that is not the expected JSON.
+class PersistenceAPI : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PersistenceAPI(QObject* parent = nullptr);
+
+public slots:
+    // {"key": ..., "value": ...}; checked, never logged.
+    virtual void setAuthenticationData(const QByteArray& data) = 0;
+    virtual void setResourceClientData(const QByteArray& data) = 0;
+    virtual void createCanvas(CanvasModel* canvas) = 0;
+    virtual void retrieveCanvas(const QByteArray& canvasId) = 0;
+    virtual void retrieveCanvas(const QByteArray& canvasId, const QByteArray& boardId) = 0;
+    // Stops the work in progress of that canvas: its loads, uploads and item writes end with
+    // their failure signals before the call returns.
+    virtual void closeCanvas(const QByteArray& canvasId) = 0;
+    virtual void deleteCanvas(const QByteArray& canvasId) = 0;
+    virtual void createItem(CanvasItem* item) = 0;
+    virtual void updateItem(CanvasItem* item) = 0;
+    virtual void updateItems(const QList<CanvasItem*>& items) = 0;
+    virtual void deleteItem(const QByteArray& canvasId, const QByteArray& boardId, const QByteArray& externalId) = 0;
+    virtual void deleteItems(const QByteArray& canvasId, const QString& boardId, const QStringList& externalIds) = 0;
+    virtual void saveCanvas(CanvasModel* canvas, HubWorkspaceModel* workspace) = 0;
+    virtual void saveBoard(CanvasModel* canvas, HubBoardModel* board) = 0;
+    virtual void undo(const QByteArray& canvasId, const QByteArray& boardId) = 0;
+    virtual void redo(const QByteArray& canvasId, const QByteArray& boardId) = 0;
+    // The board's undo/redo lock is counted; true when this call sent the lock (the release).
+    virtual bool lock(const QByteArray& canvasId, const QByteArray& boardId) = 0;
+    virtual bool unlock(const QByteArray& canvasId, const QByteArray& boardId) = 0;
+    // Aborts the picture upload of that item and forgets it; nothing more is reported for it.
+    virtual void cancelUpload(const QByteArray& id) = 0;
+
+signals:
+    void canvasCreated(CanvasModel* canvas);
+    void createCanvasError(int error);
+    void canvasRetrieved(CanvasModel* canvas);
+    void loadingCanvasItemsRetrieved(CanvasItemsMap items);
+    void loadingCanvasItemRetrieved(int remaining, int total);
+    void retrieveCanvasError(QByteArray id, int error);
+    void canvasDeleted(QByteArray id);
+    void deleteCanvasError(QByteArray id);
+    void itemCreated(QByteArray id, QByteArray externalid, qlonglong creationTs);
+    void imageUploaded(QByteArray id, QString url);
+    void imageUploadProgress(QByteArray id, double percent);
+    void imageUploadFailed(QByteArray id);
+    void officeDocumentUploaded(QByteArray id, QString url);
+    void createItemError(QByteArray id);
+    void itemUpdated(QByteArray id, qlonglong lastModificationTs);
+    void updateItemError(QByteArray id);
+    void itemDeleted(QByteArray id);
+    void deleteItemError(QByteArray id);
+    void canvasSaved(QByteArray id);
+    void savingCanvasItemStored(int remaining, int total);
+    void saveCanvasError(QByteArray id);
+    void undoActionPerformed();
+    void noUndoCommands();
+    void undoError();
+    void redoActionPerformed();
+    void noRedoCommands();
+    void redoError();
+    void undoRedoEnabled(bool undoEnabled, bool redoEnabled);
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <gst/gst.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace kvrtc {
+
+class AudioDeviceModule;
+class MainLoopThread;
+class SourceFactory;
+class VideoDeviceCapturerFactory;
+class WorkerExecutor;
+
+// The process-wide owner of what the layer shares over GStreamer: GStreamer itself (initialised
+// once), the GLib main loop thread that the media pipelines run their buses and callbacks on, the
+// device monitor (v4l2 and PulseAudio, and the test cameras when they are switched on), the audio
+// device module, the capture source cache and the capturer factory.
+//
+// They are built on the factory's own executor after the constructor has returned. Every getter
+// waits until they are all built, so nobody sees a half-built factory; after shutdown() every
+// getter answers null.
+class Factory
+{
+public:
+    static Factory* instance();
+    ~Factory();
+    Factory(const Factory&) = delete;
+    Factory& operator=(const Factory&) = delete;
+
+    // True when GStreamer could be initialised.
+    bool isReady();
+    MainLoopThread* workerThread();
+    GstDeviceMonitor* deviceMonitor();
+    AudioDeviceModule* audioDeviceModule();
+    SourceFactory* sourceCache();
+    VideoDeviceCapturerFactory* capturerFactory();
+
+    // Drops the cached sources and forgotten capturers when no call and no preview uses them.
+    void releaseCaptureSources();
+    // Stops every capture, the device monitor and the main loop, in that order; idempotent.
+    void shutdown();
+
+private:
+    Factory();
+    void _init();
+    void _waitUntilBuilt();
+
+    WorkerExecutor* m_executor;
+    std::mutex m_mutex;
+    std::condition_variable m_builtCondition;
+    bool m_built = false;
+    bool m_ready = false;
+    std::unique_ptr<MainLoopThread> m_workerThread;
+    GstDeviceMonitor* m_deviceMonitor = nullptr;
+    std::unique_ptr<AudioDeviceModule> m_audioDeviceModule;
+    std::unique_ptr<SourceFactory> m_sourceCache;
+    std::unique_ptr<VideoDeviceCapturerFactory> m_capturerFactory;
+};
+
+} // namespace kvrtc

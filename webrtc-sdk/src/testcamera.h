@@ -1,0 +1,23 @@
+#pragma once
+
+// Test cameras: a GStreamer device provider whose devices pose as v4l2 cameras (class
+// "Video/Source", "device.api" v4l2, a path under /dev) with a fixed list of capture modes, and
+// whose picture comes from videotestsrc. Switched on with TESSARY_TEST_CAMERA=1 (or the value
+// handed to setTestCamerasEnabled before the layer starts), for the tests and for runs on machines
+// without a camera.
+
+#include <string>
+
+namespace kvrtc {
+
+// "Tessary Test Camera" and "Tessary Test Camera 2".
+extern const char* const kTestCameraNames[2];
+// The caps both test cameras offer, as GStreamer caps text.
+extern const char* const kTestCameraCaps;
+
+bool testCamerasEnabled();
+void setTestCamerasEnabled(bool enabled);
+// Registers the provider once per process (after gst_init); true when it is registered.
+bool registerTestCameraProvider();
+
+} // namespace kvrtc
