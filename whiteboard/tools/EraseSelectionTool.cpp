@@ -1,6 +1,6 @@
 #include "whiteboard/tools/EraseSelectionTool.h"
 
-#include "whiteboard/canvas/ToolHost.h"
+#include "whiteboard/surface/ToolHost.h"
 #include "whiteboard/items/GroupedShape.h"
 
 void EraseSelectionTool::moveEvent(const QPointF& position, quint8 touchId)

@@ -1,6 +1,6 @@
 #include "whiteboard/tools/EraseTool.h"
 
-#include "whiteboard/canvas/ToolHost.h"
+#include "whiteboard/surface/ToolHost.h"
 #include "whiteboard/shapes/ShapeJson.h"
 #include "whiteboard/tools/EraserPointer.h"
 

@@ -1,7 +1,7 @@
 #include "whiteboard/tools/MoveTool.h"
 
 #include "app/Logging.h"
-#include "whiteboard/canvas/ToolHost.h"
+#include "whiteboard/surface/ToolHost.h"
 #include "whiteboard/items/GroupedShape.h"
 #include "whiteboard/shapes/ShapeModel.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/Logging.h"
 #include "whiteboard/ShapeFactory.h"
-#include "whiteboard/canvas/ToolHost.h"
+#include "whiteboard/surface/ToolHost.h"
 #include "whiteboard/items/IShape.h"
 
 namespace {

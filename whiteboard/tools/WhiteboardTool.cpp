@@ -1,7 +1,7 @@
 #include "whiteboard/tools/WhiteboardTool.h"
 
 #include "whiteboard/Geometry.h"
-#include "whiteboard/canvas/ToolHost.h"
+#include "whiteboard/surface/ToolHost.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/shapes/ShapeModel.h"
 

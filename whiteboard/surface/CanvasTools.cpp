@@ -1,7 +1,7 @@
-#include "whiteboard/canvas/CanvasTools.h"
+#include "whiteboard/surface/CanvasTools.h"
 
 #include "whiteboard/WhiteboardCanvas.h"
-#include "whiteboard/canvas/CanvasLog.h"
+#include "whiteboard/surface/CanvasLog.h"
 #include "whiteboard/tools/DrawingTool.h"
 #include "whiteboard/tools/EraseSelectionTool.h"
 #include "whiteboard/tools/EraseTool.h"

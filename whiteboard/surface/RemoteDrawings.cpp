@@ -1,8 +1,8 @@
-#include "whiteboard/canvas/RemoteDrawings.h"
+#include "whiteboard/surface/RemoteDrawings.h"
 
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/WhiteboardCanvas.h"
-#include "whiteboard/canvas/CanvasLog.h"
+#include "whiteboard/surface/CanvasLog.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/tools/DrawingTool.h"
 #include "whiteboard/tools/PostitTool.h"

@@ -1,4 +1,4 @@
-#include "whiteboard/canvas/PenSurfaces.h"
+#include "whiteboard/surface/PenSurfaces.h"
 
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/WhiteboardCanvas.h"

@@ -1,9 +1,9 @@
-#include "whiteboard/canvas/CanvasExports.h"
+#include "whiteboard/surface/CanvasExports.h"
 
 #include "app/Logging.h"
 #include "whiteboard/WhiteboardCanvas.h"
-#include "whiteboard/canvas/CanvasLog.h"
-#include "whiteboard/canvas/LocalFile.h"
+#include "whiteboard/surface/CanvasLog.h"
+#include "whiteboard/surface/LocalFile.h"
 #include "whiteboard/export/ExportRun.h"
 #include "whiteboard/export/ImageExporter.h"
 #include "whiteboard/export/PDFExporter.h"

@@ -1,9 +1,9 @@
-#include "whiteboard/canvas/IncomingPictures.h"
+#include "whiteboard/surface/IncomingPictures.h"
 
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/WhiteboardCanvas.h"
-#include "whiteboard/canvas/CanvasLog.h"
-#include "whiteboard/canvas/LocalFile.h"
+#include "whiteboard/surface/CanvasLog.h"
+#include "whiteboard/surface/LocalFile.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/shapes/ImageCache.h"
 #include "whiteboard/shapes/ImageModel.h"

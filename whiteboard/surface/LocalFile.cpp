@@ -1,4 +1,4 @@
-#include "whiteboard/canvas/LocalFile.h"
+#include "whiteboard/surface/LocalFile.h"
 
 QString localFileOf(const QUrl& target)
 {

@@ -1,4 +1,4 @@
-#include "whiteboard/canvas/ShapeQueries.h"
+#include "whiteboard/surface/ShapeQueries.h"
 
 #include "whiteboard/Geometry.h"
 #include "whiteboard/WhiteboardCanvas.h"

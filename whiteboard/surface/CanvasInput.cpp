@@ -1,7 +1,7 @@
-#include "whiteboard/canvas/CanvasInput.h"
+#include "whiteboard/surface/CanvasInput.h"
 
 #include "whiteboard/WhiteboardCanvas.h"
-#include "whiteboard/canvas/WhiteboardPenEvent.h"
+#include "whiteboard/surface/WhiteboardPenEvent.h"
 #include "whiteboard/tools/EraseTool.h"
 #include "whiteboard/tools/WhiteboardTool.h"
 

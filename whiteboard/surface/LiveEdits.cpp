@@ -1,7 +1,7 @@
-#include "whiteboard/canvas/LiveEdits.h"
+#include "whiteboard/surface/LiveEdits.h"
 
 #include "whiteboard/WhiteboardCanvas.h"
-#include "whiteboard/canvas/CanvasLog.h"
+#include "whiteboard/surface/CanvasLog.h"
 #include "whiteboard/items/GroupedShape.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/realtime/MoxelAPIRealTimeListener.h"

@@ -1,8 +1,8 @@
-#include "whiteboard/canvas/ServiceUpdates.h"
+#include "whiteboard/surface/ServiceUpdates.h"
 
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/WhiteboardCanvas.h"
-#include "whiteboard/canvas/CanvasLog.h"
+#include "whiteboard/surface/CanvasLog.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/shapes/ImageModel.h"
 #include "whiteboard/shapes/ShapeModel.h"

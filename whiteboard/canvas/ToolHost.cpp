@@ -1,3 +1,0 @@
-#include "whiteboard/canvas/ToolHost.h"
-
-ToolHost::~ToolHost() = default;
