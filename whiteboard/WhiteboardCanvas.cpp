@@ -4,53 +4,25 @@
 #include "app/Settings.h"
 #include "app/StandardPaths.h"
 #include "network/NetworkAccessManager.h"
-#include "whiteboard/Geometry.h"
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/api/MoxelAPIImpl.h"
 #include "whiteboard/api/MoxelAPIListener.h"
-#include "whiteboard/surface/WhiteboardPage.h"
-#include "whiteboard/surface/WhiteboardPenEvent.h"
-#include "whiteboard/export/ExportRun.h"
-#include "whiteboard/export/ImageExporter.h"
-#include "whiteboard/export/PDFExporter.h"
-#include "whiteboard/export/ScreenshotWorker.h"
 #include "whiteboard/items/GroupedShape.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/monitor/ResourcesMonitor.h"
-#include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
 #include "whiteboard/shapes/ImageCache.h"
-#include "whiteboard/shapes/ImageModel.h"
-#include "whiteboard/shapes/OfficeDocumentModel.h"
-#include "whiteboard/shapes/PictureDownloader.h"
 #include "whiteboard/shapes/ShapeModel.h"
-#include "whiteboard/tools/DrawingTool.h"
-#include "whiteboard/tools/EraseSelectionTool.h"
-#include "whiteboard/tools/EraseTool.h"
 #include "whiteboard/tools/MoveTool.h"
-#include "whiteboard/tools/PostitTool.h"
-#include "whiteboard/tools/TextTool.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
-#include <QFutureInterface>
-#include <QFutureWatcher>
 #include <QJsonObject>
-#include <QMouseEvent>
 #include <QMutexLocker>
 #include <QQuickWindow>
 #include <QSGSimpleRectNode>
-#include <QTemporaryFile>
-#include <QThreadPool>
-#include <QTimer>
-#include <QTouchEvent>
-#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -64,6 +36,8 @@ WhiteboardCanvas::WhiteboardCanvas(QQuickItem* parent)
     : QQuickItem(parent)
     , m_queries(std::make_unique<ShapeQueries>(*this))
     , m_surfaces(std::make_unique<PenSurfaces>(*this))
+    , m_selection(std::make_unique<CanvasSelection>(*this))
+    , m_pages(std::make_unique<SavedPages>(*this))
     , m_exports(std::make_unique<CanvasExports>(*this))
     , m_pictures(std::make_unique<IncomingPictures>(*this))
     , m_remoteDrawings(std::make_unique<RemoteDrawings>(*this))
@@ -130,8 +104,7 @@ WhiteboardCanvas::~WhiteboardCanvas()
     disconnect(m_resourceMonitor, nullptr, this, nullptr);
     delete m_resourceMonitor;
     NetworkAccessManager::release(this);
-    qDeleteAll(m_pages);
-    m_pages.clear();
+    m_pages->deleteAll();
     m_surfaces->releaseAll();
     m_tools->deleteAll();
     // The shapes are QObject children of the canvas and go with it; the registry must not outlive
@@ -489,7 +462,7 @@ void WhiteboardCanvas::_addShape(IShape* shape, bool notify, bool announced)
     });
     // The shape is captured rather than asked of sender(): sender() walks every connection made to
     // the canvas, which a board of thousands of shapes makes slow on every state change.
-    connect(shape, &IShape::currentStateChanged, this, [this, shape] { _shapeStateChanged(shape); });
+    connect(shape, &IShape::currentStateChanged, this, [this, shape] { m_selection->stateChanged(shape); });
     connect(shape, &IShape::removed, this, [this, shape] { deleteItem(shape, false); });
     // The spatial index follows every change of place, size and turn.
     auto dirty = [this, shape] { m_index.markDirty(shape); };
@@ -501,7 +474,7 @@ void WhiteboardCanvas::_addShape(IShape* shape, bool notify, bool announced)
     // An item deleted from outside leaves no dangling entry behind.
     connect(shape, &QObject::destroyed, this, [this, shape, key] {
         m_index.remove(shape);
-        m_selectedShapes.remove(shape);
+        m_selection->forget(shape, false);
         auto found = m_shapes.find(key);
         if (found != m_shapes.end() && found.value() == shape)
             m_shapes.erase(found);
@@ -509,8 +482,7 @@ void WhiteboardCanvas::_addShape(IShape* shape, bool notify, bool announced)
 
     m_shapes.insert(key, shape);
     m_index.insert(shape, key);
-    if (shape->currentState() == MoxelTypes::Selected)
-        m_selectedShapes.insert(shape);
+    m_selection->added(shape);
     if (!announced)
         emit itemCompleted(shape);
     if (shape->hasContent())
@@ -529,10 +501,7 @@ void WhiteboardCanvas::_release(IShape* shape)
     if (found != m_shapes.end() && found.value() == shape)
         m_shapes.erase(found);
     m_index.remove(shape);
-    if (m_selectedShapes.remove(shape) && m_selectedShapes.isEmpty() && m_hasSelected) {
-        m_hasSelected = false;
-        emit hasSelectedChanged();
-    }
+    m_selection->forget(shape, true);
     disconnect(shape, nullptr, this, nullptr);
     disconnect(this, nullptr, shape, nullptr);
     shape->setVisible(false);
@@ -582,7 +551,7 @@ void WhiteboardCanvas::deleteItem(IShape* shape, bool notify)
     const QUuid key(shape->id());
     // Only the item the registry lists under the id is taken off it (a saved page may hold a twin).
     const bool listed = holds(shape);
-    if (listed && m_pressedShapes.contains(key))
+    if (listed && m_selection->isPressed(key))
         shapeReleased(shape);
     _release(shape);
     m_engine->reportShapeRemoved(key, notify);
@@ -703,7 +672,7 @@ void WhiteboardCanvas::reportRestyled(IShape* shape)
     m_engine->reportShapeUpdated(QUuid(shape->id()), shape->properties(), true);
 }
 
-// ---- selection, pressed shapes, rubbish bin ---------------------------------------------------
+// ---- a shape clicked: the drawing style takes its colours -------------------------------------
 
 void WhiteboardCanvas::onShapeClicked(IShape* item)
 {
@@ -718,136 +687,10 @@ void WhiteboardCanvas::onShapeClicked(IShape* item)
     emit brushColorChanged();
 }
 
-void WhiteboardCanvas::onSelectionChanged(GroupedShape* selection)
-{
-    QStringList ids;
-    if (selection) {
-        connect(selection, &IShape::clicked, this, &WhiteboardCanvas::onShapeClicked, Qt::UniqueConnection);
-        connect(selection, &IShape::multipleTrasformed, m_engine, &MoxelAPIImpl::reportShapesTransformed,
-                Qt::UniqueConnection);
-        emit itemCompleted(selection);
-        for (IShape* member : selection->members()) {
-            if (member)
-                ids.append(QString::fromLatin1(member->id()));
-        }
-    }
-    m_engine->reportSelectionUpdated(ids);
-}
-
-void WhiteboardCanvas::cleanSelection()
-{
-    emit removeSelection();
-}
-
-void WhiteboardCanvas::shapeClicked(IShape* shape)
-{
-    if (!shape)
-        return;
-    if (MoveTool* move = m_tools->moveTool()) {
-        if (move->isSelectionInProgress())
-            return;
-        move->shapePressed(shape);
-    }
-    m_pressedShapes.insert(QUuid(shape->id()), false);
-    emit selectionChanged(m_pressedShapes.size());
-    m_flickable = false;
-    emit flickableChanged(shape);
-}
-
-void WhiteboardCanvas::shapeReleased(IShape* shape)
-{
-    if (!shape)
-        return;
-    if (MoveTool* move = m_tools->moveTool())
-        move->shapeReleased(shape);
-    m_pressedShapes.remove(QUuid(shape->id()));
-    const bool overBin = std::any_of(m_pressedShapes.cbegin(), m_pressedShapes.cend(), [](bool over) { return over; });
-    if (overBin)
-        emit openRubbishBin();
-    else
-        emit closeRubbishBin();
-    emit selectionChanged(m_pressedShapes.size());
-}
-
-bool WhiteboardCanvas::shapeOverRubbishBin(IShape* shape, const QPointF& point)
-{
-    if (!m_rubbishBin || !shape)
-        return false;
-    const double s = scale() != 0 ? scale() : 1.0;
-    const QSizeF area(std::round(int(m_rubbishBin->width()) / s), std::round(int(m_rubbishBin->height()) / s));
-    const QPointF inBin = m_rubbishBin->mapFromItem(shape, point);
-    if (QRectF(QPointF(0, 0), area).contains(inBin)) {
-        emit openRubbishBin();
-        return true;
-    }
-    emit closeRubbishBin();
-    return false;
-}
-
 void WhiteboardCanvas::onShapeStateChanged()
 {
     if (auto* shape = qobject_cast<IShape*>(sender()))
-        _shapeStateChanged(shape);
-}
-
-void WhiteboardCanvas::_shapeStateChanged(IShape* shape)
-{
-    if (shape->currentState() == MoxelTypes::Selected)
-        m_selectedShapes.insert(shape);
-    else
-        m_selectedShapes.remove(shape);
-    const bool hasSelected = !m_selectedShapes.isEmpty();
-    if (hasSelected != m_hasSelected) {
-        m_hasSelected = hasSelected;
-        emit hasSelectedChanged();
-    }
-}
-
-// ---- pages ------------------------------------------------------------------------------------
-
-void WhiteboardCanvas::newPage()
-{
-    m_tools->resetCurrent();
-    auto* page = new WhiteboardPage(this);
-    page->addShapes(m_shapes.values());
-    page->setScale(m_pageScale);
-    page->setPosition(QPointF(0, 0));
-    m_shapes.clear();
-    m_index.clear();
-    m_pages.append(page);
-}
-
-void WhiteboardCanvas::reloadPage()
-{
-    if (m_pages.isEmpty()) {
-        qWarning() << Q_FUNC_INFO << "There are no saved pages";
-        return;
-    }
-    WhiteboardPage* page = m_pages.takeLast();
-    if (!page) {
-        qWarning() << Q_FUNC_INFO << "Saved page is NULL";
-        return;
-    }
-    for (IShape* shape : page->shapes()) {
-        if (!shape) {
-            qWarning() << Q_FUNC_INFO << "Saved shape is NULL";
-            continue;
-        }
-        const QUuid key(shape->id());
-        if (m_shapes.contains(key)) {
-            // The board has this shape again since the page was saved: the board's item stays, and
-            // the page's twin goes instead of lingering on the canvas outside the registry.
-            shape->setParentItem(nullptr);
-            delete shape;
-            continue;
-        }
-        shape->setParentItem(this);
-        shape->markDrawn();
-        m_shapes.insert(key, shape);
-        m_index.insert(shape, key);
-    }
-    page->clearShapes();
-    delete page;
+        m_selection->stateChanged(shape);
 }
 
 // ---- click-through ----------------------------------------------------------------------------

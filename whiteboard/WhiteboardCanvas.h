@@ -2,11 +2,13 @@
 
 #include "whiteboard/surface/CanvasExports.h"
 #include "whiteboard/surface/CanvasInput.h"
+#include "whiteboard/surface/CanvasSelection.h"
 #include "whiteboard/surface/CanvasTools.h"
 #include "whiteboard/surface/IncomingPictures.h"
 #include "whiteboard/surface/LiveEdits.h"
 #include "whiteboard/surface/PenSurfaces.h"
 #include "whiteboard/surface/RemoteDrawings.h"
+#include "whiteboard/surface/SavedPages.h"
 #include "whiteboard/surface/ServiceUpdates.h"
 #include "whiteboard/surface/ShapeIndex.h"
 #include "whiteboard/surface/ShapeQueries.h"
@@ -135,7 +137,7 @@ public:
     bool touchMode() const { return m_touchMode; }
     bool touchActions() const { return m_touchActions; }
     bool eraserMode() const { return m_eraserMode; }
-    bool hasSelected() const { return m_hasSelected; }
+    bool hasSelected() const { return m_selection->hasSelected(); }
     Q_INVOKABLE bool undoEnabled() const { return m_undoEnabled; }
     void setUndoEnabled(bool enabled);
     Q_INVOKABLE bool redoEnabled() const { return m_redoEnabled; }
@@ -163,7 +165,7 @@ public:
     Q_INVOKABLE void addShape(IShape* shape, bool notify = true) override;
     Q_INVOKABLE void deleteItem(IShape* shape, bool notify = true) override;
     Q_INVOKABLE void clean(bool notify = true);
-    Q_INVOKABLE void cleanSelection();
+    Q_INVOKABLE void cleanSelection() { emit removeSelection(); }
     Q_INVOKABLE IShape* getShape(const QString& id) const { return getShape(QUuid(id)); }
     IShape* getShape(const QUuid& id) const { return m_shapes.value(id, nullptr); }
     Q_INVOKABLE int getShapesNumber() const { return m_shapes.size(); }
@@ -201,19 +203,22 @@ public:
     void reportRestyled(IShape* shape) override;
 
     // Selection, pressed shapes, rubbish bin.
-    Q_INVOKABLE void shapeClicked(IShape* shape);
-    Q_INVOKABLE void shapeReleased(IShape* shape);
-    Q_INVOKABLE QQuickItem* rubbishBin() const { return m_rubbishBin; }
-    Q_INVOKABLE void setRubbishBin(QQuickItem* rubbishBin) { m_rubbishBin = rubbishBin; }
-    Q_INVOKABLE bool shapeOverRubbishBin(IShape* shape, const QPointF& point);
-    const QSet<IShape*>& selectedShapes() const { return m_selectedShapes; }
-    int pressedShapesCount() const { return m_pressedShapes.size(); }
+    Q_INVOKABLE void shapeClicked(IShape* shape) { m_selection->pressed(shape); }
+    Q_INVOKABLE void shapeReleased(IShape* shape) { m_selection->released(shape); }
+    Q_INVOKABLE QQuickItem* rubbishBin() const { return m_selection->rubbishBin(); }
+    Q_INVOKABLE void setRubbishBin(QQuickItem* rubbishBin) { m_selection->setRubbishBin(rubbishBin); }
+    Q_INVOKABLE bool shapeOverRubbishBin(IShape* shape, const QPointF& point)
+    {
+        return m_selection->overRubbishBin(shape, point);
+    }
+    const QSet<IShape*>& selectedShapes() const { return m_selection->selected(); }
+    int pressedShapesCount() const { return m_selection->pressedCount(); }
 
     // Pages.
-    Q_INVOKABLE void newPage();
-    Q_INVOKABLE void reloadPage();
-    int pageCount() const { return m_pages.size(); }
-    WhiteboardPage* lastPage() const { return m_pages.isEmpty() ? nullptr : m_pages.last(); }
+    Q_INVOKABLE void newPage() { m_pages->save(); }
+    Q_INVOKABLE void reloadPage() { m_pages->restore(); }
+    int pageCount() const { return m_pages->count(); }
+    WhiteboardPage* lastPage() const { return m_pages->last(); }
 
     // Drawing surfaces, click-through.
     Q_INVOKABLE void createCanvasSurface(int numSurfaces = 0) { m_surfaces->create(numSurfaces); }
@@ -260,7 +265,7 @@ public:
 
 public slots:
     void onShapeClicked(IShape* item);
-    void onSelectionChanged(GroupedShape* selection);
+    void onSelectionChanged(GroupedShape* selection) { m_selection->groupChanged(selection); }
     void onLongPressed() { m_input->longPressed(); }
     void onShapeStateChanged();
     void onParentChanged();
@@ -329,8 +334,10 @@ private:
     // The canvas's parts: each does one share of its work, through its public face and the few
     // private steps below.
     friend class CanvasInput;
+    friend class CanvasSelection;
     friend class IncomingPictures;
     friend class LiveEdits;
+    friend class SavedPages;
     friend class ServiceUpdates;
     friend class ShapeQueries;
 
@@ -349,13 +356,16 @@ private:
     // Takes the item off the registry: connections to the canvas cut, hidden, deleted later.
     void _release(IShape* shape);
     void _sendUnlockAndDelete(const QByteArray& id);
-    void _shapeStateChanged(IShape* shape);
     void _readSettings();
 
     // The shapes under a rectangle and the depth moves.
     std::unique_ptr<ShapeQueries> m_queries;
     // The pooled drawing surfaces of pen strokes.
     std::unique_ptr<PenSurfaces> m_surfaces;
+    // The shapes held down, the rubbish bin and the shapes marked selected.
+    std::unique_ptr<CanvasSelection> m_selection;
+    // The stack of saved pages.
+    std::unique_ptr<SavedPages> m_pages;
     // The current tool and the eraser tool.
     std::unique_ptr<CanvasTools> m_tools;
     // Pointer input to the tools, with the long press.
@@ -384,20 +394,15 @@ private:
     bool m_transparent = false;
     QColor m_backgroundColor = Qt::white;
     double m_pageScale = double(0.1f);
-    QVector<WhiteboardPage*> m_pages;
     MoxelAPIImpl* m_engine = nullptr;
     bool m_flickable = true;
     QSizeF m_visibleAreaSize;
     QPointF m_visibleAreaPos;
-    QMap<QUuid, bool> m_pressedShapes;
-    QPointer<QQuickItem> m_rubbishBin;
     ResourcesMonitor* m_resourceMonitor = nullptr;
     bool m_showResourceMonitor = false;
     bool m_textEditorActive = false;
     QPointer<QObject> m_realTimeListener;
     NetworkAccessManager* m_networkAccessManager = nullptr;
-    bool m_hasSelected = false;
-    QSet<IShape*> m_selectedShapes;
     bool m_touchMode = true;
     bool m_touchActions = true;
     bool m_eraserMode = false;

@@ -59,7 +59,7 @@ void ShapeQueries::selectInRect(const QRectF& rect, bool excludeMedia)
     }
     const QSet<IShape*> inside(hit.begin(), hit.end());
     // Only shapes selected before can need to go back: every other shape is left as it is.
-    const QList<IShape*> selectedBefore = m_canvas.m_selectedShapes.values();
+    const QList<IShape*> selectedBefore = m_canvas.selectedShapes().values();
     for (IShape* shape : selectedBefore) {
         if (!inside.contains(shape) && !isLockedOrPersisting(shape) && !(excludeMedia && isMedia(shape)))
             shape->setCurrentState(MoxelTypes::Drawed);
