@@ -16,9 +16,11 @@ CanvasTools::CanvasTools(WhiteboardCanvas& canvas)
     m_current = new DrawingTool(&m_canvas);
 }
 
-WhiteboardTool* CanvasTools::_create(MoxelTypes::ShapeType type)
+bool CanvasTools::drawsShape(MoxelTypes::ShapeType type)
 {
     switch (type) {
+    case MoxelTypes::Text:
+    case MoxelTypes::PostIt:
     case MoxelTypes::Pen:
     case MoxelTypes::Rectangle:
     case MoxelTypes::Polygon:
@@ -26,7 +28,28 @@ WhiteboardTool* CanvasTools::_create(MoxelTypes::ShapeType type)
     case MoxelTypes::Line:
     case MoxelTypes::Arrow:
     case MoxelTypes::Highlight:
-        return new DrawingTool(&m_canvas);
+        return true;
+    default:
+        return false;
+    }
+}
+
+WhiteboardTool* CanvasTools::shapeTool(MoxelTypes::ShapeType type, ToolHost* host)
+{
+    if (!drawsShape(type))
+        return nullptr;
+    if (type == MoxelTypes::Text)
+        return new TextTool(host);
+    if (type == MoxelTypes::PostIt)
+        return new PostitTool(host);
+    return new DrawingTool(host);
+}
+
+WhiteboardTool* CanvasTools::_create(MoxelTypes::ShapeType type)
+{
+    if (WhiteboardTool* tool = shapeTool(type, &m_canvas))
+        return tool;
+    switch (type) {
     case MoxelTypes::Eraser:
         return new EraseTool(&m_canvas);
     case MoxelTypes::EraseSelection:
@@ -34,10 +57,6 @@ WhiteboardTool* CanvasTools::_create(MoxelTypes::ShapeType type)
     case MoxelTypes::Move:
     case MoxelTypes::Selection:
         return _wireSelectionTool(new MoveTool(&m_canvas));
-    case MoxelTypes::Text:
-        return new TextTool(&m_canvas);
-    case MoxelTypes::PostIt:
-        return new PostitTool(&m_canvas);
     default:
         // Every type that draws nothing.
         return new NoneTool(&m_canvas);

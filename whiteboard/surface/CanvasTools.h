@@ -5,6 +5,7 @@
 class EraseTool;
 class MoveTool;
 class QObject;
+class ToolHost;
 class WhiteboardCanvas;
 class WhiteboardTool;
 
@@ -18,6 +19,12 @@ class CanvasTools
 public:
     // Makes the eraser tool and the first current tool (a drawing tool).
     explicit CanvasTools(WhiteboardCanvas& canvas);
+
+    // Whether type is drawn as a shape (by the drawing tool, or the text and note tools): what
+    // another hub may draw live too.
+    static bool drawsShape(MoxelTypes::ShapeType type);
+    // The tool that draws a shape of type on host, null when type draws no shape.
+    static WhiteboardTool* shapeTool(MoxelTypes::ShapeType type, ToolHost* host);
 
     WhiteboardTool* current() const { return m_current; }
     EraseTool* eraser() const { return m_eraser; }

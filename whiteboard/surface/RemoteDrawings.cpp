@@ -4,9 +4,7 @@
 #include "whiteboard/WhiteboardCanvas.h"
 #include "whiteboard/surface/CanvasLog.h"
 #include "whiteboard/items/IShape.h"
-#include "whiteboard/tools/DrawingTool.h"
-#include "whiteboard/tools/PostitTool.h"
-#include "whiteboard/tools/TextTool.h"
+#include "whiteboard/tools/WhiteboardTool.h"
 
 #include <QUuid>
 
@@ -16,38 +14,6 @@
 RemoteDrawings::RemoteDrawings(WhiteboardCanvas& canvas)
     : m_canvas(canvas)
 {
-}
-
-bool RemoteDrawings::isDrawable(MoxelTypes::ShapeType type)
-{
-    // What the drawing tool and the text and note tools replay. Pictures, documents and
-    // selections arrive stored, never drawn.
-    switch (type) {
-    case MoxelTypes::Text:
-    case MoxelTypes::PostIt:
-    case MoxelTypes::Pen:
-    case MoxelTypes::Rectangle:
-    case MoxelTypes::Polygon:
-    case MoxelTypes::Ellipse:
-    case MoxelTypes::Line:
-    case MoxelTypes::Arrow:
-    case MoxelTypes::Highlight:
-        return true;
-    default:
-        return false;
-    }
-}
-
-WhiteboardTool* RemoteDrawings::_createTool(MoxelTypes::ShapeType type)
-{
-    switch (type) {
-    case MoxelTypes::Text:
-        return new TextTool(&m_canvas);
-    case MoxelTypes::PostIt:
-        return new PostitTool(&m_canvas);
-    default:
-        return new DrawingTool(&m_canvas);
-    }
 }
 
 void RemoteDrawings::_forget(const QString& id)
@@ -96,7 +62,7 @@ bool RemoteDrawings::start(const QString& id, MoxelTypes::ShapeType type, const 
         return false;
     // Text boxes and post-it notes follow their own tools; the drawing tool replays every other
     // shape.
-    WhiteboardTool* tool = _createTool(type);
+    WhiteboardTool* tool = CanvasTools::shapeTool(type, &m_canvas);
     item->setId(key.toByteArray());
     item->setCreateByUser(false);
     item->smoothing(m_canvas.smoothFactor(), m_canvas.smoothStretchSize(), m_canvas.smoothBackwardMatch());

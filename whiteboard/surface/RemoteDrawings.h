@@ -1,6 +1,7 @@
 #pragma once
 
 #include "whiteboard/shapes/MoxelTypes.h"
+#include "whiteboard/surface/CanvasTools.h"
 
 #include <QColor>
 #include <QHash>
@@ -21,8 +22,8 @@ class RemoteDrawings
 public:
     explicit RemoteDrawings(WhiteboardCanvas& canvas);
 
-    // Shape types another hub may draw live.
-    static bool isDrawable(MoxelTypes::ShapeType type);
+    // Shape types another hub may draw live: those the drawing, text and note tools draw here.
+    static bool isDrawable(MoxelTypes::ShapeType type) { return CanvasTools::drawsShape(type); }
 
     bool start(const QString& id, MoxelTypes::ShapeType type, const QPointF& position, const QColor& lineColor,
                int lineWidth, const QColor& brushColor, const QString& origin);
@@ -48,7 +49,6 @@ private:
         QString origin;
     };
 
-    WhiteboardTool* _createTool(MoxelTypes::ShapeType type);
     void _forget(const QString& id);
 
     WhiteboardCanvas& m_canvas;
