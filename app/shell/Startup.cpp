@@ -23,7 +23,7 @@
 #include "ui/native/RichTextFilter.h"
 #include "webrtc-sdk/src/kvrtc.h"
 #include "whiteboard/WhiteboardCanvas.h"
-#include "whiteboard/canvas/HitTouchAreaFilter.h"
+#include "whiteboard/surface/HitTouchAreaFilter.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/monitor/FPSText.h"
 #include "whiteboard/monitor/MyTimer.h"

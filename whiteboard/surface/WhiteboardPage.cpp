@@ -1,4 +1,4 @@
-#include "whiteboard/canvas/WhiteboardPage.h"
+#include "whiteboard/surface/WhiteboardPage.h"
 
 #include "whiteboard/WhiteboardCanvas.h"
 #include "whiteboard/items/IShape.h"

@@ -1,4 +1,4 @@
-#include "whiteboard/canvas/HitTouchAreaFilter.h"
+#include "whiteboard/surface/HitTouchAreaFilter.h"
 
 #include "whiteboard/WhiteboardCanvas.h"
 #include "whiteboard/items/IShape.h"

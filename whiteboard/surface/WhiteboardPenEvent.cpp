@@ -1,4 +1,4 @@
-#include "whiteboard/canvas/WhiteboardPenEvent.h"
+#include "whiteboard/surface/WhiteboardPenEvent.h"
 
 WhiteboardPenEvent::WhiteboardPenEvent(int kind, const QPointF& globalPosition, int phase)
     : QEvent(eventType())

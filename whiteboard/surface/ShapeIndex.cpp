@@ -1,4 +1,4 @@
-#include "whiteboard/canvas/ShapeIndex.h"
+#include "whiteboard/surface/ShapeIndex.h"
 
 #include "whiteboard/Geometry.h"
 #include "whiteboard/items/IShape.h"
