@@ -16,13 +16,14 @@
 #include "app/shell/VideoProfile.h"
 #include "canvas/IPCFacade.h"
 #include "hub/DocumentModel.h"
+#include "hub/HubConnectionManager.h"
 #include "hwcodec/codecs/h264/h264.h"
 #include "network/proxy/ProxyUtils.h"
 #include "ui/native/DocumentWebProfile.h"
 #include "ui/native/RichTextFilter.h"
 #include "webrtc-sdk/src/kvrtc.h"
 #include "whiteboard/WhiteboardCanvas.h"
-#include "whiteboard/canvas/HitTouchAreaFilter.h"
+#include "whiteboard/surface/HitTouchAreaFilter.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/monitor/FPSText.h"
 #include "whiteboard/monitor/MyTimer.h"
@@ -414,6 +415,7 @@ void Startup::registerQmlTypes()
     qRegisterMetaType<ProxyUtils::Result>("Result");
     qmlRegisterUncreatableType<ProxyUtils>("Hub", 1, 0, "ProxyUtils", QString());
     DocumentModel::registerQmlType();
+    HubConnectionManager::registerQmlType();
     DocumentWebProfile::registerQmlType();
     RichTextFilter::registerQmlType();
     kvrtc::registerQmlTypes();
@@ -463,7 +465,7 @@ void Startup::probeHardwareCodec()
 
 void Startup::buildServices()
 {
-    m_services = std::make_unique<ProgramServices>(*m_application, *m_configuration, m_engine->rootContext());
+    m_services = std::make_unique<ProgramServices>(*m_application, *m_configuration, m_engine->rootContext(), m_hardwareCodecSupported);
 }
 
 // The interface has what it needs of the profile; the event loop frees it.
