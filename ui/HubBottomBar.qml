@@ -245,7 +245,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: Units.dp(BarConfig.buttonRow.spacing)
 
-        BarIconButton {
+        HubBottomBarIconButton {
             id: keyboardButton
             objectName: "keyboardButton"
             iconSource: Assets.ICON_TOOLBAR_KEYBOARD.asset
@@ -254,7 +254,7 @@ Item {
                 mainWindow.showVirtualKeyboard()
             }
         }
-        BarIconButton {
+        HubBottomBarIconButton {
             id: helpButton
             objectName: "helpButton"
             visible: mainWindow.uiScreen !== Config.UIScreen.ConnectionErrorScreen
@@ -267,7 +267,7 @@ Item {
                 bottomBar.helpButtonClicked()
             }
         }
-        BarIconButton {
+        HubBottomBarIconButton {
             id: settingsButton
             objectName: "settingsButton"
             iconSource: bottomBar.settingsMenuEnabled ? Assets.ICON_TOOLBAR_SETTINGS_ACTIVATED.asset : Assets.ICON_TOOLBAR_SETTINGS.asset
@@ -278,7 +278,7 @@ Item {
                 bottomBar.settingsButtonClicked()
             }
         }
-        BarIconButton {
+        HubBottomBarIconButton {
             id: volumeButton
             objectName: "volumeButton"
             visible: bottomBar.voipSupport
@@ -381,18 +381,5 @@ Item {
         target: bottomBar.volumeControl
         ignoreUnknownSignals: true
         function onVolumeChanged() { slider.value = bottomBar.volumeControl.volume }
-    }
-
-    component BarIconButton: Button {
-        property url iconSource: ""
-        width: Units.dp(BarConfig.buttonRow.buttonWidth)
-        height: Units.dp(BarConfig.buttonRow.buttonHeight)
-        padding: 0
-        focusPolicy: Qt.NoFocus
-        background: Item {}
-        contentItem: Image {
-            sourceSize: Qt.size(width, height)
-            source: parent ? parent.iconSource : ""
-        }
     }
 }

@@ -31,6 +31,8 @@ Item {
     property var canvas: null
     property bool started: false
     property bool destroyingCanvasManager: false
+    property bool surfaceReady: false
+    property bool boardLoading: false
     property int numItems: 0
     property int numItemsLoaded: 0
     property var currentTextEditor: null
@@ -149,6 +151,8 @@ Item {
         whiteboard.surfaceReady.connect(function () {
             if (mainWindow.hubBoardComponent && mainWindow.hubBoardComponent.board)
                 mainWindow.hubBoardComponent.board.loadingWS = false
+            surfaceReady = true
+            _reportDrawable()
         })
         whiteboard.captureFinished.connect(function () {
             mainWindow.opacity = 1
@@ -210,7 +214,14 @@ Item {
         }
     }
 
+    // The board is drawable once its surface is ready and its shapes are all on screen.
+    function _reportDrawable() {
+        if (surfaceReady && !boardLoading && canvas && activeBoard)
+            Logger.debug("HubWorkspaceScreen.boardShown", activeBoard.uuid, canvas.target.getShapesNumber())
+    }
+
     function _destroyCanvas() {
+        surfaceReady = false
         started = false
         if (canvas) {
             canvas.destroy()
@@ -349,7 +360,10 @@ Item {
         function onHubLeft(hubName) { screen._notice(hubName + " " + Strings.TEXT_HUB_LEFT_SESSION, false) }
         function onWorkspaceSaved() { screen._notice(Strings.TEXT_SESSION_SAVED_NOTICE, true) }
         function onWorkspaceDeleted() { screen._onWorkspaceDeleted() }
-        function onProgressBarStart() { screen._startProgress() }
+        function onProgressBarStart() {
+            screen.boardLoading = true
+            screen._startProgress()
+        }
         function onProgressBarItems(loaded, total) {
             screen.numItems = total
             screen.numItemsLoaded = loaded
@@ -357,7 +371,11 @@ Item {
         }
         function onProgressBarCanceled() { screen._hideProgress() }
         function onProgressBarFail() { screen._hideProgress() }
-        function onProgressBarFinished() { screen._hideProgress() }
+        function onProgressBarFinished() {
+            screen._hideProgress()
+            screen.boardLoading = false
+            screen._reportDrawable()
+        }
     }
 
     Connections {

@@ -1,0 +1,153 @@
+#include "tests/common/ProgramRunner.h"
+#include "tests/common/SocketIOStandIn.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/hub/HubPeers.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QtTest>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <csignal>
+
+namespace {
+
+// Pointer input as the X server gives it to whatever window lies under it.
+class SyntheticPointer
+{
+public:
+    SyntheticPointer() : m_display(XOpenDisplay(nullptr)) {}
+    ~SyntheticPointer()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool isOpen() const { return m_display != nullptr; }
+
+    void moveTo(int x, int y)
+    {
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XFlush(m_display);
+    }
+    void press(bool down)
+    {
+        XTestFakeButtonEvent(m_display, 1, down ? True : False, CurrentTime);
+        XFlush(m_display);
+    }
+    // A stroke from one point to another in steps, one every frame or so.
+    void drag(const QPoint& from, const QPoint& to, int steps)
+    {
+        moveTo(from.x(), from.y());
+        QTest::qWait(50);
+        press(true);
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint point = from + (to - from) * i / steps;
+            moveTo(point.x(), point.y());
+            QTest::qWait(16);
+        }
+        press(false);
+    }
+
+private:
+    Display* m_display;
+};
+
+const QByteArray boardShown("HubWorkspaceScreen.boardShown");
+
+} // namespace
+
+// The program against the project's own peers, as a person uses it: it signs in, lands on a board
+// of a new "Untitled workspace", and a stroke drawn there is stored once.
+class TestProgramBoard : public QObject
+{
+    Q_OBJECT
+
+private:
+    HubPeers m_peers;
+    SocketIOStandIn m_realtime;
+    QString m_screenshots;
+
+    QString settingsFor(const TestHubAccount& hub, ProgramRunner& program, const QVariantMap& extra = QVariantMap())
+    {
+        QVariantMap values = extra;
+        values.insert(QStringLiteral("realtime/url"), m_realtime.secureUrl().toString());
+        return m_peers.writeSettings(hub, program.dataFolder(), values);
+    }
+
+    void screenshot(const QString& name)
+    {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen);
+        QDir().mkpath(m_screenshots);
+        QVERIFY(screen->grabWindow(0).save(m_screenshots + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
+    QVector<RecordedRequest> itemWrites()
+    {
+        QVector<RecordedRequest> writes;
+        for (const RecordedRequest& request : m_peers.cloud().requests())
+            if (request.method == "POST" && request.path.endsWith("/items"))
+                writes.append(request);
+        return writes;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("The program needs a display");
+        QString error;
+        QVERIFY2(m_peers.start(&error), qPrintable(error));
+        QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
+        m_screenshots = qEnvironmentVariable("TESSARY_SCREENSHOT_DIR", buildTree() + QStringLiteral("/test-screenshots"))
+                        + QStringLiteral("/program");
+    }
+
+    void coldStartReachesADrawableBoard()
+    {
+        const TestHubAccount hub = m_peers.addHub(QStringLiteral("200001"), QStringLiteral("Room <b>One</b>"));
+        ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-one"));
+        settingsFor(hub, program);
+        QElapsedTimer started;
+        started.start();
+        QVERIFY(program.start());
+        QVERIFY2(program.waitForOutput(boardShown, 60000), program.output().right(4000).constData());
+        qInfo("start to drawable board: %lld ms", started.elapsed());
+
+        // A new workspace of its own, named as a new one is.
+        bool created = false;
+        for (const RecordedRequest& request : m_peers.cloud().requests())
+            created |= request.method == "POST" && request.body.contains("Untitled workspace");
+        QVERIFY(created);
+        QTest::qWait(500);
+        screenshot(QStringLiteral("board-empty"));
+
+        // A stroke with the pen, the tool a new board starts with, is stored once.
+        m_peers.cloud().clearRequests();
+        SyntheticPointer pointer;
+        QVERIFY(pointer.isOpen());
+        pointer.drag(QPoint(700, 450), QPoint(1100, 650), 30);
+        QTRY_COMPARE_WITH_TIMEOUT(itemWrites().size(), 1, 15000);
+        QTest::qWait(2000);
+        QCOMPARE(itemWrites().size(), 1);
+        QVERIFY2(itemWrites().first().body.contains("points") || itemWrites().first().body.contains("Points"),
+                 itemWrites().first().body.left(400).constData());
+        screenshot(QStringLiteral("board-stroke"));
+
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
+        const QString output = QString::fromUtf8(program.output());
+        const QRegularExpression qmlProblem(QStringLiteral("(qrc:/[^\\s]*\\.(qml|js):\\d+)|ReferenceError|TypeError|"
+                                                           "is not defined|Cannot read property"));
+        const QRegularExpressionMatch match = qmlProblem.match(output);
+        QVERIFY2(!match.hasMatch(), qPrintable(output.mid(qMax(0, match.capturedStart() - 300), 800)));
+    }
+};
+
+TESSARY_TEST_MAIN(TestProgramBoard, QGuiApplication)
+#include "tst_program_board.moc"
