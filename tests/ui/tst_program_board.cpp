@@ -4,6 +4,7 @@
 #include "tests/hub/HubPeers.h"
 
 #include <QDir>
+#include <QJsonObject>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -58,6 +59,8 @@ private:
 };
 
 const QByteArray boardShown("HubWorkspaceScreen.boardShown");
+// The error screen's retry button on a 1920 x 1080 screen.
+const QPoint retryButton(960, 560);
 
 } // namespace
 
@@ -85,6 +88,14 @@ private:
         QVERIFY(screen);
         QDir().mkpath(m_screenshots);
         QVERIFY(screen->grabWindow(0).save(m_screenshots + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
+    int loginRequests()
+    {
+        int count = 0;
+        for (const RecordedRequest& request : m_peers.cloud().requests())
+            count += request.method == "POST" && request.path.endsWith("/login");
+        return count;
     }
 
     QVector<RecordedRequest> itemWrites()
@@ -146,6 +157,45 @@ private slots:
                                                            "is not defined|Cannot read property"));
         const QRegularExpressionMatch match = qmlProblem.match(output);
         QVERIFY2(!match.hasMatch(), qPrintable(output.mid(qMax(0, match.capturedStart() - 300), 800)));
+    }
+
+    // A service that refuses the sign-in gives the connection-error screen; its retry does
+    // nothing while the hub is offline and signs in again once it is online.
+    void connectionErrorScreenRetriesOnlyWhenOnline()
+    {
+        const TestHubAccount hub = m_peers.addHub(QStringLiteral("200002"), QStringLiteral("Room Two"));
+        ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-two"));
+        settingsFor(hub, program, { { QStringLiteral("net/checkConnectionPeriod"), 300 } });
+        m_peers.cloud().clearScript();
+        m_peers.cloud().script(QJsonObject { { "method", "POST" }, { "path", "/login" }, { "status", 503 }, { "times", -1 } });
+        m_peers.cloud().clearRequests();
+        QVERIFY(program.start());
+        QTRY_VERIFY_WITH_TIMEOUT(loginRequests() >= 1, 30000);
+        QTest::qWait(2000);
+        screenshot(QStringLiteral("connection-error"));
+
+        SyntheticPointer pointer;
+        QVERIFY(pointer.isOpen());
+        const QByteArray online("NetworkControl::internetChanged true");
+        const QByteArray offline("NetworkControl::internetChanged false");
+        m_peers.cloud().script(CloudStandIn::webRule(QJsonObject { { "path", "/check" }, { "status", 503 }, { "times", -1 } }));
+        QVERIFY2(program.waitForOutput(offline, 15000), program.output().right(2000).constData());
+        const int before = loginRequests();
+        pointer.moveTo(retryButton.x(), retryButton.y());
+        pointer.press(true);
+        pointer.press(false);
+        QTest::qWait(2000);
+        QCOMPARE(loginRequests(), before);
+
+        const int onlineReports = program.output().count(online);
+        m_peers.cloud().clearScript();
+        QTRY_VERIFY_WITH_TIMEOUT(program.output().count(online) > onlineReports, 15000);
+        pointer.press(true);
+        pointer.press(false);
+        QVERIFY2(program.waitForOutput(boardShown, 60000), program.output().right(4000).constData());
+        QCOMPARE(loginRequests(), before + 1);
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
     }
 };
 

@@ -138,6 +138,7 @@ Item {
         canvas.updateVisibleArea()
         canvas.initVisibleArea()
         whiteboardLoaded()
+        _reportDrawable()
     }
 
     function _showBoardLoadError(errorCode) {
