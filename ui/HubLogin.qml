@@ -40,6 +40,7 @@ HubSplashLoading {
         }
         mainWindow.uiScreen = Config.UIScreen.ConnectionErrorScreen
         errorScreen.show()
+        Logger.info("HubLogin.errorScreen", errorCode, mainWindow.proxyErrorCatched ? "proxy" : "service")
         errorCode = -1
     }
 
