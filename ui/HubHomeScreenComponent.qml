@@ -3,7 +3,6 @@ import "qrc:/components"
 import "qrc:/qml-hub-updater"
 import "qrc:/strings.js" as Strings
 import "qrc:/config-hub.js" as Config
-import "qrc:/config-hub-screens.js" as Screens
 
 // Host of the home screen, made once by the main window. Whether or not the home screen is shown
 // (HOME_SCREEN), it holds the reactions that must work on every screen: an incoming call, an
@@ -101,7 +100,7 @@ Item {
     function _openJoinScreen() {
         if (joinWorkspace)
             joinWorkspace.destroy()
-        var screen = factory.create(Screens.files.joinWorkspace, mainWindow.viewContainer)
+        var screen = factory.create(factory.files.joinWorkspace, mainWindow.viewContainer)
         joinWorkspace = screen
         if (!screen)
             return
@@ -150,7 +149,7 @@ Item {
     function _onCallReceived(hubId, hubName) {
         _setBoardScreenState(Config.boardScreenStates.calling)
         _destroyIncomingCall()
-        var prompt = factory.create(Screens.files.incomingCall, mainWindow.contentItem, { hubId: hubId, hubName: hubName, z: 800 })
+        var prompt = factory.create(factory.files.incomingCall, mainWindow.contentItem, { hubId: hubId, hubName: hubName, z: 800 })
         incomingCall = prompt
         if (!prompt)
             return
@@ -178,7 +177,7 @@ Item {
     }
 
     function _onInviteRequest(hubName, hubId, workspaceId) {
-        var prompt = factory.create(Screens.files.incomingInvite, mainWindow.contentItem,
+        var prompt = factory.create(factory.files.incomingInvite, mainWindow.contentItem,
                                     { hubName: hubName, hubId: hubId, workspaceId: workspaceId, z: 800 })
         if (!prompt)
             return

@@ -206,15 +206,26 @@ class FakeVolumeControl : public RecordingObject
 {
     Q_OBJECT
     Q_PROPERTY(int alertVolume MEMBER m_alertVolume NOTIFY alertVolumeChanged)
+    // The bottom bar's volume menu.
+    Q_PROPERTY(int volume MEMBER m_volume NOTIFY volumeChanged)
+    Q_PROPERTY(bool mute MEMBER m_mute NOTIFY muteChanged)
+    Q_PROPERTY(int minVolume MEMBER m_minVolume CONSTANT)
+    Q_PROPERTY(int maxVolume MEMBER m_maxVolume CONSTANT)
 
 public:
     FakeVolumeControl(CallLog* log, QObject* parent = nullptr) : RecordingObject("volumeControl", log, parent) {}
 
 signals:
     void alertVolumeChanged();
+    void volumeChanged();
+    void muteChanged();
 
 private:
     int m_alertVolume = 100;
+    int m_volume = 100;
+    bool m_mute = false;
+    int m_minVolume = 0;
+    int m_maxVolume = 100;
 };
 
 class FakeHubServiceManager : public RecordingObject

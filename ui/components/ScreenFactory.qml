@@ -6,6 +6,24 @@ import "qrc:/config-hub-screens.js" as Screens
 // is logged every time. Components are made in the host's context, so the screens see the main
 // window as their creators do.
 QtObject {
+    // Resource files of the screens that the hosts (home, board, workspace screen, settings)
+    // reach but other parts of the interface provide.
+    readonly property var files: ({
+        incomingCall: "qrc:/HubIncomingCall.qml",
+        incomingInvite: "qrc:/HubIncomingInvite.qml",
+        joinWorkspace: "qrc:/HubJoinWorkspace.qml",
+        confirmationRequestJoin: "qrc:/HubConfirmationRequestJoin.qml",
+        boardCall: "qrc:/qml-hub-board/HubBoardCall.qml",
+        boardPanel: "qrc:/qml-hub-board/HubBoardPanel.qml",
+        boardList: "qrc:/qml-hub-board/HubBoardList.qml",
+        connectedHubsMenu: "qrc:/ConnectedHubsMenu.qml",
+        workspaceSave: "qrc:/qml-hub-workspaces/HubWorkspaceSave.qml",
+        documentPanel: "qrc:/qml-document-panel/DocumentPanel.qml",
+        uploadingDocumentAlert: "qrc:/qml-document-panel/UploadingDocumentModalAlert.qml",
+        topPanel: "qrc:/qml-hub-toppanel/HubTopPanel.qml",
+        manageMedia: "qrc:/qml-hub-manage/HubManageMedia.qml"
+    })
+
     function component(url) {
         var made = Qt.createComponent(url)
         if (made.status === Component.Ready)

@@ -3,7 +3,6 @@ import Moxel 1.0
 import "qrc:/components"
 import "qrc:/qml-hub-board-elements"
 import "qrc:/config.js" as Config
-import "qrc:/config-hub-screens.js" as Screens
 
 // The open whiteboard inside a flickable view, with its navigation frame, pie menu, zoom and
 // undo/redo buttons, and the hosts of the board list, board panel and document panel. The
@@ -140,15 +139,15 @@ Item {
     Component.onCompleted: {
         _adopt()
         var factory = screenFactory
-        boardList = factory.create(Screens.files.boardList, container,
+        boardList = factory.create(factory.files.boardList, container,
                                    { workspaceModel: Qt.binding(function () { return container.workspaceModel }) })
         if (boardList)
             boardList.enabled = Qt.binding(function () { return !container.locked })
-        boardPanel = factory.create(Screens.files.boardPanel, container,
+        boardPanel = factory.create(factory.files.boardPanel, container,
                                     { workspaceModel: Qt.binding(function () { return container.workspaceModel }) })
         if (boardPanel)
             boardPanel.enabled = Qt.binding(function () { return !container.locked && !container.barInProgress })
-        documentPanel = factory.create(Screens.files.documentPanel, container)
+        documentPanel = factory.create(factory.files.documentPanel, container)
         if (documentPanel)
             documentPanel.enabled = Qt.binding(function () { return !container.locked })
     }

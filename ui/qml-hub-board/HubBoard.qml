@@ -3,7 +3,6 @@ import "qrc:/components"
 import "qrc:/strings.js" as Strings
 import "qrc:/colors.js" as Colors
 import "qrc:/config-hub.js" as Config
-import "qrc:/config-hub-screens.js" as Screens
 
 // The board host: which workspace or call the hub is in, and in what order the open workspace is
 // closed, saved and replaced. It keeps what is to happen once the open workspace has closed (open
@@ -118,7 +117,7 @@ Item {
             return true
         var uuid = canvasManager.currentCanvasId
         var title = canvasManager.currentCanvasName
-        var prompt = factory.create(Screens.files.workspaceSave, mainWindow.hubBoardComponent || board,
+        var prompt = factory.create(factory.files.workspaceSave, mainWindow.hubBoardComponent || board,
                                     { uuid: uuid, title: title, z: 700 })
         if (!prompt)
             return false
@@ -158,7 +157,7 @@ Item {
         if (checkUploads && documentsSupport && documentList && documentList.uploadCounter > 0) {
             if (uploadAlert)
                 return
-            var alert = factory.create(Screens.files.uploadingDocumentAlert, mainWindow.contentItem, { z: 700 })
+            var alert = factory.create(factory.files.uploadingDocumentAlert, mainWindow.contentItem, { z: 700 })
             if (alert) {
                 uploadAlert = alert
                 alert.leaveSession.connect(function () { _closeSessionNow() })
@@ -227,7 +226,7 @@ Item {
     enabled: running
 
     Component.onCompleted: {
-        callHost = factory.create(Screens.files.boardCall, board)
+        callHost = factory.create(factory.files.boardCall, board)
         if (callHost) {
             callHost.callFinished.connect(_onCallEnded)
             callHost.newCallCanceled.connect(_onCallEnded)

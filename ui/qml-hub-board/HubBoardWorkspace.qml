@@ -2,7 +2,6 @@ import QtQuick 2.15
 import "qrc:/components"
 import "qrc:/strings.js" as Strings
 import "qrc:/config-hub.js" as Config
-import "qrc:/config-hub-screens.js" as Screens
 
 // Makes and destroys the workspace screen of the board host, and answers other hubs that ask to
 // join the open workspace.
@@ -62,7 +61,7 @@ Item {
         }
         if (joinConfirmation)
             joinConfirmation.destroy()
-        var prompt = factory.create(Screens.files.confirmationRequestJoin, mainWindow.hubBoardComponent || holder,
+        var prompt = factory.create(factory.files.confirmationRequestJoin, mainWindow.hubBoardComponent || holder,
                                     { hubId: hubId, hubName: hubName, z: 800 })
         if (!prompt) {
             // Nobody here can answer: the other hub is not left waiting.

@@ -6,7 +6,6 @@ import "qrc:/qml-hub-board-elements"
 import "qrc:/strings.js" as Strings
 import "qrc:/math.js" as Maths
 import "qrc:/config-hub.js" as Config
-import "qrc:/config-hub-screens.js" as Screens
 
 // The screen of one open workspace: the board it shows (through CANVAS_MANAGER), board switches
 // in the order the hub server needs them (the old board's picture, its close, the new open),
@@ -281,7 +280,7 @@ Item {
         Logger.debug("HubWorkspaceScreen.onCompleted", width, height)
         if (canvasManager)
             canvasManager.startPersistence()
-        topPanel = factory.create(Screens.files.topPanel, screen, { z: 10 })
+        topPanel = factory.create(factory.files.topPanel, screen, { z: 10 })
         if (topPanel) {
             topPanel.enabled = Qt.binding(function () { return !screen.locked })
             if (topPanel.inviteClicked)
