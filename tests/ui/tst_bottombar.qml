@@ -11,6 +11,11 @@ Item {
     width: 1920
     height: 1080
 
+    Rectangle {
+        anchors.fill: parent
+        color: "#262a3b"
+    }
+
     // What the bar asks of the main window.
     Item {
         id: mainWindow
@@ -171,6 +176,30 @@ Item {
             mouseClick(bar.volumeButton)
             VOLUME_CONTROL.volume = 42
             compare(findChild(bar.volumeMenu, "volumeSlider").value, 42)
+        }
+
+        // The bar's states at 1920 x 1080: plain, with the action menu, with the volume menu.
+        function test_screenshots() {
+            var folder = testSupport.screenshotFolder
+            verify(folder !== "", "TESSARY_SCREENSHOT_DIR is not set")
+            folder += "/bottombar"
+            verify(testSupport.makeFolder(folder))
+            var shoot = function (name) {
+                wait(100)
+                waitForRendering(root, 2000)
+                var image = grabImage(root)
+                compare(image.width, 1920)
+                image.save(folder + "/" + name + ".png")
+                verify(testSupport.resourceExists(folder + "/" + name + ".png"))
+            }
+            bar.updateClock(new Date(2026, 0, 2, 9, 5))
+            shoot("bar")
+            mouseClick(bar.menuButton)
+            shoot("action-menu")
+            bar.hideMenu()
+            VOLUME_CONTROL.volume = 60
+            mouseClick(bar.volumeButton)
+            shoot("volume-menu")
         }
 
         function test_keyboardButtonClosesTheVolumeMenu() {
