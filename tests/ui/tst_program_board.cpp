@@ -127,6 +127,9 @@ private slots:
         QElapsedTimer started;
         started.start();
         QVERIFY(program.start());
+        QVERIFY(program.waitForOutput("Root screen loaded", 30000));
+        QTest::qWait(300);
+        screenshot(QStringLiteral("splash"));
         QVERIFY2(program.waitForOutput(boardShown, 60000), program.output().right(4000).constData());
         qInfo("start to drawable board: %lld ms", started.elapsed());
 
@@ -194,6 +197,25 @@ private slots:
         pointer.press(false);
         QVERIFY2(program.waitForOutput(boardShown, 60000), program.output().right(4000).constData());
         QCOMPARE(loginRequests(), before + 1);
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
+    }
+
+    // The XMPP server gone while a board is open: the board closes under the lost-connection
+    // message, and no new workspace is made meanwhile. (Last: it ends the XMPP server.)
+    void lostConnectionOnTheBoard()
+    {
+        const TestHubAccount hub = m_peers.addHub(QStringLiteral("200004"), QStringLiteral("Room Four"));
+        ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-four"));
+        settingsFor(hub, program);
+        QVERIFY(program.start());
+        QVERIFY2(program.waitForOutput(boardShown, 60000), program.output().right(4000).constData());
+        QCOMPARE(program.output().count("createCanvas"), 1);
+        QVERIFY(m_peers.xmpp().kill());
+        QVERIFY2(program.waitForOutput("PlovantPersintenceAPI::closeCanvas", 30000), program.output().right(3000).constData());
+        QTest::qWait(3000);
+        screenshot(QStringLiteral("connection-lost"));
+        QCOMPARE(program.output().count("createCanvas"), 1);
         program.sendSignal(SIGTERM);
         QVERIFY(program.waitForFinished(10000));
     }
