@@ -250,6 +250,7 @@ Item {
                 host.connectionManager.callStatus = mainWindow.statusValues.CALL_STATUS_DROP
             host.screenState = Config.screenStates.updateAlert
             mainWindow.updateVersionAvailable = versionNumber
+            Logger.info("HubHomeScreenComponent.updateAvailable", versionNumber)
         }
         function onUpdateCanceled() {
             if (host.connectionManager)

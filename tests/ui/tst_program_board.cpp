@@ -201,6 +201,24 @@ private slots:
         QVERIFY(program.waitForFinished(10000));
     }
 
+    // A newer release on the release service: the update alert comes up after the sign-in.
+    void updateAlertFromTheReleaseService()
+    {
+        const TestHubAccount hub = m_peers.addHub(QStringLiteral("200005"), QStringLiteral("Room Five"));
+        ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-five"));
+        settingsFor(hub, program, { { QStringLiteral("rest/clientTokenKey"), QStringLiteral("00112233445566778899aabbccddeeff") } });
+        m_peers.cloud().publishRelease(QJsonObject { { "appVersionTag", "v99.0.0.1" }, { "releaseNotes", "Faster boards" },
+                                                     { "installerSize", 1000 } });
+        QVERIFY(program.start());
+        QVERIFY2(program.waitForOutput("HubHomeScreenComponent.updateAvailable v99.0.0.1", 60000),
+                 program.output().right(3000).constData());
+        QTest::qWait(2000);
+        screenshot(QStringLiteral("update-alert"));
+        m_peers.cloud().publishRelease(QJsonObject());
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
+    }
+
     // The XMPP server gone while a board is open: the board closes under the lost-connection
     // message, and no new workspace is made meanwhile. (Last: it ends the XMPP server.)
     void lostConnectionOnTheBoard()
