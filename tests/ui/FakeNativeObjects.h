@@ -101,8 +101,14 @@ public:
         _record("submitFeedback", { firstName, lastName, email, comment, attachLogs });
     }
     Q_INVOKABLE void setXmppHubName(const QString& name) { _record("setXmppHubName", { name }); }
+    // The board host.
+    Q_INVOKABLE void joinWorkspace(const QString& id) { _record("joinWorkspace", { id }); }
+    Q_INVOKABLE bool isConnectedToXMPPServers() const { return m_xmppConnected; }
+    Q_INVOKABLE void setXmppConnected(bool connected) { m_xmppConnected = connected; }
 
 signals:
+    void workspaceClosed(const QString& workspaceId);
+    void leaveWorkspaceError(int code);
     void callStatusChanged();
     void workspaceStatusChanged();
     void loginOk(const QString& token);
@@ -123,6 +129,7 @@ signals:
 private:
     int m_callStatus = CALL_STATUS_NONE;
     int m_workspaceStatus = WORKSPACE_STATUS_NONE;
+    bool m_xmppConnected = true;
 };
 
 class FakeCanvasManager : public RecordingObject
@@ -131,6 +138,10 @@ class FakeCanvasManager : public RecordingObject
     Q_PROPERTY(QString currentCanvasId READ currentCanvasId WRITE setCurrentCanvasId NOTIFY currentCanvasIdChanged)
     Q_PROPERTY(bool locked READ locked WRITE setLocked NOTIFY lockedChanged)
     Q_PROPERTY(QStringList ipAddresses MEMBER m_ipAddresses)
+    // The board host's save-or-close step.
+    Q_PROPERTY(QString currentCanvasOwnerId MEMBER m_currentCanvasOwnerId)
+    Q_PROPERTY(QString currentCanvasName MEMBER m_currentCanvasName)
+    Q_PROPERTY(bool draft MEMBER m_draft)
 
 public:
     FakeCanvasManager(CallLog* log, QObject* parent = nullptr);
@@ -148,6 +159,7 @@ public:
     Q_INVOKABLE void showVirtualKeyboard() { _record("showVirtualKeyboard"); emit virtualKeyboardRequested(); }
     Q_INVOKABLE void undo() { _record("undo"); }
     Q_INVOKABLE void redo() { _record("redo"); }
+    Q_INVOKABLE bool isDraft() const { return m_draft; }
 
 signals:
     void currentCanvasIdChanged();
@@ -165,6 +177,9 @@ private:
     QString m_currentCanvasId;
     bool m_locked = false;
     QStringList m_ipAddresses;
+    QString m_currentCanvasOwnerId;
+    QString m_currentCanvasName;
+    bool m_draft = false;
 };
 
 class FakeWorkspacesListControl : public RecordingObject
