@@ -212,6 +212,10 @@ class FakeWebrtcConnection : public RecordingObject
 
 public:
     FakeWebrtcConnection(CallLog* log, QObject* parent = nullptr) : RecordingObject("webrtcConnection", log, parent) {}
+    // The settings screen's device lists.
+    Q_INVOKABLE void refreshRecordingAudioDevices() { _record("refreshRecordingAudioDevices"); }
+    Q_INVOKABLE void refreshPlayoutAudioDevices() { _record("refreshPlayoutAudioDevices"); }
+    Q_INVOKABLE void refreshVideoDevices() { _record("refreshVideoDevices"); }
 
 signals:
     void userDisconnected();

@@ -61,6 +61,9 @@ private:
 const QByteArray boardShown("HubWorkspaceScreen.boardShown");
 // The error screen's retry button on a 1920 x 1080 screen.
 const QPoint retryButton(960, 560);
+// The bottom bar's settings button, and the settings screen's back button.
+const QPoint settingsButton(1768, 1056);
+const QPoint settingsBackButton(168, 948);
 
 } // namespace
 
@@ -152,6 +155,17 @@ private slots:
         QVERIFY2(itemWrites().first().body.contains("points") || itemWrites().first().body.contains("Points"),
                  itemWrites().first().body.left(400).constData());
         screenshot(QStringLiteral("board-stroke"));
+
+        // The bottom bar's settings button opens the settings screen; its Back closes it.
+        pointer.moveTo(settingsButton.x(), settingsButton.y());
+        pointer.press(true);
+        pointer.press(false);
+        QTest::qWait(2000);
+        screenshot(QStringLiteral("settings"));
+        pointer.moveTo(settingsBackButton.x(), settingsBackButton.y());
+        pointer.press(true);
+        pointer.press(false);
+        QTest::qWait(1000);
 
         program.sendSignal(SIGTERM);
         QVERIFY(program.waitForFinished(10000));
