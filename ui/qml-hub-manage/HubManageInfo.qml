@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import "qrc:/components"
 import "qrc:/strings.js" as Strings
-import "config-hub-manage.js" as ManageConfig
+import "qrc:/qml-hub-manage/config-hub-manage.js" as ManageConfig
 
 // The hub information page: the hub's name (editable), its ID and the software version.
 Column {

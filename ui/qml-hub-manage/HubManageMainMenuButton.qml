@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import "qrc:/components"
-import "config-hub-manage.js" as ManageConfig
+import "qrc:/qml-hub-manage/config-hub-manage.js" as ManageConfig
 
 // An entry of the settings screen's page menu: a text button, bold while selected.
 Item {

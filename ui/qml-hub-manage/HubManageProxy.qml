@@ -2,7 +2,7 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/components"
 import "qrc:/strings.js" as Strings
-import "config-hub-manage.js" as ManageConfig
+import "qrc:/qml-hub-manage/config-hub-manage.js" as ManageConfig
 
 // The proxy page: the type and the fields it uses. Saving belongs to the settings screen.
 Column {

@@ -6,7 +6,7 @@ import "qrc:/colors.js" as Colors
 import "qrc:/assets.js" as Assets
 import "qrc:/items.js" as Items
 import "qrc:/config-hub.js" as Config
-import "config-hub-manage.js" as ManageConfig
+import "qrc:/qml-hub-manage/config-hub-manage.js" as ManageConfig
 
 // The settings screen: the hub's information, audio and video (where calls are supported) and
 // the proxy, one page at a time, with Back and Save. Opened over the connection-error screen,

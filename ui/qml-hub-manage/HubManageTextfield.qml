@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import "qrc:/components"
-import "config-hub-manage.js" as ManageConfig
+import "qrc:/qml-hub-manage/config-hub-manage.js" as ManageConfig
 
 // A text field of the settings pages: bold label, dark text, grey placeholder and divisor.
 Item {
