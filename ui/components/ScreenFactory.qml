@@ -16,6 +16,7 @@ QtObject {
         boardCall: "qrc:/qml-hub-board/HubBoardCall.qml",
         boardPanel: "qrc:/qml-hub-board/HubBoardPanel.qml",
         boardList: "qrc:/qml-hub-board/HubBoardList.qml",
+        addBoard: "qrc:/qml-hub-board-elements/HubAddBoardModal.qml",
         connectedHubsMenu: "qrc:/ConnectedHubsMenu.qml",
         workspaceSave: "qrc:/qml-hub-workspaces/HubWorkspaceSave.qml",
         documentPanel: "qrc:/qml-document-panel/DocumentPanel.qml",

@@ -22,6 +22,7 @@ Item {
     property bool barInProgress: false
     readonly property real currentZoomFactor: bottomToolbar.canvasZoomValue
     readonly property var canvasManager: typeof CANVAS_MANAGER !== "undefined" ? CANVAS_MANAGER : null
+    readonly property var connectionManager: typeof hubConnectionManager !== "undefined" ? hubConnectionManager : null
     readonly property bool locked: canvasManager !== null && canvasManager.locked
     readonly property alias flickable: flick
     readonly property alias canvasToolbar: toolbar
@@ -30,6 +31,7 @@ Item {
     property var boardList: null
     property var boardPanel: null
     property var documentPanel: null
+    property var addBoardDialog: null
 
     // The visible part of the board, in board units, to the whiteboard and the navigation panel.
     function updateVisibleArea() {
@@ -71,6 +73,43 @@ Item {
         target.scale = currentZoomFactor
         initialVisiblePos = target.visibleAreaPos
         initialVisibleSize = target.visibleAreaSize
+    }
+
+    function _activeNumber() {
+        return workspaceModel ? workspaceModel.activeBoardNumber : -1
+    }
+
+    // Choosing a board (the strip, previous, next) sets the workspace's active board; the
+    // workspace screen then closes the open one and opens it.
+    function selectBoard(position) {
+        if (!workspaceModel || locked || position < 1 || position > workspaceModel.numberOfBoards)
+            return
+        if (position !== workspaceModel.activeBoardNumber)
+            workspaceModel.activeBoardNumber = position
+    }
+
+    // The add-board dialog: a new board, or a copy of one, asked of the hub controller.
+    function openAddBoard() {
+        if (addBoardDialog || !workspaceModel || !connectionManager)
+            return
+        var workspace = workspaceModel
+        var dialog = screenFactory.create(screenFactory.files.addBoard, container, {
+            availableBoards: workspace.boardNames(), currentBoard: Math.max(0, workspace.activeBoardNumber - 1), z: 20
+        })
+        if (!dialog)
+            return
+        addBoardDialog = dialog
+        dialog.addBoard.connect(function (name) { container.connectionManager.addBoard(workspace.uuid, name) })
+        dialog.duplicateBoard.connect(function (sourceName, newName) {
+            var source = workspace.getBoardByName(sourceName)
+            if (source)
+                container.connectionManager.duplicateBoard(workspace.uuid, source.uuid, newName)
+        })
+        dialog.closed.connect(function () {
+            if (addBoardDialog === dialog)
+                addBoardDialog = null
+            dialog.destroy()
+        })
     }
 
     function _clamp(value, maximum) {
@@ -139,14 +178,46 @@ Item {
     Component.onCompleted: {
         _adopt()
         var factory = screenFactory
-        boardList = factory.create(factory.files.boardList, container,
-                                   { workspaceModel: Qt.binding(function () { return container.workspaceModel }) })
-        if (boardList)
+        boardList = factory.create(factory.files.boardList, container, {
+            workspaceModel: Qt.binding(function () { return container.workspaceModel }),
+            x: Qt.binding(function () { return (container.width - boardList.width) / 2 }),
+            yClosed: container.height, yOpened: container.height - Units.dp(380)
+        })
+        if (boardList) {
             boardList.enabled = Qt.binding(function () { return !container.locked })
-        boardPanel = factory.create(factory.files.boardPanel, container,
-                                    { workspaceModel: Qt.binding(function () { return container.workspaceModel }) })
-        if (boardPanel)
+            boardList.boardSelected.connect(selectBoard)
+            boardList.addBoard.connect(function () { container.openAddBoard() })
+            boardList.changeBoardPosition.connect(function (boardId, boardName, position) {
+                if (container.connectionManager && container.canvasManager)
+                    container.connectionManager.updateBoard(container.canvasManager.currentCanvasId, boardId, boardName, position)
+            })
+        }
+        boardPanel = factory.create(factory.files.boardPanel, container, {
+            workspaceModel: Qt.binding(function () { return container.workspaceModel }),
+            x: Qt.binding(function () { return (container.width - boardPanel.width) / 2 }),
+            y: Qt.binding(function () { return container.height - boardPanel.height - Units.dp(48) }),
+            z: 5
+        })
+        if (boardPanel) {
             boardPanel.enabled = Qt.binding(function () { return !container.locked && !container.barInProgress })
+            boardPanel.leftBoardButtonEnabled = Qt.binding(function () { return container._activeNumber() > 1 })
+            boardPanel.rightBoardButtonEnabled = Qt.binding(function () {
+                return container.workspaceModel !== null && container._activeNumber() < container.workspaceModel.numberOfBoards
+            })
+            boardPanel.addBoard.connect(function () { container.openAddBoard() })
+            boardPanel.previousBoard.connect(function () { selectBoard(_activeNumber() - 1) })
+            boardPanel.nextBoard.connect(function () { selectBoard(_activeNumber() + 1) })
+            boardPanel.showBoards.connect(function () {
+                boardPanel.boardListVisible = true
+                if (boardList)
+                    boardList.open()
+            })
+            boardPanel.hideBoards.connect(function () {
+                boardPanel.boardListVisible = false
+                if (boardList)
+                    boardList.close()
+            })
+        }
         documentPanel = factory.create(factory.files.documentPanel, container)
         if (documentPanel)
             documentPanel.enabled = Qt.binding(function () { return !container.locked })
