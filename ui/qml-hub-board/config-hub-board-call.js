@@ -10,7 +10,7 @@ var callView = Object.freeze({ smallTopMargin: 84, smallRightMargin: 36, smallSi
 // The floating call window over an open workspace.
 var callWindow = Object.freeze({ width: 420, height: 300, minimumWidth: 420, maximumWidth: 808, minimumHeight: 300,
                                  maximumHeight: 628, rightMargin: 15, bottomMargin: 48 + 15, radius: 6, border: 4,
-                                 frameColor: Qt.rgba(24 / 255, 24 / 255, 28 / 255, 0.85), innerColor: "#2c2c38",
+                                 frameColor: "#d918181c", innerColor: "#2c2c38",
                                  dragStripHeight: 20, handleSize: 20, buttonSize: 24, buttonRightMargin: 5,
                                  buttonSpacing: 7, disabledOpacity: 0.3 })
 
