@@ -24,8 +24,12 @@ Item {
     property var localBigCameraSink: webrtc ? webrtc.localBigCameraSink : null
     property int numVideoDevices: -1
     readonly property bool istherecamera: numVideoDevices !== 0
-    // The board host (inWorkspace, boardScreenState, showMessage); none outside a board.
+    // The board host (inWorkspace, showMessage); none outside a board.
     property var boardHost: null
+    // Who holds the board's screen state: the board host itself, else the main window's board
+    // component.
+    property var stateHolder: boardHost && boardHost.boardScreenState !== undefined ? boardHost
+                              : (typeof mainWindow !== "undefined" && mainWindow && mainWindow.hubBoardComponent ? mainWindow.hubBoardComponent : null)
     // The program's timer type (tests run it on their own clock).
     property var callTimer: null
     readonly property alias field: hubIdField
@@ -60,8 +64,8 @@ Item {
     }
 
     function checkWorkspaceCallState() {
-        if (inWorkspace && boardHost.boardScreenState === "calling")
-            boardHost.boardScreenState = "initial"
+        if (inWorkspace && stateHolder && stateHolder.boardScreenState === "calling")
+            stateHolder.boardScreenState = "initial"
     }
 
     function _showMessage(text, withTimeout) {
@@ -91,8 +95,8 @@ Item {
             connectionManager.callToHub(value)
         if (callTimer)
             callTimer.start()
-        if (inWorkspace)
-            boardHost.boardScreenState = "calling"
+        if (inWorkspace && stateHolder)
+            stateHolder.boardScreenState = "calling"
     }
 
     function _clearField() {
@@ -108,8 +112,8 @@ Item {
         if (webrtc)
             webrtc.stopLocalCamera()
         recents.unselectCurrent()
-        if (inWorkspace)
-            boardHost.boardScreenState = "initial"
+        if (inWorkspace && stateHolder)
+            stateHolder.boardScreenState = "initial"
         backButtonClicked()
     }
 

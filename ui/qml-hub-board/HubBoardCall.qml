@@ -15,9 +15,10 @@ Item {
     property bool forceHiddenView: false
     // The board host: inWorkspace, inCall, waitingCall, isCalling (writable), showErrorMessage,
     // boardScreenState, showMessage(text, withTimeout) and the bottom bar's workspace state.
-    property var boardHost: null
+    property var boardHost: parent && parent.inCall !== undefined ? parent : null
     // True while the settings screen shows its audio and video section.
-    property bool settingsShowMedia: false
+    property bool settingsShowMedia: typeof mainWindow !== "undefined" && !!mainWindow && !!mainWindow.manageWindow
+                                     && mainWindow.manageWindow.state === "audioVideo"
 
     readonly property bool inWorkspace: !!boardHost && !!boardHost.inWorkspace
     readonly property bool inCall: !!boardHost && !!boardHost.inCall
@@ -37,6 +38,8 @@ Item {
     function _setBottomBarWorkspaceState(value) {
         if (boardHost && boardHost.setBottomBarWorkspaceState)
             boardHost.setBottomBarWorkspaceState(value)
+        else if (typeof mainWindow !== "undefined" && mainWindow && mainWindow.hubBottomBarComponent)
+            mainWindow.hubBottomBarComponent.setWorkspaceState(value)
     }
 
     anchors.fill: parent

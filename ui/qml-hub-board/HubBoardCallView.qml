@@ -18,7 +18,8 @@ Item {
     // The board host (inWorkspace, showMessage, the bottom bar); none outside a board.
     property var boardHost: null
     // True while the settings screen shows its audio and video section: the preview stays on.
-    property bool settingsShowMedia: false
+    property bool settingsShowMedia: typeof mainWindow !== "undefined" && !!mainWindow && !!mainWindow.manageWindow
+                                     && mainWindow.manageWindow.state === "audioVideo"
 
     readonly property var connectionManager: typeof hubConnectionManager !== "undefined" ? hubConnectionManager : null
     readonly property var webrtc: typeof VoIP_SUPPORT !== "undefined" && VoIP_SUPPORT && typeof WEBRTC_CONNECTION !== "undefined"
@@ -59,8 +60,12 @@ Item {
             connectionManager.closeCall()
         if (webrtc)
             webrtc.stopLocalCamera()
-        if (boardHost && boardHost.inWorkspace && boardHost.setBottomBarWorkspaceState)
-            boardHost.setBottomBarWorkspaceState(true)
+        if (boardHost && boardHost.inWorkspace) {
+            if (boardHost.setBottomBarWorkspaceState)
+                boardHost.setBottomBarWorkspaceState(true)
+            else if (typeof mainWindow !== "undefined" && mainWindow && mainWindow.hubBottomBarComponent)
+                mainWindow.hubBottomBarComponent.setWorkspaceState(true)
+        }
         callFinished()
     }
 

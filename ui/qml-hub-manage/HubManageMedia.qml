@@ -19,7 +19,8 @@ Item {
     property int alertVolume: volumeControl ? volumeControl.alertVolume : 0
     property int numVideoDevices: -1
     // The home screen's state: the preview stays on while a call is shown there.
-    property string homeScreenState: ""
+    property string homeScreenState: typeof mainWindow !== "undefined" && !!mainWindow && !!mainWindow.hubHomeScreenComponent
+                                     ? mainWindow.hubHomeScreenComponent.screenState : ""
     readonly property bool modified: !!mediaControl && (audioInput !== mediaControl.audioInput
                                                          || audioOutput !== mediaControl.audioOutput
                                                          || videoInput !== mediaControl.videoInput
