@@ -403,8 +403,10 @@ Item {
             var host = create("qrc:/qml-hub-board/HubBoardCall.qml", { boardHost: hosts.board })
             verify(!host.visible)
             bridge.cameraEnabled = false
+            hosts.manager.joinhubidOtherpeer = "7654321"
             hosts.board.isCalling = true
             verify(host.visible)
+            compare(host.startVideoCall.field.value, "7654321", "the workspace's other hub is offered")
             verify(bridge.cameraEnabled)
             compare(callLog.count("webrtcConnection.startLocalCamera"), 1)
             verify(host.startVideoCall.visible)

@@ -29,6 +29,7 @@ Item {
     readonly property alias callView: viewLoader.item
     readonly property alias callWindow: callWindowItem
 
+    readonly property var connectionManager: typeof hubConnectionManager !== "undefined" ? hubConnectionManager : null
     readonly property var webrtc: typeof VoIP_SUPPORT !== "undefined" && VoIP_SUPPORT && typeof WEBRTC_CONNECTION !== "undefined"
                                   ? WEBRTC_CONNECTION : null
 
@@ -53,6 +54,9 @@ Item {
             webrtc.micEnabled = true
         }
         startScreen.updateWebRtcWithMediaControl()
+        // From a workspace the call goes to the hub it was joined through, unless changed.
+        if (inWorkspace && connectionManager)
+            startScreen.field.value = connectionManager.joinhubidOtherpeer
         if (webrtc)
             webrtc.startLocalCamera()
         maximized = false
