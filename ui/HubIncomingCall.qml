@@ -41,6 +41,8 @@ Item {
     anchors.fill: parent
     opacity: 0
     visible: false
+    // Answers count only once the prompt is fully shown.
+    enabled: false
 
     Component.onCompleted: {
         if (webrtc)
