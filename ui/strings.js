@@ -311,3 +311,14 @@ var TEXT_JOIN_SAME_USER = "This is your Hub ID. You cannot connect to your own H
 var LABEL_RECENT_CONNECTIONS = "Recent connections"
 var BUTTON_CONFIRM = "Confirm"
 var TEXTFIELD_WORKSPACE_NEW_NAME = "Workspace new name"
+
+// Call screens: the call's own messages and the incoming-call prompt.
+var TEXT_CALL_OWN_HUB_ID = "This is your Hub ID. You cannot call your own Hub."
+var TEXT_CALL_HUB_NOT_EXIST = "Sorry, this Hub ID does not exist."
+var TEXT_CALL_HUB_DISCONNECTED = "The Hub ID is disconnected."
+var TEXT_CALL_TIMEOUT = "Timeout for this call reached."
+var TEXT_CALL_CLOSED_BEFORE_ANSWER = "The call ended before it was answered."
+var TEXT_CALL_FINISHED_BY = "<b>%1</b> has finished the call."
+var TEXT_CALL_REFUSED_BY = "<b>%1</b> has refused the call."
+var TEXT_CALL_CONNECTION_ERROR = "There has been an error in the call connection. Please try again."
+var TEXT_INCOMING_VIDEO_CALL = "Incoming video call..."
