@@ -50,6 +50,7 @@ private:
         FrameCounter framesAtB;
         int callA = -1;
         int callB = -1;
+        bool ended = false;
     };
 
     bool connect(CallPair& pair)
@@ -68,6 +69,9 @@ private:
 
     void end(CallPair& pair)
     {
+        if (pair.ended || pair.callA < 0)
+            return;
+        pair.ended = true;
         ApiManager::instance()->setRemoteVideoSink(pair.callA, nullptr);
         ApiManager::instance()->setRemoteVideoSink(pair.callB, nullptr);
         hangUp(pair.callA);
@@ -88,6 +92,9 @@ private slots:
         fakemfx::script().height = 480;
         fakemfx::script().cropWidth = 640;
         fakemfx::script().cropHeight = 480;
+        // A whole one, for 640 x 480 in the baseline profile, so that the parser reads the size.
+        fakemfx::script().sequenceParameterSet = { 0x67, 0x42, 0xc0, 0x1e, 0xd9, 0x00, 0xa0, 0x3d, 0xb0, 0x16, 0xa0, 0xc0, 0xc0, 0xd4,
+                                                   0xa0, 0x00, 0x00, 0x03, 0x00, 0x20, 0x00, 0x00, 0x07, 0x91, 0xe2, 0xc5, 0xc9 };
         HardwareCodecMakers makers = defaultHardwareCodecMakers();
         const hwcodec::DeviceFactory devices = hwtest::FakeDevice::factory(m_devices);
         makers.encoder = [devices] { return std::unique_ptr<media::VideoEncoder>(new H264EncoderImpl(devices)); };
@@ -113,6 +120,7 @@ private slots:
         QVERIFY(isH264HardwareSupported());
         setH264HardwareSupported(isH264HardwareSupported());
         CallPair pair;
+        const std::shared_ptr<void> ending(nullptr, [&](void*) { end(pair); });
         QVERIFY2(connect(pair), pair.events.describe().c_str());
         const std::string offer = pair.signalingA.descriptions().at(0).second;
         QVERIFY2(offer.find("m=video 9 UDP/TLS/RTP/SAVPF 107 100 101\r\n") != std::string::npos, offer.c_str());
@@ -146,6 +154,7 @@ private slots:
         QVERIFY(!isH264HardwareSupported());
         setH264HardwareSupported(isH264HardwareSupported());
         CallPair pair;
+        const std::shared_ptr<void> ending(nullptr, [&](void*) { end(pair); });
         QVERIFY2(connect(pair), pair.events.describe().c_str());
         const std::string offer = pair.signalingA.descriptions().at(0).second;
         QVERIFY2(offer.find("m=video 9 UDP/TLS/RTP/SAVPF 100 101\r\n") != std::string::npos, offer.c_str());

@@ -324,11 +324,12 @@ gboolean decoderSetFormat(GstVideoDecoder* decoder, GstVideoCodecState* input)
     return TRUE;
 }
 
-// The FFmpeg decoder that could not open its device after an input with a size: it stays closed.
+// The FFmpeg decoder that refused an input and is still closed: it found no device, or the stream
+// tells no picture size to open it with; either way it will decode nothing.
 bool withoutDevice(const DecoderState* state)
 {
     const Decoder* decoder = dynamic_cast<const Decoder*>(state->codec.get());
-    return decoder && decoder->hwDecoder() && !decoder->hwDecoder()->isOpen() && state->width > 0 && state->height > 0;
+    return decoder && decoder->hwDecoder() && !decoder->hwDecoder()->isOpen();
 }
 
 // Hands the picture on as the output of the frame of its time stamp.
@@ -409,6 +410,16 @@ void releaseStaleFrames(GstVideoDecoder* decoder, int newest)
     g_list_free(frames);
 }
 
+// Whether the access unit holds a slice of an IDR picture (NAL unit type 5).
+bool holdsIdrPicture(const uint8_t* data, size_t size)
+{
+    for (size_t i = 0; i + 3 < size; ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (data[i + 3] & 0x1f) == 5)
+            return true;
+    }
+    return false;
+}
+
 GstFlowReturn decoderHandleFrame(GstVideoDecoder* decoder, GstVideoCodecFrame* frame)
 {
     DecoderState* state = decoderState(decoder);
@@ -429,7 +440,8 @@ GstFlowReturn decoderHandleFrame(GstVideoDecoder* decoder, GstVideoCodecFrame* f
     image.encodedHeight = uint32_t(std::max(state->height, 0));
     // The frame's number travels as its time stamp, so that each picture finds its frame.
     image.timestamp = frame->system_frame_number;
-    image.frameType = GST_VIDEO_CODEC_FRAME_IS_SYNC_POINT(frame) ? media::kVideoFrameKey : media::kVideoFrameDelta;
+    image.frameType = GST_VIDEO_CODEC_FRAME_IS_SYNC_POINT(frame) || holdsIdrPicture(map.data, map.size) ? media::kVideoFrameKey
+                                                                                                          : media::kVideoFrameDelta;
     image.completeFrame = true;
     state->collector.pictures.clear();
     int32_t result = state->codec->Decode(image, false, nullptr, nullptr, 0);
@@ -523,6 +535,7 @@ void setHardwareCodecMakers(const HardwareCodecMakers& makers)
 
 bool registerHardwareH264Elements()
 {
+    gst_init(nullptr, nullptr);
     static const bool registered = gst_element_register(nullptr, kH264HardwareEncoder, GST_RANK_NONE, encoderType())
                                    && gst_element_register(nullptr, kH264HardwareDecoder, GST_RANK_NONE, decoderType());
     return registered;

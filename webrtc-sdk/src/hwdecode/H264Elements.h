@@ -12,8 +12,6 @@
 
 namespace kvrtc {
 
-constexpr const char* kH264HardwareDecoder = "tessaryh264dec";
-
 // Where the elements get their codecs. By default: H264Encoder::Create, the decoder factory's
 // H.264 decoder, and H264Decoder::Create as its fallback. Tests put codecs over fake devices here.
 struct HardwareCodecMakers
