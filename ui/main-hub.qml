@@ -322,7 +322,9 @@ Controls1.ApplicationWindow {
             }
         }
         Logger.debug("Main.onLoginFullDone", typeof HOME_SCREEN !== "undefined" ? HOME_SCREEN : undefined)
-        if (!homeScreenEnabled && canvasManager)
+        // A reconnection while a workspace is open (or being opened) keeps it: a new one is made
+        // only when none is, so drafts do not pile up on the service.
+        if (!homeScreenEnabled && canvasManager && !canvasManager.isThereCanvas() && !openingWS)
             canvasManager.createWhiteboard(qsTr(Strings.DEFAULT_WS_NAME))
     }
 

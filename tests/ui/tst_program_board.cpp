@@ -1,0 +1,257 @@
+#include "tests/common/ProgramRunner.h"
+#include "tests/common/SocketIOStandIn.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/hub/HubPeers.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QtTest>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <csignal>
+
+namespace {
+
+// Pointer input as the X server gives it to whatever window lies under it.
+class SyntheticPointer
+{
+public:
+    SyntheticPointer() : m_display(XOpenDisplay(nullptr)) {}
+    ~SyntheticPointer()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool isOpen() const { return m_display != nullptr; }
+
+    void moveTo(int x, int y)
+    {
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XFlush(m_display);
+    }
+    void press(bool down)
+    {
+        XTestFakeButtonEvent(m_display, 1, down ? True : False, CurrentTime);
+        XFlush(m_display);
+    }
+    // A stroke from one point to another in steps, one every frame or so.
+    void drag(const QPoint& from, const QPoint& to, int steps)
+    {
+        moveTo(from.x(), from.y());
+        QTest::qWait(50);
+        press(true);
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint point = from + (to - from) * i / steps;
+            moveTo(point.x(), point.y());
+            QTest::qWait(16);
+        }
+        press(false);
+    }
+
+private:
+    Display* m_display;
+};
+
+const QByteArray boardShown("HubWorkspaceScreen.boardShown");
+// The error screen's retry button on a 1920 x 1080 screen.
+const QPoint retryButton(960, 560);
+// The bottom bar's settings button, and the settings screen's back button.
+const QPoint settingsButton(1768, 1056);
+const QPoint settingsBackButton(168, 948);
+
+} // namespace
+
+// The program against the project's own peers, as a person uses it: it signs in, lands on a board
+// of a new "Untitled workspace", and a stroke drawn there is stored once.
+class TestProgramBoard : public QObject
+{
+    Q_OBJECT
+
+private:
+    HubPeers m_peers;
+    SocketIOStandIn m_realtime;
+    QString m_screenshots;
+
+    QString settingsFor(const TestHubAccount& hub, ProgramRunner& program, const QVariantMap& extra = QVariantMap())
+    {
+        QVariantMap values = extra;
+        values.insert(QStringLiteral("realtime/url"), m_realtime.secureUrl().toString());
+        return m_peers.writeSettings(hub, program.dataFolder(), values);
+    }
+
+    void screenshot(const QString& name)
+    {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen);
+        QDir().mkpath(m_screenshots);
+        QVERIFY(screen->grabWindow(0).save(m_screenshots + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
+    int loginRequests()
+    {
+        int count = 0;
+        for (const RecordedRequest& request : m_peers.cloud().requests())
+            count += request.method == "POST" && request.path.endsWith("/login");
+        return count;
+    }
+
+    QVector<RecordedRequest> itemWrites()
+    {
+        QVector<RecordedRequest> writes;
+        for (const RecordedRequest& request : m_peers.cloud().requests())
+            if (request.method == "POST" && request.path.endsWith("/items"))
+                writes.append(request);
+        return writes;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("The program needs a display");
+        QString error;
+        QVERIFY2(m_peers.start(&error), qPrintable(error));
+        QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
+        m_screenshots = qEnvironmentVariable("TESSARY_SCREENSHOT_DIR", buildTree() + QStringLiteral("/test-screenshots"))
+                        + QStringLiteral("/program");
+    }
+
+    void coldStartReachesADrawableBoard()
+    {
+        const TestHubAccount hub = m_peers.addHub(QStringLiteral("200001"), QStringLiteral("Room <b>One</b>"));
+        ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-one"));
+        settingsFor(hub, program);
+        QElapsedTimer started;
+        started.start();
+        QVERIFY(program.start());
+        QVERIFY(program.waitForOutput("Root screen loaded", 30000));
+        QTest::qWait(300);
+        screenshot(QStringLiteral("splash"));
+        QVERIFY2(program.waitForOutput(boardShown, 60000), program.output().right(4000).constData());
+        qInfo("start to drawable board: %lld ms", started.elapsed());
+
+        // A new workspace of its own, named as a new one is.
+        bool created = false;
+        for (const RecordedRequest& request : m_peers.cloud().requests())
+            created |= request.method == "POST" && request.body.contains("Untitled workspace");
+        QVERIFY(created);
+        QTest::qWait(500);
+        screenshot(QStringLiteral("board-empty"));
+
+        // A stroke with the pen, the tool a new board starts with, is stored once.
+        m_peers.cloud().clearRequests();
+        SyntheticPointer pointer;
+        QVERIFY(pointer.isOpen());
+        pointer.drag(QPoint(700, 450), QPoint(1100, 650), 30);
+        QTRY_COMPARE_WITH_TIMEOUT(itemWrites().size(), 1, 15000);
+        QTest::qWait(2000);
+        QCOMPARE(itemWrites().size(), 1);
+        QVERIFY2(itemWrites().first().body.contains("points") || itemWrites().first().body.contains("Points"),
+                 itemWrites().first().body.left(400).constData());
+        screenshot(QStringLiteral("board-stroke"));
+
+        // The bottom bar's settings button opens the settings screen; its Back closes it.
+        pointer.moveTo(settingsButton.x(), settingsButton.y());
+        pointer.press(true);
+        pointer.press(false);
+        QTest::qWait(2000);
+        screenshot(QStringLiteral("settings"));
+        pointer.moveTo(settingsBackButton.x(), settingsBackButton.y());
+        pointer.press(true);
+        pointer.press(false);
+        QTest::qWait(1000);
+
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
+        const QString output = QString::fromUtf8(program.output());
+        const QRegularExpression qmlProblem(QStringLiteral("(qrc:/[^\\s]*\\.(qml|js):\\d+)|ReferenceError|TypeError|"
+                                                           "is not defined|Cannot read property"));
+        const QRegularExpressionMatch match = qmlProblem.match(output);
+        QVERIFY2(!match.hasMatch(), qPrintable(output.mid(qMax(0, match.capturedStart() - 300), 800)));
+    }
+
+    // A service that refuses the sign-in gives the connection-error screen; its retry does
+    // nothing while the hub is offline and signs in again once it is online.
+    void connectionErrorScreenRetriesOnlyWhenOnline()
+    {
+        const TestHubAccount hub = m_peers.addHub(QStringLiteral("200002"), QStringLiteral("Room Two"));
+        ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-two"));
+        settingsFor(hub, program, { { QStringLiteral("net/checkConnectionPeriod"), 300 } });
+        m_peers.cloud().clearScript();
+        m_peers.cloud().script(QJsonObject { { "method", "POST" }, { "path", "/login" }, { "status", 503 }, { "times", -1 } });
+        m_peers.cloud().clearRequests();
+        QVERIFY(program.start());
+        QTRY_VERIFY_WITH_TIMEOUT(loginRequests() >= 1, 30000);
+        QTest::qWait(2000);
+        screenshot(QStringLiteral("connection-error"));
+
+        SyntheticPointer pointer;
+        QVERIFY(pointer.isOpen());
+        const QByteArray online("NetworkControl::internetChanged true");
+        const QByteArray offline("NetworkControl::internetChanged false");
+        m_peers.cloud().script(CloudStandIn::webRule(QJsonObject { { "path", "/check" }, { "status", 503 }, { "times", -1 } }));
+        QVERIFY2(program.waitForOutput(offline, 15000), program.output().right(2000).constData());
+        const int before = loginRequests();
+        pointer.moveTo(retryButton.x(), retryButton.y());
+        pointer.press(true);
+        pointer.press(false);
+        QTest::qWait(2000);
+        QCOMPARE(loginRequests(), before);
+
+        const int onlineReports = program.output().count(online);
+        m_peers.cloud().clearScript();
+        QTRY_VERIFY_WITH_TIMEOUT(program.output().count(online) > onlineReports, 15000);
+        pointer.press(true);
+        pointer.press(false);
+        QVERIFY2(program.waitForOutput(boardShown, 60000), program.output().right(4000).constData());
+        QCOMPARE(loginRequests(), before + 1);
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
+    }
+
+    // A newer release on the release service: the update alert comes up after the sign-in.
+    void updateAlertFromTheReleaseService()
+    {
+        const TestHubAccount hub = m_peers.addHub(QStringLiteral("200005"), QStringLiteral("Room Five"));
+        ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-five"));
+        settingsFor(hub, program, { { QStringLiteral("rest/clientTokenKey"), QStringLiteral("00112233445566778899aabbccddeeff") } });
+        m_peers.cloud().publishRelease(QJsonObject { { "appVersionTag", "v99.0.0.1" }, { "releaseNotes", "Faster boards" },
+                                                     { "installerSize", 1000 } });
+        QVERIFY(program.start());
+        QVERIFY2(program.waitForOutput("HubHomeScreenComponent.updateAvailable v99.0.0.1", 60000),
+                 program.output().right(3000).constData());
+        QTest::qWait(2000);
+        screenshot(QStringLiteral("update-alert"));
+        m_peers.cloud().publishRelease(QJsonObject());
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
+    }
+
+    // The XMPP server gone while a board is open: the board closes under the lost-connection
+    // message, and no new workspace is made meanwhile. (Last: it ends the XMPP server.)
+    void lostConnectionOnTheBoard()
+    {
+        const TestHubAccount hub = m_peers.addHub(QStringLiteral("200004"), QStringLiteral("Room Four"));
+        ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-four"));
+        settingsFor(hub, program);
+        QVERIFY(program.start());
+        QVERIFY2(program.waitForOutput(boardShown, 60000), program.output().right(4000).constData());
+        QCOMPARE(program.output().count("createCanvas"), 1);
+        QVERIFY(m_peers.xmpp().kill());
+        QVERIFY2(program.waitForOutput("PlovantPersintenceAPI::closeCanvas", 30000), program.output().right(3000).constData());
+        QTest::qWait(3000);
+        screenshot(QStringLiteral("connection-lost"));
+        QCOMPARE(program.output().count("createCanvas"), 1);
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
+    }
+};
+
+TESSARY_TEST_MAIN(TestProgramBoard, QGuiApplication)
+#include "tst_program_board.moc"
