@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScreen>
@@ -64,6 +65,44 @@ const QPoint retryButton(960, 560);
 // The bottom bar's settings button, and the settings screen's back button.
 const QPoint settingsButton(1768, 1056);
 const QPoint settingsBackButton(168, 948);
+// The board panel under the board (previous, next, add) and the add-board dialog's Add.
+const QPoint previousBoardButton(874, 1008);
+const QPoint nextBoardButton(1018, 1008);
+const QPoint addBoardButton(1097, 1008);
+const QPoint addBoardDialogAdd(1088, 617);
+
+struct ShownBoard
+{
+    QString uuid;
+    int shapes = -1;
+};
+
+// Every board the workspace screen reported as shown, with its shape count, in order.
+QVector<ShownBoard> shownBoards(const QByteArray& output)
+{
+    static const QRegularExpression line(QStringLiteral("HubWorkspaceScreen\\.boardShown (\\S+) (\\d+)"));
+    QVector<ShownBoard> boards;
+    QRegularExpressionMatchIterator it = line.globalMatch(QString::fromUtf8(output));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        boards.append({ match.captured(1), match.captured(2).toInt() });
+    }
+    return boards;
+}
+
+// Whether a stroke is drawn through a point: some pixel around it differs clearly from the
+// board's background at a point beside it.
+bool inkAt(const QImage& image, const QPoint& point, const QPoint& background)
+{
+    const QColor paper = image.pixelColor(background);
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            const QColor ink = image.pixelColor(point + QPoint(dx, dy));
+            if (qAbs(ink.red() - paper.red()) + qAbs(ink.green() - paper.green()) + qAbs(ink.blue() - paper.blue()) > 120)
+                return true;
+        }
+    return false;
+}
 
 } // namespace
 
@@ -83,6 +122,26 @@ private:
         QVariantMap values = extra;
         values.insert(QStringLiteral("realtime/url"), m_realtime.secureUrl().toString());
         return m_peers.writeSettings(hub, program.dataFolder(), values);
+    }
+
+    void click(SyntheticPointer& pointer, const QPoint& at)
+    {
+        pointer.moveTo(at.x(), at.y());
+        QTest::qWait(50);
+        pointer.press(true);
+        QTest::qWait(50);
+        pointer.press(false);
+    }
+
+    static QString lastShown(ProgramRunner& program)
+    {
+        const QVector<ShownBoard> boards = shownBoards(program.output());
+        return boards.isEmpty() ? QString() : boards.constLast().uuid + QLatin1Char(' ') + QString::number(boards.constLast().shapes);
+    }
+
+    static QImage screen()
+    {
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     }
 
     void screenshot(const QString& name)
@@ -229,6 +288,87 @@ private slots:
         QTest::qWait(2000);
         screenshot(QStringLiteral("update-alert"));
         m_peers.cloud().publishRelease(QJsonObject());
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
+    }
+
+    // Two boards, a stroke on each: the board panel's previous and next switch between them, and
+    // each shows its own stroke and not the other's.
+    void boardSwitchThroughTheBoardPanel()
+    {
+        const TestHubAccount hub = m_peers.addHub(QStringLiteral("200006"), QStringLiteral("Room Six"));
+        ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-six"));
+        settingsFor(hub, program);
+        QVERIFY(program.start());
+        // The program's output stays in the build tree, for a failure's reader.
+        const QString outputFile = buildTree() + QStringLiteral("/test-output/program-board-switch.log");
+        QDir().mkpath(QFileInfo(outputFile).path());
+        struct OutputKeeper
+        {
+            ProgramRunner& program;
+            QString file;
+            ~OutputKeeper()
+            {
+                QFile log(file);
+                if (log.open(QIODevice::WriteOnly))
+                    log.write(program.output());
+            }
+        } keeper { program, outputFile };
+        QVERIFY2(program.waitForOutput(boardShown, 60000), qPrintable(outputFile));
+        QTest::qWait(500);
+        const QString first = shownBoards(program.output()).constLast().uuid;
+        SyntheticPointer pointer;
+        QVERIFY(pointer.isOpen());
+
+        // The first board's stroke: a diagonal; the second's: a level line above it.
+        const QPoint firstMiddle(900, 550), firstBeside(900, 490);
+        const QPoint secondMiddle(900, 300), secondBeside(900, 360);
+        m_peers.cloud().clearRequests();
+        pointer.drag(QPoint(700, 450), QPoint(1100, 650), 30);
+        QTRY_COMPARE_WITH_TIMEOUT(itemWrites().size(), 1, 15000);
+
+        // A new board through the panel's add button and the dialog's proposed name.
+        const int shown = shownBoards(program.output()).size();
+        click(pointer, addBoardButton);
+        QTest::qWait(1500);
+        screenshot(QStringLiteral("board-add-dialog"));
+        click(pointer, addBoardDialogAdd);
+        const auto boardsMade = [this] {
+            int count = 0;
+            for (const RecordedRequest& request : m_peers.cloud().requests())
+                count += request.method == "POST" && request.path.endsWith("/boards");
+            return count;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(boardsMade(), 1, 15000);
+        // The new board comes last; the panel's next goes to it.
+        QTest::qWait(1000);
+        click(pointer, nextBoardButton);
+        QTRY_VERIFY_WITH_TIMEOUT(shownBoards(program.output()).size() > shown, 30000);
+        const ShownBoard current = shownBoards(program.output()).constLast();
+        const QString second = current.uuid;
+        QVERIFY(second != first);
+        QCOMPARE(current.shapes, 0);
+        QTest::qWait(1000);
+        QVERIFY(!inkAt(screen(), firstMiddle, firstBeside));
+
+        pointer.drag(QPoint(600, 300), QPoint(1200, 300), 30);
+        QTRY_COMPARE_WITH_TIMEOUT(itemWrites().size(), 2, 15000);
+        QTest::qWait(500);
+        QVERIFY(inkAt(screen(), secondMiddle, secondBeside));
+
+        // Back to the first board: its stroke, not the second's.
+        for (const auto& step : { qMakePair(previousBoardButton, first), qMakePair(nextBoardButton, second),
+                                  qMakePair(previousBoardButton, first) }) {
+            click(pointer, step.first);
+            QTRY_COMPARE_WITH_TIMEOUT(lastShown(program), step.second + QStringLiteral(" 1"), 30000);
+            QTest::qWait(1000);
+            const QImage image = screen();
+            const bool onFirst = step.second == first;
+            screenshot(onFirst ? QStringLiteral("board-switched-first") : QStringLiteral("board-switched-second"));
+            QVERIFY2(inkAt(image, firstMiddle, firstBeside) == onFirst, qPrintable(step.second));
+            QVERIFY2(inkAt(image, secondMiddle, secondBeside) == !onFirst, qPrintable(step.second));
+        }
+        QCOMPARE(itemWrites().size(), 2);
         program.sendSignal(SIGTERM);
         QVERIFY(program.waitForFinished(10000));
     }
