@@ -33,6 +33,8 @@ QtObject {
     signal boardUpdated(string workspaceId, var boardInfo)
     signal boardNameExists()
     signal boardCannotBeDeleted(string workspaceId, string boardId)
+    // The canvas container: a board this hub asked for, by its position.
+    signal boardCreatedSuccesfully(int pageOrder)
 
     function _record(name, args) { callLog.record("hubConnectionManager." + name, args || []) }
 
