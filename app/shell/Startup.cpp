@@ -176,6 +176,7 @@ int Startup::run()
     publishToQml();
     probeHardwareCodec();
     buildServices();
+    m_services->openServiceConnection();
     reportCanvasContext();
     removeTemporaryFiles();
     publishDeployEnvironment();
