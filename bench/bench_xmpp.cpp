@@ -15,6 +15,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -74,21 +75,21 @@ int main(int argc, char* argv[])
     ProsodyServer server;
     if (!server.addAccount(QStringLiteral("bench-a"), kPassword) || !server.addAccount(QStringLiteral("bench-b"), kPassword)
         || !server.start()) {
-        out << "xmpp_bench_error 1 none\n";
-        return 0;
+        std::fprintf(stderr, "bench_xmpp: the XMPP server did not start\n");
+        return 1;
     }
     HubComponentStandIn component;
     if (!component.start(server, QLatin1String(xmpp::kHubNamespace))) {
-        out << "xmpp_bench_error 2 none\n";
-        return 0;
+        std::fprintf(stderr, "bench_xmpp: the hub component did not start\n");
+        return 1;
     }
     component.addHub(QStringLiteral("hub-a"), jidOf(QStringLiteral("bench-a"), QStringLiteral("bench")), QStringLiteral("A"));
     component.addHub(QStringLiteral("hub-b"), jidOf(QStringLiteral("bench-b"), QStringLiteral("bench")), QStringLiteral("B"));
     auto a = connect(server, QStringLiteral("bench-a"), QStringLiteral("hub-a"));
     auto b = connect(server, QStringLiteral("bench-b"), QStringLiteral("hub-b"));
     if (!a || !b) {
-        out << "xmpp_bench_error 3 none\n";
-        return 0;
+        std::fprintf(stderr, "bench_xmpp: the two hubs did not connect\n");
+        return 1;
     }
     const QString me = jidOf(QStringLiteral("bench-a"), QStringLiteral("bench"));
 
