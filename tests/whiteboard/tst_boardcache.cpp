@@ -75,9 +75,13 @@ private slots:
         // A shape just beside the view widens the cached area to it, no further.
         ShapeFactory::getInstance().createItem(MixedBoard::twoPoint<RectangleModel>({ 420, 100 }, { 460, 140 }, Qt::black, 2),
                                                m_cache->storedLayer());
-        m_cache->setView(QRectF(-1, 0, 400, 300), 1.0);
+        // Empty space beyond the board is not rendered for.
+        m_cache->setView(QRectF(-10, 0, 400, 300), 1.0);
+        QCOMPARE(m_cache->refreshCount(), 1);
+        m_cache->setView(QRectF(10, 0, 400, 300), 1.0);
+        QCOMPARE(m_cache->refreshCount(), 2);
         // Its frame reaches 36 beyond its corner: to x = 496.
-        QCOMPARE(m_cache->cachedRect(), QRectF(QPointF(-1, 0), QPointF(496, 300)));
+        QCOMPARE(m_cache->cachedRect(), QRectF(QPointF(10, 0), QPointF(496, 300)));
     }
 
     void zoomRendersAgainOnceItHasSettled()
