@@ -10,8 +10,7 @@
 #include <utility>
 
 BoardLayers::BoardLayers(QQuickItem& canvas)
-    : QObject(&canvas)
-    , m_canvas(canvas)
+    : m_canvas(canvas)
     , m_cache(new BoardCache(&canvas))
 {
     m_cache->setObjectName(QStringLiteral("boardCache"));

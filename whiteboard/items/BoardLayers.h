@@ -22,7 +22,8 @@ class BoardLayers : public QObject
     Q_OBJECT
 
 public:
-    // The cache becomes a child item of the canvas, below everything else on it.
+    // The cache becomes a child item of the canvas, below everything else on it; the layers
+    // belong to the canvas's owner and go before the canvas does.
     explicit BoardLayers(QQuickItem& canvas);
 
     BoardCache* cache() const { return m_cache; }
