@@ -35,6 +35,11 @@ bool BoardLayers::isStored(const IShape* shape) const
     return shape && shape->parentItem() == m_cache->storedLayer();
 }
 
+bool BoardLayers::isOnBoard(const IShape* shape) const
+{
+    return shape && (shape->parentItem() == &m_canvas || shape->parentItem() == m_cache->storedLayer());
+}
+
 bool BoardLayers::restsIn(int state)
 {
     switch (state) {

@@ -30,6 +30,8 @@ public:
     QQuickItem* storedLayer() const;
     // Whether the shape is at rest in the stored layer.
     bool isStored(const IShape* shape) const;
+    // Whether the shape lies on the board itself, in either layer (not in a group or a page).
+    bool isOnBoard(const IShape* shape) const;
 
     // A shape of the canvas's board: placed where its state says now, and again before the next
     // frame whenever its state or parent changes.
