@@ -126,6 +126,9 @@ public:
     QQuickItem* view = nullptr;
     std::unique_ptr<FrameClock> clock;
     quint64 emptyBytes = 0;
+    // The persistence's client: the stand-in takes its time to send a board of 10,000 strokes on
+    // a busy machine, longer than the tests' client waits.
+    std::unique_ptr<Plovant::PlovantAPI> api;
 
     // False when the cloud stand-in does not start.
     bool start()
@@ -133,6 +136,12 @@ public:
         if (!fixture.start())
             return false;
         fixture.reset();
+        Plovant::ClientSettings settings = cloudClientSettings(fixture.standIn());
+        settings.requestTimeoutMs = 300000;
+        settings.transferTimeoutMs = 300000;
+        api = std::make_unique<Plovant::PlovantAPI>(settings);
+        api->setApiToken(fixture.rest.token());
+        fixture.persistence->setPlovantAPI(api.get());
         window.resize(windowSize);
         window.setColor(Qt::white);
         view = new QQuickItem(window.contentItem());
