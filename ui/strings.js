@@ -294,3 +294,10 @@ var LABEL_VIDEO_INPUT = "Video input"
 var LABEL_VIDEO_RESOLUTION = "Video resolution"
 var LABEL_RINGER = "Ringer and alerts"
 var LABEL_NO_WEBCAM = "No webcam could be found"
+
+// Invite and join screens: the field errors that have no key of their own elsewhere.
+var TEXT_INVITE_OWN_HUB_ID = "This is your Hub ID. You cannot invite your own Hub."
+var TEXT_JOIN_SAME_USER = "This is your Hub ID. You cannot connect to your own Hub."
+var LABEL_RECENT_CONNECTIONS = "Recent connections"
+var BUTTON_CONFIRM = "Confirm"
+var TEXTFIELD_WORKSPACE_NEW_NAME = "Workspace new name"

@@ -23,7 +23,7 @@
 #include "ui/native/RichTextFilter.h"
 #include "webrtc-sdk/src/kvrtc.h"
 #include "whiteboard/WhiteboardCanvas.h"
-#include "whiteboard/canvas/HitTouchAreaFilter.h"
+#include "whiteboard/surface/HitTouchAreaFilter.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/monitor/FPSText.h"
 #include "whiteboard/monitor/MyTimer.h"
@@ -465,7 +465,7 @@ void Startup::probeHardwareCodec()
 
 void Startup::buildServices()
 {
-    m_services = std::make_unique<ProgramServices>(*m_application, *m_configuration, m_engine->rootContext());
+    m_services = std::make_unique<ProgramServices>(*m_application, *m_configuration, m_engine->rootContext(), m_hardwareCodecSupported);
 }
 
 // The interface has what it needs of the profile; the event loop frees it.

@@ -110,6 +110,7 @@ private slots:
         QCOMPARE(text.count("HW Encoder/Decoder"), 1);
         if (QDir(QStringLiteral("/dev/dri")).entryList({ QStringLiteral("renderD*") }, QDir::System).isEmpty()) {
             QVERIFY(text.contains("HW Encoder/Decoder false\n"));
+            QVERIFY(text.contains("calls offer H.264: false"));
             QCOMPARE(program.output().count("Intel SDK NOT supported!!\n"), 1);
         }
         QVERIFY2(text.endsWith("Terminating process\n"), text.right(300).constData());
@@ -129,7 +130,10 @@ private slots:
         QVERIFY2(program.output().contains("Intel SDK version 1.7\nIntel SDK supported\n"), program.output().constData());
         const QStringList logs = logFiles(program.dataFolder());
         QCOMPARE(logs.size(), 1);
-        QVERIFY(readWholeFile(program.dataFolder() + "/" + logs.first()).contains("HW Encoder/Decoder true\n"));
+        const QByteArray text = readWholeFile(program.dataFolder() + "/" + logs.first());
+        QVERIFY(text.contains("HW Encoder/Decoder true\n"));
+        // The calls of this run offer H.264 on the probe's word.
+        QVERIFY2(text.contains("calls offer H.264: true"), text.constData());
     }
 
     void secondInstanceIsRefused()
@@ -278,8 +282,8 @@ private slots:
                   "[1700000000]\nHubId=111\nHubName=Alpha\n\n[1700000100]\nHubId=222\nHubName=Beta\n", everybodyReads());
         runOnce(program);
         const QByteArray output = program.output();
-        QVERIFY2(output.contains("Hub objects for the interface: \"hubConnectionManager, WORKSPACES_LIST_CONTROL, "
-                                 "WORKSPACES_LIST_MODEL, RECENTS_LIST_CONTROL, RECENTS_LIST_MODEL, "
+        QVERIFY2(output.contains("Hub objects for the interface: \"hubConnectionManager, HUB_SIGNALING, WEBRTC_CONNECTION, "
+                                 "WORKSPACES_LIST_CONTROL, WORKSPACES_LIST_MODEL, RECENTS_LIST_CONTROL, RECENTS_LIST_MODEL, "
                                  "DOCUMENT_MODEL_LIST, DRIVES_MODEL, DEVICE_WATCHER\""),
                  output.constData());
         QVERIFY(!output.contains("Hub objects missing"));

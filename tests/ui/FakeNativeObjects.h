@@ -79,6 +79,15 @@ public:
         WORKSPACE_STATUS_MAX
     };
     Q_ENUM(WorkspaceStatus)
+    // The invitation's states, for the invite screen.
+    enum WorkspaceInviteStatus {
+        WORKSPACE_STATUS_INVITE_NONE = -1,
+        WORKSPACE_STATUS_INVITE_SEARCHING,
+        WORKSPACE_STATUS_INVITE_REQUESTING,
+        WORKSPACE_STATUS_INVITE_RINGING,
+        WORKSPACE_STATUS_INVITE_MAX
+    };
+    Q_ENUM(WorkspaceInviteStatus)
 
     FakeHubConnectionManager(CallLog* log, QObject* parent = nullptr);
 
@@ -174,6 +183,25 @@ class FakeWorkspacesListControl : public RecordingObject
 public:
     FakeWorkspacesListControl(CallLog* log, QObject* parent = nullptr) : RecordingObject("workspacesListControl", log, parent) {}
     Q_INVOKABLE void retrieveWorkspaces() { _record("retrieveWorkspaces"); }
+    // The saved sessions list's operations.
+    Q_INVOKABLE void setFilterString(const QString& text) { _record("setFilterString", { text }); }
+    Q_INVOKABLE void sortByLastModifiedTs() { _record("sortByLastModifiedTs"); }
+    Q_INVOKABLE void sortByCreatedTs() { _record("sortByCreatedTs"); }
+    Q_INVOKABLE void sortByWorkspaceName() { _record("sortByWorkspaceName"); }
+    Q_INVOKABLE void updateWorkspace(const QString& uuid, const QString& title, const QString& description)
+    {
+        _record("updateWorkspace", { uuid, title, description });
+    }
+    Q_INVOKABLE void duplicateWorkspace(const QString& uuid, const QString& title, const QString& description)
+    {
+        _record("duplicateWorkspace", { uuid, title, description });
+    }
+    Q_INVOKABLE void removeWorkspace(const QString& uuid) { _record("removeWorkspace", { uuid }); }
+    Q_INVOKABLE void leaveWorkspace(const QString& uuid) { _record("leaveWorkspace", { uuid }); }
+
+signals:
+    void workspaceDeleted(const QString& workspaceId);
+    void workspaceLeft(const QString& workspaceId);
 };
 
 class FakeNetworkControl : public RecordingObject

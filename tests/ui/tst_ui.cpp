@@ -1,6 +1,7 @@
 #include "tests/common/OutputCapture.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/ui/FakeNativeObjects.h"
+#include "tests/ui/WorkspaceListStandIn.h"
 #include "ui/native/RichTextFilter.h"
 #include "whiteboard/shapes/MoxelTypes.h"
 
@@ -157,6 +158,8 @@ public slots:
             qmlRegisterType(QUrl(QStringLiteral("qrc:/fakes/FakeHitTouchAreaFilter.qml")), "Moxel", 1, 0, "HitTouchAreaFilter");
             // The filter of shown rich text is the real one.
             RichTextFilter::registerQmlType();
+            // The saved sessions list over the program's own list and filter.
+            qmlRegisterType<WorkspaceListStandIn>("TestSupport", 1, 0, "WorkspaceListStandIn");
         }
         engine->setUrlInterceptor(&m_interceptor);
 
