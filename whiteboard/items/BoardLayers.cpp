@@ -14,9 +14,9 @@ BoardLayers::BoardLayers(QQuickItem& canvas)
     , m_cache(new BoardCache(&canvas))
 {
     m_cache->setObjectName(QStringLiteral("boardCache"));
-    // Below the canvas's other children (live shapes, groups, surfaces, the eraser), above its own
-    // background.
-    m_cache->setZ(-1);
+    // Below the canvas's other children (live shapes, groups, surfaces, the eraser): made first,
+    // at the lowest stacking order that is still above the canvas's own background.
+    m_cache->setZ(0);
     const auto size = [this] { m_cache->setSize(QSizeF(m_canvas.width(), m_canvas.height())); };
     connect(&m_canvas, &QQuickItem::widthChanged, this, size);
     connect(&m_canvas, &QQuickItem::heightChanged, this, size);
