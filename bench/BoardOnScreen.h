@@ -11,6 +11,7 @@
 #include "tests/canvas/CanvasManagerFixture.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/whiteboard/MixedBoard.h"
+#include "whiteboard/items/BoardCache.h"
 #include "whiteboard/monitor/ProcessStatistics.h"
 
 #include <QCoreApplication>
@@ -313,9 +314,12 @@ inline bool boardFigures(Stage& stage, int shapes, const QString& prefix)
     print(prefix + QStringLiteral("rss"), megabytes(bytes), "MB");
     print(prefix + QStringLiteral("rss_per_1000_shapes"), megabytes(bytes - std::min(bytes, stage.emptyBytes)) * 1000.0 / shapes, "MB");
     const double seconds = 5;
+    BoardCache* cache = stage.fixture.whiteboard()->layers()->cache();
+    const int refreshes = cache->refreshCount();
     const std::vector<double> frames = stage.panAndZoom(seconds);
     print(prefix + QStringLiteral("pan_zoom_fps"), frames.size() / seconds, "fps");
     print(prefix + QStringLiteral("pan_zoom_p95"), percentile(frames, 0.95), "ms");
+    print(prefix + QStringLiteral("pan_zoom_cache_refreshes"), cache->refreshCount() - refreshes, "count");
     return true;
 }
 

@@ -59,6 +59,7 @@ void BoardCache::_sizeLayers()
 
 void BoardCache::setSettleDelay(int milliseconds)
 {
+    m_settleDelay = milliseconds;
     m_settle.setInterval(milliseconds);
 }
 
@@ -81,6 +82,11 @@ void BoardCache::setView(const QRectF& visible, double zoom)
     if (!visible.isValid() || !(zoom > 0) || !std::isfinite(zoom))
         return;
     m_visible = visible;
+    if (m_sinceView.isValid())
+        m_viewInterval = m_sinceView.restart();
+    else
+        m_sinceView.start();
+    m_settle.setInterval(int(std::max<qint64>(m_settleDelay, 2 * std::min<qint64>(m_viewInterval, 5000))));
     const bool zoomChanged = zoom != m_zoom;
     m_zoom = zoom;
     if (!m_enabled)
@@ -88,9 +94,10 @@ void BoardCache::setView(const QRectF& visible, double zoom)
     _chooseFiltering();
     // Reaching a part of the board or of its shapes that is not cached cannot wait: it would be
     // blank. Empty space beyond the board shows nothing either way.
-    const QRectF wanted = visible & (QRectF(0, 0, width(), height()) | _knownContent());
+    // Half a unit of slack: the view measured from the window is off by rounding.
+    const QRectF wanted = (visible & (QRectF(0, 0, width(), height()) | _knownContent())).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool zooming = zoomChanged || m_settle.isActive();
-    if (!wanted.isEmpty() && !m_cachedRect.contains(wanted)) {
+    if (wanted.isValid() && !m_cachedRect.contains(wanted)) {
         _refresh(zooming);
         if (zooming)
             m_settle.start();

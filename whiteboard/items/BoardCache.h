@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QElapsedTimer>
 #include <QTimer>
 
 // The shapes of a board drawn through a cache, so that panning and zooming do not redraw them:
@@ -70,6 +71,11 @@ private:
     QQuickItem* m_effect;
     QQuickItem* m_live;
     QTimer m_settle;
+    int m_settleDelay = 150;
+    // Between the views told: a zoom has settled only once it stayed for longer than the frames
+    // take, or a slow frame would end every zoom and render it again.
+    QElapsedTimer m_sinceView;
+    qint64 m_viewInterval = 0;
     bool m_enabled = true;
     QRectF m_visible;
     double m_zoom = 1;
