@@ -7,6 +7,7 @@
 // loop: the next frame is asked for as soon as the previous one is on screen, so a frame's
 // interval is its cost.
 
+#include "bench/BenchSupport.h"
 #include "canvas/navigation/NavigationPanel.h"
 #include "tests/canvas/CanvasManagerFixture.h"
 #include "tests/common/TestEnvironment.h"
@@ -31,23 +32,11 @@
 
 namespace BoardOnScreen {
 
+using BenchSupport::percentile;
+using BenchSupport::print;
+
 constexpr QSize windowSize(1920, 1080);
 const QSizeF boardSize(3840, 2160);
-
-inline void print(const QString& name, double value, const char* unit)
-{
-    std::printf("%s %.3f %s\n", qPrintable(name), value, unit);
-    std::fflush(stdout);
-}
-
-inline double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t index = std::min(values.size() - 1, std::size_t(std::ceil(p * values.size())) - 1);
-    return values[index];
-}
 
 inline double megabytes(quint64 bytes)
 {

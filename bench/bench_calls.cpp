@@ -13,7 +13,7 @@
 
 #include "../tests/webrtc-sdk/BrowserPeer.h"
 #include "../tests/webrtc-sdk/CallHarness.h"
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
 #include "webrtc-sdk/src/factory.h"
 #include "webrtc-sdk/src/kvrtc.h"

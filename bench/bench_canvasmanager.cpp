@@ -7,11 +7,12 @@
 // first one, with the files in the program's private temporary folder and the objects the manager
 // owns before and after them. Printed as "name value unit"; a board that does not open ends the
 // benchmark with a non-zero exit code.
+#include "bench/BenchSupport.h"
 #include "bench/BoardOnScreen.h"
+#include "tests/common/PeakMemory.h"
 #include "whiteboard/shapes/ImageCache.h"
 
 #include <QDirIterator>
-#include <QFile>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -19,18 +20,6 @@
 #include <vector>
 
 namespace {
-
-// The resident set of this process, in kB (0 when unknown).
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 // Files anywhere under the program's private temporary folder.
 int temporaryFiles()
@@ -50,12 +39,6 @@ int ownedObjects(const CanvasManager& manager)
     return manager.findChildren<QObject*>().size();
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -65,6 +48,7 @@ int main(int argc, char* argv[])
     TestEnvironment::instance();
     QGuiApplication app(argc, argv);
     using namespace BoardOnScreen;
+    using namespace BenchSupport;
     Stage stage;
     if (!stage.start()) {
         std::fprintf(stderr, "bench_canvasmanager: the cloud stand-in did not start\n");
@@ -116,22 +100,21 @@ int main(int argc, char* argv[])
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
     switchOnce();
-    const long before = residentKb();
+    const double before = PeakMemory::statusKib("VmRSS:");
     const int filesBefore = temporaryFiles();
     const int objectsBefore = ownedObjects(*fixture.manager);
     for (int i = 0; i < 20; ++i)
         switchOnce();
-    const long after = residentKb();
+    const double after = PeakMemory::statusKib("VmRSS:");
     const int filesAfter = temporaryFiles();
     const int objectsAfter = ownedObjects(*fixture.manager);
-    std::printf("canvasmanager_rss_growth_20_switches_1000_items %ld kB\n", after - before);
-    std::printf("switches20_tempfiles_before %d files\n", filesBefore);
-    std::printf("switches20_tempfiles_after %d files\n", filesAfter);
-    std::printf("switches20_tempfiles_growth %d files\n", filesAfter - filesBefore);
-    std::printf("switches20_manager_objects_before %d objects\n", objectsBefore);
-    std::printf("switches20_manager_objects_after %d objects\n", objectsAfter);
-    std::printf("switches20_manager_objects_growth %d objects\n", objectsAfter - objectsBefore);
-    std::fflush(stdout);
+    print("canvasmanager_rss_growth_20_switches_1000_items", after - before, "kB", 0);
+    print("switches20_tempfiles_before", filesBefore, "files", 0);
+    print("switches20_tempfiles_after", filesAfter, "files", 0);
+    print("switches20_tempfiles_growth", filesAfter - filesBefore, "files", 0);
+    print("switches20_manager_objects_before", objectsBefore, "objects", 0);
+    print("switches20_manager_objects_after", objectsAfter, "objects", 0);
+    print("switches20_manager_objects_growth", objectsAfter - objectsBefore, "objects", 0);
     fixture.finish();
     return 0;
 }

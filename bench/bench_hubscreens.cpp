@@ -69,9 +69,9 @@ QQuickItem* load(QQuickView& view, const QString& url)
 void report(const char* name, const QVector<double>& gaps)
 {
     const QByteArray base(name);
-    BenchSupport::print(base + "_frames", gaps.size(), "count");
-    BenchSupport::print(base + "_median", BenchSupport::percentile(gaps, 0.5), "ms");
-    BenchSupport::print(base + "_p95", BenchSupport::percentile(gaps, 0.95), "ms");
+    BenchSupport::print((base + "_frames").constData(), gaps.size(), "count");
+    BenchSupport::print((base + "_median").constData(), BenchSupport::percentile(gaps, 0.5), "ms");
+    BenchSupport::print((base + "_p95").constData(), BenchSupport::percentile(gaps, 0.95), "ms");
 }
 
 void boardStripSlide()

@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace BenchSupport;
+
 namespace {
 
 using namespace BoardOnScreen;
@@ -116,11 +118,8 @@ int runAll(const QString& program, int repeats)
             }
         }
     }
-    for (const QString& name : qAsConst(order)) {
-        std::vector<double> v = values.value(name);
-        std::sort(v.begin(), v.end());
-        std::printf("%s %.3f %s\n", qPrintable(name), v[v.size() / 2], qPrintable(units.value(name)));
-    }
+    for (const QString& name : qAsConst(order))
+        print(name, median(values.value(name)), qPrintable(units.value(name)));
     return 0;
 }
 

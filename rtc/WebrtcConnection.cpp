@@ -282,16 +282,39 @@ QStringList WebrtcConnection::videoDeviceResolutions(QString camera)
     return names;
 }
 
+namespace {
+
+// The first camera of that name, or the first of all for an empty name; false when there is none.
+bool findVideoDevice(const std::string& name, kvrtc::VideoDevice* found)
+{
+    for (const kvrtc::VideoDevice& device : kvrtc::getVideoDevices()) {
+        if (name.empty() || device.name() == name) {
+            *found = device;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool WebrtcConnection::changeVideoDevice(QString camera)
 {
     const std::string name = utf8(camera);
-    m_worker->post([name] {
-        for (const kvrtc::VideoDevice& device : kvrtc::getVideoDevices()) {
-            if (name.empty() || device.name() == name) {
-                kvrtc::setCurrentVideoDevice(device);
-                return;
-            }
+    kvrtc::VideoDevice device;
+    if (!findVideoDevice(name, &device)) {
+        LOG_WARN << "No camera" << camera << "to choose";
+        return false;
+    }
+    m_worker->post([this, name, camera] {
+        kvrtc::VideoDevice device;
+        // The camera may have gone between the request and now.
+        if (!findVideoDevice(name, &device)) {
+            LOG_WARN << "The camera" << camera << "is gone; the current one stays";
+            emit videoChangeFailed(camera, QString());
+            return;
         }
+        kvrtc::setCurrentVideoDevice(device);
     });
     return true;
 }
@@ -302,12 +325,16 @@ bool WebrtcConnection::changeVideoResolution(QString camera, QString resolution)
         return true;
     const std::string name = utf8(camera);
     const std::string mode = utf8(resolution);
-    m_worker->post([name, mode] {
-        for (const kvrtc::VideoDevice& device : kvrtc::getVideoDevices()) {
-            if (name.empty() || device.name() == name) {
-                kvrtc::setVideoCapability(device, device.capability(mode));
-                return;
-            }
+    kvrtc::VideoDevice device;
+    if (!findVideoDevice(name, &device) || device.capability(mode).name.empty()) {
+        LOG_WARN << "No camera" << camera << "with the mode" << resolution;
+        return false;
+    }
+    m_worker->post([this, name, mode, camera, resolution] {
+        kvrtc::VideoDevice device;
+        if (!findVideoDevice(name, &device) || !kvrtc::setVideoCapability(device, device.capability(mode))) {
+            LOG_WARN << "The camera" << camera << "could not change to" << resolution;
+            emit videoChangeFailed(camera, resolution);
         }
     });
     return true;

@@ -71,6 +71,8 @@ public:
     Q_INVOKABLE QString getCurrentVideoDevice();
     Q_INVOKABLE QString getVideoResolution(QString camera);
     Q_INVOKABLE QStringList videoDeviceResolutions(QString camera);
+    // False, changing nothing, for a camera or mode that no device has; a change the layer
+    // fails to make later on the worker raises videoChangeFailed.
     Q_INVOKABLE bool changeVideoResolution(QString camera, QString resolution);
     Q_INVOKABLE bool changeVideoDevice(QString camera);
     Q_INVOKABLE bool changeRecordingAudioDevice(QString name);
@@ -95,6 +97,9 @@ signals:
     void recordingAudioDevices(QStringList devices);
     void playoutAudioDevices(QStringList devices);
     void videoDevices(QStringList devices);
+    // A change of camera (resolution empty) or of its mode that the layer could not make; the
+    // camera goes on as it was.
+    void videoChangeFailed(QString camera, QString resolution);
 
 private slots:
     void onDisconnected();

@@ -15,6 +15,7 @@
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/shell/VideoProfile.h"
 #include "canvas/IPCFacade.h"
+#include "canvas/navigation/NavigationPanel.h"
 #include "hub/DocumentModel.h"
 #include "hub/HubConnectionManager.h"
 #include "hwcodec/codecs/h264/h264.h"
@@ -410,6 +411,10 @@ void Startup::registerQmlTypes()
     qmlRegisterType<WhiteboardCanvas>("Moxel", 1, 0, "WhiteboardCanvas");
     qmlRegisterType<HitTouchAreaFilter>("Moxel", 1, 0, "HitTouchAreaFilter");
     qmlRegisterType<MyTimer>("Canvas", 1, 0, "MyTimer");
+    // The canvas manager hands both over in whiteboardCreated and whiteboardDestroyed, whose
+    // arguments the interface reads only when their types are known.
+    qRegisterMetaType<WhiteboardCanvas*>();
+    qmlRegisterAnonymousType<NavigationPanel>("Moxel", 1);
     IPCFacade::registerQmlType();
     qRegisterMetaType<ProxyUtils::ProxyType>("ProxyType");
     qRegisterMetaType<ProxyUtils::Result>("Result");

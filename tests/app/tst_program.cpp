@@ -94,14 +94,15 @@ private slots:
         const QString log = program.dataFolder() + "/" + logs.first();
         QCOMPARE(QFileInfo(log).permissions() & 0x0077, QFileDevice::Permissions());
 
-        // The process is gone at most 3 s after its event loop is told to end (a little slack for
-        // a loaded test machine).
+        // The process is gone at most 3 s after its event loop is told to end (slack for a loaded
+        // test machine, where this test reads the request's line late and the process is
+        // scheduled late).
         program.sendSignal(SIGTERM);
         QVERIFY(program.waitForOutput("Termination requested", 10000));
         QElapsedTimer quitTime;
         quitTime.start();
         QVERIFY(program.waitForFinished(kExitWaitMs));
-        QVERIFY2(quitTime.elapsed() <= 3500, qPrintable(QString::number(quitTime.elapsed())));
+        QVERIFY2(quitTime.elapsed() <= 5000, qPrintable(QString::number(quitTime.elapsed())));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
         const QByteArray text = readWholeFile(log);

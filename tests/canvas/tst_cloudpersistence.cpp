@@ -366,7 +366,7 @@ private slots:
             else
                 m_persistence->createItem(document());
             QVERIFY2(m_log->waitFor(error), qPrintable(action));
-            QTest::qWait(50);
+            QVERIFY(standIn().waitForMarker());
             QCOMPARE(m_log->count(error), 1);
             QCOMPARE(m_log->count(success), 0);
             QCOMPARE(m_persistence->requestsInProgress(), 0);
@@ -406,7 +406,7 @@ private slots:
         QVERIFY(standIn().waitForRequests(1));
         m_persistence->cancelUpload(item->id());
         m_persistence->cancelUpload(item->id());
-        QTest::qWait(100);
+        QVERIFY(standIn().waitForMarker());
         QCOMPARE(m_log->count("imageUploadFailed"), 0);
         QCOMPARE(m_log->count("imageUploaded"), 0);
         QCOMPARE(m_persistence->requestsInProgress(), 0);
@@ -445,7 +445,7 @@ private slots:
         QCOMPARE(m_persistence->unlock(ws, board), false);
         QCOMPARE(m_persistence->unlock(ws, board), true);
         QVERIFY(standIn().waitForRequests(2));
-        QTest::qWait(100);
+        QVERIFY(standIn().waitForMarker());
         QCOMPARE(standIn().requests().size(), 2);
     }
 

@@ -272,6 +272,33 @@ private slots:
         QCOMPARE(started.count(), 2);
     }
 
+    // A camera or mode that no device has is refused at once and changes nothing, so the
+    // screens can show what the layer really uses.
+    void refusedVideoChanges()
+    {
+        WebrtcConnection bridge(nullptr, nullptr);
+        QSignalSpy cameras(&bridge, &WebrtcConnection::videoDevices);
+        bridge.refreshVideoDevices();
+        QVERIFY(cameras.wait(10000));
+        const QStringList names = cameras.first().first().toStringList();
+        QVERIFY(bridge.changeVideoDevice(names.first()));
+        QTRY_COMPARE(bridge.getCurrentVideoDevice(), names.first());
+        const QStringList resolutions = bridge.videoDeviceResolutions(names.first());
+        QVERIFY(resolutions.size() >= 2);
+        QVERIFY(bridge.changeVideoResolution(names.first(), resolutions.first()));
+        QTRY_COMPARE(bridge.getVideoResolution(names.first()), resolutions.first());
+
+        QVERIFY(!bridge.changeVideoDevice(QStringLiteral("No such camera")));
+        QVERIFY(!bridge.changeVideoResolution(names.first(), QStringLiteral("4320p")));
+        QVERIFY(!bridge.changeVideoResolution(QStringLiteral("No such camera"), resolutions.last()));
+        // Whatever was posted has run by the time a later change has.
+        QVERIFY(bridge.changeVideoResolution(names.first(), resolutions.first()));
+        QSignalSpy failures(&bridge, &WebrtcConnection::videoChangeFailed);
+        QVERIFY(!failures.wait(500));
+        QCOMPARE(bridge.getCurrentVideoDevice(), names.first());
+        QCOMPARE(bridge.getVideoResolution(names.first()), resolutions.first());
+    }
+
     // A bridge that goes away during a call ends the call first: the layer keeps nothing of it.
     void destroyedDuringACall()
     {

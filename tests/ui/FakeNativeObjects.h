@@ -110,8 +110,14 @@ public:
         _record("submitFeedback", { firstName, lastName, email, comment, attachLogs });
     }
     Q_INVOKABLE void setXmppHubName(const QString& name) { _record("setXmppHubName", { name }); }
+    // The board host.
+    Q_INVOKABLE void joinWorkspace(const QString& id) { _record("joinWorkspace", { id }); }
+    Q_INVOKABLE bool isConnectedToXMPPServers() const { return m_xmppConnected; }
+    Q_INVOKABLE void setXmppConnected(bool connected) { m_xmppConnected = connected; }
 
 signals:
+    void workspaceClosed(const QString& workspaceId);
+    void leaveWorkspaceError(int code);
     void callStatusChanged();
     void workspaceStatusChanged();
     void loginOk(const QString& token);
@@ -132,6 +138,7 @@ signals:
 private:
     int m_callStatus = CALL_STATUS_NONE;
     int m_workspaceStatus = WORKSPACE_STATUS_NONE;
+    bool m_xmppConnected = true;
 };
 
 class FakeCanvasManager : public RecordingObject
@@ -140,6 +147,10 @@ class FakeCanvasManager : public RecordingObject
     Q_PROPERTY(QString currentCanvasId READ currentCanvasId WRITE setCurrentCanvasId NOTIFY currentCanvasIdChanged)
     Q_PROPERTY(bool locked READ locked WRITE setLocked NOTIFY lockedChanged)
     Q_PROPERTY(QStringList ipAddresses MEMBER m_ipAddresses)
+    // The board host's save-or-close step.
+    Q_PROPERTY(QString currentCanvasOwnerId MEMBER m_currentCanvasOwnerId)
+    Q_PROPERTY(QString currentCanvasName MEMBER m_currentCanvasName)
+    Q_PROPERTY(bool draft MEMBER m_draft)
 
 public:
     FakeCanvasManager(CallLog* log, QObject* parent = nullptr);
@@ -157,6 +168,7 @@ public:
     Q_INVOKABLE void showVirtualKeyboard() { _record("showVirtualKeyboard"); emit virtualKeyboardRequested(); }
     Q_INVOKABLE void undo() { _record("undo"); }
     Q_INVOKABLE void redo() { _record("redo"); }
+    Q_INVOKABLE bool isDraft() const { return m_draft; }
 
 signals:
     void currentCanvasIdChanged();
@@ -174,6 +186,9 @@ private:
     QString m_currentCanvasId;
     bool m_locked = false;
     QStringList m_ipAddresses;
+    QString m_currentCanvasOwnerId;
+    QString m_currentCanvasName;
+    bool m_draft = false;
 };
 
 class FakeWorkspacesListControl : public RecordingObject
@@ -225,6 +240,10 @@ class FakeWebrtcConnection : public RecordingObject
 
 public:
     FakeWebrtcConnection(CallLog* log, QObject* parent = nullptr) : RecordingObject("webrtcConnection", log, parent) {}
+    // The settings screen's device lists.
+    Q_INVOKABLE void refreshRecordingAudioDevices() { _record("refreshRecordingAudioDevices"); }
+    Q_INVOKABLE void refreshPlayoutAudioDevices() { _record("refreshPlayoutAudioDevices"); }
+    Q_INVOKABLE void refreshVideoDevices() { _record("refreshVideoDevices"); }
 
 signals:
     void userDisconnected();
@@ -234,15 +253,26 @@ class FakeVolumeControl : public RecordingObject
 {
     Q_OBJECT
     Q_PROPERTY(int alertVolume MEMBER m_alertVolume NOTIFY alertVolumeChanged)
+    // The bottom bar's volume menu.
+    Q_PROPERTY(int volume MEMBER m_volume NOTIFY volumeChanged)
+    Q_PROPERTY(bool mute MEMBER m_mute NOTIFY muteChanged)
+    Q_PROPERTY(int minVolume MEMBER m_minVolume CONSTANT)
+    Q_PROPERTY(int maxVolume MEMBER m_maxVolume CONSTANT)
 
 public:
     FakeVolumeControl(CallLog* log, QObject* parent = nullptr) : RecordingObject("volumeControl", log, parent) {}
 
 signals:
     void alertVolumeChanged();
+    void volumeChanged();
+    void muteChanged();
 
 private:
     int m_alertVolume = 100;
+    int m_volume = 100;
+    bool m_mute = false;
+    int m_minVolume = 0;
+    int m_maxVolume = 100;
 };
 
 class FakeHubServiceManager : public RecordingObject

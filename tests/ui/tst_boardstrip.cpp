@@ -173,7 +173,7 @@ private slots:
         typeName(QStringLiteral("Review"));
         tap(centre(dialog, QStringLiteral("addButton")));
         QVERIFY(refused.wait(10000));
-        QTest::qWait(50);
+        QVERIFY(m_peers.cloud().waitForMarker());
         QVERIFY2(dialog, "the dialog stays open");
         auto* message = dialog->property("nameRefusedMessage").value<QObject*>();
         QVERIFY(message);

@@ -153,6 +153,8 @@ public slots:
             registered = true;
             qmlRegisterUncreatableType<FakeHubConnectionManager>("Hub", 1, 0, "ConnectionManager", QString());
             qmlRegisterType(QUrl(QStringLiteral("qrc:/fakes/FakeMyTimer.qml")), "Canvas", 1, 0, "MyTimer");
+            // The call layer's video item, without the layer.
+            qmlRegisterType(QUrl(QStringLiteral("qrc:/fakes/FakeVideoRenderer.qml")), "KVRTC", 1, 0, "VideoRenderer");
             // The engine's enumerations as the program registers them; its touch filter faked.
             qmlRegisterUncreatableMetaObject(MoxelTypes::staticMetaObject, "Moxel", 1, 0, "MoxelTypes", QString());
             qmlRegisterType(QUrl(QStringLiteral("qrc:/fakes/FakeHitTouchAreaFilter.qml")), "Moxel", 1, 0, "HitTouchAreaFilter");

@@ -17,7 +17,7 @@ namespace {
 // per call for nothing.
 const Codec kH264 { TrackCamera, "H264", 107, 90000, 0, "level-asymmetry-allowed=1;packetization-mode=1;profile-level-id=42e01f",
                     kH264HardwareEncoder, "rtph264pay config-interval=-1 aggregate-mode=zero-latency",
-                    "rtph264depay ! h264parse ! avdec_h264" };
+                    "rtph264depay ! h264parse ! video/x-h264,stream-format=byte-stream,alignment=au ! tessaryh264dec" };
 const Codec kVP8 { TrackCamera, "VP8", 100, 90000, 0, "",
                    "vp8enc deadline=1 cpu-used=8 end-usage=cbr target-bitrate=1200000 lag-in-frames=0 keyframe-max-dist=120 "
                    "error-resilient=partitions threads=1",
@@ -179,8 +179,10 @@ std::vector<NegotiatedCodec> supportedCodecs(const GstSDPMedia* media, const std
         if (!codec || clockRate != codec->clockRate || (codec->channels > 0 && channels != codec->channels))
             continue;
         const std::string fmtp = fmtpOf(media, int(payloadType));
+        // Without a profile-level-id the stream is baseline (42000a).
+        const std::string profile = parameter(fmtp, "profile-level-id");
         if (sameName(codec->name, "H264")
-            && (parameter(fmtp, "packetization-mode") != "1" || parameter(fmtp, "profile-level-id").compare(0, 2, "42") != 0))
+            && (parameter(fmtp, "packetization-mode") != "1" || (!profile.empty() && profile.compare(0, 2, "42") != 0)))
             continue;
         bool known = false;
         for (const NegotiatedCodec& taken : result)

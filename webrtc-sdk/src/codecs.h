@@ -18,6 +18,8 @@ namespace kvrtc {
 
 // The element the hardware codec registers as its H.264 encoder (I420 in, byte-stream out).
 constexpr const char* kH264HardwareEncoder = "tessaryh264enc";
+// And its H.264 decoder (byte-stream access units in, I420 or RGB out).
+constexpr const char* kH264HardwareDecoder = "tessaryh264dec";
 
 struct Codec
 {

@@ -6,6 +6,7 @@
 #include "webrtc-sdk/src/devicemanager.h"
 #include "webrtc-sdk/src/factory.h"
 #include "webrtc-sdk/src/glinterop.h"
+#include "webrtc-sdk/src/hwdecode/H264Elements.h"
 #include "webrtc-sdk/src/peerconnection.h"
 #include "webrtc-sdk/src/videofborenderer.h"
 #include "webrtc-sdk/src/videoframe.h"
@@ -46,6 +47,11 @@ DeviceManager* initialize(bool h264HardwareSupported)
     GLInterop::instance();
     registerVideoFrameMetaType();
     setH264HardwareSupported(h264HardwareSupported);
+    // The call's H.264 goes through these; without them H.264 cannot be offered.
+    if (!registerHardwareH264Elements()) {
+        LOG_WARN << "The hardware H.264 elements cannot be registered; calls stay on VP8";
+        setH264HardwareSupported(false);
+    }
     Factory::instance();
     ApiManager::instance();
     CaptureConstraints::instance();

@@ -1,13 +1,13 @@
 #include "webrtc-sdk/src/peerconnection.h"
 
-// Before Qt's headers: GIO's (under libnice's) use the word "signals", a macro of Qt's.
+// Before Qt's headers, whose "signals" macro GLib's headers must not see.
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
-#include <nice/agent.h>
 
 #include "webrtc-sdk/src/audiodevicemodule.h"
 #include "webrtc-sdk/src/constraints.h"
 #include "webrtc-sdk/src/gstmapping.h"
+#include "webrtc-sdk/src/i420sample.h"
 #include "webrtc-sdk/src/mainloopthread.h"
 #include "webrtc-sdk/src/mediatracks.h"
 #include "webrtc-sdk/src/remotetracks.h"
@@ -16,16 +16,12 @@
 
 #include "app/Logging.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 
 namespace kvrtc {
 
 namespace {
 
-std::mutex s_addressesMutex;
-std::vector<std::string> s_localAddresses;
 std::atomic<int> s_serial { 0 };
 
 using Weak = std::weak_ptr<PeerConnection>;
@@ -48,79 +44,6 @@ struct PromiseContext
     std::shared_ptr<Observer> observer;
     std::unique_ptr<SessionDescription> description;
 };
-
-// "stun:host:port", "turn:host:port?transport=tcp" (or "?protocol=tcp"), "turns:[::1]:5349".
-struct IceUrl
-{
-    std::string scheme;
-    std::string host;
-    int port = 0;
-    std::string transport;
-};
-
-bool parseIceUrl(const std::string& url, IceUrl* parsed)
-{
-    const size_t colon = url.find(':');
-    if (colon == std::string::npos)
-        return false;
-    parsed->scheme = url.substr(0, colon);
-    std::string rest = url.substr(colon + 1);
-    if (rest.compare(0, 2, "//") == 0)
-        rest.erase(0, 2);
-    const size_t query = rest.find('?');
-    if (query != std::string::npos) {
-        const std::string options = rest.substr(query + 1);
-        rest.erase(query);
-        // "transport=" as the URI scheme has it; "protocol=" as the hub's settings write it.
-        for (const char* key : { "transport=", "protocol=" }) {
-            const size_t found = options.find(key);
-            const size_t length = std::strlen(key);
-            if (found != std::string::npos && (found == 0 || options[found - 1] == '&'))
-                parsed->transport = options.substr(found + length, options.find('&', found) - found - length);
-        }
-    }
-    std::string port;
-    if (!rest.empty() && rest[0] == '[') {
-        const size_t close = rest.find(']');
-        if (close == std::string::npos)
-            return false;
-        parsed->host = rest.substr(1, close - 1);
-        if (close + 1 < rest.size() && rest[close + 1] == ':')
-            port = rest.substr(close + 2);
-    } else {
-        const size_t portColon = rest.rfind(':');
-        parsed->host = rest.substr(0, portColon);
-        if (portColon != std::string::npos)
-            port = rest.substr(portColon + 1);
-    }
-    if (parsed->host.empty())
-        return false;
-    if (!port.empty()) {
-        char* end = nullptr;
-        const long number = std::strtol(port.c_str(), &end, 10);
-        if (*end != '\0' || number <= 0 || number > 65535)
-            return false;
-        parsed->port = int(number);
-    } else {
-        parsed->port = parsed->scheme == "turns" ? 5349 : 3478;
-    }
-    for (char& c : parsed->transport)
-        c = char(std::tolower(c));
-    return true;
-}
-
-std::string escaped(const std::string& text)
-{
-    gchar* value = g_uri_escape_string(text.c_str(), nullptr, FALSE);
-    std::string result = value ? value : "";
-    g_free(value);
-    return result;
-}
-
-std::string hostForUri(const std::string& host)
-{
-    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
-}
 
 GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data)
 {
@@ -147,29 +70,9 @@ GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data)
 
 GstFlowReturn onDecodedFrame(GstAppSink* appsink, gpointer data)
 {
-    GstSample* sample = gst_app_sink_pull_sample(appsink);
-    if (!sample)
-        return GST_FLOW_OK;
-    GstVideoInfo info;
-    GstVideoFrame mapped;
-    if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) && GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_I420
-        && gst_video_frame_map(&mapped, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) {
-        I420Frame frame;
-        frame.width = GST_VIDEO_FRAME_WIDTH(&mapped);
-        frame.height = GST_VIDEO_FRAME_HEIGHT(&mapped);
-        frame.y = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0));
-        frame.u = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 1));
-        frame.v = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 2));
-        frame.strideY = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0);
-        frame.strideU = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 1);
-        frame.strideV = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 2);
-        const GstClockTime timestamp = GST_BUFFER_PTS(gst_sample_get_buffer(sample));
-        frame.timestampNs = GST_CLOCK_TIME_IS_VALID(timestamp) ? int64_t(timestamp) : -1;
+    return deliverI420Sample(appsink, [data](const I420Frame& frame) {
         (*static_cast<std::shared_ptr<RemoteVideoTrack>*>(data))->deliver(frame);
-        gst_video_frame_unmap(&mapped);
-    }
-    gst_sample_unref(sample);
-    return GST_FLOW_OK;
+    });
 }
 
 void forgetTrack(gpointer data)
@@ -197,18 +100,6 @@ std::string errorOf(const GstStructure* reply)
 }
 
 } // namespace
-
-void PeerConnection::setLocalAddresses(const std::vector<std::string>& addresses)
-{
-    std::lock_guard<std::mutex> lock(s_addressesMutex);
-    s_localAddresses = addresses;
-}
-
-std::vector<std::string> PeerConnection::localAddresses()
-{
-    std::lock_guard<std::mutex> lock(s_addressesMutex);
-    return s_localAddresses;
-}
 
 PeerConnection::PeerConnection(const std::shared_ptr<PeerConnectionObserver>& observer, std::vector<Codec> codecs, MainLoopThread* loop,
                                AudioDeviceModule* audio)
@@ -296,93 +187,6 @@ bool PeerConnection::_build(const RTCConfiguration& configuration, const Constra
     if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         *error = "the call's pipeline does not start";
         return false;
-    }
-    return true;
-}
-
-bool PeerConnection::_configureIce(const RTCConfiguration& configuration, const ProxyInfo* proxy, std::string* error)
-{
-    GObject* ice = nullptr;
-    g_object_get(m_webrtcbin, "ice-agent", &ice, nullptr);
-    if (!ice) {
-        *error = "webrtcbin has no ICE agent";
-        return false;
-    }
-    // ICE-TCP candidates are never used; TURN over TCP is (through the relays below).
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "ice-tcp"))
-        g_object_set(ice, "ice-tcp", FALSE, nullptr);
-    NiceAgent* agent = nullptr;
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent"))
-        g_object_get(ice, "agent", &agent, nullptr);
-    g_object_unref(ice);
-    if (agent) {
-        // No UPnP (it sends multicast and delays gathering); checks keep running on a
-        // connection, so a vanished peer makes ICE fail.
-        g_object_set(agent, "upnp", FALSE, "keepalive-conncheck", TRUE, nullptr);
-        for (const std::string& text : localAddresses()) {
-            NiceAddress address;
-            nice_address_init(&address);
-            if (nice_address_set_from_string(&address, text.c_str()))
-                nice_agent_add_local_address(agent, &address);
-            else
-                LOG_WARN << "Not an address to gather on:" << text.c_str();
-        }
-        g_object_unref(agent);
-    }
-
-    ProxyInfo tunnel = proxy ? *proxy : ProxyInfo();
-    if (tunnel.type == ProxyInfo::Unknown) {
-        LOG_WARN << "The call's proxy is of an unknown type; TURN over TCP goes direct";
-        tunnel = ProxyInfo();
-    } else if (tunnel.type != ProxyInfo::None && tunnel.host.empty() && !tunnel.autoconfigUrl.empty()) {
-        LOG_WARN << "The call's proxy script names no proxy for calls; TURN over TCP goes direct";
-        tunnel = ProxyInfo();
-    } else if (tunnel.type != ProxyInfo::None) {
-        LOG_INFO << "TURN over TCP goes through the" << (tunnel.type == ProxyInfo::Socks5 ? "SOCKS5" : "HTTP") << "proxy"
-                 << (tunnel.host.empty() ? std::string("of the system") : tunnel.host + ":" + std::to_string(tunnel.port)).c_str();
-    }
-
-    bool stunSet = false;
-    for (const IceServer& server : configuration.servers) {
-        for (const std::string& url : server.urls) {
-            IceUrl parsed;
-            if (!parseIceUrl(url, &parsed)) {
-                LOG_WARN << "Not an ICE server address:" << url.c_str();
-                continue;
-            }
-            if (parsed.scheme == "stun") {
-                if (stunSet) {
-                    LOG_INFO << "Only the first STUN server is asked; not" << url.c_str();
-                    continue;
-                }
-                g_object_set(m_webrtcbin, "stun-server", ("stun://" + hostForUri(parsed.host) + ":" + std::to_string(parsed.port)).c_str(),
-                             nullptr);
-                stunSet = true;
-                continue;
-            }
-            const bool tls = parsed.scheme == "turns";
-            if (parsed.scheme != "turn" && !tls) {
-                LOG_WARN << "Not an ICE server address:" << url.c_str();
-                continue;
-            }
-            const std::string credentials = escaped(server.username) + ":" + escaped(server.password) + "@";
-            std::string turn;
-            if (tls || parsed.transport == "tcp") {
-                auto relay = std::make_unique<TurnTcpRelay>(m_loop, parsed.host, parsed.port, tls, tunnel, configuration.caCertificates);
-                if (!relay->start())
-                    continue;
-                turn = "turn://" + credentials + "127.0.0.1:" + std::to_string(relay->localPort()) + "?transport=tcp";
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_relays.push_back(std::move(relay));
-            } else {
-                turn = "turn://" + credentials + hostForUri(parsed.host) + ":" + std::to_string(parsed.port);
-            }
-            gboolean added = FALSE;
-            g_signal_emit_by_name(m_webrtcbin, "add-turn-server", turn.c_str(), &added);
-            m_hasTurnServer = m_hasTurnServer || added;
-            if (!added)
-                LOG_WARN << "The TURN server" << url.c_str() << "is refused by the ICE agent";
-        }
     }
     return true;
 }
@@ -562,19 +366,25 @@ void PeerConnection::_createDescription(bool offer, const std::shared_ptr<Create
         observer->OnFailure("the connection is closed");
         return;
     }
-    using Context = PromiseContext<CreateSessionDescriptionObserver>;
-    auto* context = new Context { shared_from_this(), observer, nullptr };
+    // The offer and the answer come back the same way, under the name of what was made.
+    struct Context
+    {
+        std::weak_ptr<PeerConnection> connection;
+        std::shared_ptr<CreateSessionDescriptionObserver> observer;
+        const char* kind;
+    };
+    auto* context = new Context { shared_from_this(), observer, offer ? "offer" : "answer" };
     GstPromise* promise = gst_promise_new_with_change_func(
-        offer ? +[](GstPromise* promise, gpointer data) {
+        [](GstPromise* promise, gpointer data) {
             auto* context = static_cast<Context*>(data);
             const GstStructure* reply = gst_promise_get_reply(promise);
             GstWebRTCSessionDescription* native = nullptr;
             if (reply)
-                gst_structure_get(reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &native, nullptr);
+                gst_structure_get(reply, context->kind, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &native, nullptr);
             const std::shared_ptr<PeerConnection> connection = context->connection.lock();
             if (!native || !connection) {
                 const std::string error = errorOf(reply);
-                context->observer->OnFailure(error.empty() ? "no offer was made" : error);
+                context->observer->OnFailure(error.empty() ? std::string("no ") + context->kind + " was made" : error);
             } else {
                 std::unique_ptr<SessionDescription> description = SessionDescription::fromNative(native);
                 connection->_addMsids(description.get());
@@ -582,25 +392,7 @@ void PeerConnection::_createDescription(bool offer, const std::shared_ptr<Create
             }
             if (native)
                 gst_webrtc_session_description_free(native);
-        }
-              : +[](GstPromise* promise, gpointer data) {
-                    auto* context = static_cast<Context*>(data);
-                    const GstStructure* reply = gst_promise_get_reply(promise);
-                    GstWebRTCSessionDescription* native = nullptr;
-                    if (reply)
-                        gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &native, nullptr);
-                    const std::shared_ptr<PeerConnection> connection = context->connection.lock();
-                    if (!native || !connection) {
-                        const std::string error = errorOf(reply);
-                        context->observer->OnFailure(error.empty() ? "no answer was made" : error);
-                    } else {
-                        std::unique_ptr<SessionDescription> description = SessionDescription::fromNative(native);
-                        connection->_addMsids(description.get());
-                        context->observer->OnSuccess(description.release());
-                    }
-                    if (native)
-                        gst_webrtc_session_description_free(native);
-                },
+        },
         context, [](gpointer data) { delete static_cast<Context*>(data); });
     g_signal_emit_by_name(m_webrtcbin, offer ? "create-offer" : "create-answer", nullptr, promise);
     gst_promise_unref(promise);
@@ -835,41 +627,6 @@ std::vector<std::string> PeerConnection::startSenders()
     return errors;
 }
 
-bool PeerConnection::AddIceCandidate(const IceCandidate& candidate)
-{
-    if (m_closed || candidate.candidate.empty())
-        return false;
-    // "candidate:<foundation> <component> <transport> <priority> <address> ..."
-    const std::string& line = candidate.candidate;
-    size_t field = 0;
-    size_t position = line.compare(0, 2, "a=") == 0 ? 2 : 0;
-    std::string address;
-    while (position < line.size() && field <= 4) {
-        const size_t end = line.find(' ', position);
-        if (field == 4)
-            address = line.substr(position, end - position);
-        position = end == std::string::npos ? line.size() : end + 1;
-        ++field;
-    }
-    if (address.size() > 6 && address.compare(address.size() - 6, 6, ".local") == 0) {
-        LOG_INFO << "An mDNS candidate of the other side is left out; its checks reach us all the same";
-        return false;
-    }
-    int index = candidate.sdpMLineIndex;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_remoteDescription && !candidate.sdpMid.empty()) {
-            const int byMid = m_remoteDescription->indexOfMid(candidate.sdpMid);
-            if (byMid >= 0)
-                index = byMid;
-        }
-    }
-    if (index < 0)
-        return false;
-    g_signal_emit_by_name(m_webrtcbin, "add-ice-candidate", guint(index), line.c_str());
-    return true;
-}
-
 std::shared_ptr<DataChannel> PeerConnection::CreateDataChannel(const std::string& label, const DataChannelInit& init)
 {
     if (m_closed)
@@ -900,23 +657,6 @@ void PeerConnection::_onDataChannel(GstWebRTCDataChannel* channel)
         m_observer->OnDataChannel(DataChannel::wrap(channel));
 }
 
-void PeerConnection::_onIceCandidate(guint mline, const gchar* candidate)
-{
-    if (m_closed || !candidate)
-        return;
-    IceCandidate result;
-    result.sdpMLineIndex = int(mline);
-    result.candidate = candidate;
-    // The mid of the media section, as the local description names it.
-    GstWebRTCSessionDescription* native = nullptr;
-    g_object_get(m_webrtcbin, "local-description", &native, nullptr);
-    if (const std::unique_ptr<SessionDescription> local = SessionDescription::fromNative(native))
-        result.sdpMid = local->mid(mline);
-    if (native)
-        gst_webrtc_session_description_free(native);
-    m_observer->OnIceCandidate(result);
-}
-
 void PeerConnection::_onSignalingStateChange()
 {
     if (m_closed)
@@ -928,45 +668,6 @@ void PeerConnection::_onSignalingStateChange()
                                               SignalingState::HaveLocalPranswer, SignalingState::HaveRemotePranswer };
     if (unsigned(state) < sizeof(kStates) / sizeof(kStates[0]))
         m_observer->OnSignalingChange(kStates[state]);
-}
-
-void PeerConnection::_onIceStateChange()
-{
-    if (m_closed)
-        return;
-    GstWebRTCICEConnectionState state = GST_WEBRTC_ICE_CONNECTION_STATE_NEW;
-    g_object_get(m_webrtcbin, "ice-connection-state", &state, nullptr);
-    switch (state) {
-    case GST_WEBRTC_ICE_CONNECTION_STATE_CHECKING:
-        _report(IceConnectionState::Checking);
-        break;
-    case GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED:
-    case GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED:
-        // The agent may go from checking to completed directly: the first of the two is the
-        // connection.
-        if (!m_connectedOnce.exchange(true))
-            _report(IceConnectionState::Connected);
-        else
-            _report(state == GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED ? IceConnectionState::Connected : IceConnectionState::Completed);
-        break;
-    case GST_WEBRTC_ICE_CONNECTION_STATE_FAILED:
-        _report(IceConnectionState::Failed);
-        break;
-    case GST_WEBRTC_ICE_CONNECTION_STATE_DISCONNECTED:
-        _report(IceConnectionState::Disconnected);
-        break;
-    case GST_WEBRTC_ICE_CONNECTION_STATE_CLOSED:
-        _report(IceConnectionState::Closed);
-        break;
-    default:
-        break;
-    }
-}
-
-void PeerConnection::_report(IceConnectionState state)
-{
-    m_iceState = state;
-    m_observer->OnIceConnectionChange(state);
 }
 
 void PeerConnection::recalculateLatency()
@@ -1137,57 +838,6 @@ void PeerConnection::Close(bool report)
     // webrtcbin reports no close of its own once stopped: it is told here.
     if (report)
         m_observer->OnIceConnectionChange(IceConnectionState::Closed);
-}
-
-namespace {
-
-struct TurnRelease
-{
-    std::mutex mutex;
-    std::condition_variable condition;
-    bool done = false;
-};
-
-void onTurnReleased(GObject*, GAsyncResult*, gpointer data)
-{
-    auto* release = static_cast<std::shared_ptr<TurnRelease>*>(data);
-    {
-        std::lock_guard<std::mutex> lock((*release)->mutex);
-        (*release)->done = true;
-    }
-    (*release)->condition.notify_all();
-    delete release;
-}
-
-} // namespace
-
-// The ICE agent's allocations on the TURN servers are given back before the agent goes: the
-// servers free them at once instead of when they expire, and no refresh is left running. A
-// server that does not answer delays the close by a second at most.
-void PeerConnection::_releaseTurnAllocations()
-{
-    bool relayed = false;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        relayed = !m_relays.empty();
-    }
-    GstWebRTCICE* ice = nullptr;
-    g_object_get(m_webrtcbin, "ice-agent", &ice, nullptr);
-    if (!ice)
-        return;
-    NiceAgent* agent = nullptr;
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent"))
-        g_object_get(ice, "agent", &agent, nullptr);
-    g_object_unref(ice);
-    if (!agent)
-        return;
-    if (relayed || m_hasTurnServer) {
-        auto release = std::make_shared<TurnRelease>();
-        nice_agent_close_async(agent, onTurnReleased, new std::shared_ptr<TurnRelease>(release));
-        std::unique_lock<std::mutex> lock(release->mutex);
-        release->condition.wait_for(lock, std::chrono::seconds(1), [&] { return release->done; });
-    }
-    g_object_unref(agent);
 }
 
 } // namespace kvrtc
