@@ -57,6 +57,9 @@
 #include "xmpp/iq/WorkspaceNameChangedManager.h"
 #include "xmpp/iq/WorkspaceSavedManager.h"
 
+#include "app/ManualClock.h"
+
+#include <QAuthenticator>
 #include <QDomElement>
 #include <QMutexLocker>
 #include <QNetworkProxy>
@@ -64,6 +67,7 @@
 #include <QSslConfiguration>
 #include <QXmppClientExtension.h>
 #include <QXmppConfiguration.h>
+#include <QXmppOutgoingClient.h>
 #include <QXmppPingIq.h>
 #include <QXmppUtils.h>
 #include <QtDebug>
@@ -183,6 +187,11 @@ bool XMPPClient::login(const QString& host, const int& port, const QString& user
         // First in line, so that it sees the stanzas the managers take as well.
         m_client->insertExtension(0, new ServerActivityWatch([this] { _onServerHeard(); }));
         makeConnections();
+        // The socket asks here, within its own handling of the proxy's answer.
+        auto* stream = m_client->findChild<QXmppOutgoingClient*>(QString(), Qt::FindDirectChildrenOnly);
+        if (QSslSocket* socket = stream ? stream->socket() : nullptr)
+            connect(socket, &QAbstractSocket::proxyAuthenticationRequired, this,
+                    &XMPPClient::_onProxyAuthenticationRequired, Qt::DirectConnection);
     }
     _stopKeepAlive();
     m_keepAliveInterval = libraryKeepAliveInterval();
@@ -207,8 +216,10 @@ bool XMPPClient::login(const QString& host, const int& port, const QString& user
     if (!m_caCertificates.isEmpty())
         configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + m_caCertificates);
 
-    if (m_proxySettingsSource) {
-        const LoginProxySettings settings = m_proxySettingsSource();
+    m_loginProxySettings = m_proxySettingsSource ? m_proxySettingsSource() : LoginProxySettings();
+    m_proxyChallengeAnswered = false;
+    {
+        const LoginProxySettings& settings = m_loginProxySettings;
         if (settings.useProxyFactory) {
             const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery());
             if (!proxies.isEmpty()) {
@@ -640,8 +651,34 @@ bool XMPPClient::_sendRequest(iq::HubIq& request, RequestKind kind, const QStrin
         m_pendingRequests.remove(id);
         return false;
     }
-    QTimer::singleShot(kRequestTimeoutMs, Qt::PreciseTimer, this, [this, id] { _onRequestTimeout(id); });
+    ManualClock::after(m_clock, kRequestTimeoutMs, this, [this, id] { _onRequestTimeout(id); });
     return true;
+}
+
+void XMPPClient::_onProxyAuthenticationRequired(const QNetworkProxy& proxy, QAuthenticator* authenticator)
+{
+    if (!authenticator)
+        return;
+    if (m_proxyChallengeAnswered) {
+        // The same credentials again would only be refused again.
+        qWarning() << Q_FUNC_INFO << "The proxy" << proxy.hostName() << proxy.port() << "refused the credentials";
+        return;
+    }
+    QString user;
+    QString password;
+    const auto& answer = m_loginProxySettings.answerChallenge;
+    if (!answer || !answer(proxy, &user, &password)) {
+        qWarning() << Q_FUNC_INFO << "Proxy credentials withheld from" << proxy.hostName() << proxy.port()
+                   << ": it is not the proxy the hub is configured with";
+        return;
+    }
+    if (user.isEmpty()) {
+        qWarning() << Q_FUNC_INFO << "The proxy" << proxy.hostName() << proxy.port() << "asks for credentials and none are set";
+        return;
+    }
+    authenticator->setUser(user);
+    authenticator->setPassword(password);
+    m_proxyChallengeAnswered = true;
 }
 
 void XMPPClient::_onRequestTimeout(const QString& id)

@@ -70,18 +70,24 @@
 
 #include <functional>
 
+class ManualClock;
+class QAuthenticator;
+class QNetworkProxy;
 class QXmppClientExtension;
 
 namespace xmpp {
 
 // How the connection finds its proxy at each login. With useProxyFactory the first proxy that
 // the process-wide proxy factory names for the XMPP connection is used, with these credentials;
-// otherwise the connection takes the application's proxy.
+// otherwise the connection takes the application's proxy. A proxy that asks for credentials on
+// the way gets those answerChallenge gives for it (once per login); answerChallenge returns false
+// for a proxy that is not to have any, which then gets none.
 struct LoginProxySettings
 {
     bool useProxyFactory = false;
     QString user;
     QString password;
+    std::function<bool(const QNetworkProxy& asking, QString* user, QString* password)> answerChallenge;
 };
 
 // The program's one connection to the XMPP server, owned by XMPPMessenger. It keeps its login
@@ -139,6 +145,8 @@ public:
     void setCaCertificates(const QList<QSslCertificate>& certificates);
     // Asked at each login; without one the connection takes the application's proxy.
     void setProxySettingsSource(std::function<LoginProxySettings()> source);
+    // The clock of the hub-server requests' time-outs; real time without one.
+    void setClock(ManualClock* clock) { m_clock = clock; }
 
     bool getHubJid(const QString& hubId);
     bool openWorkspace(const QString& workspaceId);
@@ -328,6 +336,7 @@ private:
     void _emitRequestError(const PendingRequest& request, int code);
     void _failPendingRequests();
     void _onLoginTimeout();
+    void _onProxyAuthenticationRequired(const QNetworkProxy& proxy, QAuthenticator* authenticator);
     void _startKeepAlive();
     void _stopKeepAlive();
     void _sendKeepAlivePing();
@@ -378,6 +387,10 @@ private:
     // A lost connection is reported once the library has closed it, or after a short wait.
     QTimer m_lossReportTimer;
     std::function<LoginProxySettings()> m_proxySettingsSource;
+    // The proxy settings of the running login, and whether a proxy's challenge was answered.
+    LoginProxySettings m_loginProxySettings;
+    bool m_proxyChallengeAnswered = false;
+    ManualClock* m_clock = nullptr;
     // Hub-to-hub stanzas sent and not yet acknowledged, by id, to tell a bounce from noise.
     QHash<QString, SentSignal> m_sentSignals;
 };

@@ -91,6 +91,11 @@ void XMPPMessenger::setProxySettingsSource(std::function<LoginProxySettings()> s
     m_client->setProxySettingsSource(std::move(source));
 }
 
+void XMPPMessenger::setClock(ManualClock* clock)
+{
+    m_client->setClock(clock);
+}
+
 void XMPPMessenger::_connectClient()
 {
     connect(m_client, &xmpp::XMPPClient::joinToHubIqReceived, this, &XMPPMessenger::onJoinToHubIqReceived);

@@ -55,6 +55,8 @@ public:
     void setCaCertificates(const QList<QSslCertificate>& certificates);
     // How the connection finds its proxy; asked at each login.
     void setProxySettingsSource(std::function<xmpp::LoginProxySettings()> source);
+    // The clock of the hub-server requests' time-outs; real time without one.
+    void setClock(ManualClock* clock);
 
     // Hub-to-hub messages. True when the connection took the stanza.
     bool joinToHub(QString hubId);

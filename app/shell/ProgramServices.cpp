@@ -2,6 +2,8 @@
 
 #include "app/AppConfiguration.h"
 #include "app/StandardPaths.h"
+#include "canvas/realtime/SocketIOClient.h"
+#include "hub/MessengerSettings.h"
 #include "whiteboard/shapes/ImageCache.h"
 
 #include "app/Logging.h"
@@ -41,6 +43,8 @@ ProgramServices::ProgramServices(QApplication& application, AppConfiguration& co
     , m_plovantAPI(Plovant::ClientSettings::fromConfiguration(configuration))
     , m_persistence(&m_plovantAPI)
     , m_recentList(context, applicationDataFolder())
+    , m_hubConnectionManager(&configuration, &m_plovantAPI, &m_messenger, &m_callBridge, &m_recentList, &m_networkControl)
+    , m_workspacesList(context, &m_hubConnectionManager, &m_persistence)
     , m_pictureDownloader(Plovant::ClientSettings::fromConfiguration(configuration), &ImageCache::instance())
     , m_realTimeClient(realTimeSettings(configuration))
     , m_canvasManager(configuration, &m_realTimeClient)
@@ -55,6 +59,15 @@ ProgramServices::ProgramServices(QApplication& application, AppConfiguration& co
     context->setContextProperty(QStringLiteral("VOLUME_CONTROL"), &m_volumeControl);
     context->setContextProperty(QStringLiteral("MEDIA_CONTROL"), &m_mediaControl);
     context->setContextProperty(QStringLiteral("NETWORK_CONTROL"), &m_networkControl);
+    MessengerSettings::apply(m_messenger, configuration);
+    // Every sign-in's token goes to the real-time channel and the release service too.
+    SocketIOClient* realTime = &m_realTimeClient;
+    m_hubConnectionManager.addApiTokenHolder([realTime](const QString& token) { realTime->setApiToken(token); });
+    HubServiceManager* hubService = &m_hubServiceManager;
+    m_hubConnectionManager.addApiTokenHolder([hubService](const QString& token) { hubService->setToken(token); });
+    context->setContextProperty(QStringLiteral("hubConnectionManager"), &m_hubConnectionManager);
+    m_workspacesList.setOwnHubId(configuration.hubId());
+    context->setContextProperty(QStringLiteral("WORKSPACES_LIST_CONTROL"), &m_workspacesList);
     m_canvasManager.setPersistence(&m_persistence);
     m_canvasManager.setPictureDownloader(&m_pictureDownloader);
     context->setContextProperty(QStringLiteral("CANVAS_MANAGER"), &m_canvasManager);
@@ -62,13 +75,35 @@ ProgramServices::ProgramServices(QApplication& application, AppConfiguration& co
     m_documentSortProxy.setDocumentModelList(&m_documentList);
     m_documentList.setSortProxy(&m_documentSortProxy);
     context->setContextProperty(QStringLiteral("DOCUMENT_MODEL_LIST"), &m_documentSortProxy);
+    m_hubConnectionManager.setDocumentModelList(&m_documentList);
+    connectCanvasManager();
     context->setContextProperty(QStringLiteral("DRIVES_MODEL"), &m_drivesModel);
     context->setContextProperty(QStringLiteral("DEVICE_WATCHER"), &m_driveWatcher);
     QObject::connect(&m_driveWatcher, &DriveWatcher::deviceAdded, &m_drivesModel, &DrivesListModel::reload);
     QObject::connect(&m_driveWatcher, &DriveWatcher::deviceRemoved, &m_drivesModel, &DrivesListModel::reload);
     m_driveWatcher.start();
-    reportPublished(context, { "RECENTS_LIST_CONTROL", "RECENTS_LIST_MODEL", "DOCUMENT_MODEL_LIST", "DRIVES_MODEL", "DEVICE_WATCHER" });
+    reportPublished(context, { "hubConnectionManager", "WORKSPACES_LIST_CONTROL", "WORKSPACES_LIST_MODEL", "RECENTS_LIST_CONTROL",
+                               "RECENTS_LIST_MODEL", "DOCUMENT_MODEL_LIST", "DRIVES_MODEL", "DEVICE_WATCHER" });
     application.installEventFilter(&m_nativeEventFilter);
 }
 
 ProgramServices::~ProgramServices() = default;
+
+// Other hubs' changes and the loss of the service connections reach the open board, and so do
+// the workspace list's events about the open workspace.
+void ProgramServices::connectCanvasManager()
+{
+    HubConnectionManager* hub = &m_hubConnectionManager;
+    CanvasManager* canvas = &m_canvasManager;
+    QObject::connect(hub, &HubConnectionManager::itemCreated, canvas, &CanvasManager::onPersistenceItemCreated);
+    QObject::connect(hub, &HubConnectionManager::itemUpdated, canvas, &CanvasManager::onPersistenceItemUpdated);
+    QObject::connect(hub, &HubConnectionManager::itemDeleted, canvas, &CanvasManager::onPersistenceItemDeleted);
+    QObject::connect(hub, &HubConnectionManager::undoRedoStatus, canvas, &CanvasManager::onUndoRedoStatus);
+    QObject::connect(hub, &HubConnectionManager::servicesConnectionError, canvas, &CanvasManager::onServiceConnectionError);
+    WorkspacesListControl* list = &m_workspacesList;
+    QObject::connect(list, &WorkspacesListControl::workspaceNameChanged, canvas, &CanvasManager::onWorkspaceNameChanged);
+    QObject::connect(list, &WorkspacesListControl::workspaceSaved, canvas, &CanvasManager::onWorkspaceSaved);
+    QObject::connect(list, &WorkspacesListControl::workspaceDeleted, canvas, &CanvasManager::onWorkspaceDeleted);
+    QObject::connect(list, &WorkspacesListControl::hubJoined, canvas, &CanvasManager::onHubJoined);
+    QObject::connect(list, &WorkspacesListControl::hubLeft, canvas, &CanvasManager::onHubLeft);
+}

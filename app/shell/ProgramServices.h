@@ -8,7 +8,9 @@
 #include "hub/DocumentSortProxyModel.h"
 #include "hub/DriveWatcher.h"
 #include "hub/DrivesListModel.h"
+#include "hub/HubConnectionManager.h"
 #include "hub/RecentListControl.h"
+#include "hub/WorkspacesListControl.h"
 #include "whiteboard/shapes/PictureDownloader.h"
 #include "network/NetworkControl.h"
 #include "network/proxy/ProxyControl.h"
@@ -16,8 +18,10 @@
 #include "network/rest/PlovantAPI.h"
 #include "network/update/HubServiceManager.h"
 #include "rtc/MediaControl.h"
+#include "rtc/UnavailableCallBridge.h"
 #include "rtc/VolumeControl.h"
 #include "webrtc-sdk/src/kvrtc.h"
+#include "xmpp/XMPPMessenger.h"
 
 class AppConfiguration;
 class QApplication;
@@ -37,9 +41,17 @@ public:
     ProgramServices& operator=(const ProgramServices&) = delete;
 
 private:
-    // The media layer: devices, camera capture and the main loop of the media pipelines. First,
-    // as calls are built on it; last to stop.
+    void connectCanvasManager();
+
+    // The XMPP connection, through which the hub controller talks to other hubs and the hub
+    // server, and whose events (other hubs' changes) reach the canvas manager.
+    XMPPMessenger m_messenger;
+    // The media layer: devices, camera capture and the main loop of the media pipelines. Before
+    // everything else of the media, as calls are built on it; last of them to stop.
     kvrtc::RtcLayer m_rtcLayer;
+    // Carries a call's media; until the call bridge over the media layer exists, every call
+    // fails cleanly.
+    UnavailableCallBridge m_callBridge;
     // The process-wide proxy, applied from the settings at once (PROXY_CONTROL), and its type names.
     ProxyControl m_proxyControl;
     ProxyHelper m_proxyHelper;
@@ -58,6 +70,11 @@ private:
     // The hubs recently talked to (RECENTS_LIST_CONTROL, RECENTS_LIST_MODEL), for the hub controller
     // and the call, invite and join screens.
     RecentListControl m_recentList;
+    // The hub controller (hubConnectionManager): sign-in, the service connections, calls, joins,
+    // invitations and file presentations.
+    HubConnectionManager m_hubConnectionManager;
+    // The workspaces the hub knows (WORKSPACES_LIST_CONTROL, WORKSPACES_LIST_MODEL).
+    WorkspacesListControl m_workspacesList;
     // The open workspace's documents, which the hub controller fills, and the sorted view of them
     // that the document panel shows (DOCUMENT_MODEL_LIST).
     DocumentModelList m_documentList;

@@ -16,6 +16,7 @@
 #include "app/shell/VideoProfile.h"
 #include "canvas/IPCFacade.h"
 #include "hub/DocumentModel.h"
+#include "hub/HubConnectionManager.h"
 #include "hwcodec/codecs/h264/h264.h"
 #include "network/proxy/ProxyUtils.h"
 #include "ui/native/DocumentWebProfile.h"
@@ -415,6 +416,7 @@ void Startup::registerQmlTypes()
     qRegisterMetaType<ProxyUtils::Result>("Result");
     qmlRegisterUncreatableType<ProxyUtils>("Hub", 1, 0, "ProxyUtils", QString());
     DocumentModel::registerQmlType();
+    HubConnectionManager::registerQmlType();
     DocumentWebProfile::registerQmlType();
     RichTextFilter::registerQmlType();
     LocalFiles::registerQmlType();

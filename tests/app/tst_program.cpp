@@ -274,7 +274,8 @@ private slots:
                   "[1700000000]\nHubId=111\nHubName=Alpha\n\n[1700000100]\nHubId=222\nHubName=Beta\n", everybodyReads());
         runOnce(program);
         const QByteArray output = program.output();
-        QVERIFY2(output.contains("Hub objects for the interface: \"RECENTS_LIST_CONTROL, RECENTS_LIST_MODEL, "
+        QVERIFY2(output.contains("Hub objects for the interface: \"hubConnectionManager, WORKSPACES_LIST_CONTROL, "
+                                 "WORKSPACES_LIST_MODEL, RECENTS_LIST_CONTROL, RECENTS_LIST_MODEL, "
                                  "DOCUMENT_MODEL_LIST, DRIVES_MODEL, DEVICE_WATCHER\""),
                  output.constData());
         QVERIFY(!output.contains("Hub objects missing"));

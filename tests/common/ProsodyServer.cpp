@@ -73,8 +73,8 @@ bool ProsodyServer::_writeConfiguration(Certificate certificate)
     text += QStringLiteral("certificates = %1\n").arg(luaString(base + QStringLiteral("/certs")));
     // The tests run as root in CI; the server needs no privileges of its own.
     text += QStringLiteral("run_as_root = true\n");
-    text += QStringLiteral("log = { { levels = { min = \"info\" }, to = \"file\", filename = %1 } }\n")
-                .arg(luaString(base + QStringLiteral("/prosody.log")));
+    text += QStringLiteral("log = { { levels = { min = %1 }, to = \"file\", filename = %2 } }\n")
+                .arg(luaString(m_logLevel), luaString(base + QStringLiteral("/prosody.log")));
     text += QStringLiteral("interfaces = { \"127.0.0.1\" }\n");
     text += QStringLiteral("c2s_ports = { %1 }\n").arg(m_clientPort);
     text += QStringLiteral("c2s_direct_tls_ports = {}\nlegacy_ssl_ports = {}\n");
@@ -152,6 +152,21 @@ qint64 ProsodyServer::_serverPid() const
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     return file.readAll().trimmed().toLongLong();
+}
+
+bool ProsodyServer::kill()
+{
+    const qint64 pid = _serverPid();
+    if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0)
+        return false;
+    m_process.stop();
+    return true;
+}
+
+QByteArray ProsodyServer::log() const
+{
+    QFile file(m_folder.path() + QStringLiteral("/prosody.log"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool ProsodyServer::pause()

@@ -34,6 +34,13 @@ public:
     // Freezes and thaws the server process: the connection stays open but nothing answers.
     bool pause();
     bool resume();
+    // Ends the server at once, as a crash would (SIGKILL): connections drop without a goodbye.
+    bool kill();
+
+    // Before start: the log's lowest level ("info" unless set; "debug" logs the top element of
+    // every stanza the server receives).
+    void setLogLevel(const QString& level) { m_logLevel = level; }
+    QByteArray log() const;
 
     quint16 clientPort() const { return m_clientPort; }
     quint16 componentPort() const { return m_componentPort; }
@@ -55,5 +62,6 @@ private:
     quint16 m_clientPort = 0;
     quint16 m_componentPort = 0;
     QString m_componentSecret;
+    QString m_logLevel = QStringLiteral("info");
     QString m_error;
 };

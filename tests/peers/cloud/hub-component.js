@@ -16,6 +16,11 @@
 //   POST   /push      {"to", "xml" (the kind's element), "type" ("set"), "count" (1), "from", "id"}
 //                    sends the event(s) inside the hub wrapper; answers {"sent": n}
 //   GET    /received  every stanza received, as XML text;  DELETE /received clears it
+//   POST   /workspaces {"enabled"}  keeps the workspaces' hubs (from now on, starting empty):
+//                    without a rule, open, join and leave then follow them: a workspace another
+//                    hub holds is "ongoing" for an open, a join beyond two hubs is "full"
+//                    (lib/hubserver/answers.js); otherwise every open and join succeeds
+//   GET    /workspaces the hubs in each workspace
 // It ends when its standard input closes (the test that started it is gone) or on SIGTERM.
 
 const http = require('http');
@@ -36,6 +41,8 @@ if (!service || !domain || !secret || !namespace) {
 }
 
 const directory = new Map();
+const workspaces = new Map();
+let workspacesKept = false;
 const script = new HubScript();
 let received = [];
 let pushCounter = 0;
@@ -60,6 +67,7 @@ async function answer(ctx) {
     if (rule && rule.delayMs) await wait(rule.delayMs);
     const stanza = answerStanza({
         request, name: element.name, attrs: element.attrs, directory, rule, namespace, component: domain,
+        workspaces: workspacesKept ? workspaces : null,
     });
     if (stanza) await xmpp.write(stanza);
     // Answered (or not, on purpose) above: the library adds nothing.
@@ -119,6 +127,13 @@ const control = http.createServer(async (req, res) => {
         }
         if (route === 'POST /push') return reply(200, await push(body));
         if (route === 'GET /received') return reply(200, received);
+        if (route === 'GET /workspaces')
+            return reply(200, Object.fromEntries([...workspaces].map(([id, w]) => [id, w.hubs])));
+        if (route === 'POST /workspaces') {
+            workspaces.clear();
+            workspacesKept = body.enabled !== false;
+            return reply(200, {});
+        }
         if (route === 'DELETE /received') {
             received = [];
             return reply(200, {});

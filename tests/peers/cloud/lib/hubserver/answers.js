@@ -29,6 +29,36 @@ function presence(hubs) {
     return `<presence>${hubs.map(hubInfo).join('')}</presence>`;
 }
 
+// At most this many hubs share a workspace.
+const WORKSPACE_LIMIT = 2;
+
+// The hub server's own answer to an open, join or leave of a workspace when no rule says
+// otherwise: the workspaces' hubs are kept in `workspaces` (id -> {hubs: [hub ids], in order}).
+// A workspace another hub holds is "ongoing" for an open (naming the first holder), a join beyond
+// the limit is "full".
+function workspaceOutcome(name, workspaceId, sender, workspaces, directory) {
+    let workspace = workspaces.get(workspaceId);
+    if (!workspace) {
+        workspace = { hubs: [] };
+        workspaces.set(workspaceId, workspace);
+    }
+    const holds = workspace.hubs.includes(sender);
+    if (name === 'leave-workspace') {
+        workspace.hubs = workspace.hubs.filter((hub) => hub !== sender);
+        return {};
+    }
+    if (name === 'open-workspace' && !holds && workspace.hubs.length > 0) {
+        const holder = workspace.hubs[0];
+        const entry = directory.get(holder);
+        return { status: 'ongoing', hubInfo: { id: holder, name: entry ? entry.name : holder } };
+    }
+    if (name === 'join-workspace' && !holds && workspace.hubs.length >= WORKSPACE_LIMIT)
+        return { status: 'full' };
+    if (!holds)
+        workspace.hubs.push(sender);
+    return {};
+}
+
 // The answer element for a request, from the request's own attributes, the hub directory and the
 // rule that applies (if any).
 function answerElement(name, attrs, directory, rule) {
@@ -63,9 +93,19 @@ function answerElement(name, attrs, directory, rule) {
     }
 }
 
+// The hub id of the directory entry whose address sent the request; the address itself when no
+// entry has it.
+function senderHubId(from, directory) {
+    for (const [hubId, entry] of directory)
+        if (entry.jid && entry.jid.toLowerCase() === String(from).toLowerCase()) return hubId;
+    return from;
+}
+
 // The whole answer stanza, or null when the rule says to stay silent.
-function answerStanza({ request, name, attrs, directory, rule, namespace, component }) {
+function answerStanza({ request, name, attrs, directory, rule, namespace, component, workspaces }) {
     if (rule && rule.silent) return null;
+    if (!rule && workspaces && ['open-workspace', 'join-workspace', 'leave-workspace'].includes(name))
+        rule = workspaceOutcome(name, attrs['workspace-id'], senderHubId(request.attrs.from, directory), workspaces, directory);
     const id = rule && rule.wrongId ? `wrong-${request.attrs.id}` : request.attrs.id;
     const from = rule && rule.from ? rule.from : component;
     const wrapper = (inner) => `<hub xmlns="${escape(namespace)}" ts="${Date.now()}">${inner}</hub>`;
@@ -87,4 +127,4 @@ function answerStanza({ request, name, attrs, directory, rule, namespace, compon
         `${wrapper(element)}</iq>`;
 }
 
-module.exports = { REQUESTS, answerStanza };
+module.exports = { REQUESTS, answerStanza, WORKSPACE_LIMIT };

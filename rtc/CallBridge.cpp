@@ -1,0 +1,3 @@
+#include "rtc/CallBridge.h"
+
+CallBridge::~CallBridge() = default;

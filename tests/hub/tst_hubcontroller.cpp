@@ -1,0 +1,201 @@
+// The hub controller as QML and the other classes see it, without peers: the QML type and its
+// enums, the names of its interface, the writers that compare first, the hub server's events
+// passed on, and the call, join and invitation operations without a messenger.
+
+#include "hub/HubConnectionManager.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/hub/FakeCallBridge.h"
+#include "tests/hub/SignalRecorder.h"
+#include "xmpp/XMPPMessenger.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtTest>
+
+#include <memory>
+
+using H = HubConnectionManager;
+
+class TestHubController : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<XMPPMessenger> m_messenger;
+    std::unique_ptr<FakeCallBridge> m_bridge;
+    std::unique_ptr<H> m_controller;
+
+private slots:
+    void initTestCase() { H::registerQmlType(); }
+
+    void init()
+    {
+        m_messenger = std::make_unique<XMPPMessenger>();
+        m_bridge = std::make_unique<FakeCallBridge>();
+        m_controller = std::make_unique<H>(nullptr, nullptr, m_messenger.get(), m_bridge.get(), nullptr, nullptr);
+    }
+
+    void cleanup()
+    {
+        m_controller.reset();
+        m_bridge.reset();
+        m_messenger.reset();
+    }
+
+    // QML names the enums through the uncreatable type and drives the one instance through its
+    // context property, the status writers included.
+    void qmlSeesTheController()
+    {
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty(QStringLiteral("hubConnectionManager"), m_controller.get());
+        QQmlComponent component(&engine);
+        component.setData("import QtQml 2.15\nimport Hub 1.0\nQtObject {\n"
+                          "  property int drop: ConnectionManager.CALL_STATUS_DROP\n"
+                          "  property int fileInvited: ConnectionManager.WORKSPACE_STATUS_INVITE_FILE_INVITED\n"
+                          "  Component.onCompleted: {\n"
+                          "    hubConnectionManager.workspaceStatus = ConnectionManager.WORKSPACE_STATUS_REQUESTING\n"
+                          "    hubConnectionManager.closeCall()\n"
+                          "  }\n}\n",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("drop").toInt(), 5);
+        QCOMPARE(object->property("fileInvited").toInt(), 1);
+        QCOMPARE(m_controller->workspaceStatus(), H::WORKSPACE_STATUS_REQUESTING);
+        QCOMPARE(m_bridge->operations(), QStringList { "stopLocalCamera" });
+
+        QQmlComponent created(&engine);
+        created.setData("import Hub 1.0\nConnectionManager {}\n", QUrl());
+        std::unique_ptr<QObject> refused(created.create());
+        QVERIFY(!refused);
+    }
+
+    // The names QML and the screens use, with the parameter types they take.
+    void interfaceNames()
+    {
+        const QMetaObject& meta = H::staticMetaObject;
+        const char* const signalNames[] = {
+            "loginOk(QString)", "loginFullDone()", "servicesConnectionError()", "callStatusChanged()",
+            "callhubidOtherpeerChanged(QString)", "callRefused(QString,int)", "callCameraChanged(QString,bool)",
+            "workspacesRetrieved(QList<Plovant::HubWorkspaceInfo>)", "workspaceUpdated(Plovant::HubWorkspaceInfo,bool)",
+            "workspaceOngoing(QString)", "workspaceFullJoining(QString)", "joinRequest(QString,QString)",
+            "inviteRequest(QString,QString,QString)", "inviteRefused(QString,int)", "feedbackError(int)",
+            "itemUpdated(QString,QString,qlonglong,qlonglong,QString,QString)", "undoRedoStatus(QString,bool,bool)",
+            "inviteToFileReceived(QString,QString,QString,QString,QString,QString)", "closingFileReceived(QString,QString)",
+            "uploadDocumentAlreadyExist(QString,QString,QString)", "pagePreviewError(QString,int)",
+            "boardThumnailChanged(QString,QString,QString)", "boardCreatedSuccesfully(int)",
+            "boardsOrderUpdated(QString,QList<Plovant::HubBoardInfo>)", "boardOpenReceived(QString,QString,Plovant::HubInfo)",
+            "boardNameExists()", "submittingFeedbackChanged()", "workspaceInviteToFileStatusChanged()",
+        };
+        for (const char* signature : signalNames)
+            QVERIFY2(meta.indexOfSignal(signature) >= 0, signature);
+        const char* const invokables[] = {
+            "login()", "abortLogin()", "xmppConnect()", "setXmppHubName(QString)", "isConnectedToXMPPServers()",
+            "callToHub(QString)", "closeCall(bool)", "closeCall()", "toogleCamera()", "acceptJoin(QString,QString,QString)",
+            "rejectJoinByNotActive(QString)", "inviteToHub(QString,QString)", "acceptInvite(QString,QString,QString)",
+            "submitFeedback(QString,QString,QString,QString,bool)", "submitFeedback(QString,QString,QString,QString)",
+            "inviteToFile(QString,QString,QString,QString)", "closingFile(QString,QString,QString)",
+            "uploadDocument(QString,QString,QString,bool)", "uploadDocument(QString,QString,QString)",
+            "downloadDocument(QUrl,QString,QString)", "filePreviewInfo(QString,QString,int)", "filePreviewInfo(QString,QString)",
+            "pagePreview(QString,int,QString)", "fileOpened(QString)",
+            "sendWorkspaceViaEmail(QString,QString,QString,QString,QString,QString)", "updateBoard(QString,QString,QString,int)",
+            "uploadThumbnail(QString,QString,QString)",
+        };
+        for (const char* signature : invokables)
+            QVERIFY2(meta.indexOfMethod(signature) >= 0 && meta.method(meta.indexOfMethod(signature)).methodType() == QMetaMethod::Method,
+                     signature);
+        for (const char* property : { "callStatus", "workspaceStatus", "workspaceInviteStatus", "workspaceInviteToFileStatus",
+                                      "callhubnameOtherpeer", "invitehubidOtherpeer", "submittingFeedback" })
+            QVERIFY2(meta.property(meta.indexOfProperty(property)).isWritable(), property);
+    }
+
+    void writersCompareFirst_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QByteArray>("changed");
+        QTest::newRow("callStatus") << QByteArray("callStatus") << QVariant(int(H::CALL_STATUS_DROP)) << QByteArray("callStatusChanged");
+        QTest::newRow("workspaceStatus") << QByteArray("workspaceStatus") << QVariant(int(H::WORKSPACE_STATUS_OPEN))
+                                         << QByteArray("workspaceStatusChanged");
+        QTest::newRow("workspaceInviteStatus") << QByteArray("workspaceInviteStatus") << QVariant(int(H::WORKSPACE_STATUS_INVITE_RINGING))
+                                               << QByteArray("workspaceInviteStatusChanged");
+        QTest::newRow("workspaceInviteToFileStatus") << QByteArray("workspaceInviteToFileStatus")
+                                                     << QVariant(int(H::WORKSPACE_STATUS_INVITE_FILE_INVITED))
+                                                     << QByteArray("workspaceInviteToFileStatusChanged");
+        QTest::newRow("callhubidOtherpeer") << QByteArray("callhubidOtherpeer") << QVariant(QStringLiteral("1002"))
+                                            << QByteArray("callhubidOtherpeerChanged");
+        QTest::newRow("joinhubnameOtherpeer") << QByteArray("joinhubnameOtherpeer") << QVariant(QStringLiteral("Beta"))
+                                              << QByteArray("joinhubnameOtherpeerChanged");
+        QTest::newRow("invitehubidOtherpeer") << QByteArray("invitehubidOtherpeer") << QVariant(QStringLiteral("1003"))
+                                              << QByteArray("invitehubidOtherpeerChanged");
+        QTest::newRow("submittingFeedback") << QByteArray("submittingFeedback") << QVariant(true)
+                                            << QByteArray("submittingFeedbackChanged");
+    }
+
+    // A write of a new value stores it and is announced once (a text with the value); writing it
+    // again changes nothing and says nothing.
+    void writersCompareFirst()
+    {
+        QFETCH(QByteArray, property);
+        QFETCH(QVariant, value);
+        QFETCH(QByteArray, changed);
+        SignalRecorder recorder(m_controller.get());
+        QVERIFY(m_controller->setProperty(property, value));
+        QVERIFY(m_controller->setProperty(property, value));
+        QCOMPARE(recorder.names(), QStringList { QString::fromLatin1(changed) });
+        QCOMPARE(m_controller->property(property).toString(), value.toString());
+        if (value.type() == QVariant::String)
+            QCOMPARE(recorder.lastArguments(changed).value(0), value);
+    }
+
+    // Status values out of their enum are refused.
+    void statusOutOfRange()
+    {
+        SignalRecorder recorder(m_controller.get());
+        m_controller->setProperty("callStatus", 6);
+        m_controller->setProperty("workspaceStatus", -2);
+        QCOMPARE(m_controller->callStatus(), H::CALL_STATUS_NONE);
+        QCOMPARE(m_controller->workspaceStatus(), H::WORKSPACE_STATUS_NONE);
+        QCOMPARE(recorder.names(), QStringList());
+    }
+
+    // The hub server's item and workspace events go on unchanged (with the workspace events'
+    // sender dropped), also with no workspace open; the answer to a leave request is workspaceClosed.
+    void hubServerEventsPassOn()
+    {
+        SignalRecorder recorder(m_controller.get());
+        emit m_messenger->itemUpdated("w-1", "i-1", 10, 20, "{}", "Beta");
+        emit m_messenger->itemDeleted("w-1", { "i-1", "i-2" }, "Beta");
+        emit m_messenger->undoRedoStatus("w-1", true, false);
+        emit m_messenger->workspaceNameChanged("w-1", "Plans", "1002", "Beta");
+        emit m_messenger->workspaceDeleted("w-1", "1002", "Beta");
+        emit m_messenger->workspaceLeft("w-1");
+        emit m_messenger->newHubWorkspaceJoined("w-1", "1002", "Beta");
+        QCOMPARE(recorder.names(), QStringList({ "itemUpdated", "itemDeleted", "undoRedoStatus", "workspaceNameChanged",
+                                                 "workspaceDeleted", "workspaceClosed", "newHubWorkspaceJoined" }));
+        QCOMPARE(recorder.lastArguments("itemUpdated"),
+                 QVariantList({ "w-1", "i-1", qlonglong(10), qlonglong(20), "{}", "Beta" }));
+        QCOMPARE(recorder.lastArguments("workspaceNameChanged"), QVariantList({ "w-1", "Plans" }));
+        QCOMPARE(recorder.lastArguments("workspaceDeleted"), QVariantList { "w-1" });
+    }
+
+    // Without a messenger the call, join and invitation operations do nothing.
+    void withoutAMessenger()
+    {
+        H controller(nullptr, nullptr, nullptr, m_bridge.get(), nullptr, nullptr);
+        SignalRecorder recorder(&controller);
+        controller.callToHub(QStringLiteral("1002"));
+        controller.joinToHub(QStringLiteral("1002"));
+        controller.setWorkspaceStatus(H::WORKSPACE_STATUS_OPEN);
+        recorder.clear();
+        controller.inviteToHub(QStringLiteral("1002"), QStringLiteral("w-1"));
+        controller.inviteToFile(QStringLiteral("1002"), QStringLiteral("w-1"), QStringLiteral("f"), QStringLiteral("n"));
+        QCOMPARE(recorder.names(), QStringList());
+        QCOMPARE(controller.callStatus(), H::CALL_STATUS_NONE);
+        QVERIFY(m_bridge->operations().isEmpty());
+    }
+};
+
+TESSARY_TEST_MAIN(TestHubController, QCoreApplication)
+#include "tst_hubcontroller.moc"

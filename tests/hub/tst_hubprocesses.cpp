@@ -1,0 +1,409 @@
+// Hubs as processes of their own (hub_driver), each with its own account, data folder and
+// settings, on one XMPP server with the hub server stand-in and the cloud stand-in: the sign-in
+// and its keep-alive, an aborted sign-in, calls with the fake call bridge on both sides, joins
+// with the grant at the cloud service, a full workspace, invitations, file presentations on a
+// test clock, and what a crash of the XMPP server leaves.
+
+#include "network/rest/PlovantAPI.h"
+#include "network/rest/responses/CreateWorkspaceResponse.h"
+#include "tests/common/CloudClientSettings.h"
+#include "tests/common/PeerProcess.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/hub/HubProcess.h"
+#include "xmpp/XMPPMessenger.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QStringList kSignIn { "loginOk", "loginFullDone", "loginError", "servicesConnectionError" };
+const QString kFile = QStringLiteral("{0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9}");
+const QString kFileName = QStringLiteral("Quarterly review.pptx");
+
+// The values a status took, from its change signals on: index 0 call, 1 workspace, 2
+// invitation, 3 file invitation.
+QList<int> statusSequence(HubProcess& hub, int from, int which)
+{
+    static const char* const changes[] = { "callStatusChanged", "workspaceStatusChanged", "workspaceInviteStatusChanged",
+                                            "workspaceInviteToFileStatusChanged" };
+    QList<int> values;
+    const QList<HubProcess::Event> events = hub.events();
+    for (int i = from; i < events.size(); ++i)
+        if (events.at(i).signal == QLatin1String(changes[which]))
+            values.append(events.at(i).status.value(which));
+    return values;
+}
+
+QJsonArray argsOf(HubProcess& hub, int index)
+{
+    return index < 0 ? QJsonArray() : hub.events().at(index).args;
+}
+
+} // namespace
+
+class TestHubProcesses : public QObject
+{
+    Q_OBJECT
+
+private:
+    HubPeers m_peers;
+    TestHubAccount m_alpha, m_beta, m_gamma, m_forger;
+    std::unique_ptr<HubProcess> m_a, m_b, m_c;
+    QString m_workspace;
+
+    std::unique_ptr<HubProcess> started(const TestHubAccount& account, const QStringList& options = { "--manual-clock" })
+    {
+        auto hub = std::make_unique<HubProcess>(m_peers, account, options);
+        return hub->start() ? std::move(hub) : nullptr;
+    }
+
+    // A workspace of the hub at the cloud service.
+    QString cloudWorkspace(const TestHubAccount& owner)
+    {
+        Plovant::PlovantAPI api(cloudClientSettings(m_peers.cloud()));
+        api.setApiToken(m_peers.cloud().issueToken(owner.serial));
+        auto* response = api.createWorkspace(QStringLiteral("Review"), QString(), 1920, 1080);
+        QSignalSpy created(response, &Plovant::CreateWorkspaceResponse::workspaceCreated);
+        return created.wait(10000) ? created.constFirst().value(0).value<Plovant::HubWorkspaceInfo>().uuid() : QString();
+    }
+
+    // A calls B, B accepts, both bridges connect.
+    bool connectCall(HubProcess& caller, HubProcess& callee)
+    {
+        const int fromCaller = caller.mark(), fromCallee = callee.mark();
+        caller.call("callToHub", { callee.account().id });
+        if (callee.waitForSignal("callReceived", fromCallee) < 0)
+            return false;
+        callee.call("acceptCall");
+        if (caller.waitForSignal("callAccepted", fromCaller) < 0)
+            return false;
+        caller.report("userConnected");
+        callee.report("userConnected");
+        const auto connected = [](const HubProcess::Event& e) { return e.signal == "callStatusChanged" && e.status[0] == 4; };
+        return caller.waitFor(connected, fromCaller) >= 0 && callee.waitFor(connected, fromCallee) >= 0;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<Plovant::HubWorkspaceInfo>();
+        m_peers.setXmppLogLevel(QStringLiteral("debug"));
+        QString error;
+        QVERIFY2(m_peers.start(&error), qPrintable(error));
+        m_alpha = m_peers.addHub(QStringLiteral("2001"), QStringLiteral("Alpha"));
+        m_beta = m_peers.addHub(QStringLiteral("2002"), QStringLiteral("Beta"));
+        m_gamma = m_peers.addHub(QStringLiteral("2003"), QStringLiteral("Gamma"));
+        m_forger = m_peers.addHub(QStringLiteral("2004"), QStringLiteral("Delta"));
+        m_workspace = cloudWorkspace(m_alpha);
+        QVERIFY(!m_workspace.isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        m_c.reset();
+        m_b.reset();
+        m_a.reset();
+    }
+
+    // Each hub signs in to the cloud service, then to the XMPP server; the REST sign-in carries
+    // the local account and the hub's serial number.
+    void signInSequence()
+    {
+        m_peers.cloud().clearRequests();
+        m_a = started(m_alpha);
+        m_b = started(m_beta);
+        m_c = started(m_gamma);
+        QVERIFY(m_a && m_b && m_c);
+        for (HubProcess* hub : { m_a.get(), m_b.get(), m_c.get() }) {
+            QVERIFY(hub->signIn());
+            QCOMPARE(hub->signalNames(0, kSignIn), QStringList({ "loginOk", "loginFullDone" }));
+            QCOMPARE(hub->status(), QList<int>({ -1, -1, -1, -1 }));
+        }
+        int signIns = 0;
+        for (const RecordedRequest& request : m_peers.cloud().requests())
+            signIns += request.method == "POST" && request.path.endsWith("/login") && !request.header("X-User-Id").isEmpty()
+                && request.body.contains(m_alpha.serial.toUtf8() + "\"") + request.body.contains(m_beta.serial.toUtf8() + "\"")
+                    + request.body.contains(m_gamma.serial.toUtf8() + "\"");
+        QCOMPARE(signIns, 3);
+    }
+
+    // Once signed in the hub pings the server every 15 s: the server sees the first ping of A's
+    // session 15 s after A authenticated (the log's times are whole seconds).
+    void keepAliveSeenByTheServer()
+    {
+        const QRegularExpression authenticated(QStringLiteral("^\\w+ +\\d+ ([\\d:]+) (c2s\\S+)\\s+info\\s+Authenticated as %1@")
+                                                   .arg(QRegularExpression::escape(m_alpha.serial)),
+                                               QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch session = authenticated.match(QString::fromUtf8(m_peers.xmpp().log()));
+        QVERIFY(session.hasMatch());
+        const QRegularExpression ping(QStringLiteral("^\\w+ +\\d+ ([\\d:]+) %1\\s+debug\\s+Received\\[c2s\\]: <iq (?=[^>]*type='get')(?=[^>]*to='%2')")
+                                          .arg(QRegularExpression::escape(session.captured(2)),
+                                               QRegularExpression::escape(QLatin1String(ProsodyServer::domain))),
+                                      QRegularExpression::MultilineOption);
+        QRegularExpressionMatch first;
+        QVERIFY(PeerProcess::waitUntil(
+            [&] {
+                first = ping.match(QString::fromUtf8(m_peers.xmpp().log()));
+                return first.hasMatch();
+            },
+            25000));
+        const auto time = [](const QString& text) { return QTime::fromString(text, QStringLiteral("HH:mm:ss")); };
+        const int after = (time(session.captured(1)).secsTo(time(first.captured(1))) + 86400) % 86400;
+        QVERIFY2(after >= 14 && after <= 16, qPrintable(first.captured(0) + QStringLiteral(" after ") + QString::number(after)));
+    }
+
+    // An aborted sign-in ends with loginError(0).
+    void abortLogin()
+    {
+        m_peers.cloud().script({ { "method", "POST" }, { "path", "/login" }, { "action", "stall" } });
+        m_peers.cloud().clearRequests();
+        auto hub = started(m_forger);
+        QVERIFY(hub);
+        hub->call("login");
+        QVERIFY(m_peers.cloud().waitForRequests(1));
+        hub->call("abortLogin");
+        const int error = hub->waitForSignal("loginError");
+        QVERIFY(error >= 0);
+        QCOMPARE(argsOf(*hub, error), QJsonArray { 0 });
+        QCOMPARE(hub->signalNames(0, kSignIn), QStringList { "loginError" });
+        m_peers.cloud().clearScript();
+    }
+
+    // Caller and callee go through their statuses, the bridges are driven on both sides, and
+    // either side's hang-up ends the call on both.
+    void callAndHangUp_data()
+    {
+        QTest::addColumn<bool>("callerHangsUp");
+        QTest::newRow("the callee hangs up") << false;
+        QTest::newRow("the caller hangs up") << true;
+    }
+
+    void callAndHangUp()
+    {
+        QFETCH(bool, callerHangsUp);
+        const int fromA = m_a->mark(), fromB = m_b->mark();
+        QVERIFY(connectCall(*m_a, *m_b));
+        QCOMPARE(statusSequence(*m_a, fromA, 0), QList<int>({ 0, 1, 3, 4 }));
+        QCOMPARE(statusSequence(*m_b, fromB, 0), QList<int>({ 2, 3, 4 }));
+        QCOMPARE(m_a->bridgeOperations(fromA), QStringList({ "createCall(true)", "doCall", "enableCamera(true,false)", "enableMic(true,false)" }));
+        QCOMPARE(m_b->bridgeOperations(fromB), QStringList({ "createCall(false)", "enableCamera(true,false)", "enableMic(true,false)" }));
+        QCOMPARE(argsOf(*m_b, m_b->waitForSignal("callReceived", fromB)), QJsonArray({ m_alpha.id, m_alpha.name }));
+        QVERIFY(m_a->waitForSignal("callCameraChanged", fromA) >= 0);
+
+        HubProcess& closing = callerHangsUp ? *m_a : *m_b;
+        HubProcess& closed = callerHangsUp ? *m_b : *m_a;
+        const int mark = closed.mark(), closingMark = closing.mark();
+        closing.call("closeCall");
+        const int end = closed.waitForSignal("callClosed", mark);
+        QVERIFY(end >= 0);
+        QCOMPARE(argsOf(closed, end), QJsonArray { closing.account().name });
+        QCOMPARE(closed.status().value(0), -1);
+        QVERIFY(closed.bridgeOperations(mark).contains("hangUp"));
+        QVERIFY(closing.waitFor([](const HubProcess::Event& e) { return e.bridge == "hangUp"; }, closingMark) >= 0);
+        QCOMPARE(closing.bridgeOperations(closingMark).first(), QStringLiteral("stopLocalCamera"));
+        QCOMPARE(closing.status().value(0), -1);
+    }
+
+    // A hub in a call refuses another call with "busy"; the call goes on.
+    void busyRefusal()
+    {
+        QVERIFY(connectCall(*m_a, *m_b));
+        const int fromC = m_c->mark();
+        m_c->call("callToHub", { m_beta.id });
+        const int refused = m_c->waitForSignal("callRefused", fromC);
+        QVERIFY(refused >= 0);
+        QCOMPARE(argsOf(*m_c, refused), QJsonArray({ m_beta.name, 1 }));
+        QCOMPARE(statusSequence(*m_c, fromC, 0), QList<int>({ 0, 1, -1 }));
+        QCOMPARE(m_b->status().value(0), 4);
+        m_a->call("closeCall");
+        QVERIFY(m_b->waitForSignal("callClosed", 0) >= 0);
+    }
+
+    // A third hub's answer does not end a call request: neither under the called hub's id (the
+    // messenger drops it: the hub server does not place that hub there) nor under its own (the
+    // controller drops it: it is not the hub called).
+    void forgedAnswerFromAThirdHub()
+    {
+        XMPPMessenger forger;
+        forger.setCaCertificates(ProsodyServer::caCertificates());
+        QSignalSpy connected(&forger, &XMPPMessenger::connected);
+        QVERIFY(forger.login(QStringLiteral("127.0.0.1"), m_peers.xmpp().clientPort(), m_forger.serial,
+                             QLatin1String(ProsodyServer::domain), QLatin1String(TestHubAccount::resource), m_forger.password));
+        QVERIFY(connected.wait(10000));
+        QSignalSpy found(&forger, &XMPPMessenger::getHubIdConnected);
+        QVERIFY(forger.getHubJid(m_alpha.id) && found.wait(5000));
+
+        const int fromA = m_a->mark(), fromB = m_b->mark();
+        m_a->call("callToHub", { m_beta.id });
+        QVERIFY(m_b->waitForSignal("callReceived", fromB) >= 0);
+        forger.setHubName(m_forger.name);
+        for (const QString& claimed : { m_beta.id, m_forger.id }) {
+            forger.setHubId(claimed);
+            QVERIFY(forger.callAccepted(m_alpha.id));
+        }
+        // Behind the forged answers: A refuses this call request as busy, so it has taken them.
+        forger.setHubId(m_forger.id);
+        QSignalSpy busy(&forger, &XMPPMessenger::callRefusedReceived);
+        QVERIFY(forger.callToHub(m_alpha.id));
+        QVERIFY(busy.wait(10000));
+        QCOMPARE(m_a->status().value(0), 1);
+        QCOMPARE(m_a->signalNames(fromA, { "callAccepted", "callConnected" }), QStringList());
+        QVERIFY(m_a->bridgeOperations(fromA).isEmpty());
+
+        // The called hub's own answer is still taken.
+        m_b->call("acceptCall");
+        QVERIFY(m_a->waitForSignal("callAccepted", fromA) >= 0);
+        m_a->call("closeCall");
+        QVERIFY(m_b->waitForSignal("callClosed", fromB) >= 0);
+        forger.logout();
+    }
+
+    // B asks A to join A's open workspace; A's grant reaches the cloud service, then B joins on
+    // the hub server. A third hub granted access finds the workspace full.
+    void joinWithGrantAndAFullWorkspace()
+    {
+        int fromA = m_a->mark();
+        m_a->call("openWorkspace", { m_workspace });
+        QVERIFY(m_a->waitForSignal("workspaceOpen", fromA) >= 0);
+        QCOMPARE(statusSequence(*m_a, fromA, 1), QList<int>({ 4, 5 }));
+
+        m_peers.cloud().clearRequests();
+        const int fromB = m_b->mark();
+        fromA = m_a->mark();
+        m_b->call("joinToHub", { m_alpha.id });
+        const int request = m_a->waitForSignal("joinRequest", fromA);
+        QVERIFY(request >= 0);
+        QCOMPARE(argsOf(*m_a, request), QJsonArray({ m_beta.id, m_beta.name }));
+        m_a->call("acceptJoin", { m_beta.id, m_beta.name, m_workspace });
+        QVERIFY(m_b->waitForSignal("workspaceJoined", fromB) >= 0);
+        QCOMPARE(statusSequence(*m_b, fromB, 1), QList<int>({ 0, 1, 2, 5 }));
+        const QVector<RecordedRequest> requests = m_peers.cloud().requests();
+        QVERIFY(std::any_of(requests.begin(), requests.end(), [&](const RecordedRequest& r) {
+            return r.method == "PUT" && r.path.endsWith(m_workspace.toUtf8() + "/grant-access") && r.body.contains(m_beta.id.toUtf8());
+        }));
+        QVERIFY(m_a->waitFor([&](const HubProcess::Event& e) { return e.signal == "joinhubidOtherpeerChanged" && e.args == QJsonArray { m_beta.id }; },
+                             fromA) >= 0);
+
+        const int fromC = m_c->mark();
+        fromA = m_a->mark();
+        m_c->call("joinToHub", { m_alpha.id });
+        QVERIFY(m_a->waitForSignal("joinRequest", fromA) >= 0);
+        m_a->call("acceptJoin", { m_gamma.id, m_gamma.name, m_workspace });
+        const int full = m_c->waitForSignal("workspaceFullJoining", fromC);
+        QVERIFY(full >= 0);
+        QCOMPARE(argsOf(*m_c, full), QJsonArray { m_workspace });
+        QCOMPARE(m_c->status().value(1), -1);
+    }
+
+    void invitation_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("accepted") << "acceptInvite";
+        QTest::newRow("refused") << "rejectInvite";
+        QTest::newRow("cancelled") << "cancelInvite";
+    }
+
+    // A invites C into its open workspace: the grant first, then the invitation; C's answer (or
+    // A's cancel) ends it on both hubs.
+    void invitation()
+    {
+        QFETCH(QString, answer);
+        const int fromA = m_a->mark(), fromC = m_c->mark();
+        m_a->call("inviteToHub", { m_gamma.id, m_workspace });
+        const int request = m_c->waitForSignal("inviteRequest", fromC);
+        QVERIFY(request >= 0);
+        QCOMPARE(argsOf(*m_c, request), QJsonArray({ m_alpha.name, m_alpha.id, m_workspace }));
+        QCOMPARE(statusSequence(*m_a, fromA, 2), QList<int>({ 0, 1 }));
+        if (answer == "acceptInvite")
+            m_c->call(answer, { m_alpha.id, m_alpha.name, m_workspace });
+        else if (answer == "rejectInvite")
+            m_c->call(answer, { m_alpha.id });
+        else
+            m_a->call(answer);
+        const QString heard = answer == "acceptInvite" ? "inviteAccepted" : answer == "rejectInvite" ? "inviteRefused" : "inviteCanceled";
+        HubProcess& hearing = answer == "cancelInvite" ? *m_c : *m_a;
+        const int end = hearing.waitForSignal(heard, answer == "cancelInvite" ? fromC : fromA);
+        QVERIFY(end >= 0);
+        const QJsonArray expected = answer == "acceptInvite" ? QJsonArray { m_gamma.name }
+                                  : answer == "rejectInvite" ? QJsonArray { m_gamma.name, 0 }
+                                                             : QJsonArray { m_alpha.name };
+        QCOMPARE(argsOf(hearing, end), expected);
+        QCOMPARE(m_a->status().value(2), -1);
+        QCOMPARE(m_c->status().value(2), -1);
+        QCOMPARE(statusSequence(*m_c, fromC, 2), QList<int>({ 2, -1 }));
+    }
+
+    void presentation_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("accepted") << "acceptInviteToFile";
+        QTest::newRow("rejected") << "rejectInviteToFile";
+        QTest::newRow("timed out") << QString();
+    }
+
+    // A invites B to watch a file: B's answer, or 20 s on the test clock, ends it on both hubs.
+    void presentation()
+    {
+        QFETCH(QString, answer);
+        const int fromA = m_a->mark(), fromB = m_b->mark();
+        m_a->call("inviteToFile", { m_beta.id, m_workspace, kFile, kFileName });
+        const int received = m_b->waitForSignal("inviteToFileReceived", fromB);
+        QVERIFY(received >= 0);
+        QCOMPARE(argsOf(*m_b, received), QJsonArray({ m_alpha.id, m_beta.id, m_alpha.name, m_workspace, kFile, kFileName }));
+        QCOMPARE(m_a->status().value(3), 0);
+        QCOMPARE(m_b->status().value(3), 1);
+        QString heard;
+        if (answer.isEmpty()) {
+            m_a->advance(19999);
+            m_b->advance(19999);
+            QVERIFY(m_a->waitForSignal("inviteToFileTimeout", fromA, 1000) < 0);
+            m_a->advance(1);
+            m_b->advance(1);
+            heard = "inviteToFileTimeout";
+            const int end = m_b->waitForSignal(heard, fromB);
+            QVERIFY(end >= 0);
+            QCOMPARE(argsOf(*m_b, end), QJsonArray { kFile });
+        } else {
+            m_b->call(answer);
+            heard = answer == "acceptInviteToFile" ? "inviteToFileAccepted" : "inviteToFileRejected";
+        }
+        const int end = m_a->waitForSignal(heard, fromA);
+        QVERIFY(end >= 0);
+        QCOMPARE(argsOf(*m_a, end), answer.isEmpty() ? QJsonArray { kFile } : QJsonArray({ kFile, m_beta.id }));
+        QCOMPARE(m_a->status().value(3), -1);
+        QCOMPARE(m_b->status().value(3), -1);
+    }
+
+    // The XMPP server crashes while every status machine is busy: each hub reports the loss once,
+    // every status goes back to idle and the call bridge is hung up.
+    void xmppServerKilled()
+    {
+        QVERIFY(connectCall(*m_a, *m_b));
+        const int fromB = m_b->mark(), fromC = m_c->mark();
+        m_a->call("inviteToHub", { m_gamma.id, m_workspace });
+        QVERIFY(m_c->waitForSignal("inviteRequest", fromC) >= 0);
+        m_a->call("inviteToFile", { m_beta.id, m_workspace, kFile, kFileName });
+        QVERIFY(m_b->waitForSignal("inviteToFileReceived", fromB) >= 0);
+        QCOMPARE(m_a->status(), QList<int>({ 4, 5, 1, 0 }));
+
+        const int marks[] = { m_a->mark(), m_b->mark(), m_c->mark() };
+        QVERIFY(m_peers.xmpp().kill());
+        HubProcess* hubs[] = { m_a.get(), m_b.get(), m_c.get() };
+        for (int i = 0; i < 3; ++i) {
+            HubProcess& hub = *hubs[i];
+            const int lost = hub.waitForSignal("servicesConnectionError", marks[i], 20000);
+            QVERIFY(lost >= 0);
+            // Nothing else will report it again.
+            QVERIFY(hub.waitForSignal("servicesConnectionError", lost + 1, 1500) < 0);
+            QCOMPARE(hub.status(), QList<int>({ -1, -1, -1, -1 }));
+        }
+        QVERIFY(m_a->bridgeOperations(marks[0]).contains("hangUp"));
+        QVERIFY(m_b->bridgeOperations(marks[1]).contains("hangUp"));
+    }
+};
+
+TESSARY_TEST_MAIN(TestHubProcesses, QCoreApplication)
+#include "tst_hubprocesses.moc"
