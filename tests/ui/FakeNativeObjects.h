@@ -55,6 +55,8 @@ class FakeHubConnectionManager : public RecordingObject
     Q_OBJECT
     Q_PROPERTY(int callStatus READ callStatus WRITE setCallStatus NOTIFY callStatusChanged)
     Q_PROPERTY(int workspaceStatus READ workspaceStatus WRITE setWorkspaceStatus NOTIFY workspaceStatusChanged)
+    // The feedback form's spinner follows it; a test sets it.
+    Q_PROPERTY(bool submittingFeedback MEMBER m_submittingFeedback NOTIFY submittingFeedbackChanged)
 
 public:
     enum CallStatus {
@@ -119,10 +121,12 @@ signals:
     void callConnected(const QString& hubId);
     void feedbackOk();
     void feedbackError(int code);
+    void submittingFeedbackChanged();
 
 private:
     int m_callStatus = CALL_STATUS_NONE;
     int m_workspaceStatus = WORKSPACE_STATUS_NONE;
+    bool m_submittingFeedback = false;
 };
 
 class FakeCanvasManager : public RecordingObject
@@ -245,4 +249,31 @@ public:
 signals:
     void deviceAdded(const QString& dev);
     void deviceRemoved(const QString& dev);
+};
+
+// The file chooser's drives (DRIVES_MODEL): a test sets what is mounted (current); model gives it
+// only after reload(), as the real list does for bindings.
+class FakeDrivesModel : public RecordingObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList model READ model NOTIFY modelChanged)
+    Q_PROPERTY(QStringList current MEMBER m_current)
+
+public:
+    FakeDrivesModel(CallLog* log, QObject* parent = nullptr) : RecordingObject("drivesModel", log, parent) {}
+
+    QStringList model() const { return m_read; }
+    Q_INVOKABLE void reload()
+    {
+        _record("reload");
+        m_read = m_current;
+        emit modelChanged();
+    }
+
+signals:
+    void modelChanged();
+
+private:
+    QStringList m_current;
+    QStringList m_read;
 };

@@ -1,6 +1,7 @@
 #include "tests/common/OutputCapture.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/ui/FakeNativeObjects.h"
+#include "ui/native/LocalFiles.h"
 #include "ui/native/RichTextFilter.h"
 #include "whiteboard/shapes/MoxelTypes.h"
 
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QRawFont>
+#include <QTemporaryDir>
 #include <QImageReader>
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlContext>
@@ -20,6 +22,7 @@
 #include <QtQuickTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -135,9 +138,47 @@ public:
 
     Q_INVOKABLE QStringList messages() const { return m_capture ? m_capture->messages() : QStringList(); }
 
+    // Files for the file chooser's tests: a fresh folder (removed when the runner ends), files
+    // with a content, many files at once, links and permissions.
+    Q_INVOKABLE QString makeTemporaryFolder()
+    {
+        m_folders.push_back(std::make_unique<QTemporaryDir>());
+        return m_folders.back()->isValid() ? m_folders.back()->path() : QString();
+    }
+
+    Q_INVOKABLE bool writeFile(const QString& path, const QString& text) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+    }
+
+    // count empty files named prefix + number + suffix.
+    Q_INVOKABLE bool makeFiles(const QString& folder, const QString& prefix, int count, const QString& suffix) const
+    {
+        for (int i = 0; i < count; ++i) {
+            QFile file(QDir(folder).filePath(prefix + QString::number(i) + suffix));
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+        }
+        return true;
+    }
+
+    Q_INVOKABLE bool makeLink(const QString& target, const QString& link) const { return QFile::link(target, link); }
+
+    Q_INVOKABLE bool setMode(const QString& path, int mode) const
+    {
+        return QFile::setPermissions(path, QFileDevice::Permissions(((mode & 0700) << 6) | ((mode & 0700) << 2) | ((mode & 070) << 1) | (mode & 07)));
+    }
+
+    Q_INVOKABLE bool exists(const QString& path) const { return QFileInfo::exists(path); }
+    Q_INVOKABLE bool isFolder(const QString& path) const { return QFileInfo(path).isDir(); }
+    Q_INVOKABLE bool readable(const QString& path) const { return QFileInfo(path).isReadable(); }
+    Q_INVOKABLE QString environment(const QString& name) const { return qEnvironmentVariable(qPrintable(name)); }
+
 private:
     QQmlEngine* m_engine;
     std::unique_ptr<MessageCapture> m_capture;
+    std::vector<std::unique_ptr<QTemporaryDir>> m_folders;
 };
 
 class Setup : public QObject
@@ -157,6 +198,8 @@ public slots:
             qmlRegisterType(QUrl(QStringLiteral("qrc:/fakes/FakeHitTouchAreaFilter.qml")), "Moxel", 1, 0, "HitTouchAreaFilter");
             // The filter of shown rich text is the real one.
             RichTextFilter::registerQmlType();
+            // The file chooser's standard folders are the real ones (under the test's home).
+            LocalFiles::registerQmlType();
         }
         engine->setUrlInterceptor(&m_interceptor);
 
@@ -183,6 +226,7 @@ public slots:
         context->setContextProperty(QStringLiteral("WEBRTC_CONNECTION"), new FakeWebrtcConnection(log, engine));
         context->setContextProperty(QStringLiteral("VOLUME_CONTROL"), new FakeVolumeControl(log, engine));
         context->setContextProperty(QStringLiteral("DEVICE_WATCHER"), new FakeDeviceWatcher(log, engine));
+        context->setContextProperty(QStringLiteral("DRIVES_MODEL"), new FakeDrivesModel(log, engine));
     }
 
 private:

@@ -39,7 +39,11 @@ Item {
         if (!drivesModel)
             return
         var before = names
-        var after = drivesModel.model
+        // A copy: a list read from a property would follow the property's later values.
+        var read = drivesModel.model
+        var after = []
+        for (var i = 0; i < read.length; ++i)
+            after.push(String(read[i]))
         var held = _driveIndex(before, currentFolder)
         names = after
         if (held >= 0 && after.indexOf(before[held]) < 0)

@@ -20,6 +20,8 @@ Item {
     readonly property alias view: view
     // The row of the picked file, -1 when none.
     property int pickedRow: -1
+    // The folder whose listing the list shows, once it has been read; "" while it is read.
+    property string listedFolder: ""
 
     signal pathChanged(string newPath)
     signal fileSelected(string fileName, string filePath, string fileUrl, real fileSize)
@@ -53,6 +55,7 @@ Item {
 
     function _goTo(url) {
         pickedRow = -1
+        listedFolder = ""
         folderModel.folder = url
     }
 
@@ -76,6 +79,11 @@ Item {
         showOnlyReadable: true
         caseSensitive: false
         sortField: FolderListModel.Name
+        // The folder is read on another thread; its status tells when the listing is there.
+        onStatusChanged: {
+            if (status === FolderListModel.Ready)
+                list.listedFolder = String(folder)
+        }
     }
 
     ListView {
@@ -134,7 +142,7 @@ Item {
     Text {
         objectName: "emptyFolder"
         anchors.centerIn: parent
-        visible: folderModel.status === FolderListModel.Ready && folderModel.count === 0
+        visible: list.listedFolder !== "" && folderModel.count === 0
         text: qsTr(Strings.LABEL_EMPTY_FOLDER)
         textFormat: Text.PlainText
         color: Config.fileList.emptyColor

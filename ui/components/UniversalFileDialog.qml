@@ -53,6 +53,7 @@ Popup {
         filePath = rootFolderPath
         fileSize = 0
         message.visible = false
+        message.acceptsOnOk = false
         fileList.resetView()
         _updateSides()
     }
@@ -82,10 +83,11 @@ Popup {
         return false
     }
 
-    function _ask(text, withCancel, onOk) {
+    // A message; with accepting true, its OK accepts the dialog.
+    function _ask(text, withCancel, accepting) {
         message.messageText = text
         message.cancelButtonEnabled = withCancel
-        message.pendingOk = onOk
+        message.acceptsOnOk = accepting
         message.visible = true
     }
 
@@ -93,7 +95,7 @@ Popup {
         if (fileName.length === 0 || !canConfirm)
             return
         if ((savesFile || exportsIntoFolder) && _wouldReplace()) {
-            _ask(qsTr(Strings.TEXT_FILE_EXIST), true, _accept)
+            _ask(qsTr(Strings.TEXT_FILE_EXIST), true, true)
             return
         }
         _checkAndAccept()
@@ -102,11 +104,11 @@ Popup {
     function _checkAndAccept() {
         if (addsDocument && typeof DOCUMENT_MODEL_LIST !== "undefined" && DOCUMENT_MODEL_LIST
                 && !DOCUMENT_MODEL_LIST.checkFilenameLenght(fileName)) {
-            _ask(qsTr(Strings.TEXT_CHARACTERS_EXCEEDS), false, null)
+            _ask(qsTr(Strings.TEXT_CHARACTERS_EXCEEDS), false, false)
             return
         }
         if (!FileNames.isAcceptableName(fileName)) {
-            _ask(qsTr(Strings.TEXT_PROBLEM_SAVING_FILE), false, null)
+            _ask(qsTr(Strings.TEXT_PROBLEM_SAVING_FILE), false, false)
             return
         }
         _accept()
@@ -188,7 +190,7 @@ Popup {
                     anchors.leftMargin: Units.dp(Config.fileDialog.spacing)
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    text: String(fileList.folder).replace(/^(file:\/\/\/|qrc:\/\/|http:\/\/)/, "")
+                    text: String(dialog.filePath).replace(/^(file:\/\/\/|qrc:\/\/|http:\/\/)/, "")
                     textFormat: Text.PlainText
                     elide: Text.ElideLeft
                     color: Config.fileDialog.textColor
@@ -348,15 +350,15 @@ Popup {
             UniversalFileDialogMessage {
                 id: message
                 objectName: "fileDialogMessage"
-                property var pendingOk: null
+                property bool acceptsOnOk: false
                 cancelButtonEnabled: false
                 onOkButtonClicked: {
-                    var next = pendingOk
-                    pendingOk = null
-                    if (next)
-                        next()
+                    var accepting = acceptsOnOk
+                    acceptsOnOk = false
+                    if (accepting)
+                        dialog._accept()
                 }
-                onCancelButtonClicked: pendingOk = null
+                onCancelButtonClicked: acceptsOnOk = false
             }
         }
     }
