@@ -7,7 +7,7 @@ import "qrc:/assets.js" as Assets
 import "qrc:/constants.js" as Constants
 import "qrc:/config-hub.js" as ConfigHub
 import "qrc:/config-hub-feedback.js" as Config
-import "qrc:/components/EmailAddress.js" as EmailAddress
+import "qrc:/components/EmailAddress.js" as Email
 
 // The feedback form over the whole window: name, work e-mail address, comment and, when asked
 // for, the system logs. The main window sends what the form hands it and answers with the success
@@ -41,7 +41,7 @@ Item {
     function send() {
         if (!complete || submitting)
             return
-        var address = EmailAddress.checked(emailField.value)
+        var address = Email.checked(emailField.value)
         if (address === "") {
             emailCheckFailed()
             return

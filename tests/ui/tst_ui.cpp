@@ -14,6 +14,8 @@
 #include <QFontDatabase>
 #include <QRawFont>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 #include <QImageReader>
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlContext>
@@ -174,6 +176,22 @@ public:
     Q_INVOKABLE bool isFolder(const QString& path) const { return QFileInfo(path).isDir(); }
     Q_INVOKABLE bool readable(const QString& path) const { return QFileInfo(path).isReadable(); }
     Q_INVOKABLE QString environment(const QString& name) const { return qEnvironmentVariable(qPrintable(name)); }
+
+    // Typing into another window than the test's own (the main window): each character as a key
+    // press and release, as a keyboard sends it.
+    Q_INVOKABLE void typeInto(QObject* window, const QString& text) const
+    {
+        if (auto* target = qobject_cast<QWindow*>(window)) {
+            for (const QChar c : text)
+                QTest::keyClick(target, c.toLatin1());
+        }
+    }
+
+    Q_INVOKABLE void keyInto(QObject* window, int key, int modifiers = 0) const
+    {
+        if (auto* target = qobject_cast<QWindow*>(window))
+            QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    }
 
 private:
     QQmlEngine* m_engine;

@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "qrc:/components/FileNames.js" as FileNames
+import "qrc:/components/FileNames.js" as Names
 
 // The drives of the file chooser (DRIVES_MODEL: their mount points), read again whenever the
 // list shows and, while it shows, whenever a drive comes or goes (DEVICE_WATCHER). A press goes
@@ -22,14 +22,14 @@ Item {
     signal driveOfFolderRemoved()
 
     function urlOf(name) {
-        return FileNames.fileUrl(name)
+        return Names.fileUrl(name)
     }
 
     // The drive holding folder: the longest mount point that contains it; -1 for none.
     function _driveIndex(list, folder) {
         var found = -1
         for (var i = 0; i < list.length; ++i) {
-            if (FileNames.isInside(folder, urlOf(list[i])) && (found < 0 || list[i].length > list[found].length))
+            if (Names.isInside(folder, urlOf(list[i])) && (found < 0 || list[i].length > list[found].length))
                 found = i
         }
         return found

@@ -4,7 +4,7 @@ import Qt.labs.folderlistmodel 2.12
 import "qrc:/strings.js" as Strings
 import "qrc:/assets.js" as Assets
 import "qrc:/config-hub-filedialog.js" as Config
-import "qrc:/components/FileNames.js" as FileNames
+import "qrc:/components/FileNames.js" as Names
 
 // The contents of the file chooser's current folder: folders first, then the files its filters
 // take (without regard to case), readable entries only. The folder is read on the model's own
@@ -60,8 +60,8 @@ Item {
     }
 
     function _sameFolder(a, b) {
-        var left = FileNames.localPath(a).replace(/\/+$/, "")
-        var right = FileNames.localPath(b).replace(/\/+$/, "")
+        var left = Names.localPath(a).replace(/\/+$/, "")
+        var right = Names.localPath(b).replace(/\/+$/, "")
         return left === right
     }
 

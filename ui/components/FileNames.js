@@ -18,6 +18,16 @@ function isAcceptableName(name) {
     return text.length > 0 && text.charAt(0) !== "." && !_forbidden.test(text) && !_reserved.test(text)
 }
 
+// The files that saving under fileUrl may write: the name itself, the name with ".png" (a board
+// image saved without an extension gets it) and, for a PDF export, with ".pdf".
+function savedAs(fileUrl, exportsPdf) {
+    var url = String(fileUrl)
+    var names = [url, url + ".png"]
+    if (exportsPdf && !/\.pdf$/i.test(url))
+        names.push(url + ".pdf")
+    return names
+}
+
 // Whether the extension of text (from its last ".") is none of nameFilters; a name without a "."
 // has none to be wrong. "*.*" and "*" take every extension.
 function hasWrongExtension(text, nameFilters) {

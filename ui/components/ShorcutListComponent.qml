@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "qrc:/components/FileNames.js" as FileNames
+import "qrc:/components/FileNames.js" as Names
 
 // The standard folders of the file chooser; a press goes into one. The Pictures row is current
 // until the chooser says where it is.
@@ -17,7 +17,7 @@ Item {
         var foundLength = -1
         for (var i = 0; i < folders.count; ++i) {
             var location = String(folders.folderUrl(i))
-            if (FileNames.isInside(folder, location) && location.length > foundLength) {
+            if (Names.isInside(folder, location) && location.length > foundLength) {
                 found = i
                 foundLength = location.length
             }

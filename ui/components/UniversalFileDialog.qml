@@ -5,7 +5,7 @@ import "qrc:/strings.js" as Strings
 import "qrc:/items.js" as Items
 import "qrc:/assets.js" as Assets
 import "qrc:/config-hub-filedialog.js" as Config
-import "qrc:/components/FileNames.js" as FileNames
+import "qrc:/components/FileNames.js" as Names
 
 // The program's own file chooser, in place of the platform's, wherever a file is opened or
 // saved. It keeps the Qt file dialog's property names; its confirm text sets what it does:
@@ -30,14 +30,14 @@ Popup {
 
     property string fileName: ""
     property string filePath: rootFolderPath
-    readonly property string fileUrl: FileNames.join(filePath, fileName)
+    readonly property string fileUrl: Names.join(filePath, fileName)
     property real fileSize: 0
 
     readonly property bool stopOnParentFolder: typeof STOP_ON_PARENT_FOLDER !== "undefined" && !!STOP_ON_PARENT_FOLDER
     readonly property bool savesFile: okButtonText === qsTr(Strings.BUTTON_SAVE) || okButtonText === qsTr(Strings.BUTTON_DOWNLOAD)
     readonly property bool exportsIntoFolder: okButtonText === qsTr(Strings.BUTTON_EXPORT_PDF)
     readonly property bool addsDocument: okButtonText === qsTr(Strings.BUTTON_ADD)
-    readonly property bool extensionWarning: FileNames.hasWrongExtension(nameField.text, nameFilters)
+    readonly property bool extensionWarning: Names.hasWrongExtension(nameField.text, nameFilters)
     readonly property bool canConfirm: nameField.text.trim().length > 0 && !extensionWarning
     readonly property alias fileList: fileList
     readonly property alias message: message
@@ -73,9 +73,7 @@ Popup {
     // Whether saving under the current name would replace a file: the folder's listing or the
     // disk has it, also with the suffix the saving adds.
     function _wouldReplace() {
-        var candidates = [fileUrl, fileUrl + ".png"]
-        if (exportsIntoFolder && !/\.pdf$/i.test(fileName))
-            candidates.push(fileUrl + ".pdf")
+        var candidates = Names.savedAs(fileUrl, exportsIntoFolder)
         for (var i = 0; i < candidates.length; ++i) {
             if (fileList.fileExists(candidates[i]) || LocalFiles.fileExists(candidates[i]))
                 return true
@@ -107,7 +105,7 @@ Popup {
             _ask(qsTr(Strings.TEXT_CHARACTERS_EXCEEDS), false, false)
             return
         }
-        if (!FileNames.isAcceptableName(fileName)) {
+        if (!Names.isAcceptableName(fileName)) {
             _ask(qsTr(Strings.TEXT_PROBLEM_SAVING_FILE), false, false)
             return
         }
