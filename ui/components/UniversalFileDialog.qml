@@ -172,10 +172,10 @@ Popup {
                     objectName: "backButton"
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Units.dp(Assets.ICON_BACK_NORMAL.width)
-                    height: Units.dp(Assets.ICON_BACK_NORMAL.height)
+                    width: Units.dp(Assets.ICON_LEFT.width)
+                    height: Units.dp(Assets.ICON_LEFT.height)
                     sourceSize: Qt.size(width, height)
-                    source: Assets.ICON_BACK_NORMAL.asset
+                    source: Assets.ICON_LEFT.asset
                     MouseArea {
                         anchors.fill: parent
                         anchors.margins: -Units.dp(8)
