@@ -40,6 +40,7 @@ Popup {
     readonly property bool extensionWarning: Names.hasWrongExtension(nameField.text, nameFilters)
     readonly property bool canConfirm: nameField.text.trim().length > 0 && !extensionWarning
     readonly property alias fileList: fileList
+    readonly property alias drives: drives
     readonly property alias message: message
     readonly property alias nameField: nameField
     property bool _accepted: false
