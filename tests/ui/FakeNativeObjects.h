@@ -57,6 +57,10 @@ class FakeHubConnectionManager : public RecordingObject
     Q_PROPERTY(int workspaceStatus READ workspaceStatus WRITE setWorkspaceStatus NOTIFY workspaceStatusChanged)
     // The feedback form's spinner follows it; a test sets it.
     Q_PROPERTY(bool submittingFeedback MEMBER m_submittingFeedback NOTIFY submittingFeedbackChanged)
+    // The sharing panel: the invitation's state and the private file an e-mail's PDF goes to.
+    Q_PROPERTY(int workspaceInviteStatus MEMBER m_workspaceInviteStatus NOTIFY workspaceInviteStatusChanged)
+    Q_PROPERTY(QString invitehubnameOtherpeer MEMBER m_invitehubnameOtherpeer NOTIFY invitehubnameOtherpeerChanged)
+    Q_PROPERTY(QString sharePdfPath MEMBER m_sharePdfPath)
 
 public:
     enum CallStatus {
@@ -103,6 +107,17 @@ public:
         _record("submitFeedback", { firstName, lastName, email, comment, attachLogs });
     }
     Q_INVOKABLE void setXmppHubName(const QString& name) { _record("setXmppHubName", { name }); }
+    Q_INVOKABLE QString newSharePdfPath()
+    {
+        _record("newSharePdfPath");
+        return m_sharePdfPath;
+    }
+    Q_INVOKABLE void sendWorkspaceViaEmail(const QString& workspaceId, const QString& filePath, const QString& emailAddress,
+                                           const QString& message, const QString& fileName, const QString& senderName)
+    {
+        _record("sendWorkspaceViaEmail", { workspaceId, filePath, emailAddress, message, fileName, senderName });
+    }
+    Q_INVOKABLE void cancelSendWorkspaceViaEmail() { _record("cancelSendWorkspaceViaEmail"); }
 
 signals:
     void callStatusChanged();
@@ -122,11 +137,19 @@ signals:
     void feedbackOk();
     void feedbackError(int code);
     void submittingFeedbackChanged();
+    void workspaceInviteStatusChanged();
+    void invitehubnameOtherpeerChanged();
+    void shareWorkspaceUploaded(const QString& emailAddress);
+    void shareWorkspaceCompleted(const QString& emailAddress);
+    void shareWorkspaceFailed(const QString& emailAddress);
 
 private:
     int m_callStatus = CALL_STATUS_NONE;
     int m_workspaceStatus = WORKSPACE_STATUS_NONE;
     bool m_submittingFeedback = false;
+    int m_workspaceInviteStatus = -1;
+    QString m_invitehubnameOtherpeer;
+    QString m_sharePdfPath;
 };
 
 class FakeCanvasManager : public RecordingObject
@@ -135,6 +158,9 @@ class FakeCanvasManager : public RecordingObject
     Q_PROPERTY(QString currentCanvasId READ currentCanvasId WRITE setCurrentCanvasId NOTIFY currentCanvasIdChanged)
     Q_PROPERTY(bool locked READ locked WRITE setLocked NOTIFY lockedChanged)
     Q_PROPERTY(QStringList ipAddresses MEMBER m_ipAddresses)
+    // The sharing panel's export names and hub count; a test sets them.
+    Q_PROPERTY(QString currentCanvasName MEMBER m_currentCanvasName NOTIFY currentCanvasNameChanged)
+    Q_PROPERTY(QVariant connectedHubs MEMBER m_connectedHubs NOTIFY connectedHubsChanged)
 
 public:
     FakeCanvasManager(CallLog* log, QObject* parent = nullptr);
@@ -154,6 +180,8 @@ public:
     Q_INVOKABLE void redo() { _record("redo"); }
 
 signals:
+    void currentCanvasNameChanged();
+    void connectedHubsChanged();
     void currentCanvasIdChanged();
     void lockedChanged();
     void canvasCreated(const QString& id);
@@ -166,6 +194,8 @@ signals:
     void uploadImageFailed();
 
 private:
+    QString m_currentCanvasName;
+    QVariant m_connectedHubs;
     QString m_currentCanvasId;
     bool m_locked = false;
     QStringList m_ipAddresses;
