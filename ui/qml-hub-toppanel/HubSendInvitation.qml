@@ -165,6 +165,7 @@ Item {
 
     HubButton {
         objectName: "inviteButton"
+        textSize: 12
         anchors.top: header.bottom
         anchors.topMargin: Units.dp(8)
         visible: section.state === "idle"

@@ -276,6 +276,8 @@ Item {
             spacing: Units.dp(Config.shareView.spacing)
             HubButton {
                 objectName: "sendViaEmailButton"
+                textSize: 11
+                textLetterSpacing: 0
                 width: Units.dp(Config.shareView.emailButtonWidth)
                 height: Units.dp(Config.shareView.buttonHeight)
                 textValue: qsTr(Strings.BUTTON_SEND_VIA_EMAIL)
@@ -284,6 +286,8 @@ Item {
             }
             HubButton {
                 objectName: "downloadButton"
+                textSize: 11
+                textLetterSpacing: 0
                 width: Units.dp(Config.shareView.downloadButtonWidth)
                 height: Units.dp(Config.shareView.buttonHeight)
                 textValue: qsTr(Strings.BUTTON_DOWNLOAD)
