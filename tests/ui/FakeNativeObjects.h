@@ -85,6 +85,14 @@ public:
         WORKSPACE_STATUS_MAX
     };
     Q_ENUM(WorkspaceStatus)
+    enum WorkspaceInviteStatus {
+        WORKSPACE_STATUS_INVITE_NONE = -1,
+        WORKSPACE_STATUS_INVITE_SEARCHING = 0,
+        WORKSPACE_STATUS_INVITE_REQUESTING = 1,
+        WORKSPACE_STATUS_INVITE_RINGING = 2,
+        WORKSPACE_STATUS_INVITE_MAX = 3,
+    };
+    Q_ENUM(WorkspaceInviteStatus)
 
     FakeHubConnectionManager(CallLog* log, QObject* parent = nullptr);
 

@@ -56,6 +56,20 @@ Item {
             formParent: root
         }
     }
+    QtObject {
+        id: fakeBoardHost
+        property string boardScreenState: "initial"
+        function startNewCall() { callLog.record("boardHost.startNewCall", [boardScreenState]) }
+    }
+    Component {
+        id: topPanelComponent
+        HubTopPanel {
+            anchors.right: parent.right
+            anchors.rightMargin: 15
+            y: 20
+            boardHost: fakeBoardHost
+        }
+    }
     Component {
         id: dialogComponent
         UniversalFileDialog {}
@@ -335,6 +349,62 @@ Item {
             presenceOther.activeBoard = 1
         }
 
+        function test_topPanel_data() {
+            return [
+                { tag: "no call", call: -1, minimized: false, ongoing: false, videoEnabled: true, spinner: false },
+                { tag: "calling", call: 1, minimized: false, ongoing: false, videoEnabled: false, spinner: true },
+                { tag: "connecting", call: 3, minimized: false, ongoing: false, videoEnabled: false, spinner: true },
+                { tag: "connected, view shown", call: 4, minimized: false, ongoing: false, videoEnabled: false, spinner: false },
+                { tag: "connected, view minimized", call: 4, minimized: true, ongoing: true, videoEnabled: false, spinner: false }
+            ]
+        }
+
+        function test_topPanel(data) {
+            hubConnectionManager.callStatus = data.call
+            var top = createTemporaryObject(topPanelComponent, root, { whiteboard: whiteboard, workspaceModel: workspace,
+                                                                       callViewMinimized: data.minimized })
+            var ongoing = part(top, "callOngoingButton")
+            var video = part(top, "videoCallButton")
+            compare(ongoing.visible, data.ongoing)
+            compare(video.enabled, data.videoEnabled)
+            compare(String(video.leftSpinnerIconSource) !== "", data.spinner)
+            if (data.ongoing) {
+                var restore = signalSpyFor(top, "restoreCallView")
+                mouseClick(ongoing)
+                compare(restore.count, 1)
+            }
+            if (data.videoEnabled) {
+                mouseClick(video)
+                compare(callLog.lastArguments("boardHost.startNewCall"), ["calling"])
+            }
+            hubConnectionManager.callStatus = -1
+            fakeBoardHost.boardScreenState = "initial"
+        }
+
+        function test_shareButton() {
+            var top = createTemporaryObject(topPanelComponent, root, { whiteboard: whiteboard, workspaceModel: workspace })
+            var share = part(top, "shareButton")
+            var opened = signalSpyFor(top, "sharePanelOpened")
+            verify(!top.shareView.opened)
+            mouseClick(share)
+            verify(top.showingMenu)
+            verify(top.shareView.opened)
+            compare(opened.count, 1)
+            mouseClick(share)
+            verify(!top.shareView.opened)
+            compare(String(share.leftSpinnerIconSource), "")
+            hubConnectionManager.workspaceInviteStatus = 1
+            verify(String(share.leftSpinnerIconSource) !== "", "a spinner while inviting")
+            hubConnectionManager.workspaceInviteStatus = -1
+            top.shareView.pdfSection.state = "downloading"
+            verify(String(share.leftSpinnerIconSource) !== "", "a spinner while a PDF is made")
+            top.shareView.pdfSection.state = "idle"
+            CANVAS_MANAGER.locked = true
+            verify(!top.enabled)
+            CANVAS_MANAGER.locked = false
+            verify(top.enabled)
+        }
+
         function shoot(name) {
             var folder = testSupport.screenshotFolder
             verify(folder !== "", "TESSARY_SCREENSHOT_DIR is not set")
@@ -372,6 +442,11 @@ Item {
             CANVAS_MANAGER.connectedHubs = [{ hubId: "1234567" }, { hubId: "7654321" }]
             workspace.presencesToQml = [presenceOwn, presenceOther]
             shoot("share-13-connected")
+            var top = createTemporaryObject(topPanelComponent, root, { whiteboard: whiteboard, workspaceModel: workspace })
+            view.close()
+            top.showingMenu = true
+            tryCompare(top.shareView, "opacity", 1)
+            shoot("share-14-top-panel")
         }
     }
 }
