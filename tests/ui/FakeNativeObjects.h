@@ -126,6 +126,21 @@ public:
         _record("sendWorkspaceViaEmail", { workspaceId, filePath, emailAddress, message, fileName, senderName });
     }
     Q_INVOKABLE void cancelSendWorkspaceViaEmail() { _record("cancelSendWorkspaceViaEmail"); }
+    // The document panel's requests.
+    Q_INVOKABLE void openFile(const QString& fileUid, const QString& workspaceId) { _record("openFile", { fileUid, workspaceId }); }
+    Q_INVOKABLE void closeFile(const QString& fileUid, const QString& workspaceId) { _record("closeFile", { fileUid, workspaceId }); }
+    Q_INVOKABLE void filesUploaded(const QString& workspaceId) { _record("filesUploaded", { workspaceId }); }
+    Q_INVOKABLE void filePreviewInfo(const QString& workspaceId, const QString& fileUid, int page)
+    {
+        _record("filePreviewInfo", { workspaceId, fileUid, page });
+    }
+    Q_INVOKABLE void pagePreview(const QString& fileUid, int page, const QString& url) { _record("pagePreview", { fileUid, page, url }); }
+    Q_INVOKABLE void retryUploadDocument(const QString& fileUid, const QString& workspaceId)
+    {
+        _record("retryUploadDocument", { fileUid, workspaceId });
+    }
+    Q_INVOKABLE void cancelUploadDocument(const QString& fileUid) { _record("cancelUploadDocument", { fileUid }); }
+    Q_INVOKABLE void cancelUploadDocumentQueue() { _record("cancelUploadDocumentQueue"); }
 
 signals:
     void callStatusChanged();
@@ -150,6 +165,9 @@ signals:
     void shareWorkspaceUploaded(const QString& emailAddress);
     void shareWorkspaceCompleted(const QString& emailAddress);
     void shareWorkspaceFailed(const QString& emailAddress);
+    void uploadDocumentFinished(const QString& workspaceId);
+    void uploadDocumentAlreadyExist(const QString& fileName, const QString& filePath, const QString& workspaceId);
+    void pagePreviewError(const QString& fileUid, int pageNumber);
 
 private:
     int m_callStatus = CALL_STATUS_NONE;

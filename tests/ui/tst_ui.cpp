@@ -1,6 +1,10 @@
 #include "tests/common/OutputCapture.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/ui/FakeNativeObjects.h"
+#include "hub/DocumentModel.h"
+#include "hub/DocumentModelList.h"
+#include "hub/DocumentPreviewInfoModel.h"
+#include "hub/DocumentSortProxyModel.h"
 #include "ui/native/LocalFiles.h"
 #include "ui/native/RichTextFilter.h"
 #include "whiteboard/shapes/MoxelTypes.h"
@@ -199,6 +203,75 @@ private:
     std::vector<std::unique_ptr<QTemporaryDir>> m_folders;
 };
 
+// The open workspace's documents as the program keeps them (the real list and its sort), filled
+// by the document panel's tests.
+class DocumentFixture : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject* list READ list CONSTANT)
+
+public:
+    explicit DocumentFixture(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+        m_proxy.setDocumentModelList(&m_list);
+        m_list.setSortProxy(&m_proxy);
+    }
+
+    QObject* list() { return &m_proxy; }
+
+    Q_INVOKABLE void clear() { m_list.clearDocuments(); }
+
+    Q_INVOKABLE bool add(const QString& fileUid, const QString& name, const QString& mimeType, int state, qlonglong size,
+                         qlonglong creationTs)
+    {
+        DocumentModel document;
+        document.setFileUid(fileUid);
+        document.setName(name);
+        document.setMimeType(mimeType);
+        document.setState(DocumentModel::DocumentState(state));
+        document.setSize(size);
+        document.setCreationTs(creationTs);
+        document.setUrl(QStringLiteral("https://service.test/files/") + fileUid);
+        return m_list.addDocument(document, true);
+    }
+
+    Q_INVOKABLE bool setState(const QString& fileUid, int state) { return m_list.setDocumentState(fileUid, state); }
+    Q_INVOKABLE bool setProgress(const QString& fileUid, qint64 sent, qint64 total)
+    {
+        return m_list.setUploadProgress(fileUid, sent, total);
+    }
+
+    Q_INVOKABLE bool addHub(const QString& fileUid, const QString& hubId, const QString& hubName)
+    {
+        return m_list.addHubToDocument(fileUid, DocumentModelPresences(hubId, hubName));
+    }
+
+    // The preview info as the controller sets it: the page count and page addresses.
+    Q_INVOKABLE bool setPages(const QString& fileUid, int count)
+    {
+        DocumentPreviewInfoModel info;
+        info.setNumberOfPages(count);
+        QStringList urls;
+        for (int i = 0; i < count; ++i)
+            urls.append(QStringLiteral("https://service.test/previews/%1/%2.png").arg(fileUid).arg(i));
+        info.setPagesUrl(urls);
+        info.setPagesLocalPath(QStringList(QVector<QString>(count).toList()));
+        return m_list.setDocumentPreviewInfo(fileUid, info);
+    }
+
+    // A page's picture downloaded.
+    Q_INVOKABLE void setPageFile(const QString& fileUid, int page, const QString& path)
+    {
+        if (auto* document = qobject_cast<DocumentModel*>(m_proxy.documentModelByFileUid(fileUid).value<QObject*>()))
+            document->setPageLocalPath(page, path);
+    }
+
+private:
+    DocumentModelList m_list;
+    DocumentSortProxyModel m_proxy;
+};
+
 class Setup : public QObject
 {
     Q_OBJECT
@@ -218,6 +291,7 @@ public slots:
             RichTextFilter::registerQmlType();
             // The file chooser's standard folders are the real ones (under the test's home).
             LocalFiles::registerQmlType();
+            DocumentModel::registerQmlType();
         }
         engine->setUrlInterceptor(&m_interceptor);
 
@@ -245,6 +319,7 @@ public slots:
         context->setContextProperty(QStringLiteral("VOLUME_CONTROL"), new FakeVolumeControl(log, engine));
         context->setContextProperty(QStringLiteral("DEVICE_WATCHER"), new FakeDeviceWatcher(log, engine));
         context->setContextProperty(QStringLiteral("DRIVES_MODEL"), new FakeDrivesModel(log, engine));
+        context->setContextProperty(QStringLiteral("documentFixture"), new DocumentFixture(engine));
     }
 
 private:
