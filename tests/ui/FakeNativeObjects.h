@@ -61,6 +61,7 @@ class FakeHubConnectionManager : public RecordingObject
     Q_PROPERTY(int workspaceInviteStatus MEMBER m_workspaceInviteStatus NOTIFY workspaceInviteStatusChanged)
     Q_PROPERTY(QString invitehubnameOtherpeer MEMBER m_invitehubnameOtherpeer NOTIFY invitehubnameOtherpeerChanged)
     Q_PROPERTY(QString sharePdfPath MEMBER m_sharePdfPath)
+    Q_PROPERTY(int workspaceInviteToFileStatus MEMBER m_workspaceInviteToFileStatus NOTIFY workspaceInviteToFileStatusChanged)
 
 public:
     enum CallStatus {
@@ -141,6 +142,20 @@ public:
     }
     Q_INVOKABLE void cancelUploadDocument(const QString& fileUid) { _record("cancelUploadDocument", { fileUid }); }
     Q_INVOKABLE void cancelUploadDocumentQueue() { _record("cancelUploadDocumentQueue"); }
+    // The document window's presentation requests.
+    Q_INVOKABLE void inviteToFile(const QString& hubId, const QString& workspaceId, const QString& fileUid, const QString& name)
+    {
+        _record("inviteToFile", { hubId, workspaceId, fileUid, name });
+    }
+    Q_INVOKABLE void cancelInviteToFile() { _record("cancelInviteToFile"); }
+    Q_INVOKABLE void stopFilePresentation(const QString& hubId, const QString& workspaceId, const QString& fileUid, const QString& name)
+    {
+        _record("stopFilePresentation", { hubId, workspaceId, fileUid, name });
+    }
+    Q_INVOKABLE void leaveFilePresentation(const QString& hubId, const QString& workspaceId, const QString& fileUid, const QString& name)
+    {
+        _record("leaveFilePresentation", { hubId, workspaceId, fileUid, name });
+    }
 
 signals:
     void callStatusChanged();
@@ -162,6 +177,7 @@ signals:
     void submittingFeedbackChanged();
     void workspaceInviteStatusChanged();
     void invitehubnameOtherpeerChanged();
+    void workspaceInviteToFileStatusChanged();
     void shareWorkspaceUploaded(const QString& emailAddress);
     void shareWorkspaceCompleted(const QString& emailAddress);
     void shareWorkspaceFailed(const QString& emailAddress);
@@ -176,6 +192,7 @@ private:
     int m_workspaceInviteStatus = -1;
     QString m_invitehubnameOtherpeer;
     QString m_sharePdfPath;
+    int m_workspaceInviteToFileStatus = -1;
 };
 
 class FakeCanvasManager : public RecordingObject
@@ -187,6 +204,8 @@ class FakeCanvasManager : public RecordingObject
     // The sharing panel's export names and hub count; a test sets them.
     Q_PROPERTY(QString currentCanvasName MEMBER m_currentCanvasName NOTIFY currentCanvasNameChanged)
     Q_PROPERTY(QVariant connectedHubs MEMBER m_connectedHubs NOTIFY connectedHubsChanged)
+    // The board's other hub as hubConnectedExcludeHubId gives it ({hubId, hubName}); a test sets it.
+    Q_PROPERTY(QVariant otherHub MEMBER m_otherHub)
 
 public:
     FakeCanvasManager(CallLog* log, QObject* parent = nullptr);
@@ -205,6 +224,12 @@ public:
     Q_INVOKABLE void undo() { _record("undo"); }
     Q_INVOKABLE void redo() { _record("redo"); }
 
+    Q_INVOKABLE QVariant hubConnectedExcludeHubId(const QString& hubId)
+    {
+        _record("hubConnectedExcludeHubId", { hubId });
+        return m_otherHub;
+    }
+
 signals:
     void currentCanvasNameChanged();
     void connectedHubsChanged();
@@ -222,6 +247,7 @@ signals:
 private:
     QString m_currentCanvasName;
     QVariant m_connectedHubs;
+    QVariant m_otherHub;
     QString m_currentCanvasId;
     bool m_locked = false;
     QStringList m_ipAddresses;

@@ -1,6 +1,7 @@
 #include "tests/common/OutputCapture.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/ui/FakeNativeObjects.h"
+#include "canvas/IPCFacade.h"
 #include "hub/DocumentModel.h"
 #include "hub/DocumentModelList.h"
 #include "hub/DocumentPreviewInfoModel.h"
@@ -292,6 +293,8 @@ public slots:
             // The file chooser's standard folders are the real ones (under the test's home).
             LocalFiles::registerQmlType();
             DocumentModel::registerQmlType();
+            // The document window's channel object is the real one.
+            IPCFacade::registerQmlType();
         }
         engine->setUrlInterceptor(&m_interceptor);
 
