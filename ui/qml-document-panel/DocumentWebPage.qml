@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtWebEngine 1.10
 import QtWebChannel 1.15
 import Canvas 1.0
+import Moxel 1.0
 
 // The document's page of the cloud service in a web view, talking to the window through the web
 // channel "ipc". Only the service's https pages are shown; the API token reaches them in a

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtWebChannel 1.15
 import Canvas 1.0
 import "qrc:/components"
 import "qrc:/strings.js" as Strings
@@ -201,6 +202,7 @@ Item {
     IPCFacade {
         id: ipc
         objectName: "ipc"
+        WebChannel.id: "ipc"
         isPPTX: window.isPowerPoint
         onDocumentLoadedFinished: {
             window.loadingShown = false
@@ -372,6 +374,12 @@ Item {
         onLoaded: {
             item.ipc = ipc
             item.address = Address.withoutToken(window.documentUri)
+        }
+        onStatusChanged: {
+            if (status === Loader.Error) {
+                console.warn("DocumentWindow: the document's page cannot be made")
+                window.showErrorWhenLoadingDocument()
+            }
         }
         Connections {
             target: pageLoader.item
