@@ -65,6 +65,7 @@ void CallFlow::_onPeerFound(const QString& hubId, const QString&)
 {
     if (_sendToHub("The call", hubId, [&] { return m_messenger->callToHub(hubId); }) == Sent::Unaddressable) {
         _setStatus(None);
+        _hangUp();
         emit callError(hubId, 0);
     }
 }

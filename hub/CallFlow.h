@@ -48,6 +48,7 @@ signals:
 
 protected:
     void _onPeerFound(const QString& hubId, const QString& hubName) override;
+    void _onLookupFailed() override { _hangUp(); }
 
 private:
     void _onCallToHubReceived(const QString& from, const QString& to, const QString& name);

@@ -91,6 +91,7 @@ void LookupFlow::_onDisconnected(const QString& hubId, const QString& hubName)
     }
     _stopLookup();
     _setStatus(m_statuses.none);
+    _onLookupFailed();
     setPeerId(QString());
     emit lookupDisconnected(hubId, hubName);
 }
@@ -109,6 +110,7 @@ void LookupFlow::_endSearch(const char* why)
     _stopLookup();
     const QString previous = m_peerId;
     _setStatus(m_statuses.none);
+    _onLookupFailed();
     setPeerId(QString());
     emit lookupNotFound(previous);
 }

@@ -58,6 +58,9 @@ protected:
     virtual void _onPeerFound(const QString& hubId, const QString& hubName) = 0;
     // Leaves SEARCHING for any other status.
     void _stopLookup() { m_lookupTimer.stop(); }
+    // The search ended without the hub (offline, not found, no answer in time): the status is
+    // back to idle, the peer not yet cleared.
+    virtual void _onLookupFailed() {}
 
     const LookupStatuses m_statuses;
 

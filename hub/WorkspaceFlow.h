@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hub/DocumentModelList.h"
 #include "hub/LookupFlow.h"
 
 #include <QPointer>
@@ -7,7 +8,6 @@
 
 #include <functional>
 
-class DocumentModelList;
 class RecentListControl;
 namespace Plovant {
 class PlovantAPI;

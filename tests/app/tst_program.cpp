@@ -19,6 +19,10 @@ class TestProgram : public QObject
     Q_OBJECT
 
 private:
+    // The program ends within its exit task's 3 s once it sees a request to end; on a loaded
+    // machine its GUI thread may still be busy with its first frames when the request comes.
+    static constexpr int kExitWaitMs = 30000;
+
     int m_world = 0;
     QString newWorld() { return TestEnvironment::instance().root() + "/world-" + QString::number(++m_world); }
 
@@ -63,7 +67,7 @@ private:
         QVERIFY(program.start());
         QVERIFY2(program.waitUntilRunning(), program.output().constData());
         program.sendSignal(SIGTERM);
-        QVERIFY(program.waitForFinished(10000));
+        QVERIFY(program.waitForFinished(kExitWaitMs));
     }
 
 private slots:
@@ -96,7 +100,7 @@ private slots:
         QVERIFY(program.waitForOutput("Termination requested", 10000));
         QElapsedTimer quitTime;
         quitTime.start();
-        QVERIFY(program.waitForFinished(10000));
+        QVERIFY(program.waitForFinished(kExitWaitMs));
         QVERIFY2(quitTime.elapsed() <= 3500, qPrintable(QString::number(quitTime.elapsed())));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
@@ -142,7 +146,7 @@ private slots:
         QVERIFY2(second.waitForOutput("Tessary Workspace is already running."), second.output().constData());
         QVERIFY(second.isRunning());
         second.sendSignal(SIGTERM);
-        QVERIFY(second.waitForFinished(10000));
+        QVERIFY(second.waitForFinished(kExitWaitMs));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 255);
         QVERIFY(!second.output().contains("Root screen loaded"));
@@ -152,7 +156,7 @@ private slots:
         QCOMPARE(readWholeFile(first.dataFolder() + "/" + logs.first()).count("Sarvik Hub Version:"), 1);
         QVERIFY(first.isRunning());
         first.sendSignal(SIGTERM);
-        QVERIFY(first.waitForFinished(10000));
+        QVERIFY(first.waitForFinished(kExitWaitMs));
     }
 
     void killedRunDoesNotBlockTheNext()
@@ -163,13 +167,13 @@ private slots:
             QVERIFY(killed.start());
             QVERIFY(killed.waitUntilRunning());
             killed.sendSignal(SIGKILL);
-            QVERIFY(killed.waitForFinished(10000));
+            QVERIFY(killed.waitForFinished(kExitWaitMs));
         }
         ProgramRunner next(world);
         QVERIFY(next.start());
         QVERIFY2(next.waitUntilRunning(), next.output().constData());
         next.sendSignal(SIGTERM);
-        QVERIFY(next.waitForFinished(10000));
+        QVERIFY(next.waitForFinished(kExitWaitMs));
         QCOMPARE(next.exitCode(), 0);
     }
 
@@ -180,7 +184,7 @@ private slots:
         QVERIFY(program.waitUntilRunning());
         QCOMPARE(dumps(program.dataFolder()).size(), 0);
         program.sendSignal(SIGSEGV);
-        QVERIFY(program.waitForFinished(10000));
+        QVERIFY(program.waitForFinished(kExitWaitMs));
         QCOMPARE(program.exitStatus(), QProcess::CrashExit);
         const QStringList files = dumps(program.dataFolder());
         QCOMPARE(files.size(), 1);
@@ -209,7 +213,7 @@ private slots:
         for (const QString& name : kept)
             QVERIFY2(QFileInfo::exists(temp + "/" + name), qPrintable(name));
         program.sendSignal(SIGTERM);
-        QVERIFY(program.waitForFinished(10000));
+        QVERIFY(program.waitForFinished(kExitWaitMs));
     }
 
     // Only what is really in the cache folder is removed: a link in it goes, what it points to
@@ -330,7 +334,7 @@ private slots:
         QVERIFY(program.start());
         QVERIFY(program.waitUntilRunning());
         program.sendSignal(SIGTERM);
-        QVERIFY(program.waitForFinished(10000));
+        QVERIFY(program.waitForFinished(kExitWaitMs));
         int written = 0;
         for (const QString& name : logFiles(program.dataFolder())) {
             const QByteArray text = readWholeFile(program.dataFolder() + "/" + name);

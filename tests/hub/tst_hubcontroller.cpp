@@ -1,8 +1,16 @@
 // The hub controller as QML and the other classes see it, without peers: the QML type and its
 // enums, the names of its interface, the writers that compare first, the hub server's events
-// passed on, and the call, join and invitation operations without a messenger.
+// passed on, each flow built and run alone, and the call, join and invitation operations without a
+// messenger.
 
+#include "app/AppConfiguration.h"
+#include "app/ManualClock.h"
+#include "hub/CallFlow.h"
 #include "hub/HubConnectionManager.h"
+#include "hub/InvitationFlow.h"
+#include "hub/PresentationFlow.h"
+#include "hub/SignInFlow.h"
+#include "hub/WorkspaceFlow.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/hub/FakeCallBridge.h"
 #include "tests/hub/SignalRecorder.h"
@@ -178,6 +186,70 @@ private slots:
                  QVariantList({ "w-1", "i-1", qlonglong(10), qlonglong(20), "{}", "Beta" }));
         QCOMPARE(recorder.lastArguments("workspaceNameChanged"), QVariantList({ "w-1", "Plans" }));
         QCOMPARE(recorder.lastArguments("workspaceDeleted"), QVariantList { "w-1" });
+    }
+
+    void flowsStandAlone_data()
+    {
+        QTest::addColumn<QString>("flow");
+        QTest::newRow("sign-in and connections") << "sign-in";
+        QTest::newRow("calls") << "calls";
+        QTest::newRow("workspace open and join") << "workspace";
+        QTest::newRow("invitations") << "invitations";
+        QTest::newRow("file presentation") << "presentation";
+    }
+
+    // Each flow is built and runs with its own collaborators only, none of the others: here with
+    // a messenger that is not connected (and a settings file without an XMPP server).
+    void flowsStandAlone()
+    {
+        QFETCH(QString, flow);
+        ManualClock clock;
+        const QString hub = QStringLiteral("1002");
+        if (flow == "sign-in") {
+            QTemporaryDir folder;
+            AppConfiguration settings(folder.filePath(QStringLiteral("settings.ini")));
+            SignInFlow signIn(&settings, nullptr, m_messenger.get(), nullptr);
+            QSignalSpy lost(&signIn, &SignInFlow::connectionLost);
+            QSignalSpy reported(&signIn, &SignInFlow::servicesConnectionError);
+            signIn.xmppConnect();
+            QCOMPARE(lost.count(), 1);
+            QCOMPARE(reported.count(), 1);
+        } else if (flow == "calls" || flow == "invitations") {
+            std::unique_ptr<LookupFlow> lookup;
+            if (flow == "calls") {
+                lookup = std::make_unique<CallFlow>(nullptr, m_messenger.get(), m_bridge.get(), nullptr);
+            } else {
+                auto invitations = std::make_unique<InvitationFlow>(nullptr, m_messenger.get(), nullptr);
+                invitations->setWorkspaceOpen([] { return true; });
+                lookup = std::move(invitations);
+            }
+            lookup->setClock(&clock);
+            QSignalSpy lost(lookup.get(), &HubFlow::sendFailed);
+            QSignalSpy notFound(lookup.get(), &LookupFlow::lookupNotFound);
+            if (auto* calls = qobject_cast<CallFlow*>(lookup.get()))
+                calls->callToHub(hub);
+            else
+                qobject_cast<InvitationFlow*>(lookup.get())->inviteToHub(hub, QStringLiteral("w-1"));
+            QCOMPARE(lookup->status(), 0);
+            QCOMPARE(lost.count(), 1);
+            clock.advance(LookupFlow::kLookupTimeoutMs);
+            QCOMPARE(notFound.count(), 1);
+            QCOMPARE(notFound.constFirst().value(0).toString(), hub);
+            QCOMPARE(lookup->status(), -1);
+        } else if (flow == "workspace") {
+            WorkspaceFlow workspace(nullptr, nullptr, m_messenger.get(), nullptr);
+            QSignalSpy failed(&workspace, &WorkspaceFlow::openWorkspaceError);
+            workspace.openWorkspace(QString());
+            QCOMPARE(failed.count(), 1);
+            QCOMPARE(workspace.status(), int(WorkspaceFlow::None));
+        } else {
+            PresentationFlow presentation(nullptr, m_messenger.get());
+            QSignalSpy rejected(&presentation, &PresentationFlow::inviteToFileRejected);
+            presentation.inviteToFile(hub, QStringLiteral("w-1"), QStringLiteral("{6b3c1c53-55a4-4b8e-9a63-1f9f3a6b2a11}"),
+                                      QStringLiteral("Plan.pdf"));
+            QCOMPARE(rejected.count(), 1);
+            QCOMPARE(presentation.status(), int(PresentationFlow::None));
+        }
     }
 
     // Without a messenger the call, join and invitation operations do nothing.

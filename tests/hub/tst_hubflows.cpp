@@ -1,8 +1,9 @@
 // The hub controller's flows between hubs in this process, on the test peers: the rules that keep
 // peers who they say they are (answers only from the hub waited for, cancels only of what is
 // under way), local send errors kept on their own flow, the call bridge's events counted only for
-// the call they belong to, grants before joins and invitations, and the time-outs of look-ups and
-// file invitations on a test clock. A third hub is a bare messenger that sends what a test needs.
+// the call they belong to, grants before joins and invitations, the hub server's answers to
+// look-ups, opens and joins, and the time-outs of look-ups, hub-server requests and file
+// invitations on a test clock. A third hub is a bare messenger that sends what a test needs.
 
 #include "app/ManualClock.h"
 #include "hub/WorkspacesListControl.h"
@@ -23,6 +24,8 @@ namespace {
 
 const QString kFile = QStringLiteral("{6b3c1c53-55a4-4b8e-9a63-1f9f3a6b2a11}");
 const QString kFileName = QStringLiteral("Plan.pdf");
+// In the hub server's directory, not connected.
+const QString kOfflineHub = QStringLiteral("1004");
 
 void drainQueued()
 {
@@ -99,6 +102,8 @@ private slots:
         m_a = m_peers.addHub(QStringLiteral("1001"), QStringLiteral("Alpha"));
         m_b = m_peers.addHub(QStringLiteral("1002"), QStringLiteral("Beta"));
         m_c = m_peers.addHub(QStringLiteral("1003"), QStringLiteral("Gamma"));
+        m_peers.hubServer().addHub(kOfflineHub, QStringLiteral("tsy-1004@xmpp.tessary.test/hub"), QStringLiteral("Delta"),
+                                   QStringLiteral("not-connected"));
         m_other = bareMessenger(m_c);
         QVERIFY(m_other);
         for (const TestHubAccount& hub : { m_a, m_b }) {
@@ -433,6 +438,104 @@ private slots:
         QCOMPARE(a().callStatus(), H::CALL_STATUS_NONE);
         QCOMPARE(a().workspaceInviteStatus(), H::WORKSPACE_STATUS_INVITE_NONE);
         QCOMPARE(a().workspaceStatus(), flow == "invitation" ? H::WORKSPACE_STATUS_OPEN : H::WORKSPACE_STATUS_NONE);
+        QCOMPARE(m_hubA->bridge->operations(), flow == "call" ? QStringList { "hangUp" } : QStringList());
+    }
+
+    void lookupOutcomes_data()
+    {
+        QTest::addColumn<QString>("flow");
+        QTest::addColumn<QString>("hubId");
+        QTest::addColumn<QByteArray>("outcome");
+        QTest::newRow("call, the hub is offline") << "call" << kOfflineHub << QByteArray("callHubIdDisconnected");
+        QTest::newRow("join, the hub is offline") << "join" << kOfflineHub << QByteArray("joinHubIdDisconnected");
+        QTest::newRow("invitation, the hub is offline") << "invitation" << kOfflineHub << QByteArray("inviteHubIdDisconnected");
+        QTest::newRow("call, no such hub") << "call" << "9999" << QByteArray("callHubIdNotExist");
+        QTest::newRow("join, no such hub") << "join" << "9999" << QByteArray("joinHubIdNotExist");
+    }
+
+    // A hub the hub server places nowhere, or knows offline, ends the look-up at once: the flow is
+    // idle without a peer, and the call flow leaves the call bridge hung up like every other way
+    // back to no call.
+    void lookupOutcomes()
+    {
+        QFETCH(QString, flow);
+        QFETCH(QString, hubId);
+        QFETCH(QByteArray, outcome);
+        QString workspaceId;
+        if (flow == "invitation")
+            workspaceId = openOwnWorkspace(*m_hubA);
+        m_recordA->clear();
+        if (flow == "call")
+            a().callToHub(hubId);
+        else if (flow == "join")
+            a().joinToHub(hubId);
+        else
+            a().inviteToHub(hubId, workspaceId);
+        QVERIFY(m_recordA->wait(outcome));
+        const QVariantList arguments = m_recordA->lastArguments(outcome);
+        QCOMPARE(arguments.value(0).toString(), hubId);
+        if (hubId == kOfflineHub)
+            QCOMPARE(arguments.value(1).toString(), QStringLiteral("Delta"));
+        QCOMPARE(QList<int>({ a().callStatus(), a().workspaceStatus(), a().workspaceInviteStatus() }),
+                 QList<int>({ H::CALL_STATUS_NONE, flow == "invitation" ? H::WORKSPACE_STATUS_OPEN : H::WORKSPACE_STATUS_NONE,
+                              H::WORKSPACE_STATUS_INVITE_NONE }));
+        QCOMPARE(QStringList({ a().callhubidOtherpeer(), a().joinhubidOtherpeer(), a().invitehubidOtherpeer() }),
+                 QStringList({ QString(), QString(), QString() }));
+        QCOMPARE(m_hubA->bridge->operations(), flow == "call" ? QStringList { "hangUp" } : QStringList());
+    }
+
+    void workspaceAnswers_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::addColumn<QByteArray>("outcome");
+        QTest::addColumn<QVariant>("argument");
+        QTest::newRow("open: another hub has it open") << "open" << QJsonObject() << QByteArray("workspaceOngoing")
+                                                       << QVariant(QStringLiteral("1001"));
+        QTest::newRow("open: an error")
+            << "open" << QJsonObject { { "element", "open-workspace" }, { "error", QJsonObject { { "code", 503 } } } }
+            << QByteArray("openWorkspaceError") << QVariant(503);
+        QTest::newRow("open: no answer") << "open" << QJsonObject { { "element", "open-workspace" }, { "silent", true } }
+                                         << QByteArray("openWorkspaceError") << QVariant(404);
+        QTest::newRow("join: no answer") << "join" << QJsonObject { { "element", "join-workspace" }, { "silent", true } }
+                                         << QByteArray("joinWorkspaceError") << QVariant(404);
+    }
+
+    // The hub server's answers to an open or join other than success put the workspace status
+    // back to idle with their report; an unanswered request fails with 404 after 10 s.
+    void workspaceAnswers()
+    {
+        QFETCH(QString, request);
+        QFETCH(QJsonObject, rule);
+        QFETCH(QByteArray, outcome);
+        QFETCH(QVariant, argument);
+        QString workspaceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (rule.isEmpty())
+            workspaceId = openOwnWorkspace(*m_hubA);
+        else
+            m_peers.hubServer().script(rule);
+        m_peers.hubServer().clearReceived();
+        if (request == "open") {
+            b().openWorkspace(workspaceId);
+            QCOMPARE(b().workspaceStatus(), H::WORKSPACE_STATUS_OPENING);
+        } else {
+            b().setWorkspaceStatus(H::WORKSPACE_STATUS_REQUESTING);
+            b().joinWorkspace(workspaceId);
+            QCOMPARE(b().workspaceStatus(), H::WORKSPACE_STATUS_JOINING);
+        }
+        if (rule.contains("silent")) {
+            const QString element = request == "open" ? "open-workspace" : "join-workspace";
+            QVERIFY(PeerProcess::waitUntil([&] { return !m_peers.hubServer().received().filter(element).isEmpty(); }, 10000));
+            m_clock.advance(9999);
+            QCOMPARE(m_recordB->count(outcome), 0);
+            m_clock.advance(1);
+            QCOMPARE(m_recordB->count(outcome), 1);
+        } else {
+            QVERIFY(m_recordB->wait(outcome));
+        }
+        QCOMPARE(m_recordB->lastArguments(outcome), QVariantList { argument });
+        QCOMPARE(b().workspaceStatus(), H::WORKSPACE_STATUS_NONE);
+        QCOMPARE(m_recordB->count("servicesConnectionError"), 0);
     }
 
     // A pending file invitation's time-out is stopped only by that invitation's own end: not by

@@ -61,11 +61,51 @@ function dropAll() {
     return count;
 }
 
-function listen(server, port) {
+function listenOnce(server, port) {
     return new Promise((resolve, reject) => {
-        server.once('error', reject);
-        server.listen(port || 0, '127.0.0.1', () => resolve(server.address().port));
+        const failed = (error) => {
+            server.removeListener('listening', listened);
+            reject(error);
+        };
+        const listened = () => {
+            server.removeListener('error', failed);
+            resolve(server.address().port);
+        };
+        server.once('error', failed);
+        server.once('listening', listened);
+        server.listen(port, '127.0.0.1');
     });
+}
+
+// Ports are picked below the kernel's ephemeral range (32768 and up), where no outgoing
+// connection of another test (nor a client's own attempt to reconnect, which can connect a
+// socket to itself) can take the port while a restarted server is down.
+const PICK_FROM = 20000;
+const PICK_TO = 32767;
+
+async function listen(server, wanted) {
+    if (wanted) {
+        // A restarted server takes its ports again; one that is still being let go is waited for.
+        for (let attempt = 0; ; ++attempt) {
+            try {
+                return await listenOnce(server, wanted);
+            } catch (error) {
+                if (error.code !== 'EADDRINUSE' || attempt >= 50)
+                    throw error;
+                await new Promise((resolve) => setTimeout(resolve, 100));
+            }
+        }
+    }
+    for (let attempt = 0; attempt < 100; ++attempt) {
+        const port = PICK_FROM + Math.floor(Math.random() * (PICK_TO - PICK_FROM + 1));
+        try {
+            return await listenOnce(server, port);
+        } catch (error) {
+            if (error.code !== 'EADDRINUSE')
+                throw error;
+        }
+    }
+    return listenOnce(server, 0);
 }
 
 async function main() {
