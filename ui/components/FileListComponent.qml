@@ -55,9 +55,15 @@ Item {
 
     function _goTo(url) {
         pickedRow = -1
+        if (String(folderModel.folder) === String(url))
+            return
         listedFolder = ""
+        _reading = false
         folderModel.folder = url
     }
+
+    // Whether the folder set last has begun to be read: a Ready before that is an earlier folder's.
+    property bool _reading: false
 
     function _sameFolder(a, b) {
         var left = Names.localPath(a).replace(/\/+$/, "")
@@ -81,7 +87,9 @@ Item {
         sortField: FolderListModel.Name
         // The folder is read on another thread; its status tells when the listing is there.
         onStatusChanged: {
-            if (status === FolderListModel.Ready)
+            if (status === FolderListModel.Loading)
+                list._reading = true
+            else if (status === FolderListModel.Ready && list._reading)
                 list.listedFolder = String(folder)
         }
     }
