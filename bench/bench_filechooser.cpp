@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int fileCount = 10000;
-constexpr int rounds = 5;
+constexpr int rounds = 6;
 
 const char* windowSource = R"(
 import QtQuick 2.15
@@ -125,6 +125,11 @@ int main(int argc, char* argv[])
         BenchSupport::runUntil([&] { return !dialog->property("visible").toBool(); });
     }
 
+    // The first opening also makes the chooser's rows and reads its pictures and fonts: apart.
+    BenchSupport::print("filechooser_first_open_10000_files", times.first(), "ms");
+    BenchSupport::print("filechooser_first_open_gui_stall", worstStalls.first(), "ms");
+    times.removeFirst();
+    worstStalls.removeFirst();
     BenchSupport::print("filechooser_list_10000_files_median", BenchSupport::percentile(times, 0.5), "ms");
     BenchSupport::print("filechooser_list_10000_files_max", BenchSupport::percentile(times, 1.0), "ms");
     BenchSupport::print("filechooser_list_10000_files_gui_stall_max", BenchSupport::percentile(worstStalls, 1.0), "ms");
