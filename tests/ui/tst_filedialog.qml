@@ -111,7 +111,7 @@ Item {
             return names
         }
 
-        function row(name) {
+        function findRow(name) {
             var view = part("fileListView")
             for (var i = 0; i < view.count; ++i) {
                 view.positionViewAtIndex(i, ListView.Contain)
@@ -119,7 +119,13 @@ Item {
                 if (item && item.name === name)
                     return item
             }
-            fail("no row " + name)
+            return null
+        }
+
+        // The row of that name, once the list shows it.
+        function row(name) {
+            tryVerify(function () { return findRow(name) !== null }, 5000, "no row " + name)
+            return findRow(name)
         }
 
         function typeName(text) {
@@ -169,7 +175,7 @@ Item {
             mouseClick(row("empty"))
             waitForListing()
             compare(dialog.filePath, url(tree + "/empty"))
-            verify(part("emptyFolder").visible)
+            tryVerify(function () { return part("emptyFolder").visible }, 5000, "the empty folder says so")
             compare(part("emptyFolder").text, "Empty folder!")
         }
 

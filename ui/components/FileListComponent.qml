@@ -58,12 +58,8 @@ Item {
         if (String(folderModel.folder) === String(url))
             return
         listedFolder = ""
-        _reading = false
         folderModel.folder = url
     }
-
-    // Whether the folder set last has begun to be read: a Ready before that is an earlier folder's.
-    property bool _reading: false
 
     function _sameFolder(a, b) {
         var left = Names.localPath(a).replace(/\/+$/, "")
@@ -87,9 +83,7 @@ Item {
         sortField: FolderListModel.Name
         // The folder is read on another thread; its status tells when the listing is there.
         onStatusChanged: {
-            if (status === FolderListModel.Loading)
-                list._reading = true
-            else if (status === FolderListModel.Ready && list._reading)
+            if (status === FolderListModel.Ready)
                 list.listedFolder = String(folder)
         }
     }
