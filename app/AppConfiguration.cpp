@@ -221,6 +221,27 @@ int AppConfiguration::restTransferTimeout() const
     return value > 0 ? value : 60000;
 }
 
+namespace {
+// A list key: "a, b" or "a,b" as the settings file holds it; blanks and empty entries dropped.
+QStringList listOf(const QVariant& value)
+{
+    QStringList items;
+    for (const QString& item : value.toStringList()) {
+        for (const QString& part : item.split(QLatin1Char(','))) {
+            if (!part.trimmed().isEmpty())
+                items.append(part.trimmed());
+        }
+    }
+    return items;
+}
+} // namespace
+
+QStringList AppConfiguration::rtcIceHosts() const { return listOf(_value("rtc/iceHosts")); }
+QString AppConfiguration::rtcTurnUser() const { return _nullDefaulted("rtc/turnUser", QStringLiteral("stunturn")).toString(); }
+QString AppConfiguration::rtcTurnPassword() const { return _emptyAsAbsent("rtc/turnPassword"); }
+QString AppConfiguration::rtcTurnCaCertificates() const { return _emptyAsAbsent("rtc/turnCaCertificates"); }
+QStringList AppConfiguration::rtcIceLocalAddresses() const { return listOf(_value("rtc/iceLocalAddresses")); }
+
 QString AppConfiguration::proxyType() const { return _nullDefaulted("proxy/type", QStringLiteral("System")).toString(); }
 QString AppConfiguration::proxyIp() const { return _nullDefaulted("proxy/ip", QString("")).toString(); }
 QString AppConfiguration::proxyPort() const { return _nullDefaulted("proxy/port", QString("")).toString(); }

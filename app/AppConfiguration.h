@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -69,6 +70,16 @@ public:
     // rest/ time-outs in milliseconds: an ordinary request, and a transfer without progress.
     int restRequestTimeout() const;
     int restTransferTimeout() const;
+    // rtc/ the call servers, provisioned with the installation: the STUN and TURN hosts
+    // ("host" or "host:port", port 443 when none; one per region, in the order tried), the TURN
+    // account (the password has no default: without it no TURN server is used), a file of CAs
+    // trusted for TLS to TURN besides the system's, and the local addresses calls gather their
+    // candidates on (none: every interface).
+    QStringList rtcIceHosts() const;
+    QString rtcTurnUser() const;
+    QString rtcTurnPassword() const;
+    QString rtcTurnCaCertificates() const;
+    QStringList rtcIceLocalAddresses() const;
     // proxy/
     QString proxyType() const;
     QString proxyIp() const;

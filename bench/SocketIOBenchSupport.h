@@ -9,11 +9,14 @@
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/SocketIOStandIn.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkProxy>
 #include <QProcess>
+#include <QVector>
 
 #include <cstdio>
 #include <initializer_list>
@@ -22,6 +25,15 @@ namespace BenchSupport {
 
 const QString kWorkspace = QStringLiteral("{0b9d3c52-8f0e-4c41-9a57-3d7c8f2e6a10}");
 const QString kBoard = QStringLiteral("{6f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9}");
+
+// Starts the room server; says on stderr, under the benchmark's name, why it did not start.
+inline bool startRoomServer(SocketIOStandIn& server, const char* bench)
+{
+    if (server.start())
+        return true;
+    std::fprintf(stderr, "%s: %s\n", bench, qPrintable(server.errorText()));
+    return false;
+}
 
 inline SocketIOClient::Settings hubSettings(const SocketIOStandIn& server)
 {
@@ -54,6 +66,34 @@ inline bool joinRoom(SocketIOStandIn& server, std::initializer_list<SocketIOClie
     }
     return true;
 }
+
+// One-way times of numbered commands, in ms on the given clock: each send of a number noted is
+// timed to its arrival.
+class OneWayTimes
+{
+public:
+    explicit OneWayTimes(const QElapsedTimer& clock)
+        : m_clock(clock)
+    {
+    }
+
+    void sent(int number) { m_sentAt.insert(number, m_clock.nsecsElapsed()); }
+    void arrived(int number)
+    {
+        const qint64 at = m_clock.nsecsElapsed();
+        const auto found = m_sentAt.constFind(number);
+        if (found != m_sentAt.constEnd())
+            m_times.append(double(at - found.value()) / 1e6);
+    }
+    // No more sends to time.
+    void stop() { m_sentAt.clear(); }
+    const QVector<double>& times() const { return m_times; }
+
+private:
+    const QElapsedTimer& m_clock;
+    QHash<int, qint64> m_sentAt;
+    QVector<double> m_times;
+};
 
 // The npm client's own figures against the same server (oneWayP50, oneWayP95, echoP50, echoP95,
 // burstRate); empty when it did not finish.

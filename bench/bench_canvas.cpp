@@ -4,6 +4,7 @@
 // them). The time of each move is measured around the canvas's own mouse handling; the median and
 // the 95th percentile of each figure are printed as `name value unit`.
 
+#include "bench/BenchSupport.h"
 #include "tests/whiteboard/MixedBoard.h"
 #include "whiteboard/WhiteboardCanvas.h"
 
@@ -13,29 +14,16 @@
 #include <QMouseEvent>
 #include <QQuickWindow>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
+
+using namespace BenchSupport;
 
 namespace {
 
 const QSizeF boardSize(3840, 2160);
-
-void print(const QString& name, double value, const char* unit)
-{
-    std::printf("%s %.4f %s\n", qPrintable(name), value, unit);
-    std::fflush(stdout);
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t index = std::min(values.size() - 1, std::size_t(std::ceil(p * values.size())) - 1);
-    return values[index];
-}
+// Sub-millisecond times: four decimals.
+constexpr int decimals = 4;
 
 void mouse(WhiteboardCanvas* canvas, QEvent::Type type, const QPointF& at)
 {
@@ -108,10 +96,10 @@ void eraser(int shapes)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
-    print("canvas_eraser_move_" + suffix + "_median", percentile(moves, 0.5), "ms");
-    print("canvas_eraser_move_" + suffix + "_p95", percentile(moves, 0.95), "ms");
-    print("canvas_eraser_jump480_" + suffix + "_median", percentile(jumps, 0.5), "ms");
-    print("canvas_eraser_shapes_erased_" + suffix, erased, "shapes");
+    print("canvas_eraser_move_" + suffix + "_median", median(moves), "ms", decimals);
+    print("canvas_eraser_move_" + suffix + "_p95", percentile(moves, 0.95), "ms", decimals);
+    print("canvas_eraser_jump480_" + suffix + "_median", median(jumps), "ms", decimals);
+    print("canvas_eraser_shapes_erased_" + suffix, erased, "shapes", decimals);
 }
 
 void band(int shapes)
@@ -130,9 +118,9 @@ void band(int shapes)
         releases.push_back(timed(board.canvas, QEvent::MouseButtonRelease, start + QPointF(960, 540)));
         // The next press clears the selection, as a user's next band does.
     }
-    print("canvas_band_move_" + suffix + "_median", percentile(moves, 0.5), "ms");
-    print("canvas_band_move_" + suffix + "_p95", percentile(moves, 0.95), "ms");
-    print("canvas_band_release_" + suffix + "_median", percentile(releases, 0.5), "ms");
+    print("canvas_band_move_" + suffix + "_median", median(moves), "ms", decimals);
+    print("canvas_band_move_" + suffix + "_p95", percentile(moves, 0.95), "ms", decimals);
+    print("canvas_band_release_" + suffix + "_median", median(releases), "ms", decimals);
 }
 
 } // namespace

@@ -4,19 +4,21 @@
 // 20 further switches of a board of 1,000 items, after a first one, with the files in the program's
 // private temporary folder and the objects the manager owns before and after them. Printed as
 // "name value unit".
+#include "bench/BenchSupport.h"
 #include "tests/canvas/CanvasManagerFixture.h"
+#include "tests/common/PeakMemory.h"
 #include "tests/common/TestEnvironment.h"
 #include "whiteboard/shapes/ImageCache.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QDirIterator>
-#include <QFile>
 #include <QGuiApplication>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
+
+using namespace BenchSupport;
 
 namespace {
 
@@ -53,18 +55,6 @@ Figures openOnce(managertest::ManagerFixture& fixture, int items)
     return figures;
 }
 
-// The resident set of this process, in kB (0 when unknown).
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
 // Files anywhere under the program's private temporary folder.
 int temporaryFiles()
 {
@@ -81,12 +71,6 @@ int temporaryFiles()
 int ownedObjects(const CanvasManager& manager)
 {
     return manager.findChildren<QObject*>().size();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 
 } // namespace
@@ -112,9 +96,8 @@ int main(int argc, char* argv[])
             fromAnswer.push_back(figures.fromAnswerMs);
             fromRequest.push_back(figures.fromRequestMs);
         }
-        std::printf("canvasmanager_open_%d_items_after_answer %.1f ms\n", items, median(fromAnswer));
-        std::printf("canvasmanager_open_%d_items_after_request %.1f ms\n", items, median(fromRequest));
-        std::fflush(stdout);
+        print(QStringLiteral("canvasmanager_open_%1_items_after_answer").arg(items), median(fromAnswer), "ms", 1);
+        print(QStringLiteral("canvasmanager_open_%1_items_after_request").arg(items), median(fromRequest), "ms", 1);
     }
     // Switches within one manager: the whiteboard and shared model stay, the board's shapes go.
     fixture.reset();
@@ -130,21 +113,21 @@ int main(int argc, char* argv[])
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
     switchOnce();
-    const long before = residentKb();
+    const double before = PeakMemory::statusKib("VmRSS:");
     const int filesBefore = temporaryFiles();
     const int objectsBefore = ownedObjects(*fixture.manager);
     for (int i = 0; i < 20; ++i)
         switchOnce();
-    const long after = residentKb();
+    const double after = PeakMemory::statusKib("VmRSS:");
     const int filesAfter = temporaryFiles();
     const int objectsAfter = ownedObjects(*fixture.manager);
-    std::printf("canvasmanager_rss_growth_20_switches_1000_items %ld kB\n", after - before);
-    std::printf("switches20_tempfiles_before %d files\n", filesBefore);
-    std::printf("switches20_tempfiles_after %d files\n", filesAfter);
-    std::printf("switches20_tempfiles_growth %d files\n", filesAfter - filesBefore);
-    std::printf("switches20_manager_objects_before %d objects\n", objectsBefore);
-    std::printf("switches20_manager_objects_after %d objects\n", objectsAfter);
-    std::printf("switches20_manager_objects_growth %d objects\n", objectsAfter - objectsBefore);
+    print("canvasmanager_rss_growth_20_switches_1000_items", after - before, "kB", 0);
+    print("switches20_tempfiles_before", filesBefore, "files", 0);
+    print("switches20_tempfiles_after", filesAfter, "files", 0);
+    print("switches20_tempfiles_growth", filesAfter - filesBefore, "files", 0);
+    print("switches20_manager_objects_before", objectsBefore, "objects", 0);
+    print("switches20_manager_objects_after", objectsAfter, "objects", 0);
+    print("switches20_manager_objects_growth", objectsAfter - objectsBefore, "objects", 0);
     fixture.finish();
     return 0;
 }

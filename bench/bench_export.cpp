@@ -3,6 +3,7 @@
 // copied from its models, then written as a 1920 x 1080 PNG, and ten such boards written as one
 // PDF. Times run from the request to the exporter's answer, the file on disk; each figure is the
 // median of several rounds.
+#include "bench/BenchSupport.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/whiteboard/MixedBoard.h"
 #include "whiteboard/export/BoardSnapshot.h"
@@ -15,28 +16,17 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+using namespace BenchSupport;
 
 namespace {
 
 constexpr int boardShapes = 1000;
 constexpr int boards = 10;
 constexpr int rounds = 5;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void print(const char* name, double value, const char* unit)
-{
-    std::printf("%s %.1f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
 
 // Runs until the exporter answers; false when it did not complete.
 template <typename Exporter>
@@ -106,9 +96,9 @@ int main(int argc, char* argv[])
         }
         pngMs.push_back(clock.nsecsElapsed() / 1e6);
     }
-    print("export_snapshot_1000_shapes", median(snapshotMs), "ms");
-    print("export_png_1000_shapes_1920x1080", median(pngMs), "ms");
-    print("export_png_1000_shapes_1920x1080_size", QFileInfo(folder.filePath("board.png")).size() / 1024.0, "KiB");
+    print("export_snapshot_1000_shapes", median(snapshotMs), "ms", 1);
+    print("export_png_1000_shapes_1920x1080", median(pngMs), "ms", 1);
+    print("export_png_1000_shapes_1920x1080_size", QFileInfo(folder.filePath("board.png")).size() / 1024.0, "KiB", 1);
 
     std::vector<double> pdfMs;
     for (int round = 0; round < rounds; ++round) {
@@ -125,8 +115,8 @@ int main(int argc, char* argv[])
         }
         pdfMs.push_back(clock.nsecsElapsed() / 1e6);
     }
-    print("export_pdf_10_boards_of_1000_shapes", median(pdfMs), "ms");
-    print("export_pdf_10_boards_of_1000_shapes_size", QFileInfo(folder.filePath("boards.pdf")).size() / 1024.0 / 1024.0, "MiB");
+    print("export_pdf_10_boards_of_1000_shapes", median(pdfMs), "ms", 1);
+    print("export_pdf_10_boards_of_1000_shapes_size", QFileInfo(folder.filePath("boards.pdf")).size() / 1024.0 / 1024.0, "MiB", 1);
 
     for (QList<ShapeModel*>& board : models)
         qDeleteAll(board);

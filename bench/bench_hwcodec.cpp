@@ -2,11 +2,12 @@
 // a 1280 x 720 clip made here with FFmpeg's x264 encoder, the raw-frame reader loading 720p
 // frames into an NV12 surface, and the RTC layer's NV12 to RGB conversion of a 1280 x 720 frame.
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 #include "hwcodec/src/private/buffered_readers.h"
 #include "hwcodec/src/sample_utils.h"
 #include "webrtc-sdk/src/hwdecode/SurfaceVaapi.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,12 +2,12 @@
 // from several at once.
 #include "app/Logging.h"
 #include "app/MessageHandler.h"
+#include "bench/BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -49,7 +49,7 @@ int main(int argc, char* argv[])
     const double eight = linesPerSecond(8, 25000);
 
     ::dup2(terminal, STDOUT_FILENO);
-    std::printf("log_lines_1_thread %.0f lines/s\n", single);
-    std::printf("log_lines_8_threads %.0f lines/s\n", eight);
+    BenchSupport::print("log_lines_1_thread", single, "lines/s", 0);
+    BenchSupport::print("log_lines_8_threads", eight, "lines/s", 0);
     return 0;
 }

@@ -61,10 +61,8 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
 
     SocketIOStandIn server;
-    if (!server.start()) {
-        std::fprintf(stderr, "bench_realtime: %s\n", qPrintable(server.errorText()));
+    if (!startRoomServer(server, "bench_realtime"))
         return 1;
-    }
     SocketIOClient senderClient(hubSettings(server));
     SocketIOClient receiverClient(hubSettings(server));
     RealTimeTest::RecordingCanvas senderCanvas;
@@ -78,15 +76,11 @@ int main(int argc, char* argv[])
 
     QElapsedTimer clock;
     clock.start();
-    QHash<int, qint64> sentAt;
-    QVector<double> oneWay;
+    OneWayTimes oneWay(clock);
     int applied = 0;
     receiverCanvas.onCall = [&](const QString& call) {
-        const qint64 at = clock.nsecsElapsed();
+        oneWay.arrived(sequenceOf(call));
         ++applied;
-        const auto found = sentAt.constFind(sequenceOf(call));
-        if (found != sentAt.constEnd())
-            oneWay.append(double(at - found.value()) / 1e6);
         // Nothing kept: only the times count here.
         receiverCanvas.calls.clear();
     };
@@ -95,14 +89,14 @@ int main(int argc, char* argv[])
     const QByteArray paced = fingerId(9);
     const auto sendOne = [&](int next) {
         if (next >= kWarmUp)
-            sentAt.insert(next, clock.nsecsElapsed());
+            oneWay.sent(next);
         sender.onShapeUpdated(paced, MoxelTypes::Pen, QPointF(next, 200.25));
     };
     if (!sendAtPace(kWarmUp + kSamples, kIntervalMs, sendOne, [&] { return applied; })) {
         std::fprintf(stderr, "bench_realtime: %d of %d commands applied\n", applied, kWarmUp + kSamples);
         return 1;
     }
-    sentAt.clear();
+    oneWay.stop();
 
     // The GUI thread's longest wait for its turn while the commands of a stroke are applied, beside
     // the same with no traffic at all: what the machine itself adds.
@@ -155,8 +149,8 @@ int main(int argc, char* argv[])
     // The npm client against the same server, now.
     const QJsonObject bareFigures = runBareClient(server, kSamples, kIntervalMs, burst, "bench_realtime");
 
-    const double p50 = percentile(oneWay, 0.5);
-    const double p95 = percentile(oneWay, 0.95);
+    const double p50 = median(oneWay.times());
+    const double p95 = percentile(oneWay.times(), 0.95);
     const double bareP95 = bareFigures.value(QStringLiteral("oneWayP95")).toDouble(-1);
     const double echoP95 = bareFigures.value(QStringLiteral("echoP95")).toDouble(-1);
     print("realtime_oneway_p50", p50, "ms");

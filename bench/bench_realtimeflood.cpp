@@ -11,6 +11,7 @@
 // "--events N" floods with N events instead.
 #include "bench/SocketIOBenchSupport.h"
 #include "canvas/realtime/SocketIOClient.h"
+#include "tests/common/PeakMemory.h"
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/TestEnvironment.h"
 
@@ -54,10 +55,8 @@ int main(int argc, char* argv[])
         events = qMax(1, arguments.at(option + 1).toInt());
 
     SocketIOStandIn server;
-    if (!server.start()) {
-        std::fprintf(stderr, "bench_realtimeflood: %s\n", qPrintable(server.errorText()));
+    if (!startRoomServer(server, "bench_realtimeflood"))
         return 1;
-    }
     SocketIOClient hub(hubSettings(server));
     if (!joinRoom(server, { &hub }, "bench_realtimeflood"))
         return 1;
@@ -95,7 +94,7 @@ int main(int argc, char* argv[])
                 lastSeq = seq;
             });
 
-        const qint64 memoryBefore = peakResidentBytes();
+        const qint64 memoryBefore = PeakMemory::peakResidentBytes();
         const qint64 start = clock.nsecsElapsed();
         if (busy) {
             if (!server.flood(QStringLiteral("realtime-command"), { point }, events, room).isObject()) {
@@ -130,7 +129,7 @@ int main(int argc, char* argv[])
             return 1;
         }
         const qint64 stall = stalls.stop();
-        const qint64 memoryAfter = peakResidentBytes();
+        const qint64 memoryAfter = PeakMemory::peakResidentBytes();
         QObject::disconnect(counting);
 
         const auto name = [scenario](const char* figure) {

@@ -6,6 +6,7 @@
 // Frames run back to back on the threaded render loop: the next frame is asked for as soon as the
 // previous one is on screen, so a frame's interval is its cost.
 
+#include "bench/BenchSupport.h"
 #include "tests/whiteboard/MixedBoard.h"
 #include "whiteboard/items/BoardCache.h"
 #include "whiteboard/items/PenItem.h"
@@ -32,25 +33,12 @@
 #include <mutex>
 #include <vector>
 
+using namespace BenchSupport;
+
 namespace {
 
 constexpr QSize windowSize(1920, 1080);
 const QSizeF boardSize(3840, 2160);
-
-void print(const QString& name, double value, const char* unit)
-{
-    std::printf("%s %.3f %s\n", qPrintable(name), value, unit);
-    std::fflush(stdout);
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t index = std::min(values.size() - 1, std::size_t(std::ceil(p * values.size())) - 1);
-    return values[index];
-}
 
 double mean(const std::vector<double>& values)
 {
@@ -359,11 +347,8 @@ int runAll(const QString& program, int repeats)
             }
         }
     }
-    for (const QString& name : qAsConst(order)) {
-        std::vector<double> v = values.value(name);
-        std::sort(v.begin(), v.end());
-        std::printf("%s %.3f %s\n", qPrintable(name), v[v.size() / 2], qPrintable(units.value(name)));
-    }
+    for (const QString& name : qAsConst(order))
+        print(name, median(values.value(name)), qPrintable(units.value(name)));
     return 0;
 }
 

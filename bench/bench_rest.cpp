@@ -4,6 +4,7 @@
 // Qt writes a request's headers and body apart; without TCP_NODELAY on the connection the body
 // would wait for the peer's delayed acknowledgement of the headers (about 40 ms a request).
 // Each figure is the median of three runs, printed as "name value unit".
+#include "bench/BenchSupport.h"
 #include "network/rest/PlovantAPI.h"
 #include "network/rest/responses/AddItemResponse.h"
 #include "network/rest/responses/CreateWorkspaceResponse.h"
@@ -17,9 +18,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -78,11 +79,9 @@ void add(Plovant::PlovantAPI& api, const QString& workspace, const QString& boar
 }
 
 // The median of three runs.
-double median(const std::function<double()>& run)
+double medianOfThree(const std::function<double()>& run)
 {
-    double figures[] = { run(), run(), run() };
-    std::sort(std::begin(figures), std::end(figures));
-    return figures[1];
+    return BenchSupport::median(std::vector<double> { run(), run(), run() });
 }
 
 } // namespace
@@ -131,11 +130,12 @@ int main(int argc, char* argv[])
     };
     for (int inFlight : { 1, 4, 16 }) {
         for (const auto& kind : kinds) {
-            const double figure = median([&]() {
+            const double figure = medianOfThree([&]() {
                 standIn.clearRequests();
                 return requestsPerSecond(kind.send, total, inFlight);
             });
-            std::printf("%s_%d_in_flight %.0f requests/s\n", kind.name, inFlight, figure);
+            BenchSupport::print(QStringLiteral("%1_%2_in_flight").arg(QLatin1String(kind.name)).arg(inFlight), figure, "requests/s",
+                                0);
         }
     }
     return 0;

@@ -5,19 +5,28 @@
 // oversized items are refused. Each rate is the median of several rounds; memory figures are the
 // growth of the resident set over what the input already takes.
 #include "app/WorkerExecutorPool.h"
+#include "bench/BenchSupport.h"
+#include "tests/common/PeakMemory.h"
 #include "tests/whiteboard/ShapeTestSupport.h"
 #include "whiteboard/BoardDecoder.h"
+#include "whiteboard/shapes/ArrowModel.h"
+#include "whiteboard/shapes/EllipseModel.h"
+#include "whiteboard/shapes/ImageModel.h"
+#include "whiteboard/shapes/LineModel.h"
+#include "whiteboard/shapes/MoxelTypes.h"
+#include "whiteboard/shapes/OfficeDocumentModel.h"
+#include "whiteboard/shapes/PenModel.h"
+#include "whiteboard/shapes/PostItModel.h"
+#include "whiteboard/shapes/RectangleModel.h"
 #include "whiteboard/shapes/ShapeJsonReader.h"
+#include "whiteboard/shapes/TextModel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QJsonArray>
 #include <QThread>
 
-#include <algorithm>
-#include <malloc.h>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -86,36 +95,18 @@ std::unique_ptr<ShapeModel> boardShape(int i)
     }
 }
 
+// Large figures without decimals, small ones with two.
 void figure(const char* name, double value, const char* unit)
 {
-    std::printf("%s %.*f %s\n", name, value >= 100 ? 0 : 2, value, unit);
-    std::fflush(stdout);
+    BenchSupport::print(name, value, unit, value >= 100 ? 0 : 2);
 }
 
-// Kibibytes of a line of /proc/self/status ("VmRSS", "VmHWM").
-double statusKb(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toDouble();
-    return 0;
-}
-
-// The resident set's peak growth while work runs, in MB. Memory freed earlier is given back to
-// the system first, so that what the work allocates shows.
+// The resident set's peak growth while work runs, in MB.
 double peakGrowthMb(const std::function<void()>& work)
 {
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5"); // resets the peak to the current resident set
-    clear.close();
-    const double before = statusKb("VmRSS:");
+    const PeakMemory peak;
     work();
-    return std::max(0.0, statusKb("VmHWM:") - before) / 1024.0;
+    return peak.growthMib();
 }
 
 double medianSeconds(const std::function<void()>& work)
@@ -127,8 +118,7 @@ double medianSeconds(const std::function<void()>& work)
         work();
         seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
     }
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[seconds.size() / 2];
+    return BenchSupport::median(seconds);
 }
 
 // One board load on the pool: from the items' contents to the last model on this thread.
@@ -229,8 +219,8 @@ int main(int argc, char* argv[])
         });
         if (accepted)
             std::fprintf(stderr, "%s was accepted\n", name);
-        std::printf("%s_refusal_time %.2f ms\n%s_refusal_peak_memory %.2f MB\n", name, seconds * 1e3, name, memory);
-        std::fflush(stdout);
+        BenchSupport::print(QStringLiteral("%1_refusal_time").arg(QLatin1String(name)), seconds * 1e3, "ms", 2);
+        BenchSupport::print(QStringLiteral("%1_refusal_peak_memory").arg(QLatin1String(name)), memory, "MB", 2);
     };
     const auto newReader = [](const QByteArray& text) { return ShapeJsonReader::readModel(text) != nullptr; };
     const auto qtReader = [](const QByteArray& text) { return readShapeJson(text) != nullptr; };

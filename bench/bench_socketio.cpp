@@ -50,10 +50,8 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
 
     SocketIOStandIn server;
-    if (!server.start()) {
-        std::fprintf(stderr, "bench_socketio: %s\n", qPrintable(server.errorText()));
+    if (!startRoomServer(server, "bench_socketio"))
         return 1;
-    }
     SocketIOClient sender(hubSettings(server));
     SocketIOClient receiver(hubSettings(server));
     if (!joinRoom(server, { &sender, &receiver }, "bench_socketio"))
@@ -61,22 +59,17 @@ int main(int argc, char* argv[])
 
     QElapsedTimer clock;
     clock.start();
-    QHash<int, qint64> sentAt;
-    QVector<double> oneWay;
+    OneWayTimes oneWay(clock);
     int received = 0;
     QObject::connect(&receiver, &SocketIOClient::realTimeEventReceived, [&](const QString& text) {
-        const qint64 at = clock.nsecsElapsed();
+        oneWay.arrived(QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("seq")).toInt(-1));
         ++received;
-        const int seq = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("seq")).toInt(-1);
-        const auto found = sentAt.constFind(seq);
-        if (found != sentAt.constEnd())
-            oneWay.append(double(at - found.value()) / 1e6);
     });
 
     // One-way times at a steady pace.
     const auto sendOne = [&](int next) {
         if (next >= kWarmUp)
-            sentAt.insert(next, clock.nsecsElapsed());
+            oneWay.sent(next);
         sender.sendRealtimeCommand(command(1, 0, next));
     };
     if (!sendAtPace(kWarmUp + kSamples, kIntervalMs, sendOne, [&] { return received; })) {
@@ -110,8 +103,8 @@ int main(int argc, char* argv[])
     // The npm client against the same server, now.
     const QJsonObject bareFigures = runBareClient(server, kSamples, kIntervalMs, burst, "bench_socketio");
 
-    const double p50 = percentile(oneWay, 0.5);
-    const double p95 = percentile(oneWay, 0.95);
+    const double p50 = median(oneWay.times());
+    const double p95 = percentile(oneWay.times(), 0.95);
     print("socketio_oneway_p50", p50, "ms");
     print("socketio_oneway_p95", p95, "ms");
     print("socketio_bare_oneway_p50", bareFigures.value(QStringLiteral("oneWayP50")).toDouble(-1), "ms");

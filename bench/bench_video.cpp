@@ -2,7 +2,7 @@
 // its delivering thread), and the render thread's time per frame with four "VideoRenderer" items
 // showing 640 x 480 video that changes every frame. Figures as "name value unit".
 
-#include "BenchSupport.h"
+#include "bench/BenchSupport.h"
 
 #include "webrtc-sdk/src/kvrtc.h"
 #include "webrtc-sdk/src/surface.h"

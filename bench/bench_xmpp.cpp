@@ -1,6 +1,7 @@
 // XMPP messaging figures: hub-server events from the stand-in component to the messenger's
 // signals, the decoding of one large plural event, and hub-to-hub latency through the test
 // server on loopback. Prints `name value unit` lines; never fails on a time.
+#include "bench/BenchSupport.h"
 #include "tests/common/HubComponentStandIn.h"
 #include "tests/common/ProsodyServer.h"
 #include "tests/common/TestEnvironment.h"
@@ -12,11 +13,11 @@
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTextStream>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
+
+using namespace BenchSupport;
 
 namespace {
 
@@ -69,17 +70,16 @@ int main(int argc, char* argv[])
 {
     TestEnvironment::instance();
     QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
 
     ProsodyServer server;
     if (!server.addAccount(QStringLiteral("bench-a"), kPassword) || !server.addAccount(QStringLiteral("bench-b"), kPassword)
         || !server.start()) {
-        out << "xmpp_bench_error 1 none\n";
+        print("xmpp_bench_error", 1, "none", 0);
         return 0;
     }
     HubComponentStandIn component;
     if (!component.start(server, QLatin1String(xmpp::kHubNamespace))) {
-        out << "xmpp_bench_error 2 none\n";
+        print("xmpp_bench_error", 2, "none", 0);
         return 0;
     }
     component.addHub(QStringLiteral("hub-a"), jidOf(QStringLiteral("bench-a"), QStringLiteral("bench")), QStringLiteral("A"));
@@ -87,7 +87,7 @@ int main(int argc, char* argv[])
     auto a = connect(server, QStringLiteral("bench-a"), QStringLiteral("hub-a"));
     auto b = connect(server, QStringLiteral("bench-b"), QStringLiteral("hub-b"));
     if (!a || !b) {
-        out << "xmpp_bench_error 3 none\n";
+        print("xmpp_bench_error", 3, "none", 0);
         return 0;
     }
     const QString me = jidOf(QStringLiteral("bench-a"), QStringLiteral("bench"));
@@ -101,7 +101,7 @@ int main(int argc, char* argv[])
     timer.start();
     component.push(me, update, 1000);
     if (waitFor(updates, 1000, 60000))
-        out << "xmpp_item_updated_events_per_second " << qRound(1000.0 * 1000.0 / qMax<qint64>(1, timer.elapsed())) << " events/s\n";
+        print("xmpp_item_updated_events_per_second", qRound(1000.0 * 1000.0 / qMax<qint64>(1, timer.elapsed())), "events/s", 0);
 
     // One items-created event with 500 items: from the push to the last item signal, and the
     // decoding alone.
@@ -111,8 +111,8 @@ int main(int argc, char* argv[])
     timer.restart();
     component.push(me, plural);
     if (waitFor(created, 500, 60000)) {
-        out << "xmpp_items_created_500_delivery_ms " << timer.elapsed() << " ms\n";
-        out << "xmpp_items_created_events_per_second " << qRound(500.0 * 1000.0 / qMax<qint64>(1, timer.elapsed())) << " events/s\n";
+        print("xmpp_items_created_500_delivery_ms", timer.elapsed(), "ms", 0);
+        print("xmpp_items_created_events_per_second", qRound(500.0 * 1000.0 / qMax<qint64>(1, timer.elapsed())), "events/s", 0);
     }
     const QString stanza = QStringLiteral("<iq xmlns=\"jabber:client\" type=\"set\" id=\"x\" from=\"hub.xmpp.tessary.test\"><hub xmlns=\"%1\" ts=\"1\">")
                                .arg(xmpp::kHubNamespace)
@@ -129,8 +129,7 @@ int main(int argc, char* argv[])
             return 0;
         decodes.push_back(decode.nsecsElapsed() / 1e6);
     }
-    std::sort(decodes.begin(), decodes.end());
-    out << "xmpp_items_created_500_decode_ms " << QString::number(decodes[decodes.size() / 2], 'f', 2) << " ms\n";
+    print("xmpp_items_created_500_decode_ms", median(decodes), "ms", 2);
 
     // Hub-to-hub latency: one message at a time from A to B through the server.
     QSignalSpy found(a.get(), &XMPPMessenger::getHubIdConnected);
@@ -150,9 +149,8 @@ int main(int argc, char* argv[])
             latencies.push_back(one.nsecsElapsed() / 1e6);
     }
     if (!latencies.empty()) {
-        std::sort(latencies.begin(), latencies.end());
-        out << "xmpp_hub_to_hub_latency_p50_ms " << QString::number(latencies[latencies.size() / 2], 'f', 2) << " ms\n";
-        out << "xmpp_hub_to_hub_latency_p95_ms " << QString::number(latencies[latencies.size() * 95 / 100], 'f', 2) << " ms\n";
+        print("xmpp_hub_to_hub_latency_p50_ms", median(latencies), "ms", 2);
+        print("xmpp_hub_to_hub_latency_p95_ms", percentile(latencies, 0.95), "ms", 2);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "qrc:/components"
 import "qrc:/strings.js" as Strings
 import "qrc:/assets.js" as Assets
 import "qrc:/qml-hub-updater/config-hub-updater.js" as UpdaterConfig
@@ -14,17 +15,17 @@ Button {
     signal updateButtonClicked()
 
     visible: version !== "" && mainWindow.uiScreen === "HomeScreen"
-    y: mainWindow.dp(UpdaterConfig.notice.top)
+    y: Units.dp(UpdaterConfig.notice.top)
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
-    height: mainWindow.dp(UpdaterConfig.notice.height)
-    width: label.implicitWidth + mainWindow.dp(UpdaterConfig.notice.textLeftMargin) + icon.width
-           + mainWindow.dp(UpdaterConfig.notice.iconLeftMargin)
+    height: Units.dp(UpdaterConfig.notice.height)
+    width: label.implicitWidth + Units.dp(UpdaterConfig.notice.textLeftMargin) + icon.width
+           + Units.dp(UpdaterConfig.notice.iconLeftMargin)
     padding: 0
     focusPolicy: Qt.NoFocus
     onClicked: updateButtonClicked()
 
     background: Rectangle {
-        radius: mainWindow.dp(UpdaterConfig.notice.radius)
+        radius: Units.dp(UpdaterConfig.notice.radius)
         color: UpdaterConfig.notice.color
         opacity: notice.down ? UpdaterConfig.notice.opacityPressed : UpdaterConfig.notice.opacity
     }
@@ -32,25 +33,25 @@ Button {
     contentItem: Item {
         Image {
             id: icon
-            x: mainWindow.dp(UpdaterConfig.notice.iconLeftMargin)
+            x: Units.dp(UpdaterConfig.notice.iconLeftMargin)
             y: (notice.height - height) / 2
-            width: mainWindow.dp(Assets.ICON_UPDATE.width)
-            height: mainWindow.dp(Assets.ICON_UPDATE.height)
+            width: Units.dp(Assets.ICON_UPDATE.width)
+            height: Units.dp(Assets.ICON_UPDATE.height)
             sourceSize: Qt.size(width, height)
             source: Assets.ICON_UPDATE.asset
         }
         Text {
             id: label
             objectName: "noticeText"
-            x: mainWindow.dp(UpdaterConfig.notice.textLeftMargin)
+            x: Units.dp(UpdaterConfig.notice.textLeftMargin)
             y: (notice.height - height) / 2
             text: qsTr(Strings.TEXT_NEW_VERSION_AVAILABLE).arg(notice.version)
             textFormat: Text.PlainText
             color: "white"
             font.family: "Montserrat"
             font.weight: Font.Light
-            font.pixelSize: mainWindow.dp(UpdaterConfig.notice.fontSize)
-            font.letterSpacing: mainWindow.dp(UpdaterConfig.notice.letterSpacing)
+            font.pixelSize: Units.dp(UpdaterConfig.notice.fontSize)
+            font.letterSpacing: Units.dp(UpdaterConfig.notice.letterSpacing)
         }
     }
 }

@@ -80,7 +80,8 @@ var joiningWorkspace = Object.freeze({ textTopMargin: 515, fontSize: 24, spinner
 var joiningError = Object.freeze({ textColor: "#ffffff", fontSize: 24, buttonWidth: 150, buttonHeight: 48, buttonTopMargin: 48 })
 var initError = Object.freeze({ headerTopMargin: 420, bodyTopMargin: 450, fontSize: 24, buttonTopMargin: 48, buttonHeight: 48,
                                 buttonMinimumWidth: 150 })
-var callButtonsPanel = Object.freeze({ height: 72, radius: 14, spacing: 50, horizontalOffset: 28, color: "#181d30", opacity: 0.85 })
+var callButtonsPanel = Object.freeze({ width: 240, height: 72, radius: 14, spacing: 50, horizontalOffset: 28, color: "#18181c", opacity: 0.85,
+                                      bottomMargin: 96, bottomMarginInWindow: 24 })
 var callButtonsPanelButton = Object.freeze({ micWidth: 24, micHeight: 24, hangupWidth: 36, hangupHeight: 24,
                                              cameraWidth: 24, cameraHeight: 24 })
 var placedCallBoardLabel = Object.freeze({ fontSize: 36, bold: true, color: "#ffffff", topMargin: 372 })

@@ -129,15 +129,16 @@ Controls1.ApplicationWindow {
     color: "#262a3b"
 
     // ---------------------------------------------------------------- design pixels
+    // The interface takes its design pixels from Units, which follows this window; these read
+    // the window's own size at once, before Units hears of a change.
     function scale() {
-        return Math.max(width / 1920, height / 1080)
+        return Units.scaleFor(width, height)
     }
 
     function dp(value) {
         return value * scale()
     }
 
-    // The shared widgets take their design pixels from Units, which follows this window.
     Binding { target: Units; property: "surfaceWidth"; value: mainWindow.width }
     Binding { target: Units; property: "surfaceHeight"; value: mainWindow.height }
 
@@ -321,7 +322,9 @@ Controls1.ApplicationWindow {
             }
         }
         Logger.debug("Main.onLoginFullDone", typeof HOME_SCREEN !== "undefined" ? HOME_SCREEN : undefined)
-        if (!homeScreenEnabled && canvasManager)
+        // A reconnection while a workspace is open (or being opened) keeps it: a new one is made
+        // only when none is, so drafts do not pile up on the service.
+        if (!homeScreenEnabled && canvasManager && !canvasManager.isThereCanvas() && !openingWS)
             canvasManager.createWhiteboard(qsTr(Strings.DEFAULT_WS_NAME))
     }
 
@@ -759,7 +762,7 @@ Controls1.ApplicationWindow {
 
             Column {
                 anchors.centerIn: parent
-                spacing: mainWindow.dp(12)
+                spacing: Units.dp(12)
                 Repeater {
                     model: panel.addresses
                     Text {
@@ -768,7 +771,7 @@ Controls1.ApplicationWindow {
                         textFormat: Text.PlainText
                         color: "white"
                         font.family: "Montserrat"
-                        font.pixelSize: mainWindow.dp(24)
+                        font.pixelSize: Units.dp(24)
                     }
                 }
             }
@@ -776,10 +779,10 @@ Controls1.ApplicationWindow {
             HubButton {
                 objectName: "ipPanelOkButton"
                 anchors.bottom: parent.bottom
-                anchors.bottomMargin: mainWindow.dp(24)
+                anchors.bottomMargin: Units.dp(24)
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: mainWindow.dp(150)
-                height: mainWindow.dp(48)
+                width: Units.dp(150)
+                height: Units.dp(48)
                 textValue: "OK"
                 onClicked: {
                     mainWindow.ipPanel = null

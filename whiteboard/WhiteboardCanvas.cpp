@@ -4,53 +4,25 @@
 #include "app/Settings.h"
 #include "app/StandardPaths.h"
 #include "network/NetworkAccessManager.h"
-#include "whiteboard/Geometry.h"
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/api/MoxelAPIImpl.h"
 #include "whiteboard/api/MoxelAPIListener.h"
-#include "whiteboard/canvas/WhiteboardPage.h"
-#include "whiteboard/canvas/WhiteboardPenEvent.h"
-#include "whiteboard/export/ExportRun.h"
-#include "whiteboard/export/ImageExporter.h"
-#include "whiteboard/export/PDFExporter.h"
-#include "whiteboard/export/ScreenshotWorker.h"
 #include "whiteboard/items/GroupedShape.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/monitor/ResourcesMonitor.h"
-#include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
 #include "whiteboard/shapes/ImageCache.h"
-#include "whiteboard/shapes/ImageModel.h"
-#include "whiteboard/shapes/OfficeDocumentModel.h"
-#include "whiteboard/shapes/PictureDownloader.h"
 #include "whiteboard/shapes/ShapeModel.h"
-#include "whiteboard/tools/DrawingTool.h"
-#include "whiteboard/tools/EraseSelectionTool.h"
-#include "whiteboard/tools/EraseTool.h"
 #include "whiteboard/tools/MoveTool.h"
-#include "whiteboard/tools/PostitTool.h"
-#include "whiteboard/tools/TextTool.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
-#include <QFutureInterface>
-#include <QFutureWatcher>
 #include <QJsonObject>
-#include <QMouseEvent>
 #include <QMutexLocker>
 #include <QQuickWindow>
 #include <QSGSimpleRectNode>
-#include <QTemporaryFile>
-#include <QThreadPool>
-#include <QTimer>
-#include <QTouchEvent>
-#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -58,45 +30,23 @@ const QString smoothAlgorithmKey = QStringLiteral("smoothAlgorithm");
 const QString pageScaleKey = QStringLiteral("pageScale");
 const QString dumpFolderKey = QStringLiteral("moxelDumpFolder");
 
-// The touch-rate measure, shared by every canvas of the process.
-struct TouchMeasure
-{
-    double start = 0;
-    double count = 0;
-    double rate = 0;
-};
-TouchMeasure touchMeasure;
-
-// Touch points that come from a pen's eraser end carry the pen flag and this one.
-constexpr int eraserPointFlag = 0x1000;
-
-bool isLockedOrPersisting(const IShape* shape)
-{
-    const MoxelTypes::ShapeState state = shape->currentState();
-    return state == MoxelTypes::Locked || state == MoxelTypes::Persisting;
-}
-
-bool isMedia(const IShape* shape)
-{
-    const MoxelTypes::ShapeType type = shape->type();
-    return type == MoxelTypes::OfficeDocument || type == MoxelTypes::Image;
-}
-
-bool meets(const QRectF& rect, const IShape* shape)
-{
-    return rotatedRectsIntersect(rect, 0, ShapeIndex::shapeRect(shape), shape->rotation());
-}
-
 } // namespace
 
 WhiteboardCanvas::WhiteboardCanvas(QQuickItem* parent)
     : QQuickItem(parent)
+    , m_queries(std::make_unique<ShapeQueries>(*this))
+    , m_surfaces(std::make_unique<PenSurfaces>(*this))
+    , m_selection(std::make_unique<CanvasSelection>(*this))
+    , m_pages(std::make_unique<SavedPages>(*this))
+    , m_exports(std::make_unique<CanvasExports>(*this))
+    , m_pictures(std::make_unique<IncomingPictures>(*this))
+    , m_remoteDrawings(std::make_unique<RemoteDrawings>(*this))
+    , m_liveEdits(std::make_unique<LiveEdits>(*this))
+    , m_serviceUpdates(std::make_unique<ServiceUpdates>(*this))
 {
-    m_eraserTool = new EraseTool(this);
+    m_tools = std::make_unique<CanvasTools>(*this);
     setObjectName(QStringLiteral("whiteboard"));
-    m_currentTool = new DrawingTool(this);
-    m_longPressTimer = new QTimer(this);
-    connect(m_longPressTimer, &QTimer::timeout, this, &WhiteboardCanvas::onLongPressed);
+    m_input = std::make_unique<CanvasInput>(*this);
     m_settings = new Settings();
     setFlag(ItemHasContents, true);
     setAcceptedMouseButtons(Qt::LeftButton);
@@ -123,9 +73,7 @@ WhiteboardCanvas::WhiteboardCanvas(QQuickItem* parent)
     connect(this, &QQuickItem::parentChanged, this, &WhiteboardCanvas::onParentChanged);
     connect(this, &QQuickItem::windowChanged, this, &WhiteboardCanvas::onParentChanged);
 
-    _connectTool(m_eraserTool);
-    // The first tool locks undo and redo while it draws, as every later one does.
-    _connectTool(m_currentTool);
+    m_tools->wireFirst();
 
     m_resourceMonitor = new ResourcesMonitor();
     connect(m_resourceMonitor, &ResourcesMonitor::cpuUsage, this, &WhiteboardCanvas::cpuUsage);
@@ -144,39 +92,21 @@ WhiteboardCanvas::~WhiteboardCanvas()
     clickThrough(false);
     m_settings->setValue(smoothAlgorithmKey, ShapeFactory::getInstance().smoothAlgorithm());
     m_settings->setValue(pageScaleKey, m_pageScale);
-    _dropPendingPictures();
+    m_pictures->dropPendingPictures();
     ImageCache::instance().clear();
-    m_screenshotThread.quit();
-    m_screenshotThread.wait();
+    m_exports->stopDesktopCapture();
     delete m_settings;
     m_settings = nullptr;
-    // Remote drawings first: their tools hold items the engine reports about. The table is taken
-    // whole before any tool goes, as a tool's going takes its own entry out of it.
-    const QHash<QString, RemoteDrawing> remoteDrawings = std::exchange(m_remoteTools, {});
-    for (const RemoteDrawing& drawing : remoteDrawings) {
-        if (drawing.tool) {
-            disconnect(drawing.tool, nullptr, this, nullptr);
-            delete drawing.tool.data();
-        }
-    }
+    // Remote drawings first: their tools hold items the engine reports about.
+    m_remoteDrawings->deleteAll();
     disconnect(m_engine, nullptr, nullptr, nullptr);
     m_resourceMonitor->stop();
     disconnect(m_resourceMonitor, nullptr, this, nullptr);
     delete m_resourceMonitor;
     NetworkAccessManager::release(this);
-    qDeleteAll(m_pages);
-    m_pages.clear();
-    disconnect(m_eraserTool, nullptr, this, nullptr);
-    delete m_eraserTool;
-    m_eraserTool = nullptr;
-    for (IShape* surface : qAsConst(m_canvasSurfaces))
-        surface->deleteLater();
-    m_canvasSurfaces.clear();
-    if (m_currentTool) {
-        disconnect(m_currentTool, nullptr, this, nullptr);
-        delete m_currentTool;
-        m_currentTool = nullptr;
-    }
+    m_pages->deleteAll();
+    m_surfaces->releaseAll();
+    m_tools->deleteAll();
     // The shapes are QObject children of the canvas and go with it; the registry must not outlive
     // them in any handler that runs meanwhile.
     for (IShape* shape : qAsConst(m_shapes))
@@ -286,27 +216,21 @@ IShape* WhiteboardCanvas::item() const
 void WhiteboardCanvas::setVisibleAreaSize(const QSizeF& size)
 {
     m_visibleAreaSize = size;
-    emit visibleAreaChanged();
-    for (IShape* shape : qAsConst(m_shapes))
-        shape->update();
-    for (IShape* surface : qAsConst(m_canvasSurfaces)) {
-        surface->setPosition(m_visibleAreaPos);
-        surface->setSize(m_visibleAreaSize);
-        surface->update();
-    }
+    _visibleAreaMoved();
 }
 
 void WhiteboardCanvas::setVisibleAreaPos(const QPointF& pos)
 {
     m_visibleAreaPos = pos;
+    _visibleAreaMoved();
+}
+
+void WhiteboardCanvas::_visibleAreaMoved()
+{
     emit visibleAreaChanged();
     for (IShape* shape : qAsConst(m_shapes))
         shape->update();
-    for (IShape* surface : qAsConst(m_canvasSurfaces)) {
-        surface->setPosition(m_visibleAreaPos);
-        surface->setSize(m_visibleAreaSize);
-        surface->update();
-    }
+    m_surfaces->fitToView();
 }
 
 void WhiteboardCanvas::setTextEditorActive(bool active)
@@ -424,56 +348,26 @@ void WhiteboardCanvas::setActionInProgress(bool inProgress)
 
 // ---- tools ------------------------------------------------------------------------------------
 
-WhiteboardTool* WhiteboardCanvas::_createTool(MoxelTypes::ShapeType type)
+ToolHost::DrawingStyle WhiteboardCanvas::drawingStyle() const
 {
-    switch (type) {
-    case MoxelTypes::Pen:
-    case MoxelTypes::Rectangle:
-    case MoxelTypes::Polygon:
-    case MoxelTypes::Ellipse:
-    case MoxelTypes::Line:
-    case MoxelTypes::Arrow:
-    case MoxelTypes::Highlight:
-        return new DrawingTool(this);
-    case MoxelTypes::Eraser:
-        return new EraseTool(this);
-    case MoxelTypes::EraseSelection:
-        return new EraseSelectionTool(this);
-    case MoxelTypes::Move:
-    case MoxelTypes::Selection:
-        return new MoveTool(this);
-    case MoxelTypes::Text:
-        return new TextTool(this);
-    case MoxelTypes::PostIt:
-        return new PostitTool(this);
-    default:
-        // Every type that draws nothing.
-        return new NoneTool(this);
-    }
+    DrawingStyle style;
+    style.smoothFactor = m_smoothFactor;
+    style.smoothStretchSize = m_smoothStretchSize;
+    style.smoothBackwardMatch = m_smoothBackwardMatch;
+    style.blurContour = m_blurContour;
+    style.lineColor = m_lineColor;
+    style.lineWidth = m_lineWidth;
+    style.brushColor = m_brushColor;
+    return style;
 }
 
-void WhiteboardCanvas::_connectTool(WhiteboardTool* tool)
+bool WhiteboardCanvas::closeTextEditor()
 {
-    connect(tool, &WhiteboardTool::actionStart, this, &WhiteboardCanvas::onActionStarted, Qt::UniqueConnection);
-    connect(tool, &WhiteboardTool::actionEnd, this, &WhiteboardCanvas::onActionEnded, Qt::UniqueConnection);
-}
-
-void WhiteboardCanvas::_connectToRealTimeListener(WhiteboardTool* tool)
-{
-    if (!m_realTimeListener || !tool)
-        return;
-    // The codec is reached through its slots by name, so that the canvas does not depend on it.
-    const bool connected = connect(tool, SIGNAL(shapeStart(IShape*, QPointF)), m_realTimeListener,
-                                   SLOT(onShapeStart(IShape*, QPointF)), Qt::UniqueConnection)
-        && connect(tool, SIGNAL(shapeUpdate(QByteArray, MoxelTypes::ShapeType, QPointF)), m_realTimeListener,
-                   SLOT(onShapeUpdated(QByteArray, MoxelTypes::ShapeType, QPointF)), Qt::UniqueConnection)
-        && connect(tool, SIGNAL(shapeEnd(QByteArray, MoxelTypes::ShapeType, QPointF)), m_realTimeListener,
-                   SLOT(onShapeEnded(QByteArray, MoxelTypes::ShapeType, QPointF)), Qt::UniqueConnection)
-        && connect(tool, SIGNAL(shapeReset(QByteArray, MoxelTypes::ShapeType)), m_realTimeListener,
-                   SLOT(onShapeReset(QByteArray, MoxelTypes::ShapeType)), Qt::UniqueConnection);
-    if (!connected)
-        LOG_WARN << "The real-time listener" << m_realTimeListener->metaObject()->className()
-                 << "lacks a live-drawing slot";
+    if (!m_textEditorActive)
+        return false;
+    forceActiveFocus();
+    setTextEditorActive(false);
+    return true;
 }
 
 void WhiteboardCanvas::setCurrentShape(MoxelTypes::ShapeType type)
@@ -482,206 +376,23 @@ void WhiteboardCanvas::setCurrentShape(MoxelTypes::ShapeType type)
     if (type == m_currentShape)
         return;
     m_currentShape = type;
-    if (WhiteboardTool* old = m_currentTool) {
-        m_currentTool = nullptr;
-        old->reset();
-        disconnect(old, nullptr, nullptr, nullptr);
-        delete old;
-    }
-    m_currentTool = _createTool(type);
+    m_tools->replaceCurrent(type);
     emit currentShapeChanged();
     emit flickableChanged(nullptr);
-    _connectTool(m_currentTool);
-    _connectToRealTimeListener(m_currentTool);
-}
-
-bool WhiteboardCanvas::_isMoveToolCurrent() const
-{
-    return (m_currentShape == MoxelTypes::Move || m_currentShape == MoxelTypes::Selection)
-        && qobject_cast<MoveTool*>(m_currentTool);
+    m_tools->wireCurrent();
 }
 
 bool WhiteboardCanvas::currentSelectionInProgress() const
 {
-    if (m_currentShape != MoxelTypes::Move && m_currentShape != MoxelTypes::Selection)
-        return false;
-    auto* move = qobject_cast<MoveTool*>(m_currentTool);
+    MoveTool* move = m_tools->moveTool();
     return move && move->isSelectionInProgress();
 }
 
-void WhiteboardCanvas::clearCurrentDrawing()
-{
-    if (m_currentTool)
-        m_currentTool->reset();
-}
-
-// ---- input ------------------------------------------------------------------------------------
-
-void WhiteboardCanvas::mousePressEvent(QMouseEvent* event)
-{
-    const QPointF position(event->pos());
-    m_flickable = true;
-    emit flickableChanged(nullptr);
-    m_longPressOrigin = position;
-    m_longPressTimer->start(longPressInterval);
-    if (event->button() == Qt::LeftButton && m_currentTool)
-        m_currentTool->pressEvent(position, 0);
-    event->accept();
-}
-
-void WhiteboardCanvas::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPointF position(event->pos());
-    const QPointF d = m_longPressOrigin - position;
-    if (std::hypot(std::abs(d.x()), std::abs(d.y())) > longPressTolerance)
-        m_longPressTimer->stop();
-    if (m_currentTool)
-        m_currentTool->moveEvent(position, 0);
-    event->accept();
-}
-
-void WhiteboardCanvas::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_longPressTimer->stop();
-    if (event->button() == Qt::LeftButton && m_currentTool)
-        m_currentTool->releaseEvent(QPointF(event->pos()), 0);
-    emit releaseEvent(event->pos());
-    event->accept();
-}
-
-quint8 WhiteboardCanvas::_touchSlot(int touchPointId, Qt::TouchPointState state)
-{
-    auto found = m_touchSlots.find(touchPointId);
-    if (found == m_touchSlots.end()) {
-        // 0 is the mouse's and 255 means none: fingers take 1 to 254.
-        quint8 slot = 1;
-        QSet<quint8> used;
-        for (quint8 taken : qAsConst(m_touchSlots))
-            used.insert(taken);
-        while (slot < WhiteboardTool::noTouch && used.contains(slot))
-            ++slot;
-        found = m_touchSlots.insert(touchPointId, slot);
-    }
-    const quint8 slot = found.value();
-    if (state == Qt::TouchPointReleased)
-        m_touchSlots.erase(found);
-    return slot;
-}
-
-void WhiteboardCanvas::touchEvent(QTouchEvent* event)
-{
-    const QList<QTouchEvent::TouchPoint>& points = event->touchPoints();
-    if (m_showResourceMonitor) {
-        const double now = double(QDateTime::currentMSecsSinceEpoch());
-        if (event->type() == QEvent::TouchBegin) {
-            touchMeasure.start = now;
-        } else if (event->type() == QEvent::TouchEnd) {
-            touchMeasure.count = 0;
-            touchMeasure.rate = 0;
-        } else if (!points.isEmpty() && points.first().state() == Qt::TouchPointMoved) {
-            const double elapsed = std::trunc(now - touchMeasure.start);
-            // A move in the same millisecond as the touch's begin has no rate yet.
-            touchMeasure.rate = elapsed > 0 ? touchMeasure.count * 1000 / elapsed : 0;
-            touchMeasure.count += 1;
-            emit touchEventMeasure(touchMeasure.rate);
-        }
-    }
-    m_flickable = true;
-
-    if (!points.isEmpty()) {
-        const QTouchEvent::TouchPoint& first = points.first();
-        const QPointF d = m_longPressOrigin - first.pos();
-        const double distance = std::hypot(std::abs(d.x()), std::abs(d.y()));
-        if (points.size() == 1 && first.state() == Qt::TouchPointPressed) {
-            m_longPressOrigin = mapFromScene(first.scenePos());
-            m_longPressTimer->start(longPressInterval);
-        } else if (first.state() != Qt::TouchPointMoved || distance > longPressTolerance) {
-            m_longPressTimer->stop();
-        }
-    }
-
-    if (event->type() == QEvent::TouchBegin) {
-        emit flickableChanged(nullptr);
-        if (m_currentTool)
-            m_currentTool->reset();
-    }
-
-    if (m_touchMode || !m_touchActions) {
-        for (const QTouchEvent::TouchPoint& point : points) {
-            const QPointF position = point.pos();
-            const int flags = int(point.flags());
-            const bool eraser = (flags & QTouchEvent::TouchPoint::Pen) && (flags & eraserPointFlag);
-            if (eraser) {
-                if (point.state() == Qt::TouchPointPressed) {
-                    if (m_currentTool)
-                        m_currentTool->reset();
-                    m_eraserTool->pressEvent(position, 0);
-                    break;
-                }
-                if (point.state() == Qt::TouchPointMoved) {
-                    m_eraserTool->moveEvent(position, 0);
-                    break;
-                }
-                if (point.state() == Qt::TouchPointReleased) {
-                    m_eraserTool->releaseEvent(position, 0);
-                    break;
-                }
-            }
-            if (!m_currentTool || point.state() == Qt::TouchPointStationary)
-                continue;
-            const quint8 id = _touchSlot(point.id(), point.state());
-            switch (point.state()) {
-            case Qt::TouchPointPressed:
-                m_currentTool->pressEvent(position, id);
-                break;
-            case Qt::TouchPointMoved:
-                m_currentTool->moveEvent(position, id);
-                break;
-            case Qt::TouchPointReleased:
-                m_currentTool->releaseEvent(position, id);
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    if (event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel)
-        m_touchSlots.clear();
-    event->accept();
-}
-
-void WhiteboardCanvas::onLongPressed()
-{
-    m_longPressTimer->stop();
-    if (m_currentTool)
-        m_currentTool->reset();
-    emit longPressStarted(QPointF(m_longPressOrigin.x() * scale(), m_longPressOrigin.y() * scale()));
-}
+// ---- input and painting -------------------------------------------------------------------------
 
 bool WhiteboardCanvas::event(QEvent* event)
 {
-    if (event->type() == WhiteboardPenEvent::eventType()) {
-        // Only a pen event of our own type is read as one.
-        const auto* pen = dynamic_cast<const WhiteboardPenEvent*>(event);
-        if (pen && pen->kind() == WhiteboardPenEvent::Eraser) {
-            const QPointF position = mapFromGlobal(pen->globalPosition());
-            switch (pen->phase()) {
-            case WhiteboardPenEvent::Press:
-                if (m_currentTool)
-                    m_currentTool->reset();
-                m_eraserTool->pressEvent(position, 0);
-                break;
-            case WhiteboardPenEvent::Move:
-                m_eraserTool->moveEvent(position, 0);
-                break;
-            case WhiteboardPenEvent::Release:
-                m_eraserTool->releaseEvent(position, 0);
-                break;
-            default:
-                break;
-            }
-        }
-    }
+    m_input->penEvent(event);
     return QQuickItem::event(event);
 }
 
@@ -751,7 +462,7 @@ void WhiteboardCanvas::_addShape(IShape* shape, bool notify, bool announced)
     });
     // The shape is captured rather than asked of sender(): sender() walks every connection made to
     // the canvas, which a board of thousands of shapes makes slow on every state change.
-    connect(shape, &IShape::currentStateChanged, this, [this, shape] { _shapeStateChanged(shape); });
+    connect(shape, &IShape::currentStateChanged, this, [this, shape] { m_selection->stateChanged(shape); });
     connect(shape, &IShape::removed, this, [this, shape] { deleteItem(shape, false); });
     // The spatial index follows every change of place, size and turn.
     auto dirty = [this, shape] { m_index.markDirty(shape); };
@@ -763,7 +474,7 @@ void WhiteboardCanvas::_addShape(IShape* shape, bool notify, bool announced)
     // An item deleted from outside leaves no dangling entry behind.
     connect(shape, &QObject::destroyed, this, [this, shape, key] {
         m_index.remove(shape);
-        m_selectedShapes.remove(shape);
+        m_selection->forget(shape, false);
         auto found = m_shapes.find(key);
         if (found != m_shapes.end() && found.value() == shape)
             m_shapes.erase(found);
@@ -771,8 +482,7 @@ void WhiteboardCanvas::_addShape(IShape* shape, bool notify, bool announced)
 
     m_shapes.insert(key, shape);
     m_index.insert(shape, key);
-    if (shape->currentState() == MoxelTypes::Selected)
-        m_selectedShapes.insert(shape);
+    m_selection->added(shape);
     if (!announced)
         emit itemCompleted(shape);
     if (shape->hasContent())
@@ -791,10 +501,7 @@ void WhiteboardCanvas::_release(IShape* shape)
     if (found != m_shapes.end() && found.value() == shape)
         m_shapes.erase(found);
     m_index.remove(shape);
-    if (m_selectedShapes.remove(shape) && m_selectedShapes.isEmpty() && m_hasSelected) {
-        m_hasSelected = false;
-        emit hasSelectedChanged();
-    }
+    m_selection->forget(shape, true);
     disconnect(shape, nullptr, this, nullptr);
     disconnect(this, nullptr, shape, nullptr);
     shape->setVisible(false);
@@ -833,8 +540,7 @@ void WhiteboardCanvas::deleteItem(IShape* shape, bool notify)
         emit removeSelection();
         return;
     }
-    if (_isMoveToolCurrent()) {
-        auto* move = static_cast<MoveTool*>(m_currentTool);
+    if (MoveTool* move = m_tools->moveTool()) {
         move->removeFromSelection(shape);
         move->reset();
     } else if (m_currentShape != MoxelTypes::Move && m_currentShape != MoxelTypes::Selection
@@ -845,7 +551,7 @@ void WhiteboardCanvas::deleteItem(IShape* shape, bool notify)
     const QUuid key(shape->id());
     // Only the item the registry lists under the id is taken off it (a saved page may hold a twin).
     const bool listed = holds(shape);
-    if (listed && m_pressedShapes.contains(key))
+    if (listed && m_selection->isPressed(key))
         shapeReleased(shape);
     _release(shape);
     m_engine->reportShapeRemoved(key, notify);
@@ -856,7 +562,7 @@ void WhiteboardCanvas::deleteItem(IShape* shape, bool notify)
 void WhiteboardCanvas::deleteItemById(const QByteArray& externalId)
 {
     // A picture still downloading is not added once it arrives.
-    _cancelPictureDownload(externalId);
+    m_pictures->cancelPictureDownload(externalId);
     deleteItem(findShapeByExternalId(externalId), false);
 }
 
@@ -872,10 +578,10 @@ void WhiteboardCanvas::removeShapes(const QList<IShape*>& shapes, bool notify)
         return;
     QList<QUuid> removed;
     for (IShape* shape : shapes) {
-        if (!shape || isLockedOrPersisting(shape))
+        if (!shape || ShapeQueries::isLockedOrPersisting(shape))
             continue;
-        if (_isMoveToolCurrent())
-            static_cast<MoveTool*>(m_currentTool)->removeFromSelection(shape);
+        if (MoveTool* move = m_tools->moveTool())
+            move->removeFromSelection(shape);
         const QByteArray id = shape->id();
         _release(shape);
         if (notify)
@@ -887,33 +593,20 @@ void WhiteboardCanvas::removeShapes(const QList<IShape*>& shapes, bool notify)
 
 void WhiteboardCanvas::clean(bool notify)
 {
-    if (m_currentTool)
-        m_currentTool->reset();
+    m_tools->resetCurrent();
     removeShapes(m_shapes.values(), notify);
 }
 
 void WhiteboardCanvas::removeAllShapes()
 {
-    if (m_currentTool)
-        m_currentTool->reset();
+    m_tools->resetCurrent();
     const QList<QUuid> ids = m_shapes.keys();
     for (IShape* shape : m_shapes.values())
         _release(shape);
-    for (const RemoteDrawing& drawing : qAsConst(m_remoteTools)) {
-        if (drawing.tool) {
-            disconnect(drawing.tool, nullptr, this, nullptr);
-            drawing.tool->reset();
-            drawing.tool->deleteLater();
-        }
-    }
-    m_remoteTools.clear();
+    m_remoteDrawings->dropAll();
     // Pictures other hubs announced on the board that is gone do not arrive later.
-    const QList<QUuid> pending = m_pendingPictures.keys();
-    for (const QUuid& id : pending)
-        _cancelAnnouncedPicture(id);
-    // The shapes this hub held are gone: their unlocks will never come.
-    while (!m_heldLocks.isEmpty())
-        _releaseHeldLock(m_heldLocks.constBegin().key());
+    m_pictures->cancelAnnouncedPictures();
+    m_liveEdits->releaseHeldLocks();
     m_engine->reportShapesRemoved(ids, false);
 }
 
@@ -927,8 +620,9 @@ void WhiteboardCanvas::replaceShape(const QUuid& id, IShape* newItem)
     if (holds(old))
         _release(old);
     addShape(newItem, false);
-    if (state == MoxelTypes::Grouped && _isMoveToolCurrent())
-        static_cast<MoveTool*>(m_currentTool)->adoptReplacedShape(newItem);
+    MoveTool* move = m_tools->moveTool();
+    if (state == MoxelTypes::Grouped && move)
+        move->adoptReplacedShape(newItem);
 }
 
 IShape* WhiteboardCanvas::findShape(const QByteArray& id) const
@@ -960,64 +654,6 @@ void WhiteboardCanvas::showAllShapes()
         shape->setVisible(true);
 }
 
-QList<IShape*> WhiteboardCanvas::shapesInRect(const QRectF& rect, bool excludeMedia) const
-{
-    QList<IShape*> found;
-    for (IShape* shape : m_index.candidates(rect)) {
-        if (isLockedOrPersisting(shape) || (excludeMedia && isMedia(shape)))
-            continue;
-        if (meets(rect, shape))
-            found.append(shape);
-    }
-    return found;
-}
-
-void WhiteboardCanvas::selectInRect(const QRectF& rect, bool excludeMedia)
-{
-    // Called for every move of a band: the shapes are marked in whatever order the index gives.
-    QList<IShape*> hit;
-    for (IShape* shape : m_index.candidates(rect, false)) {
-        if (!isLockedOrPersisting(shape) && !(excludeMedia && isMedia(shape)) && meets(rect, shape))
-            hit.append(shape);
-    }
-    const QSet<IShape*> inside(hit.begin(), hit.end());
-    // Only shapes selected before can need to go back: every other shape is left as it is.
-    const QList<IShape*> selectedBefore = m_selectedShapes.values();
-    for (IShape* shape : selectedBefore) {
-        if (!inside.contains(shape) && !isLockedOrPersisting(shape) && !(excludeMedia && isMedia(shape)))
-            shape->setCurrentState(MoxelTypes::Drawed);
-    }
-    for (IShape* shape : hit)
-        shape->setCurrentState(MoxelTypes::Selected);
-}
-
-void WhiteboardCanvas::eraseInRect(const QRectF& rect)
-{
-    const QPointF centre = rect.center();
-    const int width = int(rect.width());
-    QList<IShape*> erased;
-    for (IShape* shape : m_index.candidates(rect)) {
-        if (isLockedOrPersisting(shape) || isMedia(shape) || !meets(rect, shape))
-            continue;
-        if (shape->isInHitArea(shape->mapFromItem(this, centre), width))
-            erased.append(shape);
-    }
-    for (IShape* shape : qAsConst(erased)) {
-        if (holds(shape))
-            deleteItem(shape, true);
-    }
-}
-
-QRectF WhiteboardCanvas::shapesBoundingRect(const QStringList& ids) const
-{
-    QRectF bounds;
-    for (const QString& id : ids) {
-        if (IShape* shape = getShape(QUuid(id)))
-            bounds = bounds.united(shape->sceneRect());
-    }
-    return bounds;
-}
-
 QSizeF WhiteboardCanvas::defaultMediaSize(double width, double height) const
 {
     const double c = std::min(m_visibleAreaSize.width() / 2, 2560.0);
@@ -1029,51 +665,6 @@ QSizeF WhiteboardCanvas::defaultMediaSize(double width, double height) const
     return QSizeF(c, c * height / width);
 }
 
-IShape* WhiteboardCanvas::nextShapeInDepth(IShape* pressedShape, const QPointF& relativePos) const
-{
-    if (!pressedShape)
-        return nullptr;
-    const QPointF p = mapFromItem(pressedShape, relativePos);
-    QList<IShape*> candidates = shapesInRect(QRectF(p - QPointF(5, 5), QSizeF(5, 5)), false);
-    std::stable_sort(candidates.begin(), candidates.end(), [](IShape* a, IShape* b) { return a->z() > b->z(); });
-    for (IShape* candidate : qAsConst(candidates)) {
-        if (candidate->z() < pressedShape->z())
-            return candidate;
-    }
-    return nullptr;
-}
-
-void WhiteboardCanvas::bringToFront(IShape* shape)
-{
-    if (!holds(shape) || !shape->model())
-        return;
-    double top = -std::numeric_limits<double>::max();
-    for (IShape* other : qAsConst(m_shapes)) {
-        if (other != shape && other->model())
-            top = std::max(top, other->model()->creationDate());
-    }
-    if (top == -std::numeric_limits<double>::max() || shape->model()->creationDate() > top)
-        return;
-    shape->setDepth(top + 1);
-    m_engine->reportShapeUpdated(QUuid(shape->id()), shape->properties(), true);
-}
-
-void WhiteboardCanvas::sendToBack(IShape* shape)
-{
-    if (!holds(shape) || !shape->model())
-        return;
-    double bottom = std::numeric_limits<double>::max();
-    for (IShape* other : qAsConst(m_shapes)) {
-        if (other != shape && other->model())
-            bottom = std::min(bottom, other->model()->creationDate());
-    }
-    // Creation dates stay dates: never below the epoch.
-    if (bottom == std::numeric_limits<double>::max() || shape->model()->creationDate() < bottom || bottom < 1)
-        return;
-    shape->setDepth(bottom - 1);
-    m_engine->reportShapeUpdated(QUuid(shape->id()), shape->properties(), true);
-}
-
 void WhiteboardCanvas::reportRestyled(IShape* shape)
 {
     if (!holds(shape) || !shape->model())
@@ -1081,14 +672,13 @@ void WhiteboardCanvas::reportRestyled(IShape* shape)
     m_engine->reportShapeUpdated(QUuid(shape->id()), shape->properties(), true);
 }
 
-// ---- selection, pressed shapes, rubbish bin ---------------------------------------------------
+// ---- a shape clicked: the drawing style takes its colours -------------------------------------
 
 void WhiteboardCanvas::onShapeClicked(IShape* item)
 {
     if (!item)
         return;
-    if (m_currentTool)
-        m_currentTool->reset();
+    m_tools->resetCurrent();
     m_lineColor = item->lineColor();
     m_brushColor = item->brushColor();
     m_lineWidth = item->lineWidth();
@@ -1097,175 +687,13 @@ void WhiteboardCanvas::onShapeClicked(IShape* item)
     emit brushColorChanged();
 }
 
-void WhiteboardCanvas::onSelectionChanged(GroupedShape* selection)
-{
-    QStringList ids;
-    if (selection) {
-        connect(selection, &IShape::clicked, this, &WhiteboardCanvas::onShapeClicked, Qt::UniqueConnection);
-        connect(selection, &IShape::multipleTrasformed, m_engine, &MoxelAPIImpl::reportShapesTransformed,
-                Qt::UniqueConnection);
-        emit itemCompleted(selection);
-        for (IShape* member : selection->members()) {
-            if (member)
-                ids.append(QString::fromLatin1(member->id()));
-        }
-    }
-    m_engine->reportSelectionUpdated(ids);
-}
-
-void WhiteboardCanvas::cleanSelection()
-{
-    emit removeSelection();
-}
-
-void WhiteboardCanvas::shapeClicked(IShape* shape)
-{
-    if (!shape)
-        return;
-    if (m_currentShape == MoxelTypes::Move || m_currentShape == MoxelTypes::Selection) {
-        auto* move = qobject_cast<MoveTool*>(m_currentTool);
-        if (move && move->isSelectionInProgress())
-            return;
-        if (move)
-            move->shapePressed(shape);
-    }
-    m_pressedShapes.insert(QUuid(shape->id()), false);
-    emit selectionChanged(m_pressedShapes.size());
-    m_flickable = false;
-    emit flickableChanged(shape);
-}
-
-void WhiteboardCanvas::shapeReleased(IShape* shape)
-{
-    if (!shape)
-        return;
-    if (m_currentShape == MoxelTypes::Move || m_currentShape == MoxelTypes::Selection) {
-        if (auto* move = qobject_cast<MoveTool*>(m_currentTool))
-            move->shapeReleased(shape);
-    }
-    m_pressedShapes.remove(QUuid(shape->id()));
-    const bool overBin = std::any_of(m_pressedShapes.cbegin(), m_pressedShapes.cend(), [](bool over) { return over; });
-    if (overBin)
-        emit openRubbishBin();
-    else
-        emit closeRubbishBin();
-    emit selectionChanged(m_pressedShapes.size());
-}
-
-bool WhiteboardCanvas::shapeOverRubbishBin(IShape* shape, const QPointF& point)
-{
-    if (!m_rubbishBin || !shape)
-        return false;
-    const double s = scale() != 0 ? scale() : 1.0;
-    const QSizeF area(std::round(int(m_rubbishBin->width()) / s), std::round(int(m_rubbishBin->height()) / s));
-    const QPointF inBin = m_rubbishBin->mapFromItem(shape, point);
-    if (QRectF(QPointF(0, 0), area).contains(inBin)) {
-        emit openRubbishBin();
-        return true;
-    }
-    emit closeRubbishBin();
-    return false;
-}
-
 void WhiteboardCanvas::onShapeStateChanged()
 {
     if (auto* shape = qobject_cast<IShape*>(sender()))
-        _shapeStateChanged(shape);
+        m_selection->stateChanged(shape);
 }
 
-void WhiteboardCanvas::_shapeStateChanged(IShape* shape)
-{
-    if (shape->currentState() == MoxelTypes::Selected)
-        m_selectedShapes.insert(shape);
-    else
-        m_selectedShapes.remove(shape);
-    const bool hasSelected = !m_selectedShapes.isEmpty();
-    if (hasSelected != m_hasSelected) {
-        m_hasSelected = hasSelected;
-        emit hasSelectedChanged();
-    }
-}
-
-// ---- pages ------------------------------------------------------------------------------------
-
-void WhiteboardCanvas::newPage()
-{
-    if (m_currentTool)
-        m_currentTool->reset();
-    auto* page = new WhiteboardPage(this);
-    page->addShapes(m_shapes.values());
-    page->setScale(m_pageScale);
-    page->setPosition(QPointF(0, 0));
-    m_shapes.clear();
-    m_index.clear();
-    m_pages.append(page);
-}
-
-void WhiteboardCanvas::reloadPage()
-{
-    if (m_pages.isEmpty()) {
-        qWarning() << Q_FUNC_INFO << "There are no saved pages";
-        return;
-    }
-    WhiteboardPage* page = m_pages.takeLast();
-    if (!page) {
-        qWarning() << Q_FUNC_INFO << "Saved page is NULL";
-        return;
-    }
-    for (IShape* shape : page->shapes()) {
-        if (!shape) {
-            qWarning() << Q_FUNC_INFO << "Saved shape is NULL";
-            continue;
-        }
-        const QUuid key(shape->id());
-        if (m_shapes.contains(key)) {
-            // The board has this shape again since the page was saved: the board's item stays, and
-            // the page's twin goes instead of lingering on the canvas outside the registry.
-            shape->setParentItem(nullptr);
-            delete shape;
-            continue;
-        }
-        shape->setParentItem(this);
-        shape->markDrawn();
-        m_shapes.insert(key, shape);
-        m_index.insert(shape, key);
-    }
-    page->clearShapes();
-    delete page;
-}
-
-// ---- drawing surfaces, resource monitor, click-through ----------------------------------------
-
-void WhiteboardCanvas::createCanvasSurface(int numSurfaces)
-{
-    for (int i = 0; i < numSurfaces; ++i) {
-        IShape* surface = ShapeFactory::getInstance().createItem(MoxelTypes::Pen, this);
-        if (!surface)
-            break;
-        surface->setPosition(m_visibleAreaPos);
-        surface->setSize(m_visibleAreaSize);
-        surface->setVisible(false);
-        m_canvasSurfaces.append(surface);
-    }
-    emit surfaceReady();
-}
-
-IShape* WhiteboardCanvas::takeCanvasSurface()
-{
-    if (m_canvasSurfaces.isEmpty())
-        return nullptr;
-    IShape* surface = m_canvasSurfaces.takeLast();
-    surface->setVisible(true);
-    return surface;
-}
-
-void WhiteboardCanvas::returnCanvasSurface(IShape* surface)
-{
-    if (!surface)
-        return;
-    surface->setVisible(false);
-    m_canvasSurfaces.append(surface);
-}
+// ---- click-through ----------------------------------------------------------------------------
 
 void WhiteboardCanvas::clickThrough(bool transparent)
 {
@@ -1326,958 +754,39 @@ void WhiteboardCanvas::removeApiListener(QObject* listener)
 void WhiteboardCanvas::setRealTimeListener(QObject* listener)
 {
     if (m_realTimeListener) {
-        if (m_currentTool)
-            disconnect(m_currentTool, nullptr, m_realTimeListener, nullptr);
-        for (const RemoteDrawing& drawing : qAsConst(m_remoteTools)) {
-            if (drawing.tool)
-                disconnect(drawing.tool, nullptr, m_realTimeListener, nullptr);
-        }
+        m_tools->disconnectFrom(m_realTimeListener);
+        m_remoteDrawings->disconnectFrom(m_realTimeListener);
     }
     m_realTimeListener = listener;
-    if (m_currentTool) {
-        _connectTool(m_currentTool);
-        _connectToRealTimeListener(m_currentTool);
-    }
+    m_tools->wireCurrent();
 }
 
-// ---- remote drawings --------------------------------------------------------------------------
-
-void WhiteboardCanvas::_forgetRemoteTool(const QString& id)
-{
-    auto found = m_remoteTools.find(id);
-    if (found == m_remoteTools.end())
-        return;
-    if (found->tool)
-        disconnect(found->tool, &QObject::destroyed, this, nullptr);
-    m_remoteTools.erase(found);
-}
-
-bool WhiteboardCanvas::startDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position,
-                                    const QColor& lineColor, int lineWidth, const QColor& brushColor,
-                                    const QString& origin)
-{
-    if (m_remoteTools.contains(id)) {
-        LOG_WARN << id << " already exist on RT";
-        return false;
-    }
-    const QUuid key(id);
-    if (key.isNull()) {
-        LOG_WARN << "A live drawing without a valid id is ignored:" << id.left(64);
-        return false;
-    }
-    if (m_shapes.contains(key))
-        return false;
-    if (!isRemoteDrawable(type)) {
-        LOG_WARN << "Live drawing" << id << "refused: shapes of type" << int(type) << "are not drawn live";
-        return false;
-    }
-    const auto open = std::count_if(m_remoteTools.cbegin(), m_remoteTools.cend(),
-                                    [&origin](const RemoteDrawing& drawing) { return drawing.origin == origin; });
-    if (open >= maxRemoteDrawingsPerPeer) {
-        LOG_WARN << "Live drawing" << id << "refused:" << open << "drawings of" << origin << "are open already";
-        return false;
-    }
-    if (m_remoteTools.size() >= maxRemoteDrawings) {
-        LOG_WARN << "Live drawing" << id << "refused:" << m_remoteTools.size()
-                 << "drawings of other hubs are open already";
-        return false;
-    }
-    IShape* item = ShapeFactory::getInstance().createItem(type, this);
-    if (!item)
-        return false;
-    // Text boxes and post-it notes follow their own tools; the drawing tool replays every other
-    // shape.
-    WhiteboardTool* tool = _createRemoteTool(type);
-    item->setId(key.toByteArray());
-    item->setCreateByUser(false);
-    item->smoothing(m_smoothFactor, m_smoothStretchSize, m_smoothBackwardMatch);
-    item->setLineColor(lineColor);
-    item->setLineWidth(lineWidth);
-    item->setBrushColor(brushColor);
-    if (type == MoxelTypes::Highlight)
-        item->setAlphaLevel(100);
-    tool->newShape(item, position);
-    m_remoteTools.insert(id, { tool, origin });
-    connect(tool, &QObject::destroyed, this, [this, id, tool] {
-        auto found = m_remoteTools.find(id);
-        if (found != m_remoteTools.end() && (!found->tool || found->tool == tool))
-            m_remoteTools.erase(found);
-    });
-    return true;
-}
-
-void WhiteboardCanvas::updateDrawing(const QString& id, MoxelTypes::ShapeType, const QPointF& position)
-{
-    const auto found = m_remoteTools.constFind(id);
-    if (found != m_remoteTools.constEnd() && found->tool)
-        found->tool->update(position);
-}
-
-void WhiteboardCanvas::endDrawing(const QString& id, MoxelTypes::ShapeType, const QPointF& position, bool notify)
-{
-    const auto found = m_remoteTools.constFind(id);
-    if (found == m_remoteTools.constEnd())
-        return;
-    QPointer<WhiteboardTool> tool = found->tool;
-    _forgetRemoteTool(id);
-    // The tool releases itself once its shape has finished.
-    if (tool)
-        tool->endShape(position, notify);
-}
-
-void WhiteboardCanvas::resetDrawing(const QString& id, MoxelTypes::ShapeType)
-{
-    const auto found = m_remoteTools.constFind(id);
-    if (found == m_remoteTools.constEnd())
-        return;
-    QPointer<WhiteboardTool> tool = found->tool;
-    _forgetRemoteTool(id);
-    if (tool) {
-        tool->reset();
-        tool->deleteLater();
-    }
-}
-
-void WhiteboardCanvas::endRemoteDrawings()
-{
-    const QList<QString> ids = m_remoteTools.keys();
-    for (const QString& id : ids) {
-        auto found = m_remoteTools.constFind(id);
-        if (found == m_remoteTools.constEnd())
-            continue;
-        QPointer<WhiteboardTool> tool = found->tool;
-        _forgetRemoteTool(id);
-        if (tool)
-            tool->endShape(QPointF(), true);
-    }
-}
-
-// ---- pictures, office documents, export and snapshots -----------------------------------------
-
-WhiteboardTool* WhiteboardCanvas::_createRemoteTool(MoxelTypes::ShapeType type)
-{
-    switch (type) {
-    case MoxelTypes::Text:
-        return new TextTool(this);
-    case MoxelTypes::PostIt:
-        return new PostitTool(this);
-    default:
-        return new DrawingTool(this);
-    }
-}
-
-void WhiteboardCanvas::setPictureDownloader(PictureDownloader* downloader)
-{
-    m_pictureDownloader = downloader;
-}
+// ---- pictures and exports ---------------------------------------------------------------------
 
 QUrl WhiteboardCanvas::picturesLocation() const
 {
     return QUrl::fromLocalFile(firstStandardLocation(QStandardPaths::PicturesLocation));
 }
 
-QPointF WhiteboardCanvas::_placement(const QPointF& position, const QSizeF& size, bool center) const
-{
-    const QPointF corner = center ? position - QPointF(size.width() / 2, size.height() / 2) : position;
-    return corner + m_visibleAreaPos;
-}
-
-namespace {
-
-// The local file a picture or document address names: file: addresses and bare paths through
-// QUrl, never by cutting text off the address. Empty for any other scheme.
-QString localFileOf(const QUrl& target)
-{
-    if (target.isLocalFile())
-        return target.toLocalFile();
-    if (target.scheme().isEmpty())
-        return QUrl::fromLocalFile(target.path(QUrl::FullyDecoded)).toLocalFile();
-    return QString();
-}
-
-} // namespace
-
-void WhiteboardCanvas::addImage(const QUrl& target, const QPointF& position, bool centerAtPosition)
-{
-    if (target.isEmpty()) {
-        LOG_WARN << "Target=" << target << " is not valid";
-        return;
-    }
-    const QString local = localFileOf(target);
-    if (!local.isEmpty()) {
-        if (!QFileInfo(local).isFile()) {
-            LOG_WARN << "No picture file at" << local;
-            return;
-        }
-        _addPictureFrame(local, QUrl(), position, centerAtPosition);
-        return;
-    }
-    if (!m_pictureDownloader) {
-        LOG_WARN << "No downloader for" << target.toDisplayString();
-        return;
-    }
-    _addPictureFrame(QString(), target, position, centerAtPosition);
-}
-
-// A 200 x 200 frame shows at once while the file is read (and first downloaded for a remote one);
-// the shape is stored only once its picture has been read.
-void WhiteboardCanvas::_addPictureFrame(const QString& localPath, const QUrl& remote, const QPointF& position,
-                                        bool center)
-{
-    auto* model = new ImageModel();
-    IShape* item = ShapeFactory::getInstance().createItem(model, this);
-    if (!item) {
-        delete model;
-        return;
-    }
-    onActionStarted();
-    const QSizeF frame(200, 200);
-    model->setSize(frame);
-    model->setPosition(_placement(position, frame, center));
-    model->setCurrentState(MoxelTypes::Reading);
-    const QUuid id = model->uuid();
-    PendingPicture pending;
-    pending.item = item;
-    pending.model = model;
-    m_pendingPictures.insert(id, pending);
-    emit itemCompleted(item);
-    // The frame removed from outside (its model goes with it) takes its action along.
-    connect(model, &QObject::destroyed, this, [this, id] {
-        if (m_pendingPictures.contains(id))
-            _endPendingPicture(id);
-    });
-    connect(model, &ImageModel::imageLoaded, this, [this, id, position, center] {
-        _pictureFrameLoaded(id, position, center);
-    });
-    if (!localPath.isEmpty()) {
-        model->load(localPath);
-        return;
-    }
-    PictureDownload* download = m_pictureDownloader->download(remote, model);
-    m_pendingPictures[id].download = download;
-    connect(download, &PictureDownload::progress, item, [item](qint64 received, qint64 total) {
-        if (total > 0)
-            item->setDownloadingPercent(100.0 * double(received) / double(total));
-    });
-    connect(download, &PictureDownload::finished, this, [this, id, remote](const QString& path) {
-        const auto found = m_pendingPictures.constFind(id);
-        if (found == m_pendingPictures.constEnd() || !found->model)
-            return;
-        // What other hubs and the service learn is the address, never the local file.
-        found->model->load(path);
-        found->model->setUrl(remote.toString(QUrl::FullyEncoded));
-    });
-    connect(download, &PictureDownload::failed, this, [this, id](PictureDownload::Failure failure) {
-        LOG_WARN << "Error when retrieving image" << failure;
-        const PendingPicture ended = _endPendingPicture(id);
-        if (ended.item) {
-            ended.item->setVisible(false);
-            ended.item->deleteLater();
-        }
-    });
-}
-
-void WhiteboardCanvas::_pictureFrameLoaded(const QUuid& id, const QPointF& position, bool center)
-{
-    if (!m_pendingPictures.contains(id))
-        return;
-    const PendingPicture pending = _endPendingPicture(id);
-    IShape* item = pending.item;
-    ImageModel* model = pending.model;
-    if (!item || !model)
-        return;
-    // A file that is no picture, or one beyond the picture limits, decodes to nothing.
-    if (model->picture().isEmpty()) {
-        LOG_WARN << "Created image is not valid";
-        item->setVisible(false);
-        item->deleteLater();
-        return;
-    }
-    const QSizeF fitted = defaultMediaSize(model->size().width(), model->size().height());
-    model->setSize(fitted);
-    model->setPosition(_placement(position, fitted, center));
-    model->setCurrentState(MoxelTypes::Drawed);
-    // The frame was announced when it showed: the screen has given it its gesture frame.
-    _addShape(item, true, true);
-}
-
-WhiteboardCanvas::PendingPicture WhiteboardCanvas::_endPendingPicture(const QUuid& id)
-{
-    const PendingPicture pending = m_pendingPictures.take(id);
-    if (pending.model)
-        disconnect(pending.model, nullptr, this, nullptr);
-    if (pending.download) {
-        disconnect(pending.download, nullptr, this, nullptr);
-        if (!pending.download->isAnswered())
-            pending.download->cancel();
-    }
-    if (!pending.announced)
-        onActionEnded();
-    return pending;
-}
-
-void WhiteboardCanvas::_dropPendingPictures()
-{
-    // The canvas goes: downloads stop, and the stored pictures' models it took over go with it
-    // (the frames of local ones are its children already).
-    const QHash<QUuid, PendingPicture> pending = std::exchange(m_pendingPictures, {});
-    for (const PendingPicture& picture : pending) {
-        if (picture.download) {
-            disconnect(picture.download, nullptr, this, nullptr);
-            if (!picture.download->isAnswered())
-                picture.download->cancel();
-        }
-        if (picture.model) {
-            disconnect(picture.model, nullptr, this, nullptr);
-            if (picture.stored || picture.announced)
-                delete picture.model.data();
-        }
-    }
-}
-
-bool WhiteboardCanvas::isPicturePending(const IShape* shape) const
-{
-    if (!shape)
-        return false;
-    const auto found = m_pendingPictures.constFind(QUuid(shape->id()));
-    return found != m_pendingPictures.constEnd() && found->item == shape;
-}
-
-void WhiteboardCanvas::cancelPicture(IShape* shape)
-{
-    if (!isPicturePending(shape))
-        return;
-    const PendingPicture pending = _endPendingPicture(QUuid(shape->id()));
-    // Never reported as created, so no removal is reported either.
-    shape->setVisible(false);
-    shape->deleteLater();
-    Q_UNUSED(pending)
-}
-
-void WhiteboardCanvas::addImageByModelWithUrl(ImageModel* model, bool markPersisting, bool visible)
-{
-    if (!model)
-        return;
-    const QUrl url(model->url());
-    if (ImageCache::instance().contains(url)) {
-        model->setCurrentState(MoxelTypes::Reading);
-        disconnect(model, &ImageModel::imageDeleted, nullptr, nullptr);
-        createOrUpdateImageModel(model, ImageCache::instance().value(url), visible);
-        return;
-    }
-    const QUuid id = model->uuid();
-    if (!m_pictureDownloader || m_pendingPictures.contains(id)) {
-        LOG_WARN << "Picture" << model->id() << "not fetched";
-        emit loadImageFinished(model->id());
-        model->deleteLater();
-        return;
-    }
-    if (markPersisting)
-        model->setCurrentState(MoxelTypes::Persisting);
-    onActionStarted();
-    PendingPicture pending;
-    pending.model = model;
-    pending.externalId = model->externalId();
-    pending.stored = true;
-    // The model's going cancels the download (its owner): the picture is never added.
-    pending.download = m_pictureDownloader->download(url, model);
-    m_pendingPictures.insert(id, pending);
-    const QByteArray modelId = model->id();
-    connect(model, &QObject::destroyed, this, [this, id, modelId] {
-        if (!m_pendingPictures.contains(id))
-            return;
-        _endPendingPicture(id);
-        emit loadImageFinished(modelId);
-        // Only a frame of this hub's own may be on the board under the id; it was never stored
-        // by this download, so it goes without a word to the service.
-        if (IShape* shown = getShape(id))
-            deleteItem(shown, false);
-    });
-    connect(pending.download, &PictureDownload::finished, this, [this, id, visible](const QString& path) {
-        _storedPictureDownloaded(id, path, visible);
-    });
-    connect(pending.download, &PictureDownload::failed, this, [this, id](PictureDownload::Failure failure) {
-        LOG_WARN << "Error when retrieving image" << failure;
-        _storedPictureFailed(id);
-    });
-}
-
-void WhiteboardCanvas::_storedPictureDownloaded(const QUuid& id, const QString& path, bool visible)
-{
-    const PendingPicture pending = _endPendingPicture(id);
-    if (!pending.model)
-        return;
-    createOrUpdateImageModel(pending.model, path, visible);
-}
-
-void WhiteboardCanvas::_storedPictureFailed(const QUuid& id)
-{
-    const PendingPicture pending = _endPendingPicture(id);
-    if (pending.model)
-        emit loadImageFinished(pending.model->id());
-    // The item, when there is one, stays without its picture.
-}
-
-void WhiteboardCanvas::_cancelPictureDownload(const QByteArray& externalId)
-{
-    if (externalId.isEmpty())
-        return;
-    for (auto it = m_pendingPictures.cbegin(); it != m_pendingPictures.cend(); ++it) {
-        if ((!it->stored && !it->announced) || it->externalId != externalId)
-            continue;
-        const QUuid id = it.key();
-        if (it->announced) {
-            _cancelAnnouncedPicture(id);
-            return;
-        }
-        const PendingPicture pending = _endPendingPicture(id);
-        if (pending.model) {
-            emit loadImageFinished(pending.model->id());
-            pending.model->deleteLater();
-        }
-        return;
-    }
-}
-
-void WhiteboardCanvas::createOrUpdateImageModel(ImageModel* model, const QString& path, bool visible)
-{
-    if (!model)
-        return;
-    const QUuid id = model->uuid();
-    const QByteArray modelId = model->id();
-    IShape* item = getShape(id);
-    auto* shown = item ? qobject_cast<ImageModel*>(item->model()) : nullptr;
-    if (item && shown) {
-        // A picture already on the board (shown while it was stored): it reads the file again
-        // and keeps its size.
-        onActionStarted();
-        if (shown != model)
-            model->deleteLater();
-        const QSizeF size = shown->size();
-        QPointer<IShape> guarded(item);
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = connect(shown, &ImageModel::imageLoaded, this,
-                              [this, connection, guarded, shown, size, visible, modelId] {
-            disconnect(*connection);
-            if (guarded && guarded->isRemoved()) {
-                emit loadImageFinished(modelId);
-                shown->setCurrentState(MoxelTypes::Drawed);
-                deleteItem(guarded, false);
-                onActionEnded();
-                return;
-            }
-            if (guarded)
-                guarded->setVisible(visible);
-            shown->setSize(size);
-            shown->setCurrentState(MoxelTypes::Drawed);
-            emit loadImageFinished(modelId);
-            if (guarded)
-                guarded->update();
-            onActionEnded();
-        });
-        // An item that goes before its picture is read ends the action all the same.
-        connect(shown, &QObject::destroyed, this, [this, connection] {
-            if (*connection) {
-                disconnect(*connection);
-                onActionEnded();
-            }
-        });
-        shown->load(path);
-        return;
-    }
-
-    onActionStarted();
-    _addPictureFromFile(model, path, visible);
-    emit loadImageFinished(modelId);
-    onActionEnded();
-    model->deleteLater();
-}
-
-IShape* WhiteboardCanvas::_addPictureFromFile(const ImageModel* model, const QString& path, bool visible)
-{
-    auto* replacement = new ImageModel(path);
-    replacement->setSize(model->size());
-    replacement->setPosition(model->position());
-    replacement->setRotation(model->rotation());
-    replacement->setExternalId(model->externalId());
-    // The address, not the local file, is what the shape's JSON carries.
-    replacement->setUrl(model->url());
-    replacement->setCreationDate(model->creationDate());
-    replacement->setModificationDate(model->modificationDate());
-    replacement->setId(model->id());
-    IShape* added = ShapeFactory::getInstance().createItem(replacement, this);
-    if (!added) {
-        delete replacement;
-        return nullptr;
-    }
-    added->setVisible(visible);
-    if (replacement->picture().isEmpty()) {
-        LOG_WARN << "Created image is not valid";
-        added->setVisible(false);
-        added->deleteLater();
-        return nullptr;
-    }
-    replacement->setCurrentState(MoxelTypes::Drawed);
-    addShape(added, false);
-    return added;
-}
-
-void WhiteboardCanvas::addImage(const QString& id, const QUrl& url, const QPointF& position, const QSizeF& size,
-                                const QString& externalId, qint64 creationTs)
-{
-    const QUuid key(id);
-    if (key.isNull()) {
-        LOG_WARN << "Announced picture without a valid id:" << id;
-        return;
-    }
-    if (m_shapes.contains(key) || m_pendingPictures.contains(key)) {
-        LOG_WARN << "Image already exists" << url.toDisplayString();
-        return;
-    }
-    if (!m_pictureDownloader) {
-        LOG_WARN << "No downloader for the announced picture" << id;
-        return;
-    }
-    auto* model = new ImageModel();
-    model->setId(id.toUtf8());
-    model->setPosition(position);
-    model->setSize(size);
-    model->setExternalId(externalId.toUtf8());
-    model->setCreationDate(double(creationTs));
-    model->setModificationDate(creationTs);
-    model->setUrl(url.toString(QUrl::FullyEncoded));
-    PendingPicture pending;
-    pending.model = model;
-    pending.externalId = model->externalId();
-    pending.announced = true;
-    // The downloader alone decides which addresses are fetched (https on the service's host).
-    pending.download = m_pictureDownloader->download(url, model);
-    m_pendingPictures.insert(key, pending);
-    connect(pending.download, &PictureDownload::finished, this,
-            [this, key](const QString& path) { _announcedPictureDownloaded(key, path); });
-    connect(pending.download, &PictureDownload::failed, this, [this, key, id](PictureDownload::Failure failure) {
-        LOG_WARN << "Announced picture" << id << "not shown:" << failure;
-        _cancelAnnouncedPicture(key);
-    });
-}
-
-void WhiteboardCanvas::_cancelAnnouncedPicture(const QUuid& id)
-{
-    const auto found = m_pendingPictures.constFind(id);
-    if (found == m_pendingPictures.constEnd() || !found->announced)
-        return;
-    const PendingPicture pending = _endPendingPicture(id);
-    delete pending.model.data();
-}
-
-void WhiteboardCanvas::_announcedPictureDownloaded(const QUuid& id, const QString& path)
-{
-    const PendingPicture pending = _endPendingPicture(id);
-    std::unique_ptr<ImageModel> model(pending.model.data());
-    if (!model)
-        return;
-    // The board may have got the picture meanwhile, from its stored items.
-    if (m_shapes.contains(id)) {
-        LOG_WARN << "Image already exists" << model->url();
-        return;
-    }
-    // A change the service reported while the picture was on its way applies to it.
-    bool applied = false;
-    bool deleted = false;
-    applyPendingImageGeometry(model.get(), &applied, &deleted);
-    if (deleted)
-        return;
-    _addPictureFromFile(model.get(), path, true);
-}
-
-void WhiteboardCanvas::addOfficeDocument(const QString& id, const QUrl& url, const QPointF& position,
-                                         const QSizeF& size, const QString& externalId, qint64 creationTs)
-{
-    const QUuid key(id);
-    if (key.isNull()) {
-        LOG_WARN << "Announced document without a valid id:" << id;
-        return;
-    }
-    if (m_shapes.contains(key) || m_pendingPictures.contains(key)) {
-        LOG_WARN << "Document already exists" << url.toDisplayString();
-        return;
-    }
-    if (url.isEmpty())
-        return;
-    // Nothing is fetched here: the document viewer shows the address, and only the service's pages.
-    auto* model = new OfficeDocumentModel();
-    model->setId(id.toUtf8());
-    model->setPosition(position);
-    model->setSize(size);
-    model->setExternalId(externalId.toUtf8());
-    model->setCreationDate(double(creationTs));
-    model->setModificationDate(creationTs);
-    model->setUrl(url.toString(QUrl::FullyEncoded));
-    IShape* item = ShapeFactory::getInstance().createItem(model, this);
-    if (!item) {
-        LOG_WARN << "Create Office Document is not valid";
-        delete model;
-        return;
-    }
-    if (!item->isValid()) {
-        LOG_WARN << "Create Office Document is not valid";
-        item->setVisible(false);
-        item->deleteLater();
-        return;
-    }
-    addShape(item, false);
-}
-
-void WhiteboardCanvas::addOfficeDocument(const QUrl& target, const QPointF& position, bool centerAtPosition)
-{
-    if (target.isEmpty()) {
-        LOG_WARN << "Target=" << target << " is not valid";
-        return;
-    }
-    const QString local = localFileOf(target);
-    if (local.isEmpty() || !QFileInfo(local).isFile())
-        return;
-    auto* model = new OfficeDocumentModel();
-    model->setPath(local);
-    const QSizeF fitted = defaultMediaSize(800, 600);
-    model->setSize(fitted);
-    model->setPosition(_placement(position, fitted, centerAtPosition));
-    IShape* item = ShapeFactory::getInstance().createItem(model, this);
-    if (!item) {
-        LOG_WARN << "Create Office Document is not valid";
-        delete model;
-        return;
-    }
-    if (!item->isValid()) {
-        LOG_WARN << "Create Office Document is not valid";
-        item->setVisible(false);
-        item->deleteLater();
-        return;
-    }
-    model->setCurrentState(MoxelTypes::Drawed);
-    addShape(item, true);
-}
-
-// ---- export and snapshots ---------------------------------------------------------------------
-
-BoardSnapshot WhiteboardCanvas::boardSnapshot() const
-{
-    QList<const ShapeModel*> models;
-    models.reserve(m_shapes.size());
-    for (IShape* shape : m_shapes) {
-        if (shape && shape->model() && !shape->isRemoved())
-            models.append(shape->model());
-    }
-    // An empty board is drawn as the part of it that is in view.
-    QRectF area;
-    if (models.isEmpty() && !m_visibleAreaSize.isEmpty())
-        area = QRectF(m_visibleAreaPos, m_visibleAreaSize);
-    return BoardSnapshot::fromModels(models, area);
-}
-
-void WhiteboardCanvas::saveSnapshot(const QUrl& target)
-{
-    if (!window())
-        return;
-    QString path = localFileOf(target);
-    if (path.isEmpty()) {
-        LOG_WARN << "No local file named by" << target.toDisplayString();
-        emit screenCaptured(path, false);
-        return;
-    }
-    if (!path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
-        path += QStringLiteral(".png");
-    // A child of the canvas: the wait ends with it.
-    auto* timer = new QTimer(this);
-    timer->setObjectName(QStringLiteral("snapshotTimer"));
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [this, timer, path] {
-        timer->deleteLater();
-        _takeSnapshot(path);
-    });
-    timer->start(snapshotDelayMs);
-}
-
-void WhiteboardCanvas::_takeSnapshot(const QString& path)
-{
-    QQuickWindow* shown = window();
-    if (!shown)
-        return;
-    // The grab belongs to the GUI thread; the encoding and the write go to the pool.
-    const QImage image = shown->grabWindow();
-    auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, path] {
-        const QString error = watcher->result();
-        watcher->deleteLater();
-        if (!error.isEmpty())
-            LOG_WARN << "WhiteboardCanvas::saveSnapshot" << "Snapshot not saved to" << path << ":" << error;
-        emit screenCaptured(path, error.isEmpty());
-    });
-    auto result = std::make_shared<QFutureInterface<QString>>();
-    result->reportStarted();
-    watcher->setFuture(result->future());
-    // A full disk must not leave a cut-short picture reported as saved.
-    QThreadPool::globalInstance()->start([result, image, path] {
-        result->reportResult(savePngFile(path, image));
-        result->reportFinished();
-    });
-}
-
-void WhiteboardCanvas::saveAsPDF(const QUrl& target, const QStringList& source)
-{
-    if (!window() || m_pdfExporter)
-        return;
-    // A child of the canvas, so a running export is cancelled and waited for when it goes.
-    m_pdfExporter = new PDFExporter(this);
-    connect(m_pdfExporter, &PDFExporter::completed, this, &WhiteboardCanvas::onPDFExportCompleted);
-    connect(m_pdfExporter, &PDFExporter::failed, this, &WhiteboardCanvas::onPDFExportFailed);
-    connect(m_pdfExporter, &PDFExporter::canceled, this, &WhiteboardCanvas::onPDFExportCanceled);
-    if (source.isEmpty())
-        m_pdfExporter->runBoards(target, { boardSnapshot() });
-    else
-        m_pdfExporter->run(false, target, source);
-}
-
-void WhiteboardCanvas::cancelExportToPDF()
-{
-    if (m_pdfExporter)
-        m_pdfExporter->cancel();
-}
-
-namespace {
-
-void releaseExporter(QObject* exporter, QObject* canvas)
-{
-    if (!exporter)
-        return;
-    QObject::disconnect(exporter, nullptr, canvas, nullptr);
-    exporter->deleteLater();
-}
-
-} // namespace
-
 void WhiteboardCanvas::onPDFExportCompleted(QString filePath)
 {
-    releaseExporter(m_pdfExporter, this);
-    m_pdfExporter = nullptr;
+    m_exports->releasePdfExporter();
     emit exportToPDFCompleted(filePath);
 }
 
 void WhiteboardCanvas::onPDFExportFailed()
 {
-    releaseExporter(m_pdfExporter, this);
-    m_pdfExporter = nullptr;
+    m_exports->releasePdfExporter();
     emit exportToPDFFailed();
 }
 
 void WhiteboardCanvas::onPDFExportCanceled()
 {
-    releaseExporter(m_pdfExporter, this);
-    m_pdfExporter = nullptr;
+    m_exports->releasePdfExporter();
     emit exportToPDFCanceled();
 }
 
-void WhiteboardCanvas::saveAsImage(const QSize& targetSize, const QString& identifier, const QUrl& target)
-{
-    if (m_imageExporter)
-        return;
-    QUrl url = target;
-    if (target.isEmpty()) {
-        // The identifier ends a file name of the private folder; it may not lead out of it.
-        if (identifier.contains(QLatin1Char('/')) || identifier.contains(QLatin1Char('\\'))) {
-            LOG_WARN << "Identifier" << identifier << "refused";
-            emit exportedAsImage(QString(), identifier);
-            return;
-        }
-        QTemporaryFile name(ImageCache::temporaryFolder() + QStringLiteral("/board-XXXXXX"));
-        if (!name.open()) {
-            LOG_WARN << "Imposible to create temporary file";
-            emit exportedAsImage(QString(), identifier);
-            return;
-        }
-        url = QUrl::fromLocalFile(name.fileName() + identifier);
-    }
-    m_imageExporter = new ImageExporter(this);
-    m_imageExporter->setTargetSize(targetSize);
-    m_imageExporter->setBoard(boardSnapshot());
-    connect(m_imageExporter, &ImageExporter::completed, this,
-            [this, identifier](QString filePath) { _finishImageExport(filePath, identifier); });
-    connect(m_imageExporter, &ImageExporter::failed, this,
-            [this, identifier] { _finishImageExport(QString(), identifier); });
-    connect(m_imageExporter, &ImageExporter::canceled, this,
-            [this, identifier] { _finishImageExport(QString(), identifier); });
-    m_imageExporter->run(false, url);
-}
-
-void WhiteboardCanvas::_finishImageExport(const QString& filePath, const QString& identifier)
-{
-    releaseExporter(m_imageExporter, this);
-    m_imageExporter = nullptr;
-    emit exportedAsImage(filePath, identifier);
-}
-
-void WhiteboardCanvas::attachDesktopScreenshot()
-{
-    QQuickWindow* shown = window();
-    if (!shown)
-        return;
-    if (m_screenshotThread.isRunning()) {
-        LOG_WARN << "A desktop capture runs already";
-        return;
-    }
-    auto* worker = new ScreenshotWorker(0, 0, shown->width(), shown->height());
-    worker->moveToThread(&m_screenshotThread);
-    connect(worker, &ScreenshotWorker::finished, worker, &QObject::deleteLater);
-    connect(&m_screenshotThread, &QThread::started, worker, &ScreenshotWorker::process);
-    connect(worker, &ScreenshotWorker::finished, this, &WhiteboardCanvas::onCaptureDesktopFinish);
-    connect(worker, &ScreenshotWorker::finished, &m_screenshotThread, &QThread::quit);
-    // A worker the thread never ran (the canvas went first) goes with the thread's end.
-    connect(&m_screenshotThread, &QThread::finished, worker, &QObject::deleteLater);
-    m_screenshotThread.start(QThread::InheritPriority);
-}
-
-void WhiteboardCanvas::onCaptureDesktopFinish(bool result, QString filePath)
-{
-    if (result)
-        addImage(QUrl::fromLocalFile(filePath),
-                 QPointF(m_visibleAreaSize.width() / 2, m_visibleAreaSize.height() / 2), true);
-    emit captureFinished();
-}
-
-// ---- live edits between hubs and the service's item updates ------------------------------------
-
-MoxelAPIRealTimeListener* WhiteboardCanvas::_liveCodec() const
-{
-    return qobject_cast<MoxelAPIRealTimeListener*>(m_realTimeListener.data());
-}
-
-bool WhiteboardCanvas::isRemoteDrawable(MoxelTypes::ShapeType type)
-{
-    // What the drawing tool and the text and note tools replay. Pictures, documents and
-    // selections arrive stored, never drawn.
-    switch (type) {
-    case MoxelTypes::Text:
-    case MoxelTypes::PostIt:
-    case MoxelTypes::Pen:
-    case MoxelTypes::Rectangle:
-    case MoxelTypes::Polygon:
-    case MoxelTypes::Ellipse:
-    case MoxelTypes::Line:
-    case MoxelTypes::Arrow:
-    case MoxelTypes::Highlight:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void WhiteboardCanvas::updatePosition(IShape* shape, int x, int y)
-{
-    MoxelAPIRealTimeListener* codec = _liveCodec();
-    if (!codec || !shape)
-        return;
-    if (shape->type() == MoxelTypes::GroupedShape) {
-        if (auto* group = qobject_cast<GroupedShape*>(shape))
-            codec->sendPositionMultiple(group->memberIds(), shape->type(), QPointF(x, y));
-        return;
-    }
-    codec->sendPosition(shape->id(), shape->type(), QPointF(shape->x(), shape->y()));
-}
-
-void WhiteboardCanvas::endUpdatePosition(IShape* shape)
-{
-    MoxelAPIRealTimeListener* codec = _liveCodec();
-    if (!codec || !shape)
-        return;
-    if (shape->type() == MoxelTypes::GroupedShape) {
-        if (auto* group = qobject_cast<GroupedShape*>(shape))
-            codec->sendEndPositionMultiple(group->memberIds(), shape->type());
-        return;
-    }
-    codec->sendEndPosition(shape->id(), shape->type(), QPointF(shape->x(), shape->y()));
-}
-
-void WhiteboardCanvas::updateSize(IShape* shape)
-{
-    if (MoxelAPIRealTimeListener* codec = _liveCodec(); codec && shape)
-        codec->sendSize(shape->id(), shape->type(), QSizeF(shape->width(), shape->height()));
-}
-
-void WhiteboardCanvas::updateTransformation(IShape* shape)
-{
-    MoxelAPIRealTimeListener* codec = _liveCodec();
-    if (!codec || !shape)
-        return;
-    if (auto* group = qobject_cast<GroupedShape*>(shape)) {
-        for (IShape* member : group->members())
-            codec->sendTransformation(member->id(), member->type(), 0, float(group->scale()));
-        return;
-    }
-    codec->sendTransformation(shape->id(), shape->type(), float(shape->rotation()), float(shape->scale()));
-}
-
-void WhiteboardCanvas::endTransformation(IShape* shape)
-{
-    MoxelAPIRealTimeListener* codec = _liveCodec();
-    if (!codec || !shape)
-        return;
-    if (auto* group = qobject_cast<GroupedShape*>(shape)) {
-        for (IShape* member : group->members())
-            codec->sendEndTransformation(member->id(), member->type(), 0, float(group->scale()));
-        return;
-    }
-    codec->sendEndTransformation(shape->id(), shape->type(), float(shape->rotation()), float(shape->scale()));
-}
-
-void WhiteboardCanvas::updateText(IShape* shape, const QString& text)
-{
-    if (MoxelAPIRealTimeListener* codec = _liveCodec(); codec && shape)
-        codec->sendText(shape->id(), shape->type(), text);
-}
-
-void WhiteboardCanvas::lock(IShape* shape)
-{
-    MoxelAPIRealTimeListener* codec = _liveCodec();
-    if (!codec || !shape)
-        return;
-    const QUuid key(shape->id());
-    // A second lock of what this hub holds already neither counts again nor goes out again.
-    if (key.isNull() || m_heldLocks.contains(key))
-        return;
-    auto* group = qobject_cast<GroupedShape*>(shape);
-    m_heldLocks.insert(key, group ? group->memberIds() : QList<QUuid> { key });
-    onActionStarted();
-    if (group)
-        codec->sendLockMultiple(group->memberIds());
-    else
-        codec->sendLock(shape->id());
-}
-
-void WhiteboardCanvas::unlock(IShape* shape)
-{
-    if (MoxelAPIRealTimeListener* codec = _liveCodec(); codec && shape) {
-        if (auto* group = qobject_cast<GroupedShape*>(shape))
-            codec->sendUnlockMultiple(group->memberIds());
-        else
-            codec->sendUnlock(shape->id());
-    }
-    // Only a lock this hub counted ends an action: an unlock without its lock, or a second one,
-    // must not end another gesture's action. A lock counted before the codec was detached is
-    // still released here.
-    if (shape && m_heldLocks.remove(QUuid(shape->id())) > 0)
-        onActionEnded();
-}
-
-void WhiteboardCanvas::_releaseHeldLock(const QUuid& id)
-{
-    for (auto held = m_heldLocks.begin(); held != m_heldLocks.end(); ++held) {
-        if (held.key() == id || held.value().contains(id)) {
-            m_heldLocks.erase(held);
-            onActionEnded();
-            return;
-        }
-    }
-}
+// ---- other hubs' commands and the service's updates ---------------------------------------------
 
 IShape* WhiteboardCanvas::_remoteTarget(const QString& id) const
 {
@@ -2291,206 +800,23 @@ IShape* WhiteboardCanvas::_remoteTarget(const QString& id) const
     return shape;
 }
 
-void WhiteboardCanvas::applyPosition(const QString& id, MoxelTypes::ShapeType, const QPointF& position)
-{
-    IShape* shape = _remoteTarget(id);
-    if (shape && shape->currentState() == MoxelTypes::Locked)
-        shape->setPosition(position);
-}
-
-void WhiteboardCanvas::applyPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType, const QPointF& delta)
-{
-    for (const QString& id : ids) {
-        IShape* shape = _remoteTarget(id);
-        if (shape && shape->currentState() == MoxelTypes::Locked)
-            shape->setPosition(shape->position() + delta);
-    }
-}
-
-void WhiteboardCanvas::applyEndPosition(const QString& id, MoxelTypes::ShapeType, const QPointF& position)
-{
-    IShape* shape = _remoteTarget(id);
-    if (!shape || shape->currentState() != MoxelTypes::Locked)
-        return;
-    shape->setModificationDate(double(QDateTime::currentMSecsSinceEpoch()));
-    shape->setPosition(position);
-    shape->dragFinished(position, false);
-}
-
-void WhiteboardCanvas::applyEndPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType)
-{
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    for (const QString& id : ids) {
-        IShape* shape = _remoteTarget(id);
-        if (!shape || shape->currentState() != MoxelTypes::Locked)
-            continue;
-        shape->setModificationDate(double(now));
-        shape->dragFinished(shape->position(), false);
-    }
-}
-
-void WhiteboardCanvas::applySize(const QString& id, MoxelTypes::ShapeType, const QSizeF& size)
-{
-    if (IShape* shape = _remoteTarget(id)) {
-        shape->setWidth(size.width());
-        shape->setHeight(size.height());
-    }
-}
-
-void WhiteboardCanvas::applyTransformation(const QString& id, MoxelTypes::ShapeType, float rotation, float scale)
-{
-    IShape* shape = _remoteTarget(id);
-    if (!shape || shape->currentState() != MoxelTypes::Locked)
-        return;
-    shape->QQuickItem::setRotation(qreal(rotation));
-    shape->QQuickItem::setScale(qreal(scale));
-}
-
-void WhiteboardCanvas::applyEndTransformation(const QString& id, MoxelTypes::ShapeType type, float rotation,
-                                              float scale)
-{
-    IShape* shape = _remoteTarget(id);
-    if (!shape || shape->currentState() != MoxelTypes::Locked)
-        return;
-    applyTransformation(id, type, rotation, scale);
-    shape->pinchFinished(double(scale), double(rotation), false);
-}
-
-void WhiteboardCanvas::applyText(const QString& id, MoxelTypes::ShapeType, const QString& text)
-{
-    if (IShape* shape = _remoteTarget(id))
-        shape->setText(text, false);
-}
-
-void WhiteboardCanvas::applyLock(const QString& id)
-{
-    IShape* shape = _remoteTarget(id);
-    if (!shape)
-        return;
-    const MoxelTypes::ShapeState state = shape->currentState();
-    if (state == MoxelTypes::Drawed) {
-        shape->setCurrentState(MoxelTypes::Locked);
-        return;
-    }
-    if (state == MoxelTypes::Locked || state == MoxelTypes::Persisting)
-        return;
-    // The other hub took the shape first: the local manipulation is abandoned.
-    if (state == MoxelTypes::Selected)
-        _releaseHeldLock(QUuid(id));
-    shape->setCurrentState(MoxelTypes::Drawed);
-}
-
 void WhiteboardCanvas::applyLockMultiple(const QStringList& ids)
 {
     for (const QString& id : ids)
-        applyLock(id);
-}
-
-void WhiteboardCanvas::applyUnlock(const QString& id)
-{
-    IShape* shape = _remoteTarget(id);
-    if (!shape)
-        return;
-    emit shape->unlocked();
-    // The shape may have gone with the signal's receivers.
-    shape = _remoteTarget(id);
-    if (!shape || shape->currentState() == MoxelTypes::Persisting)
-        return;
-    if (shape->currentState() == MoxelTypes::Selected)
-        _releaseHeldLock(QUuid(id));
-    shape->setCurrentState(MoxelTypes::Drawed);
+        m_liveEdits->applyLock(id);
 }
 
 void WhiteboardCanvas::applyUnlockMultiple(const QStringList& ids)
 {
     for (const QString& id : ids)
-        applyUnlock(id);
+        m_liveEdits->applyUnlock(id);
 }
 
 void WhiteboardCanvas::applyDelete(const QUuid& id, bool notify)
 {
     // A picture still on its way is never added.
-    _cancelAnnouncedPicture(id);
-    if (IShape* shape = _remoteTarget(id.toString()))
-        deleteItem(shape, notify);
-}
-
-void WhiteboardCanvas::applyExternalId(const QString& id, const QString& externalId)
-{
-    IShape* shape = _remoteTarget(id);
-    if (!shape || externalId.isEmpty())
-        return;
-    const QByteArray external = externalId.toUtf8();
-    // A shape this hub stored got its id from the service here; a shape that has one keeps it; and
-    // no two shapes may answer to one external id.
-    if (shape->createByUser() || !shape->externalId().isEmpty()) {
-        LOG_WARN << "External id" << externalId << "for" << id << "ignored: the shape has its own";
-        return;
-    }
-    if (findShapeByExternalId(external)) {
-        LOG_WARN << "External id" << externalId << "for" << id << "ignored: another shape has it";
-        return;
-    }
-    shape->setExternalId(external);
-}
-
-void WhiteboardCanvas::_replaceWithModel(IShape* shape, ShapeModel* model, const QByteArray& externalId)
-{
-    deleteItem(shape, false);
-    IShape* item = ShapeFactory::getInstance().createItem(model, this);
-    if (!item) {
-        LOG_WARN << "No item for the updated shape" << model->id();
-        model->deleteLater();
-        return;
-    }
-    if (!externalId.isEmpty())
-        item->setExternalId(externalId);
-    item->setCreateByUser(false);
-    addShape(item, false);
-}
-
-void WhiteboardCanvas::applyShapeModel(ShapeModel* model)
-{
-    if (!model)
-        return;
-    IShape* shape = _remoteTarget(QString::fromLatin1(model->id()));
-    ShapeModel* current = shape ? shape->model() : nullptr;
-    const MoxelTypes::ShapeState state = shape ? shape->currentState() : MoxelTypes::Drawed;
-    if (!current || model->type() != current->type() || model->modificationDate() <= current->modificationDate()
-        || state == MoxelTypes::Selected || state == MoxelTypes::Grouped || state == MoxelTypes::Locked
-        || state == MoxelTypes::Persisting || model->type() == MoxelTypes::Image) {
-        model->deleteLater();
-        return;
-    }
-    _replaceWithModel(shape, model, shape->externalId());
-}
-
-void WhiteboardCanvas::addPendingUpdate(const QString& externalId, const QJsonDocument& item)
-{
-    m_pendingUpdates.insert(externalId, item);
-}
-
-void WhiteboardCanvas::addPendingDeletion(const QString& externalId)
-{
-    m_pendingDeletions.insert(externalId);
-}
-
-void WhiteboardCanvas::applyPendingUpdates()
-{
-    // Taken first: an update may reach code that queues another.
-    const QMap<QString, QJsonDocument> updates = std::exchange(m_pendingUpdates, {});
-    for (auto update = updates.cbegin(); update != updates.cend(); ++update)
-        updateItemWithInfo(update.key(), update.value(), -1);
-}
-
-void WhiteboardCanvas::applyPendingDeletions()
-{
-    const QSet<QString> deletions = std::exchange(m_pendingDeletions, {});
-    for (const QString& externalId : deletions) {
-        // A picture still downloading learns of its deletion when it has loaded.
-        m_pendingImageGeometry.remove(externalId);
-        deleteItem(findShapeByExternalId(externalId.toUtf8()), false);
-    }
+    m_pictures->cancelAnnouncedPicture(id);
+    m_liveEdits->applyDelete(id, notify);
 }
 
 void WhiteboardCanvas::updateItemWithInfo(const QString& externalId, const QJsonDocument& item, qint64)
@@ -2500,63 +826,5 @@ void WhiteboardCanvas::updateItemWithInfo(const QString& externalId, const QJson
         qWarning("%s Impossible to retrieve a CanvasModel", Q_FUNC_INFO);
         return;
     }
-    const QByteArray external = externalId.toUtf8();
-    IShape* shape = findShapeByExternalId(external);
-    const PictureGeometry geometry { model->position(), model->size(), model->rotation() };
-    if (!shape) {
-        if (model->type() == MoxelTypes::Image)
-            m_pendingImageGeometry.insert(externalId, geometry);
-        model->deleteLater();
-        return;
-    }
-    ShapeModel* current = shape->model();
-    const MoxelTypes::ShapeState state = shape->currentState();
-    // An older version never replaces a newer one (nor an equal one, which changes nothing).
-    const bool newer = !current || model->modificationDate() > current->modificationDate();
-    if (!newer || state == MoxelTypes::Selected || state == MoxelTypes::Grouped) {
-        model->deleteLater();
-        return;
-    }
-    if (shape->type() != MoxelTypes::Image) {
-        // A stored picture never turns into another shape, nor another shape into a picture
-        // whose file nobody fetches.
-        if (model->type() == MoxelTypes::Image) {
-            LOG_WARN << "Update of" << externalId << "ignored: a picture cannot replace a shape";
-            model->deleteLater();
-            return;
-        }
-        _replaceWithModel(shape, model, external);
-        return;
-    }
-    if (state == MoxelTypes::Drawed) {
-        shape->QQuickItem::setRotation(model->rotation());
-        shape->QQuickItem::setScale(1);
-        shape->setSize(model->size());
-        shape->setPosition(model->position());
-        shape->pinchFinished(shape->scale(), shape->rotation(), false);
-    }
-    auto* picture = qobject_cast<ImageModel*>(shape->model());
-    if (picture && !picture->isLoaded())
-        m_pendingImageGeometry.insert(externalId, geometry);
-    model->deleteLater();
-}
-
-void WhiteboardCanvas::applyPendingImageGeometry(ShapeModel* pictureModel, bool* applied, bool* deleted)
-{
-    if (applied)
-        *applied = false;
-    if (deleted)
-        *deleted = false;
-    if (!pictureModel)
-        return;
-    const auto found = m_pendingImageGeometry.find(QString::fromUtf8(pictureModel->externalId()));
-    if (found == m_pendingImageGeometry.end())
-        return;
-    const PictureGeometry geometry = found.value();
-    m_pendingImageGeometry.erase(found);
-    pictureModel->setSize(geometry.size);
-    pictureModel->setPosition(geometry.position);
-    pictureModel->setRotation(geometry.rotation);
-    if (applied)
-        *applied = true;
+    m_serviceUpdates->updateItem(externalId, model);
 }

@@ -1,6 +1,18 @@
 #pragma once
 
-#include "whiteboard/canvas/ShapeIndex.h"
+#include "whiteboard/surface/CanvasExports.h"
+#include "whiteboard/surface/CanvasInput.h"
+#include "whiteboard/surface/CanvasSelection.h"
+#include "whiteboard/surface/CanvasTools.h"
+#include "whiteboard/surface/IncomingPictures.h"
+#include "whiteboard/surface/LiveEdits.h"
+#include "whiteboard/surface/PenSurfaces.h"
+#include "whiteboard/surface/RemoteDrawings.h"
+#include "whiteboard/surface/SavedPages.h"
+#include "whiteboard/surface/ServiceUpdates.h"
+#include "whiteboard/surface/ShapeIndex.h"
+#include "whiteboard/surface/ShapeQueries.h"
+#include "whiteboard/surface/ToolHost.h"
 #include "whiteboard/export/BoardSnapshot.h"
 #include "whiteboard/export/ImageExporter.h"
 #include "whiteboard/export/PDFExporter.h"
@@ -23,6 +35,8 @@
 #include <QUuid>
 #include <QVector>
 
+#include <memory>
+
 class GroupedShape;
 class IShape;
 class MoxelAPIImpl;
@@ -37,6 +51,7 @@ class WhiteboardPage;
 class WhiteboardTool;
 class EraseTool;
 class ImageModel;
+class MoveTool;
 
 // The drawing surface of one open board: owns the board's shape items (keyed by their id), the
 // current tool and the pen's eraser, the drawing settings the toolbars show, the selection state,
@@ -46,7 +61,7 @@ class ImageModel;
 // Input: mouse, touch and the pen's eraser reach the current tool with a touch point number (the
 // mouse and the eraser 0, fingers a small number of their own, 255 none). Shape items are children
 // of the canvas; they leave it with deleteLater.
-class WhiteboardCanvas : public QQuickItem, public RealTimeCommandTarget
+class WhiteboardCanvas : public QQuickItem, public RealTimeCommandTarget, public ToolHost
 {
     Q_OBJECT
     Q_PROPERTY(MoxelTypes::ShapeType currentShape READ currentShape WRITE setCurrentShape NOTIFY currentShapeChanged)
@@ -88,7 +103,7 @@ public:
     ~WhiteboardCanvas() override;
 
     // Settings and drawing style.
-    MoxelTypes::ShapeType currentShape() const { return m_currentShape; }
+    MoxelTypes::ShapeType currentShape() const override { return m_currentShape; }
     Q_INVOKABLE void setCurrentShape(MoxelTypes::ShapeType type);
     double smoothFactor() const { return m_smoothFactor; }
     Q_INVOKABLE void setSmoothFactor(double factor);
@@ -122,7 +137,7 @@ public:
     bool touchMode() const { return m_touchMode; }
     bool touchActions() const { return m_touchActions; }
     bool eraserMode() const { return m_eraserMode; }
-    bool hasSelected() const { return m_hasSelected; }
+    bool hasSelected() const { return m_selection->hasSelected(); }
     Q_INVOKABLE bool undoEnabled() const { return m_undoEnabled; }
     void setUndoEnabled(bool enabled);
     Q_INVOKABLE bool redoEnabled() const { return m_redoEnabled; }
@@ -130,79 +145,88 @@ public:
     bool actionInProgress() const;
     void setActionInProgress(bool inProgress);
     Q_INVOKABLE bool selecting() const { return m_selecting; }
-    void setSelecting(bool selecting);
+    void setSelecting(bool selecting) override;
     bool showResourceMonitor() const { return m_showResourceMonitor; }
     void setShowResourceMonitor(bool show);
-    quint16 fingers() const { return m_fingers; }
+    quint16 fingers() const override { return m_fingers; }
     void setFingers(quint16 fingers) { m_fingers = fingers; }
     double pageScale() const { return m_pageScale; }
 
     // Tools and input.
     Q_INVOKABLE bool isToolSelected() const { return m_currentShape != MoxelTypes::None; }
     Q_INVOKABLE bool currentSelectionInProgress() const;
-    Q_INVOKABLE void clearCurrentDrawing();
-    WhiteboardTool* currentTool() const { return m_currentTool; }
-    EraseTool* eraserTool() const { return m_eraserTool; }
-    QTimer* longPressTimer() const { return m_longPressTimer; }
-    QPointF longPressOrigin() const { return m_longPressOrigin; }
+    Q_INVOKABLE void clearCurrentDrawing() { m_tools->resetCurrent(); }
+    WhiteboardTool* currentTool() const { return m_tools->current(); }
+    EraseTool* eraserTool() const { return m_tools->eraser(); }
+    QTimer* longPressTimer() const { return m_input->longPressTimer(); }
+    QPointF longPressOrigin() const { return m_input->longPressOrigin(); }
 
     // The registry.
-    Q_INVOKABLE void addShape(IShape* shape, bool notify = true);
-    Q_INVOKABLE void deleteItem(IShape* shape, bool notify = true);
+    Q_INVOKABLE void addShape(IShape* shape, bool notify = true) override;
+    Q_INVOKABLE void deleteItem(IShape* shape, bool notify = true) override;
     Q_INVOKABLE void clean(bool notify = true);
-    Q_INVOKABLE void cleanSelection();
+    Q_INVOKABLE void cleanSelection() { emit removeSelection(); }
     Q_INVOKABLE IShape* getShape(const QString& id) const { return getShape(QUuid(id)); }
     IShape* getShape(const QUuid& id) const { return m_shapes.value(id, nullptr); }
     Q_INVOKABLE int getShapesNumber() const { return m_shapes.size(); }
     const QMap<QUuid, IShape*>& shapes() const { return m_shapes; }
     // Whether shape is the item the registry lists under its id.
-    bool holds(const IShape* shape) const;
+    bool holds(const IShape* shape) const override;
     void addShapeFromModel(ShapeModel* model, bool notify, bool visible) override;
     void deleteItemById(const QByteArray& externalId);
     void deleteItemByUuid(const QUuid& id, bool notify);
-    void removeShapes(const QList<IShape*>& shapes, bool notify);
+    void removeShapes(const QList<IShape*>& shapes, bool notify) override;
     void removeAllShapes();
     void replaceShape(const QUuid& id, IShape* newItem);
     IShape* findShape(const QByteArray& id) const;
     IShape* findShapeByExternalId(const QByteArray& externalId) const;
     ShapeModel* getShapeModel(const QUuid& id) const override;
     void showAllShapes();
-    QList<IShape*> shapesInRect(const QRectF& rect, bool excludeMedia) const;
-    void selectInRect(const QRectF& rect, bool excludeMedia);
-    void eraseInRect(const QRectF& rect);
-    QRectF shapesBoundingRect(const QStringList& ids) const;
+    QList<IShape*> shapesInRect(const QRectF& rect, bool excludeMedia) const override
+    {
+        return m_queries->shapesInRect(rect, excludeMedia);
+    }
+    void selectInRect(const QRectF& rect, bool excludeMedia) override { m_queries->selectInRect(rect, excludeMedia); }
+    void eraseInRect(const QRectF& rect) override { m_queries->eraseInRect(rect); }
+    QRectF shapesBoundingRect(const QStringList& ids) const { return m_queries->shapesBoundingRect(ids); }
     QSizeF defaultMediaSize(double width, double height) const;
-    Q_INVOKABLE IShape* nextShapeInDepth(IShape* pressedShape, const QPointF& relativePos) const;
+    Q_INVOKABLE IShape* nextShapeInDepth(IShape* pressedShape, const QPointF& relativePos) const
+    {
+        return m_queries->nextShapeInDepth(pressedShape, relativePos);
+    }
     // Depth: the shape goes above (below) every other shape of the board. Its stacking order is
     // its creation date, which is stored with it: reported as a property update.
-    Q_INVOKABLE void bringToFront(IShape* shape);
-    Q_INVOKABLE void sendToBack(IShape* shape);
+    Q_INVOKABLE void bringToFront(IShape* shape) { m_queries->bringToFront(shape); }
+    Q_INVOKABLE void sendToBack(IShape* shape) { m_queries->sendToBack(shape); }
     // The local user gave a shape of the board a new line colour, fill or line width: reported to
     // be stored, which brings it to the other hubs too (no live command carries a style).
-    void reportRestyled(IShape* shape);
+    void reportRestyled(IShape* shape) override;
 
     // Selection, pressed shapes, rubbish bin.
-    Q_INVOKABLE void shapeClicked(IShape* shape);
-    Q_INVOKABLE void shapeReleased(IShape* shape);
-    Q_INVOKABLE QQuickItem* rubbishBin() const { return m_rubbishBin; }
-    Q_INVOKABLE void setRubbishBin(QQuickItem* rubbishBin) { m_rubbishBin = rubbishBin; }
-    Q_INVOKABLE bool shapeOverRubbishBin(IShape* shape, const QPointF& point);
-    const QSet<IShape*>& selectedShapes() const { return m_selectedShapes; }
-    int pressedShapesCount() const { return m_pressedShapes.size(); }
+    Q_INVOKABLE void shapeClicked(IShape* shape) { m_selection->pressed(shape); }
+    Q_INVOKABLE void shapeReleased(IShape* shape) { m_selection->released(shape); }
+    Q_INVOKABLE QQuickItem* rubbishBin() const { return m_selection->rubbishBin(); }
+    Q_INVOKABLE void setRubbishBin(QQuickItem* rubbishBin) { m_selection->setRubbishBin(rubbishBin); }
+    Q_INVOKABLE bool shapeOverRubbishBin(IShape* shape, const QPointF& point)
+    {
+        return m_selection->overRubbishBin(shape, point);
+    }
+    const QSet<IShape*>& selectedShapes() const { return m_selection->selected(); }
+    int pressedShapesCount() const { return m_selection->pressedCount(); }
 
     // Pages.
-    Q_INVOKABLE void newPage();
-    Q_INVOKABLE void reloadPage();
-    int pageCount() const { return m_pages.size(); }
-    WhiteboardPage* lastPage() const { return m_pages.isEmpty() ? nullptr : m_pages.last(); }
+    Q_INVOKABLE void newPage() { m_pages->save(); }
+    Q_INVOKABLE void reloadPage() { m_pages->restore(); }
+    int pageCount() const { return m_pages->count(); }
+    WhiteboardPage* lastPage() const { return m_pages->last(); }
 
     // Drawing surfaces, click-through.
-    Q_INVOKABLE void createCanvasSurface(int numSurfaces = 0);
+    Q_INVOKABLE void createCanvasSurface(int numSurfaces = 0) { m_surfaces->create(numSurfaces); }
     Q_INVOKABLE void standUpSurface() {}
     Q_INVOKABLE void setSurfaceReady() {}
-    IShape* takeCanvasSurface();
-    void returnCanvasSurface(IShape* surface);
-    int pooledSurfaces() const { return m_canvasSurfaces.size(); }
+    IShape* takeCanvasSurface() override { return m_surfaces->take(); }
+    void returnCanvasSurface(IShape* surface) override { m_surfaces->giveBack(surface); }
+    int pooledSurfaces() const { return m_surfaces->pooled(); }
     // Lets pointer input pass through the canvas's window to what lies below, and back.
     Q_INVOKABLE void clickThrough(bool transparent);
     bool isClickThrough() const { return m_clickThrough; }
@@ -222,18 +246,27 @@ public:
     // Shapes other hubs draw live, one remote tool each, keyed by the shape's id. origin names the
     // hub when the channel knows it; at most maxRemoteDrawingsPerPeer are open per origin.
     bool startDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position, const QColor& lineColor,
-                      int lineWidth, const QColor& brushColor, const QString& origin = QString()) override;
-    void updateDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override;
-    void endDrawing(const QString& id, MoxelTypes::ShapeType type, const QPointF& position, bool notify = false) override;
-    void resetDrawing(const QString& id, MoxelTypes::ShapeType type) override;
-    bool isDrawingOpen(const QString& id) const override { return m_remoteTools.contains(id); }
-    void endRemoteDrawings();
-    int remoteDrawingCount() const { return m_remoteTools.size(); }
+                      int lineWidth, const QColor& brushColor, const QString& origin = QString()) override
+    {
+        return m_remoteDrawings->start(id, type, position, lineColor, lineWidth, brushColor, origin);
+    }
+    void updateDrawing(const QString& id, MoxelTypes::ShapeType, const QPointF& position) override
+    {
+        m_remoteDrawings->update(id, position);
+    }
+    void endDrawing(const QString& id, MoxelTypes::ShapeType, const QPointF& position, bool notify = false) override
+    {
+        m_remoteDrawings->end(id, position, notify);
+    }
+    void resetDrawing(const QString& id, MoxelTypes::ShapeType) override { m_remoteDrawings->reset(id); }
+    bool isDrawingOpen(const QString& id) const override { return m_remoteDrawings->isOpen(id); }
+    void endRemoteDrawings() { m_remoteDrawings->endAll(); }
+    int remoteDrawingCount() const { return m_remoteDrawings->count(); }
 
 public slots:
     void onShapeClicked(IShape* item);
-    void onSelectionChanged(GroupedShape* selection);
-    void onLongPressed();
+    void onSelectionChanged(GroupedShape* selection) { m_selection->groupChanged(selection); }
+    void onLongPressed() { m_input->longPressed(); }
     void onShapeStateChanged();
     void onParentChanged();
     void onActionStarted();
@@ -291,35 +324,63 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void touchEvent(QTouchEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override { m_input->mousePress(event); }
+    void mouseMoveEvent(QMouseEvent* event) override { m_input->mouseMove(event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { m_input->mouseRelease(event); }
+    void touchEvent(QTouchEvent* event) override { m_input->touch(event); }
     QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override;
 
 private:
-    WhiteboardTool* _createTool(MoxelTypes::ShapeType type);
-    void _connectTool(WhiteboardTool* tool);
-    void _connectToRealTimeListener(WhiteboardTool* tool);
+    // The canvas's parts: each does one share of its work, through its public face and the few
+    // private steps below.
+    friend class CanvasInput;
+    friend class CanvasSelection;
+    friend class IncomingPictures;
+    friend class LiveEdits;
+    friend class SavedPages;
+    friend class ServiceUpdates;
+    friend class ShapeQueries;
+
+    // What only the tools ask of the canvas (ToolHost).
+    QQuickItem* boardItem() override { return this; }
+    DrawingStyle drawingStyle() const override;
+    QRectF visibleArea() const override { return QRectF(m_visibleAreaPos, m_visibleAreaSize); }
+    bool closeTextEditor() override;
+
     void _switchTouchModeOn();
+    // The visible area moved or changed size: the shapes repaint, the drawing surfaces follow.
+    void _visibleAreaMoved();
     // addShape; with announced, itemCompleted went out for the item already (a picture's frame,
     // shown while its file is read) and does not again.
     void _addShape(IShape* shape, bool notify, bool announced);
     // Takes the item off the registry: connections to the canvas cut, hidden, deleted later.
     void _release(IShape* shape);
     void _sendUnlockAndDelete(const QByteArray& id);
-    void _forgetRemoteTool(const QString& id);
-    // A small number for a Qt touch point id, kept from its press to its release, so that ids
-    // beyond 8 bits neither wrap onto another finger nor onto "no touch point".
-    quint8 _touchSlot(int touchPointId, Qt::TouchPointState state);
-    bool _isMoveToolCurrent() const;
-    void _shapeStateChanged(IShape* shape);
     void _readSettings();
 
-    QThread m_screenshotThread;
+    // The shapes under a rectangle and the depth moves.
+    std::unique_ptr<ShapeQueries> m_queries;
+    // The pooled drawing surfaces of pen strokes.
+    std::unique_ptr<PenSurfaces> m_surfaces;
+    // The shapes held down, the rubbish bin and the shapes marked selected.
+    std::unique_ptr<CanvasSelection> m_selection;
+    // The stack of saved pages.
+    std::unique_ptr<SavedPages> m_pages;
+    // The current tool and the eraser tool.
+    std::unique_ptr<CanvasTools> m_tools;
+    // Pointer input to the tools, with the long press.
+    std::unique_ptr<CanvasInput> m_input;
+    // The exports, their exporters and the desktop capture's thread.
+    std::unique_ptr<CanvasExports> m_exports;
+    // Pictures and documents on their way onto the board.
+    std::unique_ptr<IncomingPictures> m_pictures;
+    // The shapes other hubs draw live, a remote tool each.
+    std::unique_ptr<RemoteDrawings> m_remoteDrawings;
+    // Live edits sent to and applied from other hubs, with the locks this hub holds.
+    std::unique_ptr<LiveEdits> m_liveEdits;
+    // The service's item updates and deletions.
+    std::unique_ptr<ServiceUpdates> m_serviceUpdates;
     MoxelTypes::ShapeType m_currentShape = MoxelTypes::Pen;
-    WhiteboardTool* m_currentTool = nullptr;
-    EraseTool* m_eraserTool = nullptr;
     QMap<QUuid, IShape*> m_shapes;
     mutable ShapeIndex m_index;
     double m_smoothFactor = 0.9;
@@ -333,23 +394,15 @@ private:
     bool m_transparent = false;
     QColor m_backgroundColor = Qt::white;
     double m_pageScale = double(0.1f);
-    QVector<WhiteboardPage*> m_pages;
     MoxelAPIImpl* m_engine = nullptr;
     bool m_flickable = true;
     QSizeF m_visibleAreaSize;
     QPointF m_visibleAreaPos;
-    QTimer* m_longPressTimer = nullptr;
-    QPointF m_longPressOrigin;
-    QMap<QUuid, bool> m_pressedShapes;
-    QPointer<QQuickItem> m_rubbishBin;
     ResourcesMonitor* m_resourceMonitor = nullptr;
     bool m_showResourceMonitor = false;
     bool m_textEditorActive = false;
-    QVector<IShape*> m_canvasSurfaces;
     QPointer<QObject> m_realTimeListener;
     NetworkAccessManager* m_networkAccessManager = nullptr;
-    bool m_hasSelected = false;
-    QSet<IShape*> m_selectedShapes;
     bool m_touchMode = true;
     bool m_touchActions = true;
     bool m_eraserMode = false;
@@ -357,12 +410,6 @@ private:
     bool m_undoEnabled = false;
     bool m_redoEnabled = false;
     bool m_selecting = false;
-    struct RemoteDrawing
-    {
-        QPointer<WhiteboardTool> tool;
-        QString origin;
-    };
-    QHash<QString, RemoteDrawing> m_remoteTools;
     int m_actionCounter = 0;
     bool m_loading = false;
     QMutex m_mutex;
@@ -371,7 +418,6 @@ private:
     Qt::WindowFlags m_savedWindowFlags;
     QPointer<QWindow> m_clickThroughWindow;
     bool m_palmTouchLogged = false;
-    QHash<int, quint8> m_touchSlots;
 
     // ---- pictures, office documents, export and snapshots ---------------------------------------
 public:
@@ -380,171 +426,172 @@ public:
 
     // Pictures named by address are fetched through this downloader (not owned; without one
     // they are refused with a log line). Board synchronisation hands it in.
-    void setPictureDownloader(PictureDownloader* downloader);
-    PictureDownloader* pictureDownloader() const { return m_pictureDownloader; }
+    void setPictureDownloader(PictureDownloader* downloader) { m_pictures->setPictureDownloader(downloader); }
+    PictureDownloader* pictureDownloader() const { return m_pictures->pictureDownloader(); }
 
     // A picture from a local file or from the service's file host, placed at position (relative
     // to the visible area; its centre there with centerAtPosition). It shows as a 200 x 200 frame
     // at once and takes its fitted size once read; undo and redo stay locked meanwhile.
-    Q_INVOKABLE void addImage(const QUrl& target, const QPointF& position = QPointF(),
-                              bool centerAtPosition = false);
+    Q_INVOKABLE void addImage(const QUrl& target, const QPointF& position = QPointF(), bool centerAtPosition = false)
+    {
+        m_pictures->addImage(target, position, centerAtPosition);
+    }
     // An office document from a local file, 800 x 600 fitted to the view.
     Q_INVOKABLE void addOfficeDocument(const QUrl& target, const QPointF& position = QPointF(),
-                                       bool centerAtPosition = false);
+                                       bool centerAtPosition = false)
+    {
+        m_pictures->addOfficeDocument(target, position, centerAtPosition);
+    }
     Q_INVOKABLE QUrl picturesLocation() const;
     // Removes a picture that is still being read or downloaded. Nothing was stored yet, so the
     // service hears nothing of it.
-    Q_INVOKABLE void cancelPicture(IShape* shape);
-    bool isPicturePending(const IShape* shape) const;
-    int pendingPictureCount() const { return m_pendingPictures.size(); }
+    Q_INVOKABLE void cancelPicture(IShape* shape) { m_pictures->cancelPicture(shape); }
+    bool isPicturePending(const IShape* shape) const { return m_pictures->isPicturePending(shape); }
+    int pendingPictureCount() const { return m_pictures->pendingPictureCount(); }
     // A stored picture whose model board synchronisation built: from the picture cache, or
     // downloaded first. The canvas owns model from this call on. loadImageFinished follows in
     // every case, also when the picture is deleted meanwhile (it is then never added).
-    void addImageByModelWithUrl(ImageModel* model, bool markPersisting, bool visible);
+    void addImageByModelWithUrl(ImageModel* model, bool markPersisting, bool visible)
+    {
+        m_pictures->addImageByModelWithUrl(model, markPersisting, visible);
+    }
     // Gives the picture of model the file at path: reloads the item that shows it, or adds a new
     // item in its place. The canvas owns model from this call on.
-    void createOrUpdateImageModel(ImageModel* model, const QString& path, bool visible);
+    void createOrUpdateImageModel(ImageModel* model, const QString& path, bool visible)
+    {
+        m_pictures->createOrUpdateImageModel(model, path, visible);
+    }
 
     // A PNG of the window's content after snapshotDelayMs, grabbed on the GUI thread; the wait
     // ends with the canvas. screenCaptured(path, saved) follows unless the canvas went.
-    Q_INVOKABLE void saveSnapshot(const QUrl& target);
+    Q_INVOKABLE void saveSnapshot(const QUrl& target) { m_exports->saveSnapshot(target); }
     // The pictures in source as PDF pages, or the board itself when source is empty.
-    Q_INVOKABLE void saveAsPDF(const QUrl& target, const QStringList& source);
-    Q_INVOKABLE void cancelExportToPDF();
+    Q_INVOKABLE void saveAsPDF(const QUrl& target, const QStringList& source) { m_exports->saveAsPDF(target, source); }
+    Q_INVOKABLE void cancelExportToPDF() { m_exports->cancelExportToPDF(); }
     // The board as a PNG of targetSize pixels; without a target, a file of the private temporary
     // folder whose name ends with identifier. exportedAsImage follows, with an empty path on
     // failure.
     Q_INVOKABLE void saveAsImage(const QSize& targetSize, const QString& identifier = QString(),
-                                 const QUrl& target = QUrl());
+                                 const QUrl& target = QUrl())
+    {
+        m_exports->saveAsImage(targetSize, identifier, target);
+    }
     // Captures the desktop on the screenshot thread and places it on the board.
-    Q_INVOKABLE void attachDesktopScreenshot();
+    Q_INVOKABLE void attachDesktopScreenshot() { m_exports->attachDesktopScreenshot(); }
     // What the exporters draw: a copy of the board's shapes, taken here on the GUI thread.
-    BoardSnapshot boardSnapshot() const;
-    PDFExporter* pdfExporter() const { return m_pdfExporter; }
-    ImageExporter* imageExporter() const { return m_imageExporter; }
+    BoardSnapshot boardSnapshot() const { return m_exports->boardSnapshot(); }
+    PDFExporter* pdfExporter() const { return m_exports->pdfExporter(); }
+    ImageExporter* imageExporter() const { return m_exports->imageExporter(); }
 
 public slots:
     void onPDFExportCompleted(QString filePath);
     void onPDFExportFailed();
     void onPDFExportCanceled();
-    void onCaptureDesktopFinish(bool result, QString filePath);
-
-private:
-    // A picture on its way to the board: the frame shown meanwhile (local additions), the model,
-    // its download, and whether it holds an action of the canvas.
-    struct PendingPicture
-    {
-        QPointer<IShape> item;
-        QPointer<ImageModel> model;
-        QPointer<PictureDownload> download;
-        QByteArray externalId;
-        bool stored = false;
-        // Another hub's picture: its model is the canvas's, and it holds no action.
-        bool announced = false;
-    };
-
-    QPointF _placement(const QPointF& position, const QSizeF& size, bool center) const;
-    void _addPictureFrame(const QString& localPath, const QUrl& remote, const QPointF& position, bool center);
-    void _pictureFrameLoaded(const QUuid& id, const QPointF& position, bool center);
-    // Takes the picture off the pending table, cuts its connections and ends its action.
-    PendingPicture _endPendingPicture(const QUuid& id);
-    void _storedPictureDownloaded(const QUuid& id, const QString& path, bool visible);
-    void _storedPictureFailed(const QUuid& id);
-    void _cancelPictureDownload(const QByteArray& externalId);
-    void _dropPendingPictures();
-    void _cancelAnnouncedPicture(const QUuid& id);
-    void _announcedPictureDownloaded(const QUuid& id, const QString& path);
-    // A new item for the picture in the file at path, with model's id, place and stored details;
-    // null when the file holds no picture. Added without a request to store it.
-    IShape* _addPictureFromFile(const ImageModel* model, const QString& path, bool visible);
-    WhiteboardTool* _createRemoteTool(MoxelTypes::ShapeType type);
-    void _finishImageExport(const QString& filePath, const QString& identifier);
-    void _takeSnapshot(const QString& path);
-
-    QPointer<PictureDownloader> m_pictureDownloader;
-    QHash<QUuid, PendingPicture> m_pendingPictures;
-    QPointer<PDFExporter> m_pdfExporter;
-    QPointer<ImageExporter> m_imageExporter;
+    void onCaptureDesktopFinish(bool result, QString filePath) { m_exports->desktopCaptured(result, filePath); }
 
     // ---- live edits between hubs and the service's item updates ----------------------------
 public:
     // What the local user's manipulation sends to the other hubs through the live-command codec
     // (each does nothing without one). A selection group sends its members' ids.
-    Q_INVOKABLE void updatePosition(IShape* shape, int x = 0, int y = 0);
-    Q_INVOKABLE void endUpdatePosition(IShape* shape);
-    Q_INVOKABLE void updateSize(IShape* shape);
-    Q_INVOKABLE void updateTransformation(IShape* shape);
-    Q_INVOKABLE void endTransformation(IShape* shape);
-    Q_INVOKABLE void updateText(IShape* shape, const QString& text);
+    Q_INVOKABLE void updatePosition(IShape* shape, int x = 0, int y = 0) { m_liveEdits->updatePosition(shape, x, y); }
+    Q_INVOKABLE void endUpdatePosition(IShape* shape) { m_liveEdits->endUpdatePosition(shape); }
+    Q_INVOKABLE void updateSize(IShape* shape) { m_liveEdits->updateSize(shape); }
+    Q_INVOKABLE void updateTransformation(IShape* shape) { m_liveEdits->updateTransformation(shape); }
+    Q_INVOKABLE void endTransformation(IShape* shape) { m_liveEdits->endTransformation(shape); }
+    Q_INVOKABLE void updateText(IShape* shape, const QString& text) { m_liveEdits->updateText(shape, text); }
     // A lock counts as a user action until its unlock (undo and redo stay locked meanwhile).
-    Q_INVOKABLE void lock(IShape* shape);
-    Q_INVOKABLE void unlock(IShape* shape);
+    Q_INVOKABLE void lock(IShape* shape) { m_liveEdits->lock(shape); }
+    Q_INVOKABLE void unlock(IShape* shape) { m_liveEdits->unlock(shape); }
     // Locks sent and not yet released: each holds one count of the action counter.
-    int heldLockCount() const { return m_heldLocks.size(); }
+    int heldLockCount() const { return m_liveEdits->heldLockCount(); }
 
     // Another hub's manipulation, applied without reporting it for storage. Only shapes of this
     // board are touched; moves and turns only while the other hub holds the shape (Locked).
-    void applyPosition(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override;
-    void applyPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType type, const QPointF& delta) override;
-    void applyEndPosition(const QString& id, MoxelTypes::ShapeType type, const QPointF& position) override;
-    void applyEndPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType type) override;
-    void applySize(const QString& id, MoxelTypes::ShapeType type, const QSizeF& size) override;
-    void applyTransformation(const QString& id, MoxelTypes::ShapeType type, float rotation, float scale) override;
-    void applyEndTransformation(const QString& id, MoxelTypes::ShapeType type, float rotation, float scale) override;
-    void applyText(const QString& id, MoxelTypes::ShapeType type, const QString& text) override;
-    void applyLock(const QString& id) override;
+    void applyPosition(const QString& id, MoxelTypes::ShapeType, const QPointF& position) override
+    {
+        m_liveEdits->applyPosition(id, position);
+    }
+    void applyPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType, const QPointF& delta) override
+    {
+        m_liveEdits->applyPositionMultiple(ids, delta);
+    }
+    void applyEndPosition(const QString& id, MoxelTypes::ShapeType, const QPointF& position) override
+    {
+        m_liveEdits->applyEndPosition(id, position);
+    }
+    void applyEndPositionMultiple(const QStringList& ids, MoxelTypes::ShapeType) override
+    {
+        m_liveEdits->applyEndPositionMultiple(ids);
+    }
+    void applySize(const QString& id, MoxelTypes::ShapeType, const QSizeF& size) override
+    {
+        m_liveEdits->applySize(id, size);
+    }
+    void applyTransformation(const QString& id, MoxelTypes::ShapeType, float rotation, float scale) override
+    {
+        m_liveEdits->applyTransformation(id, rotation, scale);
+    }
+    void applyEndTransformation(const QString& id, MoxelTypes::ShapeType, float rotation, float scale) override
+    {
+        m_liveEdits->applyEndTransformation(id, rotation, scale);
+    }
+    void applyText(const QString& id, MoxelTypes::ShapeType, const QString& text) override
+    {
+        m_liveEdits->applyText(id, text);
+    }
+    void applyLock(const QString& id) override { m_liveEdits->applyLock(id); }
     void applyLockMultiple(const QStringList& ids) override;
-    void applyUnlock(const QString& id) override;
+    void applyUnlock(const QString& id) override { m_liveEdits->applyUnlock(id); }
     void applyUnlockMultiple(const QStringList& ids) override;
     void applyDelete(const QUuid& id, bool notify) override;
     // The service's id of a shape another hub drew: set once, on a shape this hub did not store.
-    void applyExternalId(const QString& id, const QString& externalId) override;
+    void applyExternalId(const QString& id, const QString& externalId) override
+    {
+        m_liveEdits->applyExternalId(id, externalId);
+    }
     // A picture or an office document another hub added (and stores itself): shown under its id at
     // the given place and size, never reported for storage. An id already on the board, or whose
     // picture is still on its way, is refused. A picture comes only through the picture
     // downloader; deleted by that hub while it downloads, it never shows.
     void addImage(const QString& id, const QUrl& url, const QPointF& position, const QSizeF& size,
-                  const QString& externalId, qint64 creationTs) override;
+                  const QString& externalId, qint64 creationTs) override
+    {
+        m_pictures->addAnnouncedImage(id, url, position, size, externalId, creationTs);
+    }
     void addOfficeDocument(const QString& id, const QUrl& url, const QPointF& position, const QSizeF& size,
-                           const QString& externalId, qint64 creationTs) override;
+                           const QString& externalId, qint64 creationTs) override
+    {
+        m_pictures->addAnnouncedDocument(id, url, position, size, externalId, creationTs);
+    }
     // A newer stored version of a shape on the board replaces it; the canvas owns model.
-    void applyShapeModel(ShapeModel* model) override;
+    void applyShapeModel(ShapeModel* model) override { m_serviceUpdates->applyShapeModel(model); }
     // Shape types another hub may draw live here.
-    static bool isRemoteDrawable(MoxelTypes::ShapeType type);
+    static bool isRemoteDrawable(MoxelTypes::ShapeType type) { return RemoteDrawings::isDrawable(type); }
 
     // The service's item updates and deletions: queued while the board loads, applied after.
-    void addPendingUpdate(const QString& externalId, const QJsonDocument& item);
-    void addPendingDeletion(const QString& externalId);
-    void applyPendingUpdates();
-    void applyPendingDeletions();
-    int pendingUpdateCount() const { return m_pendingUpdates.size(); }
-    int pendingDeletionCount() const { return m_pendingDeletions.size(); }
+    void addPendingUpdate(const QString& externalId, const QJsonDocument& item)
+    {
+        m_serviceUpdates->addPendingUpdate(externalId, item);
+    }
+    void addPendingDeletion(const QString& externalId) { m_serviceUpdates->addPendingDeletion(externalId); }
+    void applyPendingUpdates() { m_serviceUpdates->applyPendingUpdates(); }
+    void applyPendingDeletions() { m_serviceUpdates->applyPendingDeletions(); }
+    int pendingUpdateCount() const { return m_serviceUpdates->pendingUpdateCount(); }
+    int pendingDeletionCount() const { return m_serviceUpdates->pendingDeletionCount(); }
     // A stored item's newer version: replaces the shape (a picture is moved in place), unless the
     // local user holds it or it is not newer than the shape.
     void updateItemWithInfo(const QString& externalId, const QJsonDocument& item, qint64 lastModificationTs);
     // Called when a picture has loaded: the geometry an update brought meanwhile goes to its model.
-    void applyPendingImageGeometry(ShapeModel* pictureModel, bool* applied, bool* deleted);
-    bool hasPendingImageGeometry(const QString& externalId) const { return m_pendingImageGeometry.contains(externalId); }
+    void applyPendingImageGeometry(ShapeModel* pictureModel, bool* applied, bool* deleted)
+    {
+        m_serviceUpdates->applyPendingImageGeometry(pictureModel, applied, deleted);
+    }
+    bool hasPendingImageGeometry(const QString& externalId) const
+    {
+        return m_serviceUpdates->hasPendingImageGeometry(externalId);
+    }
 
 private:
-    MoxelAPIRealTimeListener* _liveCodec() const;
     // Whether a shape may follow another hub's commands: on the board and not the local selection.
     IShape* _remoteTarget(const QString& id) const;
-    // Ends the user action of the local lock that covers id, if this hub holds one.
-    void _releaseHeldLock(const QUuid& id);
-    // Replaces shape by a new item for model (which it then owns), keeping the external id.
-    void _replaceWithModel(IShape* shape, ShapeModel* model, const QByteArray& externalId);
-
-    struct PictureGeometry
-    {
-        QPointF position;
-        QSizeF size;
-        double rotation = 0;
-    };
-    QMap<QString, QJsonDocument> m_pendingUpdates;
-    QSet<QString> m_pendingDeletions;
-    QHash<QString, PictureGeometry> m_pendingImageGeometry;
-    // Locks this hub sent, by the id it locked (a shape or a selection group), with the shape ids
-    // each covers.
-    QHash<QUuid, QList<QUuid>> m_heldLocks;
 };

@@ -125,7 +125,6 @@ XMPPClient::XMPPClient(QObject* parent)
 {
     m_loginTimer.setSingleShot(true);
     m_loginTimer.setTimerType(Qt::PreciseTimer);
-    m_loginTimer.setInterval(kLoginTimeoutMs);
     connect(&m_loginTimer, &QTimer::timeout, this, &XMPPClient::_onLoginTimeout);
     m_keepAliveTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_keepAliveTimer, &QTimer::timeout, this, &XMPPClient::_sendKeepAlivePing);
@@ -231,7 +230,7 @@ bool XMPPClient::login(const QString& host, const int& port, const QString& user
         }
     }
 
-    m_loginTimer.start();
+    m_loginTimer.start(m_loginTimeoutMs);
     // From the event loop: login may be called by a receiver of connection's end, inside the
     // library's own notification of it, where its socket takes no new connection.
     const quint64 attempt = ++m_loginAttempt;
@@ -651,7 +650,7 @@ bool XMPPClient::_sendRequest(iq::HubIq& request, RequestKind kind, const QStrin
         m_pendingRequests.remove(id);
         return false;
     }
-    ManualClock::after(m_clock, kRequestTimeoutMs, this, [this, id] { _onRequestTimeout(id); });
+    ManualClock::after(m_clock, m_requestTimeoutMs, this, [this, id] { _onRequestTimeout(id); });
     return true;
 }
 

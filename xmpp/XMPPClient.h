@@ -139,6 +139,13 @@ public:
     // less awaits no answer. Every login starts with the library's interval and 3 s.
     void setKeepAliveInterval(int seconds);
     void setKeepAliveTimeout(int seconds);
+    // How long a hub-server request waits for its answer (kRequestTimeoutMs unless set), from the
+    // next request on, and how long a login waits for the connection (kLoginTimeoutMs unless
+    // set), from the next login on.
+    void setRequestTimeout(int ms) { m_requestTimeoutMs = ms; }
+    int requestTimeout() const { return m_requestTimeoutMs; }
+    void setLoginTimeout(int ms) { m_loginTimeoutMs = ms; }
+    int loginTimeout() const { return m_loginTimeoutMs; }
 
     // Certificate authorities trusted for the server's certificate besides the system's; taken
     // at the next login.
@@ -377,6 +384,8 @@ private:
     QString m_hubComponentAddress;
     QList<QXmppClientExtension*> m_managers;
     QTimer m_loginTimer;
+    int m_loginTimeoutMs = kLoginTimeoutMs;
+    int m_requestTimeoutMs = kRequestTimeoutMs;
     quint64 m_loginAttempt = 0; // the latest login's number: an earlier one never connects
     QList<QSslCertificate> m_caCertificates;
     int m_keepAliveInterval; // seconds

@@ -1,7 +1,7 @@
 #include "app/shell/HubNativeEventFilter.h"
 
 #include "app/Logging.h"
-#include "whiteboard/canvas/WhiteboardPenEvent.h"
+#include "whiteboard/surface/WhiteboardPenEvent.h"
 
 #include <QCoreApplication>
 

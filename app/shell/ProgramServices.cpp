@@ -34,8 +34,12 @@ SocketIOClient::Settings realTimeSettings(const AppConfiguration& configuration)
 
 } // namespace
 
-ProgramServices::ProgramServices(QApplication& application, AppConfiguration& configuration, QQmlContext* context)
-    : m_proxyControl(configuration)
+ProgramServices::ProgramServices(QApplication& application, AppConfiguration& configuration, QQmlContext* context,
+                                 bool h264HardwareSupported)
+    : m_rtcLayer(h264HardwareSupported)
+    , m_hubSignaling(&m_messenger, configuration.hubId())
+    , m_callBridge(&m_hubSignaling, &configuration)
+    , m_proxyControl(configuration)
     , m_hubServiceManager(&configuration)
     , m_volumeControl(configuration)
     , m_mediaControl(configuration)
@@ -66,6 +70,11 @@ ProgramServices::ProgramServices(QApplication& application, AppConfiguration& co
     HubServiceManager* hubService = &m_hubServiceManager;
     m_hubConnectionManager.addApiTokenHolder([hubService](const QString& token) { hubService->setToken(token); });
     context->setContextProperty(QStringLiteral("hubConnectionManager"), &m_hubConnectionManager);
+    // Negotiation goes to, and is taken from, the hub of the controller's call.
+    QObject::connect(&m_hubConnectionManager, &HubConnectionManager::callhubidOtherpeerChanged, &m_hubSignaling,
+                     &HubSignaling::onCallhubidOtherpeerChanged);
+    context->setContextProperty(QStringLiteral("HUB_SIGNALING"), &m_hubSignaling);
+    context->setContextProperty(QStringLiteral("WEBRTC_CONNECTION"), &m_callBridge);
     m_workspacesList.setOwnHubId(configuration.hubId());
     context->setContextProperty(QStringLiteral("WORKSPACES_LIST_CONTROL"), &m_workspacesList);
     m_canvasManager.setPersistence(&m_persistence);
@@ -82,7 +91,7 @@ ProgramServices::ProgramServices(QApplication& application, AppConfiguration& co
     QObject::connect(&m_driveWatcher, &DriveWatcher::deviceAdded, &m_drivesModel, &DrivesListModel::reload);
     QObject::connect(&m_driveWatcher, &DriveWatcher::deviceRemoved, &m_drivesModel, &DrivesListModel::reload);
     m_driveWatcher.start();
-    reportPublished(context, { "hubConnectionManager", "WORKSPACES_LIST_CONTROL", "WORKSPACES_LIST_MODEL", "RECENTS_LIST_CONTROL",
+    reportPublished(context, { "hubConnectionManager", "HUB_SIGNALING", "WEBRTC_CONNECTION", "WORKSPACES_LIST_CONTROL", "WORKSPACES_LIST_MODEL", "RECENTS_LIST_CONTROL",
                                "RECENTS_LIST_MODEL", "DOCUMENT_MODEL_LIST", "DRIVES_MODEL", "DEVICE_WATCHER" });
     application.installEventFilter(&m_nativeEventFilter);
 }

@@ -18,8 +18,9 @@
 #include "network/rest/PlovantAPI.h"
 #include "network/update/HubServiceManager.h"
 #include "rtc/MediaControl.h"
-#include "rtc/UnavailableCallBridge.h"
+#include "rtc/HubSignaling.h"
 #include "rtc/VolumeControl.h"
+#include "rtc/WebrtcConnection.h"
 #include "webrtc-sdk/src/kvrtc.h"
 #include "xmpp/XMPPMessenger.h"
 
@@ -35,7 +36,9 @@ class ProgramServices
 {
 public:
     // The configuration outlives these objects; the context is the QML engine's root context.
-    ProgramServices(QApplication& application, AppConfiguration& configuration, QQmlContext* context);
+    // h264HardwareSupported: the hardware codec probe's answer, which decides the calls' codecs.
+    ProgramServices(QApplication& application, AppConfiguration& configuration, QQmlContext* context,
+                    bool h264HardwareSupported = false);
     ~ProgramServices();
     ProgramServices(const ProgramServices&) = delete;
     ProgramServices& operator=(const ProgramServices&) = delete;
@@ -49,9 +52,11 @@ private:
     // The media layer: devices, camera capture and the main loop of the media pipelines. Before
     // everything else of the media, as calls are built on it; last of them to stop.
     kvrtc::RtcLayer m_rtcLayer;
-    // Carries a call's media; until the call bridge over the media layer exists, every call
-    // fails cleanly.
-    UnavailableCallBridge m_callBridge;
+    // A call's negotiation data to and from the call's peer over the messenger (HUB_SIGNALING),
+    // and the call bridge that carries the call's media (WEBRTC_CONNECTION); the bridge ends a
+    // call still running before the transport and the media layer go.
+    HubSignaling m_hubSignaling;
+    WebrtcConnection m_callBridge;
     // The process-wide proxy, applied from the settings at once (PROXY_CONTROL), and its type names.
     ProxyControl m_proxyControl;
     ProxyHelper m_proxyHelper;

@@ -15,6 +15,7 @@
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/shell/VideoProfile.h"
 #include "canvas/IPCFacade.h"
+#include "canvas/navigation/NavigationPanel.h"
 #include "hub/DocumentModel.h"
 #include "hub/HubConnectionManager.h"
 #include "hwcodec/codecs/h264/h264.h"
@@ -24,7 +25,7 @@
 #include "ui/native/RichTextFilter.h"
 #include "webrtc-sdk/src/kvrtc.h"
 #include "whiteboard/WhiteboardCanvas.h"
-#include "whiteboard/canvas/HitTouchAreaFilter.h"
+#include "whiteboard/surface/HitTouchAreaFilter.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/monitor/FPSText.h"
 #include "whiteboard/monitor/MyTimer.h"
@@ -411,6 +412,10 @@ void Startup::registerQmlTypes()
     qmlRegisterType<WhiteboardCanvas>("Moxel", 1, 0, "WhiteboardCanvas");
     qmlRegisterType<HitTouchAreaFilter>("Moxel", 1, 0, "HitTouchAreaFilter");
     qmlRegisterType<MyTimer>("Canvas", 1, 0, "MyTimer");
+    // The canvas manager hands both over in whiteboardCreated and whiteboardDestroyed, whose
+    // arguments the interface reads only when their types are known.
+    qRegisterMetaType<WhiteboardCanvas*>();
+    qmlRegisterAnonymousType<NavigationPanel>("Moxel", 1);
     IPCFacade::registerQmlType();
     qRegisterMetaType<ProxyUtils::ProxyType>("ProxyType");
     qRegisterMetaType<ProxyUtils::Result>("Result");
@@ -467,7 +472,7 @@ void Startup::probeHardwareCodec()
 
 void Startup::buildServices()
 {
-    m_services = std::make_unique<ProgramServices>(*m_application, *m_configuration, m_engine->rootContext());
+    m_services = std::make_unique<ProgramServices>(*m_application, *m_configuration, m_engine->rootContext(), m_hardwareCodecSupported);
 }
 
 // The interface has what it needs of the profile; the event loop frees it.

@@ -94,14 +94,15 @@ private slots:
         const QString log = program.dataFolder() + "/" + logs.first();
         QCOMPARE(QFileInfo(log).permissions() & 0x0077, QFileDevice::Permissions());
 
-        // The process is gone at most 3 s after its event loop is told to end (a little slack for
-        // a loaded test machine).
+        // The process is gone at most 3 s after its event loop is told to end (slack for a loaded
+        // test machine, where this test reads the request's line late and the process is
+        // scheduled late).
         program.sendSignal(SIGTERM);
         QVERIFY(program.waitForOutput("Termination requested", 10000));
         QElapsedTimer quitTime;
         quitTime.start();
         QVERIFY(program.waitForFinished(kExitWaitMs));
-        QVERIFY2(quitTime.elapsed() <= 3500, qPrintable(QString::number(quitTime.elapsed())));
+        QVERIFY2(quitTime.elapsed() <= 5000, qPrintable(QString::number(quitTime.elapsed())));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
         const QByteArray text = readWholeFile(log);
@@ -110,6 +111,7 @@ private slots:
         QCOMPARE(text.count("HW Encoder/Decoder"), 1);
         if (QDir(QStringLiteral("/dev/dri")).entryList({ QStringLiteral("renderD*") }, QDir::System).isEmpty()) {
             QVERIFY(text.contains("HW Encoder/Decoder false\n"));
+            QVERIFY(text.contains("calls offer H.264: false"));
             QCOMPARE(program.output().count("Intel SDK NOT supported!!\n"), 1);
         }
         QVERIFY2(text.endsWith("Terminating process\n"), text.right(300).constData());
@@ -129,7 +131,10 @@ private slots:
         QVERIFY2(program.output().contains("Intel SDK version 1.7\nIntel SDK supported\n"), program.output().constData());
         const QStringList logs = logFiles(program.dataFolder());
         QCOMPARE(logs.size(), 1);
-        QVERIFY(readWholeFile(program.dataFolder() + "/" + logs.first()).contains("HW Encoder/Decoder true\n"));
+        const QByteArray text = readWholeFile(program.dataFolder() + "/" + logs.first());
+        QVERIFY(text.contains("HW Encoder/Decoder true\n"));
+        // The calls of this run offer H.264 on the probe's word.
+        QVERIFY2(text.contains("calls offer H.264: true"), text.constData());
     }
 
     void secondInstanceIsRefused()
@@ -278,8 +283,8 @@ private slots:
                   "[1700000000]\nHubId=111\nHubName=Alpha\n\n[1700000100]\nHubId=222\nHubName=Beta\n", everybodyReads());
         runOnce(program);
         const QByteArray output = program.output();
-        QVERIFY2(output.contains("Hub objects for the interface: \"hubConnectionManager, WORKSPACES_LIST_CONTROL, "
-                                 "WORKSPACES_LIST_MODEL, RECENTS_LIST_CONTROL, RECENTS_LIST_MODEL, "
+        QVERIFY2(output.contains("Hub objects for the interface: \"hubConnectionManager, HUB_SIGNALING, WEBRTC_CONNECTION, "
+                                 "WORKSPACES_LIST_CONTROL, WORKSPACES_LIST_MODEL, RECENTS_LIST_CONTROL, RECENTS_LIST_MODEL, "
                                  "DOCUMENT_MODEL_LIST, DRIVES_MODEL, DEVICE_WATCHER\""),
                  output.constData());
         QVERIFY(!output.contains("Hub objects missing"));

@@ -45,11 +45,6 @@ HubPresence presence(const QString& hubId, int activeBoard = -1)
     return hub;
 }
 
-void flushDeletions()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // A picture file of the program's own, in its temporary folder.
 QString temporaryPicture(const QString& name)
 {

@@ -105,7 +105,7 @@ private slots:
         QVERIFY(!f.manager->navigationPanel());
         QVERIFY(!f.manager->whiteboard());
         QVERIFY(!f.manager->isLoadingBoard());
-        QTest::qWait(50);
+        QVERIFY(f.standIn().waitForMarker());
         QVERIFY(f.manager->currentCanvasId().isEmpty());
     }
 
@@ -206,7 +206,8 @@ private slots:
         QCOMPARE(f.stored().value(QUuid(id).toString().toUtf8()).second.value("position").toObject().value("x").toDouble(), 300.0);
         f.whiteboard()->deleteItemByUuid(id, true);
         QVERIFY(deleted.wait(10000));
-        QTest::qWait(100);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(f.manager->retryCount(), 0);
         QCOMPARE(f.itemRequests("POST"), 1);
         QCOMPARE(f.itemRequests("PUT"), 1);
         QCOMPARE(f.itemRequests("DELETE"), 1);
@@ -234,7 +235,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(created.count(), 4, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 3, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(f.itemRequests("DELETE"), 1, 10000);
-        QTest::qWait(200);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(f.manager->retryCount(), 0);
         QCOMPARE(f.itemRequests("POST"), 4);
         QCOMPARE(f.itemRequests("PUT"), 3);
         QCOMPARE(f.itemRequests("DELETE"), 1);
@@ -271,7 +273,8 @@ private slots:
             f.manager->changeToActiveBoard(f.workspaceModel.get());
         QTRY_COMPARE_WITH_TIMEOUT(f.itemRequests("PUT"), 1, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(f.stored().value(shapeId(1)).second.value("position").toObject().value("x").toDouble(), 500.0, 10000);
-        QTest::qWait(100);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(f.manager->retryCount(), 0);
         QCOMPARE(f.itemRequests("POST"), 1);
         QCOMPARE(f.itemRequests("PUT"), 1);
         QCOMPARE(f.manager->pendingUpdateCount(), 0);
@@ -310,7 +313,8 @@ private slots:
         QCOMPARE(f.whiteboard()->getShapesNumber(), 0);
         QVERIFY(!f.manager->sharedModel()->contains(QUuid(shapeId(7))));
         // Nothing of it went to the service: these were other hubs' changes.
-        QTest::qWait(50);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(f.manager->retryCount(), 0);
         QCOMPARE(f.itemRequests("POST") + f.itemRequests("PUT") + f.itemRequests("DELETE"), 0);
     }
 
@@ -414,7 +418,7 @@ private slots:
         f.manager->undo();
         QVERIFY(f.standIn().waitForRequests(1));
         QTRY_VERIFY_WITH_TIMEOUT(f.manager->whiteboard()->undoEnabled() == undoLeft && error.count() == int(failed), 5000);
-        QTest::qWait(100);
+        QVERIFY(f.standIn().waitForMarker());
         QCOMPARE(error.count(), int(failed));
         QCOMPARE(f.whiteboard()->undoEnabled(), undoLeft);
         QCOMPARE(f.standIn().requests().size(), 1);

@@ -89,11 +89,6 @@ public:
     void cancelUpload(const QByteArray&) override {}
 };
 
-void flushDeletions()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 Plovant::BoardItem boardItem(const QString& serviceId, const QString& content)
 {
     Plovant::BoardItem item;

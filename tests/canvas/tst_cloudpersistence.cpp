@@ -328,7 +328,7 @@ private slots:
             else
                 m_persistence->createItem(document());
             QVERIFY2(m_log->waitFor(error), qPrintable(action));
-            QTest::qWait(50);
+            QVERIFY(standIn().waitForMarker());
             QCOMPARE(m_log->count(error), 1);
             QCOMPARE(m_log->count(success), 0);
             QCOMPARE(m_persistence->requestsInProgress(), 0);
@@ -368,7 +368,7 @@ private slots:
         QVERIFY(standIn().waitForRequests(1));
         m_persistence->cancelUpload(item->id());
         m_persistence->cancelUpload(item->id());
-        QTest::qWait(100);
+        QVERIFY(standIn().waitForMarker());
         QCOMPARE(m_log->count("imageUploadFailed"), 0);
         QCOMPARE(m_log->count("imageUploaded"), 0);
         QCOMPARE(m_persistence->requestsInProgress(), 0);
@@ -407,7 +407,7 @@ private slots:
         QCOMPARE(m_persistence->unlock(ws, board), false);
         QCOMPARE(m_persistence->unlock(ws, board), true);
         QVERIFY(standIn().waitForRequests(2));
-        QTest::qWait(100);
+        QVERIFY(standIn().waitForMarker());
         QCOMPARE(standIn().requests().size(), 2);
     }
 

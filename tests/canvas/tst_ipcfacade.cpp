@@ -4,7 +4,7 @@
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/PeerProcess.h"
 #include "tests/common/TestEnvironment.h"
-#include "tests/common/WebEngineTrust.h"
+#include "tests/common/WebEngineTestSupport.h"
 #include "ui/native/DocumentWebProfile.h"
 #include "whiteboard/shapes/MoxelTypes.h"
 
@@ -22,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
-#include <QtWebEngine>
 
 #include <memory>
 
@@ -243,15 +242,7 @@ private slots:
     void theViewersPageTalksThroughTheChannel()
     {
         QVERIFY(m_folder.isValid());
-        QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-        QVERIFY2(channelScript.open(QIODevice::ReadOnly), "Qt's qwebchannel.js is not in the resources");
-        const QString scriptPath = m_folder.filePath(QStringLiteral("qwebchannel.js"));
-        QFile copy(scriptPath);
-        QVERIFY(copy.open(QIODevice::WriteOnly));
-        copy.write(channelScript.readAll());
-        copy.close();
-        QVERIFY(m_pages.start(sourceTree() + QStringLiteral("/tests/peers/documentpage/server.js"),
-                              { QStringLiteral("--pki"), CloudStandIn::pkiFolder(), QStringLiteral("--channel-script"), scriptPath }));
+        QVERIFY(startDocumentPages(m_pages, m_folder.path()));
         m_service = QStringLiteral("https://127.0.0.1:") + QString::number(m_pages.port("https"));
         {
             QSettings file(AppConfiguration::defaultFilePath(), QSettings::IniFormat);
@@ -332,21 +323,11 @@ private slots:
 
 int main(int argc, char* argv[])
 {
-    TestEnvironment::instance();
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QtWebEngine::initialize();
-    QApplication app(argc, argv);
-    if (!CloudStandIn::ensurePki() || !trustTestAuthorityInWebEngine()) {
-        qCritical("Cannot make the test PKI or trust its CA (certutil, Debian package libnss3-tools)");
-        return 1;
-    }
-    qmlRegisterUncreatableMetaObject(MoxelTypes::staticMetaObject, "Moxel", 1, 0, "MoxelTypes", QString());
-    DocumentWebProfile::registerQmlType();
-    IPCFacade::registerQmlType();
-    TestIPCFacade test;
-    return QTest::qExec(&test, argc, argv);
+    return webEngineTestMain<TestIPCFacade>(argc, argv, [] {
+        qmlRegisterUncreatableMetaObject(MoxelTypes::staticMetaObject, "Moxel", 1, 0, "MoxelTypes", QString());
+        DocumentWebProfile::registerQmlType();
+        IPCFacade::registerQmlType();
+    });
 }
 
 #include "tst_ipcfacade.moc"

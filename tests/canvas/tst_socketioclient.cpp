@@ -7,6 +7,7 @@
 #include "tests/canvas/SocketIOTestSupport.h"
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/OutputCapture.h"
+#include "tests/common/PeakMemory.h"
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/TestEnvironment.h"
 
@@ -435,7 +436,7 @@ private slots:
         });
 
         MessageCapture messages(QtWarningMsg, MessageCapture::PassOn::No);
-        const qint64 peakBefore = peakResidentBytes();
+        const qint64 peakBefore = PeakMemory::peakResidentBytes();
         QJsonValue flood;
         if (guiBusy) {
             flood = m_server.flood("realtime-command", { point }, kEvents, room(kBoard), 60000);
@@ -457,7 +458,7 @@ private slots:
         if (guiBusy) {
             QVERIFY2(count < kEvents, qPrintable(QString("all %1 commands were held for the busy GUI thread, which then stalled for %2 ms").arg(count).arg(longestStall)));
             QVERIFY2(longestStall < 100, qPrintable(QString("the GUI thread stalled for %1 ms").arg(longestStall)));
-            const qint64 growth = (peakResidentBytes() - peakBefore) >> 20;
+            const qint64 growth = (PeakMemory::peakResidentBytes() - peakBefore) >> 20;
             QVERIFY2(growth < 32, qPrintable(QString("peak memory grew by %1 MiB").arg(growth)));
             const QStringList drops = messages.messages().filter("received events dropped");
             QVERIFY2(!drops.isEmpty(), qPrintable(messages.messages().join('\n')));

@@ -3,10 +3,17 @@
 #include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -169,6 +176,22 @@ QVector<RecordedRequest> CloudStandIn::requests()
 bool CloudStandIn::waitForRequests(int count, int timeoutMs)
 {
     return PeerProcess::waitUntil([&] { return requests().size() >= count; }, timeoutMs);
+}
+
+bool CloudStandIn::waitForMarker(int timeoutMs)
+{
+    QNetworkAccessManager network;
+    network.setProxy(QNetworkProxy::NoProxy);
+    QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1/test-marker").arg(m_restPort)));
+    request.setSslConfiguration(clientSslConfiguration());
+    const std::unique_ptr<QNetworkReply> reply(network.get(request));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    return reply->isFinished() && reply->error() == QNetworkReply::NoError
+        && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 204;
 }
 
 void CloudStandIn::clearRequests()

@@ -97,6 +97,11 @@ public:
     QVector<RecordedRequest> requests();
     // Runs the event loop until at least count requests have arrived.
     bool waitForRequests(int count, int timeoutMs = 10000);
+    // Sends a request of the test's own to the service on a new connection and runs the event
+    // loop until it is answered. The stand-in takes requests in the order they arrive and keeps
+    // this one out of requests() and the request log, so requests() then holds every request the
+    // program had sent before: checks that nothing more was sent wait on this, not on a fixed time.
+    bool waitForMarker(int timeoutMs = 10000);
     void clearRequests();
     // A rule of tests/peers/cloud/lib/script.js.
     void script(const QJsonObject& rule);

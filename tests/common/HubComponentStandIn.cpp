@@ -64,15 +64,30 @@ bool HubComponentStandIn::push(const QString& to, const QString& element, int co
     return control("POST", "/push", body).toObject().value(QStringLiteral("sent")).toInt() == count;
 }
 
-QStringList HubComponentStandIn::received()
+QStringList HubComponentStandIn::_stanzas(const QByteArray& path)
 {
     QStringList stanzas;
-    for (const QJsonValue& value : control("GET", "/received").toArray())
+    for (const QJsonValue& value : control("GET", path).toArray())
         stanzas.append(value.toString());
     return stanzas;
+}
+
+QStringList HubComponentStandIn::received()
+{
+    return _stanzas("/received");
 }
 
 void HubComponentStandIn::clearReceived()
 {
     control("DELETE", "/received");
+}
+
+QStringList HubComponentStandIn::sent()
+{
+    return _stanzas("/sent");
+}
+
+void HubComponentStandIn::clearSent()
+{
+    control("DELETE", "/sent");
 }

@@ -37,10 +37,16 @@ public:
     // Every stanza the component received, as XML text.
     QStringList received();
     void clearReceived();
+    // Every stanza the component sent (answers and pushes), as XML text, once it was written to
+    // the server: what it sends after that reaches the same addressee after it.
+    QStringList sent();
+    void clearSent();
 
     QJsonValue control(const QByteArray& verb, const QByteArray& path, const QJsonValue& body = QJsonValue());
 
 private:
+    QStringList _stanzas(const QByteArray& path);
+
     // It leaves the XMPP server before it ends, which takes up to 2 s.
     PeerProcess m_process { 5000 };
     QString m_error;

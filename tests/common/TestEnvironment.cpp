@@ -56,13 +56,9 @@ QByteArray readWholeFile(const QString& path)
     return file.readAll();
 }
 
-qint64 peakResidentBytes()
+void flushDeletions()
 {
-    const QList<QByteArray> lines = readWholeFile(QStringLiteral("/proc/self/status")).split('\n');
-    for (const QByteArray& line : lines)
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QString buildTree()

@@ -33,8 +33,8 @@ QString sourceTree();
 // Reads a whole file; empty when it cannot be read.
 QByteArray readWholeFile(const QString& path);
 
-// The process's peak resident memory so far (VmHWM), in bytes; -1 where /proc does not tell.
-qint64 peakResidentBytes();
+// Runs the deletions that deleteLater() has posted so far.
+void flushDeletions();
 
 // QTEST_MAIN with the private environment in place before the application object exists.
 #define TESSARY_TEST_MAIN(TestObject, ApplicationType)                                                                 \

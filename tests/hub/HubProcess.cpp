@@ -42,7 +42,7 @@ bool HubProcess::start()
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { _read(); });
     // Its log lines go where the test's go.
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(driverProgram(), QStringList { QStringLiteral("--settings"), m_settings, QStringLiteral("--data"),
+    m_process.start(m_program.isEmpty() ? driverProgram() : m_program, QStringList { QStringLiteral("--settings"), m_settings, QStringLiteral("--data"),
                                                    m_folder.filePath(QStringLiteral("data")) }
                                          + m_options);
     if (!m_process.waitForStarted(10000))

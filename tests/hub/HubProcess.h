@@ -33,6 +33,9 @@ public:
     HubProcess(const HubProcess&) = delete;
     HubProcess& operator=(const HubProcess&) = delete;
 
+    // Before start: another driver program than hub_driver (one that takes its options and
+    // commands), by path.
+    void setProgram(const QString& program) { m_program = program; }
     bool start();
     // Closes its input and waits for it to end.
     void stop();
@@ -64,6 +67,7 @@ private:
     HubPeers& m_peers;
     TestHubAccount m_account;
     QStringList m_options;
+    QString m_program;
     QTemporaryDir m_folder;
     QString m_settings;
     QProcess m_process;

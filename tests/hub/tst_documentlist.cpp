@@ -5,10 +5,10 @@
 
 #include "hub/DocumentModelList.h"
 #include "hub/DocumentSortProxyModel.h"
+#include "tests/common/ModelTesters.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/hub/LiveObjects.h"
 
-#include <QAbstractItemModelTester>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -48,11 +48,6 @@ DocumentModel document(const QString& uid, State state, qint64 creationTs)
     return model;
 }
 
-void flushDeletions()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 } // namespace
 
 class TestDocumentList : public QObject
@@ -62,8 +57,7 @@ class TestDocumentList : public QObject
 private:
     std::unique_ptr<DocumentModelList> m_list;
     std::unique_ptr<DocumentSortProxyModel> m_proxy;
-    std::unique_ptr<QAbstractItemModelTester> m_listTester;
-    std::unique_ptr<QAbstractItemModelTester> m_proxyTester;
+    ModelTesters m_testers;
 
     // The proxy's rows by file uid, "|" for the divider.
     QString order() const
@@ -107,15 +101,12 @@ private slots:
         m_proxy = std::make_unique<DocumentSortProxyModel>();
         m_proxy->setDocumentModelList(m_list.get());
         m_list->setSortProxy(m_proxy.get());
-        const auto mode = QAbstractItemModelTester::FailureReportingMode::QtTest;
-        m_listTester = std::make_unique<QAbstractItemModelTester>(m_list.get(), mode);
-        m_proxyTester = std::make_unique<QAbstractItemModelTester>(m_proxy.get(), mode);
+        m_testers.watch({ m_list.get(), m_proxy.get() });
     }
 
     void cleanup()
     {
-        m_proxyTester.reset();
-        m_listTester.reset();
+        m_testers.clear();
         m_proxy.reset();
         m_list.reset();
         flushDeletions();

@@ -5,9 +5,9 @@
 
 #include "hub/HubWorkspaceModelList.h"
 #include "hub/WorkspacesFilterProxyModel.h"
+#include "tests/common/ModelTesters.h"
 #include "tests/common/TestEnvironment.h"
 
-#include <QAbstractItemModelTester>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QtTest>
@@ -39,11 +39,6 @@ std::unique_ptr<HubWorkspaceModel> workspace(const QString& uuid, const QString&
     return model;
 }
 
-void flushDeletions()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 } // namespace
 
 class TestWorkspaceList : public QObject
@@ -53,8 +48,7 @@ class TestWorkspaceList : public QObject
 private:
     std::unique_ptr<HubWorkspaceModelList> m_list;
     std::unique_ptr<WorkspacesFilterProxyModel> m_proxy;
-    std::unique_ptr<QAbstractItemModelTester> m_listTester;
-    std::unique_ptr<QAbstractItemModelTester> m_proxyTester;
+    ModelTesters m_testers;
 
     void add(const QString& uuid, const QString& title, bool draft = false, const QString& owner = ownHub, qint64 modified = 0)
     {
@@ -78,15 +72,12 @@ private slots:
         m_proxy->setSourceModel(m_list.get());
         m_proxy->setFilterRole(HubWorkspaceModelList::TitleRole);
         m_proxy->setSortRole(HubWorkspaceModelList::LastModificationTsRole);
-        const auto mode = QAbstractItemModelTester::FailureReportingMode::QtTest;
-        m_listTester = std::make_unique<QAbstractItemModelTester>(m_list.get(), mode);
-        m_proxyTester = std::make_unique<QAbstractItemModelTester>(m_proxy.get(), mode);
+        m_testers.watch({ m_list.get(), m_proxy.get() });
     }
 
     void cleanup()
     {
-        m_proxyTester.reset();
-        m_listTester.reset();
+        m_testers.clear();
         m_proxy.reset();
         m_list.reset();
         flushDeletions();

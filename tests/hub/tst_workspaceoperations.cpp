@@ -163,13 +163,13 @@ private slots:
 
         // The workspace has "Board 1" and "Taken": a new board comes third.
         QTest::newRow("add: created") << "add" << "New" << QJsonObject()
-                                      << QStringList { "boardCreated", "boardCreatedSuccesfully:2" };
+                                      << QStringList { "boardCreated", "boardCreatedSuccesfully:3" };
         QTest::newRow("add: the name is taken (412)") << "add" << "Board 1" << QJsonObject() << QStringList { "boardNameExists" };
         QTest::newRow("add: server error (500)") << "add" << "New" << rule("POST", 500) << QStringList();
         QTest::newRow("add: connection dropped") << "add" << "New" << dropped("POST") << QStringList();
         QTest::newRow("add: 204 without a board") << "add" << "New" << rule("POST", 204) << QStringList();
         QTest::newRow("duplicate: copied") << "duplicate" << "Copy" << QJsonObject()
-                                           << QStringList { "boardCreated", "boardCreatedSuccesfully:2" };
+                                           << QStringList { "boardCreated", "boardCreatedSuccesfully:3" };
         QTest::newRow("duplicate: the name is taken (412)") << "duplicate" << "Board 1" << QJsonObject()
                                                              << QStringList { "boardNameExists" };
         QTest::newRow("duplicate: server error (500)") << "duplicate" << "Copy" << rule("POST", 500) << QStringList();

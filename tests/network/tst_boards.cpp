@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(answer.signal, QByteArray("boardCreated"));
         const HubBoardInfo created = answer.argument(0).value<HubBoardInfo>();
         QCOMPARE(created.title(), QString("Second \"board\""));
-        QCOMPARE(created.pageOrder(), 1);
+        QCOMPARE(created.pageOrder(), 2);
         RecordedRequest sent = m_fixture.onlyRequest();
         QCOMPARE(sent.method + ' ' + sent.path, "POST /canvas/api/sec/hub/workspaces/" + m_workspace.toUtf8() + "/boards");
         QCOMPARE(sent.body, QByteArray("{\"description\":\"notes\",\"title\":\"Second \\\"board\\\"\"}"));
@@ -97,7 +97,7 @@ private slots:
 
         answer = answerOf(api().getBoard(m_workspace, copy));
         QCOMPARE(answer.signal, QByteArray("boardRetrieved"));
-        QCOMPARE(answer.argument(0).value<HubBoardInfo>().pageOrder(), 2);
+        QCOMPARE(answer.argument(0).value<HubBoardInfo>().pageOrder(), 3);
 
         standIn().clearRequests();
         answer = answerOf(api().deleteBoard(m_workspace, copy));

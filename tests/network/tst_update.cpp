@@ -186,7 +186,7 @@ private slots:
         QSignalSpy available(m_manager.get(), &HubServiceManager::newUpdateAvailable);
         m_manager->updateCheck();
         QVERIFY(outcome.wait(20000));
-        QTest::qWait(50);
+        QVERIFY(m_standIn.waitForMarker());
         QCOMPARE(outcome.count(), 1);
         QCOMPARE(available.count(), 0);
     }
@@ -269,7 +269,7 @@ private slots:
         QCOMPARE(installersIn(m_temporaryFolder), QStringList());
         // Nothing to cancel now: a warning, no signal.
         m_manager->cancelUpdateSoftware();
-        QTest::qWait(50);
+        QVERIFY(m_standIn.waitForMarker());
         QCOMPARE(canceled.count(), 1);
     }
 

@@ -86,12 +86,13 @@ public:
         WORKSPACE_STATUS_MAX
     };
     Q_ENUM(WorkspaceStatus)
+    // The invitation's states, for the invite screen.
     enum WorkspaceInviteStatus {
         WORKSPACE_STATUS_INVITE_NONE = -1,
-        WORKSPACE_STATUS_INVITE_SEARCHING = 0,
-        WORKSPACE_STATUS_INVITE_REQUESTING = 1,
-        WORKSPACE_STATUS_INVITE_RINGING = 2,
-        WORKSPACE_STATUS_INVITE_MAX = 3,
+        WORKSPACE_STATUS_INVITE_SEARCHING,
+        WORKSPACE_STATUS_INVITE_REQUESTING,
+        WORKSPACE_STATUS_INVITE_RINGING,
+        WORKSPACE_STATUS_INVITE_MAX
     };
     Q_ENUM(WorkspaceInviteStatus)
 
@@ -156,8 +157,14 @@ public:
     {
         _record("leaveFilePresentation", { hubId, workspaceId, fileUid, name });
     }
+    // The board host.
+    Q_INVOKABLE void joinWorkspace(const QString& id) { _record("joinWorkspace", { id }); }
+    Q_INVOKABLE bool isConnectedToXMPPServers() const { return m_xmppConnected; }
+    Q_INVOKABLE void setXmppConnected(bool connected) { m_xmppConnected = connected; }
 
 signals:
+    void workspaceClosed(const QString& workspaceId);
+    void leaveWorkspaceError(int code);
     void callStatusChanged();
     void workspaceStatusChanged();
     void loginOk(const QString& token);
@@ -193,6 +200,7 @@ private:
     QString m_invitehubnameOtherpeer;
     QString m_sharePdfPath;
     int m_workspaceInviteToFileStatus = -1;
+    bool m_xmppConnected = true;
 };
 
 class FakeCanvasManager : public RecordingObject
@@ -202,10 +210,13 @@ class FakeCanvasManager : public RecordingObject
     Q_PROPERTY(bool locked READ locked WRITE setLocked NOTIFY lockedChanged)
     Q_PROPERTY(QStringList ipAddresses MEMBER m_ipAddresses)
     // The sharing panel's export names and hub count; a test sets them.
-    Q_PROPERTY(QString currentCanvasName MEMBER m_currentCanvasName NOTIFY currentCanvasNameChanged)
     Q_PROPERTY(QVariant connectedHubs MEMBER m_connectedHubs NOTIFY connectedHubsChanged)
     // The board's other hub as hubConnectedExcludeHubId gives it ({hubId, hubName}); a test sets it.
     Q_PROPERTY(QVariant otherHub MEMBER m_otherHub)
+    // The board host's save-or-close step.
+    Q_PROPERTY(QString currentCanvasOwnerId MEMBER m_currentCanvasOwnerId)
+    Q_PROPERTY(QString currentCanvasName MEMBER m_currentCanvasName NOTIFY currentCanvasNameChanged)
+    Q_PROPERTY(bool draft MEMBER m_draft)
 
 public:
     FakeCanvasManager(CallLog* log, QObject* parent = nullptr);
@@ -223,6 +234,7 @@ public:
     Q_INVOKABLE void showVirtualKeyboard() { _record("showVirtualKeyboard"); emit virtualKeyboardRequested(); }
     Q_INVOKABLE void undo() { _record("undo"); }
     Q_INVOKABLE void redo() { _record("redo"); }
+    Q_INVOKABLE bool isDraft() const { return m_draft; }
 
     Q_INVOKABLE QVariant hubConnectedExcludeHubId(const QString& hubId)
     {
@@ -251,6 +263,8 @@ private:
     QString m_currentCanvasId;
     bool m_locked = false;
     QStringList m_ipAddresses;
+    QString m_currentCanvasOwnerId;
+    bool m_draft = false;
 };
 
 class FakeWorkspacesListControl : public RecordingObject
@@ -260,6 +274,25 @@ class FakeWorkspacesListControl : public RecordingObject
 public:
     FakeWorkspacesListControl(CallLog* log, QObject* parent = nullptr) : RecordingObject("workspacesListControl", log, parent) {}
     Q_INVOKABLE void retrieveWorkspaces() { _record("retrieveWorkspaces"); }
+    // The saved sessions list's operations.
+    Q_INVOKABLE void setFilterString(const QString& text) { _record("setFilterString", { text }); }
+    Q_INVOKABLE void sortByLastModifiedTs() { _record("sortByLastModifiedTs"); }
+    Q_INVOKABLE void sortByCreatedTs() { _record("sortByCreatedTs"); }
+    Q_INVOKABLE void sortByWorkspaceName() { _record("sortByWorkspaceName"); }
+    Q_INVOKABLE void updateWorkspace(const QString& uuid, const QString& title, const QString& description)
+    {
+        _record("updateWorkspace", { uuid, title, description });
+    }
+    Q_INVOKABLE void duplicateWorkspace(const QString& uuid, const QString& title, const QString& description)
+    {
+        _record("duplicateWorkspace", { uuid, title, description });
+    }
+    Q_INVOKABLE void removeWorkspace(const QString& uuid) { _record("removeWorkspace", { uuid }); }
+    Q_INVOKABLE void leaveWorkspace(const QString& uuid) { _record("leaveWorkspace", { uuid }); }
+
+signals:
+    void workspaceDeleted(const QString& workspaceId);
+    void workspaceLeft(const QString& workspaceId);
 };
 
 class FakeNetworkControl : public RecordingObject
@@ -283,6 +316,10 @@ class FakeWebrtcConnection : public RecordingObject
 
 public:
     FakeWebrtcConnection(CallLog* log, QObject* parent = nullptr) : RecordingObject("webrtcConnection", log, parent) {}
+    // The settings screen's device lists.
+    Q_INVOKABLE void refreshRecordingAudioDevices() { _record("refreshRecordingAudioDevices"); }
+    Q_INVOKABLE void refreshPlayoutAudioDevices() { _record("refreshPlayoutAudioDevices"); }
+    Q_INVOKABLE void refreshVideoDevices() { _record("refreshVideoDevices"); }
 
 signals:
     void userDisconnected();
@@ -292,15 +329,26 @@ class FakeVolumeControl : public RecordingObject
 {
     Q_OBJECT
     Q_PROPERTY(int alertVolume MEMBER m_alertVolume NOTIFY alertVolumeChanged)
+    // The bottom bar's volume menu.
+    Q_PROPERTY(int volume MEMBER m_volume NOTIFY volumeChanged)
+    Q_PROPERTY(bool mute MEMBER m_mute NOTIFY muteChanged)
+    Q_PROPERTY(int minVolume MEMBER m_minVolume CONSTANT)
+    Q_PROPERTY(int maxVolume MEMBER m_maxVolume CONSTANT)
 
 public:
     FakeVolumeControl(CallLog* log, QObject* parent = nullptr) : RecordingObject("volumeControl", log, parent) {}
 
 signals:
     void alertVolumeChanged();
+    void volumeChanged();
+    void muteChanged();
 
 private:
     int m_alertVolume = 100;
+    int m_volume = 100;
+    bool m_mute = false;
+    int m_minVolume = 0;
+    int m_maxVolume = 100;
 };
 
 class FakeHubServiceManager : public RecordingObject

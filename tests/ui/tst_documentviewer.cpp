@@ -1,7 +1,7 @@
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/PeerProcess.h"
 #include "tests/common/TestEnvironment.h"
-#include "tests/common/WebEngineTrust.h"
+#include "tests/common/WebEngineTestSupport.h"
 #include "ui/native/DocumentRequestInterceptor.h"
 #include "ui/native/DocumentWebProfile.h"
 #include "whiteboard/shapes/MoxelTypes.h"
@@ -20,7 +20,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <QtWebEngine>
 
 namespace {
 
@@ -110,16 +109,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_folder.isValid());
-        QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-        QVERIFY2(channelScript.open(QIODevice::ReadOnly), "Qt's qwebchannel.js is not in the resources");
-        const QString scriptPath = m_folder.filePath(QStringLiteral("qwebchannel.js"));
-        QFile copy(scriptPath);
-        QVERIFY(copy.open(QIODevice::WriteOnly));
-        copy.write(channelScript.readAll());
-        copy.close();
-
-        QVERIFY(m_pages.start(sourceTree() + QStringLiteral("/tests/peers/documentpage/server.js"),
-                              { QStringLiteral("--pki"), CloudStandIn::pkiFolder(), QStringLiteral("--channel-script"), scriptPath }));
+        QVERIFY(startDocumentPages(m_pages, m_folder.path()));
         const QString port = QString::number(m_pages.port("https"));
         m_service = QStringLiteral("https://127.0.0.1:") + port;
         m_elsewhere = QStringLiteral("https://localhost:") + port;
@@ -273,22 +263,11 @@ private slots:
 
 int main(int argc, char* argv[])
 {
-    TestEnvironment::instance();
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QtWebEngine::initialize();
-    QApplication app(argc, argv);
-    // Before the first page: the engine reads the trusted CAs when it first needs them.
-    if (!CloudStandIn::ensurePki() || !trustTestAuthorityInWebEngine()) {
-        qCritical("Cannot make the test PKI or trust its CA (certutil, Debian package libnss3-tools)");
-        return 1;
-    }
-    qmlRegisterUncreatableMetaObject(MoxelTypes::staticMetaObject, "Moxel", 1, 0, "MoxelTypes", QString());
-    DocumentWebProfile::registerQmlType();
-    qmlRegisterType<FakeIPCFacade>("Canvas", 1, 0, "IPCFacade");
-    TestDocumentViewer test;
-    return QTest::qExec(&test, argc, argv);
+    return webEngineTestMain<TestDocumentViewer>(argc, argv, [] {
+        qmlRegisterUncreatableMetaObject(MoxelTypes::staticMetaObject, "Moxel", 1, 0, "MoxelTypes", QString());
+        DocumentWebProfile::registerQmlType();
+        qmlRegisterType<FakeIPCFacade>("Canvas", 1, 0, "IPCFacade");
+    });
 }
 
 #include "tst_documentviewer.moc"

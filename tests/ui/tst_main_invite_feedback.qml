@@ -18,11 +18,24 @@ Item {
             return win.hubInviteScreen
         }
 
+        function inviteScreens() {
+            var found = []
+            for (var i = 0; i < win.viewContainer.children.length; ++i) {
+                if (win.viewContainer.children[i].objectName === "hubInviteScreen")
+                    found.push(win.viewContainer.children[i])
+            }
+            return found
+        }
+
         function test_inviteScreenIsSingle() {
-            openInvite()
+            var first = openInvite()
+            first.hide()
+            tryCompare(first, "visible", false)
             win.hubBoardComponent.inviteClicked()
-            compare(callLog.count("invite.created"), 1)
-            compare(callLog.count("invite.show"), 2)
+            compare(win.hubInviteScreen, first)
+            compare(inviteScreens().length, 1)
+            tryCompare(first, "opacity", 1)
+            verify(first.visible, "shown again")
         }
 
         function test_inviteTimesOutAfter15Seconds() {
@@ -64,8 +77,10 @@ Item {
             openInvite().inviteButtonClicked("7654321")
             data.answer()
             verify(!win.inviteTimer.running)
+            // A lost connection cancels through the screen itself; the timer adds nothing.
+            var cancels = callLog.count("hubConnectionManager.cancelInvite")
             win.inviteTimer.advance(30000)
-            compare(callLog.count("hubConnectionManager.cancelInvite"), 0)
+            compare(callLog.count("hubConnectionManager.cancelInvite"), cancels)
         }
 
         function test_inviteScreenEnds_data() {
@@ -81,9 +96,10 @@ Item {
             screen[data.signal]()
             compare(win.hubInviteScreen, null)
             compare(callLog.count("hubConnectionManager.cancelInvite"), data.cancels)
-            tryVerify(function () { return callLog.count("invite.destroyed") === 1 })
-            openInvite()
-            compare(callLog.count("invite.created"), 2, "the next request makes a new screen")
+            tryVerify(function () { return inviteScreens().length === 0 })
+            var next = openInvite()
+            verify(next !== screen, "the next request makes a new screen")
+            compare(inviteScreens().length, 1)
         }
 
         function test_feedbackOpensOnce_data() {

@@ -64,6 +64,30 @@ Item {
             compare(win.hubHomeScreenComponent.screenState, "updateAlert")
         }
 
+        // The XMPP connection comes back by itself while a workspace is open (or being opened):
+        // that workspace stays, and no draft is left behind on the service.
+        function test_reconnectionKeepsTheOpenWorkspace_data() {
+            return [
+                { tag: "workspace open", canvasId: "ws-open", opening: false },
+                { tag: "workspace being opened", canvasId: "", opening: true }
+            ]
+        }
+
+        function test_reconnectionKeepsTheOpenWorkspace(data) {
+            hubConnectionManager.loginOk("token-1")
+            hubConnectionManager.loginFullDone()
+            CANVAS_MANAGER.currentCanvasId = data.canvasId
+            win.openingWS = data.opening
+            callLog.clear()
+            hubConnectionManager.loginFullDone()
+            compare(callLog.count("canvasManager.createWhiteboard"), 0)
+            compare(callLog.count("canvasManager.closeCanvas"), 0)
+            CANVAS_MANAGER.currentCanvasId = ""
+            win.openingWS = false
+            hubConnectionManager.loginFullDone()
+            compare(callLog.count("canvasManager.createWhiteboard"), 1, "with nothing open a new workspace is made")
+        }
+
         function test_signInAgainAfterALostConnection() {
             hubConnectionManager.loginOk("token-1")
             hubConnectionManager.loginFullDone()

@@ -32,10 +32,15 @@ Item {
 
         function test_openingTheOpenWorkspaceOnlyClosesTheList() {
             CANVAS_MANAGER.currentCanvasId = "ws-open"
-            win.hubWorkspacesScreenComponent.loadWorkspacesScreenComponent()
+            var host = win.hubWorkspacesScreenComponent
+            host.loadWorkspacesScreenComponent()
+            verify(host.loaded)
             callLog.clear()
-            win.hubWorkspacesScreenComponent.openWorkspace("ws-open")
-            compare(calls(), ["workspaces.destroyWSSScreen"])
+            var list = host.workspacesScreen
+            host.openWorkspace("ws-open")
+            verify(!host.loaded, "the list is left")
+            compare(win.workspacesScreen, null)
+            compare(callLog.count("board.openWorkspace"), 0)
             verify(!win.openingWS)
             win.hubWorkspacesScreenComponent.openWorkspace("ws-other")
             compare(callLog.lastArguments("board.openWorkspace"), ["ws-other"])
@@ -150,8 +155,10 @@ Item {
             bar.workspaces()
             bar.backToHome()
             bar.settingsButtonClicked()
-            compare(calls(), ["board.createWorkspace", "workspaces.loadWorkspacesScreenComponent", "board.closeSession",
-                              "manage.loadManageScreenComponent"])
+            compare(calls(), ["board.createWorkspace", "workspacesListControl.sortByLastModifiedTs", "board.closeSession",
+                              "manage.loadManageScreenComponent"], "the list opens in its first order")
+            verify(win.hubWorkspacesScreenComponent.loaded, "the list is shown")
+            verify(win.workspacesScreen !== null)
             compare(callLog.lastArguments("board.closeSession"), [true])
             callLog.clear()
             win.manageHubScreenComponent.updateButtonClicked()

@@ -107,21 +107,21 @@ Item {
                 color: "transparent"
 
                 Image {
-                    x: mainWindow.dp(108); y: mainWindow.dp(108)
-                    width: mainWindow.dp(Assets.ICON.width); height: mainWindow.dp(Assets.ICON.height)
+                    x: Units.dp(108); y: Units.dp(108)
+                    width: Units.dp(Assets.ICON.width); height: Units.dp(Assets.ICON.height)
                     sourceSize: Qt.size(width, height)
                     source: Assets.ICON.asset
                 }
 
                 Column {
-                    x: mainWindow.dp(108); y: mainWindow.dp(300)
-                    spacing: mainWindow.dp(24)
+                    x: Units.dp(108); y: Units.dp(300)
+                    spacing: Units.dp(24)
                     Row {
-                        spacing: mainWindow.dp(24)
+                        spacing: Units.dp(24)
                         Repeater {
                             model: ["ButtonPrimary", "ButtonSecondary", "ButtonOutline_1", "ButtonOutline_2", "ButtonError"]
                             HubButton {
-                                width: mainWindow.dp(200); height: mainWindow.dp(48)
+                                width: Units.dp(200); height: Units.dp(48)
                                 textValue: modelData
                                 backgroundColor: Items[modelData].enabledState.backgroundColor
                                 borderColor: Items[modelData].enabledState.borderColor
@@ -131,23 +131,23 @@ Item {
                         }
                     }
                     Row {
-                        spacing: mainWindow.dp(24)
-                        HubButton { width: mainWindow.dp(200); height: mainWindow.dp(48); textValue: qsTr(Strings.BUTTON_NEW_WS); leftIconSource: Assets.ICON_ADD_PRESSED_MENU.asset }
-                        HubButton { width: mainWindow.dp(200); height: mainWindow.dp(48); spinning: true }
-                        HubButton { width: mainWindow.dp(200); height: mainWindow.dp(48); textValue: qsTr(Strings.BUTTON_SEND); enabled: false }
+                        spacing: Units.dp(24)
+                        HubButton { width: Units.dp(200); height: Units.dp(48); textValue: qsTr(Strings.BUTTON_NEW_WS); leftIconSource: Assets.ICON_ADD_PRESSED_MENU.asset }
+                        HubButton { width: Units.dp(200); height: Units.dp(48); spinning: true }
+                        HubButton { width: Units.dp(200); height: Units.dp(48); textValue: qsTr(Strings.BUTTON_SEND); enabled: false }
                         HubHomeScreenOptionButton { textLabel: qsTr(Strings.BUTTON_EXIT_APP); sourceFile: Assets.BUTTON_MAIN_EXIT.asset }
                     }
                     Row {
-                        spacing: mainWindow.dp(48)
+                        spacing: Units.dp(48)
                         HubTextfield { labelText: qsTr(Strings.TEXTFIELD_HUB_ID); boldLabel: true; value: "1234567" }
                         HubTextfield { id: errorField; labelText: qsTr(Strings.TEXTFIELD_HUB_ID); placeholderText: qsTr(Strings.PLACEHOLDER_ENTER_HUB_ID_CONNECT); errorTextAlignment: Text.AlignLeft }
                         HubFormField { labelText: qsTr(Strings.TEXTFIELD_NAME); placeholderText: qsTr(Strings.PLACEHOLDER_NAME) }
                     }
                     Rectangle {
-                        width: mainWindow.dp(520); height: mainWindow.dp(120)
+                        width: Units.dp(520); height: Units.dp(120)
                         color: "white"
                         HubListView {
-                            x: mainWindow.dp(24); y: mainWindow.dp(20)
+                            x: Units.dp(24); y: Units.dp(20)
                             descriptionText: qsTr(Strings.LABEL_VIDEO_RESOLUTION)
                             boldLabel: true
                             model: ["1280x720", "1920x1080"]
@@ -156,14 +156,14 @@ Item {
                         }
                     }
                     Flow {
-                        width: mainWindow.dp(1700)
-                        spacing: mainWindow.dp(16)
+                        width: Units.dp(1700)
+                        spacing: Units.dp(16)
                         Repeater {
                             model: Object.keys(Assets).filter(function (key) {
                                 return typeof Assets[key] === "object" && Assets[key].width <= 60 && Assets[key].height <= 60
                             })
                             Image {
-                                width: mainWindow.dp(Assets[modelData].width); height: mainWindow.dp(Assets[modelData].height)
+                                width: Units.dp(Assets[modelData].width); height: Units.dp(Assets[modelData].height)
                                 sourceSize: Qt.size(width, height)
                                 source: Assets[modelData].asset
                             }

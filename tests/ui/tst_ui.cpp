@@ -7,6 +7,7 @@
 #include "hub/DocumentPreviewInfoModel.h"
 #include "hub/DocumentSortProxyModel.h"
 #include "ui/native/LocalFiles.h"
+#include "tests/ui/WorkspaceListStandIn.h"
 #include "ui/native/RichTextFilter.h"
 #include "whiteboard/shapes/MoxelTypes.h"
 
@@ -285,6 +286,8 @@ public slots:
             registered = true;
             qmlRegisterUncreatableType<FakeHubConnectionManager>("Hub", 1, 0, "ConnectionManager", QString());
             qmlRegisterType(QUrl(QStringLiteral("qrc:/fakes/FakeMyTimer.qml")), "Canvas", 1, 0, "MyTimer");
+            // The call layer's video item, without the layer.
+            qmlRegisterType(QUrl(QStringLiteral("qrc:/fakes/FakeVideoRenderer.qml")), "KVRTC", 1, 0, "VideoRenderer");
             // The engine's enumerations as the program registers them; its touch filter faked.
             qmlRegisterUncreatableMetaObject(MoxelTypes::staticMetaObject, "Moxel", 1, 0, "MoxelTypes", QString());
             qmlRegisterType(QUrl(QStringLiteral("qrc:/fakes/FakeHitTouchAreaFilter.qml")), "Moxel", 1, 0, "HitTouchAreaFilter");
@@ -295,6 +298,8 @@ public slots:
             DocumentModel::registerQmlType();
             // The document window's channel object is the real one.
             IPCFacade::registerQmlType();
+            // The saved sessions list over the program's own list and filter.
+            qmlRegisterType<WorkspaceListStandIn>("TestSupport", 1, 0, "WorkspaceListStandIn");
         }
         engine->setUrlInterceptor(&m_interceptor);
 

@@ -18,13 +18,34 @@ public:
         int width;
         int height;
         int64_t timestampNs;
+        // The picture's mean luma, from every 8th sample of every 8th row.
+        int meanLuma;
+        std::chrono::steady_clock::time_point arrived;
     };
 
     void OnFrame(const kvrtc::I420Frame& frame) override
     {
+        int64_t sum = 0;
+        int64_t samples = 0;
+        for (int y = 0; frame.y && y < frame.height; y += 8) {
+            for (int x = 0; x < frame.width; x += 8, ++samples)
+                sum += frame.y[size_t(y) * size_t(frame.strideY) + size_t(x)];
+        }
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_frames.push_back({ frame.width, frame.height, frame.timestampNs });
+        m_frames.push_back({ frame.width, frame.height, frame.timestampNs, samples ? int(sum / samples) : 0,
+                             std::chrono::steady_clock::now() });
         m_condition.notify_all();
+    }
+
+    // Waits until no frame has come for quietMs (at most timeoutMs); true when it got quiet.
+    bool waitUntilQuiet(int quietMs, int timeoutMs = 10000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < end) {
+            if (!waitForFrames(1, quietMs))
+                return true;
+        }
+        return false;
     }
 
     // Waits until count frames have arrived since the call; false when they do not within time.
@@ -57,6 +78,16 @@ public:
         const int64_t first = m_frames[m_frames.size() - n].timestampNs;
         const int64_t last = m_frames.back().timestampNs;
         return first >= 0 && last > first ? double(n - 1) * 1e9 / double(last - first) : 0;
+    }
+
+    // Frames a second over the last n frames, by when they arrived.
+    double arrivalRate(size_t n) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (n < 2 || m_frames.size() < n)
+            return 0;
+        const double seconds = std::chrono::duration<double>(m_frames.back().arrived - m_frames[m_frames.size() - n].arrived).count();
+        return seconds > 0 ? double(n - 1) / seconds : 0;
     }
 
 private:

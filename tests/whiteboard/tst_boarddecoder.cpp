@@ -5,6 +5,7 @@
 #include "tests/whiteboard/ShapeTestSupport.h"
 #include "whiteboard/BoardDecoder.h"
 #include "whiteboard/shapes/ImageCache.h"
+#include "whiteboard/shapes/PenModel.h"
 #include "whiteboard/shapes/ShapeJsonReader.h"
 
 #include <QCoreApplication>

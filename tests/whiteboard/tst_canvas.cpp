@@ -1,7 +1,7 @@
 #include "CanvasFixture.h"
 #include "tests/common/TestEnvironment.h"
 #include "whiteboard/api/MoxelAPIListener.h"
-#include "whiteboard/canvas/WhiteboardPage.h"
+#include "whiteboard/surface/WhiteboardPage.h"
 #include "whiteboard/items/GroupedShape.h"
 #include "whiteboard/shapes/ImageModel.h"
 #include "whiteboard/shapes/LineModel.h"

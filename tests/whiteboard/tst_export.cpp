@@ -19,6 +19,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
@@ -311,7 +312,13 @@ private slots:
         QVERIFY(near(image.pixelColor(850, 400), Qt::red));
         QVERIFY(near(image.pixelColor(850, 700), Qt::red));
         QVERIFY(near(image.pixelColor(700, 550), Qt::white));
-        QVERIFY(!listener.waitForNewConnection(100));
+        // A connection of the test's own: one the export had opened would be taken before it.
+        QTcpSocket marker;
+        marker.connectToHost(QHostAddress::LocalHost, listener.serverPort());
+        QVERIFY(marker.waitForConnected(5000));
+        QVERIFY(listener.waitForNewConnection(5000));
+        const std::unique_ptr<QTcpSocket> first(listener.nextPendingConnection());
+        QCOMPARE(first->peerPort(), marker.localPort());
     }
 
     // Reported as failures, with the reason; nothing left behind.

@@ -198,13 +198,15 @@ private slots:
         const QString first = writePicture(m_dir.filePath("first.png"), 30, 20);
         const QString second = writePicture(m_dir.filePath("second.png"), 12, 34);
         ImageModel model(services());
+        const int idle = WorkerExecutorPool::instance().idleCount();
         QSignalSpy loaded(&model, &ImageModel::imageLoaded);
         model.load(first);
         model.load(second);
         QVERIFY(loaded.wait(signalWait));
         QCOMPARE(model.size(), QSizeF(12, 34));
         QCOMPARE(model.picture(), second);
-        QTest::qWait(50);
+        // The worker goes back once both reads have been answered: the first one's answer is in.
+        QTRY_COMPARE_WITH_TIMEOUT(WorkerExecutorPool::instance().idleCount(), idle, signalWait);
         QCOMPARE(loaded.count(), 1);
     }
 
@@ -226,8 +228,9 @@ private slots:
             model.reset();
             QCOMPARE(deleted.count(), 1);
             QCOMPARE(WorkerExecutorPool::instance().idleCount(), idle);
-            // Long enough for a read left behind to reach the event loop.
-            QTest::qWait(150);
+            // The worker is back, so a read left behind has posted its answer already.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
         }
         QCOMPARE(loadedAfter, 0);
     }

@@ -168,7 +168,7 @@ private slots:
         QTRY_COMPARE(m_downloader->runningCount(), 1);
         model.reset();
         QCOMPARE(m_downloader->runningCount(), 0);
-        QTest::qWait(50);
+        QVERIFY(m_cloud.waitForMarker());
         QCOMPARE(finished.count() + failed.count(), 0);
         QCOMPARE(m_cache->count(), 0);
     }

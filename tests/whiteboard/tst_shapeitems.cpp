@@ -58,11 +58,6 @@ public:
     void afterTransform() override { ++afterTransforms; }
 };
 
-void deleteLaterNow()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 } // namespace
 
 class TestShapeItems : public QObject
@@ -226,7 +221,7 @@ private slots:
         QVERIFY(item->model() != line);
         QVERIFY(qobject_cast<PenModel*>(item->model()));
         item.reset();
-        deleteLaterNow();
+        flushDeletions();
         QVERIFY(watch);
         delete line;
     }
@@ -240,7 +235,7 @@ private slots:
             model = item->model();
         }
         QVERIFY(model);
-        deleteLaterNow();
+        flushDeletions();
         QVERIFY(!model);
     }
 
@@ -498,7 +493,13 @@ private slots:
         text->setText(html, false);
         QQuickItem* shown = static_cast<TextItem*>(text.get())->textItem();
         QVERIFY(shown);
-        QTest::qWait(200);
+        // A picture of the test's own, asked for after the text box's: once it is in, the text
+        // box's would be too.
+        const QString later = dir.filePath(QStringLiteral("later.png"));
+        QVERIFY(picture.save(later));
+        std::unique_ptr<QObject> marker(component.create());
+        marker->setProperty("text", QStringLiteral("<p>a</p><img src=\"%1\">").arg(QUrl::fromLocalFile(later).toString()));
+        QTRY_VERIFY(marker->property("implicitHeight").toDouble() >= 300);
         QVERIFY2(shown->property("implicitHeight").toDouble() < 100, qPrintable(shown->property("implicitHeight").toString()));
     }
 

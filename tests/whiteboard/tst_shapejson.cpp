@@ -1,7 +1,17 @@
 #include "tests/common/TestEnvironment.h"
 #include "tests/whiteboard/ShapeTestSupport.h"
 #include "tests/whiteboard/SignalLog.h"
+#include "whiteboard/shapes/ArrowModel.h"
+#include "whiteboard/shapes/EllipseModel.h"
+#include "whiteboard/shapes/ImageModel.h"
+#include "whiteboard/shapes/LineModel.h"
+#include "whiteboard/shapes/MoxelTypes.h"
+#include "whiteboard/shapes/OfficeDocumentModel.h"
+#include "whiteboard/shapes/PenModel.h"
+#include "whiteboard/shapes/PostItModel.h"
+#include "whiteboard/shapes/RectangleModel.h"
 #include "whiteboard/shapes/ShapeJson.h"
+#include "whiteboard/shapes/TextModel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -372,7 +382,7 @@ private slots:
         QFETCH(QString, warning);
         const QJsonObject json = object(fixture(QStringLiteral("hostile/") + file));
         QVERIFY(!json.isEmpty());
-        std::unique_ptr<ShapeModel> model = newModelForType(json.value("type").toInt());
+        std::unique_ptr<ShapeModel> model = ShapeJsonReader::newModel(json.value("type").toInt());
         QVERIFY(model);
         const QByteArray before = shapeJsonText(*model);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
@@ -431,7 +441,7 @@ private slots:
         QVERIFY(map.value("shapeProps").canConvert<ShapeProperties>());
         QCOMPARE(map.value("shapeProps").value<ShapeProperties>(), source->properties());
 
-        std::unique_ptr<ShapeModel> copy = newModelForType(source->type());
+        std::unique_ptr<ShapeModel> copy = ShapeJsonReader::newModel(source->type());
         bool ok = false;
         copy->fromVariantMap(map, &ok);
         QVERIFY(ok);

@@ -3,6 +3,8 @@
 #include "tests/common/TestEnvironment.h"
 #include "tests/whiteboard/ShapeJsonGenerator.h"
 #include "tests/whiteboard/ShapeTestSupport.h"
+#include "whiteboard/shapes/ImageModel.h"
+#include "whiteboard/shapes/PenModel.h"
 #include "whiteboard/shapes/ShapeJson.h"
 #include "whiteboard/shapes/ShapeJsonReader.h"
 

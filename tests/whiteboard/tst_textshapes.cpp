@@ -14,6 +14,7 @@
 #include <QQuickTextDocument>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -23,7 +24,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -353,10 +356,22 @@ private slots:
         QVERIFY2(!shown.contains(base), qPrintable(shown));
         QCOMPARE(item->document()->toPlainText().trimmed(), QStringLiteral("beforeafter link"));
         QVERIFY(!item->textItem()->property("text").toString().contains(base));
-        for (int i = 0; i < 20; ++i) {
-            QCoreApplication::processEvents();
-            QVERIFY(!listener.waitForNewConnection(25));
-        }
+
+        // A request of the test's own, made by a plain edit after the text box: once the control
+        // listener has it, a request of the text box's would have arrived too.
+        std::unique_ptr<QQuickItem> marker(qobject_cast<QQuickItem*>(m_component->create()));
+        marker->setProperty("text", QStringLiteral("<img src=\"http://127.0.0.1:%1/marker.png\">").arg(control.serverPort()));
+        std::vector<std::unique_ptr<QTcpSocket>> asked;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                while (control.hasPendingConnections() || control.waitForNewConnection(0))
+                    asked.emplace_back(control.nextPendingConnection());
+                return std::any_of(asked.begin(), asked.end(), [](const std::unique_ptr<QTcpSocket>& socket) {
+                    return socket->peek(4096).contains("GET /marker.png");
+                });
+            },
+            10000));
+        QVERIFY(!listener.hasPendingConnections() && !listener.waitForNewConnection(0));
     }
 
     // A text from another hub that Qt's reader or line layout would take seconds over (their time

@@ -21,6 +21,10 @@ namespace {
 const QString kHubA = QStringLiteral("tsy-hub-a");
 const QString kHubB = QStringLiteral("tsy-hub-b");
 
+// The time-outs the tests wait for, shorter than the program's own.
+constexpr int kLoginTimeoutMs = 1500;
+constexpr int kRequestTimeoutMs = 1000;
+
 // A hub-to-hub stanza nested the given number of levels deep ("iq" the first): a chain of
 // elements inside a call's element, or directly inside the "iq", where no manager takes it.
 class NestedIq : public xmpp::iq::HubSignalingIq
@@ -99,6 +103,7 @@ private slots:
     {
         m_component.clearScript();
         m_component.clearReceived();
+        m_component.clearSent();
     }
 
     void loginSucceedsOverTls()
@@ -179,13 +184,16 @@ private slots:
         QCOMPARE(client.pendingRequestCount(), 0);
     }
 
-    // A server that accepts the connection and never speaks: the attempt ends after 15 s, the
-    // connection is closed, and an earlier attempt's timer never ends a later one.
+    // A server that accepts the connection and never speaks: the attempt ends at the login
+    // time-out (15 s unless set), the connection is closed, and an earlier attempt's timer never
+    // ends a later one.
     void silentServerEndsTheAttempt()
     {
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         XMPPClient client;
+        QCOMPARE(client.loginTimeout(), 15000);
+        client.setLoginTimeout(kLoginTimeoutMs);
         QSignalSpy failed(&client, &XMPPClient::loginFail);
         QElapsedTimer elapsed;
         elapsed.start();
@@ -199,11 +207,13 @@ private slots:
         QCOMPARE(client.hubComponentAddress(), QStringLiteral("hub.first.test"));
 
         QVERIFY(failed.wait(20000));
-        QVERIFY2(elapsed.elapsed() >= 14500, qPrintable(QString::number(elapsed.elapsed())));
+        QVERIFY2(elapsed.elapsed() >= kLoginTimeoutMs - kLoginTimeoutMs / 30, qPrintable(QString::number(elapsed.elapsed())));
         // The attempt is over on the wire too.
         QTRY_COMPARE_WITH_TIMEOUT(accepted->state(), QAbstractSocket::UnconnectedState, 5000);
 
-        // A real server now: the earlier timer must not end this attempt.
+        // A real server now, with the program's time-out: the earlier timer must not end this
+        // attempt.
+        client.setLoginTimeout(XMPPClient::kLoginTimeoutMs);
         QVERIFY(logIn(client, m_server, kHubA, QStringLiteral("after-silence")));
         QCOMPARE(client.hubComponentAddress(), QStringLiteral("hub.xmpp.tessary.test"));
     }
@@ -409,13 +419,15 @@ private slots:
     }
 
     // Silence, a late answer, an answer with an unknown id and one from somebody else: each
-    // request ends once, with 404 at its time-out, and nothing follows.
+    // request ends once, with 404 at its time-out (10 s unless set), and nothing follows.
     void requestTimeouts()
     {
         auto client = connectedClient();
         QVERIFY(client);
+        QCOMPARE(client->requestTimeout(), 10000);
+        client->setRequestTimeout(kRequestTimeoutMs);
         m_component.script({ { "element", "open-workspace" }, { "silent", true } });
-        m_component.script({ { "element", "join-workspace" }, { "delayMs", 10600 } });
+        m_component.script({ { "element", "join-workspace" }, { "delayMs", kRequestTimeoutMs + 600 } });
         m_component.script({ { "element", "open-board" }, { "wrongId", true } });
         m_component.script({ { "element", "close-board" }, { "from", QStringLiteral("impostor@hub.xmpp.tessary.test") } });
         m_component.script({ { "element", "open-file" }, { "wrongId", true }, { "error", QJsonObject { { "code", 403 } } } });
@@ -439,10 +451,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(openError.count() + joinError.count() + boardError.count() + closeError.count()
                                       + fileError.count(),
                                   6, 15000);
-        QVERIFY(elapsed.elapsed() >= 9000);
-        // The late answer arrives after the time-out and is dropped.
-        QTRY_VERIFY_WITH_TIMEOUT(m_component.received().join(QString()).count(QStringLiteral("join-workspace")) >= 1, 3000);
-        QTest::qWait(1500);
+        QVERIFY(elapsed.elapsed() >= kRequestTimeoutMs - kRequestTimeoutMs / 10);
+        // The late answer arrives after the time-out and is dropped: once an event the hub server
+        // sent after it is in, so is the answer (one stream, in order).
+        QTRY_VERIFY_WITH_TIMEOUT(m_component.sent().join(QString()).contains(QStringLiteral("join-workspace")), 5000);
+        QSignalSpy after(client.get(), &XMPPClient::workspaceJoinedIqReceived);
+        QVERIFY(m_component.push(client->jid(), QStringLiteral("<workspace-joined workspace-id=\"after\"/>")));
+        QVERIFY(after.wait(5000));
         for (QSignalSpy* spy : { &openError, &joinError, &boardError, &closeError, &fileError })
             for (const QList<QVariant>& arguments : qAsConst(*spy))
                 QCOMPARE(arguments.first().toInt(), 404);
@@ -466,10 +481,14 @@ private slots:
         QVERIFY(m_component.push(me, event, 1, { { "id", "event-ok" } }));
         QVERIFY(m_component.push(me, event, 1, { { "id", "event-forged" }, { "from", "impostor@hub.xmpp.tessary.test" } }));
         QVERIFY(m_component.push(me, event, 1, { { "id", "event-result" }, { "type", "result" } }));
-        QVERIFY(joined.wait(5000));
+        // An event after them: once it is in, so are they (one stream, in order).
+        QVERIFY(m_component.push(me, QStringLiteral("<workspace-joined workspace-id=\"after\"/>"), 1, { { "id", "event-after" } }));
+        QTRY_VERIFY_WITH_TIMEOUT(!joined.isEmpty()
+                                     && joined.last().first().value<xmpp::iq::WorkspaceJoinedIq>().workspaceId()
+                                         == QLatin1String("after"),
+                                 5000);
         QTRY_VERIFY_WITH_TIMEOUT(m_component.received().join(QString()).contains(QStringLiteral("event-forged")), 5000);
-        QTest::qWait(300);
-        QCOMPARE(joined.count(), 1);
+        QCOMPARE(joined.count(), 2);
         const auto received = joined.first().first().value<xmpp::iq::WorkspaceJoinedIq>();
         QCOMPARE(received.workspaceId(), QStringLiteral("w-9"));
         QCOMPARE(received.hubInfo().id, QStringLiteral("hub-c"));

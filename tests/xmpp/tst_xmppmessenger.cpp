@@ -612,19 +612,27 @@ private slots:
         QSignalSpy connected(a.get(), &XMPPMessenger::connected);
         QVERIFY(a->logout());
         QTRY_VERIFY_WITH_TIMEOUT(!a->isConnected(), 5000);
+        // The client takes the closed stream for its end a turn or two later; the messenger shows
+        // nothing of that moment, and a login before it would be refused.
         QTest::qWait(200);
         QCOMPARE(disconnected.count(), 0);
-        // Logging in again connects everything once: one event gives one signal.
+        // Logging in again connects everything once: one event gives one signal. The old stream's
+        // end, had it been reported late, would have reached the new connections by now.
         QVERIFY(a->login(QStringLiteral("127.0.0.1"), m_server.clientPort(), kHubA, QLatin1String(ProsodyServer::domain),
                          QStringLiteral("out"), kPassword));
         QVERIFY(connected.wait(10000));
+        QCOMPARE(disconnected.count(), 0);
         QVERIFY(a->login(QStringLiteral("127.0.0.1"), m_server.clientPort(), kHubA, QLatin1String(ProsodyServer::domain),
                          QStringLiteral("out"), kPassword));
         QCOMPARE(connected.count(), 2); // already up: connected again at once
         QVERIFY(m_component.push(fullJid(kHubA, QStringLiteral("out")), "<workspace-saved workspace-id=\"w\"/>", 1));
-        QVERIFY(events.wait(5000));
-        QTest::qWait(200);
-        QCOMPARE(events.count(), 1);
+        // A second event after it: once that one is in, every signal of the first is (one
+        // stream, in order).
+        QVERIFY(m_component.push(fullJid(kHubA, QStringLiteral("out")), "<workspace-saved workspace-id=\"after\"/>", 1));
+        QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty() && events.last().first().toString() == QLatin1String("after"), 5000);
+        QCOMPARE(events.count(), 2);
+        QCOMPARE(events.first().first().toString(), QStringLiteral("w"));
+        QCOMPARE(disconnected.count(), 0);
     }
 };
 

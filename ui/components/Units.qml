@@ -12,9 +12,14 @@ QtObject {
     property real surfaceWidth: designWidth
     property real surfaceHeight: designHeight
 
-    readonly property real scale: Math.max(surfaceWidth / designWidth, surfaceHeight / designHeight)
+    readonly property real scale: scaleFor(surfaceWidth, surfaceHeight)
 
     function dp(value) {
         return value * scale
+    }
+
+    // The scale of a surface of that size.
+    function scaleFor(width, height) {
+        return Math.max(width / designWidth, height / designHeight)
     }
 }

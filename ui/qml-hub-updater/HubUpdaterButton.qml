@@ -11,8 +11,8 @@ HubButton {
     property real designTop: 0
     property Item textAbove: null
 
-    y: Math.max(mainWindow.dp(designTop),
-                textAbove && textAbove.visible ? textAbove.drawnBottom + mainWindow.dp(UpdaterConfig.buttonSpacing) : 0)
+    y: Math.max(Units.dp(designTop),
+                textAbove && textAbove.visible ? textAbove.drawnBottom + Units.dp(UpdaterConfig.buttonSpacing) : 0)
 
     backgroundColor: style.enabledState.backgroundColor
     borderColor: style.enabledState.borderColor

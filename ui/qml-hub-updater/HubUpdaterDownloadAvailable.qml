@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "qrc:/components"
 import "qrc:/strings.js" as Strings
 import "qrc:/colors.js" as Colors
 import "qrc:/qml-hub-updater/config-hub-updater.js" as UpdaterConfig
@@ -23,10 +24,10 @@ Item {
 
     HubUpdaterText {
         objectName: "availableHeader"
-        x: mainWindow.dp(UpdaterConfig.available.header.left)
-        y: mainWindow.dp(UpdaterConfig.available.header.top)
-        width: mainWindow.dp(UpdaterConfig.available.header.width)
-        height: mainWindow.dp(UpdaterConfig.available.header.height)
+        x: Units.dp(UpdaterConfig.available.header.left)
+        y: Units.dp(UpdaterConfig.available.header.top)
+        width: Units.dp(UpdaterConfig.available.header.width)
+        height: Units.dp(UpdaterConfig.available.header.height)
         bold: true
         text: qsTr(Strings.LABEL_NEW_VERSION_AVAILABLE)
     }
@@ -37,8 +38,8 @@ Item {
         // Three lines that grow downwards from their place.
         verticalAlignment: Text.AlignTop
         anchors.horizontalCenter: screen.horizontalCenter
-        y: mainWindow.dp(UpdaterConfig.available.body.top)
-        height: mainWindow.dp(UpdaterConfig.available.body.height)
+        y: Units.dp(UpdaterConfig.available.body.top)
+        height: Units.dp(UpdaterConfig.available.body.height)
         light: true
         text: qsTr(Strings.BODY_NEW_VERSION_AVAILABLE).arg(screen.newVersionNumber)
               + "\n\n" + qsTr("Download and update to benefit from the latest improvements and features.")
@@ -47,22 +48,22 @@ Item {
     HubUpdaterButton {
         objectName: "laterButton"
         secondary: true
-        x: mainWindow.dp(UpdaterConfig.available.laterButton.left)
+        x: Units.dp(UpdaterConfig.available.laterButton.left)
         designTop: UpdaterConfig.available.laterButton.top
         textAbove: body
-        width: mainWindow.dp(UpdaterConfig.available.laterButton.width)
-        height: mainWindow.dp(UpdaterConfig.available.laterButton.height)
+        width: Units.dp(UpdaterConfig.available.laterButton.width)
+        height: Units.dp(UpdaterConfig.available.laterButton.height)
         textValue: qsTr(Strings.BUTTON_LATER)
         onClicked: screen.laterClicked()
     }
 
     HubUpdaterButton {
         objectName: "downloadButton"
-        x: mainWindow.dp(UpdaterConfig.available.downloadButton.left)
+        x: Units.dp(UpdaterConfig.available.downloadButton.left)
         designTop: UpdaterConfig.available.downloadButton.top
         textAbove: body
-        width: mainWindow.dp(UpdaterConfig.available.downloadButton.width)
-        height: mainWindow.dp(UpdaterConfig.available.downloadButton.height)
+        width: Units.dp(UpdaterConfig.available.downloadButton.width)
+        height: Units.dp(UpdaterConfig.available.downloadButton.height)
         textValue: screen.downloadButtonText
         onClicked: screen.downloadClicked()
     }

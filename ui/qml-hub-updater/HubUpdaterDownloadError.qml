@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "qrc:/components"
 import "qrc:/strings.js" as Strings
 import "qrc:/qml-hub-updater/config-hub-updater.js" as UpdaterConfig
 
@@ -14,8 +15,8 @@ Item {
     HubUpdaterText {
         objectName: "errorHeader"
         anchors.horizontalCenter: screen.horizontalCenter
-        y: mainWindow.dp(UpdaterConfig.failed.header.top)
-        height: mainWindow.dp(UpdaterConfig.failed.header.height)
+        y: Units.dp(UpdaterConfig.failed.header.top)
+        height: Units.dp(UpdaterConfig.failed.header.height)
         bold: true
         text: qsTr(Strings.LABEL_ERROR_DOWNLOADING)
     }
@@ -24,8 +25,8 @@ Item {
         id: body
         objectName: "errorBody"
         anchors.horizontalCenter: screen.horizontalCenter
-        y: mainWindow.dp(UpdaterConfig.failed.body.top)
-        height: mainWindow.dp(UpdaterConfig.failed.body.height)
+        y: Units.dp(UpdaterConfig.failed.body.top)
+        height: Units.dp(UpdaterConfig.failed.body.height)
         bold: true
         text: qsTr(Strings.LABEL_RETRY_AGAIN)
     }
@@ -33,22 +34,22 @@ Item {
     HubUpdaterButton {
         objectName: "cancelButton"
         secondary: true
-        x: mainWindow.dp(UpdaterConfig.failed.cancelButton.left)
+        x: Units.dp(UpdaterConfig.failed.cancelButton.left)
         designTop: UpdaterConfig.failed.cancelButton.top
         textAbove: body
-        width: mainWindow.dp(UpdaterConfig.failed.cancelButton.width)
-        height: mainWindow.dp(UpdaterConfig.failed.cancelButton.height)
+        width: Units.dp(UpdaterConfig.failed.cancelButton.width)
+        height: Units.dp(UpdaterConfig.failed.cancelButton.height)
         textValue: qsTr(Strings.BUTTON_CANCEL)
         onClicked: screen.cancelClicked()
     }
 
     HubUpdaterButton {
         objectName: "retryButton"
-        x: mainWindow.dp(UpdaterConfig.failed.retryButton.left)
+        x: Units.dp(UpdaterConfig.failed.retryButton.left)
         designTop: UpdaterConfig.failed.retryButton.top
         textAbove: body
-        width: mainWindow.dp(UpdaterConfig.failed.retryButton.width)
-        height: mainWindow.dp(UpdaterConfig.failed.retryButton.height)
+        width: Units.dp(UpdaterConfig.failed.retryButton.width)
+        height: Units.dp(UpdaterConfig.failed.retryButton.height)
         textValue: qsTr(Strings.BUTTON_RETRY)
         onClicked: screen.retryClicked()
     }

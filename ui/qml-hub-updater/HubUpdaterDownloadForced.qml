@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "qrc:/components"
 import "qrc:/strings.js" as Strings
 import "qrc:/qml-hub-updater/config-hub-updater.js" as UpdaterConfig
 
@@ -16,10 +17,10 @@ Item {
     HubUpdaterText {
         objectName: "requiredHeader"
         anchors.horizontalCenter: screen.horizontalCenter
-        y: mainWindow.dp(UpdaterConfig.required.header.top)
-        height: mainWindow.dp(UpdaterConfig.required.header.height)
+        y: Units.dp(UpdaterConfig.required.header.top)
+        height: Units.dp(UpdaterConfig.required.header.height)
         lineHeightMode: Text.FixedHeight
-        lineHeight: mainWindow.dp(UpdaterConfig.required.header.lineHeight)
+        lineHeight: Units.dp(UpdaterConfig.required.header.lineHeight)
         bold: true
         text: qsTr(Strings.LABEL_REQUIRED_UPDATE)
     }
@@ -30,10 +31,10 @@ Item {
         // Three lines that grow downwards from their place.
         verticalAlignment: Text.AlignTop
         anchors.horizontalCenter: screen.horizontalCenter
-        y: mainWindow.dp(UpdaterConfig.required.body.top)
-        height: mainWindow.dp(UpdaterConfig.required.body.height)
+        y: Units.dp(UpdaterConfig.required.body.top)
+        height: Units.dp(UpdaterConfig.required.body.height)
         lineHeightMode: Text.FixedHeight
-        lineHeight: mainWindow.dp(UpdaterConfig.required.body.lineHeight)
+        lineHeight: Units.dp(UpdaterConfig.required.body.lineHeight)
         bold: true
         text: qsTr(Strings.LABEL_BODY_REQUIRED_UPDATE) + "\n\n"
               + qsTr("Please download version %1 and update in order to continue.").arg(screen.newVersionNumber)
@@ -44,8 +45,8 @@ Item {
         anchors.horizontalCenter: screen.horizontalCenter
         designTop: UpdaterConfig.required.downloadButton.top
         textAbove: body
-        width: mainWindow.dp(UpdaterConfig.required.downloadButton.width)
-        height: mainWindow.dp(UpdaterConfig.required.downloadButton.height)
+        width: Units.dp(UpdaterConfig.required.downloadButton.width)
+        height: Units.dp(UpdaterConfig.required.downloadButton.height)
         textValue: screen.downloadButtonText
         onClicked: screen.downloadClicked()
     }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "qrc:/components"
 import "qrc:/strings.js" as Strings
 import "qrc:/assets.js" as Assets
 import "qrc:/qml-hub-updater/config-hub-updater.js" as UpdaterConfig
@@ -18,9 +19,9 @@ Item {
     Image {
         objectName: "spinner"
         anchors.horizontalCenter: screen.horizontalCenter
-        y: mainWindow.dp(UpdaterConfig.downloading.spinner.top)
-        width: mainWindow.dp(UpdaterConfig.downloading.spinner.width)
-        height: mainWindow.dp(UpdaterConfig.downloading.spinner.height)
+        y: Units.dp(UpdaterConfig.downloading.spinner.top)
+        width: Units.dp(UpdaterConfig.downloading.spinner.width)
+        height: Units.dp(UpdaterConfig.downloading.spinner.height)
         sourceSize: Qt.size(width, height)
         source: Assets.ICON_SPINNER_BLUE.asset
         RotationAnimator on rotation {
@@ -35,10 +36,10 @@ Item {
     HubUpdaterText {
         objectName: "downloadingMessage"
         anchors.horizontalCenter: screen.horizontalCenter
-        y: mainWindow.dp(UpdaterConfig.downloading.message.top)
-        height: mainWindow.dp(UpdaterConfig.downloading.message.height)
+        y: Units.dp(UpdaterConfig.downloading.message.top)
+        height: Units.dp(UpdaterConfig.downloading.message.height)
         lineHeightMode: Text.FixedHeight
-        lineHeight: mainWindow.dp(UpdaterConfig.downloading.message.lineHeight)
+        lineHeight: Units.dp(UpdaterConfig.downloading.message.lineHeight)
         bold: true
         text: screen.showProgress ? qsTr(Strings.LABEL_DOWNLOADING_UPDATE) : qsTr(Strings.LABEL_UPDATING)
     }
@@ -47,8 +48,8 @@ Item {
         id: percentage
         objectName: "percentage"
         anchors.horizontalCenter: screen.horizontalCenter
-        y: mainWindow.dp(UpdaterConfig.downloading.percentage.top)
-        height: mainWindow.dp(UpdaterConfig.downloading.percentage.height)
+        y: Units.dp(UpdaterConfig.downloading.percentage.top)
+        height: Units.dp(UpdaterConfig.downloading.percentage.height)
         visible: screen.showProgress
         bold: true
         text: "%1%".arg(screen.progress)
@@ -60,8 +61,8 @@ Item {
         anchors.horizontalCenter: screen.horizontalCenter
         designTop: UpdaterConfig.downloading.cancelButton.top
         textAbove: percentage
-        width: mainWindow.dp(UpdaterConfig.downloading.cancelButton.width)
-        height: mainWindow.dp(UpdaterConfig.downloading.cancelButton.height)
+        width: Units.dp(UpdaterConfig.downloading.cancelButton.width)
+        height: Units.dp(UpdaterConfig.downloading.cancelButton.height)
         visible: !screen.isForceUpdate && screen.showProgress
         textValue: qsTr(Strings.BUTTON_CANCEL)
         onClicked: screen.cancelClicked()

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "qrc:/components"
 import "qrc:/strings.js" as Strings
 import "qrc:/qml-hub-updater/config-hub-updater.js" as UpdaterConfig
 
@@ -16,10 +17,10 @@ Item {
         id: message
         objectName: "readyMessage"
         anchors.horizontalCenter: screen.horizontalCenter
-        y: mainWindow.dp(UpdaterConfig.ready.message.top)
-        height: mainWindow.dp(UpdaterConfig.ready.message.height)
+        y: Units.dp(UpdaterConfig.ready.message.top)
+        height: Units.dp(UpdaterConfig.ready.message.height)
         lineHeightMode: Text.FixedHeight
-        lineHeight: mainWindow.dp(UpdaterConfig.ready.message.lineHeight)
+        lineHeight: Units.dp(UpdaterConfig.ready.message.lineHeight)
         light: true
         text: qsTr(Strings.LABEL_VERSION_READY).arg(screen.newVersionNumber)
     }
@@ -29,8 +30,8 @@ Item {
         anchors.horizontalCenter: screen.horizontalCenter
         designTop: UpdaterConfig.ready.installButton.top
         textAbove: message
-        width: mainWindow.dp(UpdaterConfig.ready.installButton.width)
-        height: mainWindow.dp(UpdaterConfig.ready.installButton.height)
+        width: Units.dp(UpdaterConfig.ready.installButton.width)
+        height: Units.dp(UpdaterConfig.ready.installButton.height)
         textValue: qsTr(Strings.BUTTON_INSTALL_UPDATE)
         onClicked: screen.installClicked()
     }

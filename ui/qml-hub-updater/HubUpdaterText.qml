@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "qrc:/components"
 import "qrc:/qml-hub-updater/config-hub-updater.js" as UpdaterConfig
 
 // A line of the updater's screens: white, 24 design pixels, centred unless placed.
@@ -12,8 +13,8 @@ Text {
 
     color: UpdaterConfig.text.color
     font.family: "Montserrat"
-    font.pixelSize: mainWindow.dp(UpdaterConfig.text.fontSize)
-    font.letterSpacing: mainWindow.dp(UpdaterConfig.text.letterSpacing)
+    font.pixelSize: Units.dp(UpdaterConfig.text.fontSize)
+    font.letterSpacing: Units.dp(UpdaterConfig.text.letterSpacing)
     font.weight: bold ? Font.Bold : (light ? Font.Light : Font.Normal)
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter

@@ -132,7 +132,7 @@ VideoDevice* DeviceManager::buildVideoDevice(const std::string& name, const std:
 std::vector<VideoDevice*> DeviceManager::enumerateVideoDevices()
 {
     std::vector<VideoDevice*> result;
-    const std::vector<GstDevice*> cameras = monitoredDevices(Factory::instance()->deviceMonitor(), "Video/Source");
+    const std::vector<GstDevice*> cameras = monitoredDevices(Factory::instance()->cameraMonitor(), "Video/Source");
     for (GstDevice* camera : cameras) {
         const std::string name = displayName(camera);
         if (name.empty())

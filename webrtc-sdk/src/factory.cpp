@@ -2,6 +2,7 @@
 
 #include "webrtc-sdk/src/audiodevicemodule.h"
 #include "webrtc-sdk/src/mainloopthread.h"
+#include "webrtc-sdk/src/peerconnectionfactory.h"
 #include "webrtc-sdk/src/sourcefactory.h"
 #include "webrtc-sdk/src/testcamera.h"
 #include "webrtc-sdk/src/videodevicecapturerfactory.h"
@@ -47,13 +48,27 @@ void Factory::_init()
         workerThread->invoke([&] { started = gst_device_monitor_start(monitor); });
         if (!started)
             LOG_WARN << "The device monitor lists what its providers find now; none of them watches for changes";
+        GstDeviceMonitor* cameras = gst_device_monitor_new();
+        gst_device_monitor_add_filter(cameras, "Video/Source", nullptr);
+        workerThread->invoke([&] { started = gst_device_monitor_start(cameras); });
+        if (!started)
+            LOG_WARN << "The camera monitor lists what its providers find now; none of them watches for changes";
         auto audio = std::make_unique<AudioDeviceModule>(monitor, workerThread.get());
+        std::unique_ptr<PeerConnectionFactory> connections;
+        if (GstElementFactory* webrtcbin = gst_element_factory_find("webrtcbin")) {
+            gst_object_unref(webrtcbin);
+            connections = std::make_unique<PeerConnectionFactory>(workerThread.get(), audio.get());
+        } else {
+            LOG_WARN << "GStreamer has no webrtcbin: no call can be made";
+        }
         auto sources = std::make_unique<SourceFactory>();
-        auto capturers = std::make_unique<VideoDeviceCapturerFactory>(workerThread.get(), monitor);
+        auto capturers = std::make_unique<VideoDeviceCapturerFactory>(workerThread.get(), cameras);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_workerThread = std::move(workerThread);
         m_deviceMonitor = monitor;
+        m_cameraMonitor = cameras;
         m_audioDeviceModule = std::move(audio);
+        m_peerConnectionFactory = std::move(connections);
         m_sourceCache = std::move(sources);
         m_capturerFactory = std::move(capturers);
         m_ready = true;
@@ -91,11 +106,25 @@ GstDeviceMonitor* Factory::deviceMonitor()
     return m_deviceMonitor;
 }
 
+GstDeviceMonitor* Factory::cameraMonitor()
+{
+    _waitUntilBuilt();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_cameraMonitor;
+}
+
 AudioDeviceModule* Factory::audioDeviceModule()
 {
     _waitUntilBuilt();
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_audioDeviceModule.get();
+}
+
+PeerConnectionFactory* Factory::peerConnectionFactory()
+{
+    _waitUntilBuilt();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_peerConnectionFactory.get();
 }
 
 SourceFactory* Factory::sourceCache()
@@ -126,17 +155,22 @@ void Factory::shutdown()
     std::unique_ptr<SourceFactory> sources;
     std::unique_ptr<VideoDeviceCapturerFactory> capturers;
     std::unique_ptr<AudioDeviceModule> audio;
+    std::unique_ptr<PeerConnectionFactory> connections;
     std::unique_ptr<MainLoopThread> workerThread;
     GstDeviceMonitor* monitor = nullptr;
+    GstDeviceMonitor* cameras = nullptr;
     WorkerExecutor* executor = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         sources = std::move(m_sourceCache);
         capturers = std::move(m_capturerFactory);
         audio = std::move(m_audioDeviceModule);
+        connections = std::move(m_peerConnectionFactory);
         workerThread = std::move(m_workerThread);
         monitor = m_deviceMonitor;
         m_deviceMonitor = nullptr;
+        cameras = m_cameraMonitor;
+        m_cameraMonitor = nullptr;
         executor = m_executor;
         m_executor = nullptr;
         m_ready = false;
@@ -144,15 +178,19 @@ void Factory::shutdown()
     if (!executor)
         return;
     // The sources own the captures: their pipelines stop as the last reference goes.
-    executor->post([sources = sources.release(), capturers = capturers.release(), audio = audio.release()] {
+    executor->post([sources = sources.release(), capturers = capturers.release(), audio = audio.release(),
+                    connections = connections.release()] {
+        delete connections;
         delete sources;
         delete capturers;
         delete audio;
     });
     WorkerExecutor::release(executor);
-    if (monitor) {
-        workerThread->invoke([monitor] { gst_device_monitor_stop(monitor); });
-        gst_object_unref(monitor);
+    for (GstDeviceMonitor* each : { monitor, cameras }) {
+        if (each) {
+            workerThread->invoke([each] { gst_device_monitor_stop(each); });
+            gst_object_unref(each);
+        }
     }
     workerThread.reset();
 }

@@ -10,6 +10,7 @@ namespace kvrtc {
 
 class AudioDeviceModule;
 class MainLoopThread;
+class PeerConnectionFactory;
 class SourceFactory;
 class VideoDeviceCapturerFactory;
 class WorkerExecutor;
@@ -17,7 +18,8 @@ class WorkerExecutor;
 // The process-wide owner of what the layer shares over GStreamer: GStreamer itself (initialised
 // once), the GLib main loop thread that the media pipelines run their buses and callbacks on, the
 // device monitor (v4l2 and PulseAudio, and the test cameras when they are switched on), the audio
-// device module, the capture source cache and the capturer factory.
+// device module, the factory of calls' connections, the capture source cache and the capturer
+// factory.
 //
 // They are built on the factory's own executor after the constructor has returned. Every getter
 // waits until they are all built, so nobody sees a half-built factory; after shutdown() every
@@ -34,7 +36,12 @@ public:
     bool isReady();
     MainLoopThread* workerThread();
     GstDeviceMonitor* deviceMonitor();
+    // The cameras alone: a camera look-up never probes the sound server's provider (which, when
+    // no sound server runs, leaks its connection on every probe).
+    GstDeviceMonitor* cameraMonitor();
     AudioDeviceModule* audioDeviceModule();
+    // Null when GStreamer has no webrtcbin.
+    PeerConnectionFactory* peerConnectionFactory();
     SourceFactory* sourceCache();
     VideoDeviceCapturerFactory* capturerFactory();
 
@@ -55,7 +62,9 @@ private:
     bool m_ready = false;
     std::unique_ptr<MainLoopThread> m_workerThread;
     GstDeviceMonitor* m_deviceMonitor = nullptr;
+    GstDeviceMonitor* m_cameraMonitor = nullptr;
     std::unique_ptr<AudioDeviceModule> m_audioDeviceModule;
+    std::unique_ptr<PeerConnectionFactory> m_peerConnectionFactory;
     std::unique_ptr<SourceFactory> m_sourceCache;
     std::unique_ptr<VideoDeviceCapturerFactory> m_capturerFactory;
 };

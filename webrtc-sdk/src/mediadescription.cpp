@@ -27,6 +27,22 @@ void ProxyConfig::reset()
     m_userAgent.clear();
 }
 
+ProxyInfo::Type ProxyConfig::rtcProxyType() const
+{
+    switch (type) {
+    case None:
+        return ProxyInfo::None;
+    case Http:
+    case System:
+    case Pac:
+        return ProxyInfo::Https;
+    case Socks5:
+        return ProxyInfo::Socks5;
+    default:
+        return ProxyInfo::Unknown;
+    }
+}
+
 TrackDescription::TrackDescription(int kind, std::string name)
     : kind(kind)
     , name(std::move(name))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "webrtc-sdk/src/mediaconstants.h"
+#include "webrtc-sdk/src/proxyinfo.h"
 
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ struct ProxyConfig
     std::string password() const { return m_password; }
     std::string pacUrl() const { return m_pacUrl; }
     std::string userAgent() const { return m_userAgent; }
+    // Types 1, 3 and 4 are HTTP proxies, 2 SOCKS5, 0 none; anything else is unknown.
+    ProxyInfo::Type rtcProxyType() const;
 
     int type;
     int port;

@@ -10,8 +10,32 @@
 
 namespace kvrtc {
 
+bool MediaTrackBase::enabled() const
+{
+    std::lock_guard<std::mutex> lock(m_enabledMutex);
+    return m_enabled;
+}
+
+void MediaTrackBase::set_enabled(bool enabled)
+{
+    std::lock_guard<std::mutex> lock(m_enabledMutex);
+    if (m_enabled == enabled)
+        return;
+    m_enabled = enabled;
+    if (m_observer)
+        m_observer(enabled);
+}
+
+void MediaTrackBase::setEnabledObserver(std::function<void(bool)> observer)
+{
+    std::lock_guard<std::mutex> lock(m_enabledMutex);
+    m_observer = std::move(observer);
+    if (m_observer)
+        m_observer(m_enabled);
+}
+
 VideoTrack::VideoTrack(std::string label, std::shared_ptr<VideoTrackSource> source)
-    : m_label(std::move(label))
+    : MediaTrackBase(std::move(label))
     , m_source(std::move(source))
 {
 }
@@ -78,7 +102,7 @@ GstElement* AudioSource::createElement(const char* echoProbe) const
 }
 
 AudioTrack::AudioTrack(std::string label, std::shared_ptr<AudioSource> source)
-    : m_label(std::move(label))
+    : MediaTrackBase(std::move(label))
     , m_source(std::move(source))
 {
 }

@@ -1,6 +1,7 @@
 #include "webrtc-sdk/src/testcamera.h"
 
 #include <gst/gst.h>
+#include <gst/video/video.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -23,6 +24,45 @@ const char* const kTestCameraCaps = "video/x-raw, format=YUY2, width=1920, heigh
 namespace {
 
 std::atomic<int> s_enabled { -1 };
+std::atomic<bool> s_timeStamps { false };
+
+// 48 bits in two rows of 24 blocks; a block's centre decides its bit.
+constexpr int kStampBlock = 16;
+constexpr int kStampBits = 48;
+constexpr int kStampColumns = 24;
+
+// Draws the capture time into the picture's luma, whatever its layout (planar or packed).
+GstPadProbeReturn stampTime(GstPad* pad, GstPadProbeInfo* info, gpointer)
+{
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    GstVideoInfo video;
+    const bool known = caps && gst_video_info_from_caps(&video, caps);
+    if (caps)
+        gst_caps_unref(caps);
+    if (!known || GST_VIDEO_INFO_WIDTH(&video) < kStampColumns * kStampBlock
+        || GST_VIDEO_INFO_HEIGHT(&video) < 2 * kStampBlock || !GST_VIDEO_INFO_IS_YUV(&video))
+        return GST_PAD_PROBE_OK;
+    GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &video, buffer, GST_MAP_WRITE))
+        return GST_PAD_PROBE_OK;
+    const uint64_t now = uint64_t(g_get_monotonic_time());
+    auto* luma = static_cast<uint8_t*>(GST_VIDEO_FRAME_COMP_DATA(&frame, 0));
+    const int stride = GST_VIDEO_FRAME_COMP_STRIDE(&frame, 0);
+    const int step = GST_VIDEO_FRAME_COMP_PSTRIDE(&frame, 0);
+    for (int bit = 0; bit < kStampBits; ++bit) {
+        const uint8_t value = (now >> (kStampBits - 1 - bit)) & 1 ? 235 : 16;
+        const int x0 = (bit % kStampColumns) * kStampBlock;
+        const int y0 = (bit / kStampColumns) * kStampBlock;
+        for (int y = y0; y < y0 + kStampBlock; ++y) {
+            for (int x = x0; x < x0 + kStampBlock; ++x)
+                luma[size_t(y) * size_t(stride) + size_t(x) * size_t(step)] = value;
+        }
+    }
+    gst_video_frame_unmap(&frame);
+    return GST_PAD_PROBE_OK;
+}
 
 struct TestCameraDevice
 {
@@ -68,6 +108,8 @@ GstElement* createElement(GstDevice* device, const gchar* name)
     gst_bin_add_many(GST_BIN(bin), source, filter, nullptr);
     gst_element_link(source, filter);
     GstPad* pad = gst_element_get_static_pad(filter, "src");
+    if (s_timeStamps)
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, stampTime, nullptr, nullptr);
     gst_element_add_pad(bin, gst_ghost_pad_new("src", pad));
     gst_object_unref(pad);
     return bin;
@@ -142,6 +184,29 @@ bool registerTestCameraProvider()
     static const bool registered =
         gst_device_provider_register(nullptr, "tessarytestcameraprovider", GST_RANK_PRIMARY, testCameraProviderType());
     return registered;
+}
+
+void setTestCameraTimeStamps(bool enabled)
+{
+    s_timeStamps = enabled;
+}
+
+int64_t testCameraTimeStamp(const uint8_t* luma, int stride, int width, int height)
+{
+    if (!luma || width < kStampColumns * kStampBlock || height < 2 * kStampBlock)
+        return -1;
+    uint64_t value = 0;
+    for (int bit = 0; bit < kStampBits; ++bit) {
+        const int x0 = (bit % kStampColumns) * kStampBlock + kStampBlock / 4;
+        const int y0 = (bit / kStampColumns) * kStampBlock + kStampBlock / 4;
+        int sum = 0;
+        for (int y = y0; y < y0 + kStampBlock / 2; ++y) {
+            for (int x = x0; x < x0 + kStampBlock / 2; ++x)
+                sum += luma[size_t(y) * size_t(stride) + size_t(x)];
+        }
+        value = (value << 1) | (sum > 128 * (kStampBlock / 2) * (kStampBlock / 2) ? 1 : 0);
+    }
+    return int64_t(value);
 }
 
 } // namespace kvrtc

@@ -6,6 +6,7 @@
 // handed to setTestCamerasEnabled before the layer starts), for the tests and for runs on machines
 // without a camera.
 
+#include <cstdint>
 #include <string>
 
 namespace kvrtc {
@@ -19,5 +20,13 @@ bool testCamerasEnabled();
 void setTestCamerasEnabled(bool enabled);
 // Registers the provider once per process (after gst_init); true when it is registered.
 bool registerTestCameraProvider();
+
+// With time stamps on (before a camera starts), each test camera picture carries the monotonic
+// clock's time of its capture in microseconds (g_get_monotonic_time, std::chrono::steady_clock),
+// drawn in its top left corner as 48 black or white blocks of 16 x 16 pixels that survive
+// compression: the benchmarks measure end-to-end video latency with it.
+void setTestCameraTimeStamps(bool enabled);
+// The capture time a picture's luma plane carries, or -1 when it carries none.
+int64_t testCameraTimeStamp(const uint8_t* luma, int stride, int width, int height);
 
 } // namespace kvrtc

@@ -231,6 +231,94 @@ void TranslucentStrokeResources::_build()
     ready = true;
 }
 
+namespace {
+
+// The stroke's box in the target's pixels (GL convention: y up), a pixel wider on every side.
+QRect pixelBox(const QRectF& bounds, const QMatrix4x4& transform, const GLint viewport[4])
+{
+    double left = 1e30;
+    double bottom = 1e30;
+    double right = -1e30;
+    double top = -1e30;
+    const QPointF corners[] = { bounds.topLeft(), bounds.topRight(), bounds.bottomLeft(), bounds.bottomRight() };
+    for (const QPointF& corner : corners) {
+        const QVector4D clip = transform * QVector4D(float(corner.x()), float(corner.y()), 0, 1);
+        if (clip.w() <= 0)
+            continue;
+        const double x = viewport[0] + (clip.x() / clip.w() + 1) / 2 * viewport[2];
+        const double y = viewport[1] + (clip.y() / clip.w() + 1) / 2 * viewport[3];
+        left = std::min(left, x);
+        right = std::max(right, x);
+        bottom = std::min(bottom, y);
+        top = std::max(top, y);
+    }
+    return QRect(QPoint(int(std::floor(left)) - 1, int(std::floor(bottom)) - 1),
+                 QPoint(int(std::ceil(right)) + 1, int(std::ceil(top)) + 1));
+}
+
+// The stroke over a target the scene graph clips with the stencil, with the coverage program bound
+// and the stroke's buffers and coordinates set up: its coverage is gathered with a maximum in a
+// scratch texture first, then laid over the target once.
+void drawThroughScratch(TranslucentStrokeResources& shared, const QSGRenderNode::RenderState* state,
+                        const GLint viewport[4], GLint target, const QRect& box, const QColor& premultiplied,
+                        int indexCount)
+{
+    QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+    QOpenGLExtraFunctions* extra = QOpenGLContext::currentContext()->extraFunctions();
+    // Coverage of the stroke, the largest of its overlapping triangles at every pixel, in a
+    // scratch texture whose pixel (0, 0) is the box's corner.
+    if (!shared.scratch || shared.scratch->width() < box.width() || shared.scratch->height() < box.height()) {
+        const QSize size(roundedUp(std::max(box.width(), shared.scratch ? shared.scratch->width() : 0)),
+                         roundedUp(std::max(box.height(), shared.scratch ? shared.scratch->height() : 0)));
+        shared.scratch = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::NoAttachment);
+    }
+    // Bound by hand, so that Qt's record of the bound framebuffer keeps naming the target.
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, shared.scratch->handle());
+    gl->glDisable(GL_STENCIL_TEST);
+    gl->glViewport(viewport[0] - box.x(), viewport[1] - box.y(), viewport[2], viewport[3]);
+    gl->glEnable(GL_SCISSOR_TEST);
+    gl->glScissor(0, 0, box.width(), box.height());
+    gl->glClearColor(0, 0, 0, 0);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    extra->glBlendEquation(GL_MAX);
+    gl->glBlendFunc(GL_ONE, GL_ONE);
+    shared.coverage.setUniformValue("tint", QVector4D(1, 1, 1, 1));
+    shared.coverage.setUniformValue("part", 0.0f);
+    gl->glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+    gl->glDisableVertexAttribArray(distanceLocation);
+
+    // The colour over the target, once per pixel, weighted by that coverage.
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+    gl->glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    gl->glScissor(box.x(), box.y(), box.width(), box.height());
+    if (state->stencilEnabled()) {
+        gl->glEnable(GL_STENCIL_TEST);
+        gl->glStencilFunc(GL_EQUAL, state->stencilValue(), 0xff);
+        gl->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    }
+    extra->glBlendEquation(GL_FUNC_ADD);
+    gl->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    shared.composite.bind();
+    const auto ndcX = [&](int x) { return 2.0f * float(x - viewport[0]) / float(viewport[2]) - 1.0f; };
+    const auto ndcY = [&](int y) { return 2.0f * float(y - viewport[1]) / float(viewport[3]) - 1.0f; };
+    shared.composite.setUniformValue("area", QVector4D(ndcX(box.left()), ndcY(box.top()), ndcX(box.left() + box.width()),
+                                                       ndcY(box.top() + box.height())));
+    shared.composite.setUniformValue("origin", QVector2D(float(box.x()), float(box.y())));
+    shared.composite.setUniformValue("texel", QVector2D(1.0f / float(shared.scratch->width()), 1.0f / float(shared.scratch->height())));
+    shared.composite.setUniformValue("color", QVector4D(float(premultiplied.redF()), float(premultiplied.greenF()),
+                                                        float(premultiplied.blueF()), float(premultiplied.alphaF())));
+    shared.composite.setUniformValue("scratch", 0);
+    gl->glActiveTexture(GL_TEXTURE0);
+    gl->glBindTexture(GL_TEXTURE_2D, shared.scratch->texture());
+    shared.quad.bind();
+    gl->glEnableVertexAttribArray(unitLocation);
+    gl->glVertexAttribPointer(unitLocation, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+} // namespace
+
 TranslucentStrokeNode::TranslucentStrokeNode() = default;
 
 TranslucentStrokeNode::~TranslucentStrokeNode()
@@ -354,24 +442,7 @@ void TranslucentStrokeNode::render(const RenderState* state)
     gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     const QMatrix4x4 transform = *state->projectionMatrix() * *matrix();
 
-    // The stroke's box in the target's pixels (GL convention: y up).
-    double left = 1e30;
-    double bottom = 1e30;
-    double right = -1e30;
-    double top = -1e30;
-    const QPointF corners[] = { m_bounds.topLeft(), m_bounds.topRight(), m_bounds.bottomLeft(), m_bounds.bottomRight() };
-    for (const QPointF& corner : corners) {
-        const QVector4D clip = transform * QVector4D(float(corner.x()), float(corner.y()), 0, 1);
-        if (clip.w() <= 0)
-            continue;
-        const double x = viewport[0] + (clip.x() / clip.w() + 1) / 2 * viewport[2];
-        const double y = viewport[1] + (clip.y() / clip.w() + 1) / 2 * viewport[3];
-        left = std::min(left, x);
-        right = std::max(right, x);
-        bottom = std::min(bottom, y);
-        top = std::max(top, y);
-    }
-    QRect box(QPoint(int(std::floor(left)) - 1, int(std::floor(bottom)) - 1), QPoint(int(std::ceil(right)) + 1, int(std::ceil(top)) + 1));
+    QRect box = pixelBox(m_bounds, transform, viewport);
     box &= QRect(viewport[0], viewport[1], viewport[2], viewport[3]);
     if (state->scissorEnabled())
         box &= state->scissorRect();
@@ -426,58 +497,7 @@ void TranslucentStrokeNode::render(const RenderState* state)
         gl->glDisable(GL_STENCIL_TEST);
         gl->glDisableVertexAttribArray(distanceLocation);
     } else if (shared.maximumBlend) {
-        // The scene graph clips with the stencil here: the stroke's coverage is gathered with a
-        // maximum in a scratch texture first, then laid over the target once.
-        // Coverage of the stroke, the largest of its overlapping triangles at every pixel, in a
-        // scratch texture whose pixel (0, 0) is the box's corner.
-        if (!shared.scratch || shared.scratch->width() < box.width() || shared.scratch->height() < box.height()) {
-            const QSize size(roundedUp(std::max(box.width(), shared.scratch ? shared.scratch->width() : 0)),
-                             roundedUp(std::max(box.height(), shared.scratch ? shared.scratch->height() : 0)));
-            shared.scratch = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::NoAttachment);
-        }
-        // Bound by hand, so that Qt's record of the bound framebuffer keeps naming the target.
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, shared.scratch->handle());
-        gl->glDisable(GL_STENCIL_TEST);
-        gl->glViewport(viewport[0] - box.x(), viewport[1] - box.y(), viewport[2], viewport[3]);
-        gl->glEnable(GL_SCISSOR_TEST);
-        gl->glScissor(0, 0, box.width(), box.height());
-        gl->glClearColor(0, 0, 0, 0);
-        gl->glClear(GL_COLOR_BUFFER_BIT);
-        extra->glBlendEquation(GL_MAX);
-        gl->glBlendFunc(GL_ONE, GL_ONE);
-        shared.coverage.setUniformValue("tint", QVector4D(1, 1, 1, 1));
-        shared.coverage.setUniformValue("part", 0.0f);
-        gl->glDrawElements(GL_TRIANGLES, m_indexCount, GL_UNSIGNED_INT, nullptr);
-        gl->glDisableVertexAttribArray(distanceLocation);
-
-        // The colour over the target, once per pixel, weighted by that coverage.
-        gl->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
-        gl->glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-        gl->glScissor(box.x(), box.y(), box.width(), box.height());
-        if (state->stencilEnabled()) {
-            gl->glEnable(GL_STENCIL_TEST);
-            gl->glStencilFunc(GL_EQUAL, state->stencilValue(), 0xff);
-            gl->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        }
-        extra->glBlendEquation(GL_FUNC_ADD);
-        gl->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        shared.composite.bind();
-        const auto ndcX = [&](int x) { return 2.0f * float(x - viewport[0]) / float(viewport[2]) - 1.0f; };
-        const auto ndcY = [&](int y) { return 2.0f * float(y - viewport[1]) / float(viewport[3]) - 1.0f; };
-        shared.composite.setUniformValue("area", QVector4D(ndcX(box.left()), ndcY(box.top()), ndcX(box.left() + box.width()),
-                                                           ndcY(box.top() + box.height())));
-        shared.composite.setUniformValue("origin", QVector2D(float(box.x()), float(box.y())));
-        shared.composite.setUniformValue("texel", QVector2D(1.0f / float(shared.scratch->width()), 1.0f / float(shared.scratch->height())));
-        shared.composite.setUniformValue("color", QVector4D(float(premultiplied.redF()), float(premultiplied.greenF()),
-                                                            float(premultiplied.blueF()), float(premultiplied.alphaF())));
-        shared.composite.setUniformValue("scratch", 0);
-        gl->glActiveTexture(GL_TEXTURE0);
-        gl->glBindTexture(GL_TEXTURE_2D, shared.scratch->texture());
-        shared.quad.bind();
-        gl->glEnableVertexAttribArray(unitLocation);
-        gl->glVertexAttribPointer(unitLocation, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-        gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        gl->glBindTexture(GL_TEXTURE_2D, 0);
+        drawThroughScratch(shared, state, viewport, target, box, premultiplied, m_indexCount);
     } else {
         // Without a maximum blend the stroke goes straight over the target.
         gl->glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);

@@ -406,6 +406,23 @@ Result malformed(QByteArray* reason, const char* key)
     return Result::Malformed;
 }
 
+// The shape a command names, or the shapes of a selection's command: each a well-formed id.
+bool readIds(const Found& found, RealTimeCommand* read)
+{
+    if (!RealTimeCommand::namesSelection(read->action))
+        return found.uuid.kind == Slot::String && uuidText(found.uuid.raw, &read->uuid);
+    if (found.uuid.kind != Slot::Array || !found.idsAreStrings)
+        return false;
+    read->ids.reserve(found.ids.size());
+    for (std::string_view raw : found.ids) {
+        QString id;
+        if (!uuidText(raw, &id))
+            return false;
+        read->ids.append(id);
+    }
+    return true;
+}
+
 Result readDocument(const char* data, std::size_t size, RealTimeCommand* command, QByteArray* reason)
 {
     Json::Document document(data, size);
@@ -442,19 +459,8 @@ Result readDocument(const char* data, std::size_t size, RealTimeCommand* command
     read.action = RealTimeAction(code);
     const unsigned keys = keysOf[code];
 
-    if (RealTimeCommand::namesSelection(read.action)) {
-        if (found.uuid.kind != Slot::Array || !found.idsAreStrings)
-            return malformed(reason, "uuid");
-        read.ids.reserve(found.ids.size());
-        for (std::string_view raw : found.ids) {
-            QString id;
-            if (!uuidText(raw, &id))
-                return malformed(reason, "uuid");
-            read.ids.append(id);
-        }
-    } else if (found.uuid.kind != Slot::String || !uuidText(found.uuid.raw, &read.uuid)) {
+    if (!readIds(found, &read))
         return malformed(reason, "uuid");
-    }
 
     qint64 whole = 0;
     if (keys & Type) {

@@ -2,7 +2,7 @@
 
 #include "app/Logging.h"
 #include "whiteboard/ShapeFactory.h"
-#include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/surface/ToolHost.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
@@ -17,13 +17,13 @@ bool isStroke(MoxelTypes::ShapeType type)
     return type == MoxelTypes::Pen || type == MoxelTypes::Highlight;
 }
 
-void applyCanvasStyle(IShape* item, const WhiteboardCanvas* canvas, MoxelTypes::ShapeType type)
+void applyStyle(IShape* item, const ToolHost::DrawingStyle& style, MoxelTypes::ShapeType type)
 {
-    item->smoothing(canvas->smoothFactor(), canvas->smoothStretchSize(), canvas->smoothBackwardMatch());
-    item->setBlurContour(canvas->blurContour());
-    item->setLineColor(canvas->lineColor());
-    item->setLineWidth(canvas->lineWidth());
-    item->setBrushColor(canvas->brushColor());
+    item->smoothing(style.smoothFactor, style.smoothStretchSize, style.smoothBackwardMatch);
+    item->setBlurContour(style.blurContour);
+    item->setLineColor(style.lineColor);
+    item->setLineWidth(style.lineWidth);
+    item->setBrushColor(style.brushColor);
     if (type == MoxelTypes::Highlight)
         item->setAlphaLevel(highlightAlpha);
 }
@@ -31,10 +31,10 @@ void applyCanvasStyle(IShape* item, const WhiteboardCanvas* canvas, MoxelTypes::
 // Runs handler once, when item has finished (inside its shapeEnded emission). The connection
 // lives on the canvas, so a shape still finishing when its tool has gone is still handled.
 template <typename Handler>
-void whenFinished(IShape* item, WhiteboardCanvas* canvas, Handler handler)
+void whenFinished(IShape* item, ToolHost* host, Handler handler)
 {
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(item, &IShape::shapeEnded, canvas, [connection, handler]() mutable {
+    *connection = QObject::connect(item, &IShape::shapeEnded, host->boardItem(), [connection, handler]() mutable {
         QObject::disconnect(*connection);
         handler();
     }, Qt::DirectConnection);
@@ -48,19 +48,21 @@ void DrawingTool::pressEvent(const QPointF& position, quint8 touchId)
         LOG_WARN << touchId << "already in use";
         return;
     }
-    if (m_shapesInProgress.size() >= int(m_canvas->fingers()))
+    if (m_shapesInProgress.size() >= int(m_host->fingers()))
         return;
-    const MoxelTypes::ShapeType type = m_canvas->currentShape();
-    IShape* item = ShapeFactory::getInstance().createItem(type, m_canvas);
+    const MoxelTypes::ShapeType type = m_host->currentShape();
+    IShape* item = ShapeFactory::getInstance().createItem(type, m_host->boardItem());
     if (!item)
         return;
     countGesture();
-    item->setPosition(m_canvas->visibleAreaPos());
+    const QRectF view = m_host->visibleArea();
+    const ToolHost::DrawingStyle style = m_host->drawingStyle();
+    item->setPosition(view.topLeft());
     if (isStroke(type)) {
-        if (IShape* surface = m_canvas->takeCanvasSurface()) {
-            surface->setPosition(m_canvas->visibleAreaPos());
+        if (IShape* surface = m_host->takeCanvasSurface()) {
+            surface->setPosition(view.topLeft());
             surface->setDepth(item->model() ? item->model()->creationDate() : item->z());
-            applyCanvasStyle(surface, m_canvas, type);
+            applyStyle(surface, style, type);
             item->attachPenSurface(surface);
             item->setVisible(false);
         } else {
@@ -68,9 +70,9 @@ void DrawingTool::pressEvent(const QPointF& position, quint8 touchId)
             item->setSize(QSizeF(1, 1));
         }
     } else {
-        item->setSize(m_canvas->visibleAreaSize());
+        item->setSize(view.size());
     }
-    applyCanvasStyle(item, m_canvas, type);
+    applyStyle(item, style, type);
     // The start point and the current point.
     item->addPoint(position);
     item->addPoint(position);
@@ -103,7 +105,7 @@ void DrawingTool::releaseEvent(const QPointF& position, quint8 touchId)
     }
     QPointer<DrawingTool> tool(this);
     QPointer<IShape> finished(item);
-    whenFinished(item, m_canvas, [tool, finished, canvas = m_canvas, position] {
+    whenFinished(item, m_host, [tool, finished, host = m_host, position] {
         if (!finished)
             return;
         if (tool) {
@@ -113,11 +115,11 @@ void DrawingTool::releaseEvent(const QPointF& position, quint8 touchId)
         // The tool went while a pen stroke was finishing: the stroke is still kept.
         if (IShape* surface = finished->takePenSurface()) {
             finished->setVisible(true);
-            canvas->returnCanvasSurface(surface);
+            host->returnCanvasSurface(surface);
         }
         finished->setCurrentState(MoxelTypes::Drawed);
         if (finished->isValid())
-            canvas->addShape(finished, true);
+            host->addShape(finished, true);
         else
             finished->deleteLater();
     });
@@ -129,11 +131,11 @@ void DrawingTool::_finishLocal(IShape* item, const QPointF& position)
     if (IShape* surface = item->takePenSurface()) {
         surface->update();
         item->setVisible(true);
-        m_canvas->returnCanvasSurface(surface);
+        m_host->returnCanvasSurface(surface);
     }
     item->setCurrentState(MoxelTypes::Drawed);
     if (item->isValid()) {
-        m_canvas->addShape(item, true);
+        m_host->addShape(item, true);
         emit shapeEnd(item->id(), item->type(), position);
     } else {
         LOG_WARN << "Shape with id" << item->id() << " is not valid";
@@ -172,11 +174,11 @@ void DrawingTool::endShape(const QPointF&, bool notify)
     m_remoteShape = nullptr;
     QPointer<DrawingTool> tool(this);
     QPointer<IShape> finished(item);
-    whenFinished(item, m_canvas, [tool, finished, canvas = m_canvas, notify] {
+    whenFinished(item, m_host, [tool, finished, host = m_host, notify] {
         if (finished) {
             finished->setCurrentState(MoxelTypes::Drawed);
             if (finished->isValid()) {
-                canvas->addShape(finished, notify);
+                host->addShape(finished, notify);
             } else {
                 LOG_WARN << "Shape with id" << finished->id() << " is not valid";
                 finished->setVisible(false);
@@ -199,7 +201,7 @@ void DrawingTool::reset()
             continue;
         if (IShape* surface = item->takePenSurface()) {
             surface->reset();
-            m_canvas->returnCanvasSurface(surface);
+            m_host->returnCanvasSurface(surface);
         }
         emit shapeReset(item->id(), item->type());
         item->setVisible(false);

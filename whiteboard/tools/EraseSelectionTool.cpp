@@ -1,6 +1,6 @@
 #include "whiteboard/tools/EraseSelectionTool.h"
 
-#include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/surface/ToolHost.h"
 #include "whiteboard/items/GroupedShape.h"
 
 void EraseSelectionTool::moveEvent(const QPointF& position, quint8 touchId)
@@ -8,7 +8,7 @@ void EraseSelectionTool::moveEvent(const QPointF& position, quint8 touchId)
     if (touchId != m_trackedId || !m_group)
         return;
     m_group->addPoint(position);
-    m_canvas->selectInRect(bandRect(), true);
+    m_host->selectInRect(bandRect(), true);
 }
 
 void EraseSelectionTool::releaseEvent(const QPointF& position, quint8 touchId)
@@ -18,7 +18,7 @@ void EraseSelectionTool::releaseEvent(const QPointF& position, quint8 touchId)
     if (m_group) {
         m_group->addPoint(position);
         m_group->setCurrentState(MoxelTypes::Drawed);
-        const QList<IShape*> hit = m_canvas->shapesInRect(bandRect(), true);
+        const QList<IShape*> hit = m_host->shapesInRect(bandRect(), true);
         if (!hit.isEmpty()) {
             const QRectF bounds = rotatedBoundingRect(hit);
             m_group->setPosition(bounds.topLeft());
@@ -35,7 +35,7 @@ void EraseSelectionTool::releaseEvent(const QPointF& position, quint8 touchId)
     m_trackedId = noTouch;
     emit selectionChanged(m_group);
     onRemoveSelection();
-    m_canvas->setSelecting(false);
+    m_host->setSelecting(false);
     WhiteboardTool::releaseEvent(position, touchId);
 }
 

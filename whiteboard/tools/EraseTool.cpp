@@ -1,6 +1,6 @@
 #include "whiteboard/tools/EraseTool.h"
 
-#include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/surface/ToolHost.h"
 #include "whiteboard/shapes/ShapeJson.h"
 #include "whiteboard/tools/EraserPointer.h"
 
@@ -8,8 +8,8 @@
 
 #include <cmath>
 
-EraseTool::EraseTool(WhiteboardCanvas* canvas)
-    : WhiteboardTool(canvas)
+EraseTool::EraseTool(ToolHost* host)
+    : WhiteboardTool(host)
     , m_lastPosition(ShapeJson::unset, ShapeJson::unset)
 {
 }
@@ -28,7 +28,7 @@ void EraseTool::pressEvent(const QPointF& position, quint8 touchId)
 {
     WhiteboardTool::pressEvent(position, touchId);
     if (!m_pointer)
-        m_pointer = new EraserPointer(m_canvas, radius);
+        m_pointer = new EraserPointer(m_host->boardItem(), radius);
     m_pointer->setVisible(true);
     _eraseAt(position);
 }
@@ -70,9 +70,9 @@ void EraseTool::_eraseAt(const QPointF& position)
         if (length > size.width()) {
             const double step = size.width() / length;
             for (double t = 0; t <= 1; t += step)
-                m_canvas->eraseInRect(QRectF(way.pointAt(t), size));
+                m_host->eraseInRect(QRectF(way.pointAt(t), size));
         }
     }
-    m_canvas->eraseInRect(QRectF(corner, size));
+    m_host->eraseInRect(QRectF(corner, size));
     m_lastPosition = corner;
 }

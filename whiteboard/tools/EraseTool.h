@@ -16,7 +16,7 @@ class EraseTool : public WhiteboardTool
 public:
     static constexpr int radius = 36;
 
-    explicit EraseTool(WhiteboardCanvas* canvas);
+    explicit EraseTool(ToolHost* host);
     ~EraseTool() override;
 
     void pressEvent(const QPointF& position, quint8 touchId) override;

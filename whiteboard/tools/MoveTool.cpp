@@ -1,26 +1,21 @@
 #include "whiteboard/tools/MoveTool.h"
 
 #include "app/Logging.h"
-#include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/surface/ToolHost.h"
 #include "whiteboard/items/GroupedShape.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
 #include <cmath>
 #include <vector>
 
-MoveTool::MoveTool(WhiteboardCanvas* canvas)
-    : WhiteboardTool(canvas)
+MoveTool::MoveTool(ToolHost* host)
+    : WhiteboardTool(host)
 {
-    connect(canvas, &WhiteboardCanvas::lineColorChanged, this, &MoveTool::onLineColorChanged);
-    connect(canvas, &WhiteboardCanvas::brushColorChanged, this, &MoveTool::onBrushColorChanged);
-    connect(canvas, &WhiteboardCanvas::lineWidthChanged, this, &MoveTool::onLineWidthChanged);
-    connect(canvas, &WhiteboardCanvas::removeSelection, this, &MoveTool::onRemoveSelection);
-    connect(this, &MoveTool::selectionChanged, canvas, &WhiteboardCanvas::onSelectionChanged);
 }
 
 MoveTool::~MoveTool()
 {
-    disconnect(m_canvas, nullptr, this, nullptr);
+    disconnect(m_host->boardItem(), nullptr, this, nullptr);
     if (m_group) {
         for (IShape* member : m_group->members())
             m_group->removeMember(member, true);
@@ -47,11 +42,11 @@ void MoveTool::pressEvent(const QPointF& position, quint8 touchId)
 {
     if (m_trackedId != noTouch || (m_group && m_group->currentState() == MoxelTypes::Selected))
         return;
-    m_canvas->setSelecting(true);
+    m_host->setSelecting(true);
     if (!m_group && !m_single)
         countGesture();
     clearSelection();
-    m_group = new GroupedShape(m_canvas);
+    m_group = new GroupedShape(m_host->boardItem());
     m_group->createDefaultModel();
     m_group->addPoint(position);
     m_trackedId = touchId;
@@ -62,7 +57,7 @@ void MoveTool::moveEvent(const QPointF& position, quint8 touchId)
     if (touchId != m_trackedId || !m_group)
         return;
     m_group->addPoint(position);
-    m_canvas->selectInRect(bandRect(), false);
+    m_host->selectInRect(bandRect(), false);
 }
 
 void MoveTool::releaseEvent(const QPointF& position, quint8 touchId)
@@ -76,7 +71,7 @@ void MoveTool::releaseEvent(const QPointF& position, quint8 touchId)
     if (m_group) {
         m_group->addPoint(position);
         m_group->setCurrentState(MoxelTypes::Drawed);
-        const QList<IShape*> hit = m_canvas->shapesInRect(bandRect(), false);
+        const QList<IShape*> hit = m_host->shapesInRect(bandRect(), false);
         if (hit.size() == 1) {
             m_single = hit.first();
         } else if (hit.size() > 1) {
@@ -95,7 +90,7 @@ void MoveTool::releaseEvent(const QPointF& position, quint8 touchId)
     }
     m_trackedId = noTouch;
     emit selectionChanged(m_group);
-    m_canvas->setSelecting(false);
+    m_host->setSelecting(false);
     if (!m_group && !m_single)
         uncountGesture();
 }
@@ -222,23 +217,23 @@ void MoveTool::restyle(const std::function<void(IShape*)>& apply)
     // changed is stored.
     for (int i = 0; i < shapes.size(); ++i) {
         if (!(ShapeStyle(shapes.at(i)) == before.at(size_t(i))))
-            m_canvas->reportRestyled(shapes.at(i));
+            m_host->reportRestyled(shapes.at(i));
     }
 }
 
 void MoveTool::onLineColorChanged()
 {
-    restyle([color = m_canvas->lineColor()](IShape* target) { target->setLineColor(color); });
+    restyle([color = m_host->drawingStyle().lineColor](IShape* target) { target->setLineColor(color); });
 }
 
 void MoveTool::onBrushColorChanged()
 {
-    restyle([color = m_canvas->brushColor()](IShape* target) { target->setBrushColor(color); });
+    restyle([color = m_host->drawingStyle().brushColor](IShape* target) { target->setBrushColor(color); });
 }
 
 void MoveTool::onLineWidthChanged()
 {
-    restyle([width = m_canvas->lineWidth()](IShape* target) { target->setLineWidth(width); });
+    restyle([width = m_host->drawingStyle().lineWidth](IShape* target) { target->setLineWidth(width); });
 }
 
 void MoveTool::deleteGroupWithMembers()
@@ -248,11 +243,11 @@ void MoveTool::deleteGroupWithMembers()
     const QList<IShape*> members = group->members();
     for (IShape* member : members)
         member->setVisible(false);
-    m_canvas->removeShapes(members, true);
+    m_host->removeShapes(members, true);
     // The group's members are its child items: a member the canvas still lists must not go with
     // the group.
     for (IShape* member : members) {
-        if (m_canvas->holds(member)) {
+        if (m_host->holds(member)) {
             group->removeMember(member, true);
             member->setVisible(true);
         }
@@ -274,7 +269,7 @@ void MoveTool::onRemoveSelection()
         IShape* single = m_single;
         m_single = nullptr;
         // The canvas deletes what it stops listing; what it keeps (a locked shape) stays alive.
-        m_canvas->deleteItem(single, true);
+        m_host->deleteItem(single, true);
         m_trackedId = noTouch;
         emit selectionChanged(m_group);
         uncountGesture();

@@ -10,13 +10,14 @@
 // Selects shapes with a rubber band: one shape caught becomes the single selection, several are
 // gathered in a selection group that the user then drags, pinches, recolours or deletes. The
 // gesture counted at the band's first press stays counted while a selection exists, so undo and
-// redo stay locked until the selection goes.
+// redo stay locked until the selection goes. The canvas wires the slots below to its style and
+// selection signals, and selectionChanged to itself.
 class MoveTool : public WhiteboardTool
 {
     Q_OBJECT
 
 public:
-    explicit MoveTool(WhiteboardCanvas* canvas);
+    explicit MoveTool(ToolHost* host);
     ~MoveTool() override;
 
     void pressEvent(const QPointF& position, quint8 touchId) override;

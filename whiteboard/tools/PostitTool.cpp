@@ -2,7 +2,7 @@
 
 #include "app/Logging.h"
 #include "whiteboard/ShapeFactory.h"
-#include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/surface/ToolHost.h"
 #include "whiteboard/items/IShape.h"
 
 void PostitTool::pressEvent(const QPointF&, quint8 touchId)
@@ -20,7 +20,7 @@ void PostitTool::releaseEvent(const QPointF& position, quint8 touchId)
     m_shapesInProgress.remove(touchId);
     if (!m_shapesInProgress.isEmpty())
         return;
-    IShape* item = ShapeFactory::getInstance().createItem(m_canvas->currentShape(), m_canvas);
+    IShape* item = ShapeFactory::getInstance().createItem(m_host->currentShape(), m_host->boardItem());
     if (!item)
         return;
     item->setPosition(position);
@@ -31,7 +31,7 @@ void PostitTool::releaseEvent(const QPointF& position, quint8 touchId)
         return;
     }
     item->setSize(QSizeF(noteSide, noteSide));
-    m_canvas->addShape(item, true);
+    m_host->addShape(item, true);
     item->setCurrentState(MoxelTypes::Drawed);
     emit shapeStart(item, position);
     emit shapeEnd(item->id(), item->type(), position);
@@ -58,7 +58,7 @@ void PostitTool::endShape(const QPointF&, bool notify)
     item->setSize(QSizeF(noteSide, noteSide));
     item->setCurrentState(MoxelTypes::Drawed);
     if (item->isValid()) {
-        m_canvas->addShape(item, notify);
+        m_host->addShape(item, notify);
     } else {
         LOG_WARN << "Shape with id" << item->id() << " is not valid";
         item->setVisible(false);

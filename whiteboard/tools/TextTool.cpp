@@ -2,7 +2,7 @@
 
 #include "app/Logging.h"
 #include "whiteboard/ShapeFactory.h"
-#include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/surface/ToolHost.h"
 #include "whiteboard/items/IShape.h"
 
 namespace {
@@ -17,15 +17,12 @@ void keepTapSize(IShape* item)
 
 void TextTool::pressEvent(const QPointF& position, quint8 touchId)
 {
-    if (m_canvas->textEditorActive()) {
-        // The press only closes the editor that is open.
-        m_canvas->forceActiveFocus();
-        m_canvas->setTextEditorActive(false);
+    // A press while the editor is open only closes it.
+    if (m_host->closeTextEditor())
         return;
-    }
     if (!m_shapesInProgress.isEmpty())
         return;
-    IShape* item = ShapeFactory::getInstance().createItem(m_canvas->currentShape(), m_canvas);
+    IShape* item = ShapeFactory::getInstance().createItem(m_host->currentShape(), m_host->boardItem());
     if (!item)
         return;
     item->setPosition(position);
@@ -56,7 +53,7 @@ void TextTool::releaseEvent(const QPointF& position, quint8 touchId)
         return;
     if (item->isValid()) {
         keepTapSize(item);
-        m_canvas->addShape(item, true);
+        m_host->addShape(item, true);
         item->setCurrentState(MoxelTypes::Drawed);
         emit shapeEnd(item->id(), item->type(), position);
     } else {
@@ -93,7 +90,7 @@ void TextTool::endShape(const QPointF&, bool notify)
     // Until the drawing hub unlocks it.
     item->setCurrentState(MoxelTypes::Locked);
     if (item->isValid()) {
-        m_canvas->addShape(item, notify);
+        m_host->addShape(item, notify);
     } else {
         LOG_WARN << "Shape with id" << item->id() << " is not valid";
         item->setVisible(false);

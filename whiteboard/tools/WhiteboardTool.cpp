@@ -1,13 +1,13 @@
 #include "whiteboard/tools/WhiteboardTool.h"
 
 #include "whiteboard/Geometry.h"
-#include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/surface/ToolHost.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
-WhiteboardTool::WhiteboardTool(WhiteboardCanvas* canvas)
-    : QObject(canvas)
-    , m_canvas(canvas)
+WhiteboardTool::WhiteboardTool(ToolHost* host)
+    : QObject(host->boardItem())
+    , m_host(host)
 {
 }
 

@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QRectF>
 
-class WhiteboardCanvas;
+class ToolHost;
 
 // Base of the canvas's tools. The canvas hands each pointer press, move and release to its current
 // tool with the pointer's touch point number (the mouse and a pen's eraser are 0). A tool counts
@@ -25,8 +25,9 @@ public:
     // The touch point number that means "no touch point".
     static constexpr quint8 noTouch = 255;
 
-    // The canvas is the tool's parent and owner.
-    explicit WhiteboardTool(WhiteboardCanvas* canvas);
+    // The tool works on the board through host alone; the host's board item (the canvas) is its
+    // parent and owner.
+    explicit WhiteboardTool(ToolHost* host);
     ~WhiteboardTool() override;
 
     virtual void pressEvent(const QPointF& position, quint8 touchId);
@@ -40,7 +41,7 @@ public:
     virtual bool hasShapesInProgress() const;
 
     int actionCount() const { return m_actionCount; }
-    WhiteboardCanvas* canvas() const { return m_canvas; }
+    ToolHost* host() const { return m_host; }
 
     // The united bounding rectangle of the items' outlines turned by their rotations.
     static QRectF rotatedBoundingRect(const QList<IShape*>& items);
@@ -58,7 +59,7 @@ protected:
     void countGesture();
     void uncountGesture();
 
-    WhiteboardCanvas* m_canvas;
+    ToolHost* m_host;
     QMap<quint8, QPointer<IShape>> m_shapesInProgress;
     QPointer<IShape> m_remoteShape;
 

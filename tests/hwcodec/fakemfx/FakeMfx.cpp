@@ -332,7 +332,8 @@ mfxStatus MFXVideoENCODE_EncodeFrameAsync(mfxSession session, mfxEncodeCtrl* con
         unit.swap(script().nextAccessUnit);
     } else {
         if (key) {
-            unit.insert(unit.end(), { 0, 0, 0, 1, 0x67, 0x42, 0xe0, 0x1f, 0x8d, 0x68, 0x05, 0x00 });
+            unit.insert(unit.end(), { 0, 0, 0, 1 });
+            unit.insert(unit.end(), script().sequenceParameterSet.begin(), script().sequenceParameterSet.end());
             unit.insert(unit.end(), { 0, 0, 0, 1, 0x68, 0xce, 0x3c, 0x80 });
         }
         unit.insert(unit.end(), { 0, 0, 1, mfxU8(key ? 0x65 : 0x41) });

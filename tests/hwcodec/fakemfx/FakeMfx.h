@@ -49,6 +49,8 @@ struct Script {
     bool holdSurfaces = false;
     // When set, the next encoded frame is exactly these bytes.
     std::vector<mfxU8> nextAccessUnit;
+    // The sequence parameter set ahead of every key frame (NAL header included).
+    std::vector<mfxU8> sequenceParameterSet{ 0x67, 0x42, 0xe0, 0x1f, 0x8d, 0x68, 0x05, 0x00 };
 };
 
 struct Record {

@@ -16,6 +16,8 @@
 //   POST   /push      {"to", "xml" (the kind's element), "type" ("set"), "count" (1), "from", "id"}
 //                    sends the event(s) inside the hub wrapper; answers {"sent": n}
 //   GET    /received  every stanza received, as XML text;  DELETE /received clears it
+//   GET    /sent      every stanza sent (answers and pushes) once written, as XML text;
+//                     DELETE /sent clears it
 //   POST   /workspaces {"enabled"}  keeps the workspaces' hubs (from now on, starting empty):
 //                    without a rule, open, join and leave then follow them: a workspace another
 //                    hub holds is "ongoing" for an open, a join beyond two hubs is "full"
@@ -45,6 +47,7 @@ const workspaces = new Map();
 let workspacesKept = false;
 const script = new HubScript();
 let received = [];
+let sent = [];
 let pushCounter = 0;
 
 const xmpp = component({ service, domain, password: secret });
@@ -53,6 +56,11 @@ xmpp.on('error', (error) => console.error('hub component:', error.message));
 xmpp.on('stanza', (stanza) => {
     received.push(stanza.toString());
 });
+
+async function send(stanza) {
+    await xmpp.write(stanza);
+    sent.push(String(stanza));
+}
 
 function wait(ms) {
     return new Promise((resolve) => setTimeout(resolve, ms));
@@ -69,7 +77,7 @@ async function answer(ctx) {
         request, name: element.name, attrs: element.attrs, directory, rule, namespace, component: domain,
         workspaces: workspacesKept ? workspaces : null,
     });
-    if (stanza) await xmpp.write(stanza);
+    if (stanza) await send(stanza);
     // Answered (or not, on purpose) above: the library adds nothing.
     return new Promise(() => {});
 }
@@ -98,7 +106,7 @@ async function push(body) {
     const from = body.from || domain;
     for (let i = 0; i < count; i++) {
         const id = body.id || `push-${++pushCounter}`;
-        await xmpp.write(`<iq type="${escape(type)}" id="${escape(id)}" to="${escape(body.to)}" from="${escape(from)}">` +
+        await send(`<iq type="${escape(type)}" id="${escape(id)}" to="${escape(body.to)}" from="${escape(from)}">` +
             `<hub xmlns="${escape(namespace)}" ts="${Date.now()}">${body.xml}</hub></iq>`);
     }
     return { sent: count };
@@ -136,6 +144,11 @@ const control = http.createServer(async (req, res) => {
         }
         if (route === 'DELETE /received') {
             received = [];
+            return reply(200, {});
+        }
+        if (route === 'GET /sent') return reply(200, sent);
+        if (route === 'DELETE /sent') {
+            sent = [];
             return reply(200, {});
         }
         return reply(404, { error: 'no such control' });

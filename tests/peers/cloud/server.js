@@ -18,6 +18,8 @@
 //   web        plain HTTP: the connection-check host and PAC files (lib/web.js)
 // With --request-log every recorded request is also appended to the file, one JSON line each, so
 // that the requests of whole test runs can be compared.
+// A GET of /test-marker on a service listener is a test's own request (CloudStandIn::waitForMarker):
+// it is answered 204 in its turn and kept out of the record and the log.
 // It ends when its standard input closes (the test that started it is gone) or on SIGTERM.
 
 const fs = require('fs');
@@ -36,6 +38,7 @@ const { readBody, send, sendAnswer } = require('./lib/http');
 const { argument, endWithTheTest } = require('../lib/peer');
 
 const API_BASE = '/canvas/api';
+const MARKER_PATH = '/test-marker';
 
 const pki = argument('--pki');
 if (!pki) {
@@ -70,6 +73,12 @@ async function handleRest(listener, req, res) {
     try {
         body = await readBody(req, rule && rule.readBytesPerSecond);
     } catch (e) {
+        return;
+    }
+    // Requests are recorded as they arrive: once the marker is answered, whatever came before it
+    // is in the record.
+    if (req.method === 'GET' && req.url === MARKER_PATH) {
+        send(res, { status: 204 });
         return;
     }
     recorder.add(describe(req, body, listener));

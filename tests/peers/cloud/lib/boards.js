@@ -58,10 +58,10 @@ function register(service) {
         if (model.titleTaken(workspace, input.title, board.uuid))
             return { status: 412, json: { error: 'a board of that title exists' } };
         board.title = input.title;
-        // -1 keeps the board where it is.
-        if (input.pageOrder >= 0) {
+        // Positions count from 1; -1 (or any other below 1) keeps the board where it is.
+        if (input.pageOrder >= 1) {
             workspace.boardIds = workspace.boardIds.filter((id) => id !== board.uuid);
-            workspace.boardIds.splice(Math.min(input.pageOrder, workspace.boardIds.length), 0, board.uuid);
+            workspace.boardIds.splice(Math.min(input.pageOrder - 1, workspace.boardIds.length), 0, board.uuid);
         }
         board.lastModificationTs = model.now();
         return { status: 200, json: model.boardView(board, false, baseUrl) };

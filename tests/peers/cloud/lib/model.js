@@ -95,7 +95,8 @@ class CloudModel {
         const view = {
             uuid: board.uuid, title: board.title, description: board.description,
             creationTs: board.creationTs, lastModificationTs: board.lastModificationTs,
-            pageOrder: workspace.boardIds.indexOf(board.uuid),
+            // Positions count from 1, as the service's do.
+            pageOrder: workspace.boardIds.indexOf(board.uuid) + 1,
             thumbnailInfo: board.thumbnail ? { url: `${baseUrl}/sec/hub/workspaces/${workspace.uuid}/boards/${board.uuid}/thumbnails` } : null,
             connectedHubs: [],
             undoRedoStatus: { undoEnabled: board.undo.length > 0, redoEnabled: board.redo.length > 0 },

@@ -1,0 +1,235 @@
+// The whole program against the local peers (tessary-local-peers): from the start of the process
+// to its window and to a drawable board of a new workspace, and the GUI thread's stalls from the
+// window's first frame to the board. Three cold
+// starts, each with a data folder of its own; medians.
+//
+// The program runs in a child process of this one, started as the program is (Startup), with a
+// GUI-thread timer of this benchmark beside it: a tick every millisecond, the gaps between ticks
+// being the stalls. When the child writes the board's "drawable" line, this process asks it for
+// its stall figures on its standard input.
+#include "app/ProcessExit.h"
+#include "app/shell/Startup.h"
+#include "bench/BenchSupport.h"
+#include "tests/common/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+const char* const childMode = "TESSARY_BENCH_PROGRAM_CHILD";
+
+// ---- in the program's process
+
+QElapsedTimer processClock;
+
+struct StallRecord
+{
+    QTimer tick;
+    qint64 last = 0;
+    qint64 longest = 0;
+    int over16 = 0;
+    int over50 = 0;
+};
+
+// Reports the first expose of a window once.
+class ExposeWatch : public QObject
+{
+public:
+    explicit ExposeWatch(std::function<void()> onFirst) : m_onFirst(std::move(onFirst)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_onFirst && event->type() == QEvent::Expose && watched->isWindowType()) {
+            m_onFirst();
+            m_onFirst = nullptr;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_onFirst;
+};
+
+// Runs as the program's application object is made: the tick and the command reader.
+void installStallMeter()
+{
+    if (qEnvironmentVariableIsEmpty(childMode))
+        return;
+    auto* record = new StallRecord;
+    record->tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&record->tick, &QTimer::timeout, [record] {
+        const qint64 now = processClock.nsecsElapsed();
+        if (record->last) {
+            const qint64 gap = now - record->last;
+            record->longest = std::max(record->longest, gap);
+            record->over16 += gap > 16000000;
+            record->over50 += gap > 50000000;
+        }
+        record->last = now;
+    });
+    record->tick.start(1);
+    // The stalls counted are those of the shown window: the start's own work before it (making the
+    // engine, loading the interface) runs before the event loop and is timed as a whole.
+    auto* exposed = new ExposeWatch([record] {
+        record->longest = 0;
+        record->over16 = 0;
+        record->over50 = 0;
+        record->last = 0;
+        std::fprintf(stdout, "\nEXPOSED\n");
+        std::fflush(stdout);
+    });
+    qApp->installEventFilter(exposed);
+    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
+    QObject::connect(input, &QSocketNotifier::activated, [record, input] {
+        char buffer[64];
+        const ssize_t read = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (read <= 0) {
+            input->setEnabled(false);
+            return;
+        }
+        std::fprintf(stdout, "\nSTALLS %.3f %d %d\n", record->longest / 1e6, record->over16, record->over50);
+        std::fflush(stdout);
+        record->longest = 0;
+        record->over16 = 0;
+        record->over50 = 0;
+    });
+}
+Q_COREAPP_STARTUP_FUNCTION(installStallMeter)
+
+int runProgram(int argc, char** argv)
+{
+    processClock.start();
+    {
+        Startup startup(argc, argv);
+        const int exitCode = startup.run();
+        if (!startup.hasRun())
+            return exitCode;
+    }
+    ProcessExit::terminateProcess();
+    return 0;
+}
+
+// ---- the driver
+
+struct Run
+{
+    double windowMs = -1;
+    double drawableMs = -1;
+    double longestStallMs = -1;
+    int over16 = -1;
+    int over50 = -1;
+};
+
+Run startOnce(const QString& program, const QString& dataRoot)
+{
+    Run run;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(childMode), QStringLiteral("1"));
+    environment.insert(QStringLiteral("TESSARY_DATA_ROOT"), dataRoot);
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), dataRoot + QStringLiteral("/../cache"));
+    environment.insert(QStringLiteral("TESSARY_ALLOW_SOFTWARE_GL"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("TESSARY_TEST_CAMERA"), QStringLiteral("1"));
+    // One GStreamer plugin registry, made once, as the tests share it: a data folder of its own
+    // must not make every start scan the plugins again.
+    if (!environment.contains(QStringLiteral("GST_REGISTRY")))
+        environment.insert(QStringLiteral("GST_REGISTRY"), buildTree() + QStringLiteral("/gst-registry.bin"));
+    if (::getuid() == 0)
+        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(program, QStringList());
+    if (!child.waitForStarted(10000))
+        return run;
+    QByteArray output;
+    bool asked = false;
+    BenchSupport::runUntil([&] {
+        output += child.readAll();
+        if (run.windowMs < 0 && output.contains("\nEXPOSED\n"))
+            run.windowMs = clock.nsecsElapsed() / 1e6;
+        if (!asked && output.contains("HubWorkspaceScreen.boardShown")) {
+            run.drawableMs = clock.nsecsElapsed() / 1e6;
+            child.write("report\n");
+            asked = true;
+        }
+        const int at = output.indexOf("\nSTALLS ");
+        if (at >= 0 && output.indexOf('\n', at + 1) > at) {
+            const QList<QByteArray> fields = output.mid(at + 8, output.indexOf('\n', at + 1) - at - 8).split(' ');
+            if (fields.size() == 3) {
+                run.longestStallMs = fields.at(0).toDouble();
+                run.over16 = fields.at(1).toInt();
+                run.over50 = fields.at(2).toInt();
+                return true;
+            }
+        }
+        return child.state() == QProcess::NotRunning;
+    }, 90000);
+    if (run.over16 < 0)
+        std::fprintf(stderr, "bench_program: no drawable board:\n%s\n", output.right(3000).constData());
+    ::kill(pid_t(child.processId()), SIGTERM);
+    child.waitForFinished(10000);
+    return run;
+}
+
+int runDriver(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const int runs = 3;
+    QTemporaryDir world;
+    QProcess peers;
+    peers.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peers.start(buildTree() + QStringLiteral("/tests/peers/local/tessary-local-peers"),
+                { QStringLiteral("--hubs"), QString::number(runs), QStringLiteral("--folder"), world.path() });
+    QStringList roots;
+    const bool ready = BenchSupport::runUntil([&] {
+        while (peers.canReadLine()) {
+            const QByteArray line = peers.readLine().trimmed();
+            if (line.startsWith("HUB "))
+                roots.append(QString::fromUtf8(line.split(' ').value(2)));
+            if (line.startsWith("READY"))
+                return true;
+        }
+        return peers.state() == QProcess::NotRunning;
+    }, 60000);
+    if (!ready || roots.size() != runs) {
+        std::fprintf(stderr, "bench_program: the local peers did not start\n");
+        return 1;
+    }
+    QVector<double> window, drawable, longest, over16, over50;
+    for (const QString& root : roots) {
+        const Run run = startOnce(QCoreApplication::applicationFilePath(), root);
+        if (run.over16 < 0)
+            return 1;
+        window.append(run.windowMs);
+        drawable.append(run.drawableMs);
+        longest.append(run.longestStallMs);
+        over16.append(run.over16);
+        over50.append(run.over50);
+    }
+    BenchSupport::print("program_start_to_window_shown", BenchSupport::percentile(window, 0.5), "ms");
+    BenchSupport::print("program_start_to_drawable_board", BenchSupport::percentile(drawable, 0.5), "ms");
+    BenchSupport::print("program_shown_to_board_longest_gui_stall", BenchSupport::percentile(longest, 0.5), "ms");
+    BenchSupport::print("program_shown_to_board_gui_stalls_over_16ms", BenchSupport::percentile(over16, 0.5), "count");
+    BenchSupport::print("program_shown_to_board_gui_stalls_over_50ms", BenchSupport::percentile(over50, 0.5), "count");
+    peers.closeWriteChannel();
+    peers.waitForFinished(10000);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsEmpty(childMode))
+        return runProgram(argc, argv);
+    return runDriver(argc, argv);
+}

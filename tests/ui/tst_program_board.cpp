@@ -1,0 +1,397 @@
+#include "tests/common/ProgramRunner.h"
+#include "tests/common/SocketIOStandIn.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/hub/HubPeers.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QtTest>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <csignal>
+
+namespace {
+
+// Pointer input as the X server gives it to whatever window lies under it.
+class SyntheticPointer
+{
+public:
+    SyntheticPointer() : m_display(XOpenDisplay(nullptr)) {}
+    ~SyntheticPointer()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool isOpen() const { return m_display != nullptr; }
+
+    void moveTo(int x, int y)
+    {
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XFlush(m_display);
+    }
+    void press(bool down)
+    {
+        XTestFakeButtonEvent(m_display, 1, down ? True : False, CurrentTime);
+        XFlush(m_display);
+    }
+    // A stroke from one point to another in steps, one every frame or so.
+    void drag(const QPoint& from, const QPoint& to, int steps)
+    {
+        moveTo(from.x(), from.y());
+        QTest::qWait(50);
+        press(true);
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint point = from + (to - from) * i / steps;
+            moveTo(point.x(), point.y());
+            QTest::qWait(16);
+        }
+        press(false);
+    }
+
+private:
+    Display* m_display;
+};
+
+const QByteArray boardShown("HubWorkspaceScreen.boardShown");
+// The error screen's retry button on a 1920 x 1080 screen.
+const QPoint retryButton(960, 560);
+// The bottom bar's settings button, and the settings screen's back button.
+const QPoint settingsButton(1768, 1056);
+const QPoint settingsBackButton(168, 948);
+// The board panel under the board (previous, next, add) and the add-board dialog's Add.
+const QPoint previousBoardButton(874, 1008);
+const QPoint nextBoardButton(1018, 1008);
+const QPoint addBoardButton(1097, 1008);
+const QPoint addBoardDialogAdd(1088, 617);
+
+struct ShownBoard
+{
+    QString uuid;
+    int shapes = -1;
+};
+
+// Every board the workspace screen reported as shown, with its shape count, in order.
+QVector<ShownBoard> shownBoards(const QByteArray& output)
+{
+    static const QRegularExpression line(QStringLiteral("HubWorkspaceScreen\\.boardShown (\\S+) (\\d+)"));
+    QVector<ShownBoard> boards;
+    QRegularExpressionMatchIterator it = line.globalMatch(QString::fromUtf8(output));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        boards.append({ match.captured(1), match.captured(2).toInt() });
+    }
+    return boards;
+}
+
+// Whether a stroke is drawn through a point: some pixel around it differs clearly from the
+// board's background at a point beside it.
+bool inkAt(const QImage& image, const QPoint& point, const QPoint& background)
+{
+    const QColor paper = image.pixelColor(background);
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            const QColor ink = image.pixelColor(point + QPoint(dx, dy));
+            if (qAbs(ink.red() - paper.red()) + qAbs(ink.green() - paper.green()) + qAbs(ink.blue() - paper.blue()) > 120)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+// The program against the project's own peers, as a person uses it: it signs in, lands on a board
+// of a new "Untitled workspace", and a stroke drawn there is stored once.
+class TestProgramBoard : public QObject
+{
+    Q_OBJECT
+
+private:
+    HubPeers m_peers;
+    SocketIOStandIn m_realtime;
+    QString m_screenshots;
+
+    QString settingsFor(const TestHubAccount& hub, ProgramRunner& program, const QVariantMap& extra = QVariantMap())
+    {
+        QVariantMap values = extra;
+        values.insert(QStringLiteral("realtime/url"), m_realtime.secureUrl().toString());
+        return m_peers.writeSettings(hub, program.dataFolder(), values);
+    }
+
+    void click(SyntheticPointer& pointer, const QPoint& at)
+    {
+        pointer.moveTo(at.x(), at.y());
+        QTest::qWait(50);
+        pointer.press(true);
+        QTest::qWait(50);
+        pointer.press(false);
+    }
+
+    static QString lastShown(ProgramRunner& program)
+    {
+        const QVector<ShownBoard> boards = shownBoards(program.output());
+        return boards.isEmpty() ? QString() : boards.constLast().uuid + QLatin1Char(' ') + QString::number(boards.constLast().shapes);
+    }
+
+    static QImage screen()
+    {
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    }
+
+    void screenshot(const QString& name)
+    {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen);
+        QDir().mkpath(m_screenshots);
+        QVERIFY(screen->grabWindow(0).save(m_screenshots + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
+    int loginRequests()
+    {
+        int count = 0;
+        for (const RecordedRequest& request : m_peers.cloud().requests())
+            count += request.method == "POST" && request.path.endsWith("/login");
+        return count;
+    }
+
+    QVector<RecordedRequest> itemWrites()
+    {
+        QVector<RecordedRequest> writes;
+        for (const RecordedRequest& request : m_peers.cloud().requests())
+            if (request.method == "POST" && request.path.endsWith("/items"))
+                writes.append(request);
+        return writes;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("The program needs a display");
+        QString error;
+        QVERIFY2(m_peers.start(&error), qPrintable(error));
+        QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
+        m_screenshots = qEnvironmentVariable("TESSARY_SCREENSHOT_DIR", buildTree() + QStringLiteral("/test-screenshots"))
+                        + QStringLiteral("/program");
+    }
+
+    void coldStartReachesADrawableBoard()
+    {
+        const TestHubAccount hub = m_peers.addHub(QStringLiteral("200001"), QStringLiteral("Room <b>One</b>"));
+        ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-one"));
+        settingsFor(hub, program);
+        QElapsedTimer started;
+        started.start();
+        QVERIFY(program.start());
+        QVERIFY(program.waitForOutput("Root screen loaded", 30000));
+        QTest::qWait(300);
+        screenshot(QStringLiteral("splash"));
+        QVERIFY2(program.waitForOutput(boardShown, 60000), program.output().right(4000).constData());
+        qInfo("start to drawable board: %lld ms", started.elapsed());
+
+        // A new workspace of its own, named as a new one is.
+        bool created = false;
+        for (const RecordedRequest& request : m_peers.cloud().requests())
+            created |= request.method == "POST" && request.body.contains("Untitled workspace");
+        QVERIFY(created);
+        QTest::qWait(500);
+        screenshot(QStringLiteral("board-empty"));
+
+        // A stroke with the pen, the tool a new board starts with, is stored once.
+        m_peers.cloud().clearRequests();
+        SyntheticPointer pointer;
+        QVERIFY(pointer.isOpen());
+        pointer.drag(QPoint(700, 450), QPoint(1100, 650), 30);
+        QTRY_COMPARE_WITH_TIMEOUT(itemWrites().size(), 1, 15000);
+        QTest::qWait(2000);
+        QCOMPARE(itemWrites().size(), 1);
+        QVERIFY2(itemWrites().first().body.contains("points") || itemWrites().first().body.contains("Points"),
+                 itemWrites().first().body.left(400).constData());
+        screenshot(QStringLiteral("board-stroke"));
+
+        // The bottom bar's settings button opens the settings screen; its Back closes it.
+        pointer.moveTo(settingsButton.x(), settingsButton.y());
+        pointer.press(true);
+        pointer.press(false);
+        QTest::qWait(2000);
+        screenshot(QStringLiteral("settings"));
+        pointer.moveTo(settingsBackButton.x(), settingsBackButton.y());
+        pointer.press(true);
+        pointer.press(false);
+        QTest::qWait(1000);
+
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
+        const QString output = QString::fromUtf8(program.output());
+        const QRegularExpression qmlProblem(QStringLiteral("(qrc:/[^\\s]*\\.(qml|js):\\d+)|ReferenceError|TypeError|"
+                                                           "is not defined|Cannot read property"));
+        const QRegularExpressionMatch match = qmlProblem.match(output);
+        QVERIFY2(!match.hasMatch(), qPrintable(output.mid(qMax(0, match.capturedStart() - 300), 800)));
+    }
+
+    // A service that refuses the sign-in gives the connection-error screen; its retry does
+    // nothing while the hub is offline and signs in again once it is online.
+    void connectionErrorScreenRetriesOnlyWhenOnline()
+    {
+        const TestHubAccount hub = m_peers.addHub(QStringLiteral("200002"), QStringLiteral("Room Two"));
+        ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-two"));
+        settingsFor(hub, program, { { QStringLiteral("net/checkConnectionPeriod"), 300 } });
+        m_peers.cloud().clearScript();
+        m_peers.cloud().script(QJsonObject { { "method", "POST" }, { "path", "/login" }, { "status", 503 }, { "times", -1 } });
+        m_peers.cloud().clearRequests();
+        QVERIFY(program.start());
+        QTRY_VERIFY_WITH_TIMEOUT(loginRequests() >= 1, 30000);
+        QTest::qWait(2000);
+        screenshot(QStringLiteral("connection-error"));
+
+        SyntheticPointer pointer;
+        QVERIFY(pointer.isOpen());
+        const QByteArray online("NetworkControl::internetChanged true");
+        const QByteArray offline("NetworkControl::internetChanged false");
+        m_peers.cloud().script(CloudStandIn::webRule(QJsonObject { { "path", "/check" }, { "status", 503 }, { "times", -1 } }));
+        QVERIFY2(program.waitForOutput(offline, 15000), program.output().right(2000).constData());
+        const int before = loginRequests();
+        pointer.moveTo(retryButton.x(), retryButton.y());
+        pointer.press(true);
+        pointer.press(false);
+        QTest::qWait(2000);
+        QCOMPARE(loginRequests(), before);
+
+        const int onlineReports = program.output().count(online);
+        m_peers.cloud().clearScript();
+        QTRY_VERIFY_WITH_TIMEOUT(program.output().count(online) > onlineReports, 15000);
+        pointer.press(true);
+        pointer.press(false);
+        QVERIFY2(program.waitForOutput(boardShown, 60000), program.output().right(4000).constData());
+        QCOMPARE(loginRequests(), before + 1);
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
+    }
+
+    // A newer release on the release service: the update alert comes up after the sign-in.
+    void updateAlertFromTheReleaseService()
+    {
+        const TestHubAccount hub = m_peers.addHub(QStringLiteral("200005"), QStringLiteral("Room Five"));
+        ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-five"));
+        settingsFor(hub, program, { { QStringLiteral("rest/clientTokenKey"), QStringLiteral("00112233445566778899aabbccddeeff") } });
+        m_peers.cloud().publishRelease(QJsonObject { { "appVersionTag", "v99.0.0.1" }, { "releaseNotes", "Faster boards" },
+                                                     { "installerSize", 1000 } });
+        QVERIFY(program.start());
+        QVERIFY2(program.waitForOutput("HubHomeScreenComponent.updateAvailable v99.0.0.1", 60000),
+                 program.output().right(3000).constData());
+        QTest::qWait(2000);
+        screenshot(QStringLiteral("update-alert"));
+        m_peers.cloud().publishRelease(QJsonObject());
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
+    }
+
+    // Two boards, a stroke on each: the board panel's previous and next switch between them, and
+    // each shows its own stroke and not the other's.
+    void boardSwitchThroughTheBoardPanel()
+    {
+        const TestHubAccount hub = m_peers.addHub(QStringLiteral("200006"), QStringLiteral("Room Six"));
+        ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-six"));
+        settingsFor(hub, program);
+        QVERIFY(program.start());
+        // The program's output stays in the build tree, for a failure's reader.
+        const QString outputFile = buildTree() + QStringLiteral("/test-output/program-board-switch.log");
+        QDir().mkpath(QFileInfo(outputFile).path());
+        struct OutputKeeper
+        {
+            ProgramRunner& program;
+            QString file;
+            ~OutputKeeper()
+            {
+                QFile log(file);
+                if (log.open(QIODevice::WriteOnly))
+                    log.write(program.output());
+            }
+        } keeper { program, outputFile };
+        QVERIFY2(program.waitForOutput(boardShown, 60000), qPrintable(outputFile));
+        QTest::qWait(500);
+        const QString first = shownBoards(program.output()).constLast().uuid;
+        SyntheticPointer pointer;
+        QVERIFY(pointer.isOpen());
+
+        // The first board's stroke: a diagonal; the second's: a level line above it.
+        const QPoint firstMiddle(900, 550), firstBeside(900, 490);
+        const QPoint secondMiddle(900, 300), secondBeside(900, 360);
+        m_peers.cloud().clearRequests();
+        pointer.drag(QPoint(700, 450), QPoint(1100, 650), 30);
+        QTRY_COMPARE_WITH_TIMEOUT(itemWrites().size(), 1, 15000);
+
+        // A new board through the panel's add button and the dialog's proposed name.
+        const int shown = shownBoards(program.output()).size();
+        click(pointer, addBoardButton);
+        QTest::qWait(1500);
+        screenshot(QStringLiteral("board-add-dialog"));
+        click(pointer, addBoardDialogAdd);
+        const auto boardsMade = [this] {
+            int count = 0;
+            for (const RecordedRequest& request : m_peers.cloud().requests())
+                count += request.method == "POST" && request.path.endsWith("/boards");
+            return count;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(boardsMade(), 1, 15000);
+        // The new board comes last; the panel's next goes to it.
+        QTest::qWait(1000);
+        click(pointer, nextBoardButton);
+        QTRY_VERIFY_WITH_TIMEOUT(shownBoards(program.output()).size() > shown, 30000);
+        const ShownBoard current = shownBoards(program.output()).constLast();
+        const QString second = current.uuid;
+        QVERIFY(second != first);
+        QCOMPARE(current.shapes, 0);
+        QTest::qWait(1000);
+        QVERIFY(!inkAt(screen(), firstMiddle, firstBeside));
+
+        pointer.drag(QPoint(600, 300), QPoint(1200, 300), 30);
+        QTRY_COMPARE_WITH_TIMEOUT(itemWrites().size(), 2, 15000);
+        QTest::qWait(500);
+        QVERIFY(inkAt(screen(), secondMiddle, secondBeside));
+
+        // Back to the first board: its stroke, not the second's.
+        for (const auto& step : { qMakePair(previousBoardButton, first), qMakePair(nextBoardButton, second),
+                                  qMakePair(previousBoardButton, first) }) {
+            click(pointer, step.first);
+            QTRY_COMPARE_WITH_TIMEOUT(lastShown(program), step.second + QStringLiteral(" 1"), 30000);
+            QTest::qWait(1000);
+            const QImage image = screen();
+            const bool onFirst = step.second == first;
+            screenshot(onFirst ? QStringLiteral("board-switched-first") : QStringLiteral("board-switched-second"));
+            QVERIFY2(inkAt(image, firstMiddle, firstBeside) == onFirst, qPrintable(step.second));
+            QVERIFY2(inkAt(image, secondMiddle, secondBeside) == !onFirst, qPrintable(step.second));
+        }
+        QCOMPARE(itemWrites().size(), 2);
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
+    }
+
+    // The XMPP server gone while a board is open: the board closes under the lost-connection
+    // message, and no new workspace is made meanwhile. (Last: it ends the XMPP server.)
+    void lostConnectionOnTheBoard()
+    {
+        const TestHubAccount hub = m_peers.addHub(QStringLiteral("200004"), QStringLiteral("Room Four"));
+        ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-four"));
+        settingsFor(hub, program);
+        QVERIFY(program.start());
+        QVERIFY2(program.waitForOutput(boardShown, 60000), program.output().right(4000).constData());
+        QCOMPARE(program.output().count("createCanvas"), 1);
+        QVERIFY(m_peers.xmpp().kill());
+        QVERIFY2(program.waitForOutput("PlovantPersintenceAPI::closeCanvas", 30000), program.output().right(3000).constData());
+        QTest::qWait(3000);
+        screenshot(QStringLiteral("connection-lost"));
+        QCOMPARE(program.output().count("createCanvas"), 1);
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
+    }
+};
+
+TESSARY_TEST_MAIN(TestProgramBoard, QGuiApplication)
+#include "tst_program_board.moc"

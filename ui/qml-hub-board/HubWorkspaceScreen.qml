@@ -1,0 +1,496 @@
+import QtQuick 2.15
+import Moxel 1.0
+import Canvas 1.0
+import "qrc:/components"
+import "qrc:/qml-hub-board-elements"
+import "qrc:/strings.js" as Strings
+import "qrc:/math.js" as Maths
+import "qrc:/config-hub.js" as Config
+
+// The screen of one open workspace: the board it shows (through CANVAS_MANAGER), board switches
+// in the order the hub server needs them (the old board's picture, its close, the new open),
+// thumbnails of a changed board, the load progress and the notices of other hubs.
+Item {
+    id: screen
+
+    property string hubName: ""
+    property string roomId: ""
+    property string workspaceId: ""
+
+    readonly property var canvasManager: typeof CANVAS_MANAGER !== "undefined" ? CANVAS_MANAGER : null
+    readonly property var connectionManager: typeof hubConnectionManager !== "undefined" ? hubConnectionManager : null
+    readonly property var serviceManager: typeof hubServiceManager !== "undefined" ? hubServiceManager : null
+    readonly property var workspacesListControl: typeof WORKSPACES_LIST_CONTROL !== "undefined" ? WORKSPACES_LIST_CONTROL : null
+
+    readonly property var workspaceModel: workspacesListControl ? workspacesListControl.activeWorkspace : null
+    readonly property var activeBoard: workspaceModel ? workspaceModel.activeBoard : null
+    readonly property int activeBoardNumber: workspaceModel ? workspaceModel.activeBoardNumber : -1
+    property string openedBoard: ""
+    property bool closingBoard: false
+    property var canvas: null
+    property bool started: false
+    property bool destroyingCanvasManager: false
+    property bool surfaceReady: false
+    property bool boardLoading: false
+    property int numItems: 0
+    property int numItemsLoaded: 0
+    property var currentTextEditor: null
+    property var currentOfficeDocument: null
+    property var topPanel: null
+    property var errorMessage: null
+    readonly property bool locked: canvasManager !== null && canvasManager.locked
+    readonly property alias progressPanel: progressPanel
+    readonly property alias progressShown: progressLayer.visible
+    // The code of a board that was read (any other comes with an error).
+    readonly property int boardLoadedCode: 200
+    // Drawing surfaces kept ready for new strokes.
+    readonly property int numCanvasSurfaces: 4
+
+    signal fullLoaded()
+    signal whiteboardLoaded()
+    signal itemsLoaded()
+    signal whiteboardClosed()
+    signal inviteClicked()
+
+    // The active board changed: close the open one first (its picture, then the hub server's
+    // close), or open the new one at once.
+    function _onActiveBoardChanged() {
+        if (!workspaceModel || activeBoardNumber < 1 || !activeBoard)
+            return
+        if (openedBoard === activeBoard.uuid)
+            return
+        if (openedBoard !== "") {
+            _startProgress()
+            closingBoard = true
+            if (canvas && canvas.target)
+                canvas.target.saveAsImage(Qt.size(1920, 1080), openedBoard)
+            else
+                _closeOpenedBoard()
+            if (canvasManager)
+                canvasManager.hasChanges = false
+            return
+        }
+        if (connectionManager)
+            connectionManager.openBoard(workspaceModel.uuid, activeBoard.uuid)
+    }
+
+    function _closeOpenedBoard() {
+        if (closingBoard && connectionManager && workspaceModel)
+            connectionManager.closeBoard(workspaceModel.uuid, openedBoard)
+    }
+
+    function _onExportedAsImage(filePath, identifier) {
+        if (filePath && workspaceModel) {
+            workspaceModel.setBoardThumbsnailLocalPath(identifier, filePath)
+            if (connectionManager)
+                connectionManager.uploadThumbnail(filePath, workspaceModel.uuid, identifier)
+        }
+        _closeOpenedBoard()
+    }
+
+    function _startProgress() {
+        numItems = 0
+        numItemsLoaded = 0
+        progressPanel.updateProgressBar(0.01)
+        progressLayer.visible = true
+    }
+
+    function _hideProgress() {
+        progressLayer.visible = false
+    }
+
+    // The board covers the home and settings screens; the sign-in splash has closed by now.
+    function _hideOtherScreens() {
+        var home = mainWindow.hubHomeScreenComponent
+        if (home && home.homeScreen)
+            home.homeScreen.visible = false
+        var manage = mainWindow.manageHubScreenComponent
+        if (manage && typeof manage.destroyManageScreen === "function")
+            manage.destroyManageScreen()
+    }
+
+    function _onWhiteboardCreated(whiteboard, navigationPanel, errorCode) {
+        _hideOtherScreens()
+        if (!whiteboard) {
+            Logger.error("main::Canvas.WhiteboardCanvas::onWhiteboardCreated", "Error getting Canvas", errorCode)
+            if (errorCode !== boardLoadedCode)
+                _showBoardLoadError(errorCode)
+            return
+        }
+        started = true
+        if (canvasFactory.status !== Component.Ready) {
+            Logger.error("main::Canvas.WhiteboardCanvas::onWhiteboardCreated", "Error creating canvas container component")
+            return
+        }
+        setupWhiteboard(whiteboard)
+        if (canvas)
+            canvas.destroy()
+        canvas = canvasFactory.createObject(canvasHolder, {
+            target: whiteboard,
+            navPanel: navigationPanel,
+            window: mainWindow,
+            workspaceModel: Qt.binding(function () { return screen.workspaceModel })
+        })
+        if (topPanel && topPanel.whiteboard !== undefined)
+            topPanel.whiteboard = whiteboard
+        canvas.updateFlickable()
+        canvas.updateVisibleArea()
+        canvas.initVisibleArea()
+        whiteboardLoaded()
+        _reportDrawable()
+    }
+
+    function _showBoardLoadError(errorCode) {
+        var dialog = boardErrorFactory.createObject(screen, { message: Strings.TEXT_BOARD_LOAD_ERROR.arg(Maths.toHex(errorCode)) })
+        dialog.show()
+    }
+
+    function setupWhiteboard(whiteboard) {
+        whiteboard.itemCompleted.connect(_onItemCompleted)
+        whiteboard.longPressStarted.connect(function () {})
+        whiteboard.surfaceReady.connect(function () {
+            if (mainWindow.hubBoardComponent && mainWindow.hubBoardComponent.board)
+                mainWindow.hubBoardComponent.board.loadingWS = false
+            surfaceReady = true
+            _reportDrawable()
+        })
+        whiteboard.captureFinished.connect(function () {
+            mainWindow.opacity = 1
+            if (canvas)
+                canvas.canvasToolbar.defaultTool()
+        })
+        whiteboard.flickableChanged.connect(function (clickedShape) { _onFlickableChanged(whiteboard, clickedShape) })
+        whiteboard.windowChanged.connect(function (window) {
+            if (window)
+                whiteboard.createCanvasSurface(numCanvasSurfaces)
+        })
+        whiteboard.exportedAsImage.connect(_onExportedAsImage)
+        if (canvasManager)
+            canvasManager.enableWhiteboard()
+        whiteboard.propagateComposedEvents = true
+    }
+
+    function _onItemCompleted(shape) {
+        if (!shape || !canvas)
+            return
+        shape.transformOrigin = Item.Center
+        dragFactory.createObject(shape, { shape: shape, target: canvas.target })
+        if (shape.type === MoxelTypes.Text || shape.type === MoxelTypes.PostIt) {
+            var editor = textEditorFactory.createObject(shape, { canvas: canvas.target, shape: shape, container: canvas })
+            if (editor && shape.createByUser)
+                editor.textAreaFocus = true
+        } else if (shape.type === MoxelTypes.OfficeDocument) {
+            _attachDocumentViewer(shape)
+        }
+    }
+
+    function _attachDocumentViewer(shape) {
+        var viewer = factory.create("qrc:/components/OfficeDocumentViewer.qml", shape, {
+            canvas: canvas.target, shape: shape, container: canvas,
+            maxWidth: 2000, maxHeight: 2000,
+            documentUri: shape.url + "?ts=" + Date.now() + "&user=" + encodeURIComponent(hubName)
+        })
+        if (!viewer)
+            return
+        viewer.errorLoadingDocument.connect(function (message) {
+            if (message.indexOf("HUB:error:") >= 0) {
+                Logger.error("HubWorkspaceScreen.errorLoadingDocument", message)
+                viewer.showErrorWhenLoadingDocument()
+            }
+        })
+        viewer.webengineFocus.connect(function (focus) { if (canvas) canvas.webengineSelected = focus })
+        currentOfficeDocument = viewer
+    }
+
+    function _onFlickableChanged(whiteboard, clickedShape) {
+        if (clickedShape && (clickedShape.type === MoxelTypes.Text || clickedShape.type === MoxelTypes.PostIt)) {
+            currentTextEditor = clickedShape
+            whiteboard.textEditorActive = true
+            return
+        }
+        if (whiteboard.currentShape !== MoxelTypes.Text && whiteboard.currentShape !== MoxelTypes.PostIt) {
+            whiteboard.forceActiveFocus()
+            whiteboard.textEditorActive = false
+        }
+    }
+
+    // The board is drawable once its surface is ready and its shapes are all on screen.
+    function _reportDrawable() {
+        if (surfaceReady && !boardLoading && canvas && activeBoard)
+            Logger.debug("HubWorkspaceScreen.boardShown", activeBoard.uuid, canvas.target.getShapesNumber())
+    }
+
+    function _destroyCanvas() {
+        surfaceReady = false
+        started = false
+        if (canvas) {
+            canvas.destroy()
+            canvas = null
+        }
+    }
+
+    function _notice(text, saved) {
+        noticeFactory.createObject(screen, { text: text, targetY: Units.dp(saved ? 96 : 36) })
+    }
+
+    function _onWorkspaceDeleted() {
+        var owner = canvasManager && serviceManager && canvasManager.currentCanvasOwnerId === serviceManager.hubId
+        if (mainWindow.hubWorkspacesScreenComponent && mainWindow.hubWorkspacesScreenComponent.loaded && owner) {
+            _closeWorkspace()
+            return
+        }
+        if (mainWindow.hubBoardComponent)
+            mainWindow.hubBoardComponent.boardScreenState = Config.boardScreenStates.error
+        if (errorMessage)
+            return
+        errorMessage = messageFactory.createObject(screen, {
+            textValue: qsTr(Strings.TEXT_SESSION_DELETED),
+            buttonTextValue: qsTr(Strings.BUTTON_BACK_HOME),
+            z: 900
+        })
+        errorMessage.buttonClicked.connect(function () {
+            _closeWorkspace()
+            if (mainWindow.hubBoardComponent)
+                mainWindow.hubBoardComponent.boardScreenState = Config.boardScreenStates.initial
+        })
+        errorMessage.hidden.connect(function () {
+            var message = errorMessage
+            errorMessage = null
+            message.destroy()
+        })
+        errorMessage.show()
+    }
+
+    function _closeWorkspace() {
+        if (!canvasManager)
+            return
+        var id = canvasManager.currentCanvasId
+        if (connectionManager)
+            connectionManager.closeWorkspace(id)
+        canvasManager.closeCanvas(id)
+    }
+
+    anchors.fill: parent
+
+    onActiveBoardNumberChanged: _onActiveBoardChanged()
+    onActiveBoardChanged: _onActiveBoardChanged()
+
+    Component.onCompleted: {
+        mainWindow.boardWorkspaceWindow = screen
+        Logger.debug("HubWorkspaceScreen.onCompleted", width, height)
+        if (canvasManager)
+            canvasManager.startPersistence()
+        topPanel = factory.create(factory.files.topPanel, screen, { z: 10 })
+        if (topPanel) {
+            topPanel.enabled = Qt.binding(function () { return !screen.locked })
+            if (topPanel.inviteClicked)
+                topPanel.inviteClicked.connect(screen.inviteClicked)
+        }
+        if (connectionManager)
+            connectionManager.requestWorkspaceInformation(workspaceId)
+        fullLoaded()
+    }
+
+    Component.onDestruction: {
+        if (mainWindow.boardWorkspaceWindow === screen)
+            mainWindow.boardWorkspaceWindow = null
+    }
+
+    ScreenFactory {
+        id: factory
+    }
+
+    Item {
+        id: canvasHolder
+        objectName: "canvasHolder"
+        anchors.fill: parent
+    }
+
+    // A changed board's thumbnail, at most once a second, never while a picture uploads.
+    MyTimer {
+        id: thumbnailTimer
+        interval: 1000
+        repeat: true
+        running: screen.canvasManager !== null && screen.canvasManager.hasChanges && !screen.canvasManager.locked
+        onTriggered: {
+            if (!screen.canvasManager.hasChanges || screen.canvasManager.locked || !screen.canvas || !screen.activeBoard)
+                return
+            screen.canvas.target.saveAsImage(Qt.size(320, 240), screen.activeBoard.uuid)
+            screen.canvasManager.hasChanges = false
+        }
+    }
+
+    // The load's progress over a dimming layer that keeps touches off the board.
+    Rectangle {
+        id: progressLayer
+        objectName: "progressLayer"
+        anchors.fill: parent
+        z: 800
+        visible: false
+        color: Qt.rgba(0, 0, 0, 0.2)
+
+        MouseArea {
+            anchors.fill: parent
+            onPressed: mouse.accepted = true
+            onWheel: wheel.accepted = true
+        }
+
+        FileProgressBar {
+            id: progressPanel
+            objectName: "fileProgressBar"
+            anchors.centerIn: parent
+            messageText: Strings.TEXT_LOADING_ITEMS + " " + screen.numItemsLoaded + " / " + screen.numItems + " " + Strings.TEXT_ITEMS
+        }
+    }
+
+    Connections {
+        target: screen.canvasManager
+        ignoreUnknownSignals: true
+        function onWhiteboardCreated(whiteboard, navigationPanel, errorCode) {
+            screen._onWhiteboardCreated(whiteboard, navigationPanel, errorCode)
+        }
+        function onBoardLoaded() { screen.itemsLoaded() }
+        function onWhiteboardDestroyed() { screen._destroyCanvas() }
+        function onCanvasClosed() {
+            screen._destroyCanvas()
+            screen.whiteboardClosed()
+        }
+        function onDestroying() { screen.destroyingCanvasManager = true }
+        function onHubJoined(hubName) { screen._notice(hubName + " " + Strings.TEXT_HUB_JOINED_SESSION, false) }
+        function onHubLeft(hubName) { screen._notice(hubName + " " + Strings.TEXT_HUB_LEFT_SESSION, false) }
+        function onWorkspaceSaved() { screen._notice(Strings.TEXT_SESSION_SAVED_NOTICE, true) }
+        function onWorkspaceDeleted() { screen._onWorkspaceDeleted() }
+        function onProgressBarStart() {
+            screen.boardLoading = true
+            screen._startProgress()
+        }
+        function onProgressBarItems(loaded, total) {
+            screen.numItems = total
+            screen.numItemsLoaded = loaded
+            screen.progressPanel.updateProgressBar(total > 0 ? loaded / total * 100 : 0)
+        }
+        function onProgressBarCanceled() { screen._hideProgress() }
+        function onProgressBarFail() { screen._hideProgress() }
+        function onProgressBarFinished() {
+            screen._hideProgress()
+            screen.boardLoading = false
+            screen._reportDrawable()
+        }
+    }
+
+    Connections {
+        target: screen.connectionManager
+        ignoreUnknownSignals: true
+        function onBoardClosed() {
+            screen.openedBoard = ""
+            screen.closingBoard = false
+            if (screen.workspaceModel && screen.activeBoard)
+                screen.connectionManager.openBoard(screen.workspaceModel.uuid, screen.activeBoard.uuid)
+        }
+        function onBoardOpened() {
+            if (!screen.activeBoard)
+                return
+            screen.openedBoard = screen.activeBoard.uuid
+            if (screen.canvasManager)
+                screen.canvasManager.changeToActiveBoard(screen.workspaceModel)
+        }
+        function onBoardDeleted(workspaceId, boardId) {
+            if (boardId === screen.openedBoard)
+                screen.openedBoard = ""
+        }
+        // The hub server's undo and redo state, whatever the workspace.
+        function onUndoRedoStatus(workspaceId, undoEnabled, redoEnabled) {
+            if (screen.canvas && screen.canvas.target) {
+                screen.canvas.target.undoEnabled = undoEnabled
+                screen.canvas.target.redoEnabled = redoEnabled
+            }
+        }
+    }
+
+    Connections {
+        target: screen.serviceManager
+        ignoreUnknownSignals: true
+        function onHubNameChanged() {
+            if (screen.canvasManager && screen.serviceManager)
+                screen.canvasManager.changeHubName(screen.serviceManager.hubId, screen.serviceManager.hubName)
+        }
+    }
+
+    Component {
+        id: canvasFactory
+        CanvasContainer {}
+    }
+
+    Component {
+        id: dragFactory
+        DragPinchArea {}
+    }
+
+    Component {
+        id: textEditorFactory
+        TextEditor {}
+    }
+
+    Component {
+        id: messageFactory
+        HubErrorMessage {}
+    }
+
+    Component {
+        id: boardErrorFactory
+        BoardMessageDialog {
+            id: dialog
+            HubButton {
+                objectName: "boardErrorOkButton"
+                textValue: qsTr(Strings.BUTTON_OK)
+                onClicked: {
+                    dialog.hide()
+                    dialog.destroy()
+                    if (screen.canvasManager)
+                        screen.canvasManager.createWhiteboard(qsTr(Strings.DEFAULT_WS_NAME))
+                }
+            }
+        }
+    }
+
+    // Another hub's arrival or departure, or the saved session: slides in, stays 4 s, slides out.
+    Component {
+        id: noticeFactory
+        Rectangle {
+            id: notice
+            property alias text: label.text
+            property real targetY: 0
+            z: 950
+            y: -height
+            opacity: 0
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: label.implicitWidth + Units.dp(48)
+            height: Units.dp(48)
+            radius: height / 2
+            color: Qt.rgba(24 / 255, 25 / 255, 28 / 255, 0.85)
+
+            Text {
+                id: label
+                anchors.centerIn: parent
+                textFormat: Text.PlainText
+                color: "#ffffff"
+                font.family: "Montserrat"
+                font.pixelSize: Units.dp(18)
+            }
+
+            SequentialAnimation {
+                running: true
+                ParallelAnimation {
+                    NumberAnimation { target: notice; property: "y"; to: notice.targetY; duration: 1000 }
+                    NumberAnimation { target: notice; property: "opacity"; to: 1; duration: 1000 }
+                }
+                PauseAnimation { duration: 4000 }
+                ParallelAnimation {
+                    NumberAnimation { target: notice; property: "y"; to: -notice.height; duration: 1000 }
+                    NumberAnimation { target: notice; property: "opacity"; to: 0; duration: 1000 }
+                }
+                ScriptAction { script: notice.destroy() }
+            }
+        }
+    }
+}

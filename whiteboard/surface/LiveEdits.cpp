@@ -1,0 +1,271 @@
+#include "whiteboard/surface/LiveEdits.h"
+
+#include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/surface/CanvasLog.h"
+#include "whiteboard/items/GroupedShape.h"
+#include "whiteboard/items/IShape.h"
+#include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
+
+#include <QDateTime>
+
+LiveEdits::LiveEdits(WhiteboardCanvas& canvas)
+    : m_canvas(canvas)
+{
+}
+
+// ---- the local user's edits ---------------------------------------------------------------------
+
+MoxelAPIRealTimeListener* LiveEdits::_codec() const
+{
+    return qobject_cast<MoxelAPIRealTimeListener*>(m_canvas.realTimeListener());
+}
+
+void LiveEdits::updatePosition(IShape* shape, int x, int y)
+{
+    MoxelAPIRealTimeListener* codec = _codec();
+    if (!codec || !shape)
+        return;
+    if (shape->type() == MoxelTypes::GroupedShape) {
+        if (auto* group = qobject_cast<GroupedShape*>(shape))
+            codec->sendPositionMultiple(group->memberIds(), shape->type(), QPointF(x, y));
+        return;
+    }
+    codec->sendPosition(shape->id(), shape->type(), QPointF(shape->x(), shape->y()));
+}
+
+void LiveEdits::endUpdatePosition(IShape* shape)
+{
+    MoxelAPIRealTimeListener* codec = _codec();
+    if (!codec || !shape)
+        return;
+    if (shape->type() == MoxelTypes::GroupedShape) {
+        if (auto* group = qobject_cast<GroupedShape*>(shape))
+            codec->sendEndPositionMultiple(group->memberIds(), shape->type());
+        return;
+    }
+    codec->sendEndPosition(shape->id(), shape->type(), QPointF(shape->x(), shape->y()));
+}
+
+void LiveEdits::updateSize(IShape* shape)
+{
+    if (MoxelAPIRealTimeListener* codec = _codec(); codec && shape)
+        codec->sendSize(shape->id(), shape->type(), QSizeF(shape->width(), shape->height()));
+}
+
+void LiveEdits::updateTransformation(IShape* shape)
+{
+    MoxelAPIRealTimeListener* codec = _codec();
+    if (!codec || !shape)
+        return;
+    if (auto* group = qobject_cast<GroupedShape*>(shape)) {
+        for (IShape* member : group->members())
+            codec->sendTransformation(member->id(), member->type(), 0, float(group->scale()));
+        return;
+    }
+    codec->sendTransformation(shape->id(), shape->type(), float(shape->rotation()), float(shape->scale()));
+}
+
+void LiveEdits::endTransformation(IShape* shape)
+{
+    MoxelAPIRealTimeListener* codec = _codec();
+    if (!codec || !shape)
+        return;
+    if (auto* group = qobject_cast<GroupedShape*>(shape)) {
+        for (IShape* member : group->members())
+            codec->sendEndTransformation(member->id(), member->type(), 0, float(group->scale()));
+        return;
+    }
+    codec->sendEndTransformation(shape->id(), shape->type(), float(shape->rotation()), float(shape->scale()));
+}
+
+void LiveEdits::updateText(IShape* shape, const QString& text)
+{
+    if (MoxelAPIRealTimeListener* codec = _codec(); codec && shape)
+        codec->sendText(shape->id(), shape->type(), text);
+}
+
+void LiveEdits::lock(IShape* shape)
+{
+    MoxelAPIRealTimeListener* codec = _codec();
+    if (!codec || !shape)
+        return;
+    const QUuid key(shape->id());
+    // A second lock of what this hub holds already neither counts again nor goes out again.
+    if (key.isNull() || m_heldLocks.contains(key))
+        return;
+    auto* group = qobject_cast<GroupedShape*>(shape);
+    m_heldLocks.insert(key, group ? group->memberIds() : QList<QUuid> { key });
+    m_canvas.onActionStarted();
+    if (group)
+        codec->sendLockMultiple(group->memberIds());
+    else
+        codec->sendLock(shape->id());
+}
+
+void LiveEdits::unlock(IShape* shape)
+{
+    if (MoxelAPIRealTimeListener* codec = _codec(); codec && shape) {
+        if (auto* group = qobject_cast<GroupedShape*>(shape))
+            codec->sendUnlockMultiple(group->memberIds());
+        else
+            codec->sendUnlock(shape->id());
+    }
+    // Only a lock this hub counted ends an action: an unlock without its lock, or a second one,
+    // must not end another gesture's action. A lock counted before the codec was detached is
+    // still released here.
+    if (shape && m_heldLocks.remove(QUuid(shape->id())) > 0)
+        m_canvas.onActionEnded();
+}
+
+void LiveEdits::_releaseHeldLock(const QUuid& id)
+{
+    for (auto held = m_heldLocks.begin(); held != m_heldLocks.end(); ++held) {
+        if (held.key() == id || held.value().contains(id)) {
+            m_heldLocks.erase(held);
+            m_canvas.onActionEnded();
+            return;
+        }
+    }
+}
+
+void LiveEdits::releaseHeldLocks()
+{
+    while (!m_heldLocks.isEmpty())
+        _releaseHeldLock(m_heldLocks.constBegin().key());
+}
+
+// ---- other hubs' edits ----------------------------------------------------------------------------
+
+IShape* LiveEdits::_lockedTarget(const QString& id) const
+{
+    IShape* shape = m_canvas._remoteTarget(id);
+    return shape && shape->currentState() == MoxelTypes::Locked ? shape : nullptr;
+}
+
+void LiveEdits::applyPosition(const QString& id, const QPointF& position)
+{
+    if (IShape* shape = _lockedTarget(id))
+        shape->setPosition(position);
+}
+
+void LiveEdits::applyPositionMultiple(const QStringList& ids, const QPointF& delta)
+{
+    for (const QString& id : ids) {
+        if (IShape* shape = _lockedTarget(id))
+            shape->setPosition(shape->position() + delta);
+    }
+}
+
+void LiveEdits::applyEndPosition(const QString& id, const QPointF& position)
+{
+    IShape* shape = _lockedTarget(id);
+    if (!shape)
+        return;
+    shape->setModificationDate(double(QDateTime::currentMSecsSinceEpoch()));
+    shape->setPosition(position);
+    shape->dragFinished(position, false);
+}
+
+void LiveEdits::applyEndPositionMultiple(const QStringList& ids)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const QString& id : ids) {
+        IShape* shape = _lockedTarget(id);
+        if (!shape)
+            continue;
+        shape->setModificationDate(double(now));
+        shape->dragFinished(shape->position(), false);
+    }
+}
+
+void LiveEdits::applySize(const QString& id, const QSizeF& size)
+{
+    if (IShape* shape = m_canvas._remoteTarget(id)) {
+        shape->setWidth(size.width());
+        shape->setHeight(size.height());
+    }
+}
+
+void LiveEdits::applyTransformation(const QString& id, float rotation, float scale)
+{
+    IShape* shape = _lockedTarget(id);
+    if (!shape)
+        return;
+    shape->QQuickItem::setRotation(qreal(rotation));
+    shape->QQuickItem::setScale(qreal(scale));
+}
+
+void LiveEdits::applyEndTransformation(const QString& id, float rotation, float scale)
+{
+    IShape* shape = _lockedTarget(id);
+    if (!shape)
+        return;
+    applyTransformation(id, rotation, scale);
+    shape->pinchFinished(double(scale), double(rotation), false);
+}
+
+void LiveEdits::applyText(const QString& id, const QString& text)
+{
+    if (IShape* shape = m_canvas._remoteTarget(id))
+        shape->setText(text, false);
+}
+
+void LiveEdits::applyLock(const QString& id)
+{
+    IShape* shape = m_canvas._remoteTarget(id);
+    if (!shape)
+        return;
+    const MoxelTypes::ShapeState state = shape->currentState();
+    if (state == MoxelTypes::Drawed) {
+        shape->setCurrentState(MoxelTypes::Locked);
+        return;
+    }
+    if (state == MoxelTypes::Locked || state == MoxelTypes::Persisting)
+        return;
+    // The other hub took the shape first: the local manipulation is abandoned.
+    if (state == MoxelTypes::Selected)
+        _releaseHeldLock(QUuid(id));
+    shape->setCurrentState(MoxelTypes::Drawed);
+}
+
+void LiveEdits::applyUnlock(const QString& id)
+{
+    IShape* shape = m_canvas._remoteTarget(id);
+    if (!shape)
+        return;
+    emit shape->unlocked();
+    // The shape may have gone with the signal's receivers.
+    shape = m_canvas._remoteTarget(id);
+    if (!shape || shape->currentState() == MoxelTypes::Persisting)
+        return;
+    if (shape->currentState() == MoxelTypes::Selected)
+        _releaseHeldLock(QUuid(id));
+    shape->setCurrentState(MoxelTypes::Drawed);
+}
+
+void LiveEdits::applyDelete(const QUuid& id, bool notify)
+{
+    if (IShape* shape = m_canvas._remoteTarget(id.toString()))
+        m_canvas.deleteItem(shape, notify);
+}
+
+void LiveEdits::applyExternalId(const QString& id, const QString& externalId)
+{
+    IShape* shape = m_canvas._remoteTarget(id);
+    if (!shape || externalId.isEmpty())
+        return;
+    const QByteArray external = externalId.toUtf8();
+    // A shape this hub stored got its id from the service here; a shape that has one keeps it; and
+    // no two shapes may answer to one external id.
+    if (shape->createByUser() || !shape->externalId().isEmpty()) {
+        CANVAS_LOG_WARN("applyExternalId") << "External id" << externalId << "for" << id
+                                           << "ignored: the shape has its own";
+        return;
+    }
+    if (m_canvas.findShapeByExternalId(external)) {
+        CANVAS_LOG_WARN("applyExternalId") << "External id" << externalId << "for" << id
+                                           << "ignored: another shape has it";
+        return;
+    }
+    shape->setExternalId(external);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "whiteboard/shapes/MoxelTypes.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+class IShape;
+class MoxelAPIRealTimeListener;
+class WhiteboardCanvas;
+
+// Live edits between the hubs of a board, on the canvas's side. Out: the local user's drags,
+// resizes, pinches, text and locks go to the board's live-command codec (nothing without one; a
+// selection group sends its members' ids), and each lock this hub sends counts as a user action
+// until its unlock. In: other hubs' manipulation of the board's shapes, applied without a report
+// for storage; moves and turns only while the other hub holds the shape (Locked), never to the
+// local selection group.
+class LiveEdits
+{
+public:
+    explicit LiveEdits(WhiteboardCanvas& canvas);
+
+    void updatePosition(IShape* shape, int x, int y);
+    void endUpdatePosition(IShape* shape);
+    void updateSize(IShape* shape);
+    void updateTransformation(IShape* shape);
+    void endTransformation(IShape* shape);
+    void updateText(IShape* shape, const QString& text);
+    void lock(IShape* shape);
+    void unlock(IShape* shape);
+    // Locks sent and not yet released: each holds one count of the action counter.
+    int heldLockCount() const { return m_heldLocks.size(); }
+    // The board's shapes went: their unlocks will never come, so every held lock ends its action.
+    void releaseHeldLocks();
+
+    void applyPosition(const QString& id, const QPointF& position);
+    void applyPositionMultiple(const QStringList& ids, const QPointF& delta);
+    void applyEndPosition(const QString& id, const QPointF& position);
+    void applyEndPositionMultiple(const QStringList& ids);
+    void applySize(const QString& id, const QSizeF& size);
+    void applyTransformation(const QString& id, float rotation, float scale);
+    void applyEndTransformation(const QString& id, float rotation, float scale);
+    void applyText(const QString& id, const QString& text);
+    void applyLock(const QString& id);
+    void applyUnlock(const QString& id);
+    void applyDelete(const QUuid& id, bool notify);
+    void applyExternalId(const QString& id, const QString& externalId);
+
+private:
+    MoxelAPIRealTimeListener* _codec() const;
+    // A shape of the board that another hub holds (Locked): only such a shape follows drags and
+    // turns.
+    IShape* _lockedTarget(const QString& id) const;
+    // Ends the user action of the local lock that covers id, if this hub holds one.
+    void _releaseHeldLock(const QUuid& id);
+
+    WhiteboardCanvas& m_canvas;
+    // Locks this hub sent, by the id it locked (a shape or a selection group), with the shape ids
+    // each covers.
+    QHash<QUuid, QList<QUuid>> m_heldLocks;
+};

@@ -1,0 +1,138 @@
+#include "whiteboard/surface/ServiceUpdates.h"
+
+#include "whiteboard/ShapeFactory.h"
+#include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/surface/CanvasLog.h"
+#include "whiteboard/items/IShape.h"
+#include "whiteboard/shapes/ImageModel.h"
+#include "whiteboard/shapes/ShapeModel.h"
+
+#include <utility>
+
+ServiceUpdates::ServiceUpdates(WhiteboardCanvas& canvas)
+    : m_canvas(canvas)
+{
+}
+
+void ServiceUpdates::_replaceWithModel(IShape* shape, ShapeModel* model, const QByteArray& externalId)
+{
+    m_canvas.deleteItem(shape, false);
+    IShape* item = ShapeFactory::getInstance().createItem(model, &m_canvas);
+    if (!item) {
+        CANVAS_LOG_WARN("_replaceWithModel") << "No item for the updated shape" << model->id();
+        model->deleteLater();
+        return;
+    }
+    if (!externalId.isEmpty())
+        item->setExternalId(externalId);
+    item->setCreateByUser(false);
+    m_canvas.addShape(item, false);
+}
+
+void ServiceUpdates::applyShapeModel(ShapeModel* model)
+{
+    if (!model)
+        return;
+    IShape* shape = m_canvas._remoteTarget(QString::fromLatin1(model->id()));
+    ShapeModel* current = shape ? shape->model() : nullptr;
+    const MoxelTypes::ShapeState state = shape ? shape->currentState() : MoxelTypes::Drawed;
+    if (!current || model->type() != current->type() || model->modificationDate() <= current->modificationDate()
+        || state == MoxelTypes::Selected || state == MoxelTypes::Grouped || state == MoxelTypes::Locked
+        || state == MoxelTypes::Persisting || model->type() == MoxelTypes::Image) {
+        model->deleteLater();
+        return;
+    }
+    _replaceWithModel(shape, model, shape->externalId());
+}
+
+void ServiceUpdates::addPendingUpdate(const QString& externalId, const QJsonDocument& item)
+{
+    m_pendingUpdates.insert(externalId, item);
+}
+
+void ServiceUpdates::addPendingDeletion(const QString& externalId)
+{
+    m_pendingDeletions.insert(externalId);
+}
+
+void ServiceUpdates::applyPendingUpdates()
+{
+    // Taken first: an update may reach code that queues another.
+    const QMap<QString, QJsonDocument> updates = std::exchange(m_pendingUpdates, {});
+    for (auto update = updates.cbegin(); update != updates.cend(); ++update)
+        m_canvas.updateItemWithInfo(update.key(), update.value(), -1);
+}
+
+void ServiceUpdates::applyPendingDeletions()
+{
+    const QSet<QString> deletions = std::exchange(m_pendingDeletions, {});
+    for (const QString& externalId : deletions) {
+        // A picture still downloading learns of its deletion when it has loaded.
+        m_pendingImageGeometry.remove(externalId);
+        m_canvas.deleteItem(m_canvas.findShapeByExternalId(externalId.toUtf8()), false);
+    }
+}
+
+void ServiceUpdates::updateItem(const QString& externalId, ShapeModel* model)
+{
+    const QByteArray external = externalId.toUtf8();
+    IShape* shape = m_canvas.findShapeByExternalId(external);
+    const PictureGeometry geometry { model->position(), model->size(), model->rotation() };
+    if (!shape) {
+        if (model->type() == MoxelTypes::Image)
+            m_pendingImageGeometry.insert(externalId, geometry);
+        model->deleteLater();
+        return;
+    }
+    ShapeModel* current = shape->model();
+    const MoxelTypes::ShapeState state = shape->currentState();
+    // An older version never replaces a newer one (nor an equal one, which changes nothing).
+    const bool newer = !current || model->modificationDate() > current->modificationDate();
+    if (!newer || state == MoxelTypes::Selected || state == MoxelTypes::Grouped) {
+        model->deleteLater();
+        return;
+    }
+    if (shape->type() != MoxelTypes::Image) {
+        // A stored picture never turns into another shape, nor another shape into a picture
+        // whose file nobody fetches.
+        if (model->type() == MoxelTypes::Image) {
+            CANVAS_LOG_WARN("updateItemWithInfo") << "Update of" << externalId
+                                                  << "ignored: a picture cannot replace a shape";
+            model->deleteLater();
+            return;
+        }
+        _replaceWithModel(shape, model, external);
+        return;
+    }
+    if (state == MoxelTypes::Drawed) {
+        shape->QQuickItem::setRotation(model->rotation());
+        shape->QQuickItem::setScale(1);
+        shape->setSize(model->size());
+        shape->setPosition(model->position());
+        shape->pinchFinished(shape->scale(), shape->rotation(), false);
+    }
+    auto* picture = qobject_cast<ImageModel*>(shape->model());
+    if (picture && !picture->isLoaded())
+        m_pendingImageGeometry.insert(externalId, geometry);
+    model->deleteLater();
+}
+
+void ServiceUpdates::applyPendingImageGeometry(ShapeModel* pictureModel, bool* applied, bool* deleted)
+{
+    if (applied)
+        *applied = false;
+    if (deleted)
+        *deleted = false;
+    if (!pictureModel)
+        return;
+    const auto found = m_pendingImageGeometry.find(QString::fromUtf8(pictureModel->externalId()));
+    if (found == m_pendingImageGeometry.end())
+        return;
+    const PictureGeometry geometry = found.value();
+    m_pendingImageGeometry.erase(found);
+    pictureModel->setSize(geometry.size);
+    pictureModel->setPosition(geometry.position);
+    pictureModel->setRotation(geometry.rotation);
+    if (applied)
+        *applied = true;
+}

@@ -1,0 +1,3 @@
+#include "whiteboard/surface/ToolHost.h"
+
+ToolHost::~ToolHost() = default;
