@@ -366,19 +366,25 @@ void PeerConnection::_createDescription(bool offer, const std::shared_ptr<Create
         observer->OnFailure("the connection is closed");
         return;
     }
-    using Context = PromiseContext<CreateSessionDescriptionObserver>;
-    auto* context = new Context { shared_from_this(), observer, nullptr };
+    // The offer and the answer come back the same way, under the name of what was made.
+    struct Context
+    {
+        std::weak_ptr<PeerConnection> connection;
+        std::shared_ptr<CreateSessionDescriptionObserver> observer;
+        const char* kind;
+    };
+    auto* context = new Context { shared_from_this(), observer, offer ? "offer" : "answer" };
     GstPromise* promise = gst_promise_new_with_change_func(
-        offer ? +[](GstPromise* promise, gpointer data) {
+        [](GstPromise* promise, gpointer data) {
             auto* context = static_cast<Context*>(data);
             const GstStructure* reply = gst_promise_get_reply(promise);
             GstWebRTCSessionDescription* native = nullptr;
             if (reply)
-                gst_structure_get(reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &native, nullptr);
+                gst_structure_get(reply, context->kind, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &native, nullptr);
             const std::shared_ptr<PeerConnection> connection = context->connection.lock();
             if (!native || !connection) {
                 const std::string error = errorOf(reply);
-                context->observer->OnFailure(error.empty() ? "no offer was made" : error);
+                context->observer->OnFailure(error.empty() ? std::string("no ") + context->kind + " was made" : error);
             } else {
                 std::unique_ptr<SessionDescription> description = SessionDescription::fromNative(native);
                 connection->_addMsids(description.get());
@@ -386,25 +392,7 @@ void PeerConnection::_createDescription(bool offer, const std::shared_ptr<Create
             }
             if (native)
                 gst_webrtc_session_description_free(native);
-        }
-              : +[](GstPromise* promise, gpointer data) {
-                    auto* context = static_cast<Context*>(data);
-                    const GstStructure* reply = gst_promise_get_reply(promise);
-                    GstWebRTCSessionDescription* native = nullptr;
-                    if (reply)
-                        gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &native, nullptr);
-                    const std::shared_ptr<PeerConnection> connection = context->connection.lock();
-                    if (!native || !connection) {
-                        const std::string error = errorOf(reply);
-                        context->observer->OnFailure(error.empty() ? "no answer was made" : error);
-                    } else {
-                        std::unique_ptr<SessionDescription> description = SessionDescription::fromNative(native);
-                        connection->_addMsids(description.get());
-                        context->observer->OnSuccess(description.release());
-                    }
-                    if (native)
-                        gst_webrtc_session_description_free(native);
-                },
+        },
         context, [](gpointer data) { delete static_cast<Context*>(data); });
     g_signal_emit_by_name(m_webrtcbin, offer ? "create-offer" : "create-answer", nullptr, promise);
     gst_promise_unref(promise);
