@@ -1,6 +1,7 @@
 // The whole program against the test peers: a board switch to a board of 1,000 items, from the
 // release of the board panel's previous button to that board shown with its last shape, and the
-// GUI thread's stalls over 16 and 50 ms meanwhile. Three switches; medians.
+// GUI thread's stalls over 16 and 50 ms from the release until 2 s after the board was shown.
+// Three switches; medians.
 //
 // The program runs in a child process of this one (ProgramUnderBench) and lands on a board of a
 // new workspace. The board panel's "Add board" and the dialog's Add make a second board, which
@@ -213,6 +214,8 @@ int runDriver(int argc, char** argv)
         if (!program.waitForShown(shown + 1, 60000))
             return fail("the board of many items was not shown", program);
         const double elapsed = clock.nsecsElapsed() / 1e6;
+        // The stalls up to a while after: work that the switch leaves for later frames counts too.
+        BenchSupport::runUntil([] { return false; }, 2000);
         const Stalls stalls = program.stalls();
         const QPair<QString, int> board = program.shownBoards().constLast();
         if (board.first != first.at(1) || board.second != itemCount || stalls.over16 < 0)

@@ -174,7 +174,9 @@ Item {
         if (!shape || !canvas)
             return
         shape.transformOrigin = Item.Center
-        dragFactory.createObject(shape, { shape: shape, target: canvas.target })
+        // Made between frames: a board of many shapes would otherwise make all their drag areas
+        // at once and hold up the GUI thread for a second or more.
+        dragFactory.incubateObject(shape, { shape: shape, target: canvas.target }, Qt.Asynchronous)
         if (shape.type === MoxelTypes.Text || shape.type === MoxelTypes.PostIt) {
             var editor = textEditorFactory.createObject(shape, { canvas: canvas.target, shape: shape, container: canvas })
             if (editor && shape.createByUser)
