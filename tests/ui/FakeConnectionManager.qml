@@ -47,6 +47,7 @@ QtObject {
     function acceptJoin(hubId, hubName, workspaceId) { _record("acceptJoin", [hubId, hubName, workspaceId]) }
     function rejectJoinByUser(hubId) { _record("rejectJoinByUser", [hubId]) }
     function closeWorkspace(uuid) { _record("closeWorkspace", [uuid]) }
+    function requestWorkspaceInformation(workspaceId) { _record("requestWorkspaceInformation", [workspaceId]) }
     function addBoard(workspaceId, name) { _record("addBoard", [workspaceId, name]) }
     function duplicateBoard(workspaceId, boardId, name) { _record("duplicateBoard", [workspaceId, boardId, name]) }
     function updateBoard(workspaceId, boardId, name, position) { _record("updateBoard", [workspaceId, boardId, name, position]) }

@@ -217,6 +217,8 @@ class FakeCanvasManager : public RecordingObject
     Q_PROPERTY(QString currentCanvasOwnerId MEMBER m_currentCanvasOwnerId)
     Q_PROPERTY(QString currentCanvasName MEMBER m_currentCanvasName NOTIFY currentCanvasNameChanged)
     Q_PROPERTY(bool draft MEMBER m_draft)
+    // The workspace screen's periodic save clears it; nothing here sets it.
+    Q_PROPERTY(bool hasChanges MEMBER m_hasChanges NOTIFY hasChangesChanged)
 
 public:
     FakeCanvasManager(CallLog* log, QObject* parent = nullptr);
@@ -235,6 +237,7 @@ public:
     Q_INVOKABLE void undo() { _record("undo"); }
     Q_INVOKABLE void redo() { _record("redo"); }
     Q_INVOKABLE bool isDraft() const { return m_draft; }
+    Q_INVOKABLE void startPersistence() { _record("startPersistence"); }
 
     Q_INVOKABLE QVariant hubConnectedExcludeHubId(const QString& hubId)
     {
@@ -247,6 +250,7 @@ signals:
     void connectedHubsChanged();
     void currentCanvasIdChanged();
     void lockedChanged();
+    void hasChangesChanged();
     void canvasCreated(const QString& id);
     void canvasClosed();
     void progressBarStart(bool value);
@@ -265,6 +269,7 @@ private:
     QStringList m_ipAddresses;
     QString m_currentCanvasOwnerId;
     bool m_draft = false;
+    bool m_hasChanges = false;
 };
 
 class FakeWorkspacesListControl : public RecordingObject

@@ -7,8 +7,10 @@ Item {
     id: root
     width: 1920
     height: 1080
-    // The main window's member that the screen sets.
+    // The main window's members that the screen and its top panel use.
     property var boardWorkspaceWindow: null
+    readonly property Item contentItem: root
+    property var exportToPDFDialog: null
 
     FakeConnectionManager { id: hcm }
 
