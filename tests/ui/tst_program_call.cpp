@@ -1,0 +1,285 @@
+#include "tests/common/PeerProcess.h"
+#include "tests/common/ProgramRunner.h"
+#include "tests/common/PulseAudioServer.h"
+#include "tests/common/SocketIOStandIn.h"
+#include "tests/common/SyntheticKeyboard.h"
+#include "tests/common/SyntheticPointer.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/common/VirtualDisplay.h"
+#include "tests/hub/HubPeers.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+const QByteArray boardShown("HubWorkspaceScreen.boardShown");
+
+// Where a person taps on a 1920 x 1080 screen with a workspace open.
+// The start-call screen (full size): the Workspace ID field's input line.
+const QPoint hubIdField(960, 526);
+// The incoming-call prompt's answer button.
+const QPoint answerButton(905, 635);
+// The answer button's green, fully drawn (the prompt fades in).
+bool answerButtonShown(const QImage& image)
+{
+    const QColor c = image.pixelColor(answerButton);
+    return c.green() > 140 && c.green() > c.red() + 100 && c.blue() < c.green();
+}
+
+// The floating call window over the workspace: 420 x 300, 15 from the right edge, 63 above the
+// bottom; its inner area lies 4 inside the border and below the 20 high drag strip.
+const QRect callWindow(1485, 717, 420, 300);
+const QRect callWindowInner(callWindow.x() + 4, callWindow.y() + 24, 412, 272);
+// The hang-up button of the call window's button bar (bar 24 above the inner area's bottom).
+const QPoint hangUpButton(callWindowInner.center().x() + 28, callWindowInner.bottom() - 24 - 36);
+// Part of the call window's large area away from the small picture (top right) and the button
+// bar (bottom): the remote camera is shown there.
+const QRect remoteArea(callWindowInner.x() + 12, callWindowInner.y() + 90, 250, 80);
+
+// The workspace screen's "Video call" button: the first of the yellow buttons along the top
+// (the ongoing-call button before it shows only during a call); a null point when there is none.
+QPoint videoCallButton(const QImage& image)
+{
+    const auto yellow = [&image](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return c.red() > 200 && c.green() > 170 && c.blue() < 90;
+    };
+    const int band = 120;
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        bool column = false;
+        for (int y = 0; y < band && !column; ++y)
+            column = yellow(x, y);
+        if (column && first < 0)
+            first = x;
+        if (column)
+            last = x;
+        else if (first >= 0 && x - last > 4)
+            break;
+    }
+    if (first < 0)
+        return QPoint();
+    const int middle = (first + last) / 2;
+    int top = -1, bottom = -1;
+    for (int y = 0; y < band; ++y)
+        if (yellow(middle, y)) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    return QPoint(middle, (top + bottom) / 2);
+}
+
+// The test cameras show SMPTE colour bars: yellow, cyan and magenta bars each cover a good share
+// of the area when the other room's picture is on screen (neither a black nor an empty view has
+// any of them).
+bool colourBarsIn(const QImage& image, const QRect& area)
+{
+    if (image.isNull())
+        return false;
+    int yellow = 0, cyan = 0, magenta = 0;
+    const int total = area.width() * area.height();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const bool r = c.red() > 140, g = c.green() > 140, b = c.blue() > 140;
+            const bool lowR = c.red() < 90, lowG = c.green() < 90, lowB = c.blue() < 90;
+            yellow += r && g && lowB;
+            cyan += g && b && lowR;
+            magenta += r && b && lowG;
+        }
+    return yellow * 20 > total && cyan * 20 > total && magenta * 20 > total;
+}
+
+// Whether two screens show (nearly) the same in the area: the board as it was before the call.
+bool sameIn(const QImage& image, const QImage& before, const QRect& area)
+{
+    if (image.isNull() || before.isNull())
+        return false;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            const QColor a = image.pixelColor(x, y), b = before.pixelColor(x, y);
+            if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 24)
+                return false;
+        }
+    return true;
+}
+
+// One room: a hub account, the program signed in as that hub, shown on a display of its own.
+struct Room
+{
+    TestHubAccount hub;
+    VirtualDisplay display;
+    std::unique_ptr<ProgramRunner> program;
+
+    QImage screen() const { return display.grab(); }
+    void click(const QPoint& at) const
+    {
+        SyntheticPointer pointer(display.name());
+        pointer.click(at);
+    }
+    bool type(const QString& text) const
+    {
+        SyntheticKeyboard keyboard(display.name());
+        return keyboard.type(text);
+    }
+    bool key(const QString& name) const
+    {
+        SyntheticKeyboard keyboard(display.name());
+        return keyboard.key(name);
+    }
+};
+
+} // namespace
+
+// Two rooms call each other through the program's screens as people do: one taps "Video call",
+// types the other's Workspace ID and calls; the other answers on its incoming-call prompt; each
+// shows the other's camera; a hang-up on either side brings both back to their boards.
+class TestProgramCall : public QObject
+{
+    Q_OBJECT
+
+private:
+    PulseAudioServer m_pulse;
+    HubPeers m_peers;
+    SocketIOStandIn m_realtime;
+    QString m_screenshots;
+    Room m_caller, m_callee;
+
+    bool startRoom(Room& room, const QString& id, const QString& name)
+    {
+        room.hub = m_peers.addHub(id, name);
+        if (!room.display.start()) {
+            qWarning() << room.display.errorText();
+            return false;
+        }
+        room.program = std::make_unique<ProgramRunner>(TestEnvironment::instance().root() + QStringLiteral("/room-") + id);
+        m_peers.writeSettings(room.hub, room.program->dataFolder(),
+                              { { QStringLiteral("realtime/url"), m_realtime.secureUrl().toString() },
+                                { QStringLiteral("rtc/iceLocalAddresses"), QStringLiteral("127.0.0.1") } });
+        room.program->setEnvironmentValue(QStringLiteral("DISPLAY"), room.display.name());
+        room.program->setEnvironmentValue(QStringLiteral("TESSARY_TEST_CAMERA"), QStringLiteral("1"));
+        // One GStreamer plugin registry for the run: a world of its own must not scan the plugins again.
+        room.program->setEnvironmentValue(QStringLiteral("GST_REGISTRY"), buildTree() + QStringLiteral("/gst-registry.bin"));
+        return room.program->start();
+    }
+
+    // Whether the room's screen comes to satisfy the check within the time (a grab takes a while:
+    // the time is the wall clock's, not a count of tries).
+    static bool showsWithin(const Room& room, const std::function<bool(const QImage&)>& check, int timeoutMs)
+    {
+        return PeerProcess::waitUntil([&] { return check(room.screen()); }, timeoutMs);
+    }
+
+    void screenshot(const Room& room, const QString& name)
+    {
+        QVERIFY(room.display.saveScreenshot(m_screenshots, name));
+    }
+
+    // Keeps the program's output in the build tree for a failure's reader.
+    static void keepOutput(Room& room, const QString& name)
+    {
+        const QString file = buildTree() + QStringLiteral("/test-output/program-call-") + name + QStringLiteral(".log");
+        QDir().mkpath(QFileInfo(file).path());
+        QFile log(file);
+        if (log.open(QIODevice::WriteOnly))
+            log.write(room.program->output());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("The program needs a display");
+        // Both programs' sound goes to this server (its address is in the environment they inherit).
+        QVERIFY2(m_pulse.start(), qPrintable(m_pulse.errorText()));
+        QString error;
+        QVERIFY2(m_peers.start(&error), qPrintable(error));
+        QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
+        m_screenshots = qEnvironmentVariable("TESSARY_SCREENSHOT_DIR", buildTree() + QStringLiteral("/test-screenshots"))
+                        + QStringLiteral("/program-call");
+        QVERIFY(startRoom(m_caller, QStringLiteral("310001"), QStringLiteral("Caller Room")));
+        QVERIFY(startRoom(m_callee, QStringLiteral("310002"), QStringLiteral("Callee Room")));
+        for (Room* room : { &m_caller, &m_callee })
+            QVERIFY2(room->program->waitForOutput(boardShown, 90000), room->program->output().right(4000).constData());
+        QTest::qWait(1000);
+    }
+
+    void cleanupTestCase()
+    {
+        for (Room* room : { &m_caller, &m_callee }) {
+            if (!room->program)
+                continue;
+            keepOutput(*room, room == &m_caller ? QStringLiteral("caller") : QStringLiteral("callee"));
+            room->program->sendSignal(SIGTERM);
+            room->program->waitForFinished(10000);
+        }
+    }
+
+    // The call is placed and answered through the screens; each room's call window shows the
+    // other room's camera; the hang-up of one side ends the call on both, and both call windows
+    // go away, leaving the boards.
+    void callAndHangUp_data()
+    {
+        QTest::addColumn<bool>("callerHangsUp");
+        QTest::newRow("the caller hangs up") << true;
+        QTest::newRow("the callee hangs up") << false;
+    }
+
+    void callAndHangUp()
+    {
+        QFETCH(bool, callerHangsUp);
+        const QString prefix = callerHangsUp ? QStringLiteral("caller-ends-") : QStringLiteral("callee-ends-");
+        const QImage callerBoard = m_caller.screen(), calleeBoard = m_callee.screen();
+        QVERIFY(!colourBarsIn(callerBoard, callWindowInner) && !colourBarsIn(calleeBoard, callWindowInner));
+
+        // The caller opens the start-call screen and types the other room's Workspace ID.
+        const QPoint videoCall = videoCallButton(callerBoard);
+        QVERIFY2(!videoCall.isNull(), "no Video call button on the workspace screen");
+        m_caller.click(videoCall);
+        QTest::qWait(1500);
+        screenshot(m_caller, prefix + QStringLiteral("1-caller-start"));
+        m_caller.click(hubIdField);
+        QTest::qWait(300);
+        QVERIFY(m_caller.type(m_callee.hub.id));
+        QTest::qWait(500);
+        screenshot(m_caller, prefix + QStringLiteral("2-caller-typed"));
+        // Return presses the call button, as it does for a person at a keyboard.
+        QVERIFY(m_caller.key(QStringLiteral("Return")));
+
+        // The callee's prompt comes up and takes answers once fully shown; the caller shows that
+        // it is calling.
+        QVERIFY2(showsWithin(m_callee, answerButtonShown, 20000), m_callee.program->output().right(3000).constData());
+        QTest::qWait(800);
+        screenshot(m_caller, prefix + QStringLiteral("3-caller-calling"));
+        screenshot(m_callee, prefix + QStringLiteral("3-callee-incoming"));
+        m_callee.click(answerButton);
+
+        // Each room shows the other's colour bars in its call window.
+        QVERIFY2(showsWithin(m_caller, [](const QImage& screen) { return colourBarsIn(screen, remoteArea); }, 20000),
+                 m_caller.program->output().right(3000).constData());
+        QVERIFY2(showsWithin(m_callee, [](const QImage& screen) { return colourBarsIn(screen, remoteArea); }, 20000),
+                 m_callee.program->output().right(3000).constData());
+        QTest::qWait(1000);
+        screenshot(m_caller, prefix + QStringLiteral("4-caller-in-call"));
+        screenshot(m_callee, prefix + QStringLiteral("4-callee-in-call"));
+
+        // One side hangs up; neither shows a call any more.
+        Room& closing = callerHangsUp ? m_caller : m_callee;
+        closing.click(hangUpButton);
+        QVERIFY(showsWithin(m_caller, [&](const QImage& screen) { return sameIn(screen, callerBoard, callWindow); }, 15000));
+        QVERIFY(showsWithin(m_callee, [&](const QImage& screen) { return sameIn(screen, calleeBoard, callWindow); }, 15000));
+        QTest::qWait(1500);
+        screenshot(m_caller, prefix + QStringLiteral("5-caller-after"));
+        screenshot(m_callee, prefix + QStringLiteral("5-callee-after"));
+    }
+};
+
+TESSARY_TEST_MAIN(TestProgramCall, QGuiApplication)
+#include "tst_program_call.moc"
