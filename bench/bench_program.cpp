@@ -7,9 +7,8 @@
 // GUI-thread timer of this benchmark beside it: a tick every millisecond, the gaps between ticks
 // being the stalls. When the child writes the board's "drawable" line, this process asks it for
 // its stall figures on its standard input.
-#include "app/ProcessExit.h"
-#include "app/shell/Startup.h"
 #include "bench/BenchSupport.h"
+#include "bench/ProgramChild.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -27,17 +26,6 @@ namespace {
 const char* const childMode = "TESSARY_BENCH_PROGRAM_CHILD";
 
 // ---- in the program's process
-
-QElapsedTimer processClock;
-
-struct StallRecord
-{
-    QTimer tick;
-    qint64 last = 0;
-    qint64 longest = 0;
-    int over16 = 0;
-    int over50 = 0;
-};
 
 // Reports the first expose of a window once.
 class ExposeWatch : public QObject
@@ -62,26 +50,12 @@ void installStallMeter()
 {
     if (qEnvironmentVariableIsEmpty(childMode))
         return;
-    auto* record = new StallRecord;
-    record->tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&record->tick, &QTimer::timeout, [record] {
-        const qint64 now = processClock.nsecsElapsed();
-        if (record->last) {
-            const qint64 gap = now - record->last;
-            record->longest = std::max(record->longest, gap);
-            record->over16 += gap > 16000000;
-            record->over50 += gap > 50000000;
-        }
-        record->last = now;
-    });
-    record->tick.start(1);
+    auto* record = new BenchSupport::StallTick;
+    record->start();
     // The stalls counted are those of the shown window: the start's own work before it (making the
     // engine, loading the interface) runs before the event loop and is timed as a whole.
     auto* exposed = new ExposeWatch([record] {
-        record->longest = 0;
-        record->over16 = 0;
-        record->over50 = 0;
-        record->last = 0;
+        record->restart();
         std::fprintf(stdout, "\nEXPOSED\n");
         std::fflush(stdout);
     });
@@ -94,27 +68,12 @@ void installStallMeter()
             input->setEnabled(false);
             return;
         }
-        std::fprintf(stdout, "\nSTALLS %.3f %d %d\n", record->longest / 1e6, record->over16, record->over50);
+        std::fprintf(stdout, "\nSTALLS %.3f %d %d\n", record->longestMs(), record->over16(), record->over50());
         std::fflush(stdout);
-        record->longest = 0;
-        record->over16 = 0;
-        record->over50 = 0;
+        record->restart();
     });
 }
 Q_COREAPP_STARTUP_FUNCTION(installStallMeter)
-
-int runProgram(int argc, char** argv)
-{
-    processClock.start();
-    {
-        Startup startup(argc, argv);
-        const int exitCode = startup.run();
-        if (!startup.hasRun())
-            return exitCode;
-    }
-    ProcessExit::terminateProcess();
-    return 0;
-}
 
 // ---- the driver
 
@@ -230,6 +189,6 @@ int runDriver(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsEmpty(childMode))
-        return runProgram(argc, argv);
+        return BenchSupport::runProgram(argc, argv);
     return runDriver(argc, argv);
 }

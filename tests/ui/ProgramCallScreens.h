@@ -3,10 +3,18 @@
 // The call screens of the program as a test or a benchmark sees them on a 1920 x 1080 display
 // with a workspace open: where a person taps, and what the pixels show.
 
+#include "tests/common/ProgramRunner.h"
+#include "tests/common/SyntheticKeyboard.h"
+#include "tests/common/SyntheticPointer.h"
+#include "tests/common/VirtualDisplay.h"
+#include "tests/hub/HubPeers.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+
+#include <memory>
 
 namespace ProgramCallScreens {
 
@@ -99,5 +107,30 @@ inline bool sameIn(const QImage& image, const QImage& before, const QRect& area)
         }
     return true;
 }
+
+// One room: a hub account, the program signed in as that hub, shown on a display of its own.
+struct Room
+{
+    TestHubAccount hub;
+    VirtualDisplay display;
+    std::unique_ptr<ProgramRunner> program;
+
+    QImage screen() const { return display.grab(); }
+    void click(const QPoint& at) const
+    {
+        SyntheticPointer pointer(display.name());
+        pointer.click(at);
+    }
+    bool type(const QString& text) const
+    {
+        SyntheticKeyboard keyboard(display.name());
+        return keyboard.type(text);
+    }
+    bool key(const QString& name) const
+    {
+        SyntheticKeyboard keyboard(display.name());
+        return keyboard.key(name);
+    }
+};
 
 } // namespace ProgramCallScreens

@@ -24,31 +24,6 @@ namespace {
 
 const QByteArray boardShown("HubWorkspaceScreen.boardShown");
 
-// One room: a hub account, the program signed in as that hub, shown on a display of its own.
-struct Room
-{
-    TestHubAccount hub;
-    VirtualDisplay display;
-    std::unique_ptr<ProgramRunner> program;
-
-    QImage screen() const { return display.grab(); }
-    void click(const QPoint& at) const
-    {
-        SyntheticPointer pointer(display.name());
-        pointer.click(at);
-    }
-    bool type(const QString& text) const
-    {
-        SyntheticKeyboard keyboard(display.name());
-        return keyboard.type(text);
-    }
-    bool key(const QString& name) const
-    {
-        SyntheticKeyboard keyboard(display.name());
-        return keyboard.key(name);
-    }
-};
-
 } // namespace
 
 // Two rooms call each other through the program's screens as people do: one taps "Video call",
