@@ -1,7 +1,6 @@
 #include "bench/ProgramUnderBench.h"
 
-#include "app/ProcessExit.h"
-#include "app/shell/Startup.h"
+#include "bench/ProgramChild.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,17 +23,6 @@ bool isChild()
 }
 
 namespace {
-
-QElapsedTimer processClock;
-
-struct StallRecord
-{
-    QTimer tick;
-    qint64 last = 0;
-    qint64 longest = 0;
-    int over16 = 0;
-    int over50 = 0;
-};
 
 // Reports the first expose of a window once.
 class ExposeWatch : public QObject
@@ -59,26 +47,12 @@ void installStallMeter()
 {
     if (qEnvironmentVariableIsEmpty(childMode))
         return;
-    auto* record = new StallRecord;
-    record->tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&record->tick, &QTimer::timeout, [record] {
-        const qint64 now = processClock.nsecsElapsed();
-        if (record->last) {
-            const qint64 gap = now - record->last;
-            record->longest = std::max(record->longest, gap);
-            record->over16 += gap > 16000000;
-            record->over50 += gap > 50000000;
-        }
-        record->last = now;
-    });
-    record->tick.start(1);
+    auto* record = new BenchSupport::StallTick;
+    record->start();
     // The stalls counted are those of the shown window: the start's own work before it (making the
     // engine, loading the interface) runs before the event loop and is timed as a whole.
     auto* exposed = new ExposeWatch([record] {
-        record->longest = 0;
-        record->over16 = 0;
-        record->over50 = 0;
-        record->last = 0;
+        record->restart();
         std::fprintf(stdout, "\nEXPOSED\n");
         std::fflush(stdout);
     });
@@ -91,11 +65,9 @@ void installStallMeter()
             input->setEnabled(false);
             return;
         }
-        std::fprintf(stdout, "\nSTALLS %.3f %d %d\n", record->longest / 1e6, record->over16, record->over50);
+        std::fprintf(stdout, "\nSTALLS %.3f %d %d\n", record->longestMs(), record->over16(), record->over50());
         std::fflush(stdout);
-        record->longest = 0;
-        record->over16 = 0;
-        record->over50 = 0;
+        record->restart();
     });
 }
 Q_COREAPP_STARTUP_FUNCTION(installStallMeter)
@@ -104,15 +76,7 @@ Q_COREAPP_STARTUP_FUNCTION(installStallMeter)
 
 int run(int argc, char** argv)
 {
-    processClock.start();
-    {
-        Startup startup(argc, argv);
-        const int exitCode = startup.run();
-        if (!startup.hasRun())
-            return exitCode;
-    }
-    ProcessExit::terminateProcess();
-    return 0;
+    return BenchSupport::runProgram(argc, argv);
 }
 
 } // namespace ProgramUnderBench

@@ -70,22 +70,6 @@ private:
         return created.wait(10000) ? created.constFirst().value(0).value<Plovant::HubWorkspaceInfo>().uuid() : QString();
     }
 
-    // A calls B, B accepts, both bridges connect.
-    bool connectCall(HubProcess& caller, HubProcess& callee)
-    {
-        const int fromCaller = caller.mark(), fromCallee = callee.mark();
-        caller.call("callToHub", { callee.account().id });
-        if (callee.waitForSignal("callReceived", fromCallee) < 0)
-            return false;
-        callee.call("acceptCall");
-        if (caller.waitForSignal("callAccepted", fromCaller) < 0)
-            return false;
-        caller.report("userConnected");
-        callee.report("userConnected");
-        const auto connected = [](const HubProcess::Event& e) { return e.signal == "callStatusChanged" && e.status[0] == 4; };
-        return caller.waitFor(connected, fromCaller) >= 0 && callee.waitFor(connected, fromCallee) >= 0;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -174,18 +158,13 @@ private slots:
 
     // Caller and callee go through their statuses, the bridges are driven on both sides, and
     // either side's hang-up ends the call on both.
-    void callAndHangUp_data()
-    {
-        QTest::addColumn<bool>("callerHangsUp");
-        QTest::newRow("the callee hangs up") << false;
-        QTest::newRow("the caller hangs up") << true;
-    }
+    void callAndHangUp_data() { HubProcess::addHangUpRows(); }
 
     void callAndHangUp()
     {
         QFETCH(bool, callerHangsUp);
         const int fromA = m_a->mark(), fromB = m_b->mark();
-        QVERIFY(connectCall(*m_a, *m_b));
+        QVERIFY(HubProcess::connectCall(*m_a, *m_b, HubProcess::Bridges::Fake));
         QCOMPARE(statusSequence(*m_a, fromA, 0), QList<int>({ 0, 1, 3, 4 }));
         QCOMPARE(statusSequence(*m_b, fromB, 0), QList<int>({ 2, 3, 4 }));
         QCOMPARE(m_a->bridgeOperations(fromA), QStringList({ "createCall(true)", "doCall", "enableCamera(true,false)", "enableMic(true,false)" }));
@@ -210,7 +189,7 @@ private slots:
     // A hub in a call refuses another call with "busy"; the call goes on.
     void busyRefusal()
     {
-        QVERIFY(connectCall(*m_a, *m_b));
+        QVERIFY(HubProcess::connectCall(*m_a, *m_b, HubProcess::Bridges::Fake));
         const int fromC = m_c->mark();
         m_c->call("callToHub", { m_beta.id });
         const int refused = m_c->waitForSignal("callRefused", fromC);
@@ -228,13 +207,7 @@ private slots:
     void forgedAnswerFromAThirdHub()
     {
         XMPPMessenger forger;
-        forger.setCaCertificates(ProsodyServer::caCertificates());
-        QSignalSpy connected(&forger, &XMPPMessenger::connected);
-        QVERIFY(forger.login(QStringLiteral("127.0.0.1"), m_peers.xmpp().clientPort(), m_forger.serial,
-                             QLatin1String(ProsodyServer::domain), QLatin1String(TestHubAccount::resource), m_forger.password));
-        QVERIFY(connected.wait(10000));
-        QSignalSpy found(&forger, &XMPPMessenger::getHubIdConnected);
-        QVERIFY(forger.getHubJid(m_alpha.id) && found.wait(5000));
+        QVERIFY(m_peers.signInMessenger(forger, m_forger, m_alpha.id));
 
         const int fromA = m_a->mark(), fromB = m_b->mark();
         m_a->call("callToHub", { m_beta.id });
@@ -381,7 +354,7 @@ private slots:
     // every status goes back to idle and the call bridge is hung up.
     void xmppServerKilled()
     {
-        QVERIFY(connectCall(*m_a, *m_b));
+        QVERIFY(HubProcess::connectCall(*m_a, *m_b, HubProcess::Bridges::Fake));
         const int fromB = m_b->mark(), fromC = m_c->mark();
         m_a->call("inviteToHub", { m_gamma.id, m_workspace });
         QVERIFY(m_c->waitForSignal("inviteRequest", fromC) >= 0);
