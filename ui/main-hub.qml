@@ -414,7 +414,8 @@ Controls1.ApplicationWindow {
 
     function showInviteScreen() {
         if (!hubInviteScreen) {
-            hubInviteScreen = _createFromFile(screenFiles.invite, viewContainer)
+            // Over the board host, which is made later on the same item and would cover it.
+            hubInviteScreen = _createFromFile(screenFiles.invite, mainWindow.contentItem, { z: 500 })
             if (!hubInviteScreen)
                 return
             var screen = hubInviteScreen

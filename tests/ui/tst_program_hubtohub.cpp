@@ -8,7 +8,10 @@
 #include "tests/common/CloudClientSettings.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SocketIOStandIn.h"
+#include "tests/common/SyntheticKeyboard.h"
+#include "tests/common/SyntheticPointer.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/common/VirtualDisplay.h"
 #include "tests/hub/HubPeers.h"
 #include "tests/hub/HubProcess.h"
 
@@ -20,45 +23,24 @@
 #include <QScreen>
 #include <QtTest>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <csignal>
 #include <memory>
 
 namespace {
-
-// Presses of the X pointer on the test's display.
-class Pointer
-{
-public:
-    Pointer() : m_display(XOpenDisplay(nullptr)) {}
-    ~Pointer()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    bool isOpen() const { return m_display != nullptr; }
-    void click(const QPoint& at)
-    {
-        XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
-        XFlush(m_display);
-        QTest::qWait(50);
-        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-        XFlush(m_display);
-        QTest::qWait(50);
-        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-        XFlush(m_display);
-    }
-
-private:
-    Display* m_display;
-};
 
 const QByteArray boardShown("HubWorkspaceScreen.boardShown");
 // The request box, centred on a 1920 x 1080 screen (400 x 360): its accept and reject buttons,
 // and two points of its dark background clear of every text.
 const QPoint acceptButton(905, 635);
 const QPoint rejectButton(1015, 635);
+// The OK of the message that a workspace is full.
+const QPoint fullMessageOk(960, 643);
+// The top panel's Share, and the Invite in the sharing panel under it.
+const QPoint shareButton(1847, 40);
+const QPoint shareInvite(1701, 164);
+// The invite screen's Workspace ID field and its Invite button.
+const QPoint inviteField(960, 547);
+const QPoint inviteSend(960, 662);
 // The save prompt's Delete, which leaves the program's own new workspace unsaved.
 const QPoint savePromptDelete(828, 715);
 const QPoint boxInside[] = { QPoint(780, 700), QPoint(1140, 380) };
@@ -79,6 +61,13 @@ bool requestBoxShown(const QImage& image)
     return true;
 }
 
+// The sharing panel's dark background beside its Invite button.
+bool sharePanelShown(const QImage& image)
+{
+    const QColor colour = image.pixelColor(1886, 165);
+    return colour.red() + colour.green() + colour.blue() < 3 * 60;
+}
+
 QJsonArray argsOf(HubProcess& hub, int index)
 {
     return index < 0 ? QJsonArray() : hub.events().at(index).args;
@@ -93,12 +82,13 @@ class TestProgramHubToHub : public QObject
 private:
     HubPeers m_peers;
     SocketIOStandIn m_realtime;
-    TestHubAccount m_room, m_alpha, m_beta, m_gamma;
+    TestHubAccount m_room, m_alpha, m_beta, m_gamma, m_hall;
     std::unique_ptr<ProgramRunner> m_program;
     std::unique_ptr<HubProcess> m_a, m_b, m_c;
     QString m_screenshots;
     QString m_roomWorkspace;
     QString m_alphaWorkspace;
+    bool m_inAlphaWorkspace = false;
 
     void screenshot(const QString& name)
     {
@@ -158,6 +148,7 @@ private slots:
         m_alpha = m_peers.addHub(QStringLiteral("300002"), QStringLiteral("Alpha"));
         m_beta = m_peers.addHub(QStringLiteral("300003"), QStringLiteral("Beta"));
         m_gamma = m_peers.addHub(QStringLiteral("300004"), QStringLiteral("Gamma"));
+        m_hall = m_peers.addHub(QStringLiteral("300005"), QStringLiteral("Hall"));
 
         m_program = std::make_unique<ProgramRunner>(TestEnvironment::instance().root() + QStringLiteral("/hub-room"));
         m_peers.writeSettings(m_room, m_program->dataFolder(),
@@ -172,7 +163,7 @@ private slots:
         static const QRegularExpression opened(QStringLiteral("HubWorkspaceScreen\\.boardShown \\S+"));
         QVERIFY(opened.match(QString::fromUtf8(m_program->output())).hasMatch());
         QTest::qWait(1000);
-        QVERIFY(!requestBoxShown(screen()));
+        QTRY_VERIFY_WITH_TIMEOUT(!requestBoxShown(screen()), 10000);
         m_alphaWorkspace = cloudWorkspace(m_alpha);
         QVERIFY(!m_alphaWorkspace.isEmpty());
     }
@@ -201,7 +192,7 @@ private slots:
     void joinAnsweredOnThePrompt()
     {
         QFETCH(bool, accept);
-        Pointer pointer;
+        SyntheticPointer pointer;
         QVERIFY(pointer.isOpen());
         const int shown = promptsShown("HubConfirmationRequestJoin");
         const int fromB = m_b->mark();
@@ -244,7 +235,7 @@ private slots:
         m_c->call("joinToHub", { m_room.id });
         const int refused = m_c->waitForSignal("joinRefused", fromC, 15000);
         if (refused < 0 && requestBoxShown(screen()))
-            Pointer().click(rejectButton);
+            SyntheticPointer().click(rejectButton);
         QVERIFY2(refused >= 0, qPrintable(keptOutput()));
         QCOMPARE(argsOf(*m_c, refused), QJsonArray({ m_room.name, 2 }));
         QTest::qWait(500);
@@ -265,7 +256,7 @@ private slots:
     void invitationAnsweredOnThePrompt()
     {
         QFETCH(QString, answer);
-        Pointer pointer;
+        SyntheticPointer pointer;
         QVERIFY(pointer.isOpen());
         if (m_a->status().value(1) != 5) {
             const int from = m_a->mark();
@@ -307,8 +298,103 @@ private slots:
                                  30000);
         // Its board is the inviting hub's workspace's.
         QTRY_VERIFY_WITH_TIMEOUT(m_program->output().count(boardShown) > boards, 30000);
+        m_inAlphaWorkspace = true;
         QTest::qWait(1000);
         screenshot(QStringLiteral("invitation-accepted"));
+    }
+
+    // Two programs, the second on a display of its own: the program invites the other one through
+    // its sharing panel and invite screen. Refused on the other program's prompt; then accepted
+    // into a workspace that two hubs hold already, which the other program is told is full.
+    void invitationBetweenTwoPrograms()
+    {
+        if (!m_inAlphaWorkspace)
+            QSKIP("Runs after the program has joined another hub's workspace");
+        VirtualDisplay display;
+        QVERIFY2(display.start(), qPrintable(display.errorText()));
+        ProgramRunner hall(TestEnvironment::instance().root() + QStringLiteral("/hub-hall"));
+        m_peers.writeSettings(m_hall, hall.dataFolder(), { { QStringLiteral("realtime/url"), m_realtime.secureUrl().toString() } });
+        hall.setEnvironmentValue(QStringLiteral("DISPLAY"), display.name());
+        QVERIFY(hall.start());
+        struct Ending
+        {
+            ProgramRunner& program;
+            ~Ending()
+            {
+                program.sendSignal(SIGTERM);
+                program.waitForFinished(10000);
+            }
+        } ending { hall };
+        QVERIFY2(hall.waitForOutput(boardShown, 60000), hall.output().right(3000).constData());
+        SyntheticPointer pointer;
+        SyntheticKeyboard keyboard;
+        SyntheticPointer hallPointer(display.name());
+        QVERIFY(pointer.isOpen() && keyboard.isOpen() && hallPointer.isOpen());
+
+        const auto invite = [&](const QString& picture) {
+            const int screens = m_program->output().count("HubInviteScreen.inviting");
+            const int shown = m_program->output().count("HubInviteScreen.shown");
+            // The sharing panel stays open from an earlier invitation.
+            if (!sharePanelShown(screen()))
+                pointer.click(shareButton);
+            QTRY_VERIFY_WITH_TIMEOUT(sharePanelShown(screen()), 5000);
+            pointer.click(shareInvite);
+            QTRY_VERIFY_WITH_TIMEOUT(m_program->output().count("HubInviteScreen.shown") > shown, 10000);
+            QTest::qWait(500);
+            pointer.click(inviteField);
+            QTest::qWait(200);
+            QVERIFY(keyboard.type(m_hall.id));
+            QTest::qWait(300);
+            if (!picture.isEmpty())
+                screenshot(picture);
+            pointer.click(inviteSend);
+            QTRY_VERIFY_WITH_TIMEOUT(m_program->output().count("HubInviteScreen.inviting") > screens, 15000);
+        };
+        const auto promptAtHall = [&](int n) {
+            QTRY_VERIFY_WITH_TIMEOUT(hall.output().count("HubIncomingInvite.shown") >= n, 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(requestBoxShown(display.grab()), 5000);
+        };
+        // The other program leaves its own new workspace unsaved and asks to join.
+        const auto acceptAtHall = [&](int n) {
+            hallPointer.click(acceptButton);
+            QTRY_VERIFY_WITH_TIMEOUT(hall.output().count("HubWorkspaceSave.shown") >= n, 15000);
+            QTest::qWait(500);
+            hallPointer.click(savePromptDelete);
+        };
+        const auto joinsSent = [&] {
+            return m_peers.hubServer().received().join(QLatin1Char('\n')).count(
+                QRegularExpression(QStringLiteral("<join-workspace[^>]*%1").arg(m_alphaWorkspace)));
+        };
+
+        // Refused on the other program's prompt.
+        invite(QStringLiteral("invite-screen-typed"));
+        promptAtHall(1);
+        QVERIFY(display.saveScreenshot(m_screenshots, QStringLiteral("second-invitation")));
+        hallPointer.click(rejectButton);
+        QVERIFY2(m_program->waitForOutput("HubInviteScreen.answered refused " + m_hall.name.toUtf8() + " 0", 15000),
+                 qPrintable(keptOutput()));
+        QTRY_VERIFY_WITH_TIMEOUT(!requestBoxShown(display.grab()), 5000);
+
+        // Accepted while the program and the hub whose workspace it is hold it: full.
+        int joins = joinsSent();
+        invite(QString());
+        promptAtHall(2);
+        acceptAtHall(1);
+        QVERIFY2(m_program->waitForOutput("HubInviteScreen.answered accepted " + m_hall.name.toUtf8(), 15000),
+                 qPrintable(keptOutput()));
+        QTRY_VERIFY_WITH_TIMEOUT(joinsSent() > joins, 30000);
+        // The full-window message in place of the board, until its OK.
+        const auto dark = [&](const QPoint& point) {
+            const QColor colour = display.grab().pixelColor(point);
+            return colour.red() + colour.green() + colour.blue() < 3 * 50;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(dark(QPoint(960, 200)) && dark(QPoint(300, 900)), 15000);
+        QTest::qWait(500);
+        QVERIFY(display.saveScreenshot(m_screenshots, QStringLiteral("second-workspace-full")));
+        hallPointer.click(fullMessageOk);
+        QTRY_VERIFY_WITH_TIMEOUT(!dark(QPoint(960, 200)), 10000);
+        QTest::qWait(1000);
+        QVERIFY(display.saveScreenshot(m_screenshots, QStringLiteral("second-after-full")));
     }
 };
 
