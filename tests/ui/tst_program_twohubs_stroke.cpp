@@ -1,0 +1,228 @@
+// Two programs share a board as two hubs do: the first, on the test's display, invites the
+// second, on a display of its own, through its sharing panel and invite screen; the second
+// accepts on its prompt and shows the first one's board. A stroke drawn on the first program then
+// shows on the second one's screen, and the cloud stores it once.
+
+#include "tests/common/ProgramRunner.h"
+#include "tests/common/SocketIOStandIn.h"
+#include "tests/common/SyntheticKeyboard.h"
+#include "tests/common/SyntheticPointer.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/common/VirtualDisplay.h"
+#include "tests/hub/HubPeers.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+const QByteArray boardShown("HubWorkspaceScreen.boardShown");
+// Where a person taps on a 1920 x 1080 screen with a workspace open: the top panel's Share and
+// the Invite in the sharing panel under it; the invite screen's Workspace ID field and its
+// Invite button; the invitation prompt's Accept; the save prompt's Delete, which leaves the
+// invited program's own new workspace unsaved.
+const QPoint shareButton(1847, 40);
+const QPoint shareInvite(1701, 164);
+const QPoint inviteField(960, 547);
+const QPoint inviteSend(960, 662);
+const QPoint acceptButton(905, 635);
+const QPoint savePromptDelete(828, 715);
+// Two points of the invitation prompt's dark background clear of every text.
+const QPoint promptInside[] = { QPoint(780, 700), QPoint(1140, 380) };
+// The stroke: from, to, a point on it and a point of the board beside it.
+const QPoint strokeFrom(700, 450), strokeTo(1100, 650);
+const QPoint strokeMiddle(900, 550), strokeBeside(900, 490);
+
+bool promptShown(const QImage& image)
+{
+    for (const QPoint& point : promptInside) {
+        const QColor colour = image.pixelColor(point);
+        if (colour.red() + colour.green() + colour.blue() > 3 * 80)
+            return false;
+    }
+    return true;
+}
+
+bool sharePanelShown(const QImage& image)
+{
+    const QColor colour = image.pixelColor(1886, 165);
+    return colour.red() + colour.green() + colour.blue() < 3 * 60;
+}
+
+// Whether some pixel around the point differs clearly from the board's background beside it.
+bool inkAt(const QImage& image, const QPoint& point, const QPoint& background)
+{
+    if (image.isNull())
+        return false;
+    const QColor paper = image.pixelColor(background);
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            const QColor ink = image.pixelColor(point + QPoint(dx, dy));
+            if (qAbs(ink.red() - paper.red()) + qAbs(ink.green() - paper.green()) + qAbs(ink.blue() - paper.blue()) > 120)
+                return true;
+        }
+    return false;
+}
+
+// The board the program reported shown last.
+QString lastBoard(const QByteArray& output)
+{
+    static const QRegularExpression line(QStringLiteral("HubWorkspaceScreen\\.boardShown (\\S+)"));
+    QString board;
+    QRegularExpressionMatchIterator it = line.globalMatch(QString::fromUtf8(output));
+    while (it.hasNext())
+        board = it.next().captured(1);
+    return board;
+}
+
+} // namespace
+
+class TestProgramTwoHubsStroke : public QObject
+{
+    Q_OBJECT
+
+private:
+    HubPeers m_peers;
+    SocketIOStandIn m_realtime;
+    QString m_screenshots;
+    TestHubAccount m_hubA, m_hubB;
+    VirtualDisplay m_displayB;
+    std::unique_ptr<ProgramRunner> m_a, m_b;
+
+    static QImage screenA() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+
+    std::unique_ptr<ProgramRunner> startProgram(const TestHubAccount& hub, const QString& folder, const QString& display)
+    {
+        auto program = std::make_unique<ProgramRunner>(TestEnvironment::instance().root() + folder);
+        m_peers.writeSettings(hub, program->dataFolder(), { { QStringLiteral("realtime/url"), m_realtime.secureUrl().toString() } });
+        if (!display.isEmpty())
+            program->setEnvironmentValue(QStringLiteral("DISPLAY"), display);
+        return program->start() ? std::move(program) : nullptr;
+    }
+
+    int itemWrites()
+    {
+        int count = 0;
+        for (const RecordedRequest& request : m_peers.cloud().requests())
+            count += request.method == "POST" && request.path.endsWith("/items");
+        return count;
+    }
+
+    static QString keptOutput(ProgramRunner& program, const QString& name)
+    {
+        const QString file = buildTree() + QStringLiteral("/test-output/program-twohubs-") + name + QStringLiteral(".log");
+        QDir().mkpath(QFileInfo(file).path());
+        QFile log(file);
+        if (log.open(QIODevice::WriteOnly))
+            log.write(program.output());
+        return file;
+    }
+
+    void screenshotA(const QString& name)
+    {
+        QDir().mkpath(m_screenshots);
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(m_screenshots + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("The program needs a display");
+        QString error;
+        QVERIFY2(m_peers.start(&error), qPrintable(error));
+        QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
+        QVERIFY2(m_displayB.start(), qPrintable(m_displayB.errorText()));
+        m_screenshots = qEnvironmentVariable("TESSARY_SCREENSHOT_DIR", buildTree() + QStringLiteral("/test-screenshots"))
+                        + QStringLiteral("/program-twohubs");
+        m_hubA = m_peers.addHub(QStringLiteral("320001"), QStringLiteral("Studio"));
+        m_hubB = m_peers.addHub(QStringLiteral("320002"), QStringLiteral("Lab"));
+        m_a = startProgram(m_hubA, QStringLiteral("/hub-studio"), QString());
+        m_b = startProgram(m_hubB, QStringLiteral("/hub-lab"), m_displayB.name());
+        QVERIFY(m_a && m_b);
+        QVERIFY2(m_a->waitForOutput(boardShown, 90000), qPrintable(keptOutput(*m_a, QStringLiteral("a"))));
+        QVERIFY2(m_b->waitForOutput(boardShown, 90000), qPrintable(keptOutput(*m_b, QStringLiteral("b"))));
+        QTest::qWait(1000);
+    }
+
+    void cleanupTestCase()
+    {
+        for (auto* program : { &m_a, &m_b }) {
+            if (!*program)
+                continue;
+            keptOutput(**program, program == &m_a ? QStringLiteral("a") : QStringLiteral("b"));
+            (*program)->sendSignal(SIGTERM);
+            (*program)->waitForFinished(10000);
+        }
+    }
+
+    // The second program comes into the first one's workspace through the invitation, then the
+    // first one's stroke reaches the second one's screen within a few seconds, stored once.
+    void strokeShownOnTheInvitedHub()
+    {
+        SyntheticPointer pointerA;
+        SyntheticKeyboard keyboardA;
+        SyntheticPointer pointerB(m_displayB.name());
+        QVERIFY(pointerA.isOpen() && keyboardA.isOpen() && pointerB.isOpen());
+        const QString boardA = lastBoard(m_a->output());
+        QVERIFY(!boardA.isEmpty());
+        QVERIFY(lastBoard(m_b->output()) != boardA);
+
+        // On A: Share, Invite, B's Workspace ID, Invite.
+        pointerA.click(shareButton);
+        QTRY_VERIFY_WITH_TIMEOUT(sharePanelShown(screenA()), 5000);
+        pointerA.click(shareInvite);
+        QVERIFY2(m_a->waitForOutput("HubInviteScreen.shown", 10000), qPrintable(keptOutput(*m_a, QStringLiteral("a"))));
+        QTest::qWait(500);
+        pointerA.click(inviteField);
+        QTest::qWait(200);
+        QVERIFY(keyboardA.type(m_hubB.id));
+        QTest::qWait(300);
+        pointerA.click(inviteSend);
+        QVERIFY2(m_a->waitForOutput("HubInviteScreen.inviting", 15000), qPrintable(keptOutput(*m_a, QStringLiteral("a"))));
+
+        // On B: Accept on the prompt, and its own new workspace left unsaved.
+        QVERIFY2(m_b->waitForOutput("HubIncomingInvite.shown", 15000), qPrintable(keptOutput(*m_b, QStringLiteral("b"))));
+        QTRY_VERIFY_WITH_TIMEOUT(promptShown(m_displayB.grab()), 5000);
+        const int boardsB = m_b->output().count(boardShown);
+        pointerB.click(acceptButton);
+        QVERIFY2(m_b->waitForOutput("HubWorkspaceSave.shown", 15000), qPrintable(keptOutput(*m_b, QStringLiteral("b"))));
+        QTest::qWait(500);
+        pointerB.click(savePromptDelete);
+        QVERIFY2(m_a->waitForOutput("HubInviteScreen.answered accepted " + m_hubB.name.toUtf8(), 15000),
+                 qPrintable(keptOutput(*m_a, QStringLiteral("a"))));
+
+        // B shows A's board, without the stroke yet.
+        QTRY_VERIFY_WITH_TIMEOUT(m_b->output().count(boardShown) > boardsB, 30000);
+        QCOMPARE(lastBoard(m_b->output()), boardA);
+        QTest::qWait(1500);
+        QVERIFY(m_displayB.saveScreenshot(m_screenshots, QStringLiteral("b-joined")));
+        screenshotA(QStringLiteral("a-after-invitation"));
+        QVERIFY(!inkAt(m_displayB.grab(), strokeMiddle, strokeBeside));
+        QVERIFY(!inkAt(screenA(), strokeMiddle, strokeBeside));
+
+        // A stroke on A shows on B within a few seconds.
+        m_peers.cloud().clearRequests();
+        pointerA.drag(strokeFrom, strokeTo, 30);
+        QTRY_VERIFY_WITH_TIMEOUT(inkAt(screenA(), strokeMiddle, strokeBeside), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(inkAt(m_displayB.grab(), strokeMiddle, strokeBeside), 5000);
+        QVERIFY(m_displayB.saveScreenshot(m_screenshots, QStringLiteral("b-stroke")));
+        screenshotA(QStringLiteral("a-stroke"));
+
+        // Stored once: neither the drawing hub twice nor the showing hub again.
+        QTRY_COMPARE_WITH_TIMEOUT(itemWrites(), 1, 15000);
+        QTest::qWait(2000);
+        QCOMPARE(itemWrites(), 1);
+    }
+};
+
+TESSARY_TEST_MAIN(TestProgramTwoHubsStroke, QGuiApplication)
+#include "tst_program_twohubs_stroke.moc"
