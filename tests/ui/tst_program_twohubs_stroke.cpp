@@ -3,6 +3,7 @@
 // accepts on its prompt and shows the first one's board. A stroke drawn on the first program then
 // shows on the second one's screen, and the cloud stores it once.
 
+#include "tests/common/PeerProcess.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/SyntheticKeyboard.h"
@@ -12,6 +13,7 @@
 #include "tests/hub/HubPeers.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -209,11 +211,15 @@ private slots:
         QVERIFY(!inkAt(m_displayB.grab(), strokeMiddle, strokeBeside));
         QVERIFY(!inkAt(screenA(), strokeMiddle, strokeBeside));
 
-        // A stroke on A shows on B within a few seconds.
+        // A stroke on A shows on B within a few seconds (of the wall clock: a grab takes a while).
         m_peers.cloud().clearRequests();
         pointerA.drag(strokeFrom, strokeTo, 30);
-        QTRY_VERIFY_WITH_TIMEOUT(inkAt(screenA(), strokeMiddle, strokeBeside), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(inkAt(m_displayB.grab(), strokeMiddle, strokeBeside), 5000);
+        QElapsedTimer drawn;
+        drawn.start();
+        QVERIFY(PeerProcess::waitUntil([] { return inkAt(screenA(), strokeMiddle, strokeBeside); }, 5000));
+        QVERIFY2(PeerProcess::waitUntil([this] { return inkAt(m_displayB.grab(), strokeMiddle, strokeBeside); }, 5000),
+                 qPrintable(keptOutput(*m_b, QStringLiteral("b"))));
+        qInfo("stroke on the second display %lld ms after the pointer's release", drawn.elapsed());
         QVERIFY(m_displayB.saveScreenshot(m_screenshots, QStringLiteral("b-stroke")));
         screenshotA(QStringLiteral("a-stroke"));
 
