@@ -331,35 +331,41 @@ private slots:
         SyntheticPointer hallPointer(display.name());
         QVERIFY(pointer.isOpen() && keyboard.isOpen() && hallPointer.isOpen());
 
+        // Each step says whether it came about, so that the test stops at the first one that did not.
         const auto invite = [&](const QString& picture) {
             const int screens = m_program->output().count("HubInviteScreen.inviting");
             const int shown = m_program->output().count("HubInviteScreen.shown");
             // The sharing panel stays open from an earlier invitation.
             if (!sharePanelShown(screen()))
                 pointer.click(shareButton);
-            QTRY_VERIFY_WITH_TIMEOUT(sharePanelShown(screen()), 5000);
+            if (!QTest::qWaitFor([] { return sharePanelShown(screen()); }, 5000))
+                return false;
             pointer.click(shareInvite);
-            QTRY_VERIFY_WITH_TIMEOUT(m_program->output().count("HubInviteScreen.shown") > shown, 10000);
+            if (!QTest::qWaitFor([&] { return m_program->output().count("HubInviteScreen.shown") > shown; }, 10000))
+                return false;
             QTest::qWait(500);
             pointer.click(inviteField);
             QTest::qWait(200);
-            QVERIFY(keyboard.type(m_hall.id));
+            if (!keyboard.type(m_hall.id))
+                return false;
             QTest::qWait(300);
             if (!picture.isEmpty())
                 screenshot(picture);
             pointer.click(inviteSend);
-            QTRY_VERIFY_WITH_TIMEOUT(m_program->output().count("HubInviteScreen.inviting") > screens, 15000);
+            return QTest::qWaitFor([&] { return m_program->output().count("HubInviteScreen.inviting") > screens; }, 15000);
         };
         const auto promptAtHall = [&](int n) {
-            QTRY_VERIFY_WITH_TIMEOUT(hall.output().count("HubIncomingInvite.shown") >= n, 15000);
-            QTRY_VERIFY_WITH_TIMEOUT(requestBoxShown(display.grab()), 5000);
+            return QTest::qWaitFor([&] { return hall.output().count("HubIncomingInvite.shown") >= n; }, 15000)
+                   && QTest::qWaitFor([&] { return requestBoxShown(display.grab()); }, 5000);
         };
         // The other program leaves its own new workspace unsaved and asks to join.
         const auto acceptAtHall = [&](int n) {
             hallPointer.click(acceptButton);
-            QTRY_VERIFY_WITH_TIMEOUT(hall.output().count("HubWorkspaceSave.shown") >= n, 15000);
+            if (!QTest::qWaitFor([&] { return hall.output().count("HubWorkspaceSave.shown") >= n; }, 15000))
+                return false;
             QTest::qWait(500);
             hallPointer.click(savePromptDelete);
+            return true;
         };
         const auto joinsSent = [&] {
             return m_peers.hubServer().received().join(QLatin1Char('\n')).count(
@@ -367,8 +373,8 @@ private slots:
         };
 
         // Refused on the other program's prompt.
-        invite(QStringLiteral("invite-screen-typed"));
-        promptAtHall(1);
+        QVERIFY2(invite(QStringLiteral("invite-screen-typed")), qPrintable(keptOutput()));
+        QVERIFY2(promptAtHall(1), hall.output().right(3000).constData());
         QVERIFY(display.saveScreenshot(m_screenshots, QStringLiteral("second-invitation")));
         hallPointer.click(rejectButton);
         QVERIFY2(m_program->waitForOutput("HubInviteScreen.answered refused " + m_hall.name.toUtf8() + " 0", 15000),
@@ -377,9 +383,9 @@ private slots:
 
         // Accepted while the program and the hub whose workspace it is hold it: full.
         int joins = joinsSent();
-        invite(QString());
-        promptAtHall(2);
-        acceptAtHall(1);
+        QVERIFY2(invite(QString()), qPrintable(keptOutput()));
+        QVERIFY2(promptAtHall(2), hall.output().right(3000).constData());
+        QVERIFY2(acceptAtHall(1), hall.output().right(3000).constData());
         QVERIFY2(m_program->waitForOutput("HubInviteScreen.answered accepted " + m_hall.name.toUtf8(), 15000),
                  qPrintable(keptOutput()));
         QTRY_VERIFY_WITH_TIMEOUT(joinsSent() > joins, 30000);
