@@ -285,6 +285,14 @@ Item {
             topPanel.enabled = Qt.binding(function () { return !screen.locked })
             if (topPanel.inviteClicked)
                 topPanel.inviteClicked.connect(screen.inviteClicked)
+            // Top right of the screen; the sharing panel exports the open workspace's boards.
+            topPanel.x = Qt.binding(function () { return screen.width - topPanel.width - Units.dp(15) })
+            topPanel.y = Units.dp(20)
+            topPanel.workspaceModel = Qt.binding(function () { return screen.workspaceModel })
+            topPanel.sharePanelOpened.connect(function () {
+                if (mainWindow.hubBottomBarComponent && mainWindow.hubBottomBarComponent.setWorkspaceState)
+                    mainWindow.hubBottomBarComponent.setWorkspaceState(false)
+            })
         }
         if (connectionManager)
             connectionManager.requestWorkspaceInformation(workspaceId)
