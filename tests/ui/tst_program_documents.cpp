@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScreen>
@@ -24,6 +25,12 @@ const QPoint documentPanelButton(1872, 699);
 const QPoint addFirstDocumentButton(1669, 656);
 const QPoint chooserSecondRow(741, 298);
 const QPoint chooserAddButton(1185, 680);
+// The panel's first row and the preview's Open.
+const QPoint uploadedRow(1600, 674);
+const QPoint previewOpenButton(1613, 525);
+// A portrait document's window, centred over the board: its title bar and its close button.
+const QPoint windowTitleBar(989, 175);
+const QPoint windowCloseButton(1197, 175);
 
 } // namespace
 
@@ -130,9 +137,30 @@ private slots:
         QTest::qWait(1500);
         screenshot(QStringLiteral("documents-uploaded"));
 
+        // The uploaded row, selected and opened: a window over the board; its close takes it away.
+        pointer.click(uploadedRow);
+        QTest::qWait(1500);
+        screenshot(QStringLiteral("documents-selected"));
+        pointer.click(previewOpenButton);
+        QTest::qWait(3000);
+        screenshot(QStringLiteral("documents-window"));
+        // The window's dark title bar over the white board, then the board again once closed.
+        const auto titleBarShown = [] {
+            const QColor pixel = QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(windowTitleBar);
+            return pixel.lightness() < 80;
+        };
+        QVERIFY(titleBarShown());
+        pointer.click(windowCloseButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!titleBarShown(), 5000);
+        screenshot(QStringLiteral("documents-window-closed"));
+
         program.sendSignal(SIGTERM);
         QVERIFY(program.waitForFinished(10000));
-        const QString output = QString::fromUtf8(program.output());
+        // The cloud stand-in's preview pictures are PNG signatures over noise, so the preview's
+        // image cannot decode them; every other QML complaint counts.
+        QString output = QString::fromUtf8(program.output());
+        output.remove(QRegularExpression(QStringLiteral("[^\n]*QML Image: Error decoding: file://[^\n]*/Temp/[^\n]*\\.png: "
+                                                         "Unable to read image data")));
         const QRegularExpression qmlProblem(QStringLiteral("(qrc:/[^\\s]*\\.(qml|js):\\d+)|ReferenceError|TypeError|"
                                                            "is not defined|Cannot read property"));
         const QRegularExpressionMatch match = qmlProblem.match(output);
