@@ -1,59 +1,25 @@
-// Opening a board from the cloud stand-in until every shape is shown, for boards of 1,000 and
-// 10,000 rectangles: from the service's answer (parsed into items) to the end of the load, and
-// from the request to the end; each the median of three runs. Then the resident memory added by
-// 20 further switches of a board of 1,000 items, after a first one, with the files in the program's
-// private temporary folder and the objects the manager owns before and after them. Printed as
-// "name value unit".
+// Opening a board from the cloud stand-in through the canvas manager into its whiteboard, shown
+// in a 1920 x 1080 window as the program shows it (bench/BoardOnScreen.h), for boards of 1,000,
+// 5,000 and 10,000 mixed shapes: from the service's answer and from the request to the end of the
+// load and to the first frame that shows the board (medians of three), the resident memory per
+// 1,000 shapes above the empty window, and 5 s of panning and zooming (frames per second, p95 frame
+// time). Then the resident memory added by 20 further switches of a board of 1,000 items, after a
+// first one, with the files in the program's private temporary folder and the objects the manager
+// owns before and after them. Printed as "name value unit"; a board that does not open ends the
+// benchmark with a non-zero exit code.
 #include "bench/BenchSupport.h"
-#include "tests/canvas/CanvasManagerFixture.h"
+#include "bench/BoardOnScreen.h"
 #include "tests/common/PeakMemory.h"
-#include "tests/common/TestEnvironment.h"
 #include "whiteboard/shapes/ImageCache.h"
 
 #include <QDirIterator>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
-using namespace BenchSupport;
-
 namespace {
-
-struct Figures
-{
-    double fromAnswerMs = -1;
-    double fromRequestMs = -1;
-};
-
-Figures openOnce(managertest::ManagerFixture& fixture, int items)
-{
-    fixture.reset();
-    fixture.scriptBoardOf(items);
-    Figures figures;
-    QElapsedTimer fromRequest;
-    QElapsedTimer fromAnswer;
-    QEventLoop loop;
-    // Emitted by the persistence just before the items, once the answer is read.
-    QObject::connect(fixture.persistence.get(), &PersistenceAPI::undoRedoEnabled, &loop, [&] { fromAnswer.start(); });
-    // Queued: the load has shown every shape when this runs.
-    QObject::connect(fixture.manager.get(), &CanvasManager::progressBarFinished, &loop, [&] { loop.quit(); }, Qt::QueuedConnection);
-    QObject::connect(fixture.manager.get(), &CanvasManager::progressBarFail, &loop, [&] { loop.quit(); });
-    fromRequest.start();
-    fixture.manager->changeToActiveBoard(fixture.workspaceModel.get());
-    loop.exec();
-    WhiteboardCanvas* whiteboard = fixture.whiteboard();
-    if (!whiteboard || whiteboard->getShapesNumber() != items || whiteboard->isLoading() || !fromAnswer.isValid())
-        return figures;
-    for (IShape* shape : whiteboard->shapes())
-        if (!shape->isVisible())
-            return figures;
-    figures.fromAnswerMs = double(fromAnswer.nsecsElapsed()) / 1e6;
-    figures.fromRequestMs = double(fromRequest.nsecsElapsed()) / 1e6;
-    return figures;
-}
 
 // Files anywhere under the program's private temporary folder.
 int temporaryFiles()
@@ -77,30 +43,51 @@ int ownedObjects(const CanvasManager& manager)
 
 int main(int argc, char* argv[])
 {
+    // Frames on request, without the platform's idle wait before each.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     TestEnvironment::instance();
     QGuiApplication app(argc, argv);
-    managertest::ManagerFixture fixture;
-    if (!fixture.start()) {
+    using namespace BoardOnScreen;
+    using namespace BenchSupport;
+    Stage stage;
+    if (!stage.start()) {
         std::fprintf(stderr, "bench_canvasmanager: the cloud stand-in did not start\n");
         return 1;
     }
-    for (int items : { 1000, 10000 }) {
-        std::vector<double> fromAnswer;
-        std::vector<double> fromRequest;
+    managertest::ManagerFixture& fixture = stage.fixture;
+    print(QStringLiteral("canvasmanager_empty_window_rss"), megabytes(stage.emptyBytes), "MB");
+    for (int items : { 1000, 5000, 10000 }) {
+        std::vector<double> afterAnswer;
+        std::vector<double> afterRequest;
+        std::vector<double> frameAfterAnswer;
+        std::vector<double> frameAfterRequest;
         for (int run = 0; run < 3; ++run) {
-            const Figures figures = openOnce(fixture, items);
-            if (figures.fromAnswerMs < 0) {
+            const Stage::Opened opened = stage.open(items);
+            if (!opened.ok) {
                 std::fprintf(stderr, "bench_canvasmanager: the board of %d items did not open\n", items);
                 return 1;
             }
-            fromAnswer.push_back(figures.fromAnswerMs);
-            fromRequest.push_back(figures.fromRequestMs);
+            afterAnswer.push_back(opened.afterAnswerMs);
+            afterRequest.push_back(opened.afterRequestMs);
+            frameAfterAnswer.push_back(opened.firstFrameAfterAnswerMs);
+            frameAfterRequest.push_back(opened.firstFrameAfterRequestMs);
         }
-        print(QStringLiteral("canvasmanager_open_%1_items_after_answer").arg(items), median(fromAnswer), "ms", 1);
-        print(QStringLiteral("canvasmanager_open_%1_items_after_request").arg(items), median(fromRequest), "ms", 1);
+        const QString prefix = QStringLiteral("canvasmanager_open_%1_items_").arg(items);
+        print(prefix + QStringLiteral("after_answer"), median(afterAnswer), "ms");
+        print(prefix + QStringLiteral("after_request"), median(afterRequest), "ms");
+        print(prefix + QStringLiteral("first_frame_after_answer"), median(frameAfterAnswer), "ms");
+        print(prefix + QStringLiteral("first_frame_after_request"), median(frameAfterRequest), "ms");
+        // What the board holds once the allocator has the earlier boards' memory back.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const quint64 bytes = ProcessStatistics().workingSetBytes();
+        print(prefix + QStringLiteral("rss_per_1000_shapes"), megabytes(bytes - std::min(bytes, stage.emptyBytes)) * 1000.0 / items, "MB");
+        const double seconds = 5;
+        const std::vector<double> frames = stage.panAndZoom(seconds);
+        print(prefix + QStringLiteral("pan_zoom_fps"), frames.size() / seconds, "fps");
+        print(prefix + QStringLiteral("pan_zoom_p95"), percentile(frames, 0.95), "ms");
     }
     // Switches within one manager: the whiteboard and shared model stay, the board's shapes go.
-    fixture.reset();
+    fixture.standIn().clearScript();
     fixture.scriptBoardOf(1000);
     auto switchOnce = [&fixture]() {
         fixture.standIn().clearScript();

@@ -14,9 +14,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include <memory>
-
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -116,8 +117,10 @@ void benchWorkspaces()
         timer.restart();
         proxy.setFilterString(QStringLiteral("quarterly"));
         filter.append(elapsedMs(timer));
-        if (proxy.rowCount() == 0)
+        if (proxy.rowCount() == 0) {
             std::fprintf(stderr, "bench_hubmodels: the filter found nothing\n");
+            std::exit(1);
+        }
 
         timer.restart();
         proxy.setFilterString(QString());

@@ -27,6 +27,7 @@
 #include <QJsonArray>
 #include <QThread>
 
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -184,8 +185,10 @@ int main(int argc, char* argv[])
             for (const QByteArray& item : items)
                 if (std::unique_ptr<ShapeModel> model = read(item))
                     models.push_back(std::move(model));
-            if (models.size() != std::size_t(boardSize))
+            if (models.size() != std::size_t(boardSize)) {
                 std::fprintf(stderr, "only %zu of %d shapes read\n", models.size(), boardSize);
+                std::exit(1);
+            }
         });
     };
     const double qtSeconds = readAll([](const QByteArray& item) { return readShapeJson(item); });
@@ -198,8 +201,10 @@ int main(int argc, char* argv[])
 
     decodeOnThePool(contents); // the pool's workers started once
     const double pool = medianSeconds([&] {
-        if (decodeOnThePool(contents) != boardSize)
+        if (decodeOnThePool(contents) != boardSize) {
             std::fprintf(stderr, "the pool did not decode the whole board\n");
+            std::exit(1);
+        }
     });
     figure("pool_workers", QThread::idealThreadCount(), "threads");
     figure("read_rate_pool", boardSize / pool, "shapes/s");
@@ -217,8 +222,10 @@ int main(int argc, char* argv[])
             accepted = read(text);
             seconds = double(timer.nsecsElapsed()) / 1e9;
         });
-        if (accepted)
+        if (accepted) {
             std::fprintf(stderr, "%s was accepted\n", name);
+            std::exit(1);
+        }
         BenchSupport::print(QStringLiteral("%1_refusal_time").arg(QLatin1String(name)), seconds * 1e3, "ms", 2);
         BenchSupport::print(QStringLiteral("%1_refusal_peak_memory").arg(QLatin1String(name)), memory, "MB", 2);
     };

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -74,21 +75,21 @@ int main(int argc, char* argv[])
     ProsodyServer server;
     if (!server.addAccount(QStringLiteral("bench-a"), kPassword) || !server.addAccount(QStringLiteral("bench-b"), kPassword)
         || !server.start()) {
-        print("xmpp_bench_error", 1, "none", 0);
-        return 0;
+        std::fprintf(stderr, "bench_xmpp: the XMPP server did not start\n");
+        return 1;
     }
     HubComponentStandIn component;
     if (!component.start(server, QLatin1String(xmpp::kHubNamespace))) {
-        print("xmpp_bench_error", 2, "none", 0);
-        return 0;
+        std::fprintf(stderr, "bench_xmpp: the hub component did not start\n");
+        return 1;
     }
     component.addHub(QStringLiteral("hub-a"), jidOf(QStringLiteral("bench-a"), QStringLiteral("bench")), QStringLiteral("A"));
     component.addHub(QStringLiteral("hub-b"), jidOf(QStringLiteral("bench-b"), QStringLiteral("bench")), QStringLiteral("B"));
     auto a = connect(server, QStringLiteral("bench-a"), QStringLiteral("hub-a"));
     auto b = connect(server, QStringLiteral("bench-b"), QStringLiteral("hub-b"));
     if (!a || !b) {
-        print("xmpp_bench_error", 3, "none", 0);
-        return 0;
+        std::fprintf(stderr, "bench_xmpp: the two hubs did not connect\n");
+        return 1;
     }
     const QString me = jidOf(QStringLiteral("bench-a"), QStringLiteral("bench"));
 

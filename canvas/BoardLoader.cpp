@@ -5,6 +5,8 @@
 #include "canvas/persistence/PersistenceAPI.h"
 #include "canvas/persistence/SharedModel.h"
 #include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/items/IShape.h"
+#include "whiteboard/items/ShapeSynchronizer.h"
 #include "whiteboard/shapes/ImageModel.h"
 #include "whiteboard/shapes/MoxelTypes.h"
 
@@ -112,6 +114,16 @@ void BoardLoader::_feedBatch()
         return;
     }
     int fed = 0;
+    // The batch's new shapes, tessellated together on the workers before the next frame.
+    QList<QPointer<IShape>> made;
+    const auto tessellate = [&made] {
+        QList<IShape*> shapes;
+        shapes.reserve(made.size());
+        for (const QPointer<IShape>& shape : qAsConst(made))
+            if (shape)
+                shapes.append(shape);
+        ShapeSynchronizer::synchronizeAll(shapes);
+    };
     while (!m_queue.isEmpty() && fed < batchSize) {
         CanvasItem* item = m_queue.takeFirst();
         ShapeModel* model = item->model();
@@ -136,16 +148,23 @@ void BoardLoader::_feedBatch()
             continue;
         }
         whiteboard->addShapeFromModel(model, false, false);
-        if (!whiteboard || !m_loading)
+        if (!whiteboard || !m_loading) {
+            tessellate();
             return;
+        }
+        if (IShape* shape = whiteboard->getShape(id))
+            made.append(shape);
         // A shape the whiteboard could not make counts as done: it will never arrive.
         if (m_expected.contains(id) && !m_manager.sharedModel()->contains(id)) {
             LOG_WARN << "Item" << id << "could not be shown";
             _countLoaded(id);
-            if (!m_loading)
+            if (!m_loading) {
+                tessellate();
                 return;
+            }
         }
     }
+    tessellate();
     if (m_queue.isEmpty())
         m_feedTimer->stop();
 }

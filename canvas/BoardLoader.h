@@ -13,7 +13,9 @@ class QTimer;
 
 // The load of the open board: asks the persistence for a board's items, hands the answer to the
 // whiteboard in batches from the event loop (never from a nested loop), counts the items as they
-// arrive and ends when every expected item is on the board, or at its deadline. GUI thread only.
+// arrive and ends when every expected item is on the board, or at its deadline. Each batch's new
+// shapes are tessellated together on the worker pool (ShapeSynchronizer), so that the GUI thread
+// does not tessellate them one by one before the next frame. GUI thread only.
 class BoardLoader : public QObject
 {
     Q_OBJECT

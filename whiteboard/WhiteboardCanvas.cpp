@@ -49,6 +49,7 @@ WhiteboardCanvas::WhiteboardCanvas(QQuickItem* parent)
     m_input = std::make_unique<CanvasInput>(*this);
     m_settings = new Settings();
     setFlag(ItemHasContents, true);
+    m_layers = std::make_unique<BoardLayers>(*this);
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptTouchEvents(true);
     m_engine = new MoxelAPIImpl(this);
@@ -228,8 +229,11 @@ void WhiteboardCanvas::setVisibleAreaPos(const QPointF& pos)
 void WhiteboardCanvas::_visibleAreaMoved()
 {
     emit visibleAreaChanged();
+    // The shapes at rest are in the board cache, which follows the view by itself: only those
+    // drawn above it are asked to repaint, so that the shapes of a large board cost nothing here.
     for (IShape* shape : qAsConst(m_shapes))
-        shape->update();
+        if (!m_layers->isStored(shape))
+            shape->update();
     m_surfaces->fitToView();
 }
 
@@ -482,6 +486,7 @@ void WhiteboardCanvas::_addShape(IShape* shape, bool notify, bool announced)
 
     m_shapes.insert(key, shape);
     m_index.insert(shape, key);
+    m_layers->adopt(shape);
     m_selection->added(shape);
     if (!announced)
         emit itemCompleted(shape);
@@ -502,6 +507,7 @@ void WhiteboardCanvas::_release(IShape* shape)
         m_shapes.erase(found);
     m_index.remove(shape);
     m_selection->forget(shape, true);
+    m_layers->release(shape);
     disconnect(shape, nullptr, this, nullptr);
     disconnect(this, nullptr, shape, nullptr);
     shape->setVisible(false);

@@ -14,6 +14,7 @@
 #include "whiteboard/surface/ShapeQueries.h"
 #include "whiteboard/surface/ToolHost.h"
 #include "whiteboard/export/BoardSnapshot.h"
+#include "whiteboard/items/BoardLayers.h"
 #include "whiteboard/export/ImageExporter.h"
 #include "whiteboard/export/PDFExporter.h"
 #include "whiteboard/realtime/RealTimeCommandTarget.h"
@@ -170,6 +171,8 @@ public:
     IShape* getShape(const QUuid& id) const { return m_shapes.value(id, nullptr); }
     Q_INVOKABLE int getShapesNumber() const { return m_shapes.size(); }
     const QMap<QUuid, IShape*>& shapes() const { return m_shapes; }
+    // Where the shapes are drawn: at rest through the board cache, held above it.
+    BoardLayers* layers() const { return m_layers.get(); }
     // Whether shape is the item the registry lists under its id.
     bool holds(const IShape* shape) const override;
     void addShapeFromModel(ShapeModel* model, bool notify, bool visible) override;
@@ -380,6 +383,8 @@ private:
     std::unique_ptr<LiveEdits> m_liveEdits;
     // The service's item updates and deletions.
     std::unique_ptr<ServiceUpdates> m_serviceUpdates;
+    // The stored shapes through the board cache, the ones being worked on above it.
+    std::unique_ptr<BoardLayers> m_layers;
     MoxelTypes::ShapeType m_currentShape = MoxelTypes::Pen;
     QMap<QUuid, IShape*> m_shapes;
     mutable ShapeIndex m_index;

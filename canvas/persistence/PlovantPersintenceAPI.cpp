@@ -2,6 +2,7 @@
 
 #include "app/Logging.h"
 #include "canvas/models/CanvasModel.h"
+#include "canvas/persistence/BoardItemsReader.h"
 #include "canvas/persistence/PlovantHelper.h"
 #include "network/rest/PlovantAPI.h"
 #include "network/rest/records/JsonReading.h"
@@ -54,6 +55,9 @@ PlovantPersintenceAPI::~PlovantPersintenceAPI()
     for (const Sent& sent : qAsConst(m_sent))
         if (sent.response)
             disconnect(sent.response, nullptr, this, nullptr);
+    // Boards still being read are dropped with what was read of them.
+    qDeleteAll(m_reading);
+    m_reading.clear();
 }
 
 void PlovantPersintenceAPI::setPlovantAPI(PlovantAPI* api)
@@ -177,11 +181,14 @@ void PlovantPersintenceAPI::retrieveCanvas(const QByteArray& canvasId, const QBy
         return;
     GetBoardResponse* response = m_api->getBoard(text(canvasId), text(boardId));
     _track(response, canvasId);
-    connect(response, &GetBoardResponse::boardRetrieved, this, [this, response](const HubBoardInfo& board) {
+    connect(response, &GetBoardResponse::boardRetrieved, this, [this, response, canvasId, boardId](const HubBoardInfo& board) {
         _release(response);
         // Availability first: the receiver sets up undo and redo before the items arrive.
         emit undoRedoEnabled(board.undoEnabled(), board.redoEnabled());
-        emit loadingCanvasItemsRetrieved(Helper::canvasItemsFromBoardInfo(board));
+        // The items' shape JSON is read on the workers; the GUI thread goes on meanwhile.
+        auto* reader = new BoardItemsReader(canvasId, boardId, board.items(), this);
+        m_reading.append(reader);
+        connect(reader, &BoardItemsReader::done, this, &PlovantPersintenceAPI::_reportReadBoards);
     });
     connect(response, &GetBoardResponse::errorRetrievingBoard, this, [this, response, boardId](int code) {
         _release(response);
@@ -204,6 +211,30 @@ void PlovantPersintenceAPI::closeCanvas(const QByteArray& canvasId)
     for (const QPointer<NetworkAPIResponse>& response : ours)
         if (response && m_api)
             m_api->abort(response);
+    // Its boards still being read end as an aborted load does.
+    QList<BoardItemsReader*> dropped;
+    for (BoardItemsReader* reader : qAsConst(m_reading))
+        if (reader->canvasId() == canvasId)
+            dropped.append(reader);
+    for (BoardItemsReader* reader : qAsConst(dropped)) {
+        m_reading.removeOne(reader);
+        const QByteArray boardId = reader->boardId();
+        delete reader;
+        emit retrieveCanvasError(boardId, 0);
+    }
+    // A board asked for later may have been read already: it waited only for those.
+    if (!dropped.isEmpty())
+        QMetaObject::invokeMethod(this, &PlovantPersintenceAPI::_reportReadBoards, Qt::QueuedConnection);
+}
+
+void PlovantPersintenceAPI::_reportReadBoards()
+{
+    while (!m_reading.isEmpty() && m_reading.first()->isDone()) {
+        BoardItemsReader* reader = m_reading.takeFirst();
+        const CanvasItemsMap items = reader->takeItems();
+        reader->deleteLater();
+        emit loadingCanvasItemsRetrieved(items);
+    }
 }
 
 void PlovantPersintenceAPI::deleteCanvas(const QByteArray& canvasId)

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QPointer>
 
+class BoardItemsReader;
 class NetworkAPIResponse;
 
 namespace Plovant {
@@ -21,7 +22,8 @@ class TimedUploadSecResponse;
 // the whole program shares; the persistence keeps track of the requests it sent itself, so that
 // closing a canvas stops those and never another part's. An item addition and an upload each
 // have a deadline, so that a stalled one ends in its failure signal rather than holding the
-// board.
+// board. A board's items are read on the worker pool (BoardItemsReader) and reported in the order
+// the boards were asked for.
 class PlovantPersintenceAPI : public PersistenceAPI
 {
     Q_OBJECT
@@ -99,6 +101,8 @@ private:
     void _addItem(const NewItem& item);
     // Reports a failure from the event loop: the caller is still in the middle of its own call.
     void _failLater(const QByteArray& id, bool picture);
+    // Reports the boards whose items have been read, in the order they were asked for.
+    void _reportReadBoards();
     // Empty when the data have the {key, value} form; otherwise what is wrong, without the data.
     static QString _keyValueProblem(const QByteArray& data);
 
@@ -112,6 +116,8 @@ private:
         QByteArray canvasId;
     };
     QList<Sent> m_sent;
+    // Boards whose items are being read, in the order they were asked for.
+    QList<BoardItemsReader*> m_reading;
     int m_uploadTimeoutMs = defaultUploadTimeoutMs;
     int m_addItemTimeoutMs = defaultAddItemTimeoutMs;
 };

@@ -254,6 +254,44 @@ private slots:
         }
     }
 
+    // The items' shape JSON is read on the workers, never on the GUI thread; what is read keeps
+    // the service's id and times, and an item that is no shape of this program is left out.
+    void boardItemsAreReadOnTheWorkers()
+    {
+        const QByteArray good = storedItem();
+        const QString unknown = QStringLiteral(R"({"uuid":"{00000000-0000-4000-8000-000000000009}","type":99})");
+        answerOf(api().addItem(m_workspace, m_board, unknown));
+        standIn().clearRequests();
+        static QMutex mutex;
+        static QList<QPair<QString, bool>> messages; // text, logged on the GUI thread
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            QMutexLocker lock(&mutex);
+            messages.append({ text, QThread::currentThread() == qApp->thread() });
+        });
+        m_persistence->retrieveCanvas(m_workspace.toUtf8(), m_board.toUtf8());
+        const bool arrived = m_log->waitFor("loadingCanvasItemsRetrieved");
+        qInstallMessageHandler(previous);
+        QVERIFY(arrived);
+        int readingWarnings = 0;
+        for (const auto& message : qAsConst(messages)) {
+            if (!message.first.contains(QLatin1String(" 99")))
+                continue;
+            ++readingWarnings;
+            QVERIFY2(!message.second, qPrintable("read on the GUI thread: " + message.first));
+        }
+        QVERIFY(readingWarnings > 0);
+        const CanvasItemsMap items = m_log->first("loadingCanvasItemsRetrieved").at(0).value<CanvasItemsMap>();
+        QCOMPARE(items.size(), 1);
+        CanvasItem* item = items.first();
+        QCOMPARE(item->uuid(), QUuid(kShape));
+        QCOMPARE(item->externalId(), good);
+        QVERIFY(item->model()->creationDate() > 0);
+        QVERIFY(item->model()->modificationDate() > 0);
+        QCOMPARE(item->model()->thread(), qApp->thread());
+        delete item->model();
+    }
+
     void updatesAndDeletionsAreAnswered()
     {
         const QByteArray first = storedItem();

@@ -3,6 +3,7 @@
 #include "MixedBoard.h"
 #include "whiteboard/WhiteboardCanvas.h"
 #include "whiteboard/api/MoxelAPIImpl.h"
+#include "whiteboard/items/BoardCache.h"
 #include "whiteboard/items/IShape.h"
 
 #include <QCoreApplication>
@@ -65,6 +66,16 @@ struct CanvasFixture
         auto* model = MixedBoard::twoPoint<Model>(start, end, Qt::blue, 4);
         model->setRotation(rotation);
         return add(model);
+    }
+
+    // The items on the canvas besides its board cache, the shapes the cache holds included.
+    int looseItems() const
+    {
+        int count = canvas->layers()->storedLayer()->childItems().size();
+        for (QQuickItem* child : canvas->childItems())
+            if (child != canvas->layers()->cache())
+                ++count;
+        return count;
     }
 
     std::unique_ptr<QQuickWindow> window;

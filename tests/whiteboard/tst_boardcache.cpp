@@ -1,6 +1,7 @@
 #include "tests/common/TestEnvironment.h"
 #include "tests/whiteboard/MixedBoard.h"
 #include "whiteboard/items/BoardCache.h"
+#include "whiteboard/items/BoardLayers.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -75,9 +76,13 @@ private slots:
         // A shape just beside the view widens the cached area to it, no further.
         ShapeFactory::getInstance().createItem(MixedBoard::twoPoint<RectangleModel>({ 420, 100 }, { 460, 140 }, Qt::black, 2),
                                                m_cache->storedLayer());
-        m_cache->setView(QRectF(-1, 0, 400, 300), 1.0);
+        // Empty space beyond the board is not rendered for.
+        m_cache->setView(QRectF(-10, 0, 400, 300), 1.0);
+        QCOMPARE(m_cache->refreshCount(), 1);
+        m_cache->setView(QRectF(10, 0, 400, 300), 1.0);
+        QCOMPARE(m_cache->refreshCount(), 2);
         // Its frame reaches 36 beyond its corner: to x = 496.
-        QCOMPARE(m_cache->cachedRect(), QRectF(QPointF(-1, 0), QPointF(496, 300)));
+        QCOMPARE(m_cache->cachedRect(), QRectF(QPointF(10, 0), QPointF(496, 300)));
     }
 
     void zoomRendersAgainOnceItHasSettled()
@@ -122,6 +127,46 @@ private slots:
         m_cache->setCacheEnabled(false);
         QTRY_VERIFY(close(m_window->grabWindow().pixel(60, 100), QColor(0, 0, 200)));
         QVERIFY(close(m_window->grabWindow().pixel(100, 100), QColor(0, 160, 0)));
+    }
+
+    // Shapes at rest go into the cache's stored layer, those held above it, and back once at rest;
+    // a group's member stays with its group.
+    void layersFollowTheShapesState()
+    {
+        auto* canvas = new QQuickItem(m_window->contentItem());
+        canvas->setSize(QSizeF(400, 300));
+        BoardLayers layers(*canvas);
+        IShape* shape = ShapeFactory::getInstance().createItem(
+            MixedBoard::twoPoint<RectangleModel>({ 50, 50 }, { 150, 150 }, Qt::black, 2, QColor(200, 0, 0)), canvas);
+        shape->setCurrentState(MoxelTypes::Drawed);
+        layers.adopt(shape);
+        QVERIFY(layers.isStored(shape));
+        QTRY_VERIFY(close(m_window->grabWindow().pixel(100, 100), QColor(200, 0, 0)));
+        for (int state : { int(MoxelTypes::Selected), int(MoxelTypes::Locked), int(MoxelTypes::Drawing) }) {
+            shape->setCurrentState(state);
+            layers.placeNow();
+            QCOMPARE(shape->parentItem(), canvas);
+            shape->setCurrentState(MoxelTypes::Drawed);
+            layers.placeNow();
+            QVERIFY(layers.isStored(shape));
+        }
+        auto* group = new QQuickItem(canvas);
+        shape->setParentItem(group);
+        layers.placeNow();
+        QCOMPARE(shape->parentItem(), group);
+        // Back on the canvas at rest (as a shape leaving a group), it goes into the cache again
+        // before the next frame.
+        shape->setParentItem(canvas);
+        QTRY_VERIFY(layers.isStored(shape));
+        // Held, it is drawn above the cache; at rest again, from the cache: the same either way.
+        shape->setBrushColor(QColor(0, 0, 200));
+        QTRY_VERIFY(close(m_window->grabWindow().pixel(100, 100), QColor(0, 0, 200)));
+        layers.release(shape);
+        shape->setCurrentState(MoxelTypes::Selected);
+        layers.placeNow();
+        QVERIFY(layers.isStored(shape));
+        delete shape;
+        delete canvas;
     }
 
 private:

@@ -299,7 +299,7 @@ private slots:
         QCOMPARE(f.canvas->pageCount(), 0);
         QCOMPARE(f.canvas->getShapesNumber(), 3);
         QCOMPARE(f.canvas->getShape(idOf(b)), b);
-        QCOMPARE(b->parentItem(), f.canvas);
+        QVERIFY(f.canvas->layers()->isOnBoard(b));
         QCOMPARE(f.canvas->getShape(idOf(c)), c);
         QCOMPARE(f.canvas->getShape(idOf(aAgain)), aAgain);
         QVERIFY(!savedTwin);

@@ -381,7 +381,7 @@ private slots:
         QCOMPARE(f.canvas->pendingPictureCount(), 0);
         QVERIFY(!f.canvas->actionInProgress());
         CanvasFixture::flushDeletions();
-        QCOMPARE(f.canvas->childItems().size(), 0);
+        QCOMPARE(f.looseItems(), 0);
     }
 
     // An office document from a file is placed at once, fitted to the view; a missing file adds
@@ -562,7 +562,7 @@ private slots:
         for (const auto& spy : reports)
             QCOMPARE(spy->size(), 0);
         QCOMPARE(f.canvas->getShapesNumber(), 0);
-        QCOMPARE(f.canvas->childItems().size(), 0);
+        QCOMPARE(f.looseItems(), 0);
     }
 
     // Another hub's picture or document: shown under its id at its place and size, not stored
@@ -707,7 +707,7 @@ private slots:
         QCOMPARE(created.size(), 0);
         QCOMPARE(completed.size(), 0);
         QCOMPARE(f.canvas->getShapesNumber(), 0);
-        QCOMPARE(f.canvas->childItems().size(), 0);
+        QCOMPARE(f.looseItems(), 0);
     }
 
 private:

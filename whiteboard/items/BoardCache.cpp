@@ -23,7 +23,23 @@ BoardCache::BoardCache(QQuickItem* parent)
     _sizeLayers();
     m_settle.setSingleShot(true);
     m_settle.setInterval(150);
-    connect(&m_settle, &QTimer::timeout, this, &BoardCache::_refresh);
+    connect(&m_settle, &QTimer::timeout, this, [this] { _refresh(); });
+    connect(m_stored, &QQuickItem::childrenChanged, this, [this] { m_contentStale = true; });
+}
+
+void BoardCache::markContent(const QRectF& rect)
+{
+    if (!m_contentStale)
+        m_content |= rect;
+}
+
+QRectF BoardCache::_knownContent()
+{
+    if (m_contentStale) {
+        m_content = _contentBounds();
+        m_contentStale = false;
+    }
+    return m_content;
 }
 
 void BoardCache::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry)
@@ -43,6 +59,7 @@ void BoardCache::_sizeLayers()
 
 void BoardCache::setSettleDelay(int milliseconds)
 {
+    m_settleDelay = milliseconds;
     m_settle.setInterval(milliseconds);
 }
 
@@ -65,14 +82,25 @@ void BoardCache::setView(const QRectF& visible, double zoom)
     if (!visible.isValid() || !(zoom > 0) || !std::isfinite(zoom))
         return;
     m_visible = visible;
+    if (m_sinceView.isValid())
+        m_viewInterval = m_sinceView.restart();
+    else
+        m_sinceView.start();
+    m_settle.setInterval(int(std::max<qint64>(m_settleDelay, 2 * std::min<qint64>(m_viewInterval, 5000))));
     const bool zoomChanged = zoom != m_zoom;
     m_zoom = zoom;
     if (!m_enabled)
         return;
     _chooseFiltering();
-    // Leaving the cached area cannot wait: the new part would be blank.
-    if (!m_cachedRect.contains(visible)) {
-        _refresh();
+    // Reaching a part of the board or of its shapes that is not cached cannot wait: it would be
+    // blank. Empty space beyond the board shows nothing either way.
+    // Half a unit of slack: the view measured from the window is off by rounding.
+    const QRectF wanted = (visible & (QRectF(0, 0, width(), height()) | _knownContent())).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool zooming = zoomChanged || m_settle.isActive();
+    if (wanted.isValid() && !m_cachedRect.contains(wanted)) {
+        _refresh(zooming);
+        if (zooming)
+            m_settle.start();
         return;
     }
     if (zoomChanged)
@@ -97,30 +125,35 @@ void BoardCache::_chooseFiltering()
         m_effect->setProperty("smooth", m_zoom != m_cachedZoom);
 }
 
-void BoardCache::_refresh()
+void BoardCache::_refresh(bool zooming)
 {
     m_settle.stop();
     if (!m_effect || !m_enabled || !m_visible.isValid())
         return;
-    const double dx = m_visible.width() * margin;
-    const double dy = m_visible.height() * margin;
+    const double share = zooming ? zoomingMargin : margin;
+    const double dx = m_visible.width() * share;
+    const double dy = m_visible.height() * share;
     // The margin covers only where there are shapes: empty board costs no texture. The view itself
     // is always cached, and leaving the cached area renders it again, so a shape added later in
     // the margin shows once the view reaches it.
-    QRectF area = m_visible.adjusted(-dx, -dy, dx, dy) & (_contentBounds() | m_visible);
+    m_contentStale = true;
+    QRectF area = m_visible.adjusted(-dx, -dy, dx, dy) & (_knownContent() | m_visible);
     const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     double scale = m_zoom * ratio;
-    // A texture too large for the GPU is rendered at a lower resolution.
+    // A texture too large for the GPU is rendered at a lower resolution; so is the wider one of a
+    // zoom in progress, which is shown scaled until the zoom settles anyway.
     const double largest = std::max(area.width(), area.height()) * scale;
-    if (largest > maxTextureSide)
-        scale *= maxTextureSide / largest;
+    const int side = zooming ? zoomingTextureSide : maxTextureSide;
+    if (largest > side)
+        scale *= side / largest;
     const QSize pixels(std::max(1, int(std::ceil(area.width() * scale))), std::max(1, int(std::ceil(area.height() * scale))));
     m_effect->setProperty("sourceRect", area);
     m_effect->setProperty("textureSize", pixels);
     m_effect->setPosition(area.topLeft());
     m_effect->setSize(area.size());
     m_cachedRect = area;
-    m_cachedZoom = m_zoom;
+    // A texture rendered below the zoom is shown scaled, and filtered.
+    m_cachedZoom = scale == m_zoom * ratio ? m_zoom : scale / ratio;
     _chooseFiltering();
     ++m_refreshes;
     emit refreshed();

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QElapsedTimer>
 #include <QTimer>
 
 // The shapes of a board drawn through a cache, so that panning and zooming do not redraw them:
@@ -10,10 +11,12 @@
 // the texture follows the board's transform. Live content (strokes being drawn, selection frames, the eraser) goes into
 // liveLayer, drawn above the cache and never in it.
 //
-// The cache renders again when a stored shape changes (its nodes change), when the view leaves
-// the cached area, and once a zoom has settled (until then the texture is scaled). The board's
-// transform (pan and zoom) belongs to an ancestor of this item; it tells the cache what is in view
-// with setView. GUI thread.
+// The cache renders again when a stored shape changes (its nodes change), when the view reaches
+// a part of the board (the cache's own rectangle) or of its shapes that is not cached, and once a
+// zoom has settled (until then the texture is scaled). While a zoom is in progress the cache that
+// has to render again takes a wider area at no more than the zoom's resolution, so that a zoom
+// out does not render at every step. The board's transform (pan and zoom) belongs to an ancestor
+// of this item; it tells the cache what is in view with setView. GUI thread.
 class BoardCache : public QQuickItem
 {
     Q_OBJECT
@@ -21,6 +24,10 @@ class BoardCache : public QQuickItem
 public:
     // Share of the view added on each side of the cached area.
     static constexpr double margin = 0.25;
+    // The same while a zoom is in progress.
+    static constexpr double zoomingMargin = 1.0;
+    // Largest side of the cache texture while a zoom is in progress, in pixels.
+    static constexpr int zoomingTextureSide = 4096;
     // Largest side of the cache texture, in pixels.
     static constexpr int maxTextureSide = 8192;
 
@@ -35,6 +42,9 @@ public:
     bool cacheEnabled() const { return m_enabled; }
     // How long a zoom must stay unchanged before the cache renders at it.
     void setSettleDelay(int milliseconds);
+    // A stored shape now covers rect (stored layer coordinates): the cache renders again when
+    // that part is in view but not cached.
+    void markContent(const QRectF& rect);
 
     QRectF cachedRect() const { return m_cachedRect; }
     double cachedZoom() const { return m_cachedZoom; }
@@ -48,19 +58,29 @@ protected:
     void geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
-    void _refresh();
+    void _refresh(bool zooming = false);
     void _sizeLayers();
     void _chooseFiltering();
     // Where the stored shapes are, rotation included.
     QRectF _contentBounds() const;
+    // The known bounds of the stored shapes, measured again after the stored layer's children
+    // changed.
+    QRectF _knownContent();
 
     QQuickItem* m_stored;
     QQuickItem* m_effect;
     QQuickItem* m_live;
     QTimer m_settle;
+    int m_settleDelay = 150;
+    // Between the views told: a zoom has settled only once it stayed for longer than the frames
+    // take, or a slow frame would end every zoom and render it again.
+    QElapsedTimer m_sinceView;
+    qint64 m_viewInterval = 0;
     bool m_enabled = true;
     QRectF m_visible;
     double m_zoom = 1;
+    QRectF m_content;
+    bool m_contentStale = true;
     QRectF m_cachedRect;
     double m_cachedZoom = 0;
     int m_refreshes = 0;

@@ -175,8 +175,10 @@ public:
         m_lastPinchScale = scale;
         m_lastPinchRotation = newRotation;
         QQuickItem::setScale(1);
+        // A grouped item keeps its position; a shape on the board, whichever of the canvas's layers
+        // holds it, scales about its centre.
         if (m_model)
-            m_model->setTransform(point, newRotation, scale, parentItem() != canvasItem());
+            m_model->setTransform(point, newRotation, scale, grouped);
         if (!grouped)
             emit trasformed(QString::fromLatin1(id()), ShapeTransform(point, newRotation, scale), notifyPersistence);
         afterTransform();

@@ -1,0 +1,315 @@
+#pragma once
+
+// A board as the program shows one: a canvas manager over the cloud persistence of the cloud
+// stand-in loads a board of mixed shapes (tests/whiteboard/MixedBoard.h) into its whiteboard, which
+// sits in a 1920 x 1080 window inside a view item that pans and zooms it, the visible area told to
+// the whiteboard as the board screen tells it. Frames run back to back on the threaded render
+// loop: the next frame is asked for as soon as the previous one is on screen, so a frame's
+// interval is its cost.
+
+#include "bench/BenchSupport.h"
+#include "canvas/navigation/NavigationPanel.h"
+#include "tests/canvas/CanvasManagerFixture.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/whiteboard/MixedBoard.h"
+#include "whiteboard/items/BoardCache.h"
+#include "whiteboard/monitor/ProcessStatistics.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QMouseEvent>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace BoardOnScreen {
+
+using BenchSupport::percentile;
+using BenchSupport::print;
+
+constexpr QSize windowSize(1920, 1080);
+const QSizeF boardSize(3840, 2160);
+
+inline double megabytes(quint64 bytes)
+{
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+inline double threadCpuMicroseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+}
+
+// Times of the frames on screen, taken on the render thread.
+class FrameClock : public QObject
+{
+public:
+    explicit FrameClock(QQuickWindow* window)
+    {
+        m_clock.start();
+        connect(window, &QQuickWindow::frameSwapped, this, [this] {
+            const qint64 t = m_clock.nsecsElapsed();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_swaps.push_back(t);
+        }, Qt::DirectConnection);
+    }
+
+    qint64 now() const { return m_clock.nsecsElapsed(); }
+
+    std::vector<qint64> swaps() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_swaps;
+    }
+
+    // The first frame on screen after t, or -1.
+    qint64 firstSwapAfter(qint64 t) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (qint64 swap : m_swaps)
+            if (swap > t)
+                return swap;
+        return -1;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    mutable std::mutex m_mutex;
+    std::vector<qint64> m_swaps;
+};
+
+// The shape JSON of a mixed board as the service holds it, one text per item.
+inline QJsonArray serviceItems(int shapes, const QString& workspace, const QString& board)
+{
+    QJsonArray items;
+    const QList<ShapeModel*> models = MixedBoard::models(shapes, boardSize);
+    int n = 0;
+    for (ShapeModel* model : models) {
+        QJsonObject shape;
+        model->toJson(shape);
+        ++n;
+        items.append(QJsonObject { { "uuid", QStringLiteral("item-%1").arg(n) },
+                                   { "content", CanvasItem::contentText(workspace, board, shape) },
+                                   { "creationTs", 1000 + n },
+                                   { "lastModificationTs", 1000 + n } });
+        delete model;
+    }
+    return items;
+}
+
+class Stage
+{
+public:
+    managertest::ManagerFixture fixture;
+    QQuickWindow window;
+    // Holds the whiteboard, as the board screen's view does: its scale is the zoom.
+    QQuickItem* view = nullptr;
+    std::unique_ptr<FrameClock> clock;
+    quint64 emptyBytes = 0;
+    // The persistence's client: the stand-in takes its time to send a board of 10,000 strokes on
+    // a busy machine, longer than the tests' client waits.
+    std::unique_ptr<Plovant::PlovantAPI> api;
+
+    // False when the cloud stand-in does not start.
+    bool start()
+    {
+        if (!fixture.start())
+            return false;
+        fixture.reset();
+        Plovant::ClientSettings settings = cloudClientSettings(fixture.standIn());
+        settings.requestTimeoutMs = 300000;
+        settings.transferTimeoutMs = 300000;
+        api = std::make_unique<Plovant::PlovantAPI>(settings);
+        api->setApiToken(fixture.rest.token());
+        fixture.persistence->setPlovantAPI(api.get());
+        window.resize(windowSize);
+        window.setColor(Qt::white);
+        view = new QQuickItem(window.contentItem());
+        view->setTransformOrigin(QQuickItem::TopLeft);
+        clock = std::make_unique<FrameClock>(&window);
+        // The whiteboard goes into the view as soon as the manager makes it, before its items.
+        QObject::connect(fixture.manager.get(), &CanvasManager::whiteboardCreated, view,
+                         [this](WhiteboardCanvas* whiteboard, NavigationPanel*, int) {
+                             if (whiteboard)
+                                 whiteboard->setParentItem(view);
+                         });
+        window.show();
+        for (int i = 0; i < 5; ++i)
+            waitForFrame();
+        emptyBytes = ProcessStatistics().workingSetBytes();
+        return true;
+    }
+
+    // Waits until a frame that began after now is on screen; false after a minute.
+    bool waitForFrame()
+    {
+        const qint64 after = clock->now();
+        QElapsedTimer limit;
+        limit.start();
+        window.update();
+        while (limit.elapsed() < 60000) {
+            if (clock->firstSwapAfter(after) >= 0)
+                return true;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return false;
+    }
+
+    struct Opened
+    {
+        bool ok = false;
+        double afterRequestMs = 0;
+        double afterAnswerMs = 0;
+        // To the first frame on screen that shows every shape.
+        double firstFrameAfterRequestMs = 0;
+        double firstFrameAfterAnswerMs = 0;
+    };
+
+    // Opens the workspace's board, answered with a mixed board of that many shapes.
+    Opened open(int shapes)
+    {
+        fixture.standIn().clearScript();
+        const QJsonArray items = serviceItems(shapes, fixture.workspace, fixture.board);
+        const QJsonObject body { { "uuid", fixture.board }, { "title", "Board" }, { "description", "" }, { "creationTs", 1 },
+                                 { "lastModificationTs", 1 }, { "pageOrder", 0 }, { "thumbnailInfo", QJsonValue() },
+                                 { "connectedHubs", QJsonArray() }, { "items", items },
+                                 { "undoRedoStatus", QJsonObject { { "undoEnabled", true }, { "redoEnabled", false } } } };
+        fixture.standIn().script(answerRule("GET", qPrintable(fixture.boardPath()), 200, body));
+
+        Opened opened;
+        qint64 answered = -1;
+        qint64 finished = -1;
+        QEventLoop loop;
+        // Emitted by the persistence just before the items, once the answer is read.
+        const auto a = QObject::connect(fixture.persistence.get(), &PersistenceAPI::undoRedoEnabled, &loop,
+                                        [&] { answered = clock->now(); });
+        // Queued: the load has shown every shape when this runs.
+        const auto b = QObject::connect(fixture.manager.get(), &CanvasManager::progressBarFinished, &loop,
+                                        [&] { finished = clock->now(); loop.quit(); }, Qt::QueuedConnection);
+        const auto c = QObject::connect(fixture.manager.get(), &CanvasManager::progressBarFail, &loop, [&] { loop.quit(); });
+        const qint64 requested = clock->now();
+        fixture.manager->changeToActiveBoard(fixture.workspaceModel.get());
+        if (WhiteboardCanvas* whiteboard = fixture.whiteboard())
+            show(whiteboard, QPointF(0, 0), 0.5);
+        loop.exec();
+        QObject::disconnect(a);
+        QObject::disconnect(b);
+        QObject::disconnect(c);
+        WhiteboardCanvas* whiteboard = fixture.whiteboard();
+        if (finished < 0 || answered < 0 || !whiteboard || whiteboard->getShapesNumber() != shapes || whiteboard->isLoading())
+            return opened;
+        for (IShape* shape : whiteboard->shapes())
+            if (!shape->isVisible())
+                return opened;
+        if (!waitForFrame())
+            return opened;
+        const qint64 shown = clock->firstSwapAfter(finished);
+        opened.ok = true;
+        opened.afterRequestMs = (finished - requested) / 1e6;
+        opened.afterAnswerMs = (finished - answered) / 1e6;
+        opened.firstFrameAfterRequestMs = (shown - requested) / 1e6;
+        opened.firstFrameAfterAnswerMs = (shown - answered) / 1e6;
+        return opened;
+    }
+
+    // The board shown at zoom with its point origin in the window's top-left corner, the visible
+    // area told to the whiteboard as the board screen tells it.
+    void show(WhiteboardCanvas* whiteboard, const QPointF& origin, double zoom)
+    {
+        view->setScale(zoom);
+        view->setPosition(-origin * zoom);
+        whiteboard->setVisibleAreaPos(origin);
+        whiteboard->setVisibleAreaSize(QSizeF(windowSize) / zoom);
+    }
+
+    // Frames back to back for the given time, step(seconds since the start) before each; the
+    // intervals in ms.
+    template <typename Step>
+    std::vector<double> runFor(double seconds, Step step)
+    {
+        const std::size_t first = clock->swaps().size();
+        QEventLoop loop;
+        QElapsedTimer elapsed;
+        const auto next = [&] {
+            const double t = elapsed.nsecsElapsed() / 1e9;
+            if (t >= seconds) {
+                loop.quit();
+                return;
+            }
+            step(t);
+            window.update();
+        };
+        const QMetaObject::Connection connection =
+            QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, next, Qt::QueuedConnection);
+        elapsed.start();
+        next();
+        loop.exec();
+        QObject::disconnect(connection);
+        const std::vector<qint64> swaps = clock->swaps();
+        std::vector<double> intervals;
+        for (std::size_t i = first + 1; i < swaps.size(); ++i)
+            intervals.push_back((swaps[i] - swaps[i - 1]) / 1e6);
+        return intervals;
+    }
+
+    // Pans and zooms continuously: the zoom goes 0.5 -> 1.5 -> 0.5 over the time while the centre
+    // of the view circles the board's centre.
+    std::vector<double> panAndZoom(double seconds)
+    {
+        WhiteboardCanvas* whiteboard = fixture.whiteboard();
+        return runFor(seconds, [&](double t) {
+            const double phase = 2 * M_PI * t / seconds;
+            const double zoom = 1.0 - 0.5 * std::cos(phase);
+            const QPointF centre = QPointF(boardSize.width() / 2, boardSize.height() / 2)
+                + QPointF(900 * std::sin(phase), 450 * std::sin(2 * phase));
+            show(whiteboard, centre - QPointF(windowSize.width(), windowSize.height()) / (2 * zoom), zoom);
+        });
+    }
+
+    void mouse(QEvent::Type type, const QPointF& at)
+    {
+        QMouseEvent event(type, at, at, at, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &event);
+    }
+};
+
+// Figures of one board: opening it, memory, then 5 s of panning and zooming. Returns false when
+// the board did not open.
+inline bool boardFigures(Stage& stage, int shapes, const QString& prefix)
+{
+    const Stage::Opened opened = stage.open(shapes);
+    if (!opened.ok) {
+        std::fprintf(stderr, "the board of %d shapes did not open\n", shapes);
+        return false;
+    }
+    print(prefix + QStringLiteral("open_after_answer"), opened.afterAnswerMs, "ms");
+    print(prefix + QStringLiteral("open_after_request"), opened.afterRequestMs, "ms");
+    print(prefix + QStringLiteral("first_frame_after_answer"), opened.firstFrameAfterAnswerMs, "ms");
+    print(prefix + QStringLiteral("first_frame_after_request"), opened.firstFrameAfterRequestMs, "ms");
+    for (int i = 0; i < 3; ++i)
+        stage.waitForFrame();
+    const quint64 bytes = ProcessStatistics().workingSetBytes();
+    print(prefix + QStringLiteral("rss"), megabytes(bytes), "MB");
+    print(prefix + QStringLiteral("rss_per_1000_shapes"), megabytes(bytes - std::min(bytes, stage.emptyBytes)) * 1000.0 / shapes, "MB");
+    const double seconds = 5;
+    BoardCache* cache = stage.fixture.whiteboard()->layers()->cache();
+    const int refreshes = cache->refreshCount();
+    const std::vector<double> frames = stage.panAndZoom(seconds);
+    print(prefix + QStringLiteral("pan_zoom_fps"), frames.size() / seconds, "fps");
+    print(prefix + QStringLiteral("pan_zoom_p95"), percentile(frames, 0.95), "ms");
+    print(prefix + QStringLiteral("pan_zoom_cache_refreshes"), cache->refreshCount() - refreshes, "count");
+    return true;
+}
+
+} // namespace BoardOnScreen
