@@ -11,6 +11,7 @@
 #include "tests/common/TestEnvironment.h"
 #include "tests/common/VirtualDisplay.h"
 #include "tests/hub/HubPeers.h"
+#include "tests/ui/ProgramScreens.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,66 +27,13 @@
 
 namespace {
 
-const QByteArray boardShown("HubWorkspaceScreen.boardShown");
-// Where a person taps on a 1920 x 1080 screen with a workspace open: the top panel's Share and
-// the Invite in the sharing panel under it; the invite screen's Workspace ID field and its
-// Invite button; the invitation prompt's Accept; the save prompt's Delete, which leaves the
-// invited program's own new workspace unsaved.
-const QPoint shareButton(1847, 40);
-const QPoint shareInvite(1701, 164);
-const QPoint inviteField(960, 547);
-const QPoint inviteSend(960, 662);
-const QPoint acceptButton(905, 635);
-const QPoint savePromptDelete(828, 715);
-// Two points of the invitation prompt's dark background clear of every text.
-const QPoint promptInside[] = { QPoint(780, 700), QPoint(1140, 380) };
 // The stroke: from, to, a point on it and a point of the board beside it.
 const QPoint strokeFrom(700, 450), strokeTo(1100, 650);
 const QPoint strokeMiddle(900, 550), strokeBeside(900, 490);
 
-bool promptShown(const QImage& image)
-{
-    for (const QPoint& point : promptInside) {
-        const QColor colour = image.pixelColor(point);
-        if (colour.red() + colour.green() + colour.blue() > 3 * 80)
-            return false;
-    }
-    return true;
-}
-
-bool sharePanelShown(const QImage& image)
-{
-    const QColor colour = image.pixelColor(1886, 165);
-    return colour.red() + colour.green() + colour.blue() < 3 * 60;
-}
-
-// Whether some pixel around the point differs clearly from the board's background beside it.
-bool inkAt(const QImage& image, const QPoint& point, const QPoint& background)
-{
-    if (image.isNull())
-        return false;
-    const QColor paper = image.pixelColor(background);
-    for (int dy = -3; dy <= 3; ++dy)
-        for (int dx = -3; dx <= 3; ++dx) {
-            const QColor ink = image.pixelColor(point + QPoint(dx, dy));
-            if (qAbs(ink.red() - paper.red()) + qAbs(ink.green() - paper.green()) + qAbs(ink.blue() - paper.blue()) > 120)
-                return true;
-        }
-    return false;
-}
-
-// The board the program reported shown last.
-QString lastBoard(const QByteArray& output)
-{
-    static const QRegularExpression line(QStringLiteral("HubWorkspaceScreen\\.boardShown (\\S+)"));
-    QString board;
-    QRegularExpressionMatchIterator it = line.globalMatch(QString::fromUtf8(output));
-    while (it.hasNext())
-        board = it.next().captured(1);
-    return board;
-}
-
 } // namespace
+
+using namespace ProgramScreens;
 
 class TestProgramTwoHubsStroke : public QObject
 {
@@ -110,13 +58,7 @@ private:
         return program->start() ? std::move(program) : nullptr;
     }
 
-    int itemWrites()
-    {
-        int count = 0;
-        for (const RecordedRequest& request : m_peers.cloud().requests())
-            count += request.method == "POST" && request.path.endsWith("/items");
-        return count;
-    }
+    int itemWrites() { return ProgramScreens::itemWrites(m_peers.cloud()).size(); }
 
     static QString keptOutput(ProgramRunner& program, const QString& name)
     {
