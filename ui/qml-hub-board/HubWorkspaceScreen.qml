@@ -284,9 +284,20 @@ Item {
             canvasManager.startPersistence()
         topPanel = factory.create(factory.files.topPanel, screen, { z: 10 })
         if (topPanel) {
+            // At the top right of the screen, as the buttons' own row is right-aligned.
+            topPanel.anchors.top = screen.top
+            topPanel.anchors.topMargin = Units.dp(20)
+            topPanel.anchors.right = screen.right
+            topPanel.anchors.rightMargin = Units.dp(15)
             topPanel.enabled = Qt.binding(function () { return !screen.locked })
             if (topPanel.inviteClicked)
                 topPanel.inviteClicked.connect(screen.inviteClicked)
+            // The sharing panel exports the open workspace's boards.
+            topPanel.workspaceModel = Qt.binding(function () { return screen.workspaceModel })
+            topPanel.sharePanelOpened.connect(function () {
+                if (mainWindow.hubBottomBarComponent && mainWindow.hubBottomBarComponent.setWorkspaceState)
+                    mainWindow.hubBottomBarComponent.setWorkspaceState(false)
+            })
         }
         if (connectionManager)
             connectionManager.requestWorkspaceInformation(workspaceId)
