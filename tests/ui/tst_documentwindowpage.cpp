@@ -66,6 +66,54 @@ Window {
 }
 )";
 
+// Two hubs' windows of one document: the presenter's window and, opened later by an accepted
+// invitation, the watcher's.
+const char* presentationSource = R"(
+import QtQuick 2.15
+import QtQuick.Window 2.15
+import "qrc:/qml-document-panel"
+
+Window {
+    width: 1600
+    height: 900
+    visible: true
+    property alias presenter: presenter
+    readonly property var watcher: watcherLoader.item
+    function openWatcher() { watcherLoader.active = true }
+    DocumentWindow {
+        id: presenter
+        documentUri: pageAddress + "&user=Boardroom%203&workspaceId=ws-9&hubId=hub-a"
+        title: "Slides.pdf"
+        mimeType: "pdf"
+        uid: "u-slides"
+    }
+    Loader {
+        id: watcherLoader
+        x: 820
+        active: false
+        sourceComponent: DocumentWindow {
+            documentUri: pageAddress + "&user=Lab&workspaceId=ws-9&hubId=hub-b&presentationMode=2"
+            title: "Slides.pdf"
+            mimeType: "pdf"
+            uid: "u-slides"
+            initAsWhatching: true
+            hubIdToWatch: "hub-a"
+        }
+    }
+}
+)";
+
+// The page of a window as the window last heard it from the presence message: hubId -> page.
+QVariantMap pagesSeenBy(QObject* window)
+{
+    QVariantMap pages;
+    for (const QVariant& user : window->property("userPresences").toList()) {
+        const QVariantMap presence = user.toMap();
+        pages.insert(presence.value("hubId").toString(), presence.value("page").toInt());
+    }
+    return pages;
+}
+
 } // namespace
 
 class TestDocumentWindowPage : public QObject
@@ -129,6 +177,69 @@ private slots:
             QCOMPARE(request.value("headers").toObject().value("x-api-token").toString(), QString::fromLatin1(token));
             QVERIFY2(!request.value("path").toString().contains(QLatin1String(token)), qPrintable(request.value("path").toString()));
         }
+    }
+
+    // One hub presents, another watches through the service's page: the watcher opens the
+    // document after the presentation has begun and is brought to the presenter's page, follows
+    // each turn, and stops following once it has left.
+    void theWatcherFollowsThePresentersPage()
+    {
+        ServiceManager serviceManager;
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty("LOGGER_CONFIG", QVariantMap { { "enable", false } });
+        engine.rootContext()->setContextProperty("hubServiceManager", &serviceManager);
+        engine.rootContext()->setContextProperty("pageAddress", m_service + "/channel?ts=1700000000000");
+        QQmlComponent component(&engine);
+        component.setData(presentationSource, QUrl("qrc:/tst_documentwindowpage_presentation.qml"));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        QObject* presenter = root->property("presenter").value<QObject*>();
+        QVERIFY(presenter);
+        QTRY_COMPARE_WITH_TIMEOUT(presenter->property("state").toString(), QString("editing"), 30000);
+        auto* presenterPage = presenter->property("ipc").value<IPCFacade*>();
+        QVERIFY(presenterPage);
+
+        // Turned to page 5 before anyone watches, then the other hub accepts the invitation.
+        presenterPage->sendSetCurrentDocumentPage(4);
+        QTRY_COMPARE_WITH_TIMEOUT(presenter->property("currentPage").toInt(), 4, 10000);
+        QMetaObject::invokeMethod(presenter, "inviteAccepted", Q_ARG(QVariant, QStringLiteral("hub-b")));
+        QCOMPARE(presenter->property("state").toString(), QString("presenting"));
+
+        QMetaObject::invokeMethod(root.get(), "openWatcher");
+        QObject* watcher = root->property("watcher").value<QObject*>();
+        QVERIFY(watcher);
+        QTRY_COMPARE_WITH_TIMEOUT(watcher->property("state").toString(), QString("watching"), 30000);
+        QCOMPARE(watcher->property("connectedHubId").toString(), QString("hub-a"));
+        auto* watcherPage = watcher->property("ipc").value<IPCFacade*>();
+        QVERIFY(watcherPage);
+
+        // Both see both hubs, each its own first; the presenter's position reaches the watcher.
+        QTRY_COMPARE_WITH_TIMEOUT(presenter->property("userPresences").toList().size(), 2, 10000);
+        QCOMPARE(presenter->property("userPresences").toList().first().toMap().value("hubId").toString(), QString("hub-a"));
+        QTRY_COMPARE_WITH_TIMEOUT(watcher->property("currentPage").toInt(), 4, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(pagesSeenBy(presenter), (QVariantMap { { "hub-a", 4 }, { "hub-b", 4 } }), 10000);
+        QCOMPARE(watcher->property("userPresences").toList().first().toMap().value("hubId").toString(), QString("hub-b"));
+
+        // The presenter turns to page 3: the watcher's window shows page 3.
+        presenterPage->sendSetCurrentDocumentPage(2);
+        QTRY_COMPARE_WITH_TIMEOUT(watcher->property("currentPage").toInt(), 2, 10000);
+        QCOMPARE(presenter->property("currentPage").toInt(), 2);
+
+        // The watcher leaves; the presenter goes on to page 8 and the watcher stays on page 3.
+        QMetaObject::invokeMethod(watcher, "leavePresenting");
+        QCOMPARE(watcher->property("state").toString(), QString("editing"));
+        QVERIFY(PeerProcess::waitUntil([&] {
+            for (const QJsonValue& value : PeerProcess::control(m_pages.port("control"), "GET", "/requests").toArray())
+                if (value.toObject().value("path").toString().contains(QLatin1String("/session/mode?key=")) &&
+                    value.toObject().value("path").toString().contains(QLatin1String("hubId=hub-b&value=0")))
+                    return true;
+            return false;
+        }, 10000));
+        presenterPage->sendSetCurrentDocumentPage(7);
+        // The turn has reached the watcher's page (its presences say so) and it did not follow.
+        QTRY_COMPARE_WITH_TIMEOUT(pagesSeenBy(watcher), (QVariantMap { { "hub-a", 7 }, { "hub-b", 2 } }), 10000);
+        QCOMPARE(watcher->property("currentPage").toInt(), 2);
+        QCOMPARE(presenter->property("currentPage").toInt(), 7);
     }
 };
 

@@ -71,6 +71,15 @@ Item {
         }
     }
     Component {
+        id: boardAreaComponent
+        MouseArea {
+            property int presses: 0
+            anchors.fill: parent
+            z: -1
+            onPressed: ++presses
+        }
+    }
+    Component {
         id: dialogComponent
         UniversalFileDialog {}
     }
@@ -406,6 +415,29 @@ Item {
             verify(!top.enabled)
             CANVAS_MANAGER.locked = false
             verify(top.enabled)
+        }
+
+        // A press anywhere else on the screen closes the sharing panel and still reaches what
+        // is there; presses on the panel itself or on its buttons do not close it.
+        function test_pressElsewhereCloses() {
+            var board = createTemporaryObject(boardAreaComponent, root)
+            var top = createTemporaryObject(topPanelComponent, root, { whiteboard: whiteboard, workspaceModel: workspace })
+            mouseClick(part(top, "shareButton"))
+            verify(top.shareView.opened)
+            var view = top.shareView
+            mouseClick(view, view.width / 2, view.height - 5)
+            verify(top.showingMenu, "a press on the panel keeps it open")
+            mouseClick(root, 300, 600)
+            verify(!top.showingMenu)
+            verify(!top.shareView.opened)
+            compare(board.presses, 1, "the press went on to the board")
+            mouseClick(root, 300, 600)
+            verify(!top.showingMenu)
+            compare(board.presses, 2)
+            mouseClick(part(top, "shareButton"))
+            verify(top.shareView.opened)
+            mouseClick(part(top, "shareButton"))
+            verify(!top.shareView.opened, "the share button still closes it")
         }
 
         function shoot(name) {

@@ -35,6 +35,24 @@ Item {
         height: 2160
     }
 
+    QtObject {
+        id: documentPanel
+        property string state: "close"
+    }
+    QtObject {
+        id: canvasWithPanel
+        property var documentPanel: documentPanel
+    }
+
+    Component {
+        id: boardPressComponent
+        MouseArea {
+            property int presses: 0
+            anchors.fill: parent
+            onPressed: ++presses
+        }
+    }
+
     UiTestCase {
         id: testCase
         name: "WorkspaceScreen"
@@ -43,6 +61,30 @@ Item {
         function initTestCase() {
             testSupport.setContextValue("hubConnectionManager", hcm)
             testSupport.setContextValue("mainWindow", root)
+        }
+
+        // The open document panel lies over the top panel's buttons: its preview box takes the
+        // same top right corner of the screen.
+        function test_openDocumentPanelCoversTheTopPanel() {
+            var component = Qt.createComponent("qrc:/qml-hub-board/HubWorkspaceScreen.qml")
+            compare(component.status, Component.Ready, component.errorString())
+            var screen = createTemporaryObject(component, root, { workspaceId: "ws-1", width: root.width, height: root.height })
+            verify(screen !== null)
+            verify(screen.topPanel !== null)
+            screen.canvas = canvasWithPanel
+            var share = findChild(screen.topPanel, "shareButton")
+            verify(share !== null)
+            var point = share.mapToItem(screen, share.width / 2, share.height / 2)
+            // What lies on the board takes the press there while the panel is open.
+            var onBoard = createTemporaryObject(boardPressComponent, findChild(screen, "canvasHolder"))
+            documentPanel.state = "open"
+            mouseClick(screen, point.x, point.y)
+            compare(onBoard.presses, 1)
+            verify(!screen.topPanel.showingMenu, "the share button was pressed through the open document panel")
+            documentPanel.state = "close"
+            mouseClick(screen, point.x, point.y)
+            verify(screen.topPanel.showingMenu)
+            compare(onBoard.presses, 1)
         }
 
         function test_manyShapesLeaveFramesBetween() {

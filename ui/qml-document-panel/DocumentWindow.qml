@@ -579,8 +579,11 @@ Item {
             objectName: "presentingBar"
             anchors.fill: parent
             visible: bottomBar.kind === "presenting"
-            onVisibleChanged: {
-                if (visible && window.userPresences.length >= 2)
+            // The watcher's part shows once the watching hub has the page open, often after the
+            // presentation began: that is when the watcher needs the position.
+            readonly property bool watcherShown: visible && window.userPresences.length >= 2
+            onWatcherShownChanged: {
+                if (watcherShown)
                     ipc.sendSendPresentationPosition()
             }
             Text {

@@ -28,6 +28,7 @@ Item {
     property string openedBoard: ""
     property bool closingBoard: false
     property var canvas: null
+    readonly property bool documentPanelOpen: !!(canvas && canvas.documentPanel && canvas.documentPanel.state === "open")
     property bool started: false
     property bool destroyingCanvasManager: false
     property bool surfaceReady: false
@@ -290,6 +291,8 @@ Item {
             topPanel.anchors.right = screen.right
             topPanel.anchors.rightMargin = Units.dp(15)
             topPanel.enabled = Qt.binding(function () { return !screen.locked })
+            // The open document panel's preview box takes the same corner: the panel lies over it.
+            topPanel.z = Qt.binding(function () { return screen.documentPanelOpen ? -1 : 10 })
             if (topPanel.inviteClicked)
                 topPanel.inviteClicked.connect(screen.inviteClicked)
             // The sharing panel exports the open workspace's boards.

@@ -100,6 +100,23 @@ Item {
         }
     }
 
+    // While the sharing panel is open, a press anywhere else on the screen closes it; the press
+    // is not taken, so it still reaches the board or whatever lies there.
+    MouseArea {
+        objectName: "pressElsewhere"
+        parent: panel.parent
+        anchors.fill: parent
+        z: 100000
+        enabled: panel.showingMenu
+        visible: enabled
+        onPressed: {
+            mouse.accepted = false
+            if (!panel.contains(mapToItem(panel, mouse.x, mouse.y))
+                    && !shareView.contains(mapToItem(shareView, mouse.x, mouse.y)))
+                panel.showingMenu = false
+        }
+    }
+
     HubShareView {
         id: shareView
         objectName: "shareView"

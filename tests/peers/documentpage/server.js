@@ -25,7 +25,15 @@
 //                page, count, dimensions (800 x 600), page changes, presentation modes (1 starts,
 //                0 and 2 end the presentation); it says which requests reached it by fetching
 //                /seen/<request>[/<argument>]; once connected it sends the presence message of
-//                ?presences= (or none) and says it is loaded
+//                ?presences= (or none) and says it is loaded.
+//                Without ?presences= but with ?hubId=, the pages of one document (same path and
+//                ?workspaceId=) share a session as the service's pages do: each page gets the
+//                presence message of the hubs that have it open (its own hub first) whenever one
+//                comes, goes or turns a page; a presenting page (mode 1) passes its page to the
+//                watching pages (mode 2) at every turn and on "sendPresentationPosition", and a
+//                watching page shows it. The session talks over /session/events (a stream of
+//                "presences" and "position" events) and POST /session/page, /session/mode and
+//                /session/position, each with ?key=&hubId=.
 
 const fs = require('fs');
 const http = require('http');
@@ -109,16 +117,104 @@ const pages = {
             ['sendPresentationPosition', 'endDemonstrationMode', 'showDemonstrationButton', 'hideDemonstrationButton'].forEach(function (name) {
                 ipc[name].connect(function () { seen(name); });
             });
-            var presences = new URLSearchParams(location.search).get('presences');
-            if (presences !== null) ipc.onUserPresences(presences);
+            var query = new URLSearchParams(location.search);
+            var presences = query.get('presences');
+            var hubId = query.get('hubId');
+            var mode = 0;
+            var session = null;
+            if (presences === null && hubId !== null) {
+                var key = location.pathname + '|' + (query.get('workspaceId') || '');
+                session = function (what, value) {
+                    var request = new XMLHttpRequest();
+                    request.open('POST', '/session/' + what + '?key=' + encodeURIComponent(key) + '&hubId='
+                                 + encodeURIComponent(hubId) + (value === undefined ? '' : '&value=' + value));
+                    request.send();
+                };
+                var events = new EventSource('/session/events?key=' + encodeURIComponent(key) + '&hubId='
+                                             + encodeURIComponent(hubId) + '&page=' + shown);
+                events.addEventListener('presences', function (event) { ipc.onUserPresences(event.data); });
+                events.addEventListener('position', function (event) {
+                    if (mode !== 2) return;
+                    shown = parseInt(event.data, 10);
+                    seen('position/' + shown);
+                    session('page', shown);
+                    ipc.onGetCurrentDocumentPage(shown);
+                });
+                ipc.setCurrentDocumentPage.connect(function (page) { session('page', page); });
+                ipc.setPresentationMode.connect(function (value) { mode = value; session('mode', value); });
+                ipc.sendPresentationPosition.connect(function () { if (mode === 1) session('position'); });
+            } else if (presences !== null) {
+                ipc.onUserPresences(presences);
+            }
             ipc.onDocumentLoadFinished();
         });`),
 };
 
+// Shared sessions of /channel pages: key -> Map(hubId -> {page, mode, stream}).
+const sessions = new Map();
+
+function sessionOf(key) {
+    if (!sessions.has(key)) sessions.set(key, new Map());
+    return sessions.get(key);
+}
+
+function sendEvent(member, name, data) {
+    member.stream.write(`event: ${name}\ndata: ${data}\n\n`);
+}
+
+function announcePresences(key) {
+    const members = sessionOf(key);
+    for (const [hubId, member] of members) {
+        const users = [{ hubId, page: member.page }];
+        for (const [otherId, other] of members)
+            if (otherId !== hubId) users.push({ hubId: otherId, page: other.page });
+        sendEvent(member, 'presences', JSON.stringify({ fileUUID: key, users }));
+    }
+}
+
+function passPosition(key, presenter) {
+    for (const member of sessionOf(key).values())
+        if (member !== presenter && member.mode === 2) sendEvent(member, 'position', String(presenter.page));
+}
+
+function answerSession(request, response, route, query) {
+    const key = query.get('key') || '';
+    const hubId = query.get('hubId') || '';
+    const members = sessionOf(key);
+    if (route === '/session/events') {
+        response.writeHead(200, { 'Content-Type': 'text/event-stream', 'Cache-Control': 'no-store' });
+        const member = { page: parseInt(query.get('page') || '0', 10), mode: 0, stream: response };
+        members.set(hubId, member);
+        request.on('close', () => {
+            if (members.get(hubId) === member) {
+                members.delete(hubId);
+                announcePresences(key);
+            }
+        });
+        announcePresences(key);
+        return;
+    }
+    const member = members.get(hubId);
+    const value = parseInt(query.get('value') || '0', 10);
+    if (member && route === '/session/page') {
+        member.page = value;
+        if (member.mode === 1) passPosition(key, member);
+        announcePresences(key);
+    } else if (member && route === '/session/mode') {
+        member.mode = value;
+    } else if (member && route === '/session/position') {
+        passPosition(key, member);
+    }
+    response.writeHead(member ? 204 : 404, { 'Cache-Control': 'no-store' });
+    response.end();
+}
+
 function answer(request, response) {
     record.push({ host: request.headers.host || '', method: request.method, path: request.url, headers: request.headers });
     const route = request.url.split('?')[0];
-    if (pages[route]) {
+    if (route.startsWith('/session/')) {
+        answerSession(request, response, route, new URL(request.url, 'https://127.0.0.1').searchParams);
+    } else if (pages[route]) {
         response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
         response.end(pages[route]);
     } else if (route === '/qwebchannel.js') {
