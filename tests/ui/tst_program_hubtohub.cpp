@@ -301,6 +301,8 @@ private slots:
         m_inAlphaWorkspace = true;
         QTest::qWait(1000);
         screenshot(QStringLiteral("invitation-accepted"));
+        // No invitation of the program's was waiting when its board closed: nothing to withdraw.
+        QVERIFY2(!m_program->output().contains("Trying to cancel an invite"), qPrintable(keptOutput()));
     }
 
     // Two programs, the second on a display of its own: the program invites the other one through
@@ -364,6 +366,7 @@ private slots:
             if (!QTest::qWaitFor([&] { return hall.output().count("HubWorkspaceSave.shown") >= n; }, 15000))
                 return false;
             QTest::qWait(500);
+            display.saveScreenshot(m_screenshots, QStringLiteral("second-save-prompt"));
             hallPointer.click(savePromptDelete);
             return true;
         };
@@ -397,8 +400,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(dark(QPoint(960, 200)) && dark(QPoint(300, 900)), 15000);
         QTest::qWait(500);
         QVERIFY(display.saveScreenshot(m_screenshots, QStringLiteral("second-workspace-full")));
+        const int hallBoards = hall.output().count(boardShown);
         hallPointer.click(fullMessageOk);
         QTRY_VERIFY_WITH_TIMEOUT(!dark(QPoint(960, 200)), 10000);
+        // Left without a workspace, the other program makes one of its own again.
+        QVERIFY2(QTest::qWaitFor([&] { return hall.output().count(boardShown) > hallBoards; }, 30000),
+                 hall.output().right(3000).constData());
         QTest::qWait(1000);
         QVERIFY(display.saveScreenshot(m_screenshots, QStringLiteral("second-after-full")));
     }
