@@ -21,6 +21,8 @@ namespace ProgramCallScreens {
 // Where a person taps on a 1920 x 1080 screen with a workspace open.
 // The start-call screen (full size): the Workspace ID field's input line.
 const QPoint hubIdField(960, 526);
+// Its "Call Workspace" button below the field.
+const QPoint callButton(960, 654);
 // The incoming-call prompt's answer button.
 const QPoint answerButton(905, 635);
 // The answer button's green, fully drawn (the prompt fades in).

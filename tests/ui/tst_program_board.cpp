@@ -3,6 +3,7 @@
 #include "tests/common/SyntheticPointer.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/hub/HubPeers.h"
+#include "tests/ui/ProgramScreens.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -18,7 +19,6 @@
 
 namespace {
 
-const QByteArray boardShown("HubWorkspaceScreen.boardShown");
 // The error screen's retry button on a 1920 x 1080 screen.
 const QPoint retryButton(960, 560);
 // The bottom bar's settings button, and the settings screen's back button.
@@ -30,40 +30,9 @@ const QPoint nextBoardButton(1018, 1008);
 const QPoint addBoardButton(1097, 1008);
 const QPoint addBoardDialogAdd(1088, 617);
 
-struct ShownBoard
-{
-    QString uuid;
-    int shapes = -1;
-};
-
-// Every board the workspace screen reported as shown, with its shape count, in order.
-QVector<ShownBoard> shownBoards(const QByteArray& output)
-{
-    static const QRegularExpression line(QStringLiteral("HubWorkspaceScreen\\.boardShown (\\S+) (\\d+)"));
-    QVector<ShownBoard> boards;
-    QRegularExpressionMatchIterator it = line.globalMatch(QString::fromUtf8(output));
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        boards.append({ match.captured(1), match.captured(2).toInt() });
-    }
-    return boards;
-}
-
-// Whether a stroke is drawn through a point: some pixel around it differs clearly from the
-// board's background at a point beside it.
-bool inkAt(const QImage& image, const QPoint& point, const QPoint& background)
-{
-    const QColor paper = image.pixelColor(background);
-    for (int dy = -3; dy <= 3; ++dy)
-        for (int dx = -3; dx <= 3; ++dx) {
-            const QColor ink = image.pixelColor(point + QPoint(dx, dy));
-            if (qAbs(ink.red() - paper.red()) + qAbs(ink.green() - paper.green()) + qAbs(ink.blue() - paper.blue()) > 120)
-                return true;
-        }
-    return false;
-}
-
 } // namespace
+
+using namespace ProgramScreens;
 
 // The program against the project's own peers, as a person uses it: it signs in, lands on a board
 // of a new "Untitled workspace", and a stroke drawn there is stored once.
@@ -110,14 +79,7 @@ private:
         return count;
     }
 
-    QVector<RecordedRequest> itemWrites()
-    {
-        QVector<RecordedRequest> writes;
-        for (const RecordedRequest& request : m_peers.cloud().requests())
-            if (request.method == "POST" && request.path.endsWith("/items"))
-                writes.append(request);
-        return writes;
-    }
+    QVector<RecordedRequest> itemWrites() { return ProgramScreens::itemWrites(m_peers.cloud()); }
 
 private slots:
     void initTestCase()

@@ -138,12 +138,17 @@ private slots:
         QVERIFY(m_caller.type(m_callee.hub.id));
         QTest::qWait(500);
         screenshot(m_caller, prefix + QStringLiteral("2-caller-typed"));
-        // Return presses the call button, as it does for a person at a keyboard.
-        QVERIFY(m_caller.key(QStringLiteral("Return")));
+        // One tap on the call button places the call: the first tap after the field woke the
+        // on-screen keyboard is a tap like any other.
+        m_caller.click(callButton);
 
         // The callee's prompt comes up and takes answers once fully shown; the caller shows that
         // it is calling.
-        QVERIFY2(showsWithin(m_callee, answerButtonShown, 20000), m_callee.program->output().right(3000).constData());
+        if (!showsWithin(m_callee, answerButtonShown, 20000)) {
+            screenshot(m_caller, prefix + QStringLiteral("3-caller-no-call"));
+            QFAIL(qPrintable(QStringLiteral("the tap on the call button placed no call\n")
+                             + QString::fromUtf8(m_caller.program->output().right(3000))));
+        }
         QTest::qWait(800);
         screenshot(m_caller, prefix + QStringLiteral("3-caller-calling"));
         screenshot(m_callee, prefix + QStringLiteral("3-callee-incoming"));

@@ -32,6 +32,7 @@ Item {
     property var boardList: null
     property var boardPanel: null
     property var documentPanel: null
+    property var documentHost: null
     property var addBoardDialog: null
 
     // The visible part of the board, in board units, to the whiteboard and the navigation panel.
@@ -224,9 +225,12 @@ Item {
                     boardList.close()
             })
         }
-        documentPanel = factory.create(factory.files.documentPanel, container)
-        if (documentPanel)
-            documentPanel.enabled = Qt.binding(function () { return !container.locked })
+        // The documents: the panel's button, the panel, its chooser and questions, the windows.
+        documentHost = factory.create(factory.files.documentHost, container, { buttonAnchor: canvasButtons, z: 2 })
+        if (documentHost) {
+            documentHost.locked = Qt.binding(function () { return container.locked })
+            documentPanel = documentHost.documentPanel
+        }
     }
 
     ScreenFactory {
@@ -278,6 +282,7 @@ Item {
     }
 
     Column {
+        id: canvasButtons
         anchors.right: parent.right
         anchors.rightMargin: Units.dp(24)
         anchors.bottom: parent.bottom

@@ -292,6 +292,12 @@ Item {
             topPanel.enabled = Qt.binding(function () { return !screen.locked })
             if (topPanel.inviteClicked)
                 topPanel.inviteClicked.connect(screen.inviteClicked)
+            // The sharing panel exports the open workspace's boards.
+            topPanel.workspaceModel = Qt.binding(function () { return screen.workspaceModel })
+            topPanel.sharePanelOpened.connect(function () {
+                if (mainWindow.hubBottomBarComponent && mainWindow.hubBottomBarComponent.setWorkspaceState)
+                    mainWindow.hubBottomBarComponent.setWorkspaceState(false)
+            })
         }
         if (connectionManager)
             connectionManager.requestWorkspaceInformation(workspaceId)

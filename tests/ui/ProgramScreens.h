@@ -1,0 +1,101 @@
+#pragma once
+
+// What the whole-program tests read off the program and its screens: the boards it reports shown,
+// ink on a board, the cloud's stored items, and where a person taps on a 1920 x 1080 screen.
+
+#include "tests/common/CloudStandIn.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QRegularExpression>
+#include <QString>
+#include <QVector>
+
+namespace ProgramScreens {
+
+// The workspace screen's line for each board it shows: "<marker> <uuid> <shapes>".
+inline const QByteArray boardShown("HubWorkspaceScreen.boardShown");
+
+// With a workspace open: the top panel's Share and the Invite in the sharing panel under it; the
+// invite screen's Workspace ID field and its Invite button; the invitation prompt's Accept; the
+// save prompt's Delete, which leaves the invited program's own new workspace unsaved.
+inline const QPoint shareButton(1847, 40);
+inline const QPoint shareInvite(1701, 164);
+inline const QPoint inviteField(960, 547);
+inline const QPoint inviteSend(960, 662);
+inline const QPoint acceptButton(905, 635);
+inline const QPoint savePromptDelete(828, 715);
+
+// Whether the invitation prompt is shown: two points of its dark background clear of every text.
+inline bool promptShown(const QImage& image)
+{
+    for (const QPoint& point : { QPoint(780, 700), QPoint(1140, 380) }) {
+        const QColor colour = image.pixelColor(point);
+        if (colour.red() + colour.green() + colour.blue() > 3 * 80)
+            return false;
+    }
+    return true;
+}
+
+// Whether the top panel's sharing panel is open under it.
+inline bool sharePanelShown(const QImage& image)
+{
+    const QColor colour = image.pixelColor(1886, 165);
+    return colour.red() + colour.green() + colour.blue() < 3 * 60;
+}
+
+struct ShownBoard
+{
+    QString uuid;
+    int shapes = -1;
+};
+
+// Every board the workspace screen reported as shown, with its shape count, in order.
+inline QVector<ShownBoard> shownBoards(const QByteArray& output)
+{
+    static const QRegularExpression line(QStringLiteral("HubWorkspaceScreen\\.boardShown (\\S+) (\\d+)"));
+    QVector<ShownBoard> boards;
+    QRegularExpressionMatchIterator it = line.globalMatch(QString::fromUtf8(output));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        boards.append({ match.captured(1), match.captured(2).toInt() });
+    }
+    return boards;
+}
+
+// The board reported shown last; empty before any.
+inline QString lastBoard(const QByteArray& output)
+{
+    const QVector<ShownBoard> boards = shownBoards(output);
+    return boards.isEmpty() ? QString() : boards.constLast().uuid;
+}
+
+// Whether a stroke is drawn through a point: some pixel around it differs clearly from the
+// board's background at a point beside it.
+inline bool inkAt(const QImage& image, const QPoint& point, const QPoint& background)
+{
+    if (image.isNull())
+        return false;
+    const QColor paper = image.pixelColor(background);
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            const QColor ink = image.pixelColor(point + QPoint(dx, dy));
+            if (qAbs(ink.red() - paper.red()) + qAbs(ink.green() - paper.green()) + qAbs(ink.blue() - paper.blue()) > 120)
+                return true;
+        }
+    return false;
+}
+
+// The board items the cloud was asked to store, in order.
+inline QVector<RecordedRequest> itemWrites(CloudStandIn& cloud)
+{
+    QVector<RecordedRequest> writes;
+    for (const RecordedRequest& request : cloud.requests())
+        if (request.method == "POST" && request.path.endsWith("/items"))
+            writes.append(request);
+    return writes;
+}
+
+} // namespace ProgramScreens

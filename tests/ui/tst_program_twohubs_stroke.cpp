@@ -1,0 +1,176 @@
+// Two programs share a board as two hubs do: the first, on the test's display, invites the
+// second, on a display of its own, through its sharing panel and invite screen; the second
+// accepts on its prompt and shows the first one's board. A stroke drawn on the first program then
+// shows on the second one's screen, and the cloud stores it once.
+
+#include "tests/common/PeerProcess.h"
+#include "tests/common/ProgramRunner.h"
+#include "tests/common/SocketIOStandIn.h"
+#include "tests/common/SyntheticKeyboard.h"
+#include "tests/common/SyntheticPointer.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/common/VirtualDisplay.h"
+#include "tests/hub/HubPeers.h"
+#include "tests/ui/ProgramScreens.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+// The stroke: from, to, a point on it and a point of the board beside it.
+const QPoint strokeFrom(700, 450), strokeTo(1100, 650);
+const QPoint strokeMiddle(900, 550), strokeBeside(900, 490);
+
+} // namespace
+
+using namespace ProgramScreens;
+
+class TestProgramTwoHubsStroke : public QObject
+{
+    Q_OBJECT
+
+private:
+    HubPeers m_peers;
+    SocketIOStandIn m_realtime;
+    QString m_screenshots;
+    TestHubAccount m_hubA, m_hubB;
+    VirtualDisplay m_displayB;
+    std::unique_ptr<ProgramRunner> m_a, m_b;
+
+    static QImage screenA() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+
+    std::unique_ptr<ProgramRunner> startProgram(const TestHubAccount& hub, const QString& folder, const QString& display)
+    {
+        auto program = std::make_unique<ProgramRunner>(TestEnvironment::instance().root() + folder);
+        m_peers.writeSettings(hub, program->dataFolder(), { { QStringLiteral("realtime/url"), m_realtime.secureUrl().toString() } });
+        if (!display.isEmpty())
+            program->setEnvironmentValue(QStringLiteral("DISPLAY"), display);
+        return program->start() ? std::move(program) : nullptr;
+    }
+
+    int itemWrites() { return ProgramScreens::itemWrites(m_peers.cloud()).size(); }
+
+    static QString keptOutput(ProgramRunner& program, const QString& name)
+    {
+        const QString file = buildTree() + QStringLiteral("/test-output/program-twohubs-") + name + QStringLiteral(".log");
+        QDir().mkpath(QFileInfo(file).path());
+        QFile log(file);
+        if (log.open(QIODevice::WriteOnly))
+            log.write(program.output());
+        return file;
+    }
+
+    void screenshotA(const QString& name)
+    {
+        QDir().mkpath(m_screenshots);
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(m_screenshots + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("The program needs a display");
+        QString error;
+        QVERIFY2(m_peers.start(&error), qPrintable(error));
+        QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
+        QVERIFY2(m_displayB.start(), qPrintable(m_displayB.errorText()));
+        m_screenshots = qEnvironmentVariable("TESSARY_SCREENSHOT_DIR", buildTree() + QStringLiteral("/test-screenshots"))
+                        + QStringLiteral("/program-twohubs");
+        m_hubA = m_peers.addHub(QStringLiteral("320001"), QStringLiteral("Studio"));
+        m_hubB = m_peers.addHub(QStringLiteral("320002"), QStringLiteral("Lab"));
+        m_a = startProgram(m_hubA, QStringLiteral("/hub-studio"), QString());
+        m_b = startProgram(m_hubB, QStringLiteral("/hub-lab"), m_displayB.name());
+        QVERIFY(m_a && m_b);
+        QVERIFY2(m_a->waitForOutput(boardShown, 90000), qPrintable(keptOutput(*m_a, QStringLiteral("a"))));
+        QVERIFY2(m_b->waitForOutput(boardShown, 90000), qPrintable(keptOutput(*m_b, QStringLiteral("b"))));
+        QTest::qWait(1000);
+    }
+
+    void cleanupTestCase()
+    {
+        for (auto* program : { &m_a, &m_b }) {
+            if (!*program)
+                continue;
+            keptOutput(**program, program == &m_a ? QStringLiteral("a") : QStringLiteral("b"));
+            (*program)->sendSignal(SIGTERM);
+            (*program)->waitForFinished(10000);
+        }
+    }
+
+    // The second program comes into the first one's workspace through the invitation, then the
+    // first one's stroke reaches the second one's screen within a few seconds, stored once.
+    void strokeShownOnTheInvitedHub()
+    {
+        SyntheticPointer pointerA;
+        SyntheticKeyboard keyboardA;
+        SyntheticPointer pointerB(m_displayB.name());
+        QVERIFY(pointerA.isOpen() && keyboardA.isOpen() && pointerB.isOpen());
+        const QString boardA = lastBoard(m_a->output());
+        QVERIFY(!boardA.isEmpty());
+        QVERIFY(lastBoard(m_b->output()) != boardA);
+
+        // On A: Share, Invite, B's Workspace ID, Invite.
+        pointerA.click(shareButton);
+        QTRY_VERIFY_WITH_TIMEOUT(sharePanelShown(screenA()), 5000);
+        pointerA.click(shareInvite);
+        QVERIFY2(m_a->waitForOutput("HubInviteScreen.shown", 10000), qPrintable(keptOutput(*m_a, QStringLiteral("a"))));
+        QTest::qWait(500);
+        pointerA.click(inviteField);
+        QTest::qWait(200);
+        QVERIFY(keyboardA.type(m_hubB.id));
+        QTest::qWait(300);
+        pointerA.click(inviteSend);
+        QVERIFY2(m_a->waitForOutput("HubInviteScreen.inviting", 15000), qPrintable(keptOutput(*m_a, QStringLiteral("a"))));
+
+        // On B: Accept on the prompt, and its own new workspace left unsaved.
+        QVERIFY2(m_b->waitForOutput("HubIncomingInvite.shown", 15000), qPrintable(keptOutput(*m_b, QStringLiteral("b"))));
+        QTRY_VERIFY_WITH_TIMEOUT(promptShown(m_displayB.grab()), 5000);
+        const int boardsB = m_b->output().count(boardShown);
+        pointerB.click(acceptButton);
+        QVERIFY2(m_b->waitForOutput("HubWorkspaceSave.shown", 15000), qPrintable(keptOutput(*m_b, QStringLiteral("b"))));
+        QTest::qWait(500);
+        pointerB.click(savePromptDelete);
+        QVERIFY2(m_a->waitForOutput("HubInviteScreen.answered accepted " + m_hubB.name.toUtf8(), 15000),
+                 qPrintable(keptOutput(*m_a, QStringLiteral("a"))));
+
+        // B shows A's board, without the stroke yet.
+        QTRY_VERIFY_WITH_TIMEOUT(m_b->output().count(boardShown) > boardsB, 30000);
+        QCOMPARE(lastBoard(m_b->output()), boardA);
+        QTest::qWait(1500);
+        QVERIFY(m_displayB.saveScreenshot(m_screenshots, QStringLiteral("b-joined")));
+        screenshotA(QStringLiteral("a-after-invitation"));
+        QVERIFY(!inkAt(m_displayB.grab(), strokeMiddle, strokeBeside));
+        QVERIFY(!inkAt(screenA(), strokeMiddle, strokeBeside));
+
+        // A stroke on A shows on B within a few seconds (of the wall clock: a grab takes a while).
+        m_peers.cloud().clearRequests();
+        pointerA.drag(strokeFrom, strokeTo, 30);
+        QElapsedTimer drawn;
+        drawn.start();
+        QVERIFY(PeerProcess::waitUntil([] { return inkAt(screenA(), strokeMiddle, strokeBeside); }, 5000));
+        QVERIFY2(PeerProcess::waitUntil([this] { return inkAt(m_displayB.grab(), strokeMiddle, strokeBeside); }, 5000),
+                 qPrintable(keptOutput(*m_b, QStringLiteral("b"))));
+        qInfo("stroke on the second display %lld ms after the pointer's release", drawn.elapsed());
+        QVERIFY(m_displayB.saveScreenshot(m_screenshots, QStringLiteral("b-stroke")));
+        screenshotA(QStringLiteral("a-stroke"));
+
+        // Stored once: neither the drawing hub twice nor the showing hub again.
+        QTRY_COMPARE_WITH_TIMEOUT(itemWrites(), 1, 15000);
+        QTest::qWait(2000);
+        QCOMPARE(itemWrites(), 1);
+    }
+};
+
+TESSARY_TEST_MAIN(TestProgramTwoHubsStroke, QGuiApplication)
+#include "tst_program_twohubs_stroke.moc"
