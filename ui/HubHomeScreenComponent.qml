@@ -208,7 +208,13 @@ Item {
             buttonTextValue: "OK",
             z: 900
         })
-        message.hidden.connect(function () { message.destroy() })
+        message.hidden.connect(function () {
+            message.destroy()
+            // The hub is left without a workspace: the board host starts one of its own when
+            // nothing else runs and the home screen is off.
+            if (mainWindow.hubBoardComponent && mainWindow.hubBoardComponent.board)
+                mainWindow.hubBoardComponent.board.checkFinishedSession()
+        })
         message.show()
     }
 

@@ -142,6 +142,25 @@ Item {
             verify(!board.loadingWS)
         }
 
+        // A closed board withdraws only an invitation that is still waiting for its answer.
+        function test_closedBoardCancelsPendingInvitation_data() {
+            return [
+                { tag: "no invitation", status: -1, cancels: 0 },
+                { tag: "looking the hub up", status: 0, cancels: 0 },
+                { tag: "waiting for the answer", status: 1, cancels: 1 }
+            ]
+        }
+
+        function test_closedBoardCancelsPendingInvitation(data) {
+            var screen = createTemporaryObject(fakeWorkspaceScreen, root)
+            board.boardWorkspace.workspaceScreen = screen
+            hubConnectionManager.workspaceInviteStatus = data.status
+            screen.whiteboardClosed()
+            compare(callLog.count("hubConnectionManager.cancelInvite"), data.cancels)
+            compare(board.boardWorkspace.workspaceScreen, null)
+            hubConnectionManager.workspaceInviteStatus = -1
+        }
+
         // A message without a button closes by itself; then the host looks whether anything runs.
         function test_messageWithTimeout() {
             board.showMessage("Call <b>ended</b>", true)
@@ -150,6 +169,15 @@ Item {
             compare(board.messageBox.textFormat, Text.PlainText)
             tryCompare(board, "showErrorMessage", false, 5000)
             compare(callLog.count("canvasManager.createWhiteboard"), 1)
+        }
+    }
+
+    Component {
+        id: fakeWorkspaceScreen
+        Item {
+            signal whiteboardLoaded()
+            signal whiteboardClosed()
+            signal inviteClicked()
         }
     }
 

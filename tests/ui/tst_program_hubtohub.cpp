@@ -61,6 +61,18 @@ bool requestBoxShown(const QImage& image)
     return true;
 }
 
+// The save prompt's dark overlay over the board and over the board's top buttons (Video call,
+// Share), which are bright on a board left uncovered.
+bool boardCovered(const QImage& image)
+{
+    for (const QPoint& point : { QPoint(300, 300), QPoint(1650, 40), QPoint(1850, 40) }) {
+        const QColor colour = image.pixelColor(point);
+        if (colour.red() + colour.green() + colour.blue() > 3 * 80)
+            return false;
+    }
+    return true;
+}
+
 // The sharing panel's dark background beside its Invite button.
 bool sharePanelShown(const QImage& image)
 {
@@ -291,6 +303,7 @@ private slots:
         QVERIFY2(m_program->waitForOutput("HubWorkspaceSave.shown", 15000), qPrintable(keptOutput()));
         QTest::qWait(1000);
         screenshot(QStringLiteral("invitation-save-prompt"));
+        QVERIFY(boardCovered(screen()));
         const int boards = m_program->output().count(boardShown);
         pointer.click(savePromptDelete);
         QTRY_VERIFY_WITH_TIMEOUT(m_peers.hubServer().received().join(QLatin1Char('\n')).contains(
@@ -301,6 +314,8 @@ private slots:
         m_inAlphaWorkspace = true;
         QTest::qWait(1000);
         screenshot(QStringLiteral("invitation-accepted"));
+        // No invitation of the program's was waiting when its board closed: nothing to withdraw.
+        QVERIFY2(!m_program->output().contains("Trying to cancel an invite"), qPrintable(keptOutput()));
     }
 
     // Two programs, the second on a display of its own: the program invites the other one through
@@ -364,6 +379,9 @@ private slots:
             if (!QTest::qWaitFor([&] { return hall.output().count("HubWorkspaceSave.shown") >= n; }, 15000))
                 return false;
             QTest::qWait(500);
+            display.saveScreenshot(m_screenshots, QStringLiteral("second-save-prompt"));
+            if (!boardCovered(display.grab()))
+                return false;
             hallPointer.click(savePromptDelete);
             return true;
         };
@@ -397,7 +415,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(dark(QPoint(960, 200)) && dark(QPoint(300, 900)), 15000);
         QTest::qWait(500);
         QVERIFY(display.saveScreenshot(m_screenshots, QStringLiteral("second-workspace-full")));
+        const int hallBoards = hall.output().count(boardShown);
         hallPointer.click(fullMessageOk);
+        // Left without a workspace, the other program makes one of its own again (its loading
+        // overlay is dark too), and shows its board.
+        QVERIFY2(QTest::qWaitFor([&] { return hall.output().count(boardShown) > hallBoards; }, 30000),
+                 hall.output().right(3000).constData());
         QTRY_VERIFY_WITH_TIMEOUT(!dark(QPoint(960, 200)), 10000);
         QTest::qWait(1000);
         QVERIFY(display.saveScreenshot(m_screenshots, QStringLiteral("second-after-full")));

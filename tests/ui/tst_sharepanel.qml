@@ -440,6 +440,21 @@ Item {
             verify(!top.shareView.opened, "the share button still closes it")
         }
 
+        // The panel's Invite leads to the invite screen, which the open panel must not stay behind.
+        function test_inviteClosesPanel() {
+            var top = createTemporaryObject(topPanelComponent, root, { whiteboard: whiteboard, workspaceModel: workspace })
+            var invited = signalSpyFor(top, "inviteClicked")
+            mouseClick(part(top, "shareButton"))
+            tryCompare(top.shareView, "opacity", 1)
+            mouseClick(part(part(top.shareView, "invitation"), "inviteButton"))
+            compare(invited.count, 1)
+            verify(!top.showingMenu)
+            verify(!top.shareView.opened)
+            tryCompare(top.shareView, "opacity", 0)
+            mouseClick(part(top, "shareButton"))
+            verify(top.shareView.opened, "Share opens the panel again")
+        }
+
         function shoot(name) {
             var folder = testSupport.screenshotFolder
             verify(folder !== "", "TESSARY_SCREENSHOT_DIR is not set")

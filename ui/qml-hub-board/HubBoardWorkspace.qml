@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Hub 1.0
 import "qrc:/components"
 import "qrc:/strings.js" as Strings
 import "qrc:/config-hub.js" as Config
@@ -99,7 +100,9 @@ Item {
         function onWhiteboardClosed() {
             if (mainWindow.inviteTimer)
                 mainWindow.inviteTimer.stop()
-            if (holder.connectionManager)
+            // Only an invitation still waiting for its answer can be withdrawn.
+            if (holder.connectionManager && holder.connectionManager.workspaceInviteStatus
+                    === ConnectionManager.WORKSPACE_STATUS_INVITE_REQUESTING)
                 holder.connectionManager.cancelInvite()
             var screen = holder.workspaceScreen
             holder.workspaceScreen = null

@@ -126,6 +126,10 @@ Item {
         workspaceModel: panel.workspaceModel
         formParent: typeof mainWindow !== "undefined" && mainWindow ? mainWindow.contentItem : panel.parent
         pdfFileDialog: typeof mainWindow !== "undefined" && mainWindow ? mainWindow.exportToPDFDialog : null
-        onInviteClicked: panel.inviteClicked()
+        // The invite screen takes over: the panel does not stay open behind it.
+        onInviteClicked: {
+            panel.showingMenu = false
+            panel.inviteClicked()
+        }
     }
 }
