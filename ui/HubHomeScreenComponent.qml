@@ -208,13 +208,9 @@ Item {
             buttonTextValue: "OK",
             z: 900
         })
-        message.hidden.connect(function () {
-            message.destroy()
-            // The hub is left without a workspace: the board host starts one of its own when
-            // nothing else runs and the home screen is off.
-            if (mainWindow.hubBoardComponent && mainWindow.hubBoardComponent.board)
-                mainWindow.hubBoardComponent.board.checkFinishedSession()
-        })
+        // Its own workspace was closed before the join: nothing starts a new one by itself; the
+        // person starts one from the bottom bar.
+        message.hidden.connect(function () { message.destroy() })
         message.show()
     }
 

@@ -14,6 +14,7 @@
 #include "tests/common/VirtualDisplay.h"
 #include "tests/hub/HubPeers.h"
 #include "tests/hub/HubProcess.h"
+#include "tests/ui/ProgramScreens.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -26,40 +27,15 @@
 #include <csignal>
 #include <memory>
 
+using namespace ProgramScreens;
+
 namespace {
 
-const QByteArray boardShown("HubWorkspaceScreen.boardShown");
-// The request box, centred on a 1920 x 1080 screen (400 x 360): its accept and reject buttons,
-// and two points of its dark background clear of every text.
-const QPoint acceptButton(905, 635);
+// The request box's reject button beside its accept (the places of the invitation prompt, whose
+// dark background promptShown reads).
 const QPoint rejectButton(1015, 635);
 // The OK of the message that a workspace is full.
 const QPoint fullMessageOk(960, 643);
-// The top panel's Share, and the Invite in the sharing panel under it.
-const QPoint shareButton(1847, 40);
-const QPoint shareInvite(1701, 164);
-// The invite screen's Workspace ID field and its Invite button.
-const QPoint inviteField(960, 547);
-const QPoint inviteSend(960, 662);
-// The save prompt's Delete, which leaves the program's own new workspace unsaved.
-const QPoint savePromptDelete(828, 715);
-const QPoint boxInside[] = { QPoint(780, 700), QPoint(1140, 380) };
-
-QImage screen()
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-}
-
-// The request box's dark, nearly opaque background at both points.
-bool requestBoxShown(const QImage& image)
-{
-    for (const QPoint& point : boxInside) {
-        const QColor colour = image.pixelColor(point);
-        if (colour.red() + colour.green() + colour.blue() > 3 * 80)
-            return false;
-    }
-    return true;
-}
 
 // The save prompt's dark overlay over the board and over the board's top buttons (Video call,
 // Share), which are bright on a board left uncovered.
@@ -71,13 +47,6 @@ bool boardCovered(const QImage& image)
             return false;
     }
     return true;
-}
-
-// The sharing panel's dark background beside its Invite button.
-bool sharePanelShown(const QImage& image)
-{
-    const QColor colour = image.pixelColor(1886, 165);
-    return colour.red() + colour.green() + colour.blue() < 3 * 60;
 }
 
 QJsonArray argsOf(HubProcess& hub, int index)
@@ -102,11 +71,7 @@ private:
     QString m_alphaWorkspace;
     bool m_inAlphaWorkspace = false;
 
-    void screenshot(const QString& name)
-    {
-        QDir().mkpath(m_screenshots);
-        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(m_screenshots + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
+    void screenshot(const QString& name) { QVERIFY(saveTestScreen(m_screenshots, name)); }
 
     std::unique_ptr<HubProcess> signedIn(const TestHubAccount& account)
     {
@@ -132,7 +97,7 @@ private:
     {
         if (!QTest::qWaitFor([&] { return promptsShown(prompt) >= n; }, 15000))
             return false;
-        return QTest::qWaitFor([] { return requestBoxShown(screen()); }, 5000);
+        return QTest::qWaitFor([] { return promptShown(testScreen()); }, 5000);
     }
 
     QString keptOutput()
@@ -154,8 +119,7 @@ private slots:
         QString error;
         QVERIFY2(m_peers.start(&error), qPrintable(error));
         QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
-        m_screenshots = qEnvironmentVariable("TESSARY_SCREENSHOT_DIR", buildTree() + QStringLiteral("/test-screenshots"))
-                        + QStringLiteral("/program");
+        m_screenshots = screenshotFolder(QStringLiteral("program"));
         m_room = m_peers.addHub(QStringLiteral("300001"), QStringLiteral("Room <b>One</b>"));
         m_alpha = m_peers.addHub(QStringLiteral("300002"), QStringLiteral("Alpha"));
         m_beta = m_peers.addHub(QStringLiteral("300003"), QStringLiteral("Beta"));
@@ -175,7 +139,7 @@ private slots:
         static const QRegularExpression opened(QStringLiteral("HubWorkspaceScreen\\.boardShown \\S+"));
         QVERIFY(opened.match(QString::fromUtf8(m_program->output())).hasMatch());
         QTest::qWait(1000);
-        QTRY_VERIFY_WITH_TIMEOUT(!requestBoxShown(screen()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!promptShown(testScreen()), 10000);
         m_alphaWorkspace = cloudWorkspace(m_alpha);
         QVERIFY(!m_alphaWorkspace.isEmpty());
     }
@@ -228,7 +192,7 @@ private slots:
                            && request.body.contains(m_beta.id.toUtf8());
             QVERIFY(granted);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!requestBoxShown(screen()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!promptShown(testScreen()), 5000);
     }
 
     // With two hubs in its workspace, the program refuses a third one as busy, and shows no prompt.
@@ -246,13 +210,13 @@ private slots:
         const int fromC = m_c->mark();
         m_c->call("joinToHub", { m_room.id });
         const int refused = m_c->waitForSignal("joinRefused", fromC, 15000);
-        if (refused < 0 && requestBoxShown(screen()))
+        if (refused < 0 && promptShown(testScreen()))
             SyntheticPointer().click(rejectButton);
         QVERIFY2(refused >= 0, qPrintable(keptOutput()));
         QCOMPARE(argsOf(*m_c, refused), QJsonArray({ m_room.name, 2 }));
         QTest::qWait(500);
         QCOMPARE(promptsShown("HubConfirmationRequestJoin"), shown);
-        QVERIFY(!requestBoxShown(screen()));
+        QVERIFY(!promptShown(testScreen()));
     }
 
     // Another hub invites the program into its workspace: refused on the prompt, refused by the
@@ -295,7 +259,7 @@ private slots:
             const qint64 waited = (m_a->events().at(end).ns - m_a->events().at(sent).ns) / 1000000;
             QVERIFY2(waited >= 14500 && waited < 20000, qPrintable(QString::number(waited)));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!requestBoxShown(screen()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!promptShown(testScreen()), 5000);
         if (answer != QLatin1String("accept"))
             return;
         // The program leaves its own workspace, offering first to save it, and joins the
@@ -303,7 +267,7 @@ private slots:
         QVERIFY2(m_program->waitForOutput("HubWorkspaceSave.shown", 15000), qPrintable(keptOutput()));
         QTest::qWait(1000);
         screenshot(QStringLiteral("invitation-save-prompt"));
-        QVERIFY(boardCovered(screen()));
+        QVERIFY(boardCovered(testScreen()));
         const int boards = m_program->output().count(boardShown);
         pointer.click(savePromptDelete);
         QTRY_VERIFY_WITH_TIMEOUT(m_peers.hubServer().received().join(QLatin1Char('\n')).contains(
@@ -351,9 +315,9 @@ private slots:
             const int screens = m_program->output().count("HubInviteScreen.inviting");
             const int shown = m_program->output().count("HubInviteScreen.shown");
             // The sharing panel stays open from an earlier invitation.
-            if (!sharePanelShown(screen()))
+            if (!sharePanelShown(testScreen()))
                 pointer.click(shareButton);
-            if (!QTest::qWaitFor([] { return sharePanelShown(screen()); }, 5000))
+            if (!QTest::qWaitFor([] { return sharePanelShown(testScreen()); }, 5000))
                 return false;
             pointer.click(shareInvite);
             if (!QTest::qWaitFor([&] { return m_program->output().count("HubInviteScreen.shown") > shown; }, 10000))
@@ -371,7 +335,7 @@ private slots:
         };
         const auto promptAtHall = [&](int n) {
             return QTest::qWaitFor([&] { return hall.output().count("HubIncomingInvite.shown") >= n; }, 15000)
-                   && QTest::qWaitFor([&] { return requestBoxShown(display.grab()); }, 5000);
+                   && QTest::qWaitFor([&] { return promptShown(display.grab()); }, 5000);
         };
         // The other program leaves its own new workspace unsaved and asks to join.
         const auto acceptAtHall = [&](int n) {
@@ -397,7 +361,7 @@ private slots:
         hallPointer.click(rejectButton);
         QVERIFY2(m_program->waitForOutput("HubInviteScreen.answered refused " + m_hall.name.toUtf8() + " 0", 15000),
                  qPrintable(keptOutput()));
-        QTRY_VERIFY_WITH_TIMEOUT(!requestBoxShown(display.grab()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!promptShown(display.grab()), 5000);
 
         // Accepted while the program and the hub whose workspace it is hold it: full.
         int joins = joinsSent();
@@ -417,12 +381,11 @@ private slots:
         QVERIFY(display.saveScreenshot(m_screenshots, QStringLiteral("second-workspace-full")));
         const int hallBoards = hall.output().count(boardShown);
         hallPointer.click(fullMessageOk);
-        // Left without a workspace, the other program makes one of its own again (its loading
-        // overlay is dark too), and shows its board.
-        QVERIFY2(QTest::qWaitFor([&] { return hall.output().count(boardShown) > hallBoards; }, 30000),
-                 hall.output().right(3000).constData());
         QTRY_VERIFY_WITH_TIMEOUT(!dark(QPoint(960, 200)), 10000);
-        QTest::qWait(1000);
+        // Its own workspace was closed for the join: no new one starts by itself (the person
+        // starts one from the bottom bar).
+        QTest::qWait(3000);
+        QCOMPARE(hall.output().count(boardShown), hallBoards);
         QVERIFY(display.saveScreenshot(m_screenshots, QStringLiteral("second-after-full")));
     }
 };
