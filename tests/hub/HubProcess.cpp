@@ -192,11 +192,17 @@ bool HubProcess::connectCall(HubProcess& caller, HubProcess& callee, Bridges bri
     if (bridges == Bridges::Fake) {
         if (caller.waitForSignal(QStringLiteral("callAccepted"), fromCaller) < 0)
             return false;
-        caller.report(QStringLiteral("userConnected"));
-        callee.report(QStringLiteral("userConnected"));
     }
     // The controller's call status CONNECTED.
     const auto connected = [](const Event& e) { return e.signal == QLatin1String("callStatusChanged") && e.status.value(0) == 4; };
+    if (bridges == Bridges::Fake) {
+        // The caller's side connects first, so the callee's camera message meets a connected
+        // caller (one that arrives before its own side connects is dropped with a warning).
+        caller.report(QStringLiteral("userConnected"));
+        if (caller.waitFor(connected, fromCaller, timeoutMs) < 0)
+            return false;
+        callee.report(QStringLiteral("userConnected"));
+    }
     return caller.waitFor(connected, fromCaller, timeoutMs) >= 0 && callee.waitFor(connected, fromCallee, timeoutMs) >= 0;
 }
 
