@@ -4,12 +4,17 @@
 // ink on a board, the cloud's stored items, and where a person taps on a 1920 x 1080 screen.
 
 #include "tests/common/CloudStandIn.h"
+#include "tests/common/TestEnvironment.h"
 
 #include <QByteArray>
 #include <QColor>
+#include <QDir>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QPoint>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QString>
 #include <QVector>
 
@@ -88,12 +93,42 @@ inline bool inkAt(const QImage& image, const QPoint& point, const QPoint& backgr
     return false;
 }
 
+// The test display's screen as it is now.
+inline QImage testScreen()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->grabWindow(0).toImage() : QImage();
+}
+
+// Where a test's screenshots go: $TESSARY_SCREENSHOT_DIR (else the build's test-screenshots)/sub.
+inline QString screenshotFolder(const QString& sub)
+{
+    return qEnvironmentVariable("TESSARY_SCREENSHOT_DIR", buildTree() + QStringLiteral("/test-screenshots")) + QLatin1Char('/') + sub;
+}
+
+// Saves the test display's screen as folder/name.png; false when it could not be written.
+inline bool saveTestScreen(const QString& folder, const QString& name)
+{
+    const QImage image = testScreen();
+    return !image.isNull() && QDir().mkpath(folder) && image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// The requests of a method whose path contains the part, in order.
+inline QVector<RecordedRequest> requestsTo(CloudStandIn& cloud, const QByteArray& method, const QByteArray& pathPart)
+{
+    QVector<RecordedRequest> found;
+    for (const RecordedRequest& request : cloud.requests())
+        if (request.method == method && request.path.contains(pathPart))
+            found.append(request);
+    return found;
+}
+
 // The board items the cloud was asked to store, in order.
 inline QVector<RecordedRequest> itemWrites(CloudStandIn& cloud)
 {
     QVector<RecordedRequest> writes;
-    for (const RecordedRequest& request : cloud.requests())
-        if (request.method == "POST" && request.path.endsWith("/items"))
+    for (const RecordedRequest& request : requestsTo(cloud, "POST", "/items"))
+        if (request.path.endsWith("/items"))
             writes.append(request);
     return writes;
 }

@@ -58,18 +58,9 @@ private:
         return boards.isEmpty() ? QString() : boards.constLast().uuid + QLatin1Char(' ') + QString::number(boards.constLast().shapes);
     }
 
-    static QImage screen()
-    {
-        return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    }
+    static QImage screen() { return testScreen(); }
 
-    void screenshot(const QString& name)
-    {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        QVERIFY(screen);
-        QDir().mkpath(m_screenshots);
-        QVERIFY(screen->grabWindow(0).save(m_screenshots + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
+    void screenshot(const QString& name) { QVERIFY(saveTestScreen(m_screenshots, name)); }
 
     int loginRequests()
     {
@@ -89,8 +80,7 @@ private slots:
         QString error;
         QVERIFY2(m_peers.start(&error), qPrintable(error));
         QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
-        m_screenshots = qEnvironmentVariable("TESSARY_SCREENSHOT_DIR", buildTree() + QStringLiteral("/test-screenshots"))
-                        + QStringLiteral("/program");
+        m_screenshots = screenshotFolder(QStringLiteral("program"));
     }
 
     void coldStartReachesADrawableBoard()

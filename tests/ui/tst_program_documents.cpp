@@ -3,6 +3,7 @@
 #include "tests/common/SyntheticPointer.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/hub/HubPeers.h"
+#include "tests/ui/ProgramScreens.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,6 @@
 
 namespace {
 
-const QByteArray boardShown("HubWorkspaceScreen.boardShown");
 // On a 1920 x 1080 screen: the document panel's button above the zoom and undo buttons, the
 // empty panel's "Add a document", the chooser's second row (the program's own folder of board
 // dumps comes first) and its Add.
@@ -34,6 +34,8 @@ const QPoint windowCloseButton(1197, 175);
 
 } // namespace
 
+using namespace ProgramScreens;
+
 // The program as a person uses it with documents: from the board, the document panel's button
 // opens the panel, its add button the file chooser in the Documents folder, and the file chosen
 // there reaches the cloud service.
@@ -46,22 +48,9 @@ private:
     SocketIOStandIn m_realtime;
     QString m_screenshots;
 
-    void screenshot(const QString& name)
-    {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        QVERIFY(screen);
-        QDir().mkpath(m_screenshots);
-        QVERIFY(screen->grabWindow(0).save(m_screenshots + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
+    void screenshot(const QString& name) { QVERIFY(saveTestScreen(m_screenshots, name)); }
 
-    QVector<RecordedRequest> uploads()
-    {
-        QVector<RecordedRequest> found;
-        for (const RecordedRequest& request : m_peers.cloud().requests())
-            if (request.method == "POST" && request.path.contains("/files/editable"))
-                found.append(request);
-        return found;
-    }
+    QVector<RecordedRequest> uploads() { return requestsTo(m_peers.cloud(), "POST", "/files/editable"); }
 
 private slots:
     void initTestCase()
@@ -71,8 +60,7 @@ private slots:
         QString error;
         QVERIFY2(m_peers.start(&error), qPrintable(error));
         QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
-        m_screenshots = qEnvironmentVariable("TESSARY_SCREENSHOT_DIR", buildTree() + QStringLiteral("/test-screenshots"))
-                        + QStringLiteral("/program");
+        m_screenshots = screenshotFolder(QStringLiteral("program"));
     }
 
     void uploadFromTheBoardThroughTheChooser()
@@ -146,7 +134,7 @@ private slots:
         screenshot(QStringLiteral("documents-window"));
         // The window's dark title bar over the white board, then the board again once closed.
         const auto titleBarShown = [] {
-            const QColor pixel = QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(windowTitleBar);
+            const QColor pixel = testScreen().pixelColor(windowTitleBar);
             return pixel.lightness() < 80;
         };
         QVERIFY(titleBarShown());

@@ -47,7 +47,7 @@ private:
     VirtualDisplay m_displayB;
     std::unique_ptr<ProgramRunner> m_a, m_b;
 
-    static QImage screenA() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+    static QImage screenA() { return testScreen(); }
 
     std::unique_ptr<ProgramRunner> startProgram(const TestHubAccount& hub, const QString& folder, const QString& display)
     {
@@ -70,11 +70,7 @@ private:
         return file;
     }
 
-    void screenshotA(const QString& name)
-    {
-        QDir().mkpath(m_screenshots);
-        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(m_screenshots + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
+    void screenshotA(const QString& name) { QVERIFY(saveTestScreen(m_screenshots, name)); }
 
 private slots:
     void initTestCase()
@@ -85,8 +81,7 @@ private slots:
         QVERIFY2(m_peers.start(&error), qPrintable(error));
         QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
         QVERIFY2(m_displayB.start(), qPrintable(m_displayB.errorText()));
-        m_screenshots = qEnvironmentVariable("TESSARY_SCREENSHOT_DIR", buildTree() + QStringLiteral("/test-screenshots"))
-                        + QStringLiteral("/program-twohubs");
+        m_screenshots = screenshotFolder(QStringLiteral("program-twohubs"));
         m_hubA = m_peers.addHub(QStringLiteral("320001"), QStringLiteral("Studio"));
         m_hubB = m_peers.addHub(QStringLiteral("320002"), QStringLiteral("Lab"));
         m_a = startProgram(m_hubA, QStringLiteral("/hub-studio"), QString());
