@@ -21,6 +21,7 @@
 #include "hwcodec/codecs/h264/h264.h"
 #include "network/proxy/ProxyUtils.h"
 #include "ui/native/DocumentWebProfile.h"
+#include "ui/native/LocalFiles.h"
 #include "ui/native/RichTextFilter.h"
 #include "webrtc-sdk/src/kvrtc.h"
 #include "whiteboard/WhiteboardCanvas.h"
@@ -423,6 +424,7 @@ void Startup::registerQmlTypes()
     HubConnectionManager::registerQmlType();
     DocumentWebProfile::registerQmlType();
     RichTextFilter::registerQmlType();
+    LocalFiles::registerQmlType();
     kvrtc::registerQmlTypes();
     // Only so that the interface can import the module.
     qmlRegisterModule("QtDeviceUtilities.TimeDateSettings", 1, 0);

@@ -55,6 +55,13 @@ class FakeHubConnectionManager : public RecordingObject
     Q_OBJECT
     Q_PROPERTY(int callStatus READ callStatus WRITE setCallStatus NOTIFY callStatusChanged)
     Q_PROPERTY(int workspaceStatus READ workspaceStatus WRITE setWorkspaceStatus NOTIFY workspaceStatusChanged)
+    // The feedback form's spinner follows it; a test sets it.
+    Q_PROPERTY(bool submittingFeedback MEMBER m_submittingFeedback NOTIFY submittingFeedbackChanged)
+    // The sharing panel: the invitation's state and the private file an e-mail's PDF goes to.
+    Q_PROPERTY(int workspaceInviteStatus MEMBER m_workspaceInviteStatus NOTIFY workspaceInviteStatusChanged)
+    Q_PROPERTY(QString invitehubnameOtherpeer MEMBER m_invitehubnameOtherpeer NOTIFY invitehubnameOtherpeerChanged)
+    Q_PROPERTY(QString sharePdfPath MEMBER m_sharePdfPath)
+    Q_PROPERTY(int workspaceInviteToFileStatus MEMBER m_workspaceInviteToFileStatus NOTIFY workspaceInviteToFileStatusChanged)
 
 public:
     enum CallStatus {
@@ -110,6 +117,46 @@ public:
         _record("submitFeedback", { firstName, lastName, email, comment, attachLogs });
     }
     Q_INVOKABLE void setXmppHubName(const QString& name) { _record("setXmppHubName", { name }); }
+    Q_INVOKABLE QString newSharePdfPath()
+    {
+        _record("newSharePdfPath");
+        return m_sharePdfPath;
+    }
+    Q_INVOKABLE void sendWorkspaceViaEmail(const QString& workspaceId, const QString& filePath, const QString& emailAddress,
+                                           const QString& message, const QString& fileName, const QString& senderName)
+    {
+        _record("sendWorkspaceViaEmail", { workspaceId, filePath, emailAddress, message, fileName, senderName });
+    }
+    Q_INVOKABLE void cancelSendWorkspaceViaEmail() { _record("cancelSendWorkspaceViaEmail"); }
+    // The document panel's requests.
+    Q_INVOKABLE void openFile(const QString& fileUid, const QString& workspaceId) { _record("openFile", { fileUid, workspaceId }); }
+    Q_INVOKABLE void closeFile(const QString& fileUid, const QString& workspaceId) { _record("closeFile", { fileUid, workspaceId }); }
+    Q_INVOKABLE void filesUploaded(const QString& workspaceId) { _record("filesUploaded", { workspaceId }); }
+    Q_INVOKABLE void filePreviewInfo(const QString& workspaceId, const QString& fileUid, int page)
+    {
+        _record("filePreviewInfo", { workspaceId, fileUid, page });
+    }
+    Q_INVOKABLE void pagePreview(const QString& fileUid, int page, const QString& url) { _record("pagePreview", { fileUid, page, url }); }
+    Q_INVOKABLE void retryUploadDocument(const QString& fileUid, const QString& workspaceId)
+    {
+        _record("retryUploadDocument", { fileUid, workspaceId });
+    }
+    Q_INVOKABLE void cancelUploadDocument(const QString& fileUid) { _record("cancelUploadDocument", { fileUid }); }
+    Q_INVOKABLE void cancelUploadDocumentQueue() { _record("cancelUploadDocumentQueue"); }
+    // The document window's presentation requests.
+    Q_INVOKABLE void inviteToFile(const QString& hubId, const QString& workspaceId, const QString& fileUid, const QString& name)
+    {
+        _record("inviteToFile", { hubId, workspaceId, fileUid, name });
+    }
+    Q_INVOKABLE void cancelInviteToFile() { _record("cancelInviteToFile"); }
+    Q_INVOKABLE void stopFilePresentation(const QString& hubId, const QString& workspaceId, const QString& fileUid, const QString& name)
+    {
+        _record("stopFilePresentation", { hubId, workspaceId, fileUid, name });
+    }
+    Q_INVOKABLE void leaveFilePresentation(const QString& hubId, const QString& workspaceId, const QString& fileUid, const QString& name)
+    {
+        _record("leaveFilePresentation", { hubId, workspaceId, fileUid, name });
+    }
     // The board host.
     Q_INVOKABLE void joinWorkspace(const QString& id) { _record("joinWorkspace", { id }); }
     Q_INVOKABLE bool isConnectedToXMPPServers() const { return m_xmppConnected; }
@@ -134,10 +181,25 @@ signals:
     void callConnected(const QString& hubId);
     void feedbackOk();
     void feedbackError(int code);
+    void submittingFeedbackChanged();
+    void workspaceInviteStatusChanged();
+    void invitehubnameOtherpeerChanged();
+    void workspaceInviteToFileStatusChanged();
+    void shareWorkspaceUploaded(const QString& emailAddress);
+    void shareWorkspaceCompleted(const QString& emailAddress);
+    void shareWorkspaceFailed(const QString& emailAddress);
+    void uploadDocumentFinished(const QString& workspaceId);
+    void uploadDocumentAlreadyExist(const QString& fileName, const QString& filePath, const QString& workspaceId);
+    void pagePreviewError(const QString& fileUid, int pageNumber);
 
 private:
     int m_callStatus = CALL_STATUS_NONE;
     int m_workspaceStatus = WORKSPACE_STATUS_NONE;
+    bool m_submittingFeedback = false;
+    int m_workspaceInviteStatus = -1;
+    QString m_invitehubnameOtherpeer;
+    QString m_sharePdfPath;
+    int m_workspaceInviteToFileStatus = -1;
     bool m_xmppConnected = true;
 };
 
@@ -147,9 +209,13 @@ class FakeCanvasManager : public RecordingObject
     Q_PROPERTY(QString currentCanvasId READ currentCanvasId WRITE setCurrentCanvasId NOTIFY currentCanvasIdChanged)
     Q_PROPERTY(bool locked READ locked WRITE setLocked NOTIFY lockedChanged)
     Q_PROPERTY(QStringList ipAddresses MEMBER m_ipAddresses)
+    // The sharing panel's export names and hub count; a test sets them.
+    Q_PROPERTY(QVariant connectedHubs MEMBER m_connectedHubs NOTIFY connectedHubsChanged)
+    // The board's other hub as hubConnectedExcludeHubId gives it ({hubId, hubName}); a test sets it.
+    Q_PROPERTY(QVariant otherHub MEMBER m_otherHub)
     // The board host's save-or-close step.
     Q_PROPERTY(QString currentCanvasOwnerId MEMBER m_currentCanvasOwnerId)
-    Q_PROPERTY(QString currentCanvasName MEMBER m_currentCanvasName)
+    Q_PROPERTY(QString currentCanvasName MEMBER m_currentCanvasName NOTIFY currentCanvasNameChanged)
     Q_PROPERTY(bool draft MEMBER m_draft)
 
 public:
@@ -170,7 +236,15 @@ public:
     Q_INVOKABLE void redo() { _record("redo"); }
     Q_INVOKABLE bool isDraft() const { return m_draft; }
 
+    Q_INVOKABLE QVariant hubConnectedExcludeHubId(const QString& hubId)
+    {
+        _record("hubConnectedExcludeHubId", { hubId });
+        return m_otherHub;
+    }
+
 signals:
+    void currentCanvasNameChanged();
+    void connectedHubsChanged();
     void currentCanvasIdChanged();
     void lockedChanged();
     void canvasCreated(const QString& id);
@@ -183,11 +257,13 @@ signals:
     void uploadImageFailed();
 
 private:
+    QString m_currentCanvasName;
+    QVariant m_connectedHubs;
+    QVariant m_otherHub;
     QString m_currentCanvasId;
     bool m_locked = false;
     QStringList m_ipAddresses;
     QString m_currentCanvasOwnerId;
-    QString m_currentCanvasName;
     bool m_draft = false;
 };
 
@@ -303,4 +379,31 @@ public:
 signals:
     void deviceAdded(const QString& dev);
     void deviceRemoved(const QString& dev);
+};
+
+// The file chooser's drives (DRIVES_MODEL): a test sets what is mounted (current); model gives it
+// only after reload(), as the real list does for bindings.
+class FakeDrivesModel : public RecordingObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList model READ model NOTIFY modelChanged)
+    Q_PROPERTY(QStringList current MEMBER m_current)
+
+public:
+    FakeDrivesModel(CallLog* log, QObject* parent = nullptr) : RecordingObject("drivesModel", log, parent) {}
+
+    QStringList model() const { return m_read; }
+    Q_INVOKABLE void reload()
+    {
+        _record("reload");
+        m_read = m_current;
+        emit modelChanged();
+    }
+
+signals:
+    void modelChanged();
+
+private:
+    QStringList m_current;
+    QStringList m_read;
 };

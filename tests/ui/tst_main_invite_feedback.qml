@@ -112,10 +112,11 @@ Item {
             home.openJoinScreen()
             var requester = data.source === "home" ? home : win.hubBottomBarComponent
             requester.help()
+            var form = win.feedbackScreen
+            verify(form !== null)
             requester.help()
-            compare(callLog.count("feedback.created"), 1)
-            compare(callLog.count("feedback.registered"), 1, callLog.lastArguments("feedback.notRegistered"))
-            compare(win.feedbackWindow, win.feedbackScreen)
+            compare(win.feedbackScreen, form, "one form at a time")
+            compare(win.feedbackWindow, form)
             compare(callLog.lastArguments("bottomBar.setHelpMenuState"), [true])
             compare(home.screenState, "feedback")
             compare(home.joinWorkspace.visible, false)
@@ -132,8 +133,9 @@ Item {
             win.hubHomeScreenComponent.help()
             win.feedbackScreen.sendFeedbackClicked("Ada", "Lovelace", "ada@example.com", "Works well", true)
             compare(callLog.lastArguments("hubConnectionManager.submitFeedback"), ["Ada", "Lovelace", "ada@example.com", "Works well", true])
+            verify(!win.feedbackScreen.successShown)
             hubConnectionManager.feedbackOk()
-            compare(callLog.count("feedback.loadSuccessScreen"), 1)
+            verify(win.feedbackScreen.successShown)
         }
 
         function test_feedbackMessages_data() {

@@ -1,5 +1,6 @@
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SocketIOStandIn.h"
+#include "tests/common/SyntheticPointer.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/hub/HubPeers.h"
 
@@ -13,51 +14,9 @@
 #include <QScreen>
 #include <QtTest>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <csignal>
 
 namespace {
-
-// Pointer input as the X server gives it to whatever window lies under it.
-class SyntheticPointer
-{
-public:
-    SyntheticPointer() : m_display(XOpenDisplay(nullptr)) {}
-    ~SyntheticPointer()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    bool isOpen() const { return m_display != nullptr; }
-
-    void moveTo(int x, int y)
-    {
-        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
-        XFlush(m_display);
-    }
-    void press(bool down)
-    {
-        XTestFakeButtonEvent(m_display, 1, down ? True : False, CurrentTime);
-        XFlush(m_display);
-    }
-    // A stroke from one point to another in steps, one every frame or so.
-    void drag(const QPoint& from, const QPoint& to, int steps)
-    {
-        moveTo(from.x(), from.y());
-        QTest::qWait(50);
-        press(true);
-        for (int i = 1; i <= steps; ++i) {
-            const QPoint point = from + (to - from) * i / steps;
-            moveTo(point.x(), point.y());
-            QTest::qWait(16);
-        }
-        press(false);
-    }
-
-private:
-    Display* m_display;
-};
 
 const QByteArray boardShown("HubWorkspaceScreen.boardShown");
 // The error screen's retry button on a 1920 x 1080 screen.
@@ -122,15 +81,6 @@ private:
         QVariantMap values = extra;
         values.insert(QStringLiteral("realtime/url"), m_realtime.secureUrl().toString());
         return m_peers.writeSettings(hub, program.dataFolder(), values);
-    }
-
-    void click(SyntheticPointer& pointer, const QPoint& at)
-    {
-        pointer.moveTo(at.x(), at.y());
-        QTest::qWait(50);
-        pointer.press(true);
-        QTest::qWait(50);
-        pointer.press(false);
     }
 
     static QString lastShown(ProgramRunner& program)
@@ -329,10 +279,10 @@ private slots:
 
         // A new board through the panel's add button and the dialog's proposed name.
         const int shown = shownBoards(program.output()).size();
-        click(pointer, addBoardButton);
+        pointer.click(addBoardButton);
         QTest::qWait(1500);
         screenshot(QStringLiteral("board-add-dialog"));
-        click(pointer, addBoardDialogAdd);
+        pointer.click(addBoardDialogAdd);
         const auto boardsMade = [this] {
             int count = 0;
             for (const RecordedRequest& request : m_peers.cloud().requests())
@@ -342,7 +292,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(boardsMade(), 1, 15000);
         // The new board comes last; the panel's next goes to it.
         QTest::qWait(1000);
-        click(pointer, nextBoardButton);
+        pointer.click(nextBoardButton);
         QTRY_VERIFY_WITH_TIMEOUT(shownBoards(program.output()).size() > shown, 30000);
         const ShownBoard current = shownBoards(program.output()).constLast();
         const QString second = current.uuid;
@@ -359,7 +309,7 @@ private slots:
         // Back to the first board: its stroke, not the second's.
         for (const auto& step : { qMakePair(previousBoardButton, first), qMakePair(nextBoardButton, second),
                                   qMakePair(previousBoardButton, first) }) {
-            click(pointer, step.first);
+            pointer.click(step.first);
             QTRY_COMPARE_WITH_TIMEOUT(lastShown(program), step.second + QStringLiteral(" 1"), 30000);
             QTest::qWait(1000);
             const QImage image = screen();

@@ -37,7 +37,7 @@ Item {
             CANVAS_MANAGER.locked = false
             canvas = createTemporaryObject(Qt.createComponent("qrc:/fakes/board/FakeCanvas.qml"), container,
                                            { width: container.width, height: container.height, currentShape: MoxelTypes.None })
-            var dialogs = Qt.createComponent("qrc:/components/UniversalFileDialog.qml")
+            var dialogs = Qt.createComponent("qrc:/fakes/FakeFileDialog.qml")
             openDialog = createTemporaryObject(dialogs, root)
             saveDialog = createTemporaryObject(dialogs, root)
             toolbar = makeToolbar(true)

@@ -36,7 +36,7 @@ Item {
         function init() {
             canvas = createTemporaryObject(Qt.createComponent("qrc:/fakes/board/FakeCanvas.qml"), container,
                                            { width: container.width, height: container.height, color: "#f7f7f5" })
-            var dialogs = Qt.createComponent("qrc:/components/UniversalFileDialog.qml")
+            var dialogs = Qt.createComponent("qrc:/fakes/FakeFileDialog.qml")
             toolbar = createTemporaryObject(toolbarComponent, container, {
                 target: canvas, container: container, captureWindowAllow: true, x: 785, y: 365,
                 openImageDialog: createTemporaryObject(dialogs, root), saveImageDialog: createTemporaryObject(dialogs, root)

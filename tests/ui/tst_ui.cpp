@@ -1,6 +1,12 @@
 #include "tests/common/OutputCapture.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/ui/FakeNativeObjects.h"
+#include "canvas/IPCFacade.h"
+#include "hub/DocumentModel.h"
+#include "hub/DocumentModelList.h"
+#include "hub/DocumentPreviewInfoModel.h"
+#include "hub/DocumentSortProxyModel.h"
+#include "ui/native/LocalFiles.h"
 #include "tests/ui/WorkspaceListStandIn.h"
 #include "ui/native/RichTextFilter.h"
 #include "whiteboard/shapes/MoxelTypes.h"
@@ -13,6 +19,9 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QRawFont>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 #include <QImageReader>
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlContext>
@@ -21,6 +30,7 @@
 #include <QtQuickTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -136,9 +146,132 @@ public:
 
     Q_INVOKABLE QStringList messages() const { return m_capture ? m_capture->messages() : QStringList(); }
 
+    // Files for the file chooser's tests: a fresh folder (removed when the runner ends), files
+    // with a content, many files at once, links and permissions.
+    Q_INVOKABLE QString makeTemporaryFolder()
+    {
+        m_folders.push_back(std::make_unique<QTemporaryDir>());
+        return m_folders.back()->isValid() ? m_folders.back()->path() : QString();
+    }
+
+    Q_INVOKABLE bool writeFile(const QString& path, const QString& text) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+    }
+
+    // count empty files named prefix + number + suffix.
+    Q_INVOKABLE bool makeFiles(const QString& folder, const QString& prefix, int count, const QString& suffix) const
+    {
+        for (int i = 0; i < count; ++i) {
+            QFile file(QDir(folder).filePath(prefix + QString::number(i) + suffix));
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+        }
+        return true;
+    }
+
+    Q_INVOKABLE bool makeLink(const QString& target, const QString& link) const { return QFile::link(target, link); }
+
+    Q_INVOKABLE bool setMode(const QString& path, int mode) const
+    {
+        return QFile::setPermissions(path, QFileDevice::Permissions(((mode & 0700) << 6) | ((mode & 0700) << 2) | ((mode & 070) << 1) | (mode & 07)));
+    }
+
+    Q_INVOKABLE bool exists(const QString& path) const { return QFileInfo::exists(path); }
+    Q_INVOKABLE bool isFolder(const QString& path) const { return QFileInfo(path).isDir(); }
+    Q_INVOKABLE bool readable(const QString& path) const { return QFileInfo(path).isReadable(); }
+    Q_INVOKABLE QString environment(const QString& name) const { return qEnvironmentVariable(qPrintable(name)); }
+
+    // Typing into another window than the test's own (the main window): each character as a key
+    // press and release, as a keyboard sends it.
+    Q_INVOKABLE void typeInto(QObject* window, const QString& text) const
+    {
+        if (auto* target = qobject_cast<QWindow*>(window)) {
+            for (const QChar c : text)
+                QTest::keyClick(target, c.toLatin1());
+        }
+    }
+
+    Q_INVOKABLE void keyInto(QObject* window, int key, int modifiers = 0) const
+    {
+        if (auto* target = qobject_cast<QWindow*>(window))
+            QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    }
+
 private:
     QQmlEngine* m_engine;
     std::unique_ptr<MessageCapture> m_capture;
+    std::vector<std::unique_ptr<QTemporaryDir>> m_folders;
+};
+
+// The open workspace's documents as the program keeps them (the real list and its sort), filled
+// by the document panel's tests.
+class DocumentFixture : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject* list READ list CONSTANT)
+
+public:
+    explicit DocumentFixture(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+        m_proxy.setDocumentModelList(&m_list);
+        m_list.setSortProxy(&m_proxy);
+    }
+
+    QObject* list() { return &m_proxy; }
+
+    Q_INVOKABLE void clear() { m_list.clearDocuments(); }
+
+    Q_INVOKABLE bool add(const QString& fileUid, const QString& name, const QString& mimeType, int state, qlonglong size,
+                         qlonglong creationTs)
+    {
+        DocumentModel document;
+        document.setFileUid(fileUid);
+        document.setName(name);
+        document.setMimeType(mimeType);
+        document.setState(DocumentModel::DocumentState(state));
+        document.setSize(size);
+        document.setCreationTs(creationTs);
+        document.setUrl(QStringLiteral("https://service.test/files/") + fileUid);
+        return m_list.addDocument(document, true);
+    }
+
+    Q_INVOKABLE bool setState(const QString& fileUid, int state) { return m_list.setDocumentState(fileUid, state); }
+    Q_INVOKABLE bool setProgress(const QString& fileUid, qint64 sent, qint64 total)
+    {
+        return m_list.setUploadProgress(fileUid, sent, total);
+    }
+
+    Q_INVOKABLE bool addHub(const QString& fileUid, const QString& hubId, const QString& hubName)
+    {
+        return m_list.addHubToDocument(fileUid, DocumentModelPresences(hubId, hubName));
+    }
+
+    // The preview info as the controller sets it: the page count and page addresses.
+    Q_INVOKABLE bool setPages(const QString& fileUid, int count)
+    {
+        DocumentPreviewInfoModel info;
+        info.setNumberOfPages(count);
+        QStringList urls;
+        for (int i = 0; i < count; ++i)
+            urls.append(QStringLiteral("https://service.test/previews/%1/%2.png").arg(fileUid).arg(i));
+        info.setPagesUrl(urls);
+        info.setPagesLocalPath(QStringList(QVector<QString>(count).toList()));
+        return m_list.setDocumentPreviewInfo(fileUid, info);
+    }
+
+    // A page's picture downloaded.
+    Q_INVOKABLE void setPageFile(const QString& fileUid, int page, const QString& path)
+    {
+        if (auto* document = qobject_cast<DocumentModel*>(m_proxy.documentModelByFileUid(fileUid).value<QObject*>()))
+            document->setPageLocalPath(page, path);
+    }
+
+private:
+    DocumentModelList m_list;
+    DocumentSortProxyModel m_proxy;
 };
 
 class Setup : public QObject
@@ -160,6 +293,11 @@ public slots:
             qmlRegisterType(QUrl(QStringLiteral("qrc:/fakes/FakeHitTouchAreaFilter.qml")), "Moxel", 1, 0, "HitTouchAreaFilter");
             // The filter of shown rich text is the real one.
             RichTextFilter::registerQmlType();
+            // The file chooser's standard folders are the real ones (under the test's home).
+            LocalFiles::registerQmlType();
+            DocumentModel::registerQmlType();
+            // The document window's channel object is the real one.
+            IPCFacade::registerQmlType();
             // The saved sessions list over the program's own list and filter.
             qmlRegisterType<WorkspaceListStandIn>("TestSupport", 1, 0, "WorkspaceListStandIn");
         }
@@ -188,6 +326,8 @@ public slots:
         context->setContextProperty(QStringLiteral("WEBRTC_CONNECTION"), new FakeWebrtcConnection(log, engine));
         context->setContextProperty(QStringLiteral("VOLUME_CONTROL"), new FakeVolumeControl(log, engine));
         context->setContextProperty(QStringLiteral("DEVICE_WATCHER"), new FakeDeviceWatcher(log, engine));
+        context->setContextProperty(QStringLiteral("DRIVES_MODEL"), new FakeDrivesModel(log, engine));
+        context->setContextProperty(QStringLiteral("documentFixture"), new DocumentFixture(engine));
     }
 
 private:

@@ -10,7 +10,8 @@ const { readBody, parseJson, send } = require('./http');
 //   DELETE /script              drops every rule
 //   POST   /hubs                adds or replaces a hub {serialNumber, password, hubId, hubName}
 //   POST   /tokens              issues a token for {serialNumber} without a sign-in: {token}
-//   POST   /config              {tokenDuration, proxyUser, proxyPassword, previewHost, feedbackFileLimit}
+//   POST   /config              {tokenDuration, proxyUser, proxyPassword, previewHost, feedbackFileLimit,
+//                                 previewPages (pages of each previewed document uploaded from then on)}
 //   POST   /release             publishes a release of the release service (releases.js); {} none
 //   GET    /state               the service's data (files by length and SHA-256)
 //   GET    /concurrency         per "<METHOD> <path>": requests under way, the most at once, and
@@ -36,6 +37,8 @@ function createControlHandler({ recorder, script, service, proxySettings, concur
                 service.previewHost = input.previewHost;
             if (input.feedbackFileLimit !== undefined)
                 service.feedbackFileLimit = input.feedbackFileLimit;
+            if (input.previewPages !== undefined)
+                service.previewPages = input.previewPages;
             for (const key of ['proxyUser', 'proxyPassword'])
                 if (input[key] !== undefined)
                     proxySettings[key] = input[key];

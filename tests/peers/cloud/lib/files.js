@@ -110,7 +110,7 @@ function register(service) {
         file.creationTs = model.now();
         file.mimeType = MIME_TYPES[extension(file.name)] || 'application/octet-stream';
         file.url = `${baseUrl}/sec/hub/workspaces/${workspace.uuid}/files/${file.uuid}/download`;
-        file.pages = PREVIEWED.has(extension(file.name)) ? PREVIEW_PAGES : 0;
+        file.pages = PREVIEWED.has(extension(file.name)) ? (service.previewPages || PREVIEW_PAGES) : 0;
         return { status: 201, json: model.fileView(file) };
     });
 

@@ -27,6 +27,7 @@ class CloudService {
         this.tokenDuration = 3600;
         this.previewHost = null;
         this.feedbackFileLimit = 20 * 1024 * 1024;
+        this.previewPages = 0;
         this.addHub({ serialNumber: 'TSY-TEST-0001', password: 'test-password', hubId: 'hub-test-1', hubName: 'Test hub' });
         this.addHub({ serialNumber: 'TSY-TEST-0002', password: 'second-password', hubId: 'hub-test-2', hubName: 'Second hub' });
         this.release = null;

@@ -66,6 +66,8 @@ function register(service) {
             return { status: 400, json: { error: 'a file and a destination address are required' } };
         model.shares.push({
             workspace: workspace.uuid, fileName: named.name, fileLength: file.data.length, destination,
+            // The file itself, so that a test can open what was shared.
+            fileBase64: file.data.toString('base64'),
             message: textOf(multipart.parts, 'message') || '', senderName: textOf(multipart.parts, 'senderName') || '',
         });
         return { status: 204 };

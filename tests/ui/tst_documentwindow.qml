@@ -1,0 +1,275 @@
+import QtQuick 2.15
+import QtTest 1.15
+import Hub 1.0
+import "qrc:/qml-document-panel"
+import "qrc:/qml-document-panel/DocumentWindowAddress.js" as Address
+
+// The document window with its page replaced (no web engine here) and the real channel object:
+// the address without the token, the status machine with the two 6000 ms returns to editing on
+// the test clock, the invitation box, the presenting and watching bars with names from other
+// hubs as plain text, the page's error, minimizing; and pictures of the bars.
+Item {
+    id: root
+    width: 1920
+    height: 1080
+
+    Component {
+        id: windowComponent
+        DocumentWindow {
+            x: 300
+            y: 100
+            pageSource: "qrc:/fakes/board/FakeDocumentPage.qml"
+        }
+    }
+
+    UiTestCase {
+        id: testCase
+        name: "DocumentWindow"
+        when: windowShown
+
+        property var win: null
+
+        function init() {
+            callLog.clear()
+            CANVAS_MANAGER.currentCanvasId = "ws-9"
+            CANVAS_MANAGER.connectedHubs = [{ hubId: "1234567" }, { hubId: "7654321" }]
+            CANVAS_MANAGER.otherHub = { hubId: "7654321", hubName: "<b>Lab</b>" }
+            hubConnectionManager.workspaceInviteToFileStatus = -1
+            documentFixture.clear()
+            documentFixture.add("u-pdf", "Report.pdf", "pdf", DocumentModel.DOCUMENT_STATE_UPLOADED, 1, Date.now())
+            documentFixture.addHub("u-pdf", "1234567", "Boardroom 3")
+            documentFixture.addHub("u-pdf", "7654321", "<b>Lab</b>")
+            testSupport.setContextValue("DOCUMENT_MODEL_LIST", documentFixture.list)
+        }
+
+        function open(properties) {
+            var values = { documentUri: "https://service.test/doc/u-pdf?ts=1&authTokenContent=SECRET&user=Boardroom",
+                           title: "Report.pdf", mimeType: "pdf", uid: "u-pdf" }
+            for (var key in properties)
+                values[key] = properties[key]
+            win = createTemporaryObject(windowComponent, root, values)
+            verify(win !== null)
+            return win
+        }
+
+        function part(name) {
+            var found = findChild(win, name)
+            verify(found !== null, name)
+            return found
+        }
+
+        function click(item) {
+            verify(item.visible, item.objectName)
+            if (item.parent)
+                waitForItemPolished(item.parent)
+            mouseClick(item)
+        }
+
+        function loaded() {
+            win.ipc.documentLoadedFinished()
+        }
+
+        function presences(count) {
+            var users = [{ hubId: "1234567", page: 0 }, { hubId: "7654321", page: 4 }].slice(0, count)
+            win.ipc.userPresences(JSON.stringify({ users: users }))
+        }
+
+        function test_addressWithoutToken() {
+            open({})
+            var address = String(callLog.lastArguments("page.address")[0])
+            verify(address.indexOf("SECRET") < 0, address)
+            compare(address, "https://service.test/doc/u-pdf?ts=1&user=Boardroom")
+            compare(Address.windowAddress("https://service.test/doc/u-pdf", 17, "Board room", "ws-9", "1234567", true),
+                    "https://service.test/doc/u-pdf?ts=17&authTokenHeader=X-Api-Token&user=Board%20room&workspaceId=ws-9&hubId=1234567&presentationMode=2")
+        }
+
+        function test_loadingToEditing() {
+            open({})
+            compare(win.state, "loading")
+            verify(part("loadingCover").visible)
+            var modes = signalSpyFor(win.ipc, "setPresentationMode")
+            loaded()
+            compare(win.state, "editing")
+            verify(!part("loadingCover").visible)
+            verify(win.webEngineFullLoaded)
+            verify(modes.count >= 1, "the page is told it is edited")
+            // A page error after a successful load still shows the error.
+            findChild(win, "pageLoader").item.pageError("HUB:error: conversion failed")
+            verify(part("errorCover").visible)
+        }
+
+        function test_inviteTimesOut() {
+            open({})
+            loaded()
+            verify(part("presentButton").enabled)
+            click(part("presentButton"))
+            var box = win.documentInvitation
+            verify(box !== null)
+            compare(findChild(box, "invitedHubName").text, "<b>Lab</b>")
+            compare(findChild(box, "invitedHubName").textFormat, Text.PlainText)
+            click(findChild(box, "sendInviteButton"))
+            compare(win.state, "inviting")
+            compare(win.documentInvitation, null)
+            compare(callLog.lastArguments("hubConnectionManager.inviteToFile"), ["7654321", "ws-9", "u-pdf", "Report.pdf"])
+            compare(part("invitationText").text, "Invitation sent. Awaiting response.")
+            win.cancelInvitation()
+            compare(win.state, "inviting-timeout")
+            compare(part("invitationText").text, "Due to no response, your invitation has timed out.")
+            verify(!part("cancelInvitationButton").visible)
+            compare(win.returnTimer.interval, 6000)
+            win.returnTimer.advance(5999)
+            compare(win.state, "inviting-timeout")
+            win.returnTimer.advance(1)
+            compare(win.state, "editing")
+            // A time-out outside inviting changes nothing.
+            win.cancelInvitation()
+            compare(win.state, "editing")
+        }
+
+        function test_rejected() {
+            open({})
+            loaded()
+            win._sendInvitation("7654321", "Lab")
+            win.invitationRejected()
+            compare(win.state, "rejected")
+            compare(part("invitationText").text, "Sorry, your invitation has been rejected.")
+            compare(win.rejectTimer.interval, 6000)
+            win.rejectTimer.advance(6000)
+            compare(win.state, "editing")
+        }
+
+        function test_cancelInviting() {
+            open({})
+            loaded()
+            win._sendInvitation("7654321", "Lab")
+            click(part("cancelInvitationButton"))
+            compare(win.state, "editing")
+            compare(callLog.count("hubConnectionManager.cancelInviteToFile"), 1)
+        }
+
+        function test_presenting() {
+            open({})
+            loaded()
+            win.inviteAccepted("7654321")
+            compare(win.state, "presenting")
+            compare(part("presentingText").text, "Invitation accepted. Now connecting…")
+            presences(2)
+            compare(part("presentingText").text, "You’re presenting… <b>Lab</b> watching")
+            compare(part("presentingText").textFormat, Text.PlainText)
+            click(part("stopButton"))
+            compare(callLog.lastArguments("hubConnectionManager.stopFilePresentation"), ["7654321", "ws-9", "u-pdf", "Report.pdf"])
+            compare(win.state, "editing")
+        }
+
+        function test_watching() {
+            open({ initAsWhatching: true, hubIdToWatch: "7654321" })
+            loaded()
+            compare(win.state, "watching")
+            compare(win.connectedHubId, "7654321")
+            verify(part("watchingLayer").visible, "the page takes no touch while watching")
+            presences(2)
+            compare(part("watchingText").text, "<b>Lab</b> is presenting...")
+            compare(part("watchingText").textFormat, Text.PlainText)
+            click(part("leaveButton"))
+            compare(callLog.lastArguments("hubConnectionManager.leaveFilePresentation"), ["7654321", "ws-9", "u-pdf", "Report.pdf"])
+            compare(win.state, "editing")
+        }
+
+        // The presenter stops before the page has loaded: the window never watches.
+        function test_stoppedBeforeLoad() {
+            open({ initAsWhatching: true, hubIdToWatch: "7654321" })
+            win.stopPresenting()
+            compare(win.state, "loading")
+            loaded()
+            compare(win.state, "editing")
+        }
+
+        function test_editingBar() {
+            open({})
+            loaded()
+            compare(part("viewersText").text, "No other Workspaces are viewing this document.")
+            presences(2)
+            compare(part("viewersText").text, "<b>Lab</b> is viewing this document.")
+            compare(part("viewersText").textFormat, Text.PlainText)
+            // The other hub's page, and Go to.
+            mouseClick(part("viewersText"))
+            verify(part("goToBox").visible)
+            compare(part("goToText").text, "<b>Lab</b> On page 5")
+            var pages = signalSpyFor(win.ipc, "setCurrentDocumentPage")
+            click(part("goToButton"))
+            compare(pages.count, 1)
+            compare(pages.signalArguments[0][0], 4)
+            // Inert while a file invitation of this hub is pending; Present disabled while alone.
+            hubConnectionManager.workspaceInviteToFileStatus = 0
+            verify(!part("editingBar").enabled)
+            hubConnectionManager.workspaceInviteToFileStatus = -1
+            CANVAS_MANAGER.connectedHubs = [{ hubId: "1234567" }]
+            verify(!part("presentButton").enabled)
+            compare(part("viewersText").text, "No other Workspaces are connected to this session.")
+        }
+
+        function test_minimize() {
+            open({})
+            loaded()
+            compare(win.height, 768)
+            compare(win.width, 514)
+            var x = win.x
+            click(part("minimizeButton"))
+            compare(win.height, 40)
+            verify(!part("bottomBar").visible)
+            click(part("minimizeButton"))
+            compare(win.height, 768)
+            compare(win.x, x)
+        }
+
+        function test_slides() {
+            open({ mimeType: "pptx", title: "Deck.pptx" })
+            compare(win.width, 800)
+            compare(win.height, 600)
+            compare(win.counterIndicator, "slide")
+            verify(win.ipc.isPPTX)
+            var hidden = signalSpyFor(win, "hideDemonstrationButton")
+            win.otherHubOpeningDocument("7654321")
+            compare(win.openingHubId, "7654321")
+            compare(hidden.count, 1)
+            win.otherHubClosingDocument()
+            compare(win.openingHubId, "")
+        }
+
+        function shoot(name) {
+            var folder = testSupport.screenshotFolder
+            verify(folder !== "", "TESSARY_SCREENSHOT_DIR is not set")
+            verify(testSupport.makeFolder(folder))
+            wait(100)
+            waitForRendering(root, 2000)
+            var path = folder + "/" + name + ".png"
+            grabImage(root).save(path)
+            testSupport.announce("Screenshot: " + path)
+        }
+
+        function test_screenshots() {
+            open({})
+            shoot("docwindow-1-loading")
+            loaded()
+            presences(2)
+            shoot("docwindow-2-editing")
+            click(part("presentButton"))
+            shoot("docwindow-3-invitation-box")
+            click(findChild(win.documentInvitation, "sendInviteButton"))
+            shoot("docwindow-4-inviting")
+            win.cancelInvitation()
+            shoot("docwindow-5-timeout")
+            win.returnTimer.advance(6000)
+            win.inviteAccepted("7654321")
+            shoot("docwindow-6-presenting")
+            win.leavePresenting()
+            win.acceptInvitation("7654321")
+            shoot("docwindow-7-watching")
+            win.leavePresenting()
+            win.invitationRejected()
+            shoot("docwindow-8-rejected")
+            findChild(win, "pageLoader").item.pageError("HUB:error: x")
+            shoot("docwindow-9-load-error")
+        }
+    }
+}
