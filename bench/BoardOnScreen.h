@@ -78,6 +78,14 @@ public:
         return _firstAfter(m_swaps, t);
     }
 
+    // The first frame on screen whose sync began after t, or -1.
+    qint64 firstSwapAfterSyncAfter(qint64 t) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const qint64 sync = _firstAfter(m_syncStarts, t);
+        return sync < 0 ? -1 : _firstAfter(m_swaps, sync);
+    }
+
     // The span of the last sync (the GUI thread blocked) that began before the frame on screen
     // at swap: its start and its end, -1 when unknown.
     std::pair<qint64, qint64> syncBefore(qint64 swap) const
@@ -247,9 +255,15 @@ public:
         for (IShape* shape : whiteboard->shapes())
             if (!shape->isVisible())
                 return opened;
-        if (!waitForFrame())
+        // The frame whose sync began after the end: one begun before may not show the board yet.
+        qint64 shown = -1;
+        for (int i = 0; i < 3 && shown < 0; ++i) {
+            if (!waitForFrame())
+                return opened;
+            shown = clock->firstSwapAfterSyncAfter(finished);
+        }
+        if (shown < 0)
             return opened;
-        const qint64 shown = clock->firstSwapAfter(finished);
         opened.ok = true;
         opened.afterRequestMs = (finished - requested) / 1e6;
         opened.afterAnswerMs = (finished - answered) / 1e6;

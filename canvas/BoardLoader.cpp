@@ -88,8 +88,8 @@ void BoardLoader::itemsRetrieved(const CanvasItemsMap& items)
     if (!alive || !m_loading)
         return;
     emit progress(1, total);
-    if (m_loading)
-        _finishWhenDone();
+    if (m_loading && m_expected.isEmpty())
+        _finish(false);
 }
 
 BoardKey BoardLoader::takeFailed(const QByteArray& boardId)
@@ -114,34 +114,15 @@ void BoardLoader::_feedBatch()
         return;
     }
     int fed = 0;
-    // The batch's new shapes, tessellated together on the workers while the next batch is made.
-    // The load ends only once they all are, and not in the middle of a batch: the batch being
-    // made counts until its tessellation has begun.
+    // The batch's new shapes, tessellated together on the workers before the next frame.
     QList<QPointer<IShape>> made;
-    const int load = m_load;
-    ++m_tessellating;
-    const auto tessellate = [this, &made, load] {
+    const auto tessellate = [&made] {
         QList<IShape*> shapes;
         shapes.reserve(made.size());
         for (const QPointer<IShape>& shape : qAsConst(made))
             if (shape)
                 shapes.append(shape);
-        if (load != m_load) {
-            // The load was ended or replaced meanwhile: its shapes are drawn all the same.
-            ShapeSynchronizer::synchronizeAllLater(shapes, this, {});
-            return;
-        }
-        if (!shapes.isEmpty()) {
-            ++m_tessellating;
-            ShapeSynchronizer::synchronizeAllLater(shapes, this, [this, load] {
-                if (load != m_load)
-                    return;
-                --m_tessellating;
-                _finishWhenDone();
-            });
-        }
-        --m_tessellating;
-        _finishWhenDone();
+        ShapeSynchronizer::synchronizeAll(shapes);
     };
     while (!m_queue.isEmpty() && fed < batchSize) {
         CanvasItem* item = m_queue.takeFirst();
@@ -153,7 +134,7 @@ void BoardLoader::_feedBatch()
             delete model;
             _countLoaded(id);
             if (!m_loading)
-                break;
+                return;
             continue;
         }
         // The whiteboard owns the model from here (it reports it to the manager, which stores a
@@ -163,25 +144,28 @@ void BoardLoader::_feedBatch()
         if (picture && model->type() == MoxelTypes::Image && !picture->url().isEmpty()) {
             whiteboard->addImageByModelWithUrl(picture, false, false);
             if (!whiteboard || !m_loading)
-                break;
+                return;
             continue;
         }
         whiteboard->addShapeFromModel(model, false, false);
-        if (!whiteboard || !m_loading)
-            break;
+        if (!whiteboard || !m_loading) {
+            tessellate();
+            return;
+        }
         if (IShape* shape = whiteboard->getShape(id))
             made.append(shape);
         // A shape the whiteboard could not make counts as done: it will never arrive.
         if (m_expected.contains(id) && !m_manager.sharedModel()->contains(id)) {
             LOG_WARN << "Item" << id << "could not be shown";
             _countLoaded(id);
-            if (!m_loading)
-                break;
+            if (!m_loading) {
+                tessellate();
+                return;
+            }
         }
     }
-    const bool more = m_loading && !m_queue.isEmpty();
     tessellate();
-    if (!more)
+    if (m_queue.isEmpty())
         m_feedTimer->stop();
 }
 
@@ -191,12 +175,7 @@ void BoardLoader::_countLoaded(const QUuid& id)
         return;
     ++m_loaded;
     emit progress(m_loaded, m_total);
-    _finishWhenDone();
-}
-
-void BoardLoader::_finishWhenDone()
-{
-    if (m_loading && m_expected.isEmpty() && m_tessellating == 0)
+    if (m_expected.isEmpty())
         _finish(false);
 }
 
@@ -230,9 +209,6 @@ void BoardLoader::_finish(bool timedOut)
 
 void BoardLoader::reset()
 {
-    // Tessellations still running belong to the load that ends here.
-    ++m_load;
-    m_tessellating = 0;
     m_feedTimer->stop();
     m_deadlineTimer->stop();
     if (SharedModel* sharedModel = m_manager.sharedModel()) {

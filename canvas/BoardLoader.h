@@ -13,10 +13,9 @@ class QTimer;
 
 // The load of the open board: asks the persistence for a board's items, hands the answer to the
 // whiteboard in batches from the event loop (never from a nested loop), counts the items as they
-// arrive and ends when every expected item is on the board and tessellated, or at its deadline.
-// Each batch's new shapes are tessellated together on the worker pool (ShapeSynchronizer) while
-// the GUI thread makes the next batch, so that it neither tessellates them one by one before the
-// next frame nor waits for the workers. GUI thread only.
+// arrive and ends when every expected item is on the board, or at its deadline. Each batch's new
+// shapes are tessellated together on the worker pool (ShapeSynchronizer), so that the GUI thread
+// does not tessellate them one by one before the next frame. GUI thread only.
 class BoardLoader : public QObject
 {
     Q_OBJECT
@@ -55,8 +54,6 @@ signals:
 private:
     void _feedBatch();
     void _countLoaded(const QUuid& id);
-    // Ends the load once every expected item arrived and every batch is tessellated.
-    void _finishWhenDone();
     void _deadline();
     void _finish(bool timedOut);
 
@@ -68,9 +65,6 @@ private:
     QSet<QUuid> m_expected;
     int m_total = 0;
     int m_loaded = 0;
-    // Batches whose tessellation has not ended yet, of the load numbered m_load.
-    int m_tessellating = 0;
-    int m_load = 0;
     QTimer* m_feedTimer;
     QTimer* m_deadlineTimer;
     int m_timeoutMs = defaultTimeoutMs;

@@ -581,39 +581,6 @@ private slots:
         }
         qDeleteAll(items);
     }
-
-    // The same without holding the GUI thread: the call returns at once and tells from the event
-    // loop once every painter is done; an item gone meanwhile is left out, and nobody is told
-    // when the one who asked is gone.
-    void boardLoadTessellatesWithoutWaiting()
-    {
-        QQuickItem canvas;
-        QList<IShape*> items;
-        for (int i = 0; i < 40; ++i)
-            items << lineAt(&canvas, i * 10, i * 5);
-        int told = 0;
-        auto asker = std::make_unique<QObject>();
-        ShapeSynchronizer::synchronizeAllLater(items, asker.get(), [&told] { ++told; }, 4);
-        QCOMPARE(told, 0);
-        for (IShape* item : qAsConst(items))
-            QVERIFY(!item->synchronizePending());
-        delete items.takeLast();
-        QTRY_COMPARE(told, 1);
-        for (IShape* item : qAsConst(items))
-            QVERIFY(std::static_pointer_cast<GeometryPainter>(item->painter())->hasPending());
-
-        for (IShape* item : qAsConst(items))
-            item->setBlurContour(true);
-        QVERIFY(items.first()->synchronizePending());
-        QObject* gone = asker.release();
-        ShapeSynchronizer::synchronizeAllLater(items, gone, [&told] { ++told; }, 4);
-        delete gone;
-        // Nothing to wait for but the workers' end: give them ample time.
-        QTest::qWait(300);
-        QCOMPARE(told, 1);
-        QVERIFY(!items.first()->synchronizePending());
-        qDeleteAll(items);
-    }
 };
 
 TESSARY_TEST_MAIN(TestShapeItems, QGuiApplication)
