@@ -61,6 +61,8 @@ bool makeFolder(const QString& path)
 
 int main(int argc, char* argv[])
 {
+    // As the program does before it starts its threads.
+    LocalFiles::readTimeZoneOnce();
     QGuiApplication app(argc, argv);
     LocalFiles::registerQmlType();
 

@@ -7,114 +7,19 @@
 // GUI-thread timer of this benchmark beside it: a tick every millisecond, the gaps between ticks
 // being the stalls. When the child writes the board's "drawable" line, this process asks it for
 // its stall figures on its standard input.
-#include "app/ProcessExit.h"
-#include "app/shell/Startup.h"
 #include "bench/BenchSupport.h"
+#include "bench/ProgramUnderBench.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <unistd.h>
 
 namespace {
-
-const char* const childMode = "TESSARY_BENCH_PROGRAM_CHILD";
-
-// ---- in the program's process
-
-QElapsedTimer processClock;
-
-struct StallRecord
-{
-    QTimer tick;
-    qint64 last = 0;
-    qint64 longest = 0;
-    int over16 = 0;
-    int over50 = 0;
-};
-
-// Reports the first expose of a window once.
-class ExposeWatch : public QObject
-{
-public:
-    explicit ExposeWatch(std::function<void()> onFirst) : m_onFirst(std::move(onFirst)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (m_onFirst && event->type() == QEvent::Expose && watched->isWindowType()) {
-            m_onFirst();
-            m_onFirst = nullptr;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_onFirst;
-};
-
-// Runs as the program's application object is made: the tick and the command reader.
-void installStallMeter()
-{
-    if (qEnvironmentVariableIsEmpty(childMode))
-        return;
-    auto* record = new StallRecord;
-    record->tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&record->tick, &QTimer::timeout, [record] {
-        const qint64 now = processClock.nsecsElapsed();
-        if (record->last) {
-            const qint64 gap = now - record->last;
-            record->longest = std::max(record->longest, gap);
-            record->over16 += gap > 16000000;
-            record->over50 += gap > 50000000;
-        }
-        record->last = now;
-    });
-    record->tick.start(1);
-    // The stalls counted are those of the shown window: the start's own work before it (making the
-    // engine, loading the interface) runs before the event loop and is timed as a whole.
-    auto* exposed = new ExposeWatch([record] {
-        record->longest = 0;
-        record->over16 = 0;
-        record->over50 = 0;
-        record->last = 0;
-        std::fprintf(stdout, "\nEXPOSED\n");
-        std::fflush(stdout);
-    });
-    qApp->installEventFilter(exposed);
-    auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
-    QObject::connect(input, &QSocketNotifier::activated, [record, input] {
-        char buffer[64];
-        const ssize_t read = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (read <= 0) {
-            input->setEnabled(false);
-            return;
-        }
-        std::fprintf(stdout, "\nSTALLS %.3f %d %d\n", record->longest / 1e6, record->over16, record->over50);
-        std::fflush(stdout);
-        record->longest = 0;
-        record->over16 = 0;
-        record->over50 = 0;
-    });
-}
-Q_COREAPP_STARTUP_FUNCTION(installStallMeter)
-
-int runProgram(int argc, char** argv)
-{
-    processClock.start();
-    {
-        Startup startup(argc, argv);
-        const int exitCode = startup.run();
-        if (!startup.hasRun())
-            return exitCode;
-    }
-    ProcessExit::terminateProcess();
-    return 0;
-}
 
 // ---- the driver
 
@@ -132,7 +37,7 @@ Run startOnce(const QString& program, const QString& dataRoot)
     Run run;
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(childMode), QStringLiteral("1"));
+    environment.insert(QLatin1String(ProgramUnderBench::childMode), QStringLiteral("1"));
     environment.insert(QStringLiteral("TESSARY_DATA_ROOT"), dataRoot);
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), dataRoot + QStringLiteral("/../cache"));
     environment.insert(QStringLiteral("TESSARY_ALLOW_SOFTWARE_GL"), QStringLiteral("1"));
@@ -229,7 +134,7 @@ int runDriver(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsEmpty(childMode))
-        return runProgram(argc, argv);
+    if (ProgramUnderBench::isChild())
+        return ProgramUnderBench::run(argc, argv);
     return runDriver(argc, argv);
 }

@@ -608,7 +608,7 @@ void HubConnectionManager::sendWorkspaceViaEmail(QString workspaceId, QString fu
 }
 
 void HubConnectionManager::cancelSendWorkspaceViaEmail() { m_operations->cancelSendWorkspaceViaEmail(); }
-QString HubConnectionManager::newSharePdfPath() const { return m_operations->newSharePdfPath(); }
+QString HubConnectionManager::newSharePdfPath() { return m_operations->newSharePdfPath(); }
 
 void HubConnectionManager::updateBoard(QString workspaceId, QString boardId, QString name, int pageOrder)
 {

@@ -219,7 +219,7 @@ public:
     Q_INVOKABLE void cancelSendWorkspaceViaEmail();
     // A fresh owner-only file of the private temporary folder for the PDF of an e-mail; the share
     // removes it when it ends.
-    Q_INVOKABLE QString newSharePdfPath() const;
+    Q_INVOKABLE QString newSharePdfPath();
     Q_INVOKABLE void updateBoard(QString workspaceId, QString boardId, QString name, int pageOrder);
     Q_INVOKABLE void addBoard(QString workspaceId, QString boardName);
     Q_INVOKABLE void duplicateBoard(QString workspaceId, QString boardId, QString boardName);

@@ -355,15 +355,19 @@ QString WorkspaceOperations::shortenedFileName(const QString& name)
     return name.left(cut) + ellipsis;
 }
 
-QString WorkspaceOperations::newSharePdfPath() const
+QString WorkspaceOperations::newSharePdfPath()
 {
-    return m_temporary.reserve(QStringLiteral("share-"), QStringLiteral(".pdf"));
+    const QString path = m_temporary.reserve(QStringLiteral("share-"), QStringLiteral(".pdf"));
+    if (!path.isEmpty())
+        m_pendingSharePdfs.append(path);
+    return path;
 }
 
 void WorkspaceOperations::sendWorkspaceViaEmail(const QString& workspaceId, const QString& fullFilePath,
                                                 const QString& emailAddress, const QString& message,
                                                 const QString& shortFileName, const QString& senderName)
 {
+    m_pendingSharePdfs.removeAll(fullFilePath);
     ShareWorkspaceResponse* response
         = m_api->shareWorkspace(workspaceId, emailAddress, message, fullFilePath, shortenedFileName(shortFileName), senderName);
     // Only the latest share is tracked; an earlier one still ends through its own handlers.
@@ -393,6 +397,10 @@ void WorkspaceOperations::sendWorkspaceViaEmail(const QString& workspaceId, cons
 
 void WorkspaceOperations::cancelSendWorkspaceViaEmail()
 {
+    // A PDF still being made (or made and not yet sent) is never sent now.
+    for (const QString& path : qAsConst(m_pendingSharePdfs))
+        m_temporary.remove(path);
+    m_pendingSharePdfs.clear();
     ShareWorkspaceResponse* response = m_shareResponse.data();
     if (!response)
         return;

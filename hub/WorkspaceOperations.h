@@ -85,8 +85,8 @@ public:
     // for "...".
     static QString shortenedFileName(const QString& name);
     // A fresh owner-only file of the private temporary folder for the PDF of an e-mail; it is
-    // removed when its share ends.
-    QString newSharePdfPath() const;
+    // removed when its share ends, or by a cancel that comes before the share has started.
+    QString newSharePdfPath();
 
 public slots:
     // The hub server's board events and answers (connected to the messenger by the constructor).
@@ -163,4 +163,6 @@ private:
     // The latest share by e-mail while it runs.
     QPointer<Plovant::ShareWorkspaceResponse> m_shareResponse;
     QString m_shareFilePath;
+    // PDFs made for an e-mail that no share has taken yet.
+    QStringList m_pendingSharePdfs;
 };

@@ -191,6 +191,14 @@ QNetworkReply* NetworkAccessManager::get(const QNetworkRequest& request, int tim
     return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->get(request); });
 }
 
+void NetworkAccessManager::connectToHostEncrypted(const QString& host, quint16 port, const QSslConfiguration& configuration)
+{
+    if (!_checkManager())
+        return;
+    ensureNetworkAccessible();
+    m_qNetworkAccessManager->connectToHostEncrypted(host, port, configuration);
+}
+
 QNetworkReply* NetworkAccessManager::head(const QNetworkRequest& request, int timeoutMs)
 {
     return _issue(timeoutMs, [&]() { return m_qNetworkAccessManager->head(request); });

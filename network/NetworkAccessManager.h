@@ -16,6 +16,7 @@ class QNetworkCookieJar;
 class QNetworkProxy;
 class QNetworkReply;
 class QNetworkRequest;
+class QSslConfiguration;
 class QSslError;
 class QTimer;
 class QUrl;
@@ -83,6 +84,8 @@ public:
     QNetworkReply* put(const QNetworkRequest& request, QIODevice* body, int timeoutMs);
     QNetworkReply* deleteResource(const QNetworkRequest& request, int timeoutMs);
     QNetworkReply* deleteResource(const QNetworkRequest& request, const QByteArray& body, int timeoutMs);
+    // Opens a secure connection to the host ahead of the requests that will use it.
+    void connectToHostEncrypted(const QString& host, quint16 port, const QSslConfiguration& configuration);
 
     void registerCallback(const QString& urlText, const ReplyCallback& callback);
     void setProxyAuthenticationCallback(const ProxyAuthenticationCallback& callback);

@@ -17,6 +17,8 @@ Item {
 
     anchors.fill: parent
 
+    Component.onCompleted: Logger.info("HubConfirmationRequestJoin.shown", prompt.hubId)
+
     MouseArea {
         anchors.fill: parent
         hoverEnabled: true

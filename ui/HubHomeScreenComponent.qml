@@ -100,7 +100,8 @@ Item {
     function _openJoinScreen() {
         if (joinWorkspace)
             joinWorkspace.destroy()
-        var screen = factory.create(factory.files.joinWorkspace, mainWindow.viewContainer)
+        // Over the board host, which is made later on the same item and would cover it.
+        var screen = factory.create(factory.files.joinWorkspace, mainWindow.contentItem, { z: 500 })
         joinWorkspace = screen
         if (!screen)
             return

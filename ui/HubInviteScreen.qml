@@ -105,6 +105,7 @@ Item {
         var host = window && window.contentItem ? window.contentItem : parent
         inviteErrorScreen = errorFactory.createObject(host, { z: 1000 })
         loaded()
+        Logger.info("HubInviteScreen.shown")
         show()
     }
     Component.onDestruction: {
@@ -293,17 +294,20 @@ Item {
         function onInviteHubIdNotExist() { screen._showError(qsTr(Strings.TEXT_HUB_NOT_EXIST)) }
         function onInviteHubIdDisconnected() { screen._showError(qsTr(Strings.TEXT_HUB_DISCONNECTED)) }
         function onInviteHubIdConnected(hubId, hubName) {
+            Logger.info("HubInviteScreen.inviting", hubId)
             screen.waitingText = qsTr(Strings.TEXT_INVITING).arg(hubName)
             screen.hide()
             if (screen.window && screen.window.inviteTimer)
                 screen.window.inviteTimer.restart()
             screen._setBoardInitial()
         }
-        function onInviteAccepted() {
+        function onInviteAccepted(hubName) {
+            Logger.info("HubInviteScreen.answered accepted", hubName)
             screen._setBoardInitial()
             screen.destroy()
         }
-        function onInviteRefused() {
+        function onInviteRefused(hubName, code) {
+            Logger.info("HubInviteScreen.answered refused", hubName, code)
             screen._setBoardInitial()
             screen.destroy()
         }

@@ -35,7 +35,8 @@ Controls1.ApplicationWindow {
     property var statusValues: ({
         CALL_STATUS_NONE: -1, CALL_STATUS_SEARCHING: 0, CALL_STATUS_CALLING: 1, CALL_STATUS_RINGING: 2,
         CALL_STATUS_CONNECTING: 3, CALL_STATUS_CONNECTED: 4, CALL_STATUS_DROP: 5,
-        WORKSPACE_STATUS_NONE: -1, WORKSPACE_STATUS_OPEN: 5
+        WORKSPACE_STATUS_NONE: -1, WORKSPACE_STATUS_SEARCHING: 0, WORKSPACE_STATUS_REQUESTING: 1,
+        WORKSPACE_STATUS_JOINING: 2, WORKSPACE_STATUS_OPENING: 4, WORKSPACE_STATUS_OPEN: 5
     })
 
     // Resource files of the screens that other parts of the program provide.
@@ -413,7 +414,8 @@ Controls1.ApplicationWindow {
 
     function showInviteScreen() {
         if (!hubInviteScreen) {
-            hubInviteScreen = _createFromFile(screenFiles.invite, viewContainer)
+            // Over the board host, which is made later on the same item and would cover it.
+            hubInviteScreen = _createFromFile(screenFiles.invite, mainWindow.contentItem, { z: 500 })
             if (!hubInviteScreen)
                 return
             var screen = hubInviteScreen

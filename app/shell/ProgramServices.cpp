@@ -96,6 +96,11 @@ ProgramServices::ProgramServices(QApplication& application, AppConfiguration& co
     application.installEventFilter(&m_nativeEventFilter);
 }
 
+void ProgramServices::openServiceConnection()
+{
+    m_plovantAPI.openServiceConnection();
+}
+
 ProgramServices::~ProgramServices() = default;
 
 // Other hubs' changes and the loss of the service connections reach the open board, and so do

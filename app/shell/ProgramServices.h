@@ -43,6 +43,10 @@ public:
     ProgramServices(const ProgramServices&) = delete;
     ProgramServices& operator=(const ProgramServices&) = delete;
 
+    // The secure connection to the cloud service, set up while the interface loads so that the
+    // sign-in finds it ready.
+    void openServiceConnection();
+
 private:
     void connectCanvasManager();
 

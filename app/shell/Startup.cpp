@@ -177,6 +177,7 @@ int Startup::run()
     publishToQml();
     probeHardwareCodec();
     buildServices();
+    m_services->openServiceConnection();
     reportCanvasContext();
     removeTemporaryFiles();
     publishDeployEnvironment();
@@ -217,6 +218,7 @@ void Startup::prepareEnvironment()
     qputenv("QT_IM_MODULE", "qtvirtualkeyboard");
     qputenv("QML_NO_TOUCH_COMPRESSION", "1");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", webEngineFlags());
+    LocalFiles::readTimeZoneOnce();
 }
 
 // The web engine gets a private profile folder and no remote debugging. The engine splits its

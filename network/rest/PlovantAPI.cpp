@@ -87,6 +87,11 @@ void PlovantAPI::setApiToken(const QString& token)
     m_transport.setApiToken(token);
 }
 
+void PlovantAPI::openServiceConnection()
+{
+    m_transport.openServiceConnection();
+}
+
 QNetworkReply* PlovantAPI::_enter(QNetworkReply* reply, Request& request, NetworkAPIResponse* response)
 {
     if (!reply) {

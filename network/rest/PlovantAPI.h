@@ -69,6 +69,8 @@ public:
     ~PlovantAPI() override;
 
     void setApiToken(const QString& token);
+    // The secure connection to the service, set up ahead of the sign-in.
+    void openServiceConnection();
     QUrl serviceUrl() const { return m_transport.serviceUrl(); }
 
     // Sign-in and token refresh.

@@ -71,6 +71,13 @@ void ServiceTls::_load()
     m_complete = complete;
 }
 
+QSslConfiguration ServiceTls::serviceConfiguration()
+{
+    if (!m_complete)
+        _load();
+    return m_serviceConfiguration;
+}
+
 void ServiceTls::apply(QNetworkRequest& request)
 {
     if (!m_complete)

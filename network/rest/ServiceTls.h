@@ -23,6 +23,8 @@ public:
     bool isServiceOrigin(const QUrl& url) const;
     // Puts the configuration for the request's URL on it.
     void apply(QNetworkRequest& request);
+    // The configuration of the service's own requests.
+    QSslConfiguration serviceConfiguration();
 
 private:
     void _load();

@@ -41,6 +41,17 @@ QNetworkReply* Transport::sendWithoutToken(Request& request, const QByteArray& b
     return _send(request, body, nullptr);
 }
 
+// Qt's HTTP thread waits for this thread to hear that a new connection is encrypted before the
+// first request goes out on it. At start this thread is busy with the window's first frames for
+// a second or more, and the sign-in would wait all that time; a connection set up while the
+// interface loads is ready by then, and the sign-in leaves on it at once.
+void Transport::openServiceConnection()
+{
+    if (!m_manager || m_serviceUrl.scheme() != QLatin1String("https") || m_serviceUrl.host().isEmpty())
+        return;
+    m_manager->connectToHostEncrypted(m_serviceUrl.host(), quint16(m_serviceUrl.port(443)), m_tls.serviceConfiguration());
+}
+
 void Transport::_prepare(Request& request, const QString* token)
 {
     if (token)

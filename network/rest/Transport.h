@@ -29,6 +29,8 @@ public:
 
     QUrl serviceUrl() const { return m_serviceUrl; }
     void setApiToken(const QString& token) { m_apiToken = token; }
+    // Sets up the secure connection to the service before the first request needs it.
+    void openServiceConnection();
 
     // With the client's API token.
     QNetworkReply* send(Request& request, const QByteArray& body);

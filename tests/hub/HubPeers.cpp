@@ -2,10 +2,12 @@
 
 #include "tests/common/TestEnvironment.h"
 #include "xmpp/XMPPConstants.h"
+#include "xmpp/XMPPMessenger.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QSignalSpy>
 
 QString TestHubAccount::jid() const
 {
@@ -80,4 +82,16 @@ QString HubPeers::writeSettings(const TestHubAccount& hub, const QString& folder
     }
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     return path;
+}
+
+bool HubPeers::signInMessenger(XMPPMessenger& messenger, const TestHubAccount& hub, const QString& otherHubId)
+{
+    messenger.setCaCertificates(ProsodyServer::caCertificates());
+    QSignalSpy connected(&messenger, &XMPPMessenger::connected);
+    if (!messenger.login(QStringLiteral("127.0.0.1"), m_xmpp.clientPort(), hub.serial, QLatin1String(ProsodyServer::domain),
+                         QLatin1String(TestHubAccount::resource), hub.password)
+        || !connected.wait(10000))
+        return false;
+    QSignalSpy found(&messenger, &XMPPMessenger::getHubIdConnected);
+    return messenger.getHubJid(otherHubId) && found.wait(5000);
 }

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
+class XMPPMessenger;
+
 // One hub of the tests: its id and name, and the serial number and password it signs in with,
 // to the cloud service and (the serial number as its account) to the XMPP server.
 struct TestHubAccount
@@ -41,6 +43,10 @@ public:
     // The hub's settings file in folder (owner-only): its credentials, the three peers'
     // addresses and TLS material, and the extra keys given; returns its path.
     QString writeSettings(const TestHubAccount& hub, const QString& folder, const QVariantMap& extra = QVariantMap()) const;
+
+    // Signs the messenger in to the XMPP server as the hub and has it look up another hub's
+    // address, as a hub does before it sends to it; false when either does not happen in time.
+    bool signInMessenger(XMPPMessenger& messenger, const TestHubAccount& hub, const QString& otherHubId);
 
     ProsodyServer& xmpp() { return m_xmpp; }
     HubComponentStandIn& hubServer() { return m_hubServer; }

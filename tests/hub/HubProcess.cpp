@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QTest>
 
 namespace {
 
@@ -179,4 +180,29 @@ QList<int> HubProcess::status()
         if (!all.at(i).status.isEmpty())
             return all.at(i).status;
     return { -1, -1, -1, -1 };
+}
+
+bool HubProcess::connectCall(HubProcess& caller, HubProcess& callee, Bridges bridges, int timeoutMs)
+{
+    const int fromCaller = caller.mark(), fromCallee = callee.mark();
+    caller.call(QStringLiteral("callToHub"), { callee.account().id });
+    if (callee.waitForSignal(QStringLiteral("callReceived"), fromCallee) < 0)
+        return false;
+    callee.call(QStringLiteral("acceptCall"));
+    if (bridges == Bridges::Fake) {
+        if (caller.waitForSignal(QStringLiteral("callAccepted"), fromCaller) < 0)
+            return false;
+        caller.report(QStringLiteral("userConnected"));
+        callee.report(QStringLiteral("userConnected"));
+    }
+    // The controller's call status CONNECTED.
+    const auto connected = [](const Event& e) { return e.signal == QLatin1String("callStatusChanged") && e.status.value(0) == 4; };
+    return caller.waitFor(connected, fromCaller, timeoutMs) >= 0 && callee.waitFor(connected, fromCallee, timeoutMs) >= 0;
+}
+
+void HubProcess::addHangUpRows()
+{
+    QTest::addColumn<bool>("callerHangsUp");
+    QTest::newRow("the callee hangs up") << false;
+    QTest::newRow("the caller hangs up") << true;
 }

@@ -60,6 +60,14 @@ public:
     QList<int> status();
     int mark() { return events().size(); }
 
+    // The caller calls the callee, which accepts on callReceived; true once both controllers are
+    // connected. With fake bridges the test reports both bridges connected once the caller has
+    // the answer; real bridges connect by themselves.
+    enum class Bridges { Fake, Real };
+    static bool connectCall(HubProcess& caller, HubProcess& callee, Bridges bridges, int timeoutMs = 10000);
+    // The rows of a test of a call that either side ends: the column "callerHangsUp".
+    static void addHangUpRows();
+
 private:
     void _send(const QJsonObject& command);
     void _read();

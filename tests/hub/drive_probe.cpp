@@ -5,13 +5,12 @@
 // wrote to its error output. The end of the input ends it. Fields are separated by tabs.
 
 #include "hub/DriveWatcher.h"
+#include "tests/hub/DriverHub.h"
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QSocketNotifier>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -35,30 +34,16 @@ int main(int argc, char* argv[])
     }
     say(QStringList { "READY" } + watcher.drives());
 
-    QByteArray pending;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[4096];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof(buffer));
-        if (n <= 0) {
-            input.setEnabled(false);
-            QCoreApplication::quit();
+    readStandardInputLines([&application](const QByteArray& bytes) {
+        const QString line = QString::fromUtf8(bytes);
+        if (!line.startsWith(QLatin1String("run ")))
             return;
-        }
-        pending.append(buffer, int(n));
-        int end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(pending.left(end));
-            pending.remove(0, end + 1);
-            if (!line.startsWith(QLatin1String("run ")))
-                continue;
-            auto* command = new QProcess(&application);
-            QObject::connect(command, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), [command](int code, QProcess::ExitStatus) {
-                say({ "DONE", QString::number(code), QString::fromLocal8Bit(command->readAllStandardError()).simplified() });
-                command->deleteLater();
-            });
-            command->start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), line.mid(4) });
-        }
+        auto* command = new QProcess(&application);
+        QObject::connect(command, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), [command](int code, QProcess::ExitStatus) {
+            say({ "DONE", QString::number(code), QString::fromLocal8Bit(command->readAllStandardError()).simplified() });
+            command->deleteLater();
+        });
+        command->start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), line.mid(4) });
     });
     return application.exec();
 }

@@ -70,22 +70,6 @@ private:
         return created.wait(10000) ? created.constFirst().value(0).value<Plovant::HubWorkspaceInfo>().uuid() : QString();
     }
 
-    // A calls B, B accepts, both bridges connect.
-    bool connectCall(HubProcess& caller, HubProcess& callee)
-    {
-        const int fromCaller = caller.mark(), fromCallee = callee.mark();
-        caller.call("callToHub", { callee.account().id });
-        if (callee.waitForSignal("callReceived", fromCallee) < 0)
-            return false;
-        callee.call("acceptCall");
-        if (caller.waitForSignal("callAccepted", fromCaller) < 0)
-            return false;
-        caller.report("userConnected");
-        callee.report("userConnected");
-        const auto connected = [](const HubProcess::Event& e) { return e.signal == "callStatusChanged" && e.status[0] == 4; };
-        return caller.waitFor(connected, fromCaller) >= 0 && callee.waitFor(connected, fromCallee) >= 0;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -174,18 +158,13 @@ private slots:
 
     // Caller and callee go through their statuses, the bridges are driven on both sides, and
     // either side's hang-up ends the call on both.
-    void callAndHangUp_data()
-    {
-        QTest::addColumn<bool>("callerHangsUp");
-        QTest::newRow("the callee hangs up") << false;
-        QTest::newRow("the caller hangs up") << true;
-    }
+    void callAndHangUp_data() { HubProcess::addHangUpRows(); }
 
     void callAndHangUp()
     {
         QFETCH(bool, callerHangsUp);
         const int fromA = m_a->mark(), fromB = m_b->mark();
-        QVERIFY(connectCall(*m_a, *m_b));
+        QVERIFY(HubProcess::connectCall(*m_a, *m_b, HubProcess::Bridges::Fake));
         QCOMPARE(statusSequence(*m_a, fromA, 0), QList<int>({ 0, 1, 3, 4 }));
         QCOMPARE(statusSequence(*m_b, fromB, 0), QList<int>({ 2, 3, 4 }));
         QCOMPARE(m_a->bridgeOperations(fromA), QStringList({ "createCall(true)", "doCall", "enableCamera(true,false)", "enableMic(true,false)" }));
@@ -210,7 +189,7 @@ private slots:
     // A hub in a call refuses another call with "busy"; the call goes on.
     void busyRefusal()
     {
-        QVERIFY(connectCall(*m_a, *m_b));
+        QVERIFY(HubProcess::connectCall(*m_a, *m_b, HubProcess::Bridges::Fake));
         const int fromC = m_c->mark();
         m_c->call("callToHub", { m_beta.id });
         const int refused = m_c->waitForSignal("callRefused", fromC);
@@ -228,13 +207,7 @@ private slots:
     void forgedAnswerFromAThirdHub()
     {
         XMPPMessenger forger;
-        forger.setCaCertificates(ProsodyServer::caCertificates());
-        QSignalSpy connected(&forger, &XMPPMessenger::connected);
-        QVERIFY(forger.login(QStringLiteral("127.0.0.1"), m_peers.xmpp().clientPort(), m_forger.serial,
-                             QLatin1String(ProsodyServer::domain), QLatin1String(TestHubAccount::resource), m_forger.password));
-        QVERIFY(connected.wait(10000));
-        QSignalSpy found(&forger, &XMPPMessenger::getHubIdConnected);
-        QVERIFY(forger.getHubJid(m_alpha.id) && found.wait(5000));
+        QVERIFY(m_peers.signInMessenger(forger, m_forger, m_alpha.id));
 
         const int fromA = m_a->mark(), fromB = m_b->mark();
         m_a->call("callToHub", { m_beta.id });
@@ -336,6 +309,79 @@ private slots:
         QCOMPARE(statusSequence(*m_c, fromC, 2), QList<int>({ 2, -1 }));
     }
 
+    // Every refusal code of a join and of an invitation, as the asking hub receives it: the
+    // refusing hub's name and the code, and the asking hub back to idle.
+    void refusalCodes_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("code");
+        QTest::newRow("join refused by the user") << "joinToHub" << "rejectJoinByUser" << 0;
+        QTest::newRow("join refused: no open workspace") << "joinToHub" << "rejectJoinByNotActive" << 1;
+        QTest::newRow("join refused as busy") << "joinToHub" << "rejectJoinByBusy" << 2;
+        QTest::newRow("invitation refused by the user") << "inviteToHub" << "rejectInvite" << 0;
+        QTest::newRow("invitation refused: already invited") << "inviteToHub" << "ringing" << 1;
+        // Last: A's workspace is open again only after B, still in it, has left it too.
+        QTest::newRow("join refused: no open workspace, automatically") << "joinToHub" << "closed" << 1;
+    }
+
+    void refusalCodes()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, answer);
+        QFETCH(int, code);
+        // A is the hub asked (its workspace open unless the row closes it); C asks.
+        const bool join = request == QLatin1String("joinToHub");
+        if (answer == QLatin1String("closed")) {
+            const int from = m_a->mark();
+            m_a->call("closeWorkspace", { m_workspace });
+            QVERIFY(m_a->waitForSignal("workspaceClosed", from) >= 0);
+        } else if (m_a->status().value(1) != 5) {
+            const int from = m_a->mark();
+            m_a->call("openWorkspace", { m_workspace });
+            QVERIFY(m_a->waitForSignal("workspaceOpen", from) >= 0);
+        }
+        // An invitation under way at the invited hub: B's, still unanswered.
+        if (answer == QLatin1String("ringing")) {
+            const int fromC = m_c->mark();
+            m_b->call("inviteToHub", { m_gamma.id, m_workspace });
+            QVERIFY(m_c->waitForSignal("inviteRequest", fromC) >= 0);
+        }
+        HubProcess& asking = join ? *m_c : *m_a;
+        HubProcess& asked = join ? *m_a : *m_c;
+        const TestHubAccount& askedAccount = join ? m_alpha : m_gamma;
+        const int fromAsking = asking.mark(), fromAsked = asked.mark();
+        if (join)
+            asking.call(request, { askedAccount.id });
+        else
+            asking.call(request, { askedAccount.id, m_workspace });
+        if (answer == QLatin1String("rejectJoinByUser") || answer == QLatin1String("rejectJoinByNotActive")
+            || answer == QLatin1String("rejectJoinByBusy") || answer == QLatin1String("rejectInvite")) {
+            QVERIFY(asked.waitForSignal(join ? "joinRequest" : "inviteRequest", fromAsked) >= 0);
+            asked.call(answer, { join ? m_gamma.id : m_alpha.id });
+        }
+        const int refused = asking.waitForSignal(join ? "joinRefused" : "inviteRefused", fromAsking);
+        QVERIFY(refused >= 0);
+        QCOMPARE(argsOf(asking, refused), QJsonArray({ askedAccount.name, code }));
+        QCOMPARE(asking.status().value(join ? 1 : 2), -1);
+        // A refusal made without the user never reached the user.
+        if (answer == QLatin1String("closed") || answer == QLatin1String("ringing"))
+            QCOMPARE(asked.signalNames(fromAsked, { "joinRequest", "inviteRequest" }), QStringList());
+
+        if (answer == QLatin1String("ringing")) {
+            const int fromB = m_b->mark();
+            m_c->call("rejectInvite", { m_beta.id });
+            QVERIFY(m_b->waitForSignal("inviteRefused", fromB) >= 0);
+        } else if (answer == QLatin1String("closed")) {
+            const int fromB = m_b->mark();
+            m_b->call("closeWorkspace", { m_workspace });
+            QVERIFY(m_b->waitForSignal("workspaceClosed", fromB) >= 0);
+            const int fromA = m_a->mark();
+            m_a->call("openWorkspace", { m_workspace });
+            QVERIFY(m_a->waitForSignal("workspaceOpen", fromA) >= 0);
+        }
+    }
+
     void presentation_data()
     {
         QTest::addColumn<QString>("answer");
@@ -381,7 +427,7 @@ private slots:
     // every status goes back to idle and the call bridge is hung up.
     void xmppServerKilled()
     {
-        QVERIFY(connectCall(*m_a, *m_b));
+        QVERIFY(HubProcess::connectCall(*m_a, *m_b, HubProcess::Bridges::Fake));
         const int fromB = m_b->mark(), fromC = m_c->mark();
         m_a->call("inviteToHub", { m_gamma.id, m_workspace });
         QVERIFY(m_c->waitForSignal("inviteRequest", fromC) >= 0);

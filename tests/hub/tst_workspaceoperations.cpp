@@ -486,6 +486,31 @@ private slots:
         QVERIFY(!QFileInfo::exists(pdf));
     }
 
+    // A share cancelled before its PDF was handed over (while the PDF was still being made)
+    // leaves no private file behind; a later share's PDF is not touched by it.
+    void shareCancelledBeforeItStarts()
+    {
+        const QString first = m_operations->newSharePdfPath();
+        const QString second = m_operations->newSharePdfPath();
+        QVERIFY(QFileInfo::exists(first));
+        QVERIFY(QFileInfo::exists(second));
+        QVERIFY(writeFile(second, QByteArray(1000, 'p')));
+        m_operations->cancelSendWorkspaceViaEmail();
+        QVERIFY(!QFileInfo::exists(first));
+        QVERIFY(!QFileInfo::exists(second));
+        QVERIFY(m_log->names().isEmpty());
+
+        // Once handed over, the share owns it: a cancel of nothing pending keeps it until it ends.
+        const QString sent = m_operations->newSharePdfPath();
+        QVERIFY(writeFile(sent, QByteArray(1000, 'p')));
+        m_operations->sendWorkspaceViaEmail(m_workspace, sent, "someone@example.test", "", "a.pdf", "Tester");
+        QVERIFY(m_log->waitFor("shareWorkspaceCompleted"));
+        QVERIFY(!QFileInfo::exists(sent));
+        const QString next = m_operations->newSharePdfPath();
+        m_operations->cancelSendWorkspaceViaEmail();
+        QVERIFY(!QFileInfo::exists(next));
+    }
+
     // The temporary folder removes only its own regular files, judged on real paths.
     void removalStaysInsideTheTemporaryFolder_data()
     {

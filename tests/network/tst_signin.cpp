@@ -1,5 +1,6 @@
 #include "app/AppConfiguration.h"
 #include "app/WindowsUtils.h"
+#include "network/NetworkAccessManager.h"
 #include "network/rest/PlovantAPI.h"
 #include "network/rest/responses/LoginResponse.h"
 #include "network/rest/responses/RefreshLoginResponse.h"
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QThread>
 #include <QtTest>
 
 #include <algorithm>
@@ -400,6 +402,31 @@ private slots:
 
         api->abortAll();
         QCOMPARE(refreshError.count(), 1);
+    }
+
+    // While this thread is busy (as under the window's first frames) it gives the network a turn
+    // of its event loop only now and then. A sign-in on the connection set up beforehand reaches
+    // the service in two turns (the request, then its body); a new connection would cost one more
+    // turn, in which Qt's HTTP thread waits to tell this thread that it is encrypted.
+    void signInNeedsNoTurnForTheConnection()
+    {
+        auto api = client();
+        QSignalSpy connected(NetworkAccessManager::acquire(api.get()), &NetworkAccessManager::finished);
+        api->openServiceConnection();
+        QVERIFY(connected.wait(10000));
+        QCOMPARE(m_standIn.requests().size(), 0);
+
+        LoginResponse* response = api->login(CloudStandIn::password, CloudStandIn::serialNumber);
+        QSignalSpy ok(response, &LoginResponse::loginOk);
+        int turns = 0;
+        while (m_standIn.requests().isEmpty() && turns < 5) {
+            QCoreApplication::processEvents();
+            ++turns;
+            QThread::msleep(500);
+        }
+        QCOMPARE(m_standIn.requests().size(), 1);
+        QCOMPARE(turns, 2);
+        QVERIFY(ok.wait(10000));
     }
 
     void stalledServerEndsInTheTimeOut()

@@ -67,18 +67,6 @@ private:
         return hub.bridgeOperations(from);
     }
 
-    // A calls B, B accepts; both controllers reach "connected" over the real bridges.
-    bool connectCall(HubProcess& caller, HubProcess& callee)
-    {
-        const int fromCaller = caller.mark(), fromCallee = callee.mark();
-        caller.call("callToHub", { callee.account().id });
-        if (callee.waitForSignal("callReceived", fromCallee) < 0)
-            return false;
-        callee.call("acceptCall");
-        const auto connected = [](const HubProcess::Event& e) { return callStatusIs(e, kConnected); };
-        return caller.waitFor(connected, fromCaller, 20000) >= 0 && callee.waitFor(connected, fromCallee, 20000) >= 0;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -104,18 +92,13 @@ private slots:
 
     // The call connects on both sides with each hub showing the other's camera; whoever hangs up,
     // both bridges report the end, both controllers return to no call, and the pictures stop.
-    void callAndHangUp_data()
-    {
-        QTest::addColumn<bool>("callerHangsUp");
-        QTest::newRow("the callee hangs up") << false;
-        QTest::newRow("the caller hangs up") << true;
-    }
+    void callAndHangUp_data() { HubProcess::addHangUpRows(); }
 
     void callAndHangUp()
     {
         QFETCH(bool, callerHangsUp);
         const int fromA = m_a->mark(), fromB = m_b->mark();
-        QVERIFY(connectCall(*m_a, *m_b));
+        QVERIFY(HubProcess::connectCall(*m_a, *m_b, HubProcess::Bridges::Real, 20000));
         QVERIFY(framesGrow(*m_a, 20));
         QVERIFY(framesGrow(*m_b, 20));
         QVERIFY(bridgeEvents(*m_a, fromA).contains("userConnected"));
@@ -142,15 +125,9 @@ private slots:
     void forgedNegotiationIgnored()
     {
         XMPPMessenger forger;
-        forger.setCaCertificates(ProsodyServer::caCertificates());
-        QSignalSpy connected(&forger, &XMPPMessenger::connected);
-        QVERIFY(forger.login(QStringLiteral("127.0.0.1"), m_peers.xmpp().clientPort(), m_forger.serial,
-                             QLatin1String(ProsodyServer::domain), QLatin1String(TestHubAccount::resource), m_forger.password));
-        QVERIFY(connected.wait(10000));
-        QSignalSpy found(&forger, &XMPPMessenger::getHubIdConnected);
-        QVERIFY(forger.getHubJid(m_alpha.id) && found.wait(5000));
+        QVERIFY(m_peers.signInMessenger(forger, m_forger, m_alpha.id));
 
-        QVERIFY(connectCall(*m_a, *m_b));
+        QVERIFY(HubProcess::connectCall(*m_a, *m_b, HubProcess::Bridges::Real, 20000));
         QVERIFY(framesGrow(*m_a, 10));
         const int fromA = m_a->mark();
         const QString offer = QStringLiteral("v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n"

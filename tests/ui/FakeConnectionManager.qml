@@ -33,6 +33,8 @@ QtObject {
     signal boardUpdated(string workspaceId, var boardInfo)
     signal boardNameExists()
     signal boardCannotBeDeleted(string workspaceId, string boardId)
+    // The canvas container: a board this hub asked for, by its position.
+    signal boardCreatedSuccesfully(int pageOrder)
 
     function _record(name, args) { callLog.record("hubConnectionManager." + name, args || []) }
 
@@ -45,6 +47,7 @@ QtObject {
     function acceptJoin(hubId, hubName, workspaceId) { _record("acceptJoin", [hubId, hubName, workspaceId]) }
     function rejectJoinByUser(hubId) { _record("rejectJoinByUser", [hubId]) }
     function closeWorkspace(uuid) { _record("closeWorkspace", [uuid]) }
+    function requestWorkspaceInformation(workspaceId) { _record("requestWorkspaceInformation", [workspaceId]) }
     function addBoard(workspaceId, name) { _record("addBoard", [workspaceId, name]) }
     function duplicateBoard(workspaceId, boardId, name) { _record("duplicateBoard", [workspaceId, boardId, name]) }
     function updateBoard(workspaceId, boardId, name, position) { _record("updateBoard", [workspaceId, boardId, name, position]) }

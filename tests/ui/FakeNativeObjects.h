@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -157,6 +158,26 @@ public:
     {
         _record("leaveFilePresentation", { hubId, workspaceId, fileUid, name });
     }
+    // The document host: invitations to a presentation, and the other hub told of open documents.
+    Q_INVOKABLE void acceptInviteToFile() { _record("acceptInviteToFile"); }
+    Q_INVOKABLE void rejectInviteToFile() { _record("rejectInviteToFile"); }
+    Q_INVOKABLE void openingFile(const QString& hubId, const QString& workspaceId, const QString& fileUid)
+    {
+        _record("openingFile", { hubId, workspaceId, fileUid });
+    }
+    Q_INVOKABLE void closingFile(const QString& hubId, const QString& workspaceId, const QString& fileUid)
+    {
+        _record("closingFile", { hubId, workspaceId, fileUid });
+    }
+    Q_INVOKABLE void uploadDocument(const QString& filePath, const QString& fileName, const QString& workspaceId, bool replace = false)
+    {
+        _record("uploadDocument", { filePath, fileName, workspaceId, replace });
+    }
+    Q_INVOKABLE void downloadDocument(const QUrl& fileUrl, const QString& fileUid, const QString& workspaceId)
+    {
+        _record("downloadDocument", { fileUrl.toString(), fileUid, workspaceId });
+    }
+    Q_INVOKABLE void deleteDocument(const QString& fileUid, const QString& workspaceId) { _record("deleteDocument", { fileUid, workspaceId }); }
     // The board host.
     Q_INVOKABLE void joinWorkspace(const QString& id) { _record("joinWorkspace", { id }); }
     Q_INVOKABLE bool isConnectedToXMPPServers() const { return m_xmppConnected; }
@@ -191,6 +212,18 @@ signals:
     void uploadDocumentFinished(const QString& workspaceId);
     void uploadDocumentAlreadyExist(const QString& fileName, const QString& filePath, const QString& workspaceId);
     void pagePreviewError(const QString& fileUid, int pageNumber);
+    // The document host's presentation signals.
+    void inviteToFileTimeout(const QString& fileUid);
+    void inviteToFileAccepted(const QString& fileUid, const QString& hubId);
+    void inviteToFileRejected(const QString& fileUid, const QString& hubId);
+    void inviteToFileReceived(const QString& emisor, const QString& receiver, const QString& emisorName, const QString& workspaceId,
+                              const QString& fileUuid, const QString& fileName);
+    void inviteToFileCanceled(const QString& fileUid, const QString& hubId);
+    void stopPresenting(const QString& fileUuid);
+    void leavePresenting(const QString& fileUuid);
+    void openingFileReceived(const QString& hubId, const QString& fileUuid);
+    void closingFileReceived(const QString& hubId, const QString& fileUuid);
+    void newHubWorkspaceLeft(const QString& workspaceId, const QString& hubId, const QString& hubName);
 
 private:
     int m_callStatus = CALL_STATUS_NONE;
@@ -217,6 +250,8 @@ class FakeCanvasManager : public RecordingObject
     Q_PROPERTY(QString currentCanvasOwnerId MEMBER m_currentCanvasOwnerId)
     Q_PROPERTY(QString currentCanvasName MEMBER m_currentCanvasName NOTIFY currentCanvasNameChanged)
     Q_PROPERTY(bool draft MEMBER m_draft)
+    // The workspace screen's periodic save clears it; nothing here sets it.
+    Q_PROPERTY(bool hasChanges MEMBER m_hasChanges NOTIFY hasChangesChanged)
 
 public:
     FakeCanvasManager(CallLog* log, QObject* parent = nullptr);
@@ -235,6 +270,7 @@ public:
     Q_INVOKABLE void undo() { _record("undo"); }
     Q_INVOKABLE void redo() { _record("redo"); }
     Q_INVOKABLE bool isDraft() const { return m_draft; }
+    Q_INVOKABLE void startPersistence() { _record("startPersistence"); }
 
     Q_INVOKABLE QVariant hubConnectedExcludeHubId(const QString& hubId)
     {
@@ -247,6 +283,7 @@ signals:
     void connectedHubsChanged();
     void currentCanvasIdChanged();
     void lockedChanged();
+    void hasChangesChanged();
     void canvasCreated(const QString& id);
     void canvasClosed();
     void progressBarStart(bool value);
@@ -265,6 +302,7 @@ private:
     QStringList m_ipAddresses;
     QString m_currentCanvasOwnerId;
     bool m_draft = false;
+    bool m_hasChanges = false;
 };
 
 class FakeWorkspacesListControl : public RecordingObject

@@ -20,9 +20,10 @@ Item {
 
         function inviteScreens() {
             var found = []
-            for (var i = 0; i < win.viewContainer.children.length; ++i) {
-                if (win.viewContainer.children[i].objectName === "hubInviteScreen")
-                    found.push(win.viewContainer.children[i])
+            var items = win.contentItem.children
+            for (var i = 0; i < items.length; ++i) {
+                if (items[i].objectName === "hubInviteScreen")
+                    found.push(items[i])
             }
             return found
         }

@@ -290,14 +290,13 @@ private slots:
             return count;
         };
         QTRY_COMPARE_WITH_TIMEOUT(boardsMade(), 1, 15000);
-        // The new board comes last; the panel's next goes to it.
-        QTest::qWait(1000);
-        pointer.click(nextBoardButton);
+        // The new board is opened by itself, empty.
         QTRY_VERIFY_WITH_TIMEOUT(shownBoards(program.output()).size() > shown, 30000);
         const ShownBoard current = shownBoards(program.output()).constLast();
         const QString second = current.uuid;
         QVERIFY(second != first);
         QCOMPARE(current.shapes, 0);
+        QCOMPARE(shownBoards(program.output()).size(), shown + 1);
         QTest::qWait(1000);
         QVERIFY(!inkAt(screen(), firstMiddle, firstBeside));
 

@@ -247,11 +247,11 @@ Item {
         function test_failures_data() {
             return [
                 { tag: "export failed while sending", send: true, fail: function () { whiteboard.exportToPDFFailed() }, state: "failed-sending",
-                  text: "Sending PDF failed. Please try again." },
+                  text: "Sending PDF failed. Please try again.", discarded: 1 },
                 { tag: "share failed", send: true, fail: function () { hubConnectionManager.shareWorkspaceFailed("ada@example.com") },
-                  state: "failed-sending", text: "Sending PDF failed. Please try again." },
+                  state: "failed-sending", text: "Sending PDF failed. Please try again.", discarded: 0 },
                 { tag: "export failed while saving", send: false, fail: function () { whiteboard.exportToPDFFailed() },
-                  state: "failed-downloading", text: "Downloading PDF failed. Please try again." }
+                  state: "failed-downloading", text: "Downloading PDF failed. Please try again.", discarded: 0 }
             ]
         }
 
@@ -263,6 +263,9 @@ Item {
             data.fail()
             compare(section().state, data.state)
             compare(part(section(), "statusText").text, data.text)
+            // A PDF that was never made for the e-mail is not kept for it (the share itself
+            // removes its own when it fails).
+            compare(callLog.count("hubConnectionManager.cancelSendWorkspaceViaEmail"), data.discarded)
             wait(50)
             compare(section().state, data.state, "a failure stays")
             verify(!part(view, "downloadButton").enabled)

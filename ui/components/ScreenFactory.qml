@@ -20,6 +20,7 @@ QtObject {
         connectedHubsMenu: "qrc:/ConnectedHubsMenu.qml",
         workspaceSave: "qrc:/qml-hub-workspaces/HubWorkspaceSave.qml",
         documentPanel: "qrc:/qml-document-panel/DocumentPanel.qml",
+        documentHost: "qrc:/qml-document-panel/DocumentHost.qml",
         uploadingDocumentAlert: "qrc:/qml-document-panel/UploadingDocumentModalAlert.qml",
         topPanel: "qrc:/qml-hub-toppanel/HubTopPanel.qml",
         manageMedia: "qrc:/qml-hub-manage/HubManageMedia.qml"

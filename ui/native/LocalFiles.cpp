@@ -58,3 +58,10 @@ bool LocalFiles::fileExists(const QUrl& url) const
     const QFileInfo info(url.toLocalFile());
     return info.isSymLink() || (info.exists() && !info.isDir());
 }
+
+void LocalFiles::readTimeZoneOnce()
+{
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+}

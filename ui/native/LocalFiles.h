@@ -23,6 +23,11 @@ public:
     using QObject::QObject;
 
     static void registerQmlType();
+    // Once, before any thread starts: the local time zone is taken from the system's zone file
+    // once per run (TZ names that file when the environment names no zone), instead of the C
+    // library looking at the file again for every local date, six times for each entry of a
+    // folder listing. A zone changed on the system while the program runs applies at its next start.
+    static void readTimeZoneOnce();
 
     // The folder's file URL, made (with its parents) when missing; the home folder when the
     // platform names none. A folder that cannot be made is still named, with a log line.

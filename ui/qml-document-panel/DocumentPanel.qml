@@ -112,6 +112,7 @@ Item {
     // The tab on the left edge closes the panel.
     Rectangle {
         objectName: "closeTab"
+        visible: panel.x < panel.parentWidth
         x: -width
         anchors.verticalCenter: parent.verticalCenter
         width: Units.dp(Config.panel.tabWidth)

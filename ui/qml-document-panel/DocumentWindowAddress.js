@@ -15,6 +15,14 @@ function windowAddress(documentUrl, timestamp, hubName, workspaceId, hubId, watc
             + (watching ? "&presentationMode=2" : "")
 }
 
+// The run's time stamp of every window address: the first asked for, in ms since 1970.
+var _runStamp = 0
+function runStamp() {
+    if (_runStamp === 0)
+        _runStamp = Date.now()
+    return _runStamp
+}
+
 // The address without an "authTokenContent" query value, should a caller have put one in.
 function withoutToken(url) {
     var address = String(url)

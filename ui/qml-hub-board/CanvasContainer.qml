@@ -3,6 +3,7 @@ import Moxel 1.0
 import "qrc:/components"
 import "qrc:/qml-hub-board-elements"
 import "qrc:/config.js" as Config
+import "qrc:/strings.js" as Strings
 
 // The open whiteboard inside a flickable view, with its navigation frame, pie menu, zoom and
 // undo/redo buttons, and the hosts of the board list, board panel and document panel. The
@@ -31,6 +32,7 @@ Item {
     property var boardList: null
     property var boardPanel: null
     property var documentPanel: null
+    property var documentHost: null
     property var addBoardDialog: null
 
     // The visible part of the board, in board units, to the whiteboard and the navigation panel.
@@ -200,6 +202,11 @@ Item {
         })
         if (boardPanel) {
             boardPanel.enabled = Qt.binding(function () { return !container.locked && !container.barInProgress })
+            boardPanel.boardsPaginationLabelText = Qt.binding(function () {
+                if (!container.workspaceModel)
+                    return qsTr(Strings.LABEL_BOARDS)
+                return qsTr(Strings.LABEL_BOARD_OF).arg(container._activeNumber()).arg(container.workspaceModel.numberOfBoards)
+            })
             boardPanel.leftBoardButtonEnabled = Qt.binding(function () { return container._activeNumber() > 1 })
             boardPanel.rightBoardButtonEnabled = Qt.binding(function () {
                 return container.workspaceModel !== null && container._activeNumber() < container.workspaceModel.numberOfBoards
@@ -218,9 +225,12 @@ Item {
                     boardList.close()
             })
         }
-        documentPanel = factory.create(factory.files.documentPanel, container)
-        if (documentPanel)
-            documentPanel.enabled = Qt.binding(function () { return !container.locked })
+        // The documents: the panel's button, the panel, its chooser and questions, the windows.
+        documentHost = factory.create(factory.files.documentHost, container, { buttonAnchor: canvasButtons, z: 2 })
+        if (documentHost) {
+            documentHost.locked = Qt.binding(function () { return container.locked })
+            documentPanel = documentHost.documentPanel
+        }
     }
 
     ScreenFactory {
@@ -272,6 +282,7 @@ Item {
     }
 
     Column {
+        id: canvasButtons
         anchors.right: parent.right
         anchors.rightMargin: Units.dp(24)
         anchors.bottom: parent.bottom
@@ -307,6 +318,14 @@ Item {
         target: bottomToolbar.zoomOutButton
         ignoreUnknownSignals: true
         function onClicked() { container._zoom(-0.25) }
+    }
+
+    // A board this hub has just added (or copied) is opened: the controller names its position
+    // once the workspace's boards hold it.
+    Connections {
+        target: container.connectionManager
+        ignoreUnknownSignals: true
+        function onBoardCreatedSuccesfully(pageOrder) { container.selectBoard(pageOrder) }
     }
 
     Connections {

@@ -174,7 +174,9 @@ Item {
         if (!shape || !canvas)
             return
         shape.transformOrigin = Item.Center
-        dragFactory.createObject(shape, { shape: shape, target: canvas.target })
+        // Made between frames: a board of many shapes would otherwise make all their drag areas
+        // at once and hold up the GUI thread for a second or more.
+        dragFactory.incubateObject(shape, { shape: shape, target: canvas.target }, Qt.Asynchronous)
         if (shape.type === MoxelTypes.Text || shape.type === MoxelTypes.PostIt) {
             var editor = textEditorFactory.createObject(shape, { canvas: canvas.target, shape: shape, container: canvas })
             if (editor && shape.createByUser)
@@ -282,9 +284,20 @@ Item {
             canvasManager.startPersistence()
         topPanel = factory.create(factory.files.topPanel, screen, { z: 10 })
         if (topPanel) {
+            // At the top right of the screen, as the buttons' own row is right-aligned.
+            topPanel.anchors.top = screen.top
+            topPanel.anchors.topMargin = Units.dp(20)
+            topPanel.anchors.right = screen.right
+            topPanel.anchors.rightMargin = Units.dp(15)
             topPanel.enabled = Qt.binding(function () { return !screen.locked })
             if (topPanel.inviteClicked)
                 topPanel.inviteClicked.connect(screen.inviteClicked)
+            // The sharing panel exports the open workspace's boards.
+            topPanel.workspaceModel = Qt.binding(function () { return screen.workspaceModel })
+            topPanel.sharePanelOpened.connect(function () {
+                if (mainWindow.hubBottomBarComponent && mainWindow.hubBottomBarComponent.setWorkspaceState)
+                    mainWindow.hubBottomBarComponent.setWorkspaceState(false)
+            })
         }
         if (connectionManager)
             connectionManager.requestWorkspaceInformation(workspaceId)

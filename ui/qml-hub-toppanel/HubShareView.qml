@@ -183,8 +183,12 @@ Item {
             }
         }
         function onExportToPDFFailed() {
-            if (pdfSection.state === "sending")
+            if (pdfSection.state === "sending") {
+                // The private file reserved for this e-mail will not be sent.
+                if (view.hcm)
+                    view.hcm.cancelSendWorkspaceViaEmail()
                 pdfSection.state = "failed-sending"
+            }
             else if (pdfSection.state === "downloading")
                 pdfSection.state = "failed-downloading"
         }

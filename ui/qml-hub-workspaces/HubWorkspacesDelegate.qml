@@ -5,7 +5,9 @@ import "qrc:/assets.js" as Assets
 import "qrc:/qml-hub-workspaces/config-hub-workspaces-screen.js" as Config
 
 // One saved session: who is in it, its title and when it changed, and its "···" menu button.
-// Titles and hub names come from the service and other hubs: plain text.
+// Titles and hub names come from the service and other hubs: plain text. Its texts are drawn
+// from native glyphs: a grid of them scrolled on a software renderer pays for the distance-field
+// shader over every glyph each frame.
 Item {
     id: card
 
@@ -88,6 +90,7 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: modelData && modelData.hubName !== undefined ? modelData.hubName : ""
                     textFormat: Text.PlainText
+                    renderType: Text.NativeRendering
                     color: "white"
                     font.family: "Montserrat"
                     font.bold: true
@@ -113,6 +116,7 @@ Item {
             width: Units.dp(Config.card.titleWidth)
             text: (card.draft && !card.isOpen ? "(" + qsTr(Strings.LABEL_RESTORED) + ") " : "") + card.title
             textFormat: Text.PlainText
+            renderType: Text.NativeRendering
             elide: Text.ElideRight
             color: Config.screen.textColor
             font.family: "Montserrat"
@@ -125,6 +129,7 @@ Item {
             y: Units.dp(34)
             text: card.subtitle
             textFormat: Text.PlainText
+            renderType: Text.NativeRendering
             color: Config.screen.greyColor
             font.family: "Montserrat"
             font.pixelSize: Units.dp(Config.card.dateFontSize)
@@ -141,6 +146,7 @@ Item {
                 anchors.centerIn: parent
                 text: "···"
                 textFormat: Text.PlainText
+                renderType: Text.NativeRendering
                 color: Config.screen.textColor
                 font.bold: true
                 font.pixelSize: Units.dp(18)

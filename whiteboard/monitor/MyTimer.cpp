@@ -8,6 +8,9 @@ MyTimer::MyTimer(QQuickItem* parent)
 {
     m_timer->setInterval(1000);
     m_timer->setSingleShot(true);
+    // Its users count whole seconds a person is given (an invitation's 15 s): a coarse timer
+    // may end them up to 5 % early.
+    m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, [this] {
         emit triggered();
         emit runningChanged();

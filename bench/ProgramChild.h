@@ -1,0 +1,75 @@
+#pragma once
+
+// For the benchmarks that run the whole program in a child process of their own: the program's
+// start as its entry point makes it, and the GUI thread's stalls in it (a 1 ms timer whose gaps
+// are the stalls).
+
+#include "app/ProcessExit.h"
+#include "app/shell/Startup.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace BenchSupport {
+
+// Runs the program's start-up and event loop, then ends the process as the program does.
+inline int runProgram(int argc, char** argv)
+{
+    {
+        Startup startup(argc, argv);
+        const int exitCode = startup.run();
+        if (!startup.hasRun())
+            return exitCode;
+    }
+    ProcessExit::terminateProcess();
+    return 0;
+}
+
+// Ticks every millisecond on the GUI thread from start() on; a gap between ticks is a stall.
+class StallTick
+{
+public:
+    StallTick()
+    {
+        m_tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            if (m_last) {
+                const qint64 gap = now - m_last;
+                m_longest = std::max(m_longest, gap);
+                m_over16 += gap > 16000000;
+                m_over50 += gap > 50000000;
+            }
+            m_last = now;
+        });
+    }
+
+    void start()
+    {
+        m_clock.start();
+        m_tick.start(1);
+    }
+    // Counts afresh from the next tick.
+    void restart()
+    {
+        m_longest = 0;
+        m_over16 = 0;
+        m_over50 = 0;
+        m_last = 0;
+    }
+    double longestMs() const { return m_longest / 1e6; }
+    int over16() const { return m_over16; }
+    int over50() const { return m_over50; }
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_tick;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    int m_over16 = 0;
+    int m_over50 = 0;
+};
+
+} // namespace BenchSupport

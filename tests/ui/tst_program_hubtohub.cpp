@@ -1,0 +1,408 @@
+// The program between hubs, through its screens: the program signs in as one hub on the local
+// peers and other hubs run as processes of their own (hub_driver). A join request answered on the
+// program's prompt (refused, accepted), a third hub refused as busy without a prompt, and an
+// invitation refused, left to run out, and accepted; each answer is seen at the other hub.
+
+#include "network/rest/PlovantAPI.h"
+#include "network/rest/responses/CreateWorkspaceResponse.h"
+#include "tests/common/CloudClientSettings.h"
+#include "tests/common/ProgramRunner.h"
+#include "tests/common/SocketIOStandIn.h"
+#include "tests/common/SyntheticKeyboard.h"
+#include "tests/common/SyntheticPointer.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/common/VirtualDisplay.h"
+#include "tests/hub/HubPeers.h"
+#include "tests/hub/HubProcess.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+const QByteArray boardShown("HubWorkspaceScreen.boardShown");
+// The request box, centred on a 1920 x 1080 screen (400 x 360): its accept and reject buttons,
+// and two points of its dark background clear of every text.
+const QPoint acceptButton(905, 635);
+const QPoint rejectButton(1015, 635);
+// The OK of the message that a workspace is full.
+const QPoint fullMessageOk(960, 643);
+// The top panel's Share, and the Invite in the sharing panel under it.
+const QPoint shareButton(1847, 40);
+const QPoint shareInvite(1701, 164);
+// The invite screen's Workspace ID field and its Invite button.
+const QPoint inviteField(960, 547);
+const QPoint inviteSend(960, 662);
+// The save prompt's Delete, which leaves the program's own new workspace unsaved.
+const QPoint savePromptDelete(828, 715);
+const QPoint boxInside[] = { QPoint(780, 700), QPoint(1140, 380) };
+
+QImage screen()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+// The request box's dark, nearly opaque background at both points.
+bool requestBoxShown(const QImage& image)
+{
+    for (const QPoint& point : boxInside) {
+        const QColor colour = image.pixelColor(point);
+        if (colour.red() + colour.green() + colour.blue() > 3 * 80)
+            return false;
+    }
+    return true;
+}
+
+// The sharing panel's dark background beside its Invite button.
+bool sharePanelShown(const QImage& image)
+{
+    const QColor colour = image.pixelColor(1886, 165);
+    return colour.red() + colour.green() + colour.blue() < 3 * 60;
+}
+
+QJsonArray argsOf(HubProcess& hub, int index)
+{
+    return index < 0 ? QJsonArray() : hub.events().at(index).args;
+}
+
+} // namespace
+
+class TestProgramHubToHub : public QObject
+{
+    Q_OBJECT
+
+private:
+    HubPeers m_peers;
+    SocketIOStandIn m_realtime;
+    TestHubAccount m_room, m_alpha, m_beta, m_gamma, m_hall;
+    std::unique_ptr<ProgramRunner> m_program;
+    std::unique_ptr<HubProcess> m_a, m_b, m_c;
+    QString m_screenshots;
+    QString m_roomWorkspace;
+    QString m_alphaWorkspace;
+    bool m_inAlphaWorkspace = false;
+
+    void screenshot(const QString& name)
+    {
+        QDir().mkpath(m_screenshots);
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(m_screenshots + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
+    std::unique_ptr<HubProcess> signedIn(const TestHubAccount& account)
+    {
+        auto hub = std::make_unique<HubProcess>(m_peers, account, QStringList());
+        return hub->start() && hub->signIn() ? std::move(hub) : nullptr;
+    }
+
+    // A workspace of the hub at the cloud service.
+    QString cloudWorkspace(const TestHubAccount& owner)
+    {
+        Plovant::PlovantAPI api(cloudClientSettings(m_peers.cloud()));
+        api.setApiToken(m_peers.cloud().issueToken(owner.serial));
+        auto* response = api.createWorkspace(QStringLiteral("Review"), QString(), 1920, 1080);
+        QSignalSpy created(response, &Plovant::CreateWorkspaceResponse::workspaceCreated);
+        return created.wait(10000) ? created.constFirst().value(0).value<Plovant::HubWorkspaceInfo>().uuid() : QString();
+    }
+
+    // The number of times the program reported that prompt shown.
+    int promptsShown(const QByteArray& prompt) { return m_program->output().count(prompt + ".shown"); }
+
+    // Waits until the program shows the prompt for the n-th time and its box is on the screen.
+    bool waitForPrompt(const QByteArray& prompt, int n)
+    {
+        if (!QTest::qWaitFor([&] { return promptsShown(prompt) >= n; }, 15000))
+            return false;
+        return QTest::qWaitFor([] { return requestBoxShown(screen()); }, 5000);
+    }
+
+    QString keptOutput()
+    {
+        const QString file = buildTree() + QStringLiteral("/test-output/program-hubtohub.log");
+        QDir().mkpath(QFileInfo(file).path());
+        QFile log(file);
+        if (log.open(QIODevice::WriteOnly))
+            log.write(m_program->output());
+        return file;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("The program needs a display");
+        qRegisterMetaType<Plovant::HubWorkspaceInfo>();
+        QString error;
+        QVERIFY2(m_peers.start(&error), qPrintable(error));
+        QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
+        m_screenshots = qEnvironmentVariable("TESSARY_SCREENSHOT_DIR", buildTree() + QStringLiteral("/test-screenshots"))
+                        + QStringLiteral("/program");
+        m_room = m_peers.addHub(QStringLiteral("300001"), QStringLiteral("Room <b>One</b>"));
+        m_alpha = m_peers.addHub(QStringLiteral("300002"), QStringLiteral("Alpha"));
+        m_beta = m_peers.addHub(QStringLiteral("300003"), QStringLiteral("Beta"));
+        m_gamma = m_peers.addHub(QStringLiteral("300004"), QStringLiteral("Gamma"));
+        m_hall = m_peers.addHub(QStringLiteral("300005"), QStringLiteral("Hall"));
+
+        m_program = std::make_unique<ProgramRunner>(TestEnvironment::instance().root() + QStringLiteral("/hub-room"));
+        m_peers.writeSettings(m_room, m_program->dataFolder(),
+                              { { QStringLiteral("realtime/url"), m_realtime.secureUrl().toString() } });
+        QVERIFY(m_program->start());
+        m_a = signedIn(m_alpha);
+        m_b = signedIn(m_beta);
+        m_c = signedIn(m_gamma);
+        QVERIFY(m_a && m_b && m_c);
+        QVERIFY2(m_program->waitForOutput(boardShown, 60000), qPrintable(keptOutput()));
+        // The program's own new workspace is the one other hubs ask to join.
+        static const QRegularExpression opened(QStringLiteral("HubWorkspaceScreen\\.boardShown \\S+"));
+        QVERIFY(opened.match(QString::fromUtf8(m_program->output())).hasMatch());
+        QTest::qWait(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!requestBoxShown(screen()), 10000);
+        m_alphaWorkspace = cloudWorkspace(m_alpha);
+        QVERIFY(!m_alphaWorkspace.isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_program) {
+            keptOutput();
+            m_program->sendSignal(SIGTERM);
+            m_program->waitForFinished(10000);
+        }
+        m_c.reset();
+        m_b.reset();
+        m_a.reset();
+    }
+
+    // Another hub asks to join the program's workspace: the program's prompt shows who asks,
+    // and the answer pressed there reaches the asking hub.
+    void joinAnsweredOnThePrompt_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("refused") << false;
+        QTest::newRow("accepted") << true;
+    }
+
+    void joinAnsweredOnThePrompt()
+    {
+        QFETCH(bool, accept);
+        SyntheticPointer pointer;
+        QVERIFY(pointer.isOpen());
+        const int shown = promptsShown("HubConfirmationRequestJoin");
+        const int fromB = m_b->mark();
+        m_peers.cloud().clearRequests();
+        m_b->call("joinToHub", { m_room.id });
+        QVERIFY2(waitForPrompt("HubConfirmationRequestJoin", shown + 1), qPrintable(keptOutput()));
+        screenshot(QStringLiteral("join-request"));
+        pointer.click(accept ? acceptButton : rejectButton);
+        if (!accept) {
+            const int refused = m_b->waitForSignal("joinRefused", fromB, 15000);
+            QVERIFY(refused >= 0);
+            QCOMPARE(argsOf(*m_b, refused), QJsonArray({ m_room.name, 0 }));
+            QCOMPARE(m_b->status().value(1), -1);
+        } else {
+            const int joined = m_b->waitForSignal("workspaceJoined", fromB, 15000);
+            QVERIFY2(joined >= 0, qPrintable(keptOutput()));
+            m_roomWorkspace = argsOf(*m_b, joined).at(0).toString();
+            bool granted = false;
+            for (const RecordedRequest& request : m_peers.cloud().requests())
+                granted |= request.method == "PUT" && request.path.endsWith(m_roomWorkspace.toUtf8() + "/grant-access")
+                           && request.body.contains(m_beta.id.toUtf8());
+            QVERIFY(granted);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!requestBoxShown(screen()), 5000);
+    }
+
+    // With two hubs in its workspace, the program refuses a third one as busy, and shows no prompt.
+    void thirdHubRefusedAsBusy()
+    {
+        QVERIFY(!m_roomWorkspace.isEmpty());
+        // The hub server's account of who is in the workspace: the program and the hub that joined.
+        m_peers.hubServer().clearSent();
+        for (const TestHubAccount* hub : { &m_room, &m_beta })
+            QVERIFY(m_peers.hubServer().push(m_room.jid(), QStringLiteral("<workspace-joined workspace-id=\"%1\"><hub-info id=\"%2\" "
+                                                                          "name=\"%3\"/></workspace-joined>")
+                                                               .arg(m_roomWorkspace, hub->id, hub->name.toHtmlEscaped())));
+        QTRY_COMPARE_WITH_TIMEOUT(m_peers.hubServer().sent().join(QString()).count(QStringLiteral("<workspace-joined")), 2, 10000);
+        const int shown = promptsShown("HubConfirmationRequestJoin");
+        const int fromC = m_c->mark();
+        m_c->call("joinToHub", { m_room.id });
+        const int refused = m_c->waitForSignal("joinRefused", fromC, 15000);
+        if (refused < 0 && requestBoxShown(screen()))
+            SyntheticPointer().click(rejectButton);
+        QVERIFY2(refused >= 0, qPrintable(keptOutput()));
+        QCOMPARE(argsOf(*m_c, refused), QJsonArray({ m_room.name, 2 }));
+        QTest::qWait(500);
+        QCOMPARE(promptsShown("HubConfirmationRequestJoin"), shown);
+        QVERIFY(!requestBoxShown(screen()));
+    }
+
+    // Another hub invites the program into its workspace: refused on the prompt, refused by the
+    // prompt itself after 15 s, and accepted, after which the program joins that workspace.
+    void invitationAnsweredOnThePrompt_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("refused") << "refuse";
+        QTest::newRow("left unanswered") << "";
+        QTest::newRow("accepted") << "accept";
+    }
+
+    void invitationAnsweredOnThePrompt()
+    {
+        QFETCH(QString, answer);
+        SyntheticPointer pointer;
+        QVERIFY(pointer.isOpen());
+        if (m_a->status().value(1) != 5) {
+            const int from = m_a->mark();
+            m_a->call("openWorkspace", { m_alphaWorkspace });
+            QVERIFY(m_a->waitForSignal("workspaceOpen", from) >= 0);
+        }
+        const int shown = promptsShown("HubIncomingInvite");
+        const int fromA = m_a->mark();
+        m_a->call("inviteToHub", { m_room.id, m_alphaWorkspace });
+        QVERIFY2(waitForPrompt("HubIncomingInvite", shown + 1), qPrintable(keptOutput()));
+        const int sent = m_a->waitForSignal("inviteHubIdConnected", fromA);
+        QVERIFY(sent >= 0);
+        screenshot(QStringLiteral("invitation"));
+        if (answer == QLatin1String("accept"))
+            pointer.click(acceptButton);
+        else if (answer == QLatin1String("refuse"))
+            pointer.click(rejectButton);
+
+        const int end = m_a->waitForSignal(answer == QLatin1String("accept") ? "inviteAccepted" : "inviteRefused", fromA, 25000);
+        QVERIFY2(end >= 0, qPrintable(keptOutput()));
+        QCOMPARE(argsOf(*m_a, end), answer == QLatin1String("accept") ? QJsonArray { m_room.name } : QJsonArray({ m_room.name, 0 }));
+        if (answer.isEmpty()) {
+            // Refused by the prompt, not earlier than its 15 s.
+            const qint64 waited = (m_a->events().at(end).ns - m_a->events().at(sent).ns) / 1000000;
+            QVERIFY2(waited >= 14500 && waited < 20000, qPrintable(QString::number(waited)));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!requestBoxShown(screen()), 5000);
+        if (answer != QLatin1String("accept"))
+            return;
+        // The program leaves its own workspace, offering first to save it, and joins the
+        // inviting hub's.
+        QVERIFY2(m_program->waitForOutput("HubWorkspaceSave.shown", 15000), qPrintable(keptOutput()));
+        QTest::qWait(1000);
+        screenshot(QStringLiteral("invitation-save-prompt"));
+        const int boards = m_program->output().count(boardShown);
+        pointer.click(savePromptDelete);
+        QTRY_VERIFY_WITH_TIMEOUT(m_peers.hubServer().received().join(QLatin1Char('\n')).contains(
+                                     QRegularExpression(QStringLiteral("<join-workspace[^>]*%1").arg(m_alphaWorkspace))),
+                                 30000);
+        // Its board is the inviting hub's workspace's.
+        QTRY_VERIFY_WITH_TIMEOUT(m_program->output().count(boardShown) > boards, 30000);
+        m_inAlphaWorkspace = true;
+        QTest::qWait(1000);
+        screenshot(QStringLiteral("invitation-accepted"));
+    }
+
+    // Two programs, the second on a display of its own: the program invites the other one through
+    // its sharing panel and invite screen. Refused on the other program's prompt; then accepted
+    // into a workspace that two hubs hold already, which the other program is told is full.
+    void invitationBetweenTwoPrograms()
+    {
+        if (!m_inAlphaWorkspace)
+            QSKIP("Runs after the program has joined another hub's workspace");
+        VirtualDisplay display;
+        QVERIFY2(display.start(), qPrintable(display.errorText()));
+        ProgramRunner hall(TestEnvironment::instance().root() + QStringLiteral("/hub-hall"));
+        m_peers.writeSettings(m_hall, hall.dataFolder(), { { QStringLiteral("realtime/url"), m_realtime.secureUrl().toString() } });
+        hall.setEnvironmentValue(QStringLiteral("DISPLAY"), display.name());
+        QVERIFY(hall.start());
+        struct Ending
+        {
+            ProgramRunner& program;
+            ~Ending()
+            {
+                program.sendSignal(SIGTERM);
+                program.waitForFinished(10000);
+            }
+        } ending { hall };
+        QVERIFY2(hall.waitForOutput(boardShown, 60000), hall.output().right(3000).constData());
+        SyntheticPointer pointer;
+        SyntheticKeyboard keyboard;
+        SyntheticPointer hallPointer(display.name());
+        QVERIFY(pointer.isOpen() && keyboard.isOpen() && hallPointer.isOpen());
+
+        // Each step says whether it came about, so that the test stops at the first one that did not.
+        const auto invite = [&](const QString& picture) {
+            const int screens = m_program->output().count("HubInviteScreen.inviting");
+            const int shown = m_program->output().count("HubInviteScreen.shown");
+            // The sharing panel stays open from an earlier invitation.
+            if (!sharePanelShown(screen()))
+                pointer.click(shareButton);
+            if (!QTest::qWaitFor([] { return sharePanelShown(screen()); }, 5000))
+                return false;
+            pointer.click(shareInvite);
+            if (!QTest::qWaitFor([&] { return m_program->output().count("HubInviteScreen.shown") > shown; }, 10000))
+                return false;
+            QTest::qWait(500);
+            pointer.click(inviteField);
+            QTest::qWait(200);
+            if (!keyboard.type(m_hall.id))
+                return false;
+            QTest::qWait(300);
+            if (!picture.isEmpty())
+                screenshot(picture);
+            pointer.click(inviteSend);
+            return QTest::qWaitFor([&] { return m_program->output().count("HubInviteScreen.inviting") > screens; }, 15000);
+        };
+        const auto promptAtHall = [&](int n) {
+            return QTest::qWaitFor([&] { return hall.output().count("HubIncomingInvite.shown") >= n; }, 15000)
+                   && QTest::qWaitFor([&] { return requestBoxShown(display.grab()); }, 5000);
+        };
+        // The other program leaves its own new workspace unsaved and asks to join.
+        const auto acceptAtHall = [&](int n) {
+            hallPointer.click(acceptButton);
+            if (!QTest::qWaitFor([&] { return hall.output().count("HubWorkspaceSave.shown") >= n; }, 15000))
+                return false;
+            QTest::qWait(500);
+            hallPointer.click(savePromptDelete);
+            return true;
+        };
+        const auto joinsSent = [&] {
+            return m_peers.hubServer().received().join(QLatin1Char('\n')).count(
+                QRegularExpression(QStringLiteral("<join-workspace[^>]*%1").arg(m_alphaWorkspace)));
+        };
+
+        // Refused on the other program's prompt.
+        QVERIFY2(invite(QStringLiteral("invite-screen-typed")), qPrintable(keptOutput()));
+        QVERIFY2(promptAtHall(1), hall.output().right(3000).constData());
+        QVERIFY(display.saveScreenshot(m_screenshots, QStringLiteral("second-invitation")));
+        hallPointer.click(rejectButton);
+        QVERIFY2(m_program->waitForOutput("HubInviteScreen.answered refused " + m_hall.name.toUtf8() + " 0", 15000),
+                 qPrintable(keptOutput()));
+        QTRY_VERIFY_WITH_TIMEOUT(!requestBoxShown(display.grab()), 5000);
+
+        // Accepted while the program and the hub whose workspace it is hold it: full.
+        int joins = joinsSent();
+        QVERIFY2(invite(QString()), qPrintable(keptOutput()));
+        QVERIFY2(promptAtHall(2), hall.output().right(3000).constData());
+        QVERIFY2(acceptAtHall(1), hall.output().right(3000).constData());
+        QVERIFY2(m_program->waitForOutput("HubInviteScreen.answered accepted " + m_hall.name.toUtf8(), 15000),
+                 qPrintable(keptOutput()));
+        QTRY_VERIFY_WITH_TIMEOUT(joinsSent() > joins, 30000);
+        // The full-window message in place of the board, until its OK.
+        const auto dark = [&](const QPoint& point) {
+            const QColor colour = display.grab().pixelColor(point);
+            return colour.red() + colour.green() + colour.blue() < 3 * 50;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(dark(QPoint(960, 200)) && dark(QPoint(300, 900)), 15000);
+        QTest::qWait(500);
+        QVERIFY(display.saveScreenshot(m_screenshots, QStringLiteral("second-workspace-full")));
+        hallPointer.click(fullMessageOk);
+        QTRY_VERIFY_WITH_TIMEOUT(!dark(QPoint(960, 200)), 10000);
+        QTest::qWait(1000);
+        QVERIFY(display.saveScreenshot(m_screenshots, QStringLiteral("second-after-full")));
+    }
+};
+
+TESSARY_TEST_MAIN(TestProgramHubToHub, QGuiApplication)
+#include "tst_program_hubtohub.moc"
