@@ -28,6 +28,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace BoardOnScreen {
@@ -57,11 +58,9 @@ public:
     explicit FrameClock(QQuickWindow* window)
     {
         m_clock.start();
-        connect(window, &QQuickWindow::frameSwapped, this, [this] {
-            const qint64 t = m_clock.nsecsElapsed();
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_swaps.push_back(t);
-        }, Qt::DirectConnection);
+        connect(window, &QQuickWindow::frameSwapped, this, [this] { _record(m_swaps); }, Qt::DirectConnection);
+        connect(window, &QQuickWindow::beforeSynchronizing, this, [this] { _record(m_syncStarts); }, Qt::DirectConnection);
+        connect(window, &QQuickWindow::afterSynchronizing, this, [this] { _record(m_syncEnds); }, Qt::DirectConnection);
     }
 
     qint64 now() const { return m_clock.nsecsElapsed(); }
@@ -76,16 +75,49 @@ public:
     qint64 firstSwapAfter(qint64 t) const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (qint64 swap : m_swaps)
-            if (swap > t)
-                return swap;
-        return -1;
+        return _firstAfter(m_swaps, t);
+    }
+
+    // The first frame on screen whose sync began after t, or -1.
+    qint64 firstSwapAfterSyncAfter(qint64 t) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const qint64 sync = _firstAfter(m_syncStarts, t);
+        return sync < 0 ? -1 : _firstAfter(m_swaps, sync);
+    }
+
+    // The span of the last sync (the GUI thread blocked) that began before the frame on screen
+    // at swap: its start and its end, -1 when unknown.
+    std::pair<qint64, qint64> syncBefore(qint64 swap) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::pair<qint64, qint64> span(-1, -1);
+        for (std::size_t i = 0; i < m_syncStarts.size() && i < m_syncEnds.size(); ++i)
+            if (m_syncEnds[i] <= swap)
+                span = { m_syncStarts[i], m_syncEnds[i] };
+        return span;
     }
 
 private:
+    void _record(std::vector<qint64>& into)
+    {
+        const qint64 t = m_clock.nsecsElapsed();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        into.push_back(t);
+    }
+    static qint64 _firstAfter(const std::vector<qint64>& times, qint64 t)
+    {
+        for (qint64 time : times)
+            if (time > t)
+                return time;
+        return -1;
+    }
+
     QElapsedTimer m_clock;
     mutable std::mutex m_mutex;
     std::vector<qint64> m_swaps;
+    std::vector<qint64> m_syncStarts;
+    std::vector<qint64> m_syncEnds;
 };
 
 // The shape JSON of a mixed board as the service holds it, one text per item.
@@ -173,6 +205,14 @@ public:
         // To the first frame on screen that shows every shape.
         double firstFrameAfterRequestMs = 0;
         double firstFrameAfterAnswerMs = 0;
+        // Where the time after the answer went: reading the items, handing them to the
+        // whiteboard until the load ended, the GUI thread's work until that frame's sync, the
+        // sync (the GUI thread blocked) and the render up to the frame on screen.
+        double readMs = 0;
+        double feedMs = 0;
+        double beforeSyncMs = 0;
+        double syncMs = 0;
+        double renderMs = 0;
     };
 
     // Opens the workspace's board, answered with a mixed board of that many shapes.
@@ -188,11 +228,14 @@ public:
 
         Opened opened;
         qint64 answered = -1;
+        qint64 read = -1;
         qint64 finished = -1;
         QEventLoop loop;
         // Emitted by the persistence just before the items, once the answer is read.
         const auto a = QObject::connect(fixture.persistence.get(), &PersistenceAPI::undoRedoEnabled, &loop,
                                         [&] { answered = clock->now(); });
+        const auto d = QObject::connect(fixture.persistence.get(), &PersistenceAPI::loadingCanvasItemsRetrieved, &loop,
+                                        [&] { read = clock->now(); });
         // Queued: the load has shown every shape when this runs.
         const auto b = QObject::connect(fixture.manager.get(), &CanvasManager::progressBarFinished, &loop,
                                         [&] { finished = clock->now(); loop.quit(); }, Qt::QueuedConnection);
@@ -205,20 +248,33 @@ public:
         QObject::disconnect(a);
         QObject::disconnect(b);
         QObject::disconnect(c);
+        QObject::disconnect(d);
         WhiteboardCanvas* whiteboard = fixture.whiteboard();
         if (finished < 0 || answered < 0 || !whiteboard || whiteboard->getShapesNumber() != shapes || whiteboard->isLoading())
             return opened;
         for (IShape* shape : whiteboard->shapes())
             if (!shape->isVisible())
                 return opened;
-        if (!waitForFrame())
+        // The frame whose sync began after the end: one begun before may not show the board yet.
+        qint64 shown = -1;
+        for (int i = 0; i < 3 && shown < 0; ++i) {
+            if (!waitForFrame())
+                return opened;
+            shown = clock->firstSwapAfterSyncAfter(finished);
+        }
+        if (shown < 0)
             return opened;
-        const qint64 shown = clock->firstSwapAfter(finished);
         opened.ok = true;
         opened.afterRequestMs = (finished - requested) / 1e6;
         opened.afterAnswerMs = (finished - answered) / 1e6;
         opened.firstFrameAfterRequestMs = (shown - requested) / 1e6;
         opened.firstFrameAfterAnswerMs = (shown - answered) / 1e6;
+        const std::pair<qint64, qint64> sync = clock->syncBefore(shown);
+        opened.readMs = (read - answered) / 1e6;
+        opened.feedMs = (finished - read) / 1e6;
+        opened.beforeSyncMs = (sync.first - finished) / 1e6;
+        opened.syncMs = (sync.second - sync.first) / 1e6;
+        opened.renderMs = (shown - sync.second) / 1e6;
         return opened;
     }
 
@@ -297,6 +353,11 @@ inline bool boardFigures(Stage& stage, int shapes, const QString& prefix)
     print(prefix + QStringLiteral("open_after_request"), opened.afterRequestMs, "ms");
     print(prefix + QStringLiteral("first_frame_after_answer"), opened.firstFrameAfterAnswerMs, "ms");
     print(prefix + QStringLiteral("first_frame_after_request"), opened.firstFrameAfterRequestMs, "ms");
+    print(prefix + QStringLiteral("first_frame_read"), opened.readMs, "ms");
+    print(prefix + QStringLiteral("first_frame_feed"), opened.feedMs, "ms");
+    print(prefix + QStringLiteral("first_frame_before_sync"), opened.beforeSyncMs, "ms");
+    print(prefix + QStringLiteral("first_frame_sync"), opened.syncMs, "ms");
+    print(prefix + QStringLiteral("first_frame_render"), opened.renderMs, "ms");
     for (int i = 0; i < 3; ++i)
         stage.waitForFrame();
     const quint64 bytes = ProcessStatistics().workingSetBytes();

@@ -1,32 +1,47 @@
 #include "canvas/persistence/BoardItemsReader.h"
 
 #include "app/Logging.h"
+#include "app/WorkerExecutor.h"
+#include "app/WorkerExecutorPool.h"
+#include "network/rest/records/HubBoardInfo.h"
 #include "whiteboard/BoardDecoder.h"
 #include "whiteboard/shapes/ShapeModel.h"
+#include "whiteboard/shapes/ShapeServices.h"
 
-#include <QStringList>
+#include <QPointer>
 
-BoardItemsReader::BoardItemsReader(const QByteArray& canvasId, const QByteArray& boardId, const QList<Plovant::BoardItem>& items,
+BoardItemsReader::BoardItemsReader(const QByteArray& canvasId, const QByteArray& boardId, const QByteArray& answer,
                                    QObject* parent)
     : QObject(parent)
     , m_canvasId(canvasId)
     , m_boardId(boardId)
     , m_decoder(new BoardDecoder(ShapeServices::processWide(), 0, this))
+    , m_alive(std::make_shared<BoardItemsReader*>(this))
 {
-    QStringList contents;
-    contents.reserve(items.size());
-    m_records.reserve(items.size());
-    for (const Plovant::BoardItem& item : items) {
-        contents.append(item.content());
-        m_records.append({ item.uuid().toUtf8(), item.creationTs(), item.lastModificationTs() });
-    }
     connect(m_decoder, &BoardDecoder::shapeDecoded, this, &BoardItemsReader::_decoded);
     connect(m_decoder, &BoardDecoder::finished, this, &BoardItemsReader::_finished);
-    m_decoder->decode(contents);
+    // The record is read on a worker; the relay, of this thread, brings it back here and goes.
+    auto* relay = new QObject;
+    WorkerExecutorPool* pool = ShapeServices::processWide().workers;
+    WorkerExecutor* worker = pool->acquire();
+    const std::shared_ptr<BoardItemsReader*> alive = m_alive;
+    worker->post([answer, relay, alive, worker, pool] {
+        auto read = std::make_shared<Answer>(_readAnswer(answer));
+        QMetaObject::invokeMethod(
+            relay,
+            [relay, alive, read] {
+                relay->deleteLater();
+                if (BoardItemsReader* reader = *alive)
+                    reader->_answerRead(*read);
+            },
+            Qt::QueuedConnection);
+        pool->release(worker);
+    });
 }
 
 BoardItemsReader::~BoardItemsReader()
 {
+    *m_alive = nullptr;
     m_decoder->cancel();
     for (CanvasItem* item : qAsConst(m_items))
         delete (item ? item->model() : nullptr);
@@ -37,6 +52,38 @@ CanvasItemsMap BoardItemsReader::takeItems()
     CanvasItemsMap items;
     items.swap(m_items);
     return items;
+}
+
+BoardItemsReader::Answer BoardItemsReader::_readAnswer(const QByteArray& text)
+{
+    Answer answer;
+    const QSharedPointer<Plovant::HubBoardInfo> board = Plovant::HubBoardInfo::parseFromJson(text);
+    if (!board)
+        return answer;
+    answer.isBoard = true;
+    answer.undoEnabled = board->undoEnabled();
+    answer.redoEnabled = board->redoEnabled();
+    const QList<Plovant::BoardItem> items = board->items();
+    answer.contents.reserve(items.size());
+    answer.records.reserve(items.size());
+    for (const Plovant::BoardItem& item : items) {
+        answer.contents.append(item.content());
+        answer.records.append({ item.uuid().toUtf8(), item.creationTs(), item.lastModificationTs() });
+    }
+    return answer;
+}
+
+void BoardItemsReader::_answerRead(const Answer& answer)
+{
+    if (!answer.isBoard) {
+        emit notABoard();
+        return;
+    }
+    m_records = answer.records;
+    const QPointer<BoardItemsReader> self(this);
+    emit boardRead(answer.undoEnabled, answer.redoEnabled);
+    if (self)
+        m_decoder->decode(answer.contents);
 }
 
 void BoardItemsReader::_decoded(int index, ShapeModel* model)

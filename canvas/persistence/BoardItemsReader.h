@@ -1,29 +1,30 @@
 #pragma once
 
 #include "canvas/models/CanvasItem.h"
-#include "network/rest/records/BoardItem.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QVector>
+
+#include <memory>
 
 class BoardDecoder;
 class ShapeModel;
 
-// The items of one board answer turned into canvas items with the shapes' JSON read on the worker
-// pool (BoardDecoder): the GUI thread only receives the finished models, gives each the service's
-// id and times and files it by its shape uuid, as Plovant::Helper::canvasItemsFromBoardInfo does
-// (of two items with one shape uuid the later one stays). An item that is not a shape this program
-// builds is left out with a warning. GUI thread; deleting the reader cancels the reading and
-// deletes what it made and nobody took.
+// A board answer's text turned into canvas items off the GUI thread: the board record is read on
+// a worker of the pool, then the items' shape JSON on the pool's workers (BoardDecoder). The GUI
+// thread only receives the finished models, gives each the service's id and times and files it
+// by its shape uuid, as Plovant::Helper::canvasItemsFromBoardInfo does (of two items with one
+// shape uuid the later one stays). An item that is not a shape this program builds is left out
+// with a warning. GUI thread; deleting the reader cancels the reading and deletes what it made
+// and nobody took.
 class BoardItemsReader : public QObject
 {
     Q_OBJECT
 
 public:
-    BoardItemsReader(const QByteArray& canvasId, const QByteArray& boardId, const QList<Plovant::BoardItem>& items,
-                     QObject* parent = nullptr);
+    BoardItemsReader(const QByteArray& canvasId, const QByteArray& boardId, const QByteArray& answer, QObject* parent = nullptr);
     ~BoardItemsReader() override;
 
     QByteArray canvasId() const { return m_canvasId; }
@@ -33,15 +34,14 @@ public:
     CanvasItemsMap takeItems();
 
 signals:
+    // The answer is a board with undo and redo so available; its items are being read.
+    void boardRead(bool undoEnabled, bool redoEnabled);
+    // The answer is not a board (the reading said why); nothing more comes.
+    void notABoard();
     // Every item has been read or left out.
     void done();
 
 private:
-    void _decoded(int index, ShapeModel* model);
-    void _finished();
-
-    QByteArray m_canvasId;
-    QByteArray m_boardId;
     // The service's id and times of each item, by the item's place in the answer.
     struct Record
     {
@@ -50,8 +50,27 @@ private:
         qint64 lastModificationTs = 0;
         bool read = false;
     };
+    // What the worker read of the answer.
+    struct Answer
+    {
+        bool isBoard = false;
+        bool undoEnabled = false;
+        bool redoEnabled = false;
+        QStringList contents;
+        QVector<Record> records;
+    };
+
+    static Answer _readAnswer(const QByteArray& text);
+    void _answerRead(const Answer& answer);
+    void _decoded(int index, ShapeModel* model);
+    void _finished();
+
+    QByteArray m_canvasId;
+    QByteArray m_boardId;
     QVector<Record> m_records;
     BoardDecoder* m_decoder;
     CanvasItemsMap m_items;
     bool m_done = false;
+    // Cleared when the reader goes, so that an answer read after that is dropped.
+    std::shared_ptr<BoardItemsReader*> m_alive;
 };

@@ -180,14 +180,17 @@ void PlovantPersintenceAPI::retrieveCanvas(const QByteArray& canvasId, const QBy
     if (!m_api)
         return;
     GetBoardResponse* response = m_api->getBoard(text(canvasId), text(boardId));
+    // The answer is read on the workers, the board and then its items' shape JSON: a board of
+    // thousands of items would hold the GUI thread for a good part of a second.
+    response->setTextHandedOver(true);
     _track(response, canvasId);
-    connect(response, &GetBoardResponse::boardRetrieved, this, [this, response, canvasId, boardId](const HubBoardInfo& board) {
+    connect(response, &GetBoardResponse::boardTextRetrieved, this, [this, response, canvasId, boardId](const QByteArray& answer) {
         _release(response);
-        // Availability first: the receiver sets up undo and redo before the items arrive.
-        emit undoRedoEnabled(board.undoEnabled(), board.redoEnabled());
-        // The items' shape JSON is read on the workers; the GUI thread goes on meanwhile.
-        auto* reader = new BoardItemsReader(canvasId, boardId, board.items(), this);
+        auto* reader = new BoardItemsReader(canvasId, boardId, answer, this);
         m_reading.append(reader);
+        // Availability first: the receiver sets up undo and redo before the items arrive.
+        connect(reader, &BoardItemsReader::boardRead, this, &PersistenceAPI::undoRedoEnabled);
+        connect(reader, &BoardItemsReader::notABoard, this, [this, reader] { _dropUnreadBoard(reader); });
         connect(reader, &BoardItemsReader::done, this, &PlovantPersintenceAPI::_reportReadBoards);
     });
     connect(response, &GetBoardResponse::errorRetrievingBoard, this, [this, response, boardId](int code) {
@@ -225,6 +228,19 @@ void PlovantPersintenceAPI::closeCanvas(const QByteArray& canvasId)
     // A board asked for later may have been read already: it waited only for those.
     if (!dropped.isEmpty())
         QMetaObject::invokeMethod(this, &PlovantPersintenceAPI::_reportReadBoards, Qt::QueuedConnection);
+}
+
+void PlovantPersintenceAPI::_dropUnreadBoard(BoardItemsReader* reader)
+{
+    if (!m_reading.removeOne(reader))
+        return;
+    const QByteArray boardId = reader->boardId();
+    // It is still telling why.
+    reader->deleteLater();
+    LOG_WARN << "Board" << boardId << "could not be loaded:" << int(NetworkAPIResponse::NotARecord);
+    emit retrieveCanvasError(boardId, NetworkAPIResponse::NotARecord);
+    // A board asked for later may have been read already: it waited only for this one.
+    QMetaObject::invokeMethod(this, &PlovantPersintenceAPI::_reportReadBoards, Qt::QueuedConnection);
 }
 
 void PlovantPersintenceAPI::_reportReadBoards()

@@ -23,7 +23,7 @@ class TimedUploadSecResponse;
 // closing a canvas stops those and never another part's. An item addition and an upload each
 // have a deadline, so that a stalled one ends in its failure signal rather than holding the
 // board. A board's items are read on the worker pool (BoardItemsReader) and reported in the order
-// the boards were asked for.
+// the boards were asked for; the GUI thread never reads the board's answer itself.
 class PlovantPersintenceAPI : public PersistenceAPI
 {
     Q_OBJECT
@@ -103,6 +103,8 @@ private:
     void _failLater(const QByteArray& id, bool picture);
     // Reports the boards whose items have been read, in the order they were asked for.
     void _reportReadBoards();
+    // An answer that is not a board: reported as that board's load error.
+    void _dropUnreadBoard(BoardItemsReader* reader);
     // Empty when the data have the {key, value} form; otherwise what is wrong, without the data.
     static QString _keyValueProblem(const QByteArray& data);
 

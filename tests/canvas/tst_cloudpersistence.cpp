@@ -18,6 +18,7 @@
 #include "whiteboard/shapes/OfficeDocumentModel.h"
 
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaMethod>
 #include <QPointer>
@@ -290,6 +291,62 @@ private slots:
         QVERIFY(item->model()->modificationDate() > 0);
         QCOMPARE(item->model()->thread(), qApp->thread());
         delete item->model();
+    }
+
+    // The board's answer itself is read on the workers too: an item the answer gives broken is
+    // left out, and an answer that is no board ends the load with its error (600); the warnings
+    // of that reading never come from the GUI thread.
+    void boardAnswerIsReadOnTheWorkers_data()
+    {
+        QTest::addColumn<bool>("isBoard"); // else the load fails
+        QTest::newRow("an item without its content") << true;
+        QTest::newRow("an answer that is no board") << false;
+    }
+
+    void boardAnswerIsReadOnTheWorkers()
+    {
+        QFETCH(bool, isBoard);
+        const QJsonObject good { { "uuid", "item-1" }, { "content", rectangle()->toContent() },
+                                 { "creationTs", 1 }, { "lastModificationTs", 2 } };
+        const QJsonObject noContent { { "uuid", "item-2" }, { "creationTs", 1 }, { "lastModificationTs", 2 } };
+        const QJsonValue body = !isBoard
+            ? QJsonValue("<html>The service is busy</html>")
+            : QJsonObject { { "uuid", m_board }, { "title", "Board" }, { "description", "" }, { "creationTs", 1 },
+                            { "lastModificationTs", 1 }, { "pageOrder", 0 }, { "thumbnailInfo", QJsonValue() },
+                            { "items", QJsonArray { good, noContent } },
+                            { "undoRedoStatus", QJsonObject { { "undoEnabled", true }, { "redoEnabled", false } } } };
+        standIn().script(answerRule("GET", qPrintable(boardPath()), 200, body));
+        static QMutex mutex;
+        static QList<QPair<QString, bool>> messages; // text, logged on the GUI thread
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            QMutexLocker lock(&mutex);
+            messages.append({ text, QThread::currentThread() == qApp->thread() });
+        });
+        m_persistence->retrieveCanvas(m_workspace.toUtf8(), m_board.toUtf8());
+        const bool answered = m_log->waitFor(isBoard ? "loadingCanvasItemsRetrieved" : "retrieveCanvasError");
+        qInstallMessageHandler(previous);
+        QVERIFY(answered);
+        int readingWarnings = 0;
+        for (const auto& message : qAsConst(messages)) {
+            if (!message.first.contains(QLatin1String("::parseFromJson")))
+                continue;
+            ++readingWarnings;
+            QVERIFY2(!message.second, qPrintable("read on the GUI thread: " + message.first));
+        }
+        QVERIFY(readingWarnings > 0);
+        if (!isBoard) {
+            QCOMPARE(m_log->names, QList<QByteArray>({ "retrieveCanvasError" }));
+            QCOMPARE(m_log->first("retrieveCanvasError").at(0).toByteArray(), m_board.toUtf8());
+            QCOMPARE(m_log->first("retrieveCanvasError").at(1).toInt(), 600);
+            return;
+        }
+        QCOMPARE(m_log->names, QList<QByteArray>({ "undoRedoEnabled", "loadingCanvasItemsRetrieved" }));
+        QCOMPARE(m_log->first("undoRedoEnabled"), QVariantList({ true, false }));
+        const CanvasItemsMap read = m_log->first("loadingCanvasItemsRetrieved").at(0).value<CanvasItemsMap>();
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.first()->externalId(), QByteArray("item-1"));
+        delete read.first()->model();
     }
 
     void updatesAndDeletionsAreAnswered()

@@ -103,6 +103,60 @@ private slots:
         QCOMPARE(effectOf(m_cache)->property("textureSize").toSize(), QSize(600, 450));
     }
 
+    // The view is told every frame; frames that a loaded machine makes slow, some slower than
+    // the settle delay, must not end a zoom that is still moving: the new scale is rendered once,
+    // when a frame finds the zoom where the previous one left it.
+    void slowFramesDoNotEndAZoomInProgress()
+    {
+        ShapeFactory::getInstance().createItem(MixedBoard::twoPoint<LineModel>({ -300, -300 }, { 800, 700 }, Qt::black, 2),
+                                               m_cache->storedLayer());
+        m_cache->setViewEveryFrame(true);
+        m_cache->setSettleDelay(40);
+        m_cache->setView(QRectF(0, 0, 400, 300), 1.0);
+        QCOMPARE(m_cache->refreshCount(), 1);
+        // Zooming in, within the cached area, at uneven frame times: a quick frame, then one far
+        // longer than the settle delay (the settle timer fires during it).
+        const int frameTimes[] = { 10, 10, 150, 10, 250, 10, 10, 200 };
+        double zoom = 1.0;
+        for (int frameTime : frameTimes) {
+            zoom += 0.05;
+            m_cache->setView(QRectF(10, 10, 400 / zoom, 300 / zoom), zoom);
+            QTest::qWait(frameTime);
+            QCOMPARE(m_cache->refreshCount(), 1);
+        }
+        // The zoom stops: the first frame that finds it unchanged, a settle delay after it last
+        // changed, renders at it; the frames after it do not render again.
+        m_cache->setView(QRectF(10, 10, 400 / zoom, 300 / zoom), zoom);
+        QTest::qWait(60);
+        for (int frame = 0; frame < 5; ++frame) {
+            m_cache->setView(QRectF(10, 10, 400 / zoom, 300 / zoom), zoom);
+            QTest::qWait(20);
+        }
+        QCOMPARE(m_cache->refreshCount(), 2);
+        QCOMPARE(m_cache->cachedZoom(), zoom);
+    }
+
+    // Left alone after a zoom, the cache asks for the frame that finds it settled.
+    void aZoomThatStopsIsRenderedWithoutFurtherInput()
+    {
+        ShapeFactory::getInstance().createItem(MixedBoard::twoPoint<LineModel>({ -300, -300 }, { 800, 700 }, Qt::black, 2),
+                                               m_cache->storedLayer());
+        m_cache->setViewEveryFrame(true);
+        m_cache->setSettleDelay(40);
+        m_cache->setView(QRectF(0, 0, 400, 300), 1.0);
+        m_cache->setView(QRectF(20, 15, 200, 150), 2.0);
+        QCOMPARE(m_cache->refreshCount(), 1);
+        // What a frame does: tell the view again.
+        int frames = 0;
+        connect(m_window.get(), &QQuickWindow::afterAnimating, m_cache, [&] {
+            ++frames;
+            m_cache->setView(QRectF(20, 15, 200, 150), 2.0);
+        });
+        QTRY_COMPARE(m_cache->refreshCount(), 2);
+        QCOMPARE(m_cache->cachedZoom(), 2.0);
+        QVERIFY(frames > 0);
+    }
+
     void textureStaysWithinWhatAGpuTakes()
     {
         m_cache->setView(QRectF(0, 0, 40000, 30000), 1.0);

@@ -23,7 +23,7 @@ BoardCache::BoardCache(QQuickItem* parent)
     _sizeLayers();
     m_settle.setSingleShot(true);
     m_settle.setInterval(150);
-    connect(&m_settle, &QTimer::timeout, this, [this] { _refresh(); });
+    connect(&m_settle, &QTimer::timeout, this, &BoardCache::_settleDue);
     connect(m_stored, &QQuickItem::childrenChanged, this, [this] { m_contentStale = true; });
 }
 
@@ -59,8 +59,8 @@ void BoardCache::_sizeLayers()
 
 void BoardCache::setSettleDelay(int milliseconds)
 {
-    m_settleDelay = milliseconds;
-    m_settle.setInterval(milliseconds);
+    m_settleDelay = std::max(0, milliseconds);
+    m_settle.setInterval(m_settleDelay);
 }
 
 void BoardCache::setCacheEnabled(bool enabled)
@@ -82,21 +82,23 @@ void BoardCache::setView(const QRectF& visible, double zoom)
     if (!visible.isValid() || !(zoom > 0) || !std::isfinite(zoom))
         return;
     m_visible = visible;
-    if (m_sinceView.isValid())
-        m_viewInterval = m_sinceView.restart();
-    else
-        m_sinceView.start();
-    m_settle.setInterval(int(std::max<qint64>(m_settleDelay, 2 * std::min<qint64>(m_viewInterval, 5000))));
     const bool zoomChanged = zoom != m_zoom;
     m_zoom = zoom;
+    if (zoomChanged)
+        m_sinceZoom.start();
     if (!m_enabled)
         return;
+    // A frame that finds the zoom where it was for a settle delay renders at it, once.
+    if (!zoomChanged && m_sinceZoom.isValid() && _settledLongEnough()) {
+        _refresh();
+        return;
+    }
     _chooseFiltering();
     // Reaching a part of the board or of its shapes that is not cached cannot wait: it would be
     // blank. Empty space beyond the board shows nothing either way.
     // Half a unit of slack: the view measured from the window is off by rounding.
     const QRectF wanted = (visible & (QRectF(0, 0, width(), height()) | _knownContent())).adjusted(0.5, 0.5, -0.5, -0.5);
-    const bool zooming = zoomChanged || m_settle.isActive();
+    const bool zooming = m_sinceZoom.isValid();
     if (wanted.isValid() && !m_cachedRect.contains(wanted)) {
         _refresh(zooming);
         if (zooming)
@@ -125,9 +127,35 @@ void BoardCache::_chooseFiltering()
         m_effect->setProperty("smooth", m_zoom != m_cachedZoom);
 }
 
+bool BoardCache::_settledLongEnough() const
+{
+    return m_sinceZoom.elapsed() >= m_settleDelay;
+}
+
+void BoardCache::_settleDue()
+{
+    if (!m_sinceZoom.isValid())
+        return;
+    // Timer ticks are late or early by whatever the event loop did meanwhile: the time since the
+    // zoom changed decides.
+    if (!_settledLongEnough()) {
+        m_settle.start(int(std::max<qint64>(1, m_settleDelay - m_sinceZoom.elapsed())));
+        return;
+    }
+    // A frame under way may already show another zoom: let the next frame tell.
+    if (m_viewEveryFrame && window()) {
+        window()->update();
+        return;
+    }
+    _refresh();
+}
+
 void BoardCache::_refresh(bool zooming)
 {
-    m_settle.stop();
+    if (!zooming) {
+        m_settle.stop();
+        m_sinceZoom.invalidate();
+    }
     if (!m_effect || !m_enabled || !m_visible.isValid())
         return;
     const double share = zooming ? zoomingMargin : margin;

@@ -42,6 +42,10 @@ public:
     bool cacheEnabled() const { return m_enabled; }
     // How long a zoom must stay unchanged before the cache renders at it.
     void setSettleDelay(int milliseconds);
+    // Whether setView is called for every frame (as the canvas does). Then a zoom has settled only
+    // once a frame finds it unchanged a settle delay after it last changed: the settle timer,
+    // which a slow frame can outlast while the zoom is still moving, only asks for that frame.
+    void setViewEveryFrame(bool everyFrame) { m_viewEveryFrame = everyFrame; }
     // A stored shape now covers rect (stored layer coordinates): the cache renders again when
     // that part is in view but not cached.
     void markContent(const QRectF& rect);
@@ -70,12 +74,14 @@ private:
     QQuickItem* m_stored;
     QQuickItem* m_effect;
     QQuickItem* m_live;
+    void _settleDue();
+    bool _settledLongEnough() const;
+
     QTimer m_settle;
     int m_settleDelay = 150;
-    // Between the views told: a zoom has settled only once it stayed for longer than the frames
-    // take, or a slow frame would end every zoom and render it again.
-    QElapsedTimer m_sinceView;
-    qint64 m_viewInterval = 0;
+    bool m_viewEveryFrame = false;
+    // Since the zoom last changed; the zoom's render waits for it while this is valid.
+    QElapsedTimer m_sinceZoom;
     bool m_enabled = true;
     QRectF m_visible;
     double m_zoom = 1;

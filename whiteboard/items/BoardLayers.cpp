@@ -17,6 +17,8 @@ BoardLayers::BoardLayers(QQuickItem& canvas)
     // Below the canvas's other children (live shapes, groups, surfaces, the eraser): made first,
     // at the lowest stacking order that is still above the canvas's own background.
     m_cache->setZ(0);
+    // _followView tells it the view before every frame.
+    m_cache->setViewEveryFrame(true);
     const auto size = [this] { m_cache->setSize(QSizeF(m_canvas.width(), m_canvas.height())); };
     connect(&m_canvas, &QQuickItem::widthChanged, this, size);
     connect(&m_canvas, &QQuickItem::heightChanged, this, size);

@@ -8,4 +8,12 @@ GetBoardResponse::GetBoardResponse(QObject* parent)
 {
 }
 
+bool GetBoardResponse::readBody(const QByteArray& body)
+{
+    if (!m_textHandedOver)
+        return RecordResponse::readBody(body);
+    emit boardTextRetrieved(body);
+    return true;
+}
+
 } // namespace Plovant

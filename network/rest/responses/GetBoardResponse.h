@@ -13,9 +13,21 @@ class GetBoardResponse : public RecordResponse
 public:
     explicit GetBoardResponse(QObject* parent = nullptr);
 
+    // A successful answer's text goes to boardTextRetrieved unread, for a receiver that reads it
+    // on a worker: a board of thousands of items takes a while to read.
+    void setTextHandedOver(bool handedOver) { m_textHandedOver = handedOver; }
+
 signals:
     void boardRetrieved(HubBoardInfo canvasBoard);
+    // With setTextHandedOver, in place of boardRetrieved.
+    void boardTextRetrieved(QByteArray text);
     void errorRetrievingBoard(int httpCode);
+
+protected:
+    bool readBody(const QByteArray& body) override;
+
+private:
+    bool m_textHandedOver = false;
 };
 
 } // namespace Plovant

@@ -17,7 +17,7 @@ void RecordResponse::treatResponseData(QNetworkReply* reply)
         m_fail(status);
         return;
     }
-    if (!m_succeed(reply->readAll()))
+    if (!readBody(reply->readAll()))
         m_fail(NotARecord);
 }
 

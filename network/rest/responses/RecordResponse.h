@@ -21,6 +21,9 @@ public:
     void treatResponseData(QNetworkReply* reply) final;
 
 protected:
+    // What a successful answer's body gives: false when it is not the record.
+    virtual bool readBody(const QByteArray& body) { return m_succeed(body); }
+
     // The record parsed from the body; a null one means the body is not the record.
     template <typename Response, typename Record>
     RecordResponse(const char* failureWords, QSharedPointer<Record> (*parse)(const QByteArray&),
