@@ -82,6 +82,12 @@ Record& record()
     return g_record;
 }
 
+std::recursive_mutex& lock()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 void reset()
 {
     g_script = Script();
@@ -97,6 +103,7 @@ extern "C" {
 
 mfxStatus MFXInit(mfxIMPL implementation, mfxVersion*, mfxSession* session)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     record().initImplementations.push_back(implementation);
     if (!session)
         return MFX_ERR_NULL_PTR;
@@ -110,6 +117,7 @@ mfxStatus MFXInit(mfxIMPL implementation, mfxVersion*, mfxSession* session)
 
 mfxStatus MFXClose(mfxSession session)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     ++record().closes;
     if (!session)
         return MFX_ERR_INVALID_HANDLE;
@@ -120,6 +128,7 @@ mfxStatus MFXClose(mfxSession session)
 
 mfxStatus MFXQueryIMPL(mfxSession session, mfxIMPL* implementation)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     if (!session || !implementation)
         return MFX_ERR_INVALID_HANDLE;
     *implementation = script().implementation;
@@ -128,6 +137,7 @@ mfxStatus MFXQueryIMPL(mfxSession session, mfxIMPL* implementation)
 
 mfxStatus MFXQueryVersion(mfxSession session, mfxVersion* version)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     if (!session || !version)
         return MFX_ERR_INVALID_HANDLE;
     if (script().queryVersionStatus != MFX_ERR_NONE)
@@ -138,6 +148,7 @@ mfxStatus MFXQueryVersion(mfxSession session, mfxVersion* version)
 
 mfxStatus MFXVideoCORE_SetHandle(mfxSession session, mfxHandleType type, mfxHDL handle)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     if (!session)
         return MFX_ERR_INVALID_HANDLE;
     record().handleType = type;
@@ -147,6 +158,7 @@ mfxStatus MFXVideoCORE_SetHandle(mfxSession session, mfxHandleType type, mfxHDL 
 
 mfxStatus MFXVideoCORE_SetFrameAllocator(mfxSession session, mfxFrameAllocator* allocator)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     if (!session || !allocator)
         return MFX_ERR_NULL_PTR;
     sessionOf(session)->allocator = *allocator;
@@ -156,6 +168,7 @@ mfxStatus MFXVideoCORE_SetFrameAllocator(mfxSession session, mfxFrameAllocator* 
 
 mfxStatus MFXVideoCORE_SyncOperation(mfxSession session, mfxSyncPoint syncPoint, mfxU32 wait)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     if (!session || !syncPoint)
         return MFX_ERR_NULL_PTR;
     record().syncWaits.push_back(wait);
@@ -166,6 +179,7 @@ mfxStatus MFXVideoCORE_SyncOperation(mfxSession session, mfxSyncPoint syncPoint,
 
 mfxStatus MFXVideoDECODE_DecodeHeader(mfxSession session, mfxBitstream* bitstream, mfxVideoParam* params)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     if (!session || !bitstream || !params)
         return MFX_ERR_NULL_PTR;
     if (!holdsNal(bitstream, 7))
@@ -184,6 +198,7 @@ mfxStatus MFXVideoDECODE_DecodeHeader(mfxSession session, mfxBitstream* bitstrea
 
 mfxStatus MFXVideoDECODE_Query(mfxSession session, mfxVideoParam* in, mfxVideoParam* out)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     if (!session || !out)
         return MFX_ERR_NULL_PTR;
     if (in && in != out)
@@ -193,6 +208,7 @@ mfxStatus MFXVideoDECODE_Query(mfxSession session, mfxVideoParam* in, mfxVideoPa
 
 mfxStatus MFXVideoDECODE_QueryIOSurf(mfxSession session, mfxVideoParam* params, mfxFrameAllocRequest* request)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     if (!session || !params || !request)
         return MFX_ERR_NULL_PTR;
     request->NumFrameMin = request->NumFrameSuggested = script().decodeSurfaces;
@@ -203,6 +219,7 @@ mfxStatus MFXVideoDECODE_QueryIOSurf(mfxSession session, mfxVideoParam* params, 
 
 mfxStatus MFXVideoDECODE_Init(mfxSession session, mfxVideoParam* params)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     if (!session || !params)
         return MFX_ERR_NULL_PTR;
     ++record().decodeInits;
@@ -213,6 +230,7 @@ mfxStatus MFXVideoDECODE_Init(mfxSession session, mfxVideoParam* params)
 mfxStatus MFXVideoDECODE_DecodeFrameAsync(mfxSession session, mfxBitstream* bitstream, mfxFrameSurface1* work,
                                           mfxFrameSurface1** output, mfxSyncPoint* syncPoint)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     if (!session || !work || !output || !syncPoint)
         return MFX_ERR_NULL_PTR;
     // Nothing is held back in this decoder.
@@ -244,6 +262,7 @@ mfxStatus MFXVideoDECODE_DecodeFrameAsync(mfxSession session, mfxBitstream* bits
 
 mfxStatus MFXVideoDECODE_Close(mfxSession session)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     return session ? MFX_ERR_NONE : MFX_ERR_INVALID_HANDLE;
 }
 
@@ -251,6 +270,7 @@ mfxStatus MFXVideoDECODE_Close(mfxSession session)
 
 mfxStatus MFXVideoENCODE_QueryIOSurf(mfxSession session, mfxVideoParam* params, mfxFrameAllocRequest* request)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     if (!session || !params || !request)
         return MFX_ERR_NULL_PTR;
     request->NumFrameMin = request->NumFrameSuggested = script().encodeSurfaces;
@@ -261,6 +281,7 @@ mfxStatus MFXVideoENCODE_QueryIOSurf(mfxSession session, mfxVideoParam* params, 
 
 mfxStatus MFXVideoENCODE_Init(mfxSession session, mfxVideoParam* params)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     if (!session || !params)
         return MFX_ERR_NULL_PTR;
     ++record().encodeInits;
@@ -280,6 +301,7 @@ mfxStatus MFXVideoENCODE_Init(mfxSession session, mfxVideoParam* params)
 
 mfxStatus MFXVideoENCODE_GetVideoParam(mfxSession session, mfxVideoParam* params)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     if (!session || !params)
         return MFX_ERR_NULL_PTR;
     params->mfx = record().encodeParams.mfx;
@@ -291,6 +313,7 @@ mfxStatus MFXVideoENCODE_GetVideoParam(mfxSession session, mfxVideoParam* params
 
 mfxStatus MFXVideoENCODE_Reset(mfxSession session, mfxVideoParam* params)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     if (!session || !params)
         return MFX_ERR_NULL_PTR;
     record().resetKbps.push_back(params->mfx.TargetKbps);
@@ -300,6 +323,7 @@ mfxStatus MFXVideoENCODE_Reset(mfxSession session, mfxVideoParam* params)
 mfxStatus MFXVideoENCODE_EncodeFrameAsync(mfxSession session, mfxEncodeCtrl* control, mfxFrameSurface1* surface,
                                           mfxBitstream* bitstream, mfxSyncPoint* syncPoint)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     if (!session || !bitstream || !syncPoint)
         return MFX_ERR_NULL_PTR;
     record().requestedFrameTypes.push_back(control ? control->FrameType : 0);
@@ -351,6 +375,7 @@ mfxStatus MFXVideoENCODE_EncodeFrameAsync(mfxSession session, mfxEncodeCtrl* con
 
 mfxStatus MFXVideoENCODE_Close(mfxSession session)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     return session ? MFX_ERR_NONE : MFX_ERR_INVALID_HANDLE;
 }
 
@@ -361,36 +386,44 @@ mfxStatus MFXVideoENCODE_Close(mfxSession session)
 extern "C" {
 mfxStatus MFXInitEx(mfxInitParam, mfxSession* session)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     if (session)
         *session = nullptr;
     return MFX_ERR_UNSUPPORTED;
 }
 mfxStatus MFXJoinSession(mfxSession, mfxSession)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     return MFX_ERR_UNSUPPORTED;
 }
 mfxStatus MFXVideoCORE_GetHandle(mfxSession, mfxHandleType, mfxHDL*)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     return MFX_ERR_UNSUPPORTED;
 }
 mfxStatus MFXVideoENCODE_Query(mfxSession, mfxVideoParam*, mfxVideoParam*)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     return MFX_ERR_UNSUPPORTED;
 }
 mfxStatus MFXVideoUSER_Load(mfxSession, const mfxPluginUID*, mfxU32)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     return MFX_ERR_UNSUPPORTED;
 }
 mfxStatus MFXVideoVPP_Init(mfxSession, mfxVideoParam*)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     return MFX_ERR_UNSUPPORTED;
 }
 mfxStatus MFXVideoVPP_Close(mfxSession)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     return MFX_ERR_UNSUPPORTED;
 }
 mfxStatus MFXVideoVPP_RunFrameVPPAsync(mfxSession, mfxFrameSurface1*, mfxFrameSurface1*, mfxExtVppAuxData*, mfxSyncPoint*)
 {
+    const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
     return MFX_ERR_UNSUPPORTED;
 }
 } // extern "C"

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <vector>
 
 namespace fakemfx {
@@ -80,6 +81,10 @@ struct Record {
 
 Script& script();
 Record& record();
+// Held by every entry point while it reads the script and writes the record: the codecs of two
+// hubs in one test process call in from their own threads. A test reading the record while
+// codecs run takes it too.
+std::recursive_mutex& lock();
 // A fresh script and record.
 void reset();
 
