@@ -168,6 +168,34 @@ private:
         return items;
     }
 
+    // Loads the board while recording every message and whether the GUI thread logged it, until
+    // `signal` comes. The reading warnings (those holding `marker`) are counted; the first one
+    // logged on the GUI thread goes to *onGuiThread. -1 when the signal does not come.
+    int loadLoggingReadWarnings(const char* signal, const QString& marker, QString* onGuiThread)
+    {
+        static QMutex mutex;
+        static QList<QPair<QString, bool>> messages; // text, logged on the GUI thread
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            QMutexLocker lock(&mutex);
+            messages.append({ text, QThread::currentThread() == qApp->thread() });
+        });
+        m_persistence->retrieveCanvas(m_workspace.toUtf8(), m_board.toUtf8());
+        const bool arrived = m_log->waitFor(signal);
+        qInstallMessageHandler(previous);
+        if (!arrived)
+            return -1;
+        int readingWarnings = 0;
+        for (const auto& message : qAsConst(messages)) {
+            if (!message.first.contains(marker))
+                continue;
+            ++readingWarnings;
+            if (message.second && onGuiThread->isEmpty())
+                *onGuiThread = message.first;
+        }
+        return readingWarnings;
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_fixture.start()); }
 
@@ -263,25 +291,9 @@ private slots:
         const QString unknown = QStringLiteral(R"({"uuid":"{00000000-0000-4000-8000-000000000009}","type":99})");
         answerOf(api().addItem(m_workspace, m_board, unknown));
         standIn().clearRequests();
-        static QMutex mutex;
-        static QList<QPair<QString, bool>> messages; // text, logged on the GUI thread
-        messages.clear();
-        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-            QMutexLocker lock(&mutex);
-            messages.append({ text, QThread::currentThread() == qApp->thread() });
-        });
-        m_persistence->retrieveCanvas(m_workspace.toUtf8(), m_board.toUtf8());
-        const bool arrived = m_log->waitFor("loadingCanvasItemsRetrieved");
-        qInstallMessageHandler(previous);
-        QVERIFY(arrived);
-        int readingWarnings = 0;
-        for (const auto& message : qAsConst(messages)) {
-            if (!message.first.contains(QLatin1String(" 99")))
-                continue;
-            ++readingWarnings;
-            QVERIFY2(!message.second, qPrintable("read on the GUI thread: " + message.first));
-        }
-        QVERIFY(readingWarnings > 0);
+        QString onGuiThread;
+        QVERIFY(loadLoggingReadWarnings("loadingCanvasItemsRetrieved", QStringLiteral(" 99"), &onGuiThread) > 0);
+        QVERIFY2(onGuiThread.isEmpty(), qPrintable("read on the GUI thread: " + onGuiThread));
         const CanvasItemsMap items = m_log->first("loadingCanvasItemsRetrieved").at(0).value<CanvasItemsMap>();
         QCOMPARE(items.size(), 1);
         CanvasItem* item = items.first();
@@ -316,25 +328,10 @@ private slots:
                             { "items", QJsonArray { good, noContent } },
                             { "undoRedoStatus", QJsonObject { { "undoEnabled", true }, { "redoEnabled", false } } } };
         standIn().script(answerRule("GET", qPrintable(boardPath()), 200, body));
-        static QMutex mutex;
-        static QList<QPair<QString, bool>> messages; // text, logged on the GUI thread
-        messages.clear();
-        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-            QMutexLocker lock(&mutex);
-            messages.append({ text, QThread::currentThread() == qApp->thread() });
-        });
-        m_persistence->retrieveCanvas(m_workspace.toUtf8(), m_board.toUtf8());
-        const bool answered = m_log->waitFor(isBoard ? "loadingCanvasItemsRetrieved" : "retrieveCanvasError");
-        qInstallMessageHandler(previous);
-        QVERIFY(answered);
-        int readingWarnings = 0;
-        for (const auto& message : qAsConst(messages)) {
-            if (!message.first.contains(QLatin1String("::parseFromJson")))
-                continue;
-            ++readingWarnings;
-            QVERIFY2(!message.second, qPrintable("read on the GUI thread: " + message.first));
-        }
-        QVERIFY(readingWarnings > 0);
+        QString onGuiThread;
+        QVERIFY(loadLoggingReadWarnings(isBoard ? "loadingCanvasItemsRetrieved" : "retrieveCanvasError",
+                                        QStringLiteral("::parseFromJson"), &onGuiThread) > 0);
+        QVERIFY2(onGuiThread.isEmpty(), qPrintable("read on the GUI thread: " + onGuiThread));
         if (!isBoard) {
             QCOMPARE(m_log->names, QList<QByteArray>({ "retrieveCanvasError" }));
             QCOMPARE(m_log->first("retrieveCanvasError").at(0).toByteArray(), m_board.toUtf8());

@@ -182,6 +182,11 @@ QList<int> HubProcess::status()
     return { -1, -1, -1, -1 };
 }
 
+QJsonArray HubProcess::argsAt(int index)
+{
+    return index < 0 ? QJsonArray() : events().at(index).args;
+}
+
 bool HubProcess::connectCall(HubProcess& caller, HubProcess& callee, Bridges bridges, int timeoutMs)
 {
     const int fromCaller = caller.mark(), fromCallee = callee.mark();

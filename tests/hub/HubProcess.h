@@ -49,6 +49,8 @@ public:
     bool signIn(int timeoutMs = 15000);
 
     QList<Event> events();
+    // The arguments of the event at index; empty for -1 (an event that did not come).
+    QJsonArray argsAt(int index);
     // The index of the first event from `from` on that the predicate takes; -1 when none comes
     // within the time.
     int waitFor(const std::function<bool(const Event&)>& predicate, int from = 0, int timeoutMs = 10000);

@@ -37,11 +37,6 @@ QList<int> statusSequence(HubProcess& hub, int from, int which)
     return values;
 }
 
-QJsonArray argsOf(HubProcess& hub, int index)
-{
-    return index < 0 ? QJsonArray() : hub.events().at(index).args;
-}
-
 } // namespace
 
 class TestHubProcesses : public QObject
@@ -151,7 +146,7 @@ private slots:
         hub->call("abortLogin");
         const int error = hub->waitForSignal("loginError");
         QVERIFY(error >= 0);
-        QCOMPARE(argsOf(*hub, error), QJsonArray { 0 });
+        QCOMPARE(hub->argsAt(error), QJsonArray { 0 });
         QCOMPARE(hub->signalNames(0, kSignIn), QStringList { "loginError" });
         m_peers.cloud().clearScript();
     }
@@ -169,7 +164,7 @@ private slots:
         QCOMPARE(statusSequence(*m_b, fromB, 0), QList<int>({ 2, 3, 4 }));
         QCOMPARE(m_a->bridgeOperations(fromA), QStringList({ "createCall(true)", "doCall", "enableCamera(true,false)", "enableMic(true,false)" }));
         QCOMPARE(m_b->bridgeOperations(fromB), QStringList({ "createCall(false)", "enableCamera(true,false)", "enableMic(true,false)" }));
-        QCOMPARE(argsOf(*m_b, m_b->waitForSignal("callReceived", fromB)), QJsonArray({ m_alpha.id, m_alpha.name }));
+        QCOMPARE(m_b->argsAt(m_b->waitForSignal("callReceived", fromB)), QJsonArray({ m_alpha.id, m_alpha.name }));
         QVERIFY(m_a->waitForSignal("callCameraChanged", fromA) >= 0);
 
         HubProcess& closing = callerHangsUp ? *m_a : *m_b;
@@ -178,7 +173,7 @@ private slots:
         closing.call("closeCall");
         const int end = closed.waitForSignal("callClosed", mark);
         QVERIFY(end >= 0);
-        QCOMPARE(argsOf(closed, end), QJsonArray { closing.account().name });
+        QCOMPARE(closed.argsAt(end), QJsonArray { closing.account().name });
         QCOMPARE(closed.status().value(0), -1);
         QVERIFY(closed.bridgeOperations(mark).contains("hangUp"));
         QVERIFY(closing.waitFor([](const HubProcess::Event& e) { return e.bridge == "hangUp"; }, closingMark) >= 0);
@@ -194,7 +189,7 @@ private slots:
         m_c->call("callToHub", { m_beta.id });
         const int refused = m_c->waitForSignal("callRefused", fromC);
         QVERIFY(refused >= 0);
-        QCOMPARE(argsOf(*m_c, refused), QJsonArray({ m_beta.name, 1 }));
+        QCOMPARE(m_c->argsAt(refused), QJsonArray({ m_beta.name, 1 }));
         QCOMPARE(statusSequence(*m_c, fromC, 0), QList<int>({ 0, 1, -1 }));
         QCOMPARE(m_b->status().value(0), 4);
         m_a->call("closeCall");
@@ -249,7 +244,7 @@ private slots:
         m_b->call("joinToHub", { m_alpha.id });
         const int request = m_a->waitForSignal("joinRequest", fromA);
         QVERIFY(request >= 0);
-        QCOMPARE(argsOf(*m_a, request), QJsonArray({ m_beta.id, m_beta.name }));
+        QCOMPARE(m_a->argsAt(request), QJsonArray({ m_beta.id, m_beta.name }));
         m_a->call("acceptJoin", { m_beta.id, m_beta.name, m_workspace });
         QVERIFY(m_b->waitForSignal("workspaceJoined", fromB) >= 0);
         QCOMPARE(statusSequence(*m_b, fromB, 1), QList<int>({ 0, 1, 2, 5 }));
@@ -267,7 +262,7 @@ private slots:
         m_a->call("acceptJoin", { m_gamma.id, m_gamma.name, m_workspace });
         const int full = m_c->waitForSignal("workspaceFullJoining", fromC);
         QVERIFY(full >= 0);
-        QCOMPARE(argsOf(*m_c, full), QJsonArray { m_workspace });
+        QCOMPARE(m_c->argsAt(full), QJsonArray { m_workspace });
         QCOMPARE(m_c->status().value(1), -1);
     }
 
@@ -288,7 +283,7 @@ private slots:
         m_a->call("inviteToHub", { m_gamma.id, m_workspace });
         const int request = m_c->waitForSignal("inviteRequest", fromC);
         QVERIFY(request >= 0);
-        QCOMPARE(argsOf(*m_c, request), QJsonArray({ m_alpha.name, m_alpha.id, m_workspace }));
+        QCOMPARE(m_c->argsAt(request), QJsonArray({ m_alpha.name, m_alpha.id, m_workspace }));
         QCOMPARE(statusSequence(*m_a, fromA, 2), QList<int>({ 0, 1 }));
         if (answer == "acceptInvite")
             m_c->call(answer, { m_alpha.id, m_alpha.name, m_workspace });
@@ -303,7 +298,7 @@ private slots:
         const QJsonArray expected = answer == "acceptInvite" ? QJsonArray { m_gamma.name }
                                   : answer == "rejectInvite" ? QJsonArray { m_gamma.name, 0 }
                                                              : QJsonArray { m_alpha.name };
-        QCOMPARE(argsOf(hearing, end), expected);
+        QCOMPARE(hearing.argsAt(end), expected);
         QCOMPARE(m_a->status().value(2), -1);
         QCOMPARE(m_c->status().value(2), -1);
         QCOMPARE(statusSequence(*m_c, fromC, 2), QList<int>({ 2, -1 }));
@@ -362,7 +357,7 @@ private slots:
         }
         const int refused = asking.waitForSignal(join ? "joinRefused" : "inviteRefused", fromAsking);
         QVERIFY(refused >= 0);
-        QCOMPARE(argsOf(asking, refused), QJsonArray({ askedAccount.name, code }));
+        QCOMPARE(asking.argsAt(refused), QJsonArray({ askedAccount.name, code }));
         QCOMPARE(asking.status().value(join ? 1 : 2), -1);
         // A refusal made without the user never reached the user.
         if (answer == QLatin1String("closed") || answer == QLatin1String("ringing"))
@@ -398,7 +393,7 @@ private slots:
         m_a->call("inviteToFile", { m_beta.id, m_workspace, kFile, kFileName });
         const int received = m_b->waitForSignal("inviteToFileReceived", fromB);
         QVERIFY(received >= 0);
-        QCOMPARE(argsOf(*m_b, received), QJsonArray({ m_alpha.id, m_beta.id, m_alpha.name, m_workspace, kFile, kFileName }));
+        QCOMPARE(m_b->argsAt(received), QJsonArray({ m_alpha.id, m_beta.id, m_alpha.name, m_workspace, kFile, kFileName }));
         QCOMPARE(m_a->status().value(3), 0);
         QCOMPARE(m_b->status().value(3), 1);
         QString heard;
@@ -411,14 +406,14 @@ private slots:
             heard = "inviteToFileTimeout";
             const int end = m_b->waitForSignal(heard, fromB);
             QVERIFY(end >= 0);
-            QCOMPARE(argsOf(*m_b, end), QJsonArray { kFile });
+            QCOMPARE(m_b->argsAt(end), QJsonArray { kFile });
         } else {
             m_b->call(answer);
             heard = answer == "acceptInviteToFile" ? "inviteToFileAccepted" : "inviteToFileRejected";
         }
         const int end = m_a->waitForSignal(heard, fromA);
         QVERIFY(end >= 0);
-        QCOMPARE(argsOf(*m_a, end), answer.isEmpty() ? QJsonArray { kFile } : QJsonArray({ kFile, m_beta.id }));
+        QCOMPARE(m_a->argsAt(end), answer.isEmpty() ? QJsonArray { kFile } : QJsonArray({ kFile, m_beta.id }));
         QCOMPARE(m_a->status().value(3), -1);
         QCOMPARE(m_b->status().value(3), -1);
     }

@@ -18,6 +18,8 @@
 #include <QString>
 #include <QVector>
 
+#include <initializer_list>
+
 namespace ProgramScreens {
 
 // The workspace screen's line for each board it shows: "<marker> <uuid> <shapes>".
@@ -33,15 +35,21 @@ inline const QPoint inviteSend(960, 662);
 inline const QPoint acceptButton(905, 635);
 inline const QPoint savePromptDelete(828, 715);
 
-// Whether the invitation prompt is shown: two points of its dark background clear of every text.
-inline bool promptShown(const QImage& image)
+// Whether every point is dark: no channel sum above three times the level.
+inline bool darkAt(const QImage& image, std::initializer_list<QPoint> points, int level = 80)
 {
-    for (const QPoint& point : { QPoint(780, 700), QPoint(1140, 380) }) {
+    for (const QPoint& point : points) {
         const QColor colour = image.pixelColor(point);
-        if (colour.red() + colour.green() + colour.blue() > 3 * 80)
+        if (colour.red() + colour.green() + colour.blue() > 3 * level)
             return false;
     }
     return true;
+}
+
+// Whether the invitation prompt is shown: two points of its dark background clear of every text.
+inline bool promptShown(const QImage& image)
+{
+    return darkAt(image, { QPoint(780, 700), QPoint(1140, 380) });
 }
 
 // Whether the top panel's sharing panel is open under it.

@@ -41,17 +41,7 @@ const QPoint fullMessageOk(960, 643);
 // Share), which are bright on a board left uncovered.
 bool boardCovered(const QImage& image)
 {
-    for (const QPoint& point : { QPoint(300, 300), QPoint(1650, 40), QPoint(1850, 40) }) {
-        const QColor colour = image.pixelColor(point);
-        if (colour.red() + colour.green() + colour.blue() > 3 * 80)
-            return false;
-    }
-    return true;
-}
-
-QJsonArray argsOf(HubProcess& hub, int index)
-{
-    return index < 0 ? QJsonArray() : hub.events().at(index).args;
+    return darkAt(image, { QPoint(300, 300), QPoint(1650, 40), QPoint(1850, 40) });
 }
 
 } // namespace
@@ -180,12 +170,12 @@ private slots:
         if (!accept) {
             const int refused = m_b->waitForSignal("joinRefused", fromB, 15000);
             QVERIFY(refused >= 0);
-            QCOMPARE(argsOf(*m_b, refused), QJsonArray({ m_room.name, 0 }));
+            QCOMPARE(m_b->argsAt(refused), QJsonArray({ m_room.name, 0 }));
             QCOMPARE(m_b->status().value(1), -1);
         } else {
             const int joined = m_b->waitForSignal("workspaceJoined", fromB, 15000);
             QVERIFY2(joined >= 0, qPrintable(keptOutput()));
-            m_roomWorkspace = argsOf(*m_b, joined).at(0).toString();
+            m_roomWorkspace = m_b->argsAt(joined).at(0).toString();
             bool granted = false;
             for (const RecordedRequest& request : m_peers.cloud().requests())
                 granted |= request.method == "PUT" && request.path.endsWith(m_roomWorkspace.toUtf8() + "/grant-access")
@@ -213,7 +203,7 @@ private slots:
         if (refused < 0 && promptShown(testScreen()))
             SyntheticPointer().click(rejectButton);
         QVERIFY2(refused >= 0, qPrintable(keptOutput()));
-        QCOMPARE(argsOf(*m_c, refused), QJsonArray({ m_room.name, 2 }));
+        QCOMPARE(m_c->argsAt(refused), QJsonArray({ m_room.name, 2 }));
         QTest::qWait(500);
         QCOMPARE(promptsShown("HubConfirmationRequestJoin"), shown);
         QVERIFY(!promptShown(testScreen()));
@@ -253,7 +243,7 @@ private slots:
 
         const int end = m_a->waitForSignal(answer == QLatin1String("accept") ? "inviteAccepted" : "inviteRefused", fromA, 25000);
         QVERIFY2(end >= 0, qPrintable(keptOutput()));
-        QCOMPARE(argsOf(*m_a, end), answer == QLatin1String("accept") ? QJsonArray { m_room.name } : QJsonArray({ m_room.name, 0 }));
+        QCOMPARE(m_a->argsAt(end), answer == QLatin1String("accept") ? QJsonArray { m_room.name } : QJsonArray({ m_room.name, 0 }));
         if (answer.isEmpty()) {
             // Refused by the prompt, not earlier than its 15 s.
             const qint64 waited = (m_a->events().at(end).ns - m_a->events().at(sent).ns) / 1000000;
@@ -372,10 +362,7 @@ private slots:
                  qPrintable(keptOutput()));
         QTRY_VERIFY_WITH_TIMEOUT(joinsSent() > joins, 30000);
         // The full-window message in place of the board, until its OK.
-        const auto dark = [&](const QPoint& point) {
-            const QColor colour = display.grab().pixelColor(point);
-            return colour.red() + colour.green() + colour.blue() < 3 * 50;
-        };
+        const auto dark = [&](const QPoint& point) { return darkAt(display.grab(), { point }, 50); };
         QTRY_VERIFY_WITH_TIMEOUT(dark(QPoint(960, 200)) && dark(QPoint(300, 900)), 15000);
         QTest::qWait(500);
         QVERIFY(display.saveScreenshot(m_screenshots, QStringLiteral("second-workspace-full")));
