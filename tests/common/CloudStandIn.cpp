@@ -135,6 +135,21 @@ QJsonValue CloudStandIn::control(const QByteArray& verb, const QByteArray& path,
     return answer.isUndefined() ? QJsonValue() : answer;
 }
 
+void CloudStandIn::connectHubServer(const QString& controlUrl)
+{
+    control("POST", "/hub-server", QJsonObject { { QStringLiteral("url"), controlUrl } });
+}
+
+QJsonArray CloudStandIn::events()
+{
+    return control("GET", "/events").toArray();
+}
+
+void CloudStandIn::clearEvents()
+{
+    control("DELETE", "/events");
+}
+
 QVector<RecordedRequest> CloudStandIn::requests()
 {
     QVector<RecordedRequest> result;

@@ -3,6 +3,7 @@
 #include "tests/common/PeerProcess.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -94,6 +95,14 @@ public:
 
     // The control interface; each call blocks briefly without running the event loop.
     QJsonValue control(const QByteArray& verb, const QByteArray& path, const QJsonValue& body = QJsonValue());
+    // From now on the events of every stored change go to the hub server stand-in at that control
+    // address, which sends them to the workspace's hubs as the service does.
+    void connectHubServer(const QString& controlUrl);
+    // Every event the service made since the start or the last clearEvents, in order: {audience
+    // ("all", "others" or "board"), workspace, board, hub (the hub that made the change), kind
+    // (the element's name), xml}.
+    QJsonArray events();
+    void clearEvents();
     QVector<RecordedRequest> requests();
     // Runs the event loop until at least count requests have arrived.
     bool waitForRequests(int count, int timeoutMs = 10000);

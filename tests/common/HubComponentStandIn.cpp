@@ -38,6 +38,11 @@ QJsonValue HubComponentStandIn::control(const QByteArray& verb, const QByteArray
     return answer.isUndefined() ? QJsonValue() : answer;
 }
 
+QString HubComponentStandIn::controlUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_process.port("control"));
+}
+
 void HubComponentStandIn::addHub(const QString& hubId, const QString& jid, const QString& name, const QString& status)
 {
     control("POST", "/hubs",

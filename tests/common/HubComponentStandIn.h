@@ -43,6 +43,9 @@ public:
     void clearSent();
 
     QJsonValue control(const QByteArray& verb, const QByteArray& path, const QJsonValue& body = QJsonValue());
+    // "http://127.0.0.1:<port>" of the control interface: where the cloud stand-in hands the
+    // events of its stored changes (CloudStandIn::connectHubServer).
+    QString controlUrl() const;
 
 private:
     QStringList _stanzas(const QByteArray& path);

@@ -42,7 +42,14 @@ bool HubPeers::start(QString* error)
         *error = m_cloud.errorText();
         return false;
     }
+    // The service tells the workspaces' hubs of every stored change through the hub server.
+    m_cloud.connectHubServer(m_hubServer.controlUrl());
     return true;
+}
+
+void HubPeers::setWorkspaceLimit(int limit)
+{
+    m_hubServer.control("POST", "/workspaces", QJsonObject { { QStringLiteral("enabled"), true }, { QStringLiteral("limit"), limit } });
 }
 
 TestHubAccount HubPeers::addHub(const QString& id, const QString& name)

@@ -37,6 +37,10 @@ public:
     void setXmppLogLevel(const QString& level) { m_xmpp.setLogLevel(level); }
     bool start(QString* error);
 
+    // How many hubs the hub server lets into one workspace (2 unless set); forgets who is in
+    // which workspace.
+    void setWorkspaceLimit(int limit);
+
     // A hub known to all three: an account of the XMPP server, a hub of the cloud service and an
     // entry of the hub server's directory (connected, at its account's address).
     TestHubAccount addHub(const QString& id, const QString& name);

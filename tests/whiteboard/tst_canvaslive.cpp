@@ -124,13 +124,14 @@ private slots:
         QTest::addColumn<bool>("replaced");
         QTest::newRow("newer replaces") << qint64(2000) << int(MoxelTypes::Drawed) << true;
         QTest::newRow("same date changes nothing") << qint64(1000) << int(MoxelTypes::Drawed) << false;
-        QTest::newRow("older never overwrites") << qint64(999) << int(MoxelTypes::Drawed) << false;
+        QTest::newRow("older (undone) replaces") << qint64(999) << int(MoxelTypes::Drawed) << true;
         QTest::newRow("selected here is kept") << qint64(2000) << int(MoxelTypes::Selected) << false;
         QTest::newRow("grouped here is kept") << qint64(2000) << int(MoxelTypes::Grouped) << false;
     }
 
-    // A stored item's newer version replaces its shape (reported, not to be stored), keeping the
-    // external id; an equal or older one, or one the local user holds, changes nothing.
+    // A stored item's other version replaces its shape (reported, not to be stored), keeping the
+    // external id, also an older one that undo put back; the version shown already, or one the
+    // local user holds, changes nothing.
     void updateItemWithInfo()
     {
         QFETCH(qint64, modified);

@@ -86,9 +86,10 @@ void ServiceUpdates::updateItem(const QString& externalId, ShapeModel* model)
     }
     ShapeModel* current = shape->model();
     const MoxelTypes::ShapeState state = shape->currentState();
-    // An older version never replaces a newer one (nor an equal one, which changes nothing).
-    const bool newer = !current || model->modificationDate() > current->modificationDate();
-    if (!newer || state == MoxelTypes::Selected || state == MoxelTypes::Grouped) {
+    // The version the shape shows already changes nothing. Any other one is the stored item's
+    // state now, an older one included: undo puts an item's earlier version back.
+    const bool same = current && model->modificationDate() == current->modificationDate();
+    if (same || state == MoxelTypes::Selected || state == MoxelTypes::Grouped) {
         model->deleteLater();
         return;
     }

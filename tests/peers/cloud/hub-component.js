@@ -18,17 +18,27 @@
 //   GET    /received  every stanza received, as XML text;  DELETE /received clears it
 //   GET    /sent      every stanza sent (answers and pushes) once written, as XML text;
 //                     DELETE /sent clears it
-//   POST   /workspaces {"enabled"}  keeps the workspaces' hubs (from now on, starting empty):
-//                    without a rule, open, join and leave then follow them: a workspace another
-//                    hub holds is "ongoing" for an open, a join beyond two hubs is "full"
-//                    (lib/hubserver/answers.js); otherwise every open and join succeeds
+//   POST   /workspaces {"enabled", "limit"}  keeps the workspaces' hubs (from now on, starting
+//                    empty): without a rule, open, join and leave then follow them: a workspace
+//                    another hub holds is "ongoing" for an open, a join beyond "limit" hubs (2 unless
+//                    given) is "full" (lib/hubserver/answers.js); otherwise every open and join
+//                    succeeds. While it keeps them, it also keeps the board each hub has open and
+//                    tells the workspace's other hubs, as the service does: "workspace-joined" and
+//                    "workspace-left" after a join and a leave, "board-opened" and "board-closed"
+//                    after an open and a close of a board, and an open-board answer lists the
+//                    hubs that have that board open
 //   GET    /workspaces the hubs in each workspace
+//   GET    /boards    the board each hub has open: {"<hub id>": {"workspace", "board"}}
+//   POST   /events    [{"audience", "workspace", "board", "hub", "xml"}] the cloud service's
+//                    events of a stored change (tests/peers/cloud/lib/events.js), sent in order
+//                    to the hubs that hear them: "all" the workspace's hubs, "others" all but
+//                    "hub", "board" those with the board open; answers {"sent": n}
 // It ends when its standard input closes (the test that started it is gone) or on SIGTERM.
 
 const http = require('http');
 const { component } = require('@xmpp/component');
 
-const { REQUESTS, answerStanza } = require('./lib/hubserver/answers');
+const { REQUESTS, answerStanza, senderHubId, hubInfo, attributes, WORKSPACE_LIMIT } = require('./lib/hubserver/answers');
 const { HubScript } = require('./lib/hubserver/script');
 const { escape } = require('./lib/hubserver/xmltext');
 const { argument } = require('../lib/peer');
@@ -45,13 +55,19 @@ if (!service || !domain || !secret || !namespace) {
 const directory = new Map();
 const workspaces = new Map();
 let workspacesKept = false;
+let workspaceLimit = WORKSPACE_LIMIT;
+// hub id -> {workspace, board}: the board each hub has open, while the workspaces are kept.
+const openBoards = new Map();
 const script = new HubScript();
 let received = [];
 let sent = [];
 let pushCounter = 0;
 
 const xmpp = component({ service, domain, password: secret });
-xmpp.on('error', (error) => console.error('hub component:', error.message));
+xmpp.on('error', (error) => {
+    if (!announced && /host-unknown|EPIPE/.test(error.message)) return; // the start is tried again
+    console.error('hub component:', error.message);
+});
 
 xmpp.on('stanza', (stanza) => {
     received.push(stanza.toString());
@@ -66,20 +82,111 @@ function wait(ms) {
     return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
+// Sends an event (its element as XML text) inside the hub wrapper to each hub id that has an
+// address in the directory; the number sent.
+async function sendEvent(hubIds, xml) {
+    let count = 0;
+    for (const hubId of hubIds) {
+        const entry = directory.get(hubId);
+        if (!entry || !entry.jid) continue;
+        await send(`<iq type="set" id="event-${++pushCounter}" to="${escape(entry.jid)}" from="${escape(domain)}">` +
+            `<hub xmlns="${escape(namespace)}" ts="${Date.now()}">${xml}</hub></iq>`);
+        ++count;
+    }
+    return count;
+}
+
+function hubsIn(workspaceId) {
+    const workspace = workspaces.get(workspaceId);
+    return workspace ? workspace.hubs.slice() : [];
+}
+
+function hubsOnBoard(workspaceId, boardId) {
+    return [...openBoards].filter(([, open]) => open.workspace === workspaceId && open.board === boardId).map(([hubId]) => hubId);
+}
+
+function infoOf(hubId) {
+    const entry = directory.get(hubId);
+    return { id: hubId, name: entry ? entry.name : hubId };
+}
+
+// What the hub server tells the workspace's other hubs after it answered a hub's request.
+async function followRequest(name, attrs, sender, heldBefore) {
+    const workspaceId = attrs['workspace-id'];
+    const others = (hubIds) => hubIds.filter((hubId) => hubId !== sender);
+    const presenceEvent = (element, extra) =>
+        `<${element}${attributes([['workspace-id', workspaceId], ...extra])}>${hubInfo(infoOf(sender))}</${element}>`;
+    switch (name) {
+    case 'open-workspace':
+    case 'join-workspace':
+        if (!heldBefore.includes(sender) && hubsIn(workspaceId).includes(sender))
+            await sendEvent(others(hubsIn(workspaceId)), presenceEvent('workspace-joined', []));
+        break;
+    case 'leave-workspace':
+        if (heldBefore.includes(sender)) {
+            openBoards.delete(sender);
+            await sendEvent(hubsIn(workspaceId), presenceEvent('workspace-left', []));
+        }
+        break;
+    case 'open-board': {
+        const previous = openBoards.get(sender);
+        openBoards.set(sender, { workspace: workspaceId, board: attrs['board-id'] });
+        if (previous && previous.board !== attrs['board-id'])
+            await sendEvent(others(hubsIn(previous.workspace)), `<board-closed${attributes([['workspace-id', previous.workspace],
+                ['board-id', previous.board]])}>${hubInfo(infoOf(sender))}</board-closed>`);
+        await sendEvent(others(hubsIn(workspaceId)), presenceEvent('board-opened', [['board-id', attrs['board-id']]]));
+        break;
+    }
+    case 'close-board': {
+        const open = openBoards.get(sender);
+        if (open && open.workspace === workspaceId && open.board === attrs['board-id'])
+            openBoards.delete(sender);
+        await sendEvent(others(hubsIn(workspaceId)), presenceEvent('board-closed', [['board-id', attrs['board-id']]]));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 async function answer(ctx) {
     const request = ctx.stanza;
     const wrapper = ctx.element;
     const element = wrapper.getChildElements()[0];
     if (!element || !REQUESTS.has(element.name)) return undefined; // the library answers service-unavailable
-    const rule = script.take(element.name);
+    let rule = script.take(element.name);
     if (rule && rule.delayMs) await wait(rule.delayMs);
+    const sender = senderHubId(request.attrs.from, directory);
+    const scripted = !!rule;
+    const heldBefore = hubsIn(element.attrs['workspace-id']);
+    // The hubs that have the board open already, the asking hub aside.
+    if (!rule && workspacesKept && element.name === 'open-board')
+        rule = { presence: hubsOnBoard(element.attrs['workspace-id'], element.attrs['board-id']).filter((hubId) => hubId !== sender).map(infoOf) };
     const stanza = answerStanza({
         request, name: element.name, attrs: element.attrs, directory, rule, namespace, component: domain,
-        workspaces: workspacesKept ? workspaces : null,
+        workspaces: workspacesKept ? workspaces : null, limit: workspaceLimit,
     });
     if (stanza) await send(stanza);
+    if (stanza && !scripted && workspacesKept && stanza.startsWith('<iq type="result"'))
+        await followRequest(element.name, element.attrs, sender, heldBefore);
     // Answered (or not, on purpose) above: the library adds nothing.
     return new Promise(() => {});
+}
+
+// The cloud service's events: each to the hubs its audience names, in the order given.
+async function serviceEvents(list) {
+    let sent = 0;
+    for (const event of Array.isArray(list) ? list : []) {
+        let hubIds = [];
+        if (event.audience === 'all')
+            hubIds = hubsIn(event.workspace);
+        else if (event.audience === 'others')
+            hubIds = hubsIn(event.workspace).filter((hubId) => hubId !== event.hub);
+        else if (event.audience === 'board')
+            hubIds = hubsOnBoard(event.workspace, event.board);
+        sent += await sendEvent(hubIds, event.xml);
+    }
+    return { sent };
 }
 xmpp.iqCallee.get(namespace, 'hub', answer);
 xmpp.iqCallee.set(namespace, 'hub', answer);
@@ -139,9 +246,13 @@ const control = http.createServer(async (req, res) => {
             return reply(200, Object.fromEntries([...workspaces].map(([id, w]) => [id, w.hubs])));
         if (route === 'POST /workspaces') {
             workspaces.clear();
+            openBoards.clear();
             workspacesKept = body.enabled !== false;
+            workspaceLimit = Number.isInteger(body.limit) && body.limit > 0 ? body.limit : WORKSPACE_LIMIT;
             return reply(200, {});
         }
+        if (route === 'GET /boards') return reply(200, Object.fromEntries(openBoards));
+        if (route === 'POST /events') return reply(200, await serviceEvents(body));
         if (route === 'DELETE /received') {
             received = [];
             return reply(200, {});
@@ -175,7 +286,18 @@ xmpp.on('online', () => {
         process.stdout.write(`READY ${JSON.stringify({ control: control.address().port })}\n`);
     });
 });
+// The server may open its component port a moment before it serves the component's domain
+// ("host-unknown"): the library's reconnection then tries again until it is served.
 xmpp.start().catch((error) => {
+    if (/host-unknown/.test(error.message)) {
+        setTimeout(() => {
+            if (!announced) {
+                console.error('hub component cannot connect:', error.message);
+                process.exit(1);
+            }
+        }, 15000).unref();
+        return;
+    }
     console.error('hub component cannot connect:', error.message);
     process.exit(1);
 });

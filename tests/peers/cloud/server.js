@@ -115,7 +115,11 @@ async function handleRest(listener, req, res) {
             bodyBase64: rule.bodyBase64 }, cookie);
         return;
     }
-    sendAnswer(res, await service.handle(req, body, apiPath), cookie);
+    const answer = await service.handle(req, body, apiPath);
+    // The hub server tells the hubs once the answer has left, as the service does after storing.
+    if (answer.events)
+        res.on('finish', () => service.events.send(answer.events));
+    sendAnswer(res, answer, cookie);
 }
 
 function restServer(listener, keyFile, certFile, certificateRequired = true) {

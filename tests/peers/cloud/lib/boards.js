@@ -1,6 +1,8 @@
 'use strict';
 
 const { parseJson } = require('./http');
+const events = require('./events');
+const { announceItems } = require('./items');
 
 const isText = (value) => typeof value === 'string';
 
@@ -12,7 +14,8 @@ function register(service) {
     const base = '/sec/hub/workspaces/:workspace/boards';
     const missing = (status) => ({ status, json: { error: 'no such workspace or board' } });
 
-    on('POST', base, ({ hub, params, body, baseUrl }) => {
+    on('POST', base, (context) => {
+        const { hub, params, body, baseUrl } = context;
         const { workspace, status } = model.workspaceFor(hub, params.workspace);
         if (!workspace)
             return missing(status);
@@ -21,10 +24,13 @@ function register(service) {
             return { status: 400, json: { error: 'title and description are required' } };
         if (model.titleTaken(workspace, input.title))
             return { status: 412, json: { error: 'a board of that title exists' } };
-        return { status: 201, json: model.boardView(model.createBoard(workspace, input), true, baseUrl) };
+        const board = model.createBoard(workspace, input);
+        context.announce('others', workspace.uuid, board.uuid, events.boardCreated(workspace, board, hub));
+        return { status: 201, json: model.boardView(board, true, baseUrl) };
     });
 
-    on('POST', `${base}/copy`, ({ hub, params, body, baseUrl }) => {
+    on('POST', `${base}/copy`, (context) => {
+        const { hub, params, body, baseUrl } = context;
         const { workspace, status } = model.workspaceFor(hub, params.workspace);
         if (!workspace)
             return missing(status);
@@ -40,6 +46,7 @@ function register(service) {
         for (const item of source.items.values())
             copy.items.set(item.uuid, { ...item });
         copy.thumbnail = source.thumbnail && { ...source.thumbnail };
+        context.announce('others', workspace.uuid, copy.uuid, events.boardCreated(workspace, copy, hub));
         return { status: 201, json: model.boardView(copy, true, baseUrl) };
     });
 
@@ -48,7 +55,8 @@ function register(service) {
         return board ? { status: 200, json: model.boardView(board, true, baseUrl) } : missing(status);
     });
 
-    on('PUT', `${base}/:board`, ({ hub, params, body, baseUrl }) => {
+    on('PUT', `${base}/:board`, (context) => {
+        const { hub, params, body, baseUrl } = context;
         const { workspace, board, status } = model.boardFor(hub, params.workspace, params.board);
         if (!board)
             return missing(status);
@@ -57,22 +65,30 @@ function register(service) {
             return { status: 400, json: { error: 'title and pageOrder are required' } };
         if (model.titleTaken(workspace, input.title, board.uuid))
             return { status: 412, json: { error: 'a board of that title exists' } };
+        const renamed = board.title !== input.title;
         board.title = input.title;
         // Positions count from 1; -1 (or any other below 1) keeps the board where it is.
+        const order = workspace.boardIds.join(' ');
         if (input.pageOrder >= 1) {
             workspace.boardIds = workspace.boardIds.filter((id) => id !== board.uuid);
             workspace.boardIds.splice(Math.min(input.pageOrder - 1, workspace.boardIds.length), 0, board.uuid);
         }
         board.lastModificationTs = model.now();
+        if (renamed)
+            context.announce('others', workspace.uuid, board.uuid, events.boardNameChanged(workspace, board, hub));
+        if (workspace.boardIds.join(' ') !== order)
+            context.announce('others', workspace.uuid, board.uuid, events.boardsOrderUpdated(workspace, hub));
         return { status: 200, json: model.boardView(board, false, baseUrl) };
     });
 
-    on('DELETE', `${base}/:board`, ({ hub, params }) => {
+    on('DELETE', `${base}/:board`, (context) => {
+        const { hub, params } = context;
         const { workspace, board, status } = model.boardFor(hub, params.workspace, params.board);
         if (!board)
             return missing(status);
         workspace.boardIds = workspace.boardIds.filter((id) => id !== board.uuid);
         model.boards.delete(board.uuid);
+        context.announce('others', workspace.uuid, board.uuid, events.boardDeleted(workspace, board.uuid, hub));
         return { status: 204 };
     });
 
@@ -97,20 +113,27 @@ function register(service) {
     });
 
     // Each step holds the item states before and after one request; undo puts "before" back.
-    const step = (from, to, pick) => ({ hub, params }) => {
+    // Every hub of the workspace hears what changed, the one that asked included.
+    const step = (from, to, pick) => (context) => {
+        const { hub, params } = context;
         const { board, status } = model.boardFor(hub, params.workspace, params.board);
         if (!board)
             return missing(status);
         if (board[from].length === 0)
             return { status: 412, json: { error: `nothing to ${from}` } };
         const change = board[from].pop();
+        const changes = new Map();
         for (const [id, state] of change[pick]) {
-            if (state)
-                board.items.set(id, { ...state, lastModificationTs: model.now() });
+            const before = board.items.has(id) ? board.items.get(id) : null;
+            const after = state ? { ...state, lastModificationTs: model.now() } : null;
+            if (after)
+                board.items.set(id, after);
             else
                 board.items.delete(id);
+            changes.set(id, [before, after]);
         }
         board[to].push(change);
+        announceItems(context, board, changes, { undoOrRedo: true });
         return { status: 204 };
     };
     on('POST', `${base}/:board/undo`, step('undo', 'redo', 'before'));

@@ -17,7 +17,12 @@ const { readBody, parseJson, send } = require('./http');
 //   GET    /concurrency         per "<METHOD> <path>": requests under way, the most at once, and
 //                                how many came since the last reset (lib/concurrency.js)
 //   DELETE /concurrency         counts again from now
-//   POST   /reset               back to the start state: no requests, rules or data
+//   POST   /hub-server          {url}: the hub server stand-in's control address, to which the
+//                                service hands the events of every stored change (events.js)
+//   GET    /events              every event the service made: {audience, workspace, board, hub,
+//                                kind, xml}, in order;  DELETE /events forgets them
+//   POST   /reset               back to the start state: no requests, rules or data (the hub
+//                                server stays connected)
 function createControlHandler({ recorder, script, service, proxySettings, concurrency }) {
     const routes = {
         'GET /requests': () => recorder.list(),
@@ -46,6 +51,9 @@ function createControlHandler({ recorder, script, service, proxySettings, concur
         },
         'POST /release': (input) => { service.setRelease(input); return {}; },
         'GET /state': () => service.model.dump(),
+        'POST /hub-server': (input) => { service.events.connect(input.url); return {}; },
+        'GET /events': () => service.events.log,
+        'DELETE /events': () => { service.events.clear(); return {}; },
         'GET /concurrency': () => concurrency.list(),
         'DELETE /concurrency': () => { concurrency.clear(); return {}; },
         'POST /reset': () => {

@@ -1,6 +1,8 @@
 'use strict';
 
+const crypto = require('crypto');
 const { boundaryOf, parseMultipart } = require('./multipart');
+const events = require('./events');
 
 const MIME_TYPES = {
     pdf: 'application/pdf',
@@ -88,7 +90,18 @@ function register(service) {
         return { workspace, file };
     };
 
-    on('POST', `${base}/editable`, ({ hub, params, req, body, baseUrl }) => {
+    // A file's events go to every hub of the workspace: the uploading hub's list takes the
+    // service's record of its own upload too. A document the service renders is announced again
+    // once its previews are ready.
+    const announceFile = (context, file, replaced) => {
+        const md5sum = crypto.createHash('md5').update(file.data).digest('hex');
+        context.announce('all', file.workspaceId, '', events.fileEvent(replaced ? 'file-replaced' : 'file-created', file, md5sum));
+        if (file.pages)
+            context.announce('all', file.workspaceId, '', events.filePreviewUpdated(file));
+    };
+
+    on('POST', `${base}/editable`, (context) => {
+        const { hub, params, req, body, baseUrl } = context;
         const { workspace, status } = model.workspaceFor(hub, params.workspace);
         if (!workspace)
             return { status, json: { error: 'no such workspace' } };
@@ -98,6 +111,7 @@ function register(service) {
         const { name, part } = upload;
         const override = req.headers['x-override-file'] === 'true';
         let file = workspace.fileIds.map((id) => model.files.get(id)).find((candidate) => candidate.name === name);
+        const replaced = !!file;
         if (file && !override)
             return { status: 412, json: { error: 'a file of that name exists' } };
         if (!file) {
@@ -111,6 +125,7 @@ function register(service) {
         file.mimeType = MIME_TYPES[extension(file.name)] || 'application/octet-stream';
         file.url = `${baseUrl}/sec/hub/workspaces/${workspace.uuid}/files/${file.uuid}/download`;
         file.pages = PREVIEWED.has(extension(file.name)) ? (service.previewPages || PREVIEW_PAGES) : 0;
+        announceFile(context, file, replaced);
         return { status: 201, json: model.fileView(file) };
     });
 
@@ -126,12 +141,14 @@ function register(service) {
         return file ? { status: 200, headers: { 'Content-Type': 'application/octet-stream' }, body: file.data } : answer;
     });
 
-    on('DELETE', `${base}/:file`, ({ hub, params }) => {
+    on('DELETE', `${base}/:file`, (context) => {
+        const { hub, params } = context;
         const { workspace, file, answer } = fileFor(hub, params);
         if (!file)
             return answer;
         workspace.fileIds = workspace.fileIds.filter((id) => id !== file.uuid);
         model.files.delete(file.uuid);
+        context.announce('all', workspace.uuid, '', events.fileDeleted(workspace.uuid, file.uuid));
         return { status: 204 };
     });
 

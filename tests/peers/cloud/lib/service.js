@@ -2,6 +2,7 @@
 
 const crypto = require('crypto');
 const { CloudModel } = require('./model');
+const { ServiceEvents } = require('./events');
 const { Router, splitPath } = require('./router');
 
 const API_BASE = '/canvas/api';
@@ -12,6 +13,7 @@ const FAMILIES = ['./login', './workspaces', './boards', './items', './files', '
 class CloudService {
     constructor() {
         this.router = new Router();
+        this.events = new ServiceEvents();
         this.reset();
         for (const family of FAMILIES)
             require(family).register(this);
@@ -31,6 +33,7 @@ class CloudService {
         this.addHub({ serialNumber: 'TSY-TEST-0001', password: 'test-password', hubId: 'hub-test-1', hubName: 'Test hub' });
         this.addHub({ serialNumber: 'TSY-TEST-0002', password: 'second-password', hubId: 'hub-test-2', hubName: 'Second hub' });
         this.release = null;
+        this.events.clear();
     }
 
     // The page image the service renders: the same bytes for the same page every time.
@@ -58,12 +61,19 @@ class CloudService {
         return this.hubs.get(entry.serialNumber) || null;
     }
 
-    // Answers one request: { status, headers, json | body }.
+    // Answers one request: { status, headers, json | body, events }, where events are the hub
+    // server's events that the change made (lib/events.js), to be sent once the answer is.
     handle(req, body, apiPath) {
         const segments = splitPath(apiPath);
         if (!segments)
             return { status: 400, json: { error: 'bad path encoding' } };
-        const context = { req, body, params: {}, hub: null, baseUrl: `https://${req.headers.host}${API_BASE}` };
+        const context = { req, body, params: {}, hub: null, baseUrl: `https://${req.headers.host}${API_BASE}`, events: [] };
+        // An event of this request's change: who hears it ("all", "others", "board"), where, and
+        // its element; the hub that made the change is the request's.
+        context.announce = (audience, workspaceId, boardId, xml) => {
+            context.events.push({ audience, workspace: workspaceId, board: boardId || '', hub: context.hub ? context.hub.hubId : '',
+                kind: /^<([a-z-]+)/.exec(xml)[1], xml });
+        };
         if (segments[0] === 'sec') {
             context.hub = this.authenticate(req);
             if (!context.hub)
@@ -75,7 +85,9 @@ class CloudService {
         if (route.methodNotAllowed)
             return { status: 405, json: { error: 'method not allowed' } };
         context.params = route.params;
-        return route.handler(context);
+        const withEvents = (answer) => (answer && context.events.length ? Object.assign(answer, { events: context.events }) : answer);
+        const answer = route.handler(context);
+        return answer && typeof answer.then === 'function' ? answer.then(withEvents) : withEvents(answer);
     }
 }
 

@@ -2,6 +2,7 @@
 
 const crypto = require('crypto');
 const { partsOf, fileNameOf, filePartOf, uploadOf } = require('./files');
+const events = require('./events');
 
 const textOf = (parts, name) => {
     const part = parts.find((candidate) => candidate.name === name && candidate.filename === null);
@@ -23,7 +24,8 @@ function register(service) {
         return { status: 200, headers: { 'Content-Type': 'image/png' }, body: board.thumbnail.data };
     });
 
-    on('PUT', thumbnails, ({ hub, params, req, body, baseUrl }) => {
+    on('PUT', thumbnails, (context) => {
+        const { hub, params, req, body, baseUrl } = context;
         const { board, status } = model.boardFor(hub, params.workspace, params.board);
         if (!board)
             return { status, json: { error: 'no such workspace or board' } };
@@ -36,11 +38,13 @@ function register(service) {
             name: name, data: part.data,
             creationTs: board.thumbnail ? board.thumbnail.creationTs : time, lastModificationTs: time,
         };
+        const url = `${baseUrl}/sec/hub/workspaces/${params.workspace}/boards/${board.uuid}/thumbnails`;
+        context.announce('others', board.workspaceId, board.uuid, events.boardThumbnailGenerated(board.workspaceId, board.uuid, url, hub));
         return {
             status: 200,
             json: {
                 name: encodeURIComponent(name),
-                url: `${baseUrl}/sec/hub/workspaces/${params.workspace}/boards/${board.uuid}/thumbnails`,
+                url,
                 mimeType: 'image/png',
                 creationTs: board.thumbnail.creationTs,
                 lastModificationTs: time,

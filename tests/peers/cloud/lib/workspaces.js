@@ -1,6 +1,7 @@
 'use strict';
 
 const { parseJson } = require('./http');
+const events = require('./events');
 
 const isText = (value) => typeof value === 'string';
 const isInteger = (value) => Number.isInteger(value);
@@ -50,20 +51,26 @@ function register(service) {
         return { status: 200, json: model.workspaceView(workspace, baseUrl) };
     });
 
-    on('PUT', '/sec/hub/workspaces/:workspace', ({ hub, params, body, baseUrl }) => {
+    on('PUT', '/sec/hub/workspaces/:workspace', (context) => {
+        const { hub, params, body, baseUrl } = context;
         const { workspace, status } = found(hub, params.workspace);
         if (!workspace)
             return { status, json: { error: 'no such workspace' } };
         const input = parseJson(body);
         if (!input || !isText(input.title) || !isText(input.description))
             return { status: 400, json: { error: 'title and description are required' } };
+        const renamed = workspace.title !== input.title;
         workspace.title = input.title;
         workspace.description = input.description;
         workspace.lastModificationTs = model.now();
+        if (renamed)
+            context.announce('others', workspace.uuid, '', events.workspaceEvent('workspace-name-changed', workspace, hub,
+                [['workspace-name', workspace.title]]));
         return { status: 200, json: model.workspaceView(workspace, baseUrl) };
     });
 
-    on('DELETE', '/sec/hub/workspaces/:workspace', ({ hub, params }) => {
+    on('DELETE', '/sec/hub/workspaces/:workspace', (context) => {
+        const { hub, params } = context;
         const { workspace, status } = found(hub, params.workspace);
         if (!workspace)
             return { status, json: { error: 'no such workspace' } };
@@ -74,6 +81,7 @@ function register(service) {
         for (const id of workspace.fileIds)
             model.files.delete(id);
         model.workspaces.delete(workspace.uuid);
+        context.announce('others', workspace.uuid, '', events.workspaceEvent('workspace-deleted', workspace, hub));
         return { status: 204 };
     });
 
@@ -101,12 +109,14 @@ function register(service) {
         return { status: 204 };
     });
 
-    on('PUT', '/sec/hub/workspaces/:workspace/save', ({ hub, params }) => {
+    on('PUT', '/sec/hub/workspaces/:workspace/save', (context) => {
+        const { hub, params } = context;
         const { workspace, status } = found(hub, params.workspace);
         if (!workspace)
             return { status, json: { error: 'no such workspace' } };
         workspace.draft = false;
         workspace.lastModificationTs = model.now();
+        context.announce('others', workspace.uuid, '', events.workspaceEvent('workspace-saved', workspace, hub));
         return { status: 204 };
     });
 }

@@ -29,14 +29,14 @@ function presence(hubs) {
     return `<presence>${hubs.map(hubInfo).join('')}</presence>`;
 }
 
-// At most this many hubs share a workspace.
+// At most this many hubs share a workspace, unless the test sets another limit.
 const WORKSPACE_LIMIT = 2;
 
 // The hub server's own answer to an open, join or leave of a workspace when no rule says
 // otherwise: the workspaces' hubs are kept in `workspaces` (id -> {hubs: [hub ids], in order}).
 // A workspace another hub holds is "ongoing" for an open (naming the first holder), a join beyond
 // the limit is "full".
-function workspaceOutcome(name, workspaceId, sender, workspaces, directory) {
+function workspaceOutcome(name, workspaceId, sender, workspaces, directory, limit = WORKSPACE_LIMIT) {
     let workspace = workspaces.get(workspaceId);
     if (!workspace) {
         workspace = { hubs: [] };
@@ -52,7 +52,7 @@ function workspaceOutcome(name, workspaceId, sender, workspaces, directory) {
         const entry = directory.get(holder);
         return { status: 'ongoing', hubInfo: { id: holder, name: entry ? entry.name : holder } };
     }
-    if (name === 'join-workspace' && !holds && workspace.hubs.length >= WORKSPACE_LIMIT)
+    if (name === 'join-workspace' && !holds && workspace.hubs.length >= limit)
         return { status: 'full' };
     if (!holds)
         workspace.hubs.push(sender);
@@ -102,10 +102,10 @@ function senderHubId(from, directory) {
 }
 
 // The whole answer stanza, or null when the rule says to stay silent.
-function answerStanza({ request, name, attrs, directory, rule, namespace, component, workspaces }) {
+function answerStanza({ request, name, attrs, directory, rule, namespace, component, workspaces, limit }) {
     if (rule && rule.silent) return null;
     if (!rule && workspaces && ['open-workspace', 'join-workspace', 'leave-workspace'].includes(name))
-        rule = workspaceOutcome(name, attrs['workspace-id'], senderHubId(request.attrs.from, directory), workspaces, directory);
+        rule = workspaceOutcome(name, attrs['workspace-id'], senderHubId(request.attrs.from, directory), workspaces, directory, limit);
     const id = rule && rule.wrongId ? `wrong-${request.attrs.id}` : request.attrs.id;
     const from = rule && rule.from ? rule.from : component;
     const wrapper = (inner) => `<hub xmlns="${escape(namespace)}" ts="${Date.now()}">${inner}</hub>`;
@@ -127,4 +127,4 @@ function answerStanza({ request, name, attrs, directory, rule, namespace, compon
         `${wrapper(element)}</iq>`;
 }
 
-module.exports = { REQUESTS, answerStanza, WORKSPACE_LIMIT };
+module.exports = { REQUESTS, answerStanza, senderHubId, hubInfo, attributes, WORKSPACE_LIMIT };

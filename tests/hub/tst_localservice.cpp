@@ -1,0 +1,432 @@
+// The local service as the hubs hear it: each change stored over REST at the cloud stand-in, and
+// the hub server's events that follow it, as four hubs' messengers receive them through the test
+// XMPP server and the hub server stand-in. The maker changes the workspace; a second hub has the
+// same board open; a third is in the workspace on another board; a fourth is in no workspace.
+
+#include "tests/common/TestEnvironment.h"
+#include "tests/hub/HubPeers.h"
+#include "tests/xmpp/XmppTestSupport.h"
+#include "xmpp/XMPPMessenger.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+#include <array>
+#include <memory>
+
+using namespace xmpptest;
+
+namespace {
+
+struct Answer
+{
+    int status = 0;
+    QJsonValue json;
+};
+
+// One hub as the test sees it: its account, its messenger and what it heard, in order.
+struct Listener
+{
+    TestHubAccount account;
+    QString token;
+    std::unique_ptr<XMPPMessenger> messenger;
+    QStringList heard;
+};
+
+enum Hub { Maker, SameBoard, OtherBoard, Outsider };
+
+} // namespace
+
+class TestLocalService : public QObject
+{
+    Q_OBJECT
+
+private:
+    HubPeers m_peers;
+    QNetworkAccessManager m_network;
+    std::array<Listener, 4> m_hubs;
+    // Service ids by the names the rows give them ($w, $b1, $i1 ...), and back.
+    QHash<QString, QString> m_ids;
+    QHash<QString, QString> m_names;
+
+    void name(const QString& symbol, const QString& id)
+    {
+        m_ids.insert(symbol, id);
+        m_names.insert(id, symbol);
+    }
+    QString nameOf(const QString& id) const { return m_names.value(id, id); }
+    QString expand(QString text) const
+    {
+        // Longest names first: "$b1" must not eat the start of "$b10".
+        QStringList symbols = m_ids.keys();
+        std::sort(symbols.begin(), symbols.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        for (const QString& symbol : symbols)
+            text.replace(symbol, m_ids.value(symbol));
+        return text;
+    }
+
+    // The shape JSON of an item, as a hub stores it, naming its board.
+    QString content(const QString& board, int left) const
+    {
+        return QString::fromUtf8(QJsonDocument(QJsonObject { { "canvasid", m_ids.value("$w") }, { "boardid", m_ids.value(board) },
+                                                             { "uuid", QStringLiteral("{0000000%1-0000-0000-0000-000000000000}").arg(left % 10) },
+                                                             { "type", 2 }, { "position", QJsonArray { left, 20 } },
+                                                             { "size", QJsonArray { 40, 30 } }, { "modificationDate", left } })
+                                     .toJson(QJsonDocument::Compact));
+    }
+
+    Answer rest(Hub as, const QByteArray& verb, const QString& path, const QByteArray& body = QByteArray(),
+                const QList<QPair<QByteArray, QByteArray>>& headers = {})
+    {
+        QNetworkRequest request(QUrl(m_peers.cloud().baseUrl() + path));
+        request.setSslConfiguration(CloudStandIn::clientSslConfiguration());
+        request.setRawHeader("X-Api-Token", m_hubs[as].token.toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        for (const auto& header : headers)
+            request.setRawHeader(header.first, header.second);
+        QNetworkReply* reply = m_network.sendCustomRequest(request, verb, body);
+        QEventLoop loop;
+        QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        Answer answer;
+        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+        answer.json = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+        reply->deleteLater();
+        return answer;
+    }
+
+    // A multipart body with one "file" part, and its content type.
+    static QPair<QByteArray, QByteArray> upload(const QString& fileName, const QByteArray& data)
+    {
+        const QByteArray boundary = "tessary-local-service";
+        QByteArray body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + fileName.toUtf8()
+            + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n--" + boundary + "--\r\n";
+        return { body, "multipart/form-data; boundary=" + boundary };
+    }
+
+    void listen(Listener& hub)
+    {
+        XMPPMessenger* m = hub.messenger.get();
+        QStringList* heard = &hub.heard;
+        auto say = [this, heard](const QStringList& words) { heard->append(words.join(QLatin1Char(' '))); };
+        connect(m, &XMPPMessenger::itemCreated, this, [=](const QString&, const QString& id) { say({ "itemCreated", nameOf(id) }); });
+        connect(m, &XMPPMessenger::itemUpdated, this, [=](const QString&, const QString& id) { say({ "itemUpdated", nameOf(id) }); });
+        connect(m, &XMPPMessenger::itemDeleted, this, [=](const QString&, const QStringList& ids) {
+            for (const QString& id : ids)
+                say({ "itemDeleted", nameOf(id) });
+        });
+        connect(m, &XMPPMessenger::undoRedoStatus, this, [=](const QString&, bool undo, bool redo) {
+            say({ "undoRedoStatus", QString::number(undo), QString::number(redo) });
+        });
+        connect(m, &XMPPMessenger::boardCreated, this, [=](const QString&, const QString& id, const QString&, int order) {
+            say({ "boardCreated", nameOf(id), QString::number(order) });
+        });
+        connect(m, &XMPPMessenger::boardDeleted, this, [=](const QString&, const QString& id) { say({ "boardDeleted", nameOf(id) }); });
+        connect(m, &XMPPMessenger::boardNameChanged, this,
+                [=](const QString&, const QString& id, const QString& title) { say({ "boardNameChanged", nameOf(id), title }); });
+        connect(m, &XMPPMessenger::boardsOrderUpdated, this, [=](const QString&, const QList<xmpp::iq::BoardOrder>& boards) {
+            QStringList words { "boardsOrderUpdated" };
+            for (const xmpp::iq::BoardOrder& board : boards)
+                words.append(nameOf(board.boardId) + ':' + QString::number(board.order));
+            say(words);
+        });
+        connect(m, &XMPPMessenger::boardThumbnailGenerated, this,
+                [=](const QString&, const QString& id) { say({ "boardThumbnailGenerated", nameOf(id) }); });
+        connect(m, &XMPPMessenger::workspaceNameChanged, this,
+                [=](const QString&, const QString& title) { say({ "workspaceNameChanged", title }); });
+        connect(m, &XMPPMessenger::workspaceSaved, this, [=] { say({ "workspaceSaved" }); });
+        connect(m, &XMPPMessenger::workspaceDeleted, this, [=] { say({ "workspaceDeleted" }); });
+        connect(m, &XMPPMessenger::fileCreated, this, [=](const QString&, qlonglong, const QString& id, const QString& name) {
+            say({ "fileCreated", nameOf(id), QUrl::fromPercentEncoding(name.toUtf8()) });
+        });
+        connect(m, &XMPPMessenger::fileReplaced, this,
+                [=](const QString&, qlonglong, const QString& id) { say({ "fileReplaced", nameOf(id) }); });
+        connect(m, &XMPPMessenger::fileDeleted, this, [=](const QString&, const QString& id) { say({ "fileDeleted", nameOf(id) }); });
+        connect(m, &XMPPMessenger::filePreviewUpdated, this,
+                [=](const QString&, const QString& id) { say({ "filePreviewUpdated", nameOf(id) }); });
+        connect(m, &XMPPMessenger::newHubWorkspaceJoined, this,
+                [=](const QString&, const QString&, const QString& hubName) { say({ "hubJoined", hubName }); });
+        connect(m, &XMPPMessenger::newHubWorkspaceLeft, this,
+                [=](const QString&, const QString&, const QString& hubName) { say({ "hubLeft", hubName }); });
+        connect(m, &XMPPMessenger::boardOpenReceived, this, [=](const QString&, const QString& board, const xmpp::iq::HubInfo& hub) {
+            say({ "boardOpened", nameOf(board), hub.name });
+        });
+        connect(m, &XMPPMessenger::boardCloseReceived, this, [=](const QString&, const QString& board, const xmpp::iq::HubInfo& hub) {
+            say({ "boardClosed", nameOf(board), hub.name });
+        });
+    }
+
+    void clearHeard()
+    {
+        for (Listener& hub : m_hubs)
+            hub.heard.clear();
+    }
+
+    // Each hub heard exactly what it should: waits for it, then a while longer for anything more.
+    void compareHeard(const std::array<QStringList, 4>& expected)
+    {
+        for (int n = 0; n < 4; ++n)
+            QTRY_COMPARE_WITH_TIMEOUT(m_hubs[n].heard, expected[n], 5000);
+        QTest::qWait(400);
+        for (int n = 0; n < 4; ++n)
+            QCOMPARE(m_hubs[n].heard, expected[n]);
+    }
+
+    QString workspacePath() const { return QStringLiteral("/sec/hub/workspaces/") + m_ids.value("$w"); }
+
+    bool request(XMPPMessenger& messenger, bool (XMPPMessenger::*send)(QString), const char* signal, const QString& workspace)
+    {
+        QSignalSpy answered(&messenger, signal);
+        return (messenger.*send)(workspace) && answered.wait(10000);
+    }
+
+    bool openBoard(Hub hub, const QString& board)
+    {
+        XMPPMessenger& messenger = *m_hubs[hub].messenger;
+        QSignalSpy opened(&messenger, &XMPPMessenger::boardOpened);
+        if (!messenger.openBoard(m_ids.value("$w"), m_ids.value(board)) || !opened.wait(10000))
+            return false;
+        m_lastPresence.clear();
+        for (const xmpp::iq::HubInfo& present : opened.first().at(2).value<QList<xmpp::iq::HubInfo>>())
+            m_lastPresence.append(present.name);
+        return true;
+    }
+    QStringList m_lastPresence;
+
+private slots:
+    void initTestCase()
+    {
+        registerTypes();
+        QString error;
+        QVERIFY2(m_peers.start(&error), qPrintable(error));
+        m_peers.setWorkspaceLimit(3);
+        const QStringList names { "Maker", "Beside", "Elsewhere", "Outside" };
+        for (int n = 0; n < 4; ++n) {
+            Listener& hub = m_hubs[n];
+            hub.account = m_peers.addHub(QString::number(410001 + n), names.at(n));
+            hub.token = m_peers.cloud().issueToken(hub.account.serial);
+            hub.messenger = std::make_unique<XMPPMessenger>();
+            QVERIFY(m_peers.signInMessenger(*hub.messenger, hub.account, m_hubs[0].account.id));
+            hub.messenger->setHubId(hub.account.id);
+            hub.messenger->setHubName(hub.account.name);
+            listen(hub);
+        }
+
+        // The maker's workspace, with a second board; the two others are let in.
+        const Answer created = rest(Maker, "POST", "/sec/hub/workspaces",
+                                    R"({"title":"Shared","description":"","width":1920,"height":1080})");
+        QCOMPARE(created.status, 201);
+        name("$w", created.json["uuid"].toString());
+        name("$b1", created.json["boards"][0]["uuid"].toString());
+        const Answer second = rest(Maker, "POST", workspacePath() + "/boards", R"({"title":"Board 2","description":""})");
+        QCOMPARE(second.status, 201);
+        name("$b2", second.json["uuid"].toString());
+        for (Hub hub : { SameBoard, OtherBoard })
+            QCOMPARE(rest(Maker, "PUT", workspacePath() + "/grant-access",
+                          QJsonDocument(QJsonObject { { "hubId", m_hubs[hub].account.id } }).toJson())
+                         .status,
+                     204);
+
+        // In they come: each hub already inside hears the next one join, and each board opened.
+        clearHeard();
+        QVERIFY(request(*m_hubs[Maker].messenger, &XMPPMessenger::openWorkspace, SIGNAL(workspaceOpen(QString)), m_ids.value("$w")));
+        QVERIFY(openBoard(Maker, "$b1"));
+        QCOMPARE(m_lastPresence, QStringList());
+        QVERIFY(request(*m_hubs[SameBoard].messenger, &XMPPMessenger::joinWorkspace, SIGNAL(workspaceJoined(QString)), m_ids.value("$w")));
+        QVERIFY(openBoard(SameBoard, "$b1"));
+        QCOMPARE(m_lastPresence, QStringList { "Maker" });
+        QVERIFY(request(*m_hubs[OtherBoard].messenger, &XMPPMessenger::joinWorkspace, SIGNAL(workspaceJoined(QString)),
+                        m_ids.value("$w")));
+        QVERIFY(openBoard(OtherBoard, "$b2"));
+        QCOMPARE(m_lastPresence, QStringList());
+        compareHeard({ QStringList { "hubJoined Beside", "boardOpened $b1 Beside", "hubJoined Elsewhere", "boardOpened $b2 Elsewhere" },
+                       QStringList { "hubJoined Elsewhere", "boardOpened $b2 Elsewhere" }, QStringList(), QStringList() });
+    }
+
+    void cleanupTestCase()
+    {
+        for (Listener& hub : m_hubs)
+            hub.messenger.reset();
+    }
+
+    // Each REST change in turn (rows run in order, each on what the rows before it stored), and
+    // what each hub hears of it: the maker, a hub on the same board, a hub on another board of the
+    // workspace, a hub outside it.
+    void eventsOfEachChange_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QString>("path");      // under the workspace's path
+        QTest::addColumn<QString>("body");      // "FILE <name>": a multipart upload of that file
+        QTest::addColumn<QString>("header");    // "<name>: <value>", or empty
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("newName");   // what the answer's "uuid" is called from now on
+        QTest::addColumn<QStringList>("maker");
+        QTest::addColumn<QStringList>("sameBoard");
+        QTest::addColumn<QStringList>("otherBoard");
+
+        const QStringList none;
+        auto row = [](const char* name) -> QTestData& { return QTest::newRow(name); };
+        row("item created") << QByteArray("POST") << "/boards/$b1/items" << "ITEM $b1 10" << "" << 201 << "$i1"
+                            << QStringList { "itemCreated $i1", "undoRedoStatus 1 0" }
+                            << QStringList { "itemCreated $i1", "undoRedoStatus 1 0" } << QStringList { "itemCreated $i1" };
+        row("second item created") << QByteArray("POST") << "/boards/$b1/items" << "ITEM $b1 20" << "" << 201 << "$i2"
+                                   << QStringList { "itemCreated $i2", "undoRedoStatus 1 0" }
+                                   << QStringList { "itemCreated $i2", "undoRedoStatus 1 0" } << QStringList { "itemCreated $i2" };
+        row("item updated") << QByteArray("PUT") << "/boards/$b1/items/$i1" << "ITEM $b1 11" << "" << 200 << ""
+                            << QStringList { "undoRedoStatus 1 0" } << QStringList { "itemUpdated $i1", "undoRedoStatus 1 0" }
+                            << QStringList { "itemUpdated $i1" };
+        row("items updated together") << QByteArray("PUT") << "/boards/$b1/items/bulk" << "BULK $i1 12 $i2 21" << "" << 204 << ""
+                                      << QStringList { "undoRedoStatus 1 0" }
+                                      << QStringList { "itemUpdated $i1", "itemUpdated $i2", "undoRedoStatus 1 0" }
+                                      << QStringList { "itemUpdated $i1", "itemUpdated $i2" };
+        row("item deleted") << QByteArray("DELETE") << "/boards/$b1/items/$i2" << "" << "" << 204 << ""
+                            << QStringList { "undoRedoStatus 1 0" } << QStringList { "itemDeleted $i2", "undoRedoStatus 1 0" }
+                            << QStringList { "itemDeleted $i2" };
+        row("undo puts the deleted item back") << QByteArray("POST") << "/boards/$b1/undo" << "" << "" << 204 << ""
+                                               << QStringList { "itemCreated $i2", "undoRedoStatus 1 1" }
+                                               << QStringList { "itemCreated $i2", "undoRedoStatus 1 1" }
+                                               << QStringList { "itemCreated $i2" };
+        row("undo puts the earlier versions back") << QByteArray("POST") << "/boards/$b1/undo" << "" << "" << 204 << ""
+                                                   << QStringList { "itemUpdated $i1", "itemUpdated $i2", "undoRedoStatus 1 1" }
+                                                   << QStringList { "itemUpdated $i1", "itemUpdated $i2", "undoRedoStatus 1 1" }
+                                                   << QStringList { "itemUpdated $i1", "itemUpdated $i2" };
+        row("redo of the update") << QByteArray("POST") << "/boards/$b1/redo" << "" << "" << 204 << ""
+                                  << QStringList { "itemUpdated $i1", "itemUpdated $i2", "undoRedoStatus 1 1" }
+                                  << QStringList { "itemUpdated $i1", "itemUpdated $i2", "undoRedoStatus 1 1" }
+                                  << QStringList { "itemUpdated $i1", "itemUpdated $i2" };
+        row("redo of the deletion") << QByteArray("POST") << "/boards/$b1/redo" << "" << "" << 204 << ""
+                                    << QStringList { "itemDeleted $i2", "undoRedoStatus 1 0" }
+                                    << QStringList { "itemDeleted $i2", "undoRedoStatus 1 0" } << QStringList { "itemDeleted $i2" };
+        row("nothing to redo") << QByteArray("POST") << "/boards/$b1/redo" << "" << "" << 412 << "" << none << none << none;
+        row("update of an item that is gone") << QByteArray("PUT") << "/boards/$b1/items/$i2" << "ITEM $b1 22" << "" << 404 << ""
+                                              << none << none << none;
+        row("item of the other board") << QByteArray("POST") << "/boards/$b2/items" << "ITEM $b2 30" << "" << 201 << "$i3"
+                                       << QStringList { "itemCreated $i3" } << QStringList { "itemCreated $i3" }
+                                       << QStringList { "itemCreated $i3", "undoRedoStatus 1 0" };
+        row("board created") << QByteArray("POST") << "/boards" << R"({"title":"Board 3","description":""})" << "" << 201 << "$b3"
+                             << none << QStringList { "boardCreated $b3 3" } << QStringList { "boardCreated $b3 3" };
+        row("board copied") << QByteArray("POST") << "/boards/copy" << R"({"sourceBoardUuid":"$b1","title":"Copy","description":""})"
+                            << "" << 201 << "$b4" << none << QStringList { "boardCreated $b4 4" } << QStringList { "boardCreated $b4 4" };
+        row("board renamed") << QByteArray("PUT") << "/boards/$b3" << R"({"title":"Ideas","pageOrder":-1})" << "" << 200 << "" << none
+                             << QStringList { "boardNameChanged $b3 Ideas" } << QStringList { "boardNameChanged $b3 Ideas" };
+        row("board moved") << QByteArray("PUT") << "/boards/$b3" << R"({"title":"Ideas","pageOrder":1})" << "" << 200 << "" << none
+                           << QStringList { "boardsOrderUpdated $b3:1 $b1:2 $b2:3 $b4:4" }
+                           << QStringList { "boardsOrderUpdated $b3:1 $b1:2 $b2:3 $b4:4" };
+        row("board deleted") << QByteArray("DELETE") << "/boards/$b4" << "" << "" << 204 << "" << none
+                             << QStringList { "boardDeleted $b4" } << QStringList { "boardDeleted $b4" };
+        row("thumbnail") << QByteArray("PUT") << "/boards/$b1/thumbnails" << "FILE thumbnail.png" << "X-File-Name: thumbnail.png" << 200
+                         << "" << none << QStringList { "boardThumbnailGenerated $b1" } << QStringList { "boardThumbnailGenerated $b1" };
+        row("workspace renamed") << QByteArray("PUT") << "" << R"({"title":"Plans","description":""})" << "" << 200 << "" << none
+                                 << QStringList { "workspaceNameChanged Plans" } << QStringList { "workspaceNameChanged Plans" };
+        row("document uploaded") << QByteArray("POST") << "/files/editable" << "FILE agenda.pdf" << "X-File-Name: agenda.pdf" << 201
+                                 << "$f1" << QStringList { "fileCreated $f1 agenda.pdf", "filePreviewUpdated $f1" }
+                                 << QStringList { "fileCreated $f1 agenda.pdf", "filePreviewUpdated $f1" }
+                                 << QStringList { "fileCreated $f1 agenda.pdf", "filePreviewUpdated $f1" };
+        row("document replaced") << QByteArray("POST") << "/files/editable" << "FILE agenda.pdf" << "X-File-Name: agenda.pdf|X-Override-File: true"
+                                 << 201 << "" << QStringList { "fileReplaced $f1", "filePreviewUpdated $f1" }
+                                 << QStringList { "fileReplaced $f1", "filePreviewUpdated $f1" }
+                                 << QStringList { "fileReplaced $f1", "filePreviewUpdated $f1" };
+        row("picture uploaded") << QByteArray("POST") << "/files/editable" << "FILE photo%20one.png" << "X-File-Name: photo%20one.png"
+                                << 201 << "$f2" << QStringList { "fileCreated $f2 photo one.png" }
+                                << QStringList { "fileCreated $f2 photo one.png" } << QStringList { "fileCreated $f2 photo one.png" };
+        row("document removed") << QByteArray("DELETE") << "/files/$f1" << "" << "" << 204 << "" << QStringList { "fileDeleted $f1" }
+                                << QStringList { "fileDeleted $f1" } << QStringList { "fileDeleted $f1" };
+        row("document name taken") << QByteArray("POST") << "/files/editable" << "FILE photo%20one.png"
+                                   << "X-File-Name: photo%20one.png" << 412 << "" << none << none << none;
+        row("workspace saved") << QByteArray("PUT") << "/save" << "" << "" << 204 << "" << none << QStringList { "workspaceSaved" }
+                               << QStringList { "workspaceSaved" };
+    }
+
+    void eventsOfEachChange()
+    {
+        QFETCH(QByteArray, verb);
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        QFETCH(QString, header);
+        QFETCH(int, status);
+        QFETCH(QString, newName);
+        QFETCH(QStringList, maker);
+        QFETCH(QStringList, sameBoard);
+        QFETCH(QStringList, otherBoard);
+
+        QByteArray payload;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        const QStringList words = body.split(QLatin1Char(' '));
+        if (words.first() == "ITEM") {
+            payload = QJsonDocument(QJsonObject { { "content", content(words.at(1), words.at(2).toInt()) } }).toJson();
+        } else if (words.first() == "BULK") {
+            QJsonArray entries;
+            for (int n = 1; n + 1 < words.size(); n += 2)
+                entries.append(QJsonObject { { "uuid", m_ids.value(words.at(n)) }, { "content", content("$b1", words.at(n + 1).toInt()) } });
+            payload = QJsonDocument(entries).toJson();
+        } else if (words.first() == "FILE") {
+            const auto multipart = upload(QUrl::fromPercentEncoding(words.at(1).toUtf8()), QByteArray("%PDF-1.4 test ") + words.at(1).toUtf8());
+            payload = multipart.first;
+            headers.append({ "Content-Type", multipart.second });
+        } else {
+            payload = expand(body).toUtf8();
+        }
+        for (const QString& pair : header.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            const int colon = pair.indexOf(QLatin1Char(':'));
+            headers.append({ pair.left(colon).toUtf8(), pair.mid(colon + 1).trimmed().toUtf8() });
+        }
+
+        clearHeard();
+        const Answer answer = rest(Maker, verb, workspacePath() + expand(path), payload, headers);
+        QCOMPARE(answer.status, status);
+        if (!newName.isEmpty())
+            name(newName, answer.json["uuid"].toString());
+        compareHeard({ maker, sameBoard, otherBoard, QStringList() });
+    }
+
+    // Hubs coming and going on boards and in the workspace: the others hear it, and a hub that
+    // left hears no more of the workspace's changes.
+    void presence()
+    {
+        clearHeard();
+        QVERIFY(openBoard(OtherBoard, "$b1"));
+        QCOMPARE(m_lastPresence, (QStringList { "Maker", "Beside" }));
+        compareHeard({ QStringList { "boardClosed $b2 Elsewhere", "boardOpened $b1 Elsewhere" },
+                       QStringList { "boardClosed $b2 Elsewhere", "boardOpened $b1 Elsewhere" }, QStringList(), QStringList() });
+
+        clearHeard();
+        QVERIFY(request(*m_hubs[OtherBoard].messenger, &XMPPMessenger::leaveWorkspace, SIGNAL(workspaceLeft(QString)),
+                        m_ids.value("$w")));
+        compareHeard({ QStringList { "hubLeft Elsewhere" }, QStringList { "hubLeft Elsewhere" }, QStringList(), QStringList() });
+
+        clearHeard();
+        const Answer created = rest(Maker, "POST", workspacePath() + "/boards/" + m_ids.value("$b1") + "/items",
+                                    QJsonDocument(QJsonObject { { "content", content("$b1", 40) } }).toJson());
+        QCOMPARE(created.status, 201);
+        name("$i4", created.json["uuid"].toString());
+        compareHeard({ QStringList { "itemCreated $i4", "undoRedoStatus 1 0" }, QStringList { "itemCreated $i4", "undoRedoStatus 1 0" },
+                       QStringList(), QStringList() });
+    }
+
+    // The service's record of its events names the hub that made each change and who hears it.
+    void eventRecord()
+    {
+        const QJsonArray events = m_peers.cloud().events();
+        QVERIFY(!events.isEmpty());
+        const QJsonObject last = events.last().toObject();
+        QCOMPARE(last.value("kind").toString(), QStringLiteral("undo-redo-status"));
+        QCOMPARE(last.value("audience").toString(), QStringLiteral("board"));
+        QCOMPARE(last.value("board").toString(), m_ids.value("$b1"));
+        QCOMPARE(last.value("hub").toString(), m_hubs[Maker].account.id);
+        const QJsonObject created = events.at(events.size() - 2).toObject();
+        QCOMPARE(created.value("kind").toString(), QStringLiteral("item-created"));
+        QCOMPARE(created.value("audience").toString(), QStringLiteral("all"));
+        QVERIFY(created.value("xml").toString().contains(m_ids.value("$i4")));
+    }
+};
+
+TESSARY_TEST_MAIN(TestLocalService, QCoreApplication)
+#include "tst_localservice.moc"

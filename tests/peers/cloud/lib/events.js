@@ -1,0 +1,167 @@
+'use strict';
+
+const http = require('http');
+const { escape } = require('./hubserver/xmltext');
+
+// The hub server's events that follow a stored change. The service says what happened (the
+// event's element as XML text, its workspace and board, the hub that made the change) and who
+// hears it; the hub server stand-in (hub-component.js), which knows the workspaces' hubs and the
+// boards they have open, sends it to them. Who hears what:
+//   "all"     every hub in the workspace: item creations, which the hub that stored the item
+//             waits for before it sends the changes it made meanwhile; the effects of undo and
+//             redo, which no hub has applied yet; files, whose lists take the service's record
+//   "others"  every hub in the workspace but the one that made the change, which has its answer
+//             already: item updates and deletions, boards, thumbnails, the workspace's own events
+//   "board"   every hub with the board open: the board's undo and redo status
+// Events leave in the order they were made, one request to the hub server at a time.
+class ServiceEvents {
+    constructor() {
+        this.hubServer = null;
+        this.log = [];
+        this.queue = Promise.resolve();
+    }
+
+    // The hub server stand-in's control address ("http://127.0.0.1:<port>"); null: none, and
+    // events are only recorded.
+    connect(url) {
+        this.hubServer = url || null;
+    }
+
+    clear() {
+        this.log = [];
+    }
+
+    // Records the events and hands them to the hub server after those before them.
+    send(events) {
+        if (!events || events.length === 0)
+            return this.queue;
+        for (const event of events)
+            this.log.push(event);
+        if (!this.hubServer)
+            return this.queue;
+        const url = this.hubServer;
+        this.queue = this.queue.then(() => post(url, '/events', events)).catch((error) => {
+            console.error('cloud: the hub server did not take events:', error.message);
+        });
+        return this.queue;
+    }
+}
+
+function post(base, path, value) {
+    return new Promise((resolve, reject) => {
+        const text = JSON.stringify(value);
+        const request = http.request(`${base}${path}`, {
+            method: 'POST',
+            headers: { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(text) },
+        }, (response) => {
+            response.resume();
+            response.on('end', () => (response.statusCode === 200 ? resolve() : reject(new Error(`HTTP ${response.statusCode}`))));
+        });
+        request.on('error', reject);
+        request.end(text);
+    });
+}
+
+// ---- the events' elements, as the hubs read them
+
+function attributes(pairs) {
+    return pairs
+        .filter(([, value]) => value !== undefined && value !== null)
+        .map(([name, value]) => ` ${name}="${escape(String(value))}"`)
+        .join('');
+}
+
+function hubInfo(hub) {
+    return hub ? `<hub-info${attributes([['id', hub.hubId], ['name', hub.hubName]])}/>` : '';
+}
+
+function element(name, pairs, children = '') {
+    return `<${name}${attributes(pairs)}>${children}</${name}>`;
+}
+
+function itemCreated(workspaceId, item, hub) {
+    return element('item-created', [['workspace-id', workspaceId], ['item-id', item.uuid], ['creation-ts', item.creationTs],
+        ['item-content', item.content]], hubInfo(hub));
+}
+
+function itemUpdated(workspaceId, item, hub) {
+    return element('item-updated', [['workspace-id', workspaceId], ['item-id', item.uuid], ['creation-ts', item.creationTs],
+        ['last-modification-ts', item.lastModificationTs], ['item-content', item.content]], hubInfo(hub));
+}
+
+// One item in the single form, several in the batch form.
+function itemsCreated(workspaceId, items, hub) {
+    if (items.length === 1)
+        return itemCreated(workspaceId, items[0], hub);
+    return element('items-created', [['workspace-id', workspaceId]],
+        hubInfo(hub) + `<items>${items.map((item) => itemCreated(workspaceId, item, hub)).join('')}</items>`);
+}
+
+function itemsUpdated(workspaceId, items, hub) {
+    if (items.length === 1)
+        return itemUpdated(workspaceId, items[0], hub);
+    return element('items-updated', [['workspace-id', workspaceId]],
+        hubInfo(hub) + `<items>${items.map((item) => itemUpdated(workspaceId, item, hub)).join('')}</items>`);
+}
+
+function itemsDeleted(workspaceId, ids, hub) {
+    return element('items-deleted', [['workspace-id', workspaceId]],
+        `<items>${ids.map((id) => `<item-id>${escape(id)}</item-id>`).join('')}</items>` + hubInfo(hub));
+}
+
+function undoRedoStatus(workspaceId, board) {
+    return element('undo-redo-status', [['workspace-id', workspaceId], ['undo-enabled', String(board.undo.length > 0)],
+        ['redo-enabled', String(board.redo.length > 0)]]);
+}
+
+// The workspace's boards in their order, counted from 1 as the service counts them.
+function boardsOrder(workspace) {
+    return `<boards>${workspace.boardIds.map((id, index) => `<board${attributes([['board-id', id], ['order', index + 1]])}/>`).join('')}</boards>`;
+}
+
+function boardCreated(workspace, board, hub) {
+    return element('board-created', [['workspace-id', workspace.uuid], ['board-id', board.uuid], ['board-name', board.title]],
+        boardsOrder(workspace) + hubInfo(hub));
+}
+
+function boardDeleted(workspace, boardId, hub) {
+    return element('board-deleted', [['workspace-id', workspace.uuid], ['board-id', boardId]], boardsOrder(workspace) + hubInfo(hub));
+}
+
+function boardNameChanged(workspace, board, hub) {
+    return element('board-name-changed', [['workspace-id', workspace.uuid], ['board-id', board.uuid], ['board-name', board.title]],
+        hubInfo(hub));
+}
+
+function boardsOrderUpdated(workspace, hub) {
+    return element('boards-order-updated', [['workspace-id', workspace.uuid]], boardsOrder(workspace) + hubInfo(hub));
+}
+
+function boardThumbnailGenerated(workspaceId, boardId, url, hub) {
+    return element('board-thumbnail-generated', [['workspace-id', workspaceId], ['board-id', boardId], ['url', url]], hubInfo(hub));
+}
+
+function workspaceEvent(name, workspace, hub, extra = []) {
+    return element(name, [['workspace-id', workspace.uuid], ...extra], hubInfo(hub));
+}
+
+function fileEvent(name, file, md5sum) {
+    return element(name, [['workspace-id', file.workspaceId], ['creation-ts', file.creationTs]],
+        `<file-info${attributes([['uuid', file.uuid], ['name', encodeURIComponent(file.name)], ['url', file.url],
+            ['mime-type', file.mimeType], ['file-size', file.data.length], ['md5sum', md5sum]])}/>`);
+}
+
+function fileDeleted(workspaceId, fileId) {
+    return element('file-deleted', [['workspace-id', workspaceId], ['file-uuid', fileId]]);
+}
+
+function filePreviewUpdated(file) {
+    return element('file-preview-updated', [['workspace-id', file.workspaceId], ['file-uuid', file.uuid]]);
+}
+
+module.exports = {
+    ServiceEvents,
+    itemsCreated, itemsUpdated, itemsDeleted, undoRedoStatus,
+    boardCreated, boardDeleted, boardNameChanged, boardsOrderUpdated, boardThumbnailGenerated,
+    workspaceEvent, fileEvent, fileDeleted, filePreviewUpdated,
+};
