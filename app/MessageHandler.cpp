@@ -116,4 +116,10 @@ void installMessageHandler()
     qInstallMessageHandler(messageHandler);
 }
 
+void writeOutput(const QByteArray& text)
+{
+    QMutexLocker lock(&s_writeMutex);
+    writeWhole(STDOUT_FILENO, text);
+}
+
 } // namespace tessary::log

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
@@ -16,6 +17,10 @@ void setLogPath(const QString& path);
 // The one message handler of the process (installed with qInstallMessageHandler).
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
 void installMessageHandler();
+
+// Writes text to the standard output at once and whole, between the handler's own messages; it
+// never reaches the log file.
+void writeOutput(const QByteArray& text);
 
 // True when the handler discards a message with this text.
 bool isDroppedMessage(const QString& message);

@@ -42,6 +42,8 @@ Run startOnce(const QString& program, const QString& dataRoot)
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), dataRoot + QStringLiteral("/../cache"));
     environment.insert(QStringLiteral("TESSARY_ALLOW_SOFTWARE_GL"), QStringLiteral("1"));
     environment.insert(QStringLiteral("TESSARY_TEST_CAMERA"), QStringLiteral("1"));
+    // "HubWorkspaceScreen.boardShown" says when the board is drawable.
+    environment.insert(QStringLiteral("TESSARY_TEST_MARKERS"), QStringLiteral("1"));
     // One GStreamer plugin registry, made once, as the tests share it: a data folder of its own
     // must not make every start scan the plugins again.
     if (!environment.contains(QStringLiteral("GST_REGISTRY")))

@@ -17,7 +17,7 @@ Item {
 
     anchors.fill: parent
 
-    Component.onCompleted: Logger.info("HubConfirmationRequestJoin.shown", prompt.hubId)
+    Component.onCompleted: TEST_MARKERS.mark("HubConfirmationRequestJoin.shown", prompt.hubId)
 
     MouseArea {
         anchors.fill: parent
@@ -44,7 +44,8 @@ Item {
         ignoreUnknownSignals: true
         function onJoinCanceled(hubId) {
             if (hubId !== prompt.hubId) {
-                Logger.debug("HubConfirmationRequestJoin", "cancellation for another hub ignored", hubId)
+                console.info("HubConfirmationRequestJoin: hub", hubId, "withdrew a join request; the prompt for hub",
+                             prompt.hubId, "stays")
                 return
             }
             prompt.destroy()

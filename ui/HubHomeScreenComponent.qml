@@ -253,7 +253,8 @@ Item {
                 host.connectionManager.callStatus = mainWindow.statusValues.CALL_STATUS_DROP
             host.screenState = Config.screenStates.updateAlert
             mainWindow.updateVersionAvailable = versionNumber
-            Logger.info("HubHomeScreenComponent.updateAvailable", versionNumber)
+            console.info("HubHomeScreenComponent: release", versionNumber, "is available; the update alert is shown")
+            TEST_MARKERS.mark("HubHomeScreenComponent.updateAvailable", versionNumber)
         }
         function onUpdateCanceled() {
             if (host.connectionManager)

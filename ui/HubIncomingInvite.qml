@@ -56,7 +56,7 @@ Item {
     }
 
     Component.onCompleted: {
-        Logger.info("HubIncomingInvite.shown", prompt.hubId)
+        TEST_MARKERS.mark("HubIncomingInvite.shown", prompt.hubId)
         var body = "interval: " + timeout + "; repeat: false"
         try {
             timer = Qt.createQmlObject("import Canvas 1.0; MyTimer { " + body + " }", prompt, "InvitationTimer")

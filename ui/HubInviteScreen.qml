@@ -105,7 +105,7 @@ Item {
         var host = window && window.contentItem ? window.contentItem : parent
         inviteErrorScreen = errorFactory.createObject(host, { z: 1000 })
         loaded()
-        Logger.info("HubInviteScreen.shown")
+        TEST_MARKERS.mark("HubInviteScreen.shown")
         show()
     }
     Component.onDestruction: {
@@ -294,7 +294,7 @@ Item {
         function onInviteHubIdNotExist() { screen._showError(qsTr(Strings.TEXT_HUB_NOT_EXIST)) }
         function onInviteHubIdDisconnected() { screen._showError(qsTr(Strings.TEXT_HUB_DISCONNECTED)) }
         function onInviteHubIdConnected(hubId, hubName) {
-            Logger.info("HubInviteScreen.inviting", hubId)
+            TEST_MARKERS.mark("HubInviteScreen.inviting", hubId)
             screen.waitingText = qsTr(Strings.TEXT_INVITING).arg(hubName)
             screen.hide()
             if (screen.window && screen.window.inviteTimer)
@@ -302,12 +302,12 @@ Item {
             screen._setBoardInitial()
         }
         function onInviteAccepted(hubName) {
-            Logger.info("HubInviteScreen.answered accepted", hubName)
+            TEST_MARKERS.mark("HubInviteScreen.answered accepted", hubName)
             screen._setBoardInitial()
             screen.destroy()
         }
         function onInviteRefused(hubName, code) {
-            Logger.info("HubInviteScreen.answered refused", hubName, code)
+            TEST_MARKERS.mark("HubInviteScreen.answered refused", hubName, code)
             screen._setBoardInitial()
             screen.destroy()
         }

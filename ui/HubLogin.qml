@@ -40,7 +40,9 @@ HubSplashLoading {
         }
         mainWindow.uiScreen = Config.UIScreen.ConnectionErrorScreen
         errorScreen.show()
-        Logger.info("HubLogin.errorScreen", errorCode, mainWindow.proxyErrorCatched ? "proxy" : "service")
+        var cause = mainWindow.proxyErrorCatched ? "proxy" : "service"
+        console.info("HubLogin: the sign-in failed (code", errorCode + ", " + cause + "); the error screen is shown")
+        TEST_MARKERS.mark("HubLogin.errorScreen", errorCode, cause)
         errorCode = -1
     }
 

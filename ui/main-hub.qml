@@ -161,7 +161,7 @@ Controls1.ApplicationWindow {
             // but does not load is a fault that must show in the log.
             var error = component.errorString()
             if (error.indexOf("No such file or directory") >= 0)
-                Logger.debug("Main::_createFromFile", url, "is not available")
+                console.info("Main: screen", url, "is not in this build; it is left out")
             else
                 console.warn("Main: cannot load", url, error.trim())
             return null
@@ -184,7 +184,7 @@ Controls1.ApplicationWindow {
                 statusValues = bridge.values
             bridge.destroy()
         } catch (error) {
-            Logger.debug("Main::_loadStatusValues", "module Hub is not available")
+            console.info("Main: the module Hub is not available; the status values keep their defaults")
         }
     }
 
@@ -227,7 +227,6 @@ Controls1.ApplicationWindow {
             hubHomeScreenComponent.help.connect(openFeedback)
             hubHomeScreenComponent.exitApp.connect(exitApp)
             hubHomeScreenComponent.joinToInvitedWorkspace.connect(function (uuid) {
-                Logger.debug("Main.onJoinToInvitedWorkspace", uuid)
                 if (hubBoardComponent)
                     hubBoardComponent.joinWorkspace(uuid)
             })
@@ -322,11 +321,16 @@ Controls1.ApplicationWindow {
                 home.loadBoardComponent()
             }
         }
-        Logger.debug("Main.onLoginFullDone", typeof HOME_SCREEN !== "undefined" ? HOME_SCREEN : undefined)
         // A reconnection while a workspace is open (or being opened) keeps it: a new one is made
         // only when none is, so drafts do not pile up on the service.
-        if (!homeScreenEnabled && canvasManager && !canvasManager.isThereCanvas() && !openingWS)
-            canvasManager.createWhiteboard(qsTr(Strings.DEFAULT_WS_NAME))
+        if (homeScreenEnabled || !canvasManager)
+            return
+        if (canvasManager.isThereCanvas() || openingWS) {
+            console.info("Main: signed in; the open workspace stays")
+            return
+        }
+        console.info("Main: signed in; a new workspace is started")
+        canvasManager.createWhiteboard(qsTr(Strings.DEFAULT_WS_NAME))
     }
 
     function _onOpenWorkspaceFromList(uuid) {
@@ -613,7 +617,6 @@ Controls1.ApplicationWindow {
         target: mainWindow.canvasManager
         ignoreUnknownSignals: true
         function onCanvasCreated(id) {
-            Logger.debug("Main.HubBoardComponent.onCanvasCreated", id)
             if (mainWindow.hubBoardComponent)
                 mainWindow.hubBoardComponent.openWorkspace(id)
             mainWindow.openingWS = true

@@ -9,6 +9,7 @@
 #include "app/ProcessExit.h"
 #include "app/Settings.h"
 #include "app/StandardPaths.h"
+#include "app/TestMarkers.h"
 #include "app/Version.h"
 #include "app/shell/GenericCrashHandler.h"
 #include "app/shell/ProgramServices.h"
@@ -447,6 +448,9 @@ void Startup::publishToQml()
     m_loggerSettings = std::make_unique<Settings>();
     context->setContextProperty(QStringLiteral("LOGGER_CONFIG"), LoggerConfiguration::initialize(*m_loggerSettings));
     context->setContextProperty(QStringLiteral("HOST_NAME"), QHostInfo::localHostName());
+    // Silent unless the tests switch it on.
+    m_testMarkers = std::make_unique<TestMarkers>();
+    context->setContextProperty(QStringLiteral("TEST_MARKERS"), m_testMarkers.get());
     publishSwitches(context);
     // The office-document viewer's profiles, which QML makes, keep to the cloud service.
     DocumentWebProfile::setDefaultServiceUrl(QUrl(m_configuration->restHost()));

@@ -14,6 +14,7 @@ class QQuickWindow;
 class QSplashScreen;
 class Settings;
 class SingleInstanceGuard;
+class TestMarkers;
 class VideoProfile;
 
 // The program's start and end. run() goes through the stages in the order the start needs them:
@@ -106,6 +107,8 @@ private:
     std::unique_ptr<VideoProfile> m_videoProfile;
     std::unique_ptr<SingleInstanceGuard> m_instanceGuard;
     std::unique_ptr<QSplashScreen> m_splash;
+    // TEST_MARKERS; the QML engine, which refers to it, goes first.
+    std::unique_ptr<TestMarkers> m_testMarkers;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     // The native settings store behind LOGGER_CONFIG.
     std::unique_ptr<Settings> m_loggerSettings;

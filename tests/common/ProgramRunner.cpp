@@ -56,6 +56,9 @@ QProcessEnvironment ProgramRunner::environment() const
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_world + QStringLiteral("/xdg-runtime"));
     env.insert(QStringLiteral("HOME"), m_world + QStringLiteral("/home"));
     env.insert(QStringLiteral("TESSARY_ALLOW_SOFTWARE_GL"), QStringLiteral("1"));
+    // The screens' markers ("HubWorkspaceScreen.boardShown ..."), which the tests read off the
+    // output; a program in use writes none.
+    env.insert(QStringLiteral("TESSARY_TEST_MARKERS"), QStringLiteral("1"));
     return env;
 }
 
@@ -63,6 +66,13 @@ void ProgramRunner::setEnvironmentValue(const QString& name, const QString& valu
 {
     QProcessEnvironment env = m_process.processEnvironment();
     env.insert(name, value);
+    m_process.setProcessEnvironment(env);
+}
+
+void ProgramRunner::removeEnvironmentValue(const QString& name)
+{
+    QProcessEnvironment env = m_process.processEnvironment();
+    env.remove(name);
     m_process.setProcessEnvironment(env);
 }
 

@@ -7,7 +7,7 @@
 
 // Runs the program itself (TESSARY_PROGRAM) in a world of its own below a folder: data root,
 // XDG folders and home. Several runners on one folder share that world, as two starts on one
-// machine do.
+// machine do. The program writes its test markers (TESSARY_TEST_MARKERS=1) unless told otherwise.
 class ProgramRunner
 {
 public:
@@ -20,6 +20,7 @@ public:
     QString privateFolder() const;
     QProcessEnvironment environment() const;
     void setEnvironmentValue(const QString& name, const QString& value);
+    void removeEnvironmentValue(const QString& name);
     // Runs the program as another user (through setpriv; the test process must be root). The
     // world must be that user's: see giveWorldTo.
     void setUser(uint uid) { m_uid = int(uid); }

@@ -3,6 +3,7 @@
 // An invitation accepted, refused, and refused by itself after its time-out; a join by Workspace
 // ID refused by the other hub's user, for no open session and as busy, each seen with its text.
 
+#include "app/TestMarkers.h"
 #include "network/rest/responses/CreateWorkspaceResponse.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/hub/SignalRecorder.h"
@@ -29,6 +30,7 @@ struct HubWindow
     std::unique_ptr<TestHub> hub;
     std::unique_ptr<SignalRecorder> record;
     QQmlPropertyMap service;
+    TestMarkers markers;
     QQuickView view;
 
     bool open(const QString& file)
@@ -40,6 +42,7 @@ struct HubWindow
         context->setContextProperty(QStringLiteral("hubConnectionManager"), hub->controller.get());
         context->setContextProperty(QStringLiteral("hubServiceManager"), &service);
         context->setContextProperty(QStringLiteral("RECENTS_LIST_MODEL"), QVariantList());
+        context->setContextProperty(QStringLiteral("TEST_MARKERS"), &markers);
         view.setSource(QUrl::fromLocalFile(file));
         if (view.status() != QQuickView::Ready)
             return false;

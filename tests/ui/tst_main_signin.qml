@@ -44,12 +44,30 @@ Item {
             compare(win.uiScreen, "HomeScreen")
         }
 
-        function test_signInIsLogged() {
+        // The log says what a sign-in did about the workspace, in a line of its own, with the
+        // console output configured as the program configures it; no debug line of the window's.
+        function test_signInIsLogged_data() {
+            return [
+                { tag: "nothing open", canvasId: "", opening: false, line: "Main: signed in; a new workspace is started" },
+                { tag: "workspace open", canvasId: "ws-open", opening: false, line: "Main: signed in; the open workspace stays" },
+                { tag: "workspace being opened", canvasId: "", opening: true, line: "Main: signed in; the open workspace stays" }
+            ]
+        }
+
+        function test_signInIsLogged(data) {
+            CANVAS_MANAGER.currentCanvasId = data.canvasId
+            win.openingWS = data.opening
             testSupport.setContextValue("LOGGER_CONFIG", { enable: true, all: { a: true } })
             testSupport.recordMessages()
             hubConnectionManager.loginFullDone()
             testSupport.setContextValue("LOGGER_CONFIG", { enable: false })
-            verify(testSupport.messages().indexOf("Main.onLoginFullDone null") >= 0, testSupport.messages().join("\n"))
+            var messages = testSupport.messages()
+            CANVAS_MANAGER.currentCanvasId = ""
+            win.openingWS = false
+            var signIns = messages.filter(function (message) { return message.indexOf("Main: signed in") === 0 })
+            compare(signIns, [data.line], messages.join("\n"))
+            var debugLines = messages.filter(function (message) { return message.indexOf("Main.on") === 0 })
+            compare(debugLines, [], messages.join("\n"))
         }
 
         function test_everySignInMakesANewWorkspace() {

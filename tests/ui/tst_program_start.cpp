@@ -1,5 +1,9 @@
 #include "tests/common/ProgramRunner.h"
+#include "tests/common/SocketIOStandIn.h"
+#include "tests/common/SyntheticPointer.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/hub/HubPeers.h"
+#include "tests/ui/ProgramScreens.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -7,11 +11,20 @@
 
 #include <csignal>
 
+using namespace ProgramScreens;
+
 // The program starts its interface cleanly while the screens and native objects not yet in this
-// repository are missing: no QML error, warning or script exception in its output.
+// repository are missing: no QML error, warning or script exception in its output. Signed in to
+// the local peers and drawing on its board, it writes its screens' test markers only when the
+// tests switch them on, and no debug line of its screens either way.
 class TestProgramStart : public QObject
 {
     Q_OBJECT
+
+private:
+    HubPeers m_peers;
+    SocketIOStandIn m_realtime;
+    bool m_peersStarted = false;
 
 private slots:
     void rootWindowLoadsWithoutErrors()
@@ -30,6 +43,77 @@ private slots:
                                                            "is not defined|Cannot read property|QQmlComponent"));
         const QRegularExpressionMatch match = qmlProblem.match(output);
         QVERIFY2(!match.hasMatch(), qPrintable(output.mid(qMax(0, match.capturedStart() - 200), 600)));
+    }
+
+    void outputOfASignedInProgram_data()
+    {
+        QTest::addColumn<bool>("markers");
+        QTest::newRow("markers not switched on") << false;
+        QTest::newRow("markers switched on") << true;
+    }
+
+    void outputOfASignedInProgram()
+    {
+        QFETCH(bool, markers);
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("The program needs a display");
+        if (!m_peersStarted) {
+            QString error;
+            QVERIFY2(m_peers.start(&error), qPrintable(error));
+            QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
+            m_peersStarted = true;
+        }
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const TestHubAccount hub = m_peers.addHub(markers ? QStringLiteral("210002") : QStringLiteral("210001"), tag);
+        ProgramRunner program(TestEnvironment::instance().root()
+                              + (markers ? QStringLiteral("/signed-in-marked") : QStringLiteral("/signed-in")));
+        m_peers.writeSettings(hub, program.dataFolder(), { { QStringLiteral("realtime/url"), m_realtime.secureUrl().toString() } });
+        if (!markers)
+            program.removeEnvironmentValue(QStringLiteral("TESSARY_TEST_MARKERS"));
+        m_peers.cloud().clearRequests();
+        QVERIFY(program.start());
+
+        // The board is drawable once a stroke on it is stored; before that a drag changes nothing.
+        SyntheticPointer pointer;
+        QVERIFY(pointer.isOpen());
+        QTRY_VERIFY2_WITH_TIMEOUT(!requestsTo(m_peers.cloud(), "GET", "/boards/").isEmpty(),
+                                  program.output().right(3000).constData(), 60000);
+        const bool stored = QTest::qWaitFor(
+            [&] {
+                if (!itemWrites(m_peers.cloud()).isEmpty())
+                    return true;
+                pointer.drag(QPoint(700, 450), QPoint(1100, 650), 30);
+                return QTest::qWaitFor([&] { return !itemWrites(m_peers.cloud()).isEmpty(); }, 2000);
+            },
+            60000);
+        QVERIFY2(stored, program.output().right(3000).constData());
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
+
+        const QString output = QString::fromUtf8(program.output());
+        // What the sign-in did is a log line of its own.
+        QVERIFY2(output.contains(QStringLiteral("\nMain: signed in; a new workspace is started\n")), qPrintable(output));
+        // No debug line of the screens, with or without the markers.
+        const QRegularExpression debugLine(QStringLiteral("^(Main\\.on|HubWorkspaceScreen\\.onCompleted)"),
+                                           QRegularExpression::MultilineOption);
+        QVERIFY2(!debugLine.match(output).hasMatch(), qPrintable(debugLine.match(output).captured(0)));
+        const QRegularExpression marker(QStringLiteral("^(HubWorkspaceScreen|HubInviteScreen|HubWorkspaceSave|HubIncomingInvite|"
+                                                       "HubConfirmationRequestJoin|HubHomeScreenComponent|HubLogin)\\..*$"),
+                                        QRegularExpression::MultilineOption);
+        QStringList marks;
+        for (QRegularExpressionMatchIterator it = marker.globalMatch(output); it.hasNext();)
+            marks.append(it.next().captured(0));
+        if (!markers) {
+            QVERIFY2(marks.isEmpty(), qPrintable(marks.join(QLatin1Char('\n'))));
+            QVERIFY2(!output.contains(QStringLiteral("HubWorkspaceScreen.")), qPrintable(output));
+            return;
+        }
+        // The new workspace's board, empty, reported once on a line of its own.
+        QCOMPARE(marks.size(), 1);
+        const QRegularExpression shown(
+            QStringLiteral("^HubWorkspaceScreen\\.boardShown \\{?[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\\}? 0$"));
+        QVERIFY2(shown.match(marks.constFirst()).hasMatch(), qPrintable(marks.constFirst()));
+        QCOMPARE(shownBoards(program.output()).size(), 1);
     }
 };
 

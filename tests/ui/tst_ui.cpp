@@ -1,3 +1,4 @@
+#include "app/TestMarkers.h"
 #include "tests/common/OutputCapture.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/ui/FakeNativeObjects.h"
@@ -309,6 +310,8 @@ public slots:
         context->setContextProperty(QStringLiteral("callLog"), log);
         context->setContextProperty(QStringLiteral("testSupport"), new TestSupport(engine));
         context->setContextProperty(QStringLiteral("LOGGER_CONFIG"), QVariantMap { { QStringLiteral("enable"), false } });
+        // The program's own, silent unless TESSARY_TEST_MARKERS is set to 1.
+        context->setContextProperty(QStringLiteral("TEST_MARKERS"), new TestMarkers(engine));
         context->setContextProperty(QStringLiteral("APP_NAME"), QStringLiteral("Tessary Workspace"));
         context->setContextProperty(QStringLiteral("VERSION_NUMBER"), QStringLiteral("v1.1.0.13"));
         context->setContextProperty(QStringLiteral("VoIP_SUPPORT"), true);

@@ -219,7 +219,7 @@ Popup {
                         }
                     }
                     onDriveOfFolderRemoved: {
-                        Logger.debug("UniversalFileDialog", "the drive of the folder shown went away")
+                        console.info("UniversalFileDialog: the drive of the folder shown was removed; back to the root folder")
                         dialog._reset()
                     }
                 }

@@ -220,7 +220,7 @@ Item {
     // The board is drawable once its surface is ready and its shapes are all on screen.
     function _reportDrawable() {
         if (surfaceReady && !boardLoading && canvas && activeBoard)
-            Logger.debug("HubWorkspaceScreen.boardShown", activeBoard.uuid, canvas.target.getShapesNumber())
+            TEST_MARKERS.mark("HubWorkspaceScreen.boardShown", activeBoard.uuid, canvas.target.getShapesNumber())
     }
 
     function _destroyCanvas() {
@@ -280,7 +280,6 @@ Item {
 
     Component.onCompleted: {
         mainWindow.boardWorkspaceWindow = screen
-        Logger.debug("HubWorkspaceScreen.onCompleted", width, height)
         if (canvasManager)
             canvasManager.startPersistence()
         topPanel = factory.create(factory.files.topPanel, screen, { z: 10 })

@@ -27,7 +27,7 @@ Item {
     signal hidden()
 
     function show() {
-        Logger.info("HubWorkspaceSave.shown", uuid)
+        TEST_MARKERS.mark("HubWorkspaceSave.shown", uuid)
         nameField.value = title === Strings.DEFAULT_WS_NAME ? "" : title
         makingAction = false
         fader.show()
