@@ -281,14 +281,14 @@ private slots:
                                    << QStringList { "itemCreated $i2", "undoRedoStatus 1 0" }
                                    << QStringList { "itemCreated $i2", "undoRedoStatus 1 0" } << QStringList { "itemCreated $i2" };
         row("item updated") << QByteArray("PUT") << "/boards/$b1/items/$i1" << "ITEM $b1 11" << "" << 200 << ""
-                            << QStringList { "undoRedoStatus 1 0" } << QStringList { "itemUpdated $i1", "undoRedoStatus 1 0" }
+                            << QStringList { "itemUpdated $i1", "undoRedoStatus 1 0" } << QStringList { "itemUpdated $i1", "undoRedoStatus 1 0" }
                             << QStringList { "itemUpdated $i1" };
         row("items updated together") << QByteArray("PUT") << "/boards/$b1/items/bulk" << "BULK $i1 12 $i2 21" << "" << 204 << ""
-                                      << QStringList { "undoRedoStatus 1 0" }
+                                      << QStringList { "itemUpdated $i1", "itemUpdated $i2", "undoRedoStatus 1 0" }
                                       << QStringList { "itemUpdated $i1", "itemUpdated $i2", "undoRedoStatus 1 0" }
                                       << QStringList { "itemUpdated $i1", "itemUpdated $i2" };
         row("item deleted") << QByteArray("DELETE") << "/boards/$b1/items/$i2" << "" << "" << 204 << ""
-                            << QStringList { "undoRedoStatus 1 0" } << QStringList { "itemDeleted $i2", "undoRedoStatus 1 0" }
+                            << QStringList { "itemDeleted $i2", "undoRedoStatus 1 0" } << QStringList { "itemDeleted $i2", "undoRedoStatus 1 0" }
                             << QStringList { "itemDeleted $i2" };
         row("undo puts the deleted item back") << QByteArray("POST") << "/boards/$b1/undo" << "" << "" << 204 << ""
                                                << QStringList { "itemCreated $i2", "undoRedoStatus 1 1" }
