@@ -10,8 +10,9 @@
 //   {"op": "open", "workspace": w}          opens the workspace as its owner
 //   {"op": "join", "hub": id}               asks that hub to let it in, and opens what it is let into
 //   {"op": "draw", "n": k, "x": x, "y": y}  draws rectangle k (its shape id names this hub and k)
-//   {"op": "move", "pick": r, "x": x, "y": y}   moves the r-th shape (by id, modulo their number)
-//   {"op": "delete", "pick": r}             erases the r-th shape
+//   {"op": "move", "pick": r, "x": x, "y": y}   moves the r-th shape (by id, modulo their number),
+//                                           or the shape named by "shape" (its id)
+//   {"op": "delete", "pick": r}             erases the r-th shape, or the one named by "shape"
 //   {"op": "undo"}, {"op": "redo"}
 //   {"op": "switch", "board": p}            shows the board at position p (from 1)
 //   {"op": "dump"}                          writes the open board as it is shown
@@ -21,6 +22,9 @@
 // op} for a change it could not make (no board shown, nothing to move), {"dump": {"board",
 // "shapes": [{"id", "external", "x", "y"}]}}.
 // Joins asked of it are accepted at once.
+// --timings: also {"made": op, "shape": id, "ns"} when it makes a change and {"heard": "created"|
+// "updated"|"deleted", "shape" (or "item" for a deletion), "ns"} once the canvas manager has taken
+// an item event; ns is the monotonic clock, the same in every process of the machine.
 
 #include "canvas/CanvasManager.h"
 #include "canvas/models/HubBoardModel.h"
@@ -31,6 +35,7 @@
 #include "hub/WorkspacesListControl.h"
 #include "tests/hub/DriverHub.h"
 #include "tests/hub/FakeCallBridge.h"
+#include "tests/hub/SignalRecorder.h"
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/WhiteboardCanvas.h"
 #include "whiteboard/api/MoxelAPIImpl.h"
@@ -59,7 +64,7 @@ void writeEvent(const QJsonObject& event)
 class SyncHub : public QObject
 {
 public:
-    SyncHub(DriverHub& hub, int index)
+    SyncHub(DriverHub& hub, int index, bool timings)
         : m_hub(hub)
         , m_index(index)
         , m_controller(hub.makeController(&m_bridge))
@@ -101,6 +106,8 @@ public:
         connect(controller, &HubConnectionManager::boardClosed, this, &SyncHub::_onBoardClosed);
         connect(controller, &HubConnectionManager::boardOpened, this, &SyncHub::_onBoardOpened);
         connect(controller, &HubConnectionManager::joinRefused, this, [this] { QTimer::singleShot(500, this, [this] { _enter(); }); });
+        if (timings)
+            _reportTimings();
         connect(&m_canvas, &CanvasManager::progressBarFinished, this, [this] {
             if (WhiteboardCanvas* whiteboard = m_canvas.whiteboard())
                 writeEvent({ { "mark", "loaded" }, { "board", m_opened }, { "shapes", whiteboard->getShapesNumber() } });
@@ -143,13 +150,15 @@ public:
                               { "position", QJsonObject { { "x", command.value("x").toDouble() }, { "y", command.value("y").toDouble() } } },
                               { "size", QJsonObject { { "width", 60 }, { "height", 40 } } } });
             whiteboard->addShapeFromModel(model, true, true);
+            _made(op, id);
             return true;
         }
         if (op == "undo" || op == "redo") {
             op == "undo" ? m_canvas.undo() : m_canvas.redo();
             return true;
         }
-        IShape* shape = _pick(whiteboard, command.value("pick").toInt());
+        IShape* shape = command.contains("shape") ? whiteboard->getShape(QUuid(command.value("shape").toString()))
+                                                  : _pick(whiteboard, command.value("pick").toInt());
         if (!shape) {
             writeEvent({ { "skipped", op } });
             return true;
@@ -158,16 +167,46 @@ public:
             const QPointF position(command.value("x").toDouble(), command.value("y").toDouble());
             shape->model()->setPosition(position);
             whiteboard->engine()->reportShapeTransformed(shape->model()->uuid(), ShapeTransform(position, 0, 1), true);
+            _made(op, QString::fromUtf8(shape->model()->id()));
             return true;
         }
         if (op == "delete") {
+            const QString id = QString::fromUtf8(shape->model()->id());
             whiteboard->deleteItemByUuid(shape->model()->uuid(), true);
+            _made(op, id);
             return true;
         }
         return false;
     }
 
 private:
+    void _made(const QString& op, const QString& shape)
+    {
+        if (m_timings)
+            writeEvent({ { "made", op }, { "shape", shape }, { "ns", double(SignalRecorder::monotonicNs()) } });
+    }
+
+    // Connected after the canvas manager: each is said once the manager has taken the event.
+    void _reportTimings()
+    {
+        m_timings = true;
+        auto shapeOf = [](const QString& content) {
+            return QJsonDocument::fromJson(content.toUtf8()).object().value("uuid").toString();
+        };
+        connect(m_controller.get(), &HubConnectionManager::itemCreated, this,
+                [shapeOf](const QString&, const QString&, qlonglong, const QString& content) {
+                    writeEvent({ { "heard", "created" }, { "shape", shapeOf(content) }, { "ns", double(SignalRecorder::monotonicNs()) } });
+                });
+        connect(m_controller.get(), &HubConnectionManager::itemUpdated, this,
+                [shapeOf](const QString&, const QString&, qlonglong, qlonglong, const QString& content) {
+                    writeEvent({ { "heard", "updated" }, { "shape", shapeOf(content) }, { "ns", double(SignalRecorder::monotonicNs()) } });
+                });
+        connect(m_controller.get(), &HubConnectionManager::itemDeleted, this, [](const QString&, const QStringList& items) {
+            for (const QString& item : items)
+                writeEvent({ { "heard", "deleted" }, { "item", item }, { "ns", double(SignalRecorder::monotonicNs()) } });
+        });
+    }
+
     // The whiteboard once its board has loaded; null while none is shown.
     WhiteboardCanvas* _loadedWhiteboard() const
     {
@@ -313,6 +352,7 @@ private:
     bool m_owner = false;
     bool m_closing = false;
     bool m_lost = false;
+    bool m_timings = false;
 };
 
 } // namespace
@@ -321,11 +361,12 @@ int main(int argc, char* argv[])
 {
     QGuiApplication application(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({ { "settings", "settings file", "file" }, { "data", "data folder", "folder" }, { "index", "hub index", "n" } });
+    parser.addOptions({ { "settings", "settings file", "file" }, { "data", "data folder", "folder" }, { "index", "hub index", "n" },
+                        { "timings", "reports when changes are made and heard" } });
     parser.process(application);
 
     DriverHub hub(parser.value("settings"), parser.value("data"));
-    SyncHub sync(hub, parser.value("index").toInt());
+    SyncHub sync(hub, parser.value("index").toInt(), parser.isSet("timings"));
     readStandardInputLines([&sync](const QByteArray& line) {
         const QJsonObject command = QJsonDocument::fromJson(line).object();
         if (!sync.handle(command))

@@ -11,6 +11,7 @@
 #include "tests/common/TcpRelay.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/hub/HubPeers.h"
+#include "tests/hub/SyncHubProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,82 +29,6 @@
 #include <memory>
 
 namespace {
-
-// One hub process: the commands it is sent and every event it wrote.
-class SyncHubProcess
-{
-public:
-    bool start(const QString& settings, const QString& data, int index)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        m_process.setProcessEnvironment(environment);
-        // Its log lines are many: kept in a file of the build's test output.
-        QDir().mkpath(buildTree() + QStringLiteral("/test-output"));
-        m_process.setStandardErrorFile(buildTree() + QStringLiteral("/test-output/convergence-hub-%1.log").arg(index));
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { _read(); });
-        m_process.start(buildTree() + QStringLiteral("/tests/hub/sync_hub_driver"),
-                        { "--settings", settings, "--data", data, "--index", QString::number(index) });
-        return m_process.waitForStarted(10000) && waitFor([](const QJsonObject& event) { return event.value("ready").toBool(); }) >= 0;
-    }
-
-    void stop()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-    }
-
-    void send(const QJsonObject& command) { m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n'); }
-
-    int size() const { return m_events.size(); }
-    const QList<QJsonObject>& events() const { return m_events; }
-
-    // The index of the first event from `from` on that the predicate takes, or -1.
-    int waitFor(const std::function<bool(const QJsonObject&)>& predicate, int from = 0, int timeoutMs = 30000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        for (;;) {
-            for (int i = from; i < m_events.size(); ++i)
-                if (predicate(m_events.at(i)))
-                    return i;
-            if (timer.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning)
-                return -1;
-            QTest::qWait(10);
-        }
-    }
-    int waitForMark(const QString& mark, int from = 0, int timeoutMs = 30000)
-    {
-        return waitFor([&mark](const QJsonObject& event) { return event.value("mark").toString() == mark; }, from, timeoutMs);
-    }
-    int last(const QString& mark) const
-    {
-        for (int i = m_events.size() - 1; i >= 0; --i)
-            if (m_events.at(i).value("mark").toString() == mark)
-                return i;
-        return -1;
-    }
-
-private:
-    void _read()
-    {
-        m_pending += m_process.readAllStandardOutput();
-        int end;
-        while ((end = m_pending.indexOf('\n')) >= 0) {
-            const QByteArray line = m_pending.left(end);
-            m_pending.remove(0, end + 1);
-            if (line == "READY")
-                m_events.append(QJsonObject { { "ready", true } });
-            else if (line.startsWith("EVENT "))
-                m_events.append(QJsonDocument::fromJson(line.mid(6)).object());
-        }
-    }
-
-    QProcess m_process;
-    QByteArray m_pending;
-    QList<QJsonObject> m_events;
-};
 
 struct Tally
 {
@@ -246,7 +171,7 @@ private slots:
                                                            { { "realtime/url", m_realtime.secureUrl().toString() },
                                                              { "xmpp/port", m_relays[n]->port() } });
             m_hubs[n] = std::make_unique<SyncHubProcess>();
-            QVERIFY(m_hubs[n]->start(settings, data, n + 1));
+            QVERIFY(m_hubs[n]->start(settings, data, n + 1, QStringLiteral("convergence-hub-%1").arg(n + 1)));
         }
         for (auto& hub : m_hubs)
             QVERIFY(hub->waitForMark("signedIn") >= 0);
