@@ -34,6 +34,7 @@ public:
 
     AppConfiguration& settings() { return m_settings; }
     XMPPMessenger& messenger() { return m_messenger; }
+    Plovant::PlovantAPI& api() { return m_api; }
 
     // The controller over the bridge; the caller keeps it, and the bridge must outlive it.
     std::unique_ptr<HubConnectionManager> makeController(CallBridge* bridge);

@@ -116,51 +116,52 @@ private:
     {
         XMPPMessenger* m = hub.messenger.get();
         QStringList* heard = &hub.heard;
-        auto say = [this, heard](const QStringList& words) { heard->append(words.join(QLatin1Char(' '))); };
-        connect(m, &XMPPMessenger::itemCreated, this, [=](const QString&, const QString& id) { say({ "itemCreated", nameOf(id) }); });
-        connect(m, &XMPPMessenger::itemUpdated, this, [=](const QString&, const QString& id) { say({ "itemUpdated", nameOf(id) }); });
+        // Ids are named when compared: an event may come before the answer that names its item.
+        auto say = [heard](const QStringList& words) { heard->append(words.join(QLatin1Char(' '))); };
+        connect(m, &XMPPMessenger::itemCreated, this, [=](const QString&, const QString& id) { say({ "itemCreated", id }); });
+        connect(m, &XMPPMessenger::itemUpdated, this, [=](const QString&, const QString& id) { say({ "itemUpdated", id }); });
         connect(m, &XMPPMessenger::itemDeleted, this, [=](const QString&, const QStringList& ids) {
             for (const QString& id : ids)
-                say({ "itemDeleted", nameOf(id) });
+                say({ "itemDeleted", id });
         });
         connect(m, &XMPPMessenger::undoRedoStatus, this, [=](const QString&, bool undo, bool redo) {
             say({ "undoRedoStatus", QString::number(undo), QString::number(redo) });
         });
         connect(m, &XMPPMessenger::boardCreated, this, [=](const QString&, const QString& id, const QString&, int order) {
-            say({ "boardCreated", nameOf(id), QString::number(order) });
+            say({ "boardCreated", id, QString::number(order) });
         });
-        connect(m, &XMPPMessenger::boardDeleted, this, [=](const QString&, const QString& id) { say({ "boardDeleted", nameOf(id) }); });
+        connect(m, &XMPPMessenger::boardDeleted, this, [=](const QString&, const QString& id) { say({ "boardDeleted", id }); });
         connect(m, &XMPPMessenger::boardNameChanged, this,
-                [=](const QString&, const QString& id, const QString& title) { say({ "boardNameChanged", nameOf(id), title }); });
+                [=](const QString&, const QString& id, const QString& title) { say({ "boardNameChanged", id, title }); });
         connect(m, &XMPPMessenger::boardsOrderUpdated, this, [=](const QString&, const QList<xmpp::iq::BoardOrder>& boards) {
             QStringList words { "boardsOrderUpdated" };
             for (const xmpp::iq::BoardOrder& board : boards)
-                words.append(nameOf(board.boardId) + ':' + QString::number(board.order));
+                words.append(board.boardId + ':' + QString::number(board.order));
             say(words);
         });
         connect(m, &XMPPMessenger::boardThumbnailGenerated, this,
-                [=](const QString&, const QString& id) { say({ "boardThumbnailGenerated", nameOf(id) }); });
+                [=](const QString&, const QString& id) { say({ "boardThumbnailGenerated", id }); });
         connect(m, &XMPPMessenger::workspaceNameChanged, this,
                 [=](const QString&, const QString& title) { say({ "workspaceNameChanged", title }); });
         connect(m, &XMPPMessenger::workspaceSaved, this, [=] { say({ "workspaceSaved" }); });
         connect(m, &XMPPMessenger::workspaceDeleted, this, [=] { say({ "workspaceDeleted" }); });
         connect(m, &XMPPMessenger::fileCreated, this, [=](const QString&, qlonglong, const QString& id, const QString& name) {
-            say({ "fileCreated", nameOf(id), QUrl::fromPercentEncoding(name.toUtf8()) });
+            say({ "fileCreated", id, QUrl::fromPercentEncoding(name.toUtf8()) });
         });
         connect(m, &XMPPMessenger::fileReplaced, this,
-                [=](const QString&, qlonglong, const QString& id) { say({ "fileReplaced", nameOf(id) }); });
-        connect(m, &XMPPMessenger::fileDeleted, this, [=](const QString&, const QString& id) { say({ "fileDeleted", nameOf(id) }); });
+                [=](const QString&, qlonglong, const QString& id) { say({ "fileReplaced", id }); });
+        connect(m, &XMPPMessenger::fileDeleted, this, [=](const QString&, const QString& id) { say({ "fileDeleted", id }); });
         connect(m, &XMPPMessenger::filePreviewUpdated, this,
-                [=](const QString&, const QString& id) { say({ "filePreviewUpdated", nameOf(id) }); });
+                [=](const QString&, const QString& id) { say({ "filePreviewUpdated", id }); });
         connect(m, &XMPPMessenger::newHubWorkspaceJoined, this,
                 [=](const QString&, const QString&, const QString& hubName) { say({ "hubJoined", hubName }); });
         connect(m, &XMPPMessenger::newHubWorkspaceLeft, this,
                 [=](const QString&, const QString&, const QString& hubName) { say({ "hubLeft", hubName }); });
         connect(m, &XMPPMessenger::boardOpenReceived, this, [=](const QString&, const QString& board, const xmpp::iq::HubInfo& hub) {
-            say({ "boardOpened", nameOf(board), hub.name });
+            say({ "boardOpened", board, hub.name });
         });
         connect(m, &XMPPMessenger::boardCloseReceived, this, [=](const QString&, const QString& board, const xmpp::iq::HubInfo& hub) {
-            say({ "boardClosed", nameOf(board), hub.name });
+            say({ "boardClosed", board, hub.name });
         });
     }
 
@@ -170,14 +171,29 @@ private:
             hub.heard.clear();
     }
 
+    // What a hub heard, with the ids named.
+    QStringList heardBy(int hub) const
+    {
+        QStringList lines;
+        for (const QString& line : m_hubs[hub].heard) {
+            QStringList words = line.split(QLatin1Char(' '));
+            for (QString& word : words) {
+                const int colon = word.indexOf(QLatin1Char(':'));
+                word = colon < 0 ? nameOf(word) : nameOf(word.left(colon)) + word.mid(colon);
+            }
+            lines.append(words.join(QLatin1Char(' ')));
+        }
+        return lines;
+    }
+
     // Each hub heard exactly what it should: waits for it, then a while longer for anything more.
     void compareHeard(const std::array<QStringList, 4>& expected)
     {
         for (int n = 0; n < 4; ++n)
-            QTRY_COMPARE_WITH_TIMEOUT(m_hubs[n].heard, expected[n], 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(heardBy(n), expected[n], 5000);
         QTest::qWait(400);
         for (int n = 0; n < 4; ++n)
-            QCOMPARE(m_hubs[n].heard, expected[n]);
+            QCOMPARE(heardBy(n), expected[n]);
     }
 
     QString workspacePath() const { return QStringLiteral("/sec/hub/workspaces/") + m_ids.value("$w"); }
@@ -281,14 +297,14 @@ private slots:
                                    << QStringList { "itemCreated $i2", "undoRedoStatus 1 0" }
                                    << QStringList { "itemCreated $i2", "undoRedoStatus 1 0" } << QStringList { "itemCreated $i2" };
         row("item updated") << QByteArray("PUT") << "/boards/$b1/items/$i1" << "ITEM $b1 11" << "" << 200 << ""
-                            << QStringList { "undoRedoStatus 1 0" } << QStringList { "itemUpdated $i1", "undoRedoStatus 1 0" }
+                            << QStringList { "itemUpdated $i1", "undoRedoStatus 1 0" } << QStringList { "itemUpdated $i1", "undoRedoStatus 1 0" }
                             << QStringList { "itemUpdated $i1" };
         row("items updated together") << QByteArray("PUT") << "/boards/$b1/items/bulk" << "BULK $i1 12 $i2 21" << "" << 204 << ""
-                                      << QStringList { "undoRedoStatus 1 0" }
+                                      << QStringList { "itemUpdated $i1", "itemUpdated $i2", "undoRedoStatus 1 0" }
                                       << QStringList { "itemUpdated $i1", "itemUpdated $i2", "undoRedoStatus 1 0" }
                                       << QStringList { "itemUpdated $i1", "itemUpdated $i2" };
         row("item deleted") << QByteArray("DELETE") << "/boards/$b1/items/$i2" << "" << "" << 204 << ""
-                            << QStringList { "undoRedoStatus 1 0" } << QStringList { "itemDeleted $i2", "undoRedoStatus 1 0" }
+                            << QStringList { "itemDeleted $i2", "undoRedoStatus 1 0" } << QStringList { "itemDeleted $i2", "undoRedoStatus 1 0" }
                             << QStringList { "itemDeleted $i2" };
         row("undo puts the deleted item back") << QByteArray("POST") << "/boards/$b1/undo" << "" << "" << 204 << ""
                                                << QStringList { "itemCreated $i2", "undoRedoStatus 1 1" }

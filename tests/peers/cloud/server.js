@@ -116,9 +116,10 @@ async function handleRest(listener, req, res) {
         return;
     }
     const answer = await service.handle(req, body, apiPath);
-    // The hub server tells the hubs once the answer has left, as the service does after storing.
+    // The hub server tells the hubs once the answer has left, as the service does after storing,
+    // in the order the changes were stored.
     if (answer.events)
-        res.on('finish', () => service.events.send(answer.events));
+        service.events.send(answer.events, new Promise((resolve) => { res.on('finish', resolve); res.on('close', resolve); }));
     sendAnswer(res, answer, cookie);
 }
 

@@ -113,7 +113,6 @@ function register(service) {
     });
 
     // Each step holds the item states before and after one request; undo puts "before" back.
-    // Every hub of the workspace hears what changed, the one that asked included.
     const step = (from, to, pick) => (context) => {
         const { hub, params } = context;
         const { board, status } = model.boardFor(hub, params.workspace, params.board);
@@ -133,7 +132,7 @@ function register(service) {
             changes.set(id, [before, after]);
         }
         board[to].push(change);
-        announceItems(context, board, changes, { undoOrRedo: true });
+        announceItems(context, board, changes);
         return { status: 204 };
     };
     on('POST', `${base}/:board/undo`, step('undo', 'redo', 'before'));

@@ -7,11 +7,12 @@ const { escape } = require('./hubserver/xmltext');
 // event's element as XML text, its workspace and board, the hub that made the change) and who
 // hears it; the hub server stand-in (hub-component.js), which knows the workspaces' hubs and the
 // boards they have open, sends it to them. Who hears what:
-//   "all"     every hub in the workspace: item creations, which the hub that stored the item
-//             waits for before it sends the changes it made meanwhile; the effects of undo and
-//             redo, which no hub has applied yet; files, whose lists take the service's record
+//   "all"     every hub in the workspace: the board items' events (the hub that stored an item
+//             waits for its creation before it sends the changes it made meanwhile, and the last
+//             event of an item that reaches any hub is the item as stored, whoever changed it
+//             last, undo and redo included), and files, whose lists take the service's record
 //   "others"  every hub in the workspace but the one that made the change, which has its answer
-//             already: item updates and deletions, boards, thumbnails, the workspace's own events
+//             already: boards, thumbnails, the workspace's own events
 //   "board"   every hub with the board open: the board's undo and redo status
 // Events leave in the order they were made, one request to the hub server at a time.
 class ServiceEvents {
@@ -31,8 +32,10 @@ class ServiceEvents {
         this.log = [];
     }
 
-    // Records the events and hands them to the hub server after those before them.
-    send(events) {
+    // Records the events of one change, in the order the changes were stored, and hands them to
+    // the hub server once `answered` has settled (the change's answer has left) and the events of
+    // every earlier change have gone.
+    send(events, answered = Promise.resolve()) {
         if (!events || events.length === 0)
             return this.queue;
         for (const event of events)
@@ -40,7 +43,7 @@ class ServiceEvents {
         if (!this.hubServer)
             return this.queue;
         const url = this.hubServer;
-        this.queue = this.queue.then(() => post(url, '/events', events)).catch((error) => {
+        this.queue = this.queue.then(() => answered).then(() => post(url, '/events', events)).catch((error) => {
             console.error('cloud: the hub server did not take events:', error.message);
         });
         return this.queue;

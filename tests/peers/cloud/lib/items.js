@@ -4,10 +4,9 @@ const { parseJson } = require('./http');
 const events = require('./events');
 
 // The hub server's events of one change of a board's items ({id: [state before, state after]},
-// null for no item): creations, updates and deletions, then the board's undo and redo status.
-// A hub's own edit is announced to the others, but a creation to every hub (the hub that stored
-// the item waits for it); undo and redo, which no hub applied itself, to every hub.
-function announceItems(context, board, changes, { undoOrRedo = false } = {}) {
+// null for no item): creations, updates and deletions, to every hub of the workspace, then the
+// board's undo and redo status to the hubs that have it open.
+function announceItems(context, board, changes) {
     const created = [], updated = [], deleted = [];
     for (const [id, [before, after]] of changes) {
         if (!after) {
@@ -22,11 +21,11 @@ function announceItems(context, board, changes, { undoOrRedo = false } = {}) {
     const workspaceId = board.workspaceId;
     const hub = context.hub;
     if (deleted.length)
-        context.announce(undoOrRedo ? 'all' : 'others', workspaceId, board.uuid, events.itemsDeleted(workspaceId, deleted, hub));
+        context.announce('all', workspaceId, board.uuid, events.itemsDeleted(workspaceId, deleted, hub));
     if (created.length)
         context.announce('all', workspaceId, board.uuid, events.itemsCreated(workspaceId, created, hub));
     if (updated.length)
-        context.announce(undoOrRedo ? 'all' : 'others', workspaceId, board.uuid, events.itemsUpdated(workspaceId, updated, hub));
+        context.announce('all', workspaceId, board.uuid, events.itemsUpdated(workspaceId, updated, hub));
     context.announce('board', workspaceId, board.uuid, events.undoRedoStatus(workspaceId, board));
 }
 

@@ -1,0 +1,84 @@
+#include "tests/hub/SyncHubProcess.h"
+
+#include "tests/common/TestEnvironment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QTest>
+
+SyncHubProcess::~SyncHubProcess()
+{
+    if (m_process.state() != QProcess::NotRunning)
+        stop();
+}
+
+bool SyncHubProcess::start(const QString& settings, const QString& data, int index, const QString& logName,
+                           const QStringList& options)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_process.setProcessEnvironment(environment);
+    // Its log lines are many: kept in a file of the build's test output.
+    QDir().mkpath(buildTree() + QStringLiteral("/test-output"));
+    m_process.setStandardErrorFile(buildTree() + QStringLiteral("/test-output/") + logName + QStringLiteral(".log"));
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { _read(); });
+    m_process.start(buildTree() + QStringLiteral("/tests/hub/sync_hub_driver"),
+                    QStringList { "--settings", settings, "--data", data, "--index", QString::number(index) } + options);
+    return m_process.waitForStarted(10000)
+        && waitFor([](const QJsonObject& event) { return event.value(QStringLiteral("ready")).toBool(); }) >= 0;
+}
+
+void SyncHubProcess::stop()
+{
+    m_process.closeWriteChannel();
+    if (!m_process.waitForFinished(10000))
+        m_process.kill();
+}
+
+void SyncHubProcess::send(const QJsonObject& command)
+{
+    m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+}
+
+int SyncHubProcess::waitFor(const std::function<bool(const QJsonObject&)>& predicate, int from, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        for (int i = from; i < m_events.size(); ++i)
+            if (predicate(m_events.at(i)))
+                return i;
+        if (timer.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning)
+            return -1;
+        QTest::qWait(5);
+    }
+}
+
+int SyncHubProcess::waitForMark(const QString& mark, int from, int timeoutMs)
+{
+    return waitFor([&mark](const QJsonObject& event) { return event.value(QStringLiteral("mark")).toString() == mark; }, from,
+                   timeoutMs);
+}
+
+int SyncHubProcess::last(const QString& mark) const
+{
+    for (int i = m_events.size() - 1; i >= 0; --i)
+        if (m_events.at(i).value(QStringLiteral("mark")).toString() == mark)
+            return i;
+    return -1;
+}
+
+void SyncHubProcess::_read()
+{
+    m_pending += m_process.readAllStandardOutput();
+    int end;
+    while ((end = m_pending.indexOf('\n')) >= 0) {
+        const QByteArray line = m_pending.left(end);
+        m_pending.remove(0, end + 1);
+        if (line == "READY")
+            m_events.append(QJsonObject { { QStringLiteral("ready"), true } });
+        else if (line.startsWith("EVENT "))
+            m_events.append(QJsonDocument::fromJson(line.mid(6)).object());
+    }
+}

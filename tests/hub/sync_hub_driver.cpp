@@ -1,0 +1,379 @@
+// A hub that keeps its boards in step with the workspace, without its screens: the hub controller,
+// the workspace list, the cloud persistence and the canvas manager with its whiteboard, wired as
+// the start-up code wires them, and the few steps the workspace screen takes itself (read the
+// workspace, open the active board with the hub server, load it into the whiteboard; a board switch
+// closes the open one first). Changes are made as the user's tools report them to the engine.
+//
+//   sync_hub_driver --settings <file> --data <folder> --index <n>
+//
+// Commands, one JSON object a line on the standard input (it ends when the input closes):
+//   {"op": "open", "workspace": w}          opens the workspace as its owner
+//   {"op": "join", "hub": id}               asks that hub to let it in, and opens what it is let into
+//   {"op": "draw", "n": k, "x": x, "y": y}  draws rectangle k (its shape id names this hub and k)
+//   {"op": "move", "pick": r, "x": x, "y": y}   moves the r-th shape (by id, modulo their number),
+//                                           or the shape named by "shape" (its id)
+//   {"op": "delete", "pick": r}             erases the r-th shape, or the one named by "shape"
+//   {"op": "undo"}, {"op": "redo"}
+//   {"op": "switch", "board": p}            shows the board at position p (from 1)
+//   {"op": "dump"}                          writes the open board as it is shown
+// Lines it writes: "READY", then "EVENT " and a JSON object: {"mark": "signedIn"}, {"mark":
+// "loaded", "board", "shapes"} when a board has been loaded, {"mark": "lost"} when the service
+// connections were lost (it signs in again and goes back to its workspace by itself), {"skipped":
+// op} for a change it could not make (no board shown, nothing to move), {"dump": {"board",
+// "shapes": [{"id", "external", "x", "y"}]}}.
+// Joins asked of it are accepted at once.
+// --timings: also {"made": op, "shape": id, "ns"} when it makes a change and {"heard": "created"|
+// "updated"|"deleted", "shape" (or "item" for a deletion), "ns"} once the canvas manager has taken
+// an item event; ns is the monotonic clock, the same in every process of the machine.
+
+#include "canvas/CanvasManager.h"
+#include "canvas/models/HubBoardModel.h"
+#include "canvas/models/HubWorkspaceModel.h"
+#include "canvas/persistence/PlovantPersintenceAPI.h"
+#include "canvas/realtime/SocketIOClient.h"
+#include "hub/HubConnectionManager.h"
+#include "hub/WorkspacesListControl.h"
+#include "tests/hub/DriverHub.h"
+#include "tests/hub/FakeCallBridge.h"
+#include "tests/hub/SignalRecorder.h"
+#include "whiteboard/ShapeFactory.h"
+#include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/api/MoxelAPIImpl.h"
+#include "whiteboard/items/GroupedShape.h"
+#include "whiteboard/items/IShape.h"
+#include "whiteboard/shapes/ShapeModel.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void writeEvent(const QJsonObject& event)
+{
+    DriverHub::writeEvent(event);
+}
+
+class SyncHub : public QObject
+{
+public:
+    SyncHub(DriverHub& hub, int index, bool timings)
+        : m_hub(hub)
+        , m_index(index)
+        , m_controller(hub.makeController(&m_bridge))
+        , m_persistence(&hub.api())
+        , m_list(nullptr, m_controller.get(), &m_persistence)
+        , m_realTime(SocketIOClient::Settings::fromConfiguration(hub.settings()))
+        , m_canvas(hub.settings(), &m_realTime)
+    {
+        HubConnectionManager* controller = m_controller.get();
+        SocketIOClient* realTime = &m_realTime;
+        controller->addApiTokenHolder([realTime](const QString& token) { realTime->setApiToken(token); });
+        m_list.setOwnHubId(hub.settings().hubId());
+        m_canvas.setPersistence(&m_persistence);
+        m_canvas.setRetryDelay(200);
+
+        // As the start-up code connects them.
+        connect(controller, &HubConnectionManager::itemCreated, &m_canvas, &CanvasManager::onPersistenceItemCreated);
+        connect(controller, &HubConnectionManager::itemUpdated, &m_canvas, &CanvasManager::onPersistenceItemUpdated);
+        connect(controller, &HubConnectionManager::itemDeleted, &m_canvas, &CanvasManager::onPersistenceItemDeleted);
+        connect(controller, &HubConnectionManager::undoRedoStatus, &m_canvas, &CanvasManager::onUndoRedoStatus);
+        connect(controller, &HubConnectionManager::servicesConnectionError, &m_canvas, &CanvasManager::onServiceConnectionError);
+        connect(&m_list, &WorkspacesListControl::workspaceNameChanged, &m_canvas, &CanvasManager::onWorkspaceNameChanged);
+        connect(&m_list, &WorkspacesListControl::workspaceSaved, &m_canvas, &CanvasManager::onWorkspaceSaved);
+        connect(&m_list, &WorkspacesListControl::workspaceDeleted, &m_canvas, &CanvasManager::onWorkspaceDeleted);
+        connect(&m_list, &WorkspacesListControl::hubJoined, &m_canvas, &CanvasManager::onHubJoined);
+        connect(&m_list, &WorkspacesListControl::hubLeft, &m_canvas, &CanvasManager::onHubLeft);
+
+        // What the main window and the workspace screen do.
+        connect(controller, &HubConnectionManager::loginOk, controller, &HubConnectionManager::xmppConnect);
+        connect(controller, &HubConnectionManager::loginError, this, [this] { _signInLater(); });
+        connect(controller, &HubConnectionManager::loginFullDone, this, &SyncHub::_onSignedIn);
+        connect(controller, &HubConnectionManager::servicesConnectionError, this, &SyncHub::_onLost);
+        connect(controller, &HubConnectionManager::joinRequest, this, [this](const QString& hubId, const QString& hubName) {
+            m_controller->acceptJoin(hubId, hubName, m_workspace);
+        });
+        connect(controller, &HubConnectionManager::workspaceOpen, this, &SyncHub::_onInWorkspace);
+        connect(controller, &HubConnectionManager::workspaceJoined, this, &SyncHub::_onInWorkspace);
+        connect(controller, &HubConnectionManager::workspaceInformationRetrieved, this, &SyncHub::_onWorkspaceRead);
+        connect(controller, &HubConnectionManager::boardClosed, this, &SyncHub::_onBoardClosed);
+        connect(controller, &HubConnectionManager::boardOpened, this, &SyncHub::_onBoardOpened);
+        connect(controller, &HubConnectionManager::joinRefused, this, [this] { QTimer::singleShot(500, this, [this] { _enter(); }); });
+        if (timings)
+            _reportTimings();
+        connect(&m_canvas, &CanvasManager::progressBarFinished, this, [this] {
+            if (WhiteboardCanvas* whiteboard = m_canvas.whiteboard())
+                writeEvent({ { "mark", "loaded" }, { "board", m_opened }, { "shapes", whiteboard->getShapesNumber() } });
+        });
+    }
+
+    ~SyncHub() override { m_canvas.setPersistence(nullptr); }
+
+    void signIn() { m_controller->login(); }
+
+    bool handle(const QJsonObject& command)
+    {
+        const QString op = command.value("op").toString();
+        if (op == "open") {
+            m_workspace = command.value("workspace").toString();
+            m_owner = true;
+            _enter();
+            return true;
+        }
+        if (op == "join") {
+            m_ownerHub = command.value("hub").toString();
+            m_owner = false;
+            _enter();
+            return true;
+        }
+        if (op == "switch")
+            return _switch(command.value("board").toInt()), true;
+        if (op == "dump")
+            return _dump(), true;
+        WhiteboardCanvas* whiteboard = _loadedWhiteboard();
+        if (!whiteboard) {
+            writeEvent({ { "skipped", op } });
+            return true;
+        }
+        if (op == "draw") {
+            const int n = command.value("n").toInt();
+            const QString id = QStringLiteral("{%1-0000-4000-8000-%2}").arg(m_index, 8, 16, QLatin1Char('0')).arg(n, 12, 10, QLatin1Char('0'));
+            ShapeModel* model = ShapeFactory::getInstance().create(
+                QJsonObject { { "uuid", id }, { "type", 2 },
+                              { "position", QJsonObject { { "x", command.value("x").toDouble() }, { "y", command.value("y").toDouble() } } },
+                              { "size", QJsonObject { { "width", 60 }, { "height", 40 } } } });
+            whiteboard->addShapeFromModel(model, true, true);
+            _made(op, id);
+            return true;
+        }
+        if (op == "undo" || op == "redo") {
+            op == "undo" ? m_canvas.undo() : m_canvas.redo();
+            return true;
+        }
+        IShape* shape = command.contains("shape") ? whiteboard->getShape(QUuid(command.value("shape").toString()))
+                                                  : _pick(whiteboard, command.value("pick").toInt());
+        if (!shape) {
+            writeEvent({ { "skipped", op } });
+            return true;
+        }
+        if (op == "move") {
+            const QPointF position(command.value("x").toDouble(), command.value("y").toDouble());
+            shape->model()->setPosition(position);
+            whiteboard->engine()->reportShapeTransformed(shape->model()->uuid(), ShapeTransform(position, 0, 1), true);
+            _made(op, QString::fromUtf8(shape->model()->id()));
+            return true;
+        }
+        if (op == "delete") {
+            const QString id = QString::fromUtf8(shape->model()->id());
+            whiteboard->deleteItemByUuid(shape->model()->uuid(), true);
+            _made(op, id);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void _made(const QString& op, const QString& shape)
+    {
+        if (m_timings)
+            writeEvent({ { "made", op }, { "shape", shape }, { "ns", double(SignalRecorder::monotonicNs()) } });
+    }
+
+    // Connected after the canvas manager: each is said once the manager has taken the event.
+    void _reportTimings()
+    {
+        m_timings = true;
+        auto shapeOf = [](const QString& content) {
+            return QJsonDocument::fromJson(content.toUtf8()).object().value("uuid").toString();
+        };
+        connect(m_controller.get(), &HubConnectionManager::itemCreated, this,
+                [shapeOf](const QString&, const QString&, qlonglong, const QString& content) {
+                    writeEvent({ { "heard", "created" }, { "shape", shapeOf(content) }, { "ns", double(SignalRecorder::monotonicNs()) } });
+                });
+        connect(m_controller.get(), &HubConnectionManager::itemUpdated, this,
+                [shapeOf](const QString&, const QString&, qlonglong, qlonglong, const QString& content) {
+                    writeEvent({ { "heard", "updated" }, { "shape", shapeOf(content) }, { "ns", double(SignalRecorder::monotonicNs()) } });
+                });
+        connect(m_controller.get(), &HubConnectionManager::itemDeleted, this, [](const QString&, const QStringList& items) {
+            for (const QString& item : items)
+                writeEvent({ { "heard", "deleted" }, { "item", item }, { "ns", double(SignalRecorder::monotonicNs()) } });
+        });
+    }
+
+    // The whiteboard once its board has loaded; null while none is shown.
+    WhiteboardCanvas* _loadedWhiteboard() const
+    {
+        WhiteboardCanvas* whiteboard = m_canvas.whiteboard();
+        return whiteboard && !whiteboard->isLoading() && !m_opened.isEmpty() ? whiteboard : nullptr;
+    }
+
+    static QList<IShape*> _shown(WhiteboardCanvas* whiteboard)
+    {
+        QList<IShape*> shown;
+        for (IShape* shape : whiteboard->shapes())
+            if (shape && !shape->isRemoved() && !qobject_cast<GroupedShape*>(shape) && shape->model())
+                shown.append(shape);
+        return shown;
+    }
+
+    static IShape* _pick(WhiteboardCanvas* whiteboard, int pick)
+    {
+        const QList<IShape*> shown = _shown(whiteboard);
+        return shown.isEmpty() ? nullptr : shown.at(qAbs(pick) % shown.size());
+    }
+
+    void _dump()
+    {
+        QJsonArray shapes;
+        if (WhiteboardCanvas* whiteboard = _loadedWhiteboard()) {
+            for (IShape* shape : _shown(whiteboard)) {
+                const ShapeModel* model = shape->model();
+                shapes.append(QJsonObject { { "id", QString::fromUtf8(model->id()) },
+                                            { "external", QString::fromUtf8(shape->externalId()) },
+                                            { "x", model->position().x() },
+                                            { "y", model->position().y() } });
+            }
+        }
+        writeEvent({ { "dump", QJsonObject { { "board", _loadedWhiteboard() ? m_opened : QString() }, { "shapes", shapes } } } });
+    }
+
+    void _signInLater()
+    {
+        QTimer::singleShot(1000, this, [this] { m_controller->login(); });
+    }
+
+    void _onSignedIn()
+    {
+        writeEvent({ { "mark", "signedIn" } });
+        if (m_lost) {
+            m_lost = false;
+            _enter();
+        }
+    }
+
+    // The connections went: the board goes (the canvas manager takes it down), the workspace is
+    // closed here, and once signed in again the hub goes back into it.
+    void _onLost()
+    {
+        writeEvent({ { "mark", "lost" } });
+        m_lost = true;
+        m_opened.clear();
+        m_closing = false;
+        m_canvas.closeCanvas(m_canvas.currentCanvasId());
+        if (!m_workspace.isEmpty())
+            m_controller->closeWorkspace(m_workspace);
+        QTimer::singleShot(300, this, [this] { m_controller->login(); });
+    }
+
+    void _enter()
+    {
+        if (m_owner)
+            m_controller->openWorkspace(m_workspace);
+        else
+            m_controller->joinToHub(m_ownerHub);
+    }
+
+    void _onInWorkspace(const QString& workspaceId)
+    {
+        m_workspace = workspaceId;
+        m_controller->requestWorkspaceInformation(workspaceId);
+    }
+
+    void _onWorkspaceRead(const QString& workspaceId)
+    {
+        HubWorkspaceModel* workspace = m_list.activeWorkspace();
+        if (!workspace || workspace->uuid() != workspaceId)
+            return;
+        if (workspace->activeBoardNumber() < 1)
+            workspace->setActiveBoardNumber(m_wanted > 0 ? m_wanted : 1);
+        m_opened.clear();
+        if (HubBoardModel* board = workspace->activeBoard())
+            m_controller->openBoard(workspaceId, board->uuid());
+    }
+
+    // The screen's board switch: the open board is closed with the hub server first, then the
+    // active one opened. A switch asked while one runs changes where it ends.
+    void _switch(int position)
+    {
+        m_wanted = position;
+        HubWorkspaceModel* workspace = m_list.activeWorkspace();
+        if (!workspace || position < 1 || position > workspace->numberOfBoards())
+            return;
+        workspace->setActiveBoardNumber(position);
+        if (m_opened.isEmpty() || m_closing || !workspace->activeBoard() || workspace->activeBoard()->uuid() == m_opened)
+            return;
+        m_closing = true;
+        m_controller->closeBoard(m_workspace, m_opened);
+    }
+
+    void _onBoardClosed()
+    {
+        m_closing = false;
+        m_opened.clear();
+        HubWorkspaceModel* workspace = m_list.activeWorkspace();
+        if (workspace && workspace->activeBoard())
+            m_controller->openBoard(m_workspace, workspace->activeBoard()->uuid());
+    }
+
+    void _onBoardOpened(const QString&, const QString& boardId)
+    {
+        HubWorkspaceModel* workspace = m_list.activeWorkspace();
+        if (!workspace || !workspace->activeBoard())
+            return;
+        m_opened = boardId;
+        // Another board was asked for meanwhile: this one is closed again.
+        if (workspace->activeBoard()->uuid() != boardId) {
+            m_closing = true;
+            m_controller->closeBoard(m_workspace, boardId);
+            return;
+        }
+        m_canvas.changeToActiveBoard(workspace);
+    }
+
+    DriverHub& m_hub;
+    const int m_index;
+    FakeCallBridge m_bridge;
+    std::unique_ptr<HubConnectionManager> m_controller;
+    PlovantPersintenceAPI m_persistence;
+    WorkspacesListControl m_list;
+    SocketIOClient m_realTime;
+    CanvasManager m_canvas;
+    QString m_workspace;
+    QString m_ownerHub;
+    QString m_opened;
+    int m_wanted = 1;
+    bool m_owner = false;
+    bool m_closing = false;
+    bool m_lost = false;
+    bool m_timings = false;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions({ { "settings", "settings file", "file" }, { "data", "data folder", "folder" }, { "index", "hub index", "n" },
+                        { "timings", "reports when changes are made and heard" } });
+    parser.process(application);
+
+    DriverHub hub(parser.value("settings"), parser.value("data"));
+    SyncHub sync(hub, parser.value("index").toInt(), parser.isSet("timings"));
+    readStandardInputLines([&sync](const QByteArray& line) {
+        const QJsonObject command = QJsonDocument::fromJson(line).object();
+        if (!sync.handle(command))
+            writeEvent({ { "refused", QString::fromUtf8(line) } });
+    });
+    std::fputs("READY\n", stdout);
+    std::fflush(stdout);
+    sync.signIn();
+    return QGuiApplication::exec();
+}
