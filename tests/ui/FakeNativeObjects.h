@@ -271,6 +271,8 @@ public:
     Q_INVOKABLE void redo() { _record("redo"); }
     Q_INVOKABLE bool isDraft() const { return m_draft; }
     Q_INVOKABLE void startPersistence() { _record("startPersistence"); }
+    // The workspace screen's answer to the hub server's board-opened.
+    Q_INVOKABLE void changeToActiveBoard(QObject*) { _record("changeToActiveBoard"); }
 
     Q_INVOKABLE QVariant hubConnectedExcludeHubId(const QString& hubId)
     {

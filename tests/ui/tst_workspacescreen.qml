@@ -1,8 +1,9 @@
 import QtQuick 2.15
 import QtTest 1.15
+import "qrc:/qml-hub-board"
 
-// The workspace screen with the shapes of a big board: the window keeps drawing while they get
-// their drag areas.
+// The workspace screen: the window keeps drawing while the shapes of a big board get their drag
+// areas; the board menu opens the board dialogs; a deleted open board gives way to the active one.
 Item {
     id: root
     width: 1920
@@ -13,6 +14,18 @@ Item {
     property var exportToPDFDialog: null
 
     FakeConnectionManager { id: hcm }
+    FakeWorkspace { id: workspace }
+
+    // The workspace list as the screen reads the open workspace from it.
+    QtObject {
+        id: listControl
+        property var activeWorkspace: null
+    }
+
+    Component {
+        id: containerComponent
+        CanvasContainer {}
+    }
 
     Component {
         id: shapeFactory
@@ -58,9 +71,172 @@ Item {
         name: "WorkspaceScreen"
         when: windowShown
 
+        property var shownScreen: null
+
         function initTestCase() {
             testSupport.setContextValue("hubConnectionManager", hcm)
             testSupport.setContextValue("mainWindow", root)
+            testSupport.setContextValue("WORKSPACES_LIST_CONTROL", listControl)
+        }
+
+        function init() {
+            callLog.clear()
+            listControl.activeWorkspace = null
+            workspace.setBoards(["Board 1", "Board 2", "Board 3"])
+            workspace.activeBoardNumber = 1
+            CANVAS_MANAGER.locked = false
+        }
+
+        // The container and its dialogs go before the screen, as when the screen closes a board.
+        function cleanup() {
+            if (shownScreen && shownScreen.canvas && shownScreen.canvas.destroy)
+                shownScreen.canvas.destroy()
+            shownScreen = null
+            wait(0)
+        }
+
+        function find(item, name) {
+            var found = findChild(item, name)
+            verify(found !== null, name)
+            return found
+        }
+
+        function tap(item) {
+            var point = item.mapToItem(root, item.width / 2, item.height / 2)
+            var touch = touchEvent(root)
+            touch.press(0, root, point.x, point.y).commit()
+            touch.release(0, root, point.x, point.y).commit()
+        }
+
+        // The screen on the workspace, with a canvas container as a shown board has.
+        function workspaceScreen(active) {
+            workspace.activeBoardNumber = active
+            listControl.activeWorkspace = workspace
+            var component = Qt.createComponent("qrc:/qml-hub-board/HubWorkspaceScreen.qml")
+            compare(component.status, Component.Ready, component.errorString())
+            var screen = createTemporaryObject(component, root, { workspaceId: "ws-1", width: root.width, height: root.height })
+            verify(screen !== null)
+            screen.canvas = containerComponent.createObject(find(screen, "canvasHolder"),
+                                                  { workspaceModel: workspace, dialogParent: screen })
+            verify(screen.canvas !== null)
+            shownScreen = screen
+            return screen
+        }
+
+        // The board menu's rename, duplicate and delete, each for the active board; each choice
+        // closes the menu.
+        function test_boardMenu_data() {
+            return [
+                { tag: "rename", item: "renameItem", dialog: "renameDialog" },
+                { tag: "duplicate", item: "duplicateItem", dialog: "addDialog" },
+                { tag: "delete", item: "deleteItem", dialog: "deleteDialog" },
+            ]
+        }
+
+        function test_boardMenu(data) {
+            var screen = workspaceScreen(2)
+            var header = find(screen, "boardHeader")
+            verify(header.visible)
+            compare(find(header, "boardName").text, "Board 2")
+            compare(find(header, "boardNumber").text, "Board 2 of 3")
+            var menu = find(header, "boardSettingMenu")
+            verify(!menu.visible)
+            tap(find(header, "boardMenuButton"))
+            verify(menu.visible)
+            tap(find(menu, data.item))
+            verify(!menu.visible, "the choice closes the menu")
+            var dialog = screen.canvas.boardDialogs[data.dialog]
+            verify(dialog !== null, data.dialog)
+            compare(dialog.parent, screen, "over the workspace screen")
+            if (data.dialog === "renameDialog") {
+                compare(dialog.boardModel.uuid, "b2")
+                compare(dialog.field.text, "Board 2")
+            } else if (data.dialog === "addDialog") {
+                compare(dialog.tabBarIndex, 1)
+                compare(dialog.currentBoard, 1)
+            } else {
+                compare(dialog.boardId, "b2")
+                tap(find(dialog, "deleteButton"))
+                compare(callLog.lastArguments("hubConnectionManager.deleteBoard"), ["ws-1", "b2"])
+            }
+        }
+
+        // The menu is not offered while the canvas is locked, and a press elsewhere closes it and
+        // still reaches the board.
+        function test_boardMenuLockAndPressElsewhere() {
+            var screen = workspaceScreen(1)
+            var header = find(screen, "boardHeader")
+            var menu = find(header, "boardSettingMenu")
+            CANVAS_MANAGER.locked = true
+            tap(find(header, "boardMenuButton"))
+            verify(!menu.visible, "locked: no menu")
+            CANVAS_MANAGER.locked = false
+            tap(find(header, "boardMenuButton"))
+            verify(menu.visible)
+            CANVAS_MANAGER.locked = true
+            verify(!menu.visible, "a lock hides the open menu")
+            CANVAS_MANAGER.locked = false
+            tap(find(header, "boardMenuButton"))
+            verify(menu.visible)
+            var onBoard = createTemporaryObject(boardPressComponent, find(screen, "canvasHolder"))
+            var touch = touchEvent(root)
+            touch.press(0, root, 900, 500).commit()
+            touch.release(0, root, 900, 500).commit()
+            verify(!menu.visible)
+            compare(onBoard.presses, 1, "the press went on to the board")
+        }
+
+        // A new active board is asked of the hub server once, although both its number and the
+        // board itself announce it.
+        function test_newActiveBoardOpensOnce() {
+            var screen = workspaceScreen(1)
+            workspace.activeBoardNumber = 2
+            wait(0)
+            compare(callLog.count("hubConnectionManager.openBoard"), 1)
+            compare(callLog.lastArguments("hubConnectionManager.openBoard"), ["ws-1", "b2"])
+            hcm.boardOpened("ws-1", "b2", {})
+            compare(screen.openedBoard, "b2")
+        }
+
+        // The open board deleted, here or by another hub: the active board opens at once, with
+        // no picture of the gone board and no close the hub server could not answer.
+        function test_openBoardDeleted_data() {
+            return [
+                { tag: "the open board, active", active: 2, switchTo: 0, deleted: "b2", opened: "b1" },
+                { tag: "the open board, while its close waits for the picture", active: 3, switchTo: 1, deleted: "b3", opened: "b1" },
+                { tag: "another board", active: 2, switchTo: 0, deleted: "b3", opened: "" },
+            ]
+        }
+
+        function test_openBoardDeleted(data) {
+            var screen = workspaceScreen(data.active)
+            var exports = []
+            var container = screen.canvas
+            screen.canvas = { target: { saveAsImage: function (size, board) { exports.push(board) } }, boardDialogs: container.boardDialogs }
+            container.destroy()
+            hcm.boardOpened("ws-1", "b" + data.active, {})
+            compare(screen.openedBoard, "b" + data.active)
+            callLog.clear()
+            if (data.switchTo > 0) {
+                workspace.activeBoardNumber = data.switchTo
+                wait(0)
+                compare(exports, ["b" + data.active], "the switch keeps the open board's picture first")
+                verify(screen.closingBoard)
+            }
+            workspace.removeBoard(data.deleted)
+            hcm.boardDeleted("ws-1", data.deleted)
+            wait(0)
+            screen._onExportedAsImage("", data.deleted)
+            compare(callLog.count("hubConnectionManager.closeBoard"), 0)
+            compare(callLog.count("hubConnectionManager.openBoard"), data.opened === "" ? 0 : 1)
+            if (data.opened !== "") {
+                compare(callLog.lastArguments("hubConnectionManager.openBoard"), ["ws-1", data.opened])
+                verify(!screen.closingBoard)
+                compare(screen.openedBoard, "")
+                compare(exports.length, data.switchTo > 0 ? 1 : 0, "no picture of the deleted board")
+            } else {
+                compare(screen.openedBoard, "b" + data.active)
+            }
         }
 
         // The open document panel lies over the top panel's buttons: its preview box takes the

@@ -26,6 +26,8 @@ Item {
     readonly property var activeBoard: workspaceModel ? workspaceModel.activeBoard : null
     readonly property int activeBoardNumber: workspaceModel ? workspaceModel.activeBoardNumber : -1
     property string openedBoard: ""
+    // The board asked of the hub server and not answered yet; empty when none.
+    property string requestedBoard: ""
     property bool closingBoard: false
     property var canvas: null
     readonly property bool documentPanelOpen: !!(canvas && canvas.documentPanel && canvas.documentPanel.state === "open")
@@ -38,6 +40,7 @@ Item {
     property var currentTextEditor: null
     property var currentOfficeDocument: null
     property var topPanel: null
+    property string reportedBoardList: ""
     property var errorMessage: null
     readonly property bool locked: canvasManager !== null && canvasManager.locked
     readonly property alias progressPanel: progressPanel
@@ -58,6 +61,12 @@ Item {
     function _onActiveBoardChanged() {
         if (!workspaceModel || activeBoardNumber < 1 || !activeBoard)
             return
+        // A board that is gone (deleted, or missing from the workspace's latest list) has no
+        // picture to keep and nothing the hub server could close.
+        if (openedBoard !== "" && !workspaceModel.hasBoard(openedBoard)) {
+            openedBoard = ""
+            closingBoard = false
+        }
         if (openedBoard === activeBoard.uuid)
             return
         if (openedBoard !== "") {
@@ -71,8 +80,15 @@ Item {
                 canvasManager.hasChanges = false
             return
         }
-        if (connectionManager)
-            connectionManager.openBoard(workspaceModel.uuid, activeBoard.uuid)
+        _openActiveBoard()
+    }
+
+    // The hub server is asked once for the active board.
+    function _openActiveBoard() {
+        if (!connectionManager || !workspaceModel || !activeBoard || requestedBoard === activeBoard.uuid)
+            return
+        requestedBoard = activeBoard.uuid
+        connectionManager.openBoard(workspaceModel.uuid, activeBoard.uuid)
     }
 
     function _closeOpenedBoard() {
@@ -130,7 +146,8 @@ Item {
             target: whiteboard,
             navPanel: navigationPanel,
             window: mainWindow,
-            workspaceModel: Qt.binding(function () { return screen.workspaceModel })
+            workspaceModel: Qt.binding(function () { return screen.workspaceModel }),
+            dialogParent: screen
         })
         if (topPanel && topPanel.whiteboard !== undefined)
             topPanel.whiteboard = whiteboard
@@ -221,6 +238,20 @@ Item {
     function _reportDrawable() {
         if (surfaceReady && !boardLoading && canvas && activeBoard)
             TEST_MARKERS.mark("HubWorkspaceScreen.boardShown", activeBoard.uuid, canvas.target.getShapesNumber())
+        _reportBoardList()
+    }
+
+    // The board panel's label and the workspace's board names in board order, each as JSON,
+    // whenever one of them changes while a board is shown.
+    function _reportBoardList() {
+        if (!canvas || !canvas.boardPanel || !workspaceModel)
+            return
+        var label = JSON.stringify(String(canvas.boardPanel.boardsPaginationLabelText))
+        var names = JSON.stringify(workspaceModel.boardNames())
+        if (label + " " + names === reportedBoardList)
+            return
+        reportedBoardList = label + " " + names
+        TEST_MARKERS.mark("HubWorkspaceScreen.boardList", label, names)
     }
 
     function _destroyCanvas() {
@@ -275,8 +306,10 @@ Item {
 
     anchors.fill: parent
 
-    onActiveBoardNumberChanged: _onActiveBoardChanged()
-    onActiveBoardChanged: _onActiveBoardChanged()
+    // The number and the board itself both announce a new active board, and a deletion reaches
+    // the workspace before this screen: the screen acts once, when all of it has arrived.
+    onActiveBoardNumberChanged: Qt.callLater(_onActiveBoardChanged)
+    onActiveBoardChanged: Qt.callLater(_onActiveBoardChanged)
 
     Component.onCompleted: {
         mainWindow.boardWorkspaceWindow = screen
@@ -319,6 +352,24 @@ Item {
         id: canvasHolder
         objectName: "canvasHolder"
         anchors.fill: parent
+    }
+
+    // The active board's name and number with its menu, while a board is shown.
+    HubBoardHeader {
+        id: boardHeader
+        objectName: "boardHeader"
+        x: Units.dp(24)
+        y: Units.dp(20)
+        z: 10
+        workspaceModel: screen.canvas ? screen.workspaceModel : null
+        myHubId: screen.serviceManager ? screen.serviceManager.hubId : ""
+        enabled: !screen.locked
+        onRenameBoard: if (screen.canvas) screen.canvas.boardDialogs.openRename(boardModel)
+        onDuplicateBoard: {
+            if (screen.canvas)
+                screen.canvas.boardDialogs.openAdd(screen.canvas.boardDialogs.duplicateBoardTab, boardModel.position)
+        }
+        onRemoveBoard: if (screen.canvas) screen.canvas.boardDialogs.openDelete(boardModel)
     }
 
     // A changed board's thumbnail, at most once a second, never while a picture uploads.
@@ -399,19 +450,27 @@ Item {
         function onBoardClosed() {
             screen.openedBoard = ""
             screen.closingBoard = false
-            if (screen.workspaceModel && screen.activeBoard)
-                screen.connectionManager.openBoard(screen.workspaceModel.uuid, screen.activeBoard.uuid)
+            screen.requestedBoard = ""
+            screen._openActiveBoard()
         }
         function onBoardOpened() {
+            screen.requestedBoard = ""
             if (!screen.activeBoard)
                 return
             screen.openedBoard = screen.activeBoard.uuid
             if (screen.canvasManager)
                 screen.canvasManager.changeToActiveBoard(screen.workspaceModel)
         }
+        // The open board deleted while its close waits for its picture: the switch goes on
+        // without that close.
         function onBoardDeleted(workspaceId, boardId) {
-            if (boardId === screen.openedBoard)
-                screen.openedBoard = ""
+            if (boardId !== screen.openedBoard)
+                return
+            screen.openedBoard = ""
+            if (screen.closingBoard) {
+                screen.closingBoard = false
+                screen._onActiveBoardChanged()
+            }
         }
         // The hub server's undo and redo state, whatever the workspace.
         function onUndoRedoStatus(workspaceId, undoEnabled, redoEnabled) {
@@ -420,6 +479,24 @@ Item {
                 screen.canvas.target.redoEnabled = redoEnabled
             }
         }
+    }
+
+    // The board list's marker follows renames, additions, deletions and moves.
+    Connections {
+        target: screen.workspaceModel ? screen.workspaceModel.boards : null
+        ignoreUnknownSignals: true
+        function onDataChanged() { Qt.callLater(screen._reportBoardList) }
+        function onRowsInserted() { Qt.callLater(screen._reportBoardList) }
+        function onRowsRemoved() { Qt.callLater(screen._reportBoardList) }
+        function onRowsMoved() { Qt.callLater(screen._reportBoardList) }
+        function onLayoutChanged() { Qt.callLater(screen._reportBoardList) }
+        function onModelReset() { Qt.callLater(screen._reportBoardList) }
+    }
+
+    Connections {
+        target: screen.canvas && screen.canvas.boardPanel ? screen.canvas.boardPanel : null
+        ignoreUnknownSignals: true
+        function onBoardsPaginationLabelTextChanged() { Qt.callLater(screen._reportBoardList) }
     }
 
     Connections {
