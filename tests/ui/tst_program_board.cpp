@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <csignal>
@@ -135,6 +136,32 @@ private slots:
                                                            "is not defined|Cannot read property"));
         const QRegularExpressionMatch match = qmlProblem.match(output);
         QVERIFY2(!match.hasMatch(), qPrintable(output.mid(qMax(0, match.capturedStart() - 300), 800)));
+    }
+
+    // An XMPP server that refuses every connection: the sign-in is tried again after growing
+    // pauses (5 s, 15 s, then 30 s each time), not at once and again.
+    void refusedXmppConnectionIsTriedAgainAtAPace()
+    {
+        const TestHubAccount hub = m_peers.addHub(QStringLiteral("200005"), QStringLiteral("Room Five"));
+        ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-five"));
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 refusing = closed.serverPort();
+        closed.close();
+        settingsFor(hub, program, { { QStringLiteral("xmpp/port"), refusing } });
+        m_peers.cloud().clearScript();
+        m_peers.cloud().clearRequests();
+        QVERIFY(program.start());
+        QTRY_VERIFY_WITH_TIMEOUT(loginRequests() >= 1, 30000);
+        QElapsedTimer watched;
+        watched.start();
+        QTest::qWait(25000);
+        const int logins = loginRequests();
+        qInfo("sign-ins in the first %lld ms with the XMPP port refusing: %d", watched.elapsed(), logins);
+        // At 0 s, after 5 s and after 5 + 15 s, each a moment later for the sign-in itself.
+        QVERIFY2(logins >= 2 && logins <= 3, qPrintable(QString::number(logins)));
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
     }
 
     // A service that refuses the sign-in gives the connection-error screen; its retry does
