@@ -333,6 +333,7 @@ mfxStatus CEncodingPipeline::Run()
 
 mfxStatus CEncodingPipeline::ResetDevice()
 {
+    CloseSession();
     return m_device ? m_device->Reset() : MFX_ERR_NULL_PTR;
 }
 
@@ -355,7 +356,7 @@ void CEncodingPipeline::DeleteFrameAllocator()
     DeleteDevice();
 }
 
-void CEncodingPipeline::Close()
+void CEncodingPipeline::CloseSession()
 {
     if (m_encoderCreated && m_session)
         MFXVideoENCODE_Close(m_session);
@@ -365,6 +366,12 @@ void CEncodingPipeline::Close()
     if (m_session)
         MFXClose(m_session);
     m_session = nullptr;
+}
+
+// The device goes last: the encoder, the surfaces and the session all use its display.
+void CEncodingPipeline::Close()
+{
+    CloseSession();
     DeleteFrameAllocator();
     FreeBitstream(&m_output);
 }
