@@ -30,6 +30,8 @@ public:
         mfxStatus createStatus = MFX_ERR_NONE;
         mfxStatus resetStatus = MFX_ERR_NONE;
         bool failSurfaces = false;
+        // The next this many maps (surface locks) fail.
+        int failMaps = 0;
         int liveSurfaces = 0;
         int mapped = 0;
     };
@@ -93,6 +95,10 @@ public:
         const auto found = m_surfaces.find(id);
         if (found == m_surfaces.end())
             return MFX_ERR_LOCK_MEMORY;
+        if (m_state->failMaps > 0) {
+            --m_state->failMaps;
+            return MFX_ERR_LOCK_MEMORY;
+        }
         mapping.base = found->second.bytes.data();
         mapping.pitch = found->second.pitch;
         mapping.planeHeight = found->second.height;

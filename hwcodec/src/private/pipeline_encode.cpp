@@ -219,8 +219,12 @@ mfxStatus CEncodingPipeline::LoadFrame(mfxFrameSurface1* surface, mfxEncodeCtrl&
 {
     if (m_externalAlloc) {
         const mfxStatus locked = m_allocator->Lock(m_allocator->pthis, surface->Data.MemId, &surface->Data);
-        if (locked != MFX_ERR_NONE)
+        if (locked != MFX_ERR_NONE) {
+            // The frame cannot be encoded: it goes, so that the next run takes the next picture
+            // and not this one under a later time stamp.
+            m_reader->DropFrame();
             return locked;
+        }
     }
     surface->Info.FrameId.ViewId = 0;
     bool keyFrame = false;
