@@ -1,6 +1,7 @@
 #include "hub/CallFlow.h"
 
 #include "app/Logging.h"
+#include "app/MessageHandler.h"
 #include "hub/RecentListControl.h"
 #include "rtc/CallBridge.h"
 #include "xmpp/XMPPMessenger.h"
@@ -152,7 +153,7 @@ void CallFlow::resetForLostConnection()
 
 void CallFlow::_onCallToHubReceived(const QString& from, const QString& to, const QString& name)
 {
-    qInfo() << Q_FUNC_INFO << from << to << name << ", current status" << status();
+    qInfo() << Q_FUNC_INFO << from << to << tessary::log::peerText(name, kMaxHubNameLength) << ", current status" << status();
     switch (status()) {
     case None:
         setPeerName(name);

@@ -1,6 +1,7 @@
 #include "hub/InvitationFlow.h"
 
 #include "app/Logging.h"
+#include "app/MessageHandler.h"
 #include "hub/RecentListControl.h"
 #include "xmpp/XMPPMessenger.h"
 
@@ -138,7 +139,8 @@ void InvitationFlow::_onAnswerReceived(const char* signature, const QString& fro
 
 void InvitationFlow::_logReceived(const char* signature, const QString& from, const QString& to, const QString& name) const
 {
-    qInfo() << signature << from << to << name << ", current workspace invitation status" << status();
+    qInfo() << signature << from << to << tessary::log::peerText(name, kMaxHubNameLength) << ", current workspace invitation status"
+            << status();
 }
 
 void InvitationFlow::_onInviteToHubReceived(const QString& from, const QString& to, const QString& name,

@@ -1,6 +1,7 @@
 #include "hub/WorkspaceFlow.h"
 
 #include "app/Logging.h"
+#include "app/MessageHandler.h"
 #include "hub/DocumentModelList.h"
 #include "hub/RecentListControl.h"
 #include "network/rest/PlovantAPI.h"
@@ -223,7 +224,7 @@ void WorkspaceFlow::_onJoinWorkspaceError(int code)
 
 void WorkspaceFlow::_onJoinToHubReceived(const QString& from, const QString& to, const QString& name)
 {
-    qInfo() << Q_FUNC_INFO << from << to << name << ", current status" << status();
+    qInfo() << Q_FUNC_INFO << from << to << tessary::log::peerText(name, kMaxHubNameLength) << ", current status" << status();
     if (status() != Open) {
         _sendToHub("The join's refusal", from,
                    [&] { return m_messenger->joinRefused(from, XMPPMessenger::JoinRefuseNoActive); });
