@@ -2,8 +2,8 @@ import QtQuick 2.15
 import QtTest 1.15
 import "qrc:/strings.js" as Strings
 
-// The canvas container's board panel on a workspace: its page label, and a board this hub has
-// just added becoming the active one.
+// The canvas container's board panel on a workspace: its page label, a board this hub has just
+// added becoming the active one, and a board moved on the strip.
 Item {
     id: root
     width: 1920
@@ -69,6 +69,17 @@ Item {
             workspace.setBoards(["Board 1", "Board 2", "Board 3", "Board 4"])
             hcm.boardCreatedSuccesfully(data.position)
             compare(workspace.activeBoardNumber, data.expected)
+        }
+
+        // A tile dropped on another place moves the board in this hub's own list at once (the
+        // service answers with the moved board alone) and asks the service to store the move.
+        function test_droppedTileMovesTheBoard() {
+            var container = createContainer({ workspaceModel: workspace })
+            CANVAS_MANAGER.currentCanvasId = "ws-1"
+            container.boardList.changeBoardPosition("b3", "Board 3", 1)
+            compare(callLog.lastArguments("workspace.changeBoardPosition"), ["b3", 1])
+            compare(callLog.lastArguments("hubConnectionManager.updateBoard"), ["ws-1", "b3", "Board 3", 1])
+            verify(callLog.indexOf("workspace.changeBoardPosition") < callLog.indexOf("hubConnectionManager.updateBoard"))
         }
     }
 }

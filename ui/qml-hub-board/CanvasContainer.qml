@@ -190,6 +190,10 @@ Item {
             boardList.boardSelected.connect(selectBoard)
             boardList.addBoard.connect(function () { container.openAddBoard() })
             boardList.changeBoardPosition.connect(function (boardId, boardName, position) {
+                // The board takes its new place in this hub's list at once: the service answers
+                // with the moved board alone, and only the other hubs hear the whole new order.
+                if (container.workspaceModel)
+                    container.workspaceModel.changeBoardPosition(boardId, position)
                 if (container.connectionManager && container.canvasManager)
                     container.connectionManager.updateBoard(container.canvasManager.currentCanvasId, boardId, boardName, position)
             })
