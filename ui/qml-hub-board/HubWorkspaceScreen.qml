@@ -426,6 +426,7 @@ Item {
         function onHubLeft(hubName) { screen._notice(hubName + " " + Strings.TEXT_HUB_LEFT_SESSION, false) }
         function onWorkspaceSaved() { screen._notice(Strings.TEXT_SESSION_SAVED_NOTICE, true) }
         function onWorkspaceDeleted() { screen._onWorkspaceDeleted() }
+        function onCurrentCanvasNameChanged(name) { TEST_MARKERS.mark("HubWorkspaceScreen.workspaceName", name) }
         function onProgressBarStart() {
             screen.boardLoading = true
             screen._startProgress()
