@@ -70,14 +70,15 @@ void InvitationFlow::inviteToHub(const QString& hubId, const QString& workspaceI
     _startLookup(hubId);
 }
 
-void InvitationFlow::_onPeerFound(const QString& hubId, const QString& hubName)
+bool InvitationFlow::_onPeerFound(const QString& hubId, const QString& hubName)
 {
-    if (!m_grant) {
-        _onGranted(m_attempt, false);
-        return;
-    }
     const quint64 attempt = m_attempt;
-    m_grant(hubId, hubName, m_inviteWorkspaceId, [this, attempt](bool granted) { _onGranted(attempt, granted); });
+    if (!m_grant)
+        _onGranted(attempt, false);
+    else
+        m_grant(hubId, hubName, m_inviteWorkspaceId, [this, attempt](bool granted) { _onGranted(attempt, granted); });
+    // A grant that failed at once has ended the invitation.
+    return attempt == m_attempt && status() == Requesting;
 }
 
 void InvitationFlow::_onGranted(quint64 attempt, bool granted)

@@ -45,7 +45,7 @@ signals:
     void inviteRefused(QString hubName, int code);
 
 protected:
-    void _onPeerFound(const QString& hubId, const QString& hubName) override;
+    bool _onPeerFound(const QString& hubId, const QString& hubName) override;
 
 private:
     void _onGranted(quint64 attempt, bool granted);

@@ -134,10 +134,12 @@ void WorkspaceFlow::joinToHub(const QString& hubId)
     _startLookup(hubId);
 }
 
-void WorkspaceFlow::_onPeerFound(const QString& hubId, const QString&)
+bool WorkspaceFlow::_onPeerFound(const QString& hubId, const QString&)
 {
-    if (_sendToHub("The join request", hubId, [&] { return m_messenger->joinToHub(hubId); }) == Sent::Unaddressable)
-        _setStatus(None);
+    if (_sendToHub("The join request", hubId, [&] { return m_messenger->joinToHub(hubId); }) != Sent::Unaddressable)
+        return true;
+    _setStatus(None);
+    return false;
 }
 
 void WorkspaceFlow::cancelJoin()

@@ -72,7 +72,7 @@ signals:
     void joinCanceled(QString hubId);
 
 protected:
-    void _onPeerFound(const QString& hubId, const QString& hubName) override;
+    bool _onPeerFound(const QString& hubId, const QString& hubName) override;
 
 private:
     void _connectMessenger();
