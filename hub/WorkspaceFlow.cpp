@@ -296,13 +296,13 @@ void WorkspaceFlow::_refuseJoin(const QString& hubId, int code)
                [&] { return m_messenger->joinRefused(hubId, XMPPMessenger::JoinRefuseCode(code)); });
 }
 
-void WorkspaceFlow::giveGrantsToHub(const QString& hubId, const QString& hubName, const QString& workspaceId,
-                                    bool sendAcceptance, std::function<void(bool)> done)
+void WorkspaceFlow::giveGrantsToHub(const QString& hubId, const QString& hubName, const QString& workspaceId, bool sendAcceptance,
+                                    std::function<void(bool, int)> done)
 {
     auto* response = m_api ? m_api->grantAccess(workspaceId, hubId) : nullptr;
     if (!response) {
         if (done)
-            done(false);
+            done(false, 0);
         return;
     }
     // The requester is answered only while its request still waits (not cancelled, not answered).
@@ -319,7 +319,7 @@ void WorkspaceFlow::giveGrantsToHub(const QString& hubId, const QString& hubName
                 if (m_recentList)
                     m_recentList->addEntry(hubId, hubName);
                 if (done)
-                    done(true);
+                    done(true, 0);
             });
     connect(response, &Plovant::GrantAccessResponse::errorUpdatingBoard, this,
             [=](int code) {
@@ -330,6 +330,6 @@ void WorkspaceFlow::giveGrantsToHub(const QString& hubId, const QString& hubName
                     _sendToHub("The join's refusal", hubId,
                                [&] { return m_messenger->joinRefused(hubId, XMPPMessenger::JoinRefuseByUSer); });
                 if (done)
-                    done(false);
+                    done(false, code);
             });
 }

@@ -372,6 +372,43 @@ private slots:
         QVERIFY(granted);
     }
 
+    void failedInvitationIsNoRefusal_data()
+    {
+        QTest::addColumn<QString>("hubId");
+        QTest::addColumn<QJsonObject>("grantRule");
+        QTest::addColumn<int>("code");
+        const QJsonObject refused { { "method", "PUT" }, { "status", 403 } };
+        const QJsonObject failed { { "method", "PUT" }, { "status", 500 } };
+        // Every try: the network layer sends a request again once when its connection drops.
+        const QJsonObject unanswered { { "method", "PUT" }, { "action", "drop" }, { "times", -1 } };
+        const QJsonObject granted { { "method", "PUT" }, { "status", 204 } };
+        QTest::newRow("the service refuses the grant") << m_b.id << refused << 403;
+        QTest::newRow("the grant fails") << m_b.id << failed << 500;
+        QTest::newRow("the grant has no answer") << m_b.id << unanswered << 404;
+        QTest::newRow("no address for the invited hub") << kUnaddressedHub << granted << 404;
+    }
+
+    // An invitation that fails on this side (a grant the service does not give, an invitation
+    // that cannot be addressed) ends with its failure's code: the service's status, or 404 when
+    // nothing answered. Never 0 or 1, which say that the other hub refused or was busy.
+    void failedInvitationIsNoRefusal()
+    {
+        QFETCH(QString, hubId);
+        QFETCH(QJsonObject, grantRule);
+        QFETCH(int, code);
+        const QString workspaceId = openOwnWorkspace(*m_hubA);
+        QVERIFY(!workspaceId.isEmpty());
+        grantRule.insert("path", "/sec/hub/workspaces/" + workspaceId + "/grant-access");
+        m_peers.cloud().script(grantRule);
+        m_recordA->clear();
+        a().inviteToHub(hubId, workspaceId);
+        QVERIFY(m_recordA->wait("inviteRefused"));
+        const QString name = hubId == m_b.id ? m_b.name : QStringLiteral("Epsilon");
+        QCOMPARE(m_recordA->lastArguments("inviteRefused"), QVariantList({ name, code }));
+        QCOMPARE(a().workspaceInviteStatus(), H::WORKSPACE_STATUS_INVITE_NONE);
+        QVERIFY(a().isConnectedToXMPPServers());
+    }
+
     // ---------------------------------------------------------------- the REST-driven flows
 
     // The workspace operations' and the feedback's results reach the controller's signals, and
