@@ -62,13 +62,14 @@ void CallFlow::callToHub(const QString& hubId)
     _startLookup(hubId);
 }
 
-void CallFlow::_onPeerFound(const QString& hubId, const QString&)
+bool CallFlow::_onPeerFound(const QString& hubId, const QString&)
 {
-    if (_sendToHub("The call", hubId, [&] { return m_messenger->callToHub(hubId); }) == Sent::Unaddressable) {
-        _setStatus(None);
-        _hangUp();
-        emit callError(hubId, 0);
-    }
+    if (_sendToHub("The call", hubId, [&] { return m_messenger->callToHub(hubId); }) != Sent::Unaddressable)
+        return true;
+    _setStatus(None);
+    _hangUp();
+    emit callError(hubId, 0);
+    return false;
 }
 
 void CallFlow::acceptCall()

@@ -212,6 +212,23 @@ Item {
             verify(!screen.callTimer.running)
         }
 
+        // A call that fails while the hub is looked up (its request could not be sent): the
+        // button stops spinning and no time-out follows later.
+        function test_callErrorWhileLookingUp() {
+            var screen = startScreen()
+            typeInto(screen.field, "765432")
+            tap(find(screen, "callButton"))
+            verify(find(screen, "callButton").spinning)
+            var messages = callLog.count("board.showMessage")
+            hosts.manager.callError("765432", 0)
+            verify(!screen.callTimer.running)
+            verify(!screen.isConnecting)
+            verify(!find(screen, "callButton").spinning)
+            screen.callTimer.advance(30000)
+            compare(callLog.count("board.showMessage"), messages)
+            compare(callLog.count("hubConnectionManager.closeCall"), 0)
+        }
+
         // Hang-up while ringing; an accepted call is handed to the host.
         function test_hangUpAndEstablish() {
             var screen = startScreen()

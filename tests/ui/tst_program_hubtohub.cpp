@@ -1,7 +1,8 @@
 // The program between hubs, through its screens: the program signs in as one hub on the local
-// peers and other hubs run as processes of their own (hub_driver). A join request answered on the
-// program's prompt (refused, accepted), a third hub refused as busy without a prompt, and an
-// invitation refused, left to run out, and accepted; each answer is seen at the other hub.
+// peers and other hubs run as processes of their own (hub_driver). Two join requests asked on the
+// program's prompt one after the other, a join request answered on the prompt (refused,
+// accepted), a third hub refused as busy without a prompt, and an invitation refused, left to run
+// out, and accepted; each answer is seen at the other hub.
 
 #include "network/rest/PlovantAPI.h"
 #include "network/rest/responses/CreateWorkspaceResponse.h"
@@ -21,6 +22,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QtTest>
 
@@ -144,6 +146,94 @@ private slots:
         m_c.reset();
         m_b.reset();
         m_a.reset();
+    }
+
+    void joinRequestsInTurn_data()
+    {
+        QTest::addColumn<QString>("withdrawing");
+        QTest::newRow("both asked in turn") << QString();
+        QTest::newRow("the waiting hub withdraws") << "second";
+        QTest::newRow("the hub asked withdraws") << "first";
+    }
+
+    // A second hub asks while the program's prompt for the first is up: that prompt stays until
+    // it is answered, and the second hub is asked after it. A withdrawal closes only the request
+    // of the hub that withdrew; every request that stands gets its answer.
+    void joinRequestsInTurn()
+    {
+        QFETCH(QString, withdrawing);
+        SyntheticPointer pointer;
+        QVERIFY(pointer.isOpen());
+        const auto promptsFor = [&](const TestHubAccount& hub) {
+            return m_program->output().count("HubConfirmationRequestJoin.shown " + hub.id.toUtf8());
+        };
+        const auto requestsReceived = [&] { return m_program->output().count("_onJoinToHubReceived"); };
+        const auto refusedWith = [&](HubProcess& hub, int from) {
+            const int refused = hub.waitForSignal("joinRefused", from, 15000);
+            return refused >= 0 ? hub.argsAt(refused) : QJsonArray();
+        };
+        // Whatever happens, the next test finds no request open and no prompt up.
+        const auto tidy = qScopeGuard([&] {
+            for (HubProcess* hub : { m_b.get(), m_c.get() })
+                if (hub->status().value(1) == 1)
+                    hub->call("cancelJoin");
+            QTest::qWait(500);
+            if (promptShown(testScreen()))
+                pointer.click(rejectButton);
+        });
+        const int shown = promptsShown("HubConfirmationRequestJoin");
+        const int betaPrompts = promptsFor(m_beta), gammaPrompts = promptsFor(m_gamma);
+        const int fromB = m_b->mark(), fromC = m_c->mark();
+        m_b->call("joinToHub", { m_room.id });
+        QVERIFY2(waitForPrompt("HubConfirmationRequestJoin", shown + 1), qPrintable(keptOutput()));
+        QCOMPARE(promptsFor(m_beta), betaPrompts + 1);
+
+        const int received = requestsReceived();
+        m_c->call("joinToHub", { m_room.id });
+        QVERIFY2(QTest::qWaitFor([&] { return requestsReceived() > received; }, 15000), qPrintable(keptOutput()));
+        QTest::qWait(500);
+        QCOMPARE(promptsShown("HubConfirmationRequestJoin"), shown + 1);
+        QVERIFY(promptShown(testScreen()));
+        screenshot(QStringLiteral("join-request-second-waits"));
+        QCOMPARE(m_b->signalNames(fromB, { "joinRefused", "workspaceJoined" }), QStringList());
+        QCOMPARE(m_c->signalNames(fromC, { "joinRefused", "workspaceJoined" }), QStringList());
+
+        if (withdrawing == QLatin1String("second")) {
+            m_c->call("cancelJoin");
+            QVERIFY2(m_program->waitForOutput("HubBoardWorkspace.joinRequestWithdrawn " + m_gamma.id.toUtf8(), 15000),
+                     qPrintable(keptOutput()));
+            QTest::qWait(200);
+            QVERIFY2(promptShown(testScreen()), "the first hub's question stays up");
+            pointer.click(rejectButton);
+            QCOMPARE(refusedWith(*m_b, fromB), QJsonArray({ m_room.name, 0 }));
+        } else if (withdrawing == QLatin1String("first")) {
+            m_b->call("cancelJoin");
+            QVERIFY2(QTest::qWaitFor([&] { return promptsFor(m_gamma) > gammaPrompts; }, 15000), qPrintable(keptOutput()));
+            QVERIFY(waitForPrompt("HubConfirmationRequestJoin", shown + 2));
+            pointer.click(rejectButton);
+            QCOMPARE(refusedWith(*m_c, fromC), QJsonArray({ m_room.name, 0 }));
+        } else {
+            pointer.click(rejectButton);
+            QCOMPARE(refusedWith(*m_b, fromB), QJsonArray({ m_room.name, 0 }));
+            // Then the hub that waited is asked.
+            QVERIFY2(QTest::qWaitFor([&] { return promptsFor(m_gamma) > gammaPrompts; }, 15000), qPrintable(keptOutput()));
+            QVERIFY(waitForPrompt("HubConfirmationRequestJoin", shown + 2));
+            // The first prompt has gone from the screen, the second is drawn.
+            QTest::qWait(500);
+            screenshot(QStringLiteral("join-request-second-asked"));
+            pointer.click(rejectButton);
+            QCOMPARE(refusedWith(*m_c, fromC), QJsonArray({ m_room.name, 0 }));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!promptShown(testScreen()), 5000);
+        QTest::qWait(500);
+        QCOMPARE(promptsShown("HubConfirmationRequestJoin"), shown + (withdrawing.isEmpty() || withdrawing == "first" ? 2 : 1));
+        // A hub that withdrew is not answered.
+        if (withdrawing == QLatin1String("second"))
+            QCOMPARE(m_c->signalNames(fromC, { "joinRefused", "workspaceJoined" }), QStringList());
+        if (withdrawing == QLatin1String("first"))
+            QCOMPARE(m_b->signalNames(fromB, { "joinRefused", "workspaceJoined" }), QStringList());
+        QCOMPARE(m_b->status().value(1), -1);
+        QCOMPARE(m_c->status().value(1), -1);
     }
 
     // Another hub asks to join the program's workspace: the program's prompt shows who asks,
