@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
+#include <QRect>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QString>
@@ -99,6 +100,20 @@ inline bool inkAt(const QImage& image, const QPoint& point, const QPoint& backgr
                 return true;
         }
     return false;
+}
+
+// Whether two screens show (nearly) the same in the area: a board as it was before a change.
+inline bool sameIn(const QImage& image, const QImage& before, const QRect& area)
+{
+    if (image.isNull() || before.isNull())
+        return false;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            const QColor a = image.pixelColor(x, y), b = before.pixelColor(x, y);
+            if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 24)
+                return false;
+        }
+    return true;
 }
 
 // The test display's screen as it is now.
