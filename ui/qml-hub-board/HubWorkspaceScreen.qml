@@ -10,7 +10,8 @@ import "qrc:/items.js" as Items
 
 // The screen of one open workspace: the board it shows (through CANVAS_MANAGER), board switches
 // in the order the hub server needs them (the old board's picture, its close, the new open),
-// thumbnails of a changed board, the load progress and the notices of other hubs.
+// thumbnails of a changed board, the load progress, the notices of other hubs, and the other hubs
+// beside the board's name with the connected-hubs panel that takes this hub to their boards.
 Item {
     id: screen
 
