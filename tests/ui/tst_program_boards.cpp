@@ -445,6 +445,11 @@ private slots:
         QVERIFY(screenshots(QStringLiteral("connected-hubs-same-board")));
         pointerA.click(QPoint(900, 600));
         QVERIFY(PeerProcess::waitUntil([&] { return !connectedHubsPanelShown(testScreen(), label); }, 5000));
+
+        // The program that joined knows the first one too: the service's workspace record lists
+        // the hubs in the workspace, the one that opened it included.
+        QVERIFY2(PeerProcess::waitUntil([&] { return !connectedHubsLabel(m_displayB.grab()).isNull(); }, 10000),
+                 "no connected-hubs label on the program that joined");
     }
 };
 
