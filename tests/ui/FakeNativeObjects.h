@@ -296,6 +296,8 @@ signals:
     void lockedChanged();
     void hasChangesChanged();
     void canvasCreated(const QString& id);
+    // A board shown, or with a null whiteboard and an error code, one that could not be read.
+    void whiteboardCreated(QObject* whiteboard, QObject* navigationPanel, int errorCode);
     void canvasClosed();
     void progressBarStart(bool value);
     void progressBarCanceled();

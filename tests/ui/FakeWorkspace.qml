@@ -44,6 +44,8 @@ QtObject {
 
     function hasBoard(boardId) { return _rowOf(boardId) >= 0 }
 
+    function getBoardByIndex(position) { return _boardAt(position) }
+
     function _rowOf(boardId) {
         for (var i = 0; i < boards.count - 1; ++i) {
             if (boards.get(i).uuid === boardId)

@@ -108,6 +108,20 @@ inline bool inkAt(const QImage& image, const QPoint& point, const QPoint& backgr
     return false;
 }
 
+// Whether two screens show (nearly) the same in the area: a board as it was before a change.
+inline bool sameIn(const QImage& image, const QImage& before, const QRect& area)
+{
+    if (image.isNull() || before.isNull())
+        return false;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            const QColor a = image.pixelColor(x, y), b = before.pixelColor(x, y);
+            if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 24)
+                return false;
+        }
+    return true;
+}
+
 // The test display's screen as it is now, or the part of it in area (a small part is read much
 // faster than the whole screen).
 inline QImage testScreen(const QRect& area = QRect())

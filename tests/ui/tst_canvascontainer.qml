@@ -4,7 +4,8 @@ import "qrc:/strings.js" as Strings
 
 // The canvas container's board panel and board strip on a workspace: the page label, a board this
 // hub has just added becoming the active one, the strip's current tile following the active
-// board, and the board dialogs that the strip and the panel open.
+// board, the board dialogs that the strip and the panel open, and the pie menu over the document
+// windows.
 Item {
     id: root
     width: 1920
@@ -88,6 +89,36 @@ Item {
             var found = findChild(container.boardPanel, "paginationLabel")
             verify(found !== null)
             return found.text
+        }
+
+        // A document window in use lies just below the pie menu: moved over the menu, the menu
+        // stays on top and takes the press; the other windows lie below the one in use.
+        function test_pieMenuAboveTheDocumentWindows() {
+            var container = createContainer({ workspaceModel: workspace })
+            var host = container.documentHost
+            verify(host !== null)
+            host.windowPageSource = "qrc:/fakes/board/FakeDocumentPage.qml"
+            var toolbar = container.canvasToolbar
+            var first = host.openWindow({ fileUid: "u-1", url: "https://service.test/f/u-1", name: "One.pdf", mimeType: "pdf" })
+            var second = host.openWindow({ fileUid: "u-2", url: "https://service.test/f/u-2", name: "Two.pdf", mimeType: "pdf" })
+            verify(first !== null && second !== null)
+            first.focusOnDocument()
+            compare(first.parent, toolbar.parent, "the windows lie beside the toolbar")
+            verify(first.z < toolbar.z, "the window in use lies below the toolbar")
+            verify(first.z > second.z, "and above the other windows")
+            verify(second.z >= 0)
+            // The window in use dragged over the pie menu: the menu is what lies on top there and
+            // takes the press.
+            var centre = toolbar.mapToItem(container, toolbar.width / 2, toolbar.height / 2)
+            first.x = centre.x - first.width / 2
+            first.y = centre.y - first.height / 2
+            var presses = signalSpyFor(first, "focusOnDocument")
+            mouseClick(container, centre.x, centre.y)
+            compare(presses.count, 0, "the press reached the window, not the pie menu")
+            mouseClick(container, first.x + 20, first.y + first.height - 20)
+            compare(presses.count, 1, "beside the menu the window takes the press")
+            // The document panel still lies over the menu.
+            verify(host.z > toolbar.z)
         }
 
         function test_pageLabel() {

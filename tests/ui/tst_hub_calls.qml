@@ -449,6 +449,26 @@ Item {
             compare(finished.count, 1)
         }
 
+        // A call that ends while minimized or maximized: the next call comes in its window, and
+        // nothing offers the ended one back.
+        function test_callEndsWhileMinimizedOrMaximized_data() {
+            return [ { tag: "minimized", signal: "minimized" }, { tag: "maximized", signal: "maximized" } ]
+        }
+
+        function test_callEndsWhileMinimizedOrMaximized(data) {
+            hosts.board.inWorkspace = true
+            var host = create("qrc:/qml-hub-board/HubBoardCall.qml", { boardHost: hosts.board })
+            hosts.board.inCall = true
+            host.callWindow[data.signal]()
+            verify(host[data.signal])
+            verify(!host.windowPresent)
+            hosts.board.inCall = false
+            verify(!host.minimized, "no longer minimized")
+            verify(!host.maximized, "no longer maximized")
+            hosts.board.waitingCall = true
+            verify(host.windowPresent, "the next call comes in its window")
+        }
+
         // ------------------------------------------------------------ media settings
 
         // The lists take the devices and the stored choices; a camera change shows its

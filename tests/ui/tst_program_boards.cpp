@@ -1,7 +1,8 @@
 // Two programs as two hubs in one workspace: the first adds a board, renames it through the board
 // strip's rename icon and dialog and deletes it through its delete icon and dialog, after the
 // service kept it once; the second program's board panel and board strip follow by themselves.
-// The first program's board menu copies a board the same way.
+// The first program's board menu copies a board the same way, and the connected-hubs panel takes
+// it to the other hub's board.
 
 #include "tests/common/PeerProcess.h"
 #include "tests/common/ProgramRunner.h"
@@ -117,6 +118,41 @@ QPoint boardMenuButton(const QImage& image)
             return QPoint(x + 24, y);
     }
     return QPoint();
+}
+
+// The connected-hubs label after the board menu button: the first dark pixel on the header's
+// middle line past the button; a null point when there is none.
+QPoint connectedHubsLabel(const QImage& image)
+{
+    const QPoint button = boardMenuButton(image);
+    if (button.isNull())
+        return QPoint();
+    for (int x = button.x() + 26; x < image.width() - 200; ++x) {
+        const QColor colour = image.pixelColor(x, button.y());
+        if (colour.red() + colour.green() + colour.blue() < 3 * 90)
+            return QPoint(x + 8, button.y());
+    }
+    return QPoint();
+}
+
+// The connected-hubs panel under the label (label's left edge at label.x() - 8): 56 below the
+// label's middle line its dark panel starts; each row's Go to lies 12 from the panel's right edge.
+bool connectedHubsPanelShown(const QImage& image, const QPoint& label)
+{
+    const QColor colour = image.pixelColor(label.x() - 2, label.y() + 40);
+    return near(colour, 0x26, 0x2a, 0x3b, 12);
+}
+
+QPoint connectedHubGoTo(const QPoint& label)
+{
+    return QPoint(label.x() - 8 + 270 - 12 - 34, label.y() + 32 + 36);
+}
+
+// A Go to that can be pressed is yellow; a disabled one is not.
+bool goToEnabled(const QImage& image, const QPoint& goTo)
+{
+    const QColor colour = image.pixelColor(goTo.x() - 24, goTo.y() - 12);
+    return colour.red() > 200 && colour.green() > 170 && colour.blue() < 90;
 }
 
 } // namespace
@@ -362,6 +398,58 @@ private slots:
         QCOMPARE(requestsTo(m_peers.cloud(), "POST", "/boards/copy").size(), 1);
         QTest::qWait(1500);
         QVERIFY(screenshots(QStringLiteral("copied")));
+    }
+
+    // The label beside the board's name shows the other hub; a tap shows the connected-hubs panel
+    // with the board that hub is on. Its Go to takes the first program to that board and closes
+    // the panel; shown again, the panel names "this board" and offers no Go to. (The first program
+    // shows the copy that the test before made, the second the first board.)
+    void connectedHubsPanelGoesToTheOtherHubsBoard()
+    {
+        SyntheticPointer pointerA;
+        QVERIFY(pointerA.isOpen());
+        const QString boardOfB = lastBoard(m_b->output());
+        QVERIFY(lastBoard(m_a->output()) != boardOfB);
+
+        const QPoint labelA = connectedHubsLabel(testScreen());
+        QVERIFY2(!labelA.isNull(), "no connected-hubs label beside the board menu");
+        QVERIFY(!connectedHubsPanelShown(testScreen(), labelA));
+        pointerA.click(labelA);
+        QVERIFY2(PeerProcess::waitUntil([&] { return connectedHubsPanelShown(testScreen(), labelA); }, 5000),
+                 "the tap on the label showed no panel");
+        const QPoint goToA = connectedHubGoTo(labelA);
+        QVERIFY2(goToEnabled(testScreen(), goToA), "the other hub is on another board, but Go to is disabled");
+        QTest::qWait(300);
+        QVERIFY(saveTestScreen(m_screenshots, QStringLiteral("a-connected-hubs")));
+
+        const int shownA = shownBoards(m_a->output()).size();
+        pointerA.click(goToA);
+        QVERIFY2(PeerProcess::waitUntil([&] { return shownBoards(m_a->output()).size() > shownA; }, 30000),
+                 qPrintable(keptOutput(*m_a, QStringLiteral("a"))));
+        QCOMPARE(lastBoard(m_a->output()), boardOfB);
+        QVERIFY2(PeerProcess::waitUntil([&] { return !connectedHubsPanelShown(testScreen(), labelA); }, 5000),
+                 "the panel stays after Go to");
+        QTest::qWait(1000);
+        QVERIFY(saveTestScreen(m_screenshots, QStringLiteral("a-after-go-to")));
+
+        // Both on that board now: the panel names it "this board" and offers no Go to; a press
+        // elsewhere closes it. (The label follows the shorter board name.)
+        const QPoint label = connectedHubsLabel(testScreen());
+        QVERIFY2(!label.isNull(), "no connected-hubs label beside the board menu");
+        pointerA.click(label);
+        QVERIFY2(PeerProcess::waitUntil([&] { return connectedHubsPanelShown(testScreen(), label); }, 5000),
+                 "the tap on the label showed no panel");
+        QVERIFY2(PeerProcess::waitUntil([&] { return !goToEnabled(testScreen(), connectedHubGoTo(label)); }, 10000),
+                 "Go to is offered for a hub on the same board");
+        QTest::qWait(300);
+        QVERIFY(screenshots(QStringLiteral("connected-hubs-same-board")));
+        pointerA.click(QPoint(900, 600));
+        QVERIFY(PeerProcess::waitUntil([&] { return !connectedHubsPanelShown(testScreen(), label); }, 5000));
+
+        // The program that joined knows the first one too: the service's workspace record lists
+        // the hubs in the workspace, the one that opened it included.
+        QVERIFY2(PeerProcess::waitUntil([&] { return !connectedHubsLabel(m_displayB.grab()).isNull(); }, 10000),
+                 "no connected-hubs label on the program that joined");
     }
 };
 

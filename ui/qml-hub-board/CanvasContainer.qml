@@ -231,6 +231,9 @@ Item {
         // The documents: the panel's button, the panel, its chooser and questions, the windows.
         documentHost = factory.create(factory.files.documentHost, container, { buttonAnchor: canvasButtons, z: 2 })
         if (documentHost) {
+            // The document windows lie in this view beside the toolbar: the one in use goes just
+            // below the toolbar, so the pie menu is never hidden by a window.
+            documentHost.focusedWindowZ = Qt.binding(function () { return toolbar.z - 0.5 })
             documentHost.locked = Qt.binding(function () { return container.locked })
             documentPanel = documentHost.documentPanel
         }
@@ -288,6 +291,8 @@ Item {
     CanvasToolbar {
         id: toolbar
         objectName: "canvasToolbar"
+        // Above the document windows (the one in use lies just below it), below the document panel.
+        z: 1
         x: container.width - width - Units.dp(40)
         y: (container.height - height) / 2
         opacity: 0

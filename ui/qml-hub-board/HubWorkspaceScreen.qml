@@ -6,10 +6,12 @@ import "qrc:/qml-hub-board-elements"
 import "qrc:/strings.js" as Strings
 import "qrc:/math.js" as Maths
 import "qrc:/config-hub.js" as Config
+import "qrc:/items.js" as Items
 
 // The screen of one open workspace: the board it shows (through CANVAS_MANAGER), board switches
 // in the order the hub server needs them (the old board's picture, its close, the new open),
-// thumbnails of a changed board, the load progress and the notices of other hubs.
+// thumbnails of a changed board, the load progress, the notices of other hubs, and the other hubs
+// beside the board's name with the connected-hubs panel that takes this hub to their boards.
 Item {
     id: screen
 
@@ -42,6 +44,18 @@ Item {
     property var topPanel: null
     property string reportedBoardList: ""
     property var errorMessage: null
+    // The other hubs in the workspace, for the connected-hubs label and its panel.
+    readonly property var otherHubs: {
+        var found = []
+        var presences = workspaceModel ? workspaceModel.presencesToQml : []
+        var own = serviceManager ? serviceManager.hubId : ""
+        for (var i = 0; i < presences.length; ++i) {
+            if (presences[i] && presences[i].hubId !== own)
+                found.push(presences[i])
+        }
+        return found
+    }
+    property var connectedHubsMenu: null
     readonly property bool locked: canvasManager !== null && canvasManager.locked
     readonly property alias progressPanel: progressPanel
     readonly property alias progressShown: progressLayer.visible
@@ -159,8 +173,12 @@ Item {
     }
 
     function _showBoardLoadError(errorCode) {
-        var dialog = boardErrorFactory.createObject(screen, { message: Strings.TEXT_BOARD_LOAD_ERROR.arg(Maths.toHex(errorCode)) })
+        var dialog = boardErrorFactory.createObject(screen, {
+            title: qsTr(Strings.TITLE_BOARD_LOAD_ERROR),
+            message: qsTr(Strings.TEXT_BOARD_LOAD_ERROR).arg(Maths.toHex(errorCode))
+        })
         dialog.show()
+        TEST_MARKERS.mark("HubWorkspaceScreen.boardLoadError", JSON.stringify(dialog.title), JSON.stringify(dialog.message))
     }
 
     function setupWhiteboard(whiteboard) {
@@ -295,6 +313,34 @@ Item {
         errorMessage.show()
     }
 
+    // The connected-hubs panel shows while it has the focus; the label gives and takes it.
+    function _toggleConnectedHubs() {
+        if (!connectedHubsMenu)
+            return
+        if (connectedHubsMenu.activeFocus)
+            connectedHubsMenu.focus = false
+        else
+            connectedHubsMenu.forceActiveFocus()
+    }
+
+    function _makeConnectedHubsMenu() {
+        var menu = factory.create(factory.files.connectedHubsMenu, screen, { objectName: "connectedHubsMenu", z: 11 })
+        if (!menu)
+            return
+        menu.x = Qt.binding(function () { return connectedHubsLabel.x })
+        menu.y = Qt.binding(function () { return connectedHubsLabel.y + connectedHubsLabel.height + Units.dp(8) })
+        menu.presences = Qt.binding(function () { return screen.workspaceModel ? screen.workspaceModel.presencesToQml : [] })
+        menu.myHubId = Qt.binding(function () { return screen.serviceManager ? screen.serviceManager.hubId : "" })
+        menu.myActiveBoard = Qt.binding(function () { return screen.activeBoardNumber })
+        menu.visible = Qt.binding(function () { return menu.activeFocus && connectedHubsLabel.visible && connectedHubsLabel.enabled })
+        menu.goTo.connect(function (activeBoard) {
+            if (screen.workspaceModel)
+                screen.workspaceModel.activeBoardNumber = activeBoard
+            menu.focus = false
+        })
+        connectedHubsMenu = menu
+    }
+
     function _closeWorkspace() {
         if (!canvasManager)
             return
@@ -309,6 +355,9 @@ Item {
     // The number and the board itself both announce a new active board, and a deletion reaches
     // the workspace before this screen: the screen acts once, when all of it has arrived.
     onActiveBoardNumberChanged: Qt.callLater(_onActiveBoardChanged)
+    // A lock, or the last other hub gone, closes the connected-hubs panel for good.
+    onLockedChanged: if (locked && connectedHubsMenu) connectedHubsMenu.focus = false
+    onOtherHubsChanged: if (otherHubs.length === 0 && connectedHubsMenu) connectedHubsMenu.focus = false
     onActiveBoardChanged: Qt.callLater(_onActiveBoardChanged)
 
     Component.onCompleted: {
@@ -329,11 +378,21 @@ Item {
                 topPanel.inviteClicked.connect(screen.inviteClicked)
             // The sharing panel exports the open workspace's boards.
             topPanel.workspaceModel = Qt.binding(function () { return screen.workspaceModel })
+            // A minimized call is offered back on the top panel until it ends.
+            topPanel.callViewMinimized = Qt.binding(function () {
+                var host = mainWindow.hubBoardComponent
+                return !!host && typeof host.isMinimized === "function" && host.isMinimized()
+            })
+            topPanel.restoreCallView.connect(function () {
+                if (mainWindow.hubBoardComponent && typeof mainWindow.hubBoardComponent.setMinimized === "function")
+                    mainWindow.hubBoardComponent.setMinimized(false)
+            })
             topPanel.sharePanelOpened.connect(function () {
                 if (mainWindow.hubBottomBarComponent && mainWindow.hubBottomBarComponent.setWorkspaceState)
                     mainWindow.hubBottomBarComponent.setWorkspaceState(false)
             })
         }
+        _makeConnectedHubsMenu()
         if (connectionManager)
             connectionManager.requestWorkspaceInformation(workspaceId)
         fullLoaded()
@@ -370,6 +429,88 @@ Item {
                 screen.canvas.boardDialogs.openAdd(screen.canvas.boardDialogs.duplicateBoardTab, boardModel.position)
         }
         onRemoveBoard: if (screen.canvas) screen.canvas.boardDialogs.openDelete(boardModel)
+    }
+
+    // The other hubs in the workspace beside the board's name: their initials and names. A tap
+    // shows the connected-hubs panel under it, with the board each hub is on.
+    Rectangle {
+        id: connectedHubsLabel
+        objectName: "connectedHubsLabel"
+        x: boardHeader.x + boardHeader.width + Units.dp(Items.wsTopLeftItems.spacing)
+        y: boardHeader.y + (Units.dp(76) - height) / 2
+        z: 10
+        visible: screen.canvas !== null && screen.otherHubs.length > 0
+        enabled: !screen.locked
+        opacity: enabled ? 1 : 0.4
+        width: labelRow.width + Units.dp(32)
+        height: Units.dp(48)
+        radius: Units.dp(Items.wsTopLeftItems.radius)
+        color: Qt.rgba(24 / 255, 29 / 255, 48 / 255, Items.wsTopLeftItems.opacity)
+
+        Row {
+            id: labelRow
+            x: Units.dp(16)
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: Units.dp(10)
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: -Units.dp(6)
+                Repeater {
+                    model: screen.otherHubs
+                    delegate: Rectangle {
+                        width: Units.dp(24)
+                        height: width
+                        radius: width / 2
+                        color: "#0cc59b"
+                        border.width: 1
+                        border.color: "#181d30"
+                        Text {
+                            anchors.centerIn: parent
+                            text: String(modelData.hubName || "").charAt(0).toUpperCase()
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.family: "Montserrat"
+                            font.bold: true
+                            font.pixelSize: Units.dp(12)
+                        }
+                    }
+                }
+            }
+            Text {
+                objectName: "connectedHubsNames"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, Units.dp(320))
+                elide: Text.ElideRight
+                text: screen.otherHubs.map(function (hub) { return String(hub.hubName || "") }).join(", ")
+                textFormat: Text.PlainText
+                color: Items.wsTopLeftItems.textColor
+                font.family: "Montserrat"
+                font.weight: Font.DemiBold
+                font.pixelSize: Units.dp(Items.wsTopLeftItems.fontSize)
+            }
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: screen._toggleConnectedHubs()
+        }
+    }
+
+    // While the connected-hubs panel shows, a press anywhere else takes its focus, so it goes;
+    // the press is not taken and still reaches what lies there.
+    MouseArea {
+        objectName: "connectedHubsPressElsewhere"
+        anchors.fill: parent
+        z: 100000
+        enabled: screen.connectedHubsMenu !== null && screen.connectedHubsMenu.visible
+        visible: enabled
+        onPressed: {
+            mouse.accepted = false
+            var menu = screen.connectedHubsMenu
+            if (!menu.contains(mapToItem(menu, mouse.x, mouse.y))
+                    && !connectedHubsLabel.contains(mapToItem(connectedHubsLabel, mouse.x, mouse.y)))
+                menu.focus = false
+        }
     }
 
     // A changed board's thumbnail, at most once a second, never while a picture uploads.
@@ -533,6 +674,7 @@ Item {
         id: boardErrorFactory
         BoardMessageDialog {
             id: dialog
+            objectName: "boardLoadErrorDialog"
             HubButton {
                 objectName: "boardErrorOkButton"
                 textValue: qsTr(Strings.BUTTON_OK)
@@ -541,6 +683,11 @@ Item {
                     dialog.destroy()
                     if (screen.canvasManager)
                         screen.canvasManager.createWhiteboard(qsTr(Strings.DEFAULT_WS_NAME))
+                    // The hub server still holds the workspace whose board could not be read, and
+                    // opens no other one meanwhile: it is left too, once its canvas has closed (so
+                    // the board host does not take the screen's end for the end of the session).
+                    if (screen.connectionManager)
+                        screen.connectionManager.closeWorkspace(screen.workspaceId)
                 }
             }
         }
