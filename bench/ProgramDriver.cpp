@@ -100,9 +100,9 @@ ProgramDriver::Stalls ProgramDriver::stalls()
     return stalls;
 }
 
-QPoint ProgramDriver::where(const QByteArray& spec)
+QPoint ProgramDriver::where(const QByteArray& itemPath)
 {
-    const QList<QByteArray> fields = ask("where " + spec, "WHERE " + spec + ' ').split(' ');
+    const QList<QByteArray> fields = ask("where " + itemPath, "WHERE " + itemPath + ' ').split(' ');
     if (fields.size() != 2)
         return QPoint();
     return QPoint(fields.at(0).toInt(), fields.at(1).toInt());

@@ -46,7 +46,7 @@ public:
     // The stalls since the last report (or since the window was shown), counted again from now.
     Stalls stalls();
     // The centre of the item on the screen ("where"); a null point when it is not shown.
-    QPoint where(const QByteArray& spec);
+    QPoint where(const QByteArray& itemPath);
 
     // "<workspace> <board>" of the board the program asked the service for last.
     static QStringList lastBoardAsked(CloudStandIn& cloud);

@@ -77,17 +77,17 @@ QQuickItem* findItem(QQuickItem* item, const QString& name)
 
 // "<objectName>" or "<objectName>.<property>" (a property that holds an item): that item's centre
 // on the screen, or none.
-QByteArray whereIs(const QByteArray& spec)
+QByteArray whereIs(const QByteArray& itemPath)
 {
     QQuickWindow* window = programWindow();
-    const QList<QByteArray> parts = spec.split('.');
+    const QList<QByteArray> parts = itemPath.split('.');
     QQuickItem* item = window ? findItem(window->contentItem(), QString::fromUtf8(parts.value(0))) : nullptr;
     if (item && parts.size() > 1)
         item = qobject_cast<QQuickItem*>(item->property(parts.at(1).constData()).value<QObject*>());
     if (!item || !item->isVisible())
-        return "WHERE " + spec + " none";
+        return "WHERE " + itemPath + " none";
     const QPointF centre = item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2));
-    return "WHERE " + spec + ' ' + QByteArray::number(qRound(centre.x())) + ' ' + QByteArray::number(qRound(centre.y()));
+    return "WHERE " + itemPath + ' ' + QByteArray::number(qRound(centre.x())) + ' ' + QByteArray::number(qRound(centre.y()));
 }
 
 void collectAreas(QQuickItem* item, const QString& name, QByteArray* out)

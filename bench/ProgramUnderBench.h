@@ -8,8 +8,8 @@
 // - "report" (or any line it does not know): "STALLS <longest ms> <over 16 ms> <over 50 ms>" for
 //   the time since the expose or since the last such report; it counts again from then;
 // - "tick off": the tick stops (for the benchmarks of the GUI thread's own work);
-// - "where <objectName>[.<property>]": "WHERE <spec> <x> <y>", the item's centre on the screen,
-//   or "WHERE <spec> none";
+// - "where <objectName>[.<property>]": "WHERE <item> <x> <y>", the item's centre on the screen,
+//   or "WHERE <item> none";
 // - "areas <objectName>": "AREAS <x>,<y>,<width>,<height> ...", where every shown item of that name
 //   lies on the screen (the bounds of its rectangle as the screen shows it);
 // - "get <objectName> <property>": "GOT <objectName>.<property> <value as text>" (or "none");
