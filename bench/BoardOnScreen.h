@@ -8,10 +8,10 @@
 // interval is its cost.
 
 #include "bench/BenchSupport.h"
+#include "bench/MixedBoardItems.h"
 #include "canvas/navigation/NavigationPanel.h"
 #include "tests/canvas/CanvasManagerFixture.h"
 #include "tests/common/TestEnvironment.h"
-#include "tests/whiteboard/MixedBoard.h"
 #include "whiteboard/items/BoardCache.h"
 #include "whiteboard/monitor/ProcessStatistics.h"
 
@@ -123,20 +123,7 @@ private:
 // The shape JSON of a mixed board as the service holds it, one text per item.
 inline QJsonArray serviceItems(int shapes, const QString& workspace, const QString& board)
 {
-    QJsonArray items;
-    const QList<ShapeModel*> models = MixedBoard::models(shapes, boardSize);
-    int n = 0;
-    for (ShapeModel* model : models) {
-        QJsonObject shape;
-        model->toJson(shape);
-        ++n;
-        items.append(QJsonObject { { "uuid", QStringLiteral("item-%1").arg(n) },
-                                   { "content", CanvasItem::contentText(workspace, board, shape) },
-                                   { "creationTs", 1000 + n },
-                                   { "lastModificationTs", 1000 + n } });
-        delete model;
-    }
-    return items;
+    return MixedBoardItems::serviceItems(shapes, workspace, board, boardSize);
 }
 
 class Stage

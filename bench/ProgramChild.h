@@ -51,6 +51,9 @@ public:
         m_clock.start();
         m_tick.start(1);
     }
+    // No more ticks: a timer that wakes the GUI thread every millisecond would be part of what
+    // a benchmark of the GUI thread's own work measures.
+    void stop() { m_tick.stop(); }
     // Counts afresh from the next tick.
     void restart()
     {

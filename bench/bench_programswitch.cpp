@@ -8,6 +8,7 @@
 // opens. The cloud stand-in then answers the first board with 1,000 rectangles; the panel's
 // previous button switches to it and its next button back to the empty board between runs.
 #include "bench/BenchSupport.h"
+#include "bench/ProgramDriver.h"
 #include "bench/ProgramUnderBench.h"
 #include "canvas/models/CanvasItem.h"
 #include "tests/common/ProgramRunner.h"
@@ -21,10 +22,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -37,97 +36,6 @@ const QPoint previousBoardButton(874, 1008);
 const QPoint nextBoardButton(1018, 1008);
 const QPoint addBoardButton(1097, 1008);
 const QPoint addBoardDialogAdd(1088, 617);
-
-struct Stalls
-{
-    double longestMs = -1;
-    int over16 = -1;
-    int over50 = -1;
-};
-
-// The program under the benchmark, with its output gathered as it comes.
-class Program
-{
-public:
-    bool start(const QProcessEnvironment& environment)
-    {
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QCoreApplication::applicationFilePath(), QStringList());
-        return m_process.waitForStarted(10000);
-    }
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(m_process.processId()), SIGTERM);
-        m_process.waitForFinished(10000);
-    }
-    QByteArray& output()
-    {
-        m_output += m_process.readAll();
-        return m_output;
-    }
-    bool running() const { return m_process.state() != QProcess::NotRunning; }
-
-    // Every "boardShown <uuid> <shapes>" line so far.
-    QVector<QPair<QString, int>> shownBoards()
-    {
-        static const QRegularExpression line(QStringLiteral("HubWorkspaceScreen\\.boardShown (\\S+) (\\d+)"));
-        QVector<QPair<QString, int>> boards;
-        QRegularExpressionMatchIterator it = line.globalMatch(QString::fromUtf8(output()));
-        while (it.hasNext()) {
-            const QRegularExpressionMatch match = it.next();
-            boards.append({ match.captured(1), match.captured(2).toInt() });
-        }
-        return boards;
-    }
-
-    bool waitForShown(int count, int timeoutMs)
-    {
-        return BenchSupport::runUntil([&] { return shownBoards().size() >= count || !running(); }, timeoutMs)
-               && shownBoards().size() >= count;
-    }
-
-    // The stalls since the last report (or since the window was shown), counted again from now.
-    Stalls stalls()
-    {
-        const int from = output().size();
-        m_process.write("report\n");
-        Stalls stalls;
-        BenchSupport::runUntil([&] {
-            const int at = output().indexOf("\nSTALLS ", from);
-            const int end = at >= 0 ? output().indexOf('\n', at + 1) : -1;
-            if (end < 0)
-                return !running();
-            const QList<QByteArray> fields = output().mid(at + 8, end - at - 8).split(' ');
-            if (fields.size() == 3) {
-                stalls.longestMs = fields.at(0).toDouble();
-                stalls.over16 = fields.at(1).toInt();
-                stalls.over50 = fields.at(2).toInt();
-            }
-            return true;
-        }, 10000);
-        return stalls;
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
-};
-
-// The board of the workspace that the program asked the service for last: "<workspace> <board>".
-QStringList lastBoardAsked(CloudStandIn& cloud)
-{
-    static const QRegularExpression path(QStringLiteral("^/canvas/api/sec/hub/workspaces/([^/]+)/boards/([^/?]+)$"));
-    QStringList found;
-    for (const RecordedRequest& request : cloud.requests()) {
-        const QRegularExpressionMatch match = path.match(QString::fromUtf8(request.path));
-        if (request.method == "GET" && match.hasMatch())
-            found = QStringList { match.captured(1), match.captured(2) };
-    }
-    return found;
-}
 
 // The board's record at the service, with its items: rectangles in rows across the board.
 QJsonObject boardOf(const QString& workspace, const QString& board, int count)
@@ -150,7 +58,7 @@ QJsonObject boardOf(const QString& workspace, const QString& board, int count)
                          { "undoRedoStatus", QJsonObject { { "undoEnabled", false }, { "redoEnabled", false } } } };
 }
 
-int fail(const char* what, Program& program)
+int fail(const char* what, ProgramDriver& program)
 {
     std::fprintf(stderr, "bench_programswitch: %s\n%s\n", what, program.output().right(3000).constData());
     program.stop();
@@ -178,12 +86,12 @@ int runDriver(int argc, char** argv)
     if (::getuid() == 0)
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
 
-    Program program;
+    ProgramDriver program;
     if (!program.start(environment))
         return fail("the program did not start", program);
     if (!program.waitForShown(1, 90000))
         return fail("no drawable board", program);
-    const QStringList first = lastBoardAsked(peers.cloud());
+    const QStringList first = ProgramDriver::lastBoardAsked(peers.cloud());
     if (first.size() != 2)
         return fail("the first board was not asked for", program);
 
@@ -216,7 +124,7 @@ int runDriver(int argc, char** argv)
         const double elapsed = clock.nsecsElapsed() / 1e6;
         // The stalls up to a while after: work that the switch leaves for later frames counts too.
         BenchSupport::runUntil([] { return false; }, 2000);
-        const Stalls stalls = program.stalls();
+        const ProgramDriver::Stalls stalls = program.stalls();
         const QPair<QString, int> board = program.shownBoards().constLast();
         if (board.first != first.at(1) || board.second != itemCount || stalls.over16 < 0)
             return fail("the switch did not show the board of many items", program);

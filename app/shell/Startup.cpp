@@ -219,6 +219,10 @@ void Startup::prepareEnvironment()
     qputenv("QT_IM_MODULE", "qtvirtualkeyboard");
     qputenv("QML_NO_TOUCH_COMPRESSION", "1");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", webEngineFlags());
+    // A frame asked for is begun as soon as the event loop is free, not after the platform's idle
+    // wait (5 ms on X11): ink shows that much sooner. A value set for the process is kept.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     LocalFiles::readTimeZoneOnce();
 }
 

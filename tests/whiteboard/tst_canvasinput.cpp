@@ -7,18 +7,22 @@
 #include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
 #include "whiteboard/shapes/ImageModel.h"
 #include "whiteboard/shapes/LineModel.h"
+#include "whiteboard/shapes/PenModel.h"
 #include "whiteboard/shapes/RectangleModel.h"
 #include "whiteboard/tools/MoveTool.h"
 
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTabletEvent>
 #include <QTouchDevice>
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -107,6 +111,71 @@ private slots:
         QCOMPARE(locks.size(), 1);
         QCOMPARE(unlocks.size(), 1);
         QVERIFY(!f.canvas->actionInProgress());
+    }
+
+    void strokeUnderAFlickable_data()
+    {
+        QTest::addColumn<bool>("interactive");
+        QTest::newRow("flickable that may not move") << false;
+        QTest::newRow("flickable that may move") << true;
+    }
+    // The canvas in a flickable's scaled and moved content, as the board screen shows it. The
+    // moves of a mouse stroke reach the pen from the window directly, at their place on the canvas,
+    // unless the flickable could take the drag: then they go through it, and it does take it.
+    void strokeUnderAFlickable()
+    {
+        QFETCH(bool, interactive);
+        CanvasFixture f;
+        QVERIFY(f.exposed());
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick 2.15\nFlickable { width: 1200; height: 800; contentWidth: 2400; contentHeight: 1600 }",
+                          QUrl());
+        std::unique_ptr<QQuickItem> flickable(qobject_cast<QQuickItem*>(component.create()));
+        QVERIFY2(flickable, qPrintable(component.errorString()));
+        flickable->setProperty("interactive", interactive);
+        flickable->setParentItem(f.window->contentItem());
+        QQuickItem* content = flickable->property("contentItem").value<QQuickItem*>();
+        f.canvas->setParentItem(content);
+        f.canvas->setTransformOrigin(QQuickItem::TopLeft);
+        f.canvas->setScale(0.5);
+        f.canvas->setPosition(QPointF(40, 20));
+        EventCounter moves(f.canvas, QEvent::MouseMove);
+        QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
+        QSignalSpy reset(f.canvas->currentTool(), &WhiteboardTool::shapeReset);
+        QVector<QPoint> path;
+        for (int i = 0; i <= 40; ++i)
+            path.append(QPoint(240 + 10 * i, 220 + 4 * i));
+        QTest::mousePress(f.window.get(), Qt::LeftButton, {}, path.first());
+        for (int i = 1; i < path.size(); ++i)
+            QTest::mouseMove(f.window.get(), path.at(i));
+        QTest::mouseRelease(f.window.get(), Qt::LeftButton, {}, path.last());
+        if (interactive) {
+            // The flickable saw the moves as they went to the canvas, and took the drag.
+            QVERIFY(moves.count > 0);
+            QVERIFY(flickable->property("contentX").toDouble() != 0);
+            QCOMPARE(created.size(), 0);
+            return;
+        }
+        QVERIFY(created.wait(5000) || created.size() == 1);
+        QCOMPARE(moves.count, 0);
+        QCOMPARE(reset.size(), 0);
+        // Every move on the stroke, where it lies on the canvas: the press twice, then each move.
+        const auto strokeOf = [&](int n) { return static_cast<PenModel*>(created.at(n).at(0).value<AddShapeResult>().model)->points(); };
+        const QVector<QPointF> points = strokeOf(0);
+        QCOMPARE(points.size(), path.size() + 1);
+        for (int i = 1; i < path.size(); ++i)
+            QCOMPARE(points.at(i + 1), (QPointF(path.at(i)) - QPointF(40, 20)) * 2);
+        // The next stroke's moves take the same way.
+        QTest::mousePress(f.window.get(), Qt::LeftButton, {}, QPoint(300, 300));
+        QTest::mouseMove(f.window.get(), QPoint(340, 330));
+        QTest::mouseMove(f.window.get(), QPoint(380, 360));
+        QTest::mouseRelease(f.window.get(), Qt::LeftButton, {}, QPoint(380, 360));
+        QTRY_COMPARE(created.size(), 2);
+        QCOMPARE(moves.count, 0);
+        const QVector<QPointF> second = strokeOf(1);
+        QCOMPARE(second.last(), (QPointF(380, 360) - QPointF(40, 20)) * 2);
+        f.canvas->setParentItem(f.window->contentItem());
     }
 
     void longPress_data()

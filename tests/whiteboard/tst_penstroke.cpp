@@ -7,6 +7,8 @@
 #include "whiteboard/shapes/PenModel.h"
 
 #include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QRandomGenerator>
@@ -91,6 +93,55 @@ bool nextFrame(QQuickWindow& window)
     loop.exec();
     return swapped;
 }
+
+// One pixel of every frame the window renders after arm(), read on the render thread once the
+// frame is drawn and before it is presented: what the screen is about to show, not a grab made
+// for the purpose.
+class FramePixel
+{
+public:
+    explicit FramePixel(QQuickWindow& window)
+    {
+        QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window, [this] {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_synchronised = m_armed;
+        }, Qt::DirectConnection);
+        QObject::connect(&window, &QQuickWindow::afterRendering, &window, [this, &window] {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            QOpenGLContext* context = QOpenGLContext::currentContext();
+            if (!m_synchronised || !context || m_seen.isValid())
+                return;
+            const qreal ratio = window.effectiveDevicePixelRatio();
+            uchar rgba[4] = {};
+            context->functions()->glReadPixels(int(m_at.x() * ratio), int(window.height() * ratio) - 1 - int(m_at.y() * ratio), 1, 1,
+                                               GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+            m_seen = QColor(rgba[0], rgba[1], rgba[2]);
+        }, Qt::DirectConnection);
+    }
+
+    // GUI thread: from the next synchronisation on, the pixel at the given place.
+    void arm(const QPoint& at)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_at = at;
+        m_armed = true;
+        m_synchronised = false;
+        m_seen = QColor();
+    }
+    // The pixel in the first frame synchronised after arm(); invalid until that frame is drawn.
+    QColor seen() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_seen;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QPoint m_at;
+    bool m_armed = false;
+    bool m_synchronised = false;
+    QColor m_seen;
+};
 
 } // namespace
 
@@ -292,6 +343,30 @@ private slots:
         QCOMPARE(item->points().first() + item->position(), QPointF(100, 200));
         delete item;
         delete surface;
+    }
+
+    // Each point of a stroke being drawn asks for a frame, and that frame holds the point's ink:
+    // the end of the curve, the midpoint of the last two points, a little back from its tip.
+    void eachPointIsInTheFrameItAsksFor()
+    {
+        QQuickWindow window;
+        window.setColor(Qt::white);
+        window.resize(600, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(nextFrame(window));
+        FramePixel pixel(window);
+        std::unique_ptr<PenItem> item(newStroke(window.contentItem(), { 60, 150 }, Qt::blue, 8));
+        item->addPoint({ 60, 150 });
+        for (int n = 1; n <= 20; ++n) {
+            const QPoint at(60 + 20 * n, 150);
+            pixel.arm(at - QPoint(12, 0));
+            item->addPoint(at);
+            QVERIFY2(QTest::qWaitFor([&] { return pixel.seen().isValid(); }, 5000), qPrintable(QStringLiteral("no frame after point %1").arg(n)));
+            const QColor seen = pixel.seen();
+            QVERIFY2(seen.red() < 40 && seen.green() < 40 && seen.blue() > 215,
+                     qPrintable(QStringLiteral("point %1: %2").arg(n).arg(seen.name())));
+        }
     }
 
     void notReadyToDrawIsLoggedOnce()

@@ -9,20 +9,8 @@
 #include <cmath>
 #include <mutex>
 
-// Points the GUI thread adds for the stroke's worker. The worker takes them all at once, so a
-// point costs the GUI thread an append under a short lock, and the worker is woken once per batch.
-struct PenInbox
-{
-    std::mutex mutex;
-    QVector<QPointF> points;
-    quint64 generation = 0;
-    // A drain task is queued and has not taken the points yet.
-    bool scheduled = false;
-};
-
 PenItem::PenItem(QQuickItem* parent, PenModel* model)
     : PenShapeItem(parent, model)
-    , m_inbox(std::make_shared<PenInbox>())
 {
     // The mailbox lives on the GUI thread; make it here, before any worker may post to it.
     PainterMailbox::instance();
@@ -112,7 +100,8 @@ void PenItem::addPoint(const QPointF& point)
     }
     if (!m_model)
         return;
-    WorkerExecutor* executor = worker();
+    // Borrowed with the first point, so that the stroke's end finds it ready.
+    worker();
     m_live = true;
     const std::shared_ptr<PenPainter> pen = _penPainter();
     _applyStyle(*pen);
@@ -120,30 +109,10 @@ void PenItem::addPoint(const QPointF& point)
     m_model->addPoint(point);
     const QPointF local = point - QQuickItem::position() - m_shift;
     m_points.append(local);
-    bool schedule = false;
-    {
-        std::lock_guard<std::mutex> lock(m_inbox->mutex);
-        if (m_inbox->generation != m_generation) {
-            m_inbox->points.clear();
-            m_inbox->generation = m_generation;
-        }
-        m_inbox->points.append(local);
-        schedule = !m_inbox->scheduled;
-        m_inbox->scheduled = true;
-    }
-    if (schedule) {
-        executor->post([pen, inbox = m_inbox] {
-            QVector<QPointF> batch;
-            quint64 generation = 0;
-            {
-                std::lock_guard<std::mutex> lock(inbox->mutex);
-                batch.swap(inbox->points);
-                generation = inbox->generation;
-                inbox->scheduled = false;
-            }
-            pen->appendPoints(batch, generation);
-        });
-    }
+    // A point's new segments are a few vertices: made here, they are in the next frame, with no
+    // thread to wake on the way there and back.
+    pen->appendPoint(local, m_generation);
+    update();
 }
 
 void PenItem::_applyStyle(PenPainter& pen)

@@ -8,18 +8,18 @@
 #include <memory>
 
 class PenPainter;
-struct PenInbox;
 
 // A pen or highlighter stroke (and the canvas's drawing surfaces, which are pen items too).
 //
 // Points arrive on the GUI thread. Each one goes to the model at once (its frame follows the
-// stroke) and to the stroke's worker, which tessellates only the new segments; the render thread
-// then appends them to what it already draws. The stroke keeps its points relative to a fixed
-// origin and moves them all at once when the frame moves under them (shift), so nothing is
-// re-tessellated while the frame grows. When the stroke ends, the worker simplifies and rebuilds
-// it, gives the worker back to the pool once that last task has run, and the GUI thread fits the
+// stroke) and to the painter, which tessellates only the new segments there and then (a few
+// vertices), so that the next frame shows it; the render thread appends them to what it already
+// draws. The stroke keeps its points relative to a fixed origin and moves them all at once when
+// the frame moves under them (shift), so nothing is re-tessellated while the frame grows. The
+// stroke borrows a worker with its first point; when the stroke ends, the worker simplifies and
+// rebuilds it, goes back to the pool once that last task has run, and the GUI thread fits the
 // frame and reports shapeEnded. A task shares the painter, never the item: an item destroyed in
-// the middle of a stroke leaves its tasks nothing to touch but the painter they hold.
+// the middle of a stroke leaves its task nothing to touch but the painter it holds.
 //
 // With a drawing surface attached the points go to the surface instead, which shows the stroke
 // while it is drawn; at the end the item takes the points over and, once it has drawn them for the
@@ -77,8 +77,6 @@ private:
     QVector<QPointF> m_surfacePoints;
     QPointer<IShape> m_penSurface;
     quint64 m_generation = 0;
-    // Points on their way to the stroke's worker, taken in batches.
-    std::shared_ptr<PenInbox> m_inbox;
     bool m_readyToDraw = true;
     // What the painter was last told (see _applyStyle).
     QColor m_appliedColor;
@@ -86,8 +84,8 @@ private:
     bool m_appliedHalo = false;
     bool m_appliedReady = false;
     QPointF m_appliedShift { -1, -1 };
-    // From the first point until the stroke's end has been delivered: the worker owns the order
-    // in which the painter sees points.
+    // From the first point until the stroke's end has been delivered: the worker's last task
+    // rebuilds the painter's stroke, which a whole synchronisation meanwhile would overtake.
     bool m_live = false;
     bool m_endedWithSurface = false;
     bool m_handOverPending = false;

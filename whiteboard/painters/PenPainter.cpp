@@ -98,21 +98,6 @@ void PenPainter::appendPoint(const QPointF& point, quint64 generation)
     if (generation != m_generation || !std::isfinite(point.x()) || !std::isfinite(point.y()))
         return;
     _appendLocked(point);
-    m_events.repaint = true;
-    _notifyLocked();
-}
-
-void PenPainter::appendPoints(const QVector<QPointF>& points, quint64 generation)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (generation != m_generation || points.isEmpty())
-        return;
-    for (const QPointF& point : points) {
-        if (std::isfinite(point.x()) && std::isfinite(point.y()))
-            _appendLocked(point);
-    }
-    m_events.repaint = true;
-    _notifyLocked();
 }
 
 void PenPainter::finish(quint64 generation, const QVector<QPointF>* points)

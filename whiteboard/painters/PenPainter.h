@@ -18,10 +18,11 @@
 // next), starting one unit above the first point and ending at the midpoint of the last two; round
 // caps and joins; and, with blurContour, a faint halo of 1.1 times the width beneath it.
 //
-// A stroke being drawn grows one point at a time (appendPoint, on the stroke's worker): only the
-// new segments are tessellated, and the render thread adds them to the nodes it already has. A
-// finished or loaded stroke is tessellated whole (synchronize), its curve simplified first. Points
-// are relative to the stroke's origin; the item places that origin with setShift.
+// A stroke being drawn grows one point at a time (appendPoint, on the GUI thread): only the new
+// segments are tessellated, and the render thread adds them to the nodes it already has. A
+// finished or loaded stroke is tessellated whole (synchronize, or finish on the stroke's worker),
+// its curve simplified first. Points are relative to the stroke's origin; the item places that
+// origin with setShift.
 //
 // One lock guards everything here: the worker, the GUI thread and the render thread each hold it
 // briefly. When something needs the GUI thread (a repaint, the first frame drawn, the end of a
@@ -44,10 +45,9 @@ public:
     void setReady(bool ready);
     void setShift(const QPointF& shift);
 
-    // Stroke worker: adds points of the given generation; points of an older generation (before
-    // a reset) are dropped.
+    // GUI thread: adds a point of the given generation (a point of an older generation, before a
+    // reset, is dropped). The item asks for the frame that shows it: nobody is notified.
     void appendPoint(const QPointF& point, quint64 generation);
-    void appendPoints(const QVector<QPointF>& points, quint64 generation);
     // Stroke worker: the stroke is complete; its whole geometry is rebuilt from the points (the
     // given ones, when there are), simplified, and the GUI thread is told.
     void finish(quint64 generation, const QVector<QPointF>* points = nullptr);

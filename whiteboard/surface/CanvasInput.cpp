@@ -1,6 +1,7 @@
 #include "whiteboard/surface/CanvasInput.h"
 
 #include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/surface/DirectMoves.h"
 #include "whiteboard/surface/WhiteboardPenEvent.h"
 #include "whiteboard/tools/EraseTool.h"
 #include "whiteboard/tools/WhiteboardTool.h"
@@ -30,10 +31,13 @@ constexpr int eraserPointFlag = 0x1000;
 
 CanvasInput::CanvasInput(WhiteboardCanvas& canvas)
     : m_canvas(canvas)
+    , m_directMoves(std::make_unique<DirectMoves>(canvas, [this](const QPointF& position) { _mouseMoveTo(position); }))
 {
     m_longPressTimer = new QTimer(&m_canvas);
     QObject::connect(m_longPressTimer, &QTimer::timeout, &m_canvas, &WhiteboardCanvas::onLongPressed);
 }
+
+CanvasInput::~CanvasInput() = default;
 
 // ---- the mouse ------------------------------------------------------------------------------------
 
@@ -46,22 +50,31 @@ void CanvasInput::mousePress(QMouseEvent* event)
     m_longPressTimer->start(WhiteboardCanvas::longPressInterval);
     if (event->button() == Qt::LeftButton && m_canvas.currentTool())
         m_canvas.currentTool()->pressEvent(position, 0);
+    if (event->button() == Qt::LeftButton)
+        m_directMoves->start();
     event->accept();
 }
 
 void CanvasInput::mouseMove(QMouseEvent* event)
 {
-    const QPointF position(event->pos());
-    const QPointF d = m_longPressOrigin - position;
-    if (std::hypot(std::abs(d.x()), std::abs(d.y())) > WhiteboardCanvas::longPressTolerance)
-        m_longPressTimer->stop();
+    _mouseMoveTo(QPointF(event->pos()));
+    event->accept();
+}
+
+void CanvasInput::_mouseMoveTo(const QPointF& position)
+{
+    if (m_longPressTimer->isActive()) {
+        const QPointF d = m_longPressOrigin - position;
+        if (std::hypot(std::abs(d.x()), std::abs(d.y())) > WhiteboardCanvas::longPressTolerance)
+            m_longPressTimer->stop();
+    }
     if (m_canvas.currentTool())
         m_canvas.currentTool()->moveEvent(position, 0);
-    event->accept();
 }
 
 void CanvasInput::mouseRelease(QMouseEvent* event)
 {
+    m_directMoves->stop();
     m_longPressTimer->stop();
     if (event->button() == Qt::LeftButton && m_canvas.currentTool())
         m_canvas.currentTool()->releaseEvent(QPointF(event->pos()), 0);

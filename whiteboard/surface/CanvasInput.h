@@ -5,8 +5,11 @@
 #include <QPointF>
 #include <QTouchEvent>
 
+#include <memory>
+
 class QEvent;
 class QMouseEvent;
+class DirectMoves;
 class QTimer;
 class WhiteboardCanvas;
 
@@ -14,11 +17,13 @@ class WhiteboardCanvas;
 // point 0, fingers with small numbers of their own (255 is none); the long press (a press held
 // still for WhiteboardCanvas::longPressInterval); and the touch-rate figure while the resource
 // monitor shows. Eraser-end points and pen events go to the canvas's eraser tool, everything else
-// to its current tool. The long-press timer is a child of the canvas.
+// to its current tool. The long-press timer is a child of the canvas. The moves of a mouse stroke
+// come from the window straight to the canvas (DirectMoves).
 class CanvasInput
 {
 public:
     explicit CanvasInput(WhiteboardCanvas& canvas);
+    ~CanvasInput();
 
     void mousePress(QMouseEvent* event);
     void mouseMove(QMouseEvent* event);
@@ -32,6 +37,7 @@ public:
     QPointF longPressOrigin() const { return m_longPressOrigin; }
 
 private:
+    void _mouseMoveTo(const QPointF& position);
     void _measureTouchRate(QEvent::Type type, const QList<QTouchEvent::TouchPoint>& points);
     void _followLongPress(const QList<QTouchEvent::TouchPoint>& points);
     void _dispatchTouchPoints(const QList<QTouchEvent::TouchPoint>& points);
@@ -45,4 +51,5 @@ private:
     QTimer* m_longPressTimer = nullptr;
     QPointF m_longPressOrigin;
     QHash<int, quint8> m_touchSlots;
+    std::unique_ptr<DirectMoves> m_directMoves;
 };
