@@ -22,9 +22,11 @@ ApiManager* ApiManager::instance()
     return &manager;
 }
 
+// Joining executors: the manager goes at the process's end, with the statics its threads still
+// use (the logging's among them), so its threads must have ended when its destructor returns.
 ApiManager::ApiManager()
-    : m_apiExecutor(WorkerExecutor::create(false))
-    , m_notificationExecutor(WorkerExecutor::create(false))
+    : m_apiExecutor(WorkerExecutor::create(true))
+    , m_notificationExecutor(WorkerExecutor::create(true))
 {
 }
 
