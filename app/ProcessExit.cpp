@@ -18,6 +18,21 @@ namespace ProcessExit {
 
 namespace {
 
+// How long the program may take to wind down once told to end. A build instrumented with
+// AddressSanitizer runs two to three times slower, and its deadline is longer in proportion: it
+// is there to show what the orderly end does, which a cut short end would hide.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr unsigned long kExitDeadlineSeconds = 10;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr unsigned long kExitDeadlineSeconds = 10;
+#else
+constexpr unsigned long kExitDeadlineSeconds = 3;
+#endif
+#else
+constexpr unsigned long kExitDeadlineSeconds = 3;
+#endif
+
 std::atomic_flag s_terminating = ATOMIC_FLAG_INIT;
 std::atomic_flag s_exitScheduled = ATOMIC_FLAG_INIT;
 int s_signalSockets[2] = { -1, -1 };
@@ -36,7 +51,7 @@ void scheduleExitTask()
         return;
     WorkerExecutor* worker = WorkerExecutorPool::instance().acquire();
     worker->post([] {
-        QThread::sleep(3);
+        QThread::sleep(kExitDeadlineSeconds);
         terminateProcess();
     });
 }

@@ -18,8 +18,8 @@ namespace {
 const QStringList kResolutionNames { QStringLiteral("360p"), QStringLiteral("480p"), QStringLiteral("720p"), QStringLiteral("1080p") };
 // Screen capture is not a camera for the user to choose.
 const char kScreenCaptureDevice[] = "screen-capture-recorder";
-// How long a bridge going away waits for the call it hangs up to end.
-constexpr std::chrono::seconds kEndWait { 5 };
+// How often a bridge going away says that it still waits for the end of the call it hung up.
+constexpr std::chrono::seconds kEndReport { 5 };
 
 std::string utf8(const QString& text)
 {
@@ -53,20 +53,30 @@ WebrtcConnection::WebrtcConnection(HubSignaling* signaling, const AppConfigurati
 
 WebrtcConnection::~WebrtcConnection()
 {
+    // No device task of this bridge runs on after this (a running one is waited for).
+    m_worker->clear();
     if (m_localCameraStarted) {
         kvrtc::stopLocalCamera();
         setLocalCameraStarted(false);
     }
-    const int callId = m_callId;
-    if (callId != -1) {
-        // The layer holds this object and the remote sink for the call: it must end first.
-        kvrtc::hangUp(callId);
-        std::unique_lock<std::mutex> lock(m_endMutex);
-        if (!m_ended.wait_for(lock, kEndWait, [this, callId] { return m_endedCall == callId; }))
-            LOG_CRITICAL << "Call" << callId << "did not end when its bridge went away";
-    }
-    m_worker->clear();
+    _endCall();
+    // The capture and the decoders hand frames to the sinks on their own threads: the layer lets
+    // go of them, and a frame on its way has arrived, before they are deleted with this object.
+    kvrtc::releaseVideoSinks({ m_videoSource, m_localBigCameraSink, m_localLittleCameraSink, m_settingsCameraSink });
     WorkerExecutorPool::instance().release(m_worker);
+}
+
+void WebrtcConnection::_endCall()
+{
+    const int callId = m_callId;
+    if (callId == -1)
+        return;
+    // The layer holds this object for the call's notifications until its end: it must end first,
+    // however long its hang-up takes (the exit task bounds the program's end).
+    kvrtc::hangUp(callId);
+    std::unique_lock<std::mutex> lock(m_endMutex);
+    while (!m_ended.wait_for(lock, kEndReport, [this, callId] { return m_endedCall == callId; }))
+        LOG_WARN << "Call" << callId << "has not ended yet; its bridge waits for it before it goes";
 }
 
 QObject* WebrtcConnection::videoSource() const { return m_videoSource; }

@@ -24,8 +24,9 @@ class VideoSource;
 // show (the other hub's camera, and the local camera three times).
 //
 // A notification that names another call than the current one (late, of an ended call) is
-// dropped. A bridge destroyed during a call hangs it up and waits for it to end, so that the
-// layer never reaches the bridge or its sinks afterwards.
+// dropped. A bridge destroyed during a call hangs it up and waits for it to end, and the layer
+// lets go of the sinks (the preview's too) before they are deleted, so that the layer never
+// reaches the bridge or its sinks afterwards.
 class WebrtcConnection : public CallBridge, public kvrtc::APINotification
 {
     Q_OBJECT
@@ -109,6 +110,8 @@ private slots:
 private:
     // False (with a log line) for a notification of another call than the current one.
     bool _isCurrent(const char* signature, int callId) const;
+    // Hangs the current call up and waits until the layer reports its end.
+    void _endCall();
 
     std::atomic<int> m_callId { -1 };
     HubSignaling* m_signaling;

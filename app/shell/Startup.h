@@ -109,8 +109,11 @@ private:
     std::unique_ptr<QSplashScreen> m_splash;
     // TEST_MARKERS; the QML engine, which refers to it, goes first.
     std::unique_ptr<TestMarkers> m_testMarkers;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
     // The native settings store behind LOGGER_CONFIG.
     std::unique_ptr<Settings> m_loggerSettings;
     std::unique_ptr<ProgramServices> m_services;
+    // Goes before the services its screens are bound to: a service going away still signals
+    // (a call ending, the open workspace closing), and a binding it wakes would read services
+    // already destroyed.
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
 };

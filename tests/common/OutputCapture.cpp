@@ -2,7 +2,9 @@
 
 #include "tests/common/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <atomic>
 #include <cstdio>
@@ -125,4 +127,36 @@ void SerialisedMessages::_handler(QtMsgType type, const QMessageLogContext& cont
     QMutexLocker lock(&s_serialisedMutex);
     if (s_serialisedPrevious)
         s_serialisedPrevious(type, context, message);
+}
+
+namespace {
+
+std::atomic<QtMessageHandler> s_besidePrevious { nullptr };
+
+} // namespace
+
+OtherThreadsBesideTestLog::OtherThreadsBesideTestLog()
+{
+    s_besidePrevious = qInstallMessageHandler(&OtherThreadsBesideTestLog::_handler);
+}
+
+OtherThreadsBesideTestLog::~OtherThreadsBesideTestLog()
+{
+    const QtMessageHandler replaced = qInstallMessageHandler(s_besidePrevious.exchange(nullptr));
+    // Once the test run is over Qt Test has put back the handler it found, and its own logger is
+    // gone: that handler stays.
+    if (replaced != &OtherThreadsBesideTestLog::_handler)
+        qInstallMessageHandler(replaced);
+}
+
+void OtherThreadsBesideTestLog::_handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread() || !s_besidePrevious.load()) {
+        const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        return;
+    }
+    if (const QtMessageHandler previous = s_besidePrevious.load())
+        previous(type, context, message);
 }

@@ -67,3 +67,22 @@ public:
 private:
     static void _handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
 };
+
+// While it lives, the messages of threads other than the application's go straight to the
+// standard error, formatted as the program's handler would, and only the application thread's
+// reach the handler installed before it (Qt Test's logger). That logger reads the name of the
+// running test without a lock: a worker that logs just as one test ends and the next begins
+// (a peer's executor stopping, for example) can find it half gone and crash the test. Install it
+// after the test log has started (in initTestCase); a test that expects a message of a worker
+// (QTest::ignoreMessage) cannot use it.
+class OtherThreadsBesideTestLog
+{
+public:
+    OtherThreadsBesideTestLog();
+    ~OtherThreadsBesideTestLog();
+    OtherThreadsBesideTestLog(const OtherThreadsBesideTestLog&) = delete;
+    OtherThreadsBesideTestLog& operator=(const OtherThreadsBesideTestLog&) = delete;
+
+private:
+    static void _handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+};

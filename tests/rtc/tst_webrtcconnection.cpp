@@ -5,19 +5,33 @@
 #include "xmpp/XMPPMessenger.h"
 #include "webrtc-sdk/src/apimanager.h"
 #include "webrtc-sdk/src/call.h"
+#include "webrtc-sdk/src/factory.h"
 #include "webrtc-sdk/src/kvrtc.h"
 #include "webrtc-sdk/src/peer.h"
 #include "webrtc-sdk/src/testcamera.h"
+#include "webrtc-sdk/src/videocapturer.h"
+#include "webrtc-sdk/src/videodevicecapturerfactory.h"
+#include "webrtc-sdk/src/videosource.h"
 
+#include "tests/common/OutputCapture.h"
 #include "tests/common/PulseAudioServer.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/webrtc-sdk/CallHarness.h"
 
 #include <QSettings>
 #include <QtTest>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
+
+// How long a test waits for the layer: long enough for a build with AddressSanitizer on a busy
+// machine (a device list then took more than 10 s once).
+constexpr int kWaitMs = 30000;
 
 bool callExists(int callId)
 {
@@ -25,6 +39,55 @@ bool callExists(int callId)
     kvrtc::ApiManager::instance()->inspectCall(callId, [&](kvrtc::Call* call) { exists = call != nullptr; });
     return exists;
 }
+
+// The current camera's capture, null when it has none.
+std::shared_ptr<kvrtc::VideoCapturer> cameraCapture()
+{
+    return kvrtc::Factory::instance()->capturerFactory()->getCapturer(kvrtc::getCurrentVideoDevice().toDevice());
+}
+
+// Holds the layer's call executor from another thread, from when it is made until release() (or
+// its end): no call operation runs meanwhile, so a hang-up waits as a slow one would.
+class CallExecutorHold
+{
+public:
+    CallExecutorHold()
+    {
+        std::promise<void> started;
+        std::future<void> running = started.get_future();
+        m_thread = std::thread([this, &started] {
+            kvrtc::ApiManager::instance()->inspectCall(-1, [&](kvrtc::Call*) {
+                started.set_value();
+                m_released.get_future().wait();
+            });
+        });
+        running.wait();
+    }
+    ~CallExecutorHold()
+    {
+        release();
+        m_thread.join();
+    }
+    // Lets the executor go on, at once or after a while (from a thread of its own).
+    void release()
+    {
+        std::call_once(m_once, [this] { m_released.set_value(); });
+    }
+    void releaseAfter(std::chrono::milliseconds delay)
+    {
+        m_timer = std::thread([this, delay] {
+            std::this_thread::sleep_for(delay);
+            release();
+        });
+        m_timer.detach();
+    }
+
+private:
+    std::promise<void> m_released;
+    std::once_flag m_once;
+    std::thread m_thread;
+    std::thread m_timer;
+};
 
 QStringList fromStd(const std::vector<std::string>& list)
 {
@@ -60,6 +123,7 @@ class TestWebrtcConnection : public QObject
     Q_OBJECT
 
 private:
+    std::unique_ptr<OtherThreadsBesideTestLog> m_log;
     PulseAudioServer m_pulse;
     std::unique_ptr<kvrtc::RtcLayer> m_layer;
     int m_file = 0;
@@ -81,6 +145,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // The calls' executors log as they stop, often while the next test starts.
+        m_log = std::make_unique<OtherThreadsBesideTestLog>();
         QVERIFY2(m_pulse.start(), qPrintable(m_pulse.errorText()));
         kvrtc::setTestCamerasEnabled(true);
         m_layer = std::make_unique<kvrtc::RtcLayer>();
@@ -135,7 +201,7 @@ private slots:
         QSignalSpy initialized(&bridge, &CallBridge::userInitialized);
         bridge.createCall(true);
         // Its peer has taken the servers in by now.
-        QVERIFY(initialized.wait(10000));
+        QVERIFY(initialized.wait(kWaitMs));
         QVERIFY(!log.text().contains(QLatin1String("s3cret")));
     }
 
@@ -178,7 +244,7 @@ private slots:
         bridge.setCameraEnabled(false);
         QCOMPARE(camera.count(), 1);
         bridge.hangUp();
-        QVERIFY(disconnected.wait(10000));
+        QVERIFY(disconnected.wait(kWaitMs));
         QCOMPARE(bridge.callId(), -1);
         QTRY_VERIFY(!callExists(first));
         QVERIFY(bridge.cameraEnabled());
@@ -188,7 +254,7 @@ private slots:
         bridge.createCall(true);
         QVERIFY(bridge.callId() > first);
         bridge.hangUp();
-        QVERIFY(disconnected.wait(10000));
+        QVERIFY(disconnected.wait(kWaitMs));
     }
 
     // Notifications name their call: those of another call are dropped; an error is raised
@@ -219,7 +285,7 @@ private slots:
 
         bridge.closed(call, "PeerConnection 0 : closed");
         QCOMPARE(closed.count(), 1);
-        QVERIFY(disconnected.wait(10000));
+        QVERIFY(disconnected.wait(kWaitMs));
         QCOMPARE(bridge.callId(), -1);
         // Late events of the ended call change nothing.
         bridge.connected(call);
@@ -245,7 +311,7 @@ private slots:
         QSignalSpy speakers(&bridge, &WebrtcConnection::playoutAudioDevices);
         bridge.refreshVideoDevices();
         bridge.refreshPlayoutAudioDevices();
-        QVERIFY(cameras.wait(10000));
+        QVERIFY(cameras.wait(kWaitMs));
         QTRY_COMPARE(speakers.count(), 1);
         const QStringList names = cameras.first().first().toStringList();
         QCOMPARE(names, QStringList({ "Tessary Test Camera", "Tessary Test Camera 2" }));
@@ -279,7 +345,7 @@ private slots:
         WebrtcConnection bridge(nullptr, nullptr);
         QSignalSpy cameras(&bridge, &WebrtcConnection::videoDevices);
         bridge.refreshVideoDevices();
-        QVERIFY(cameras.wait(10000));
+        QVERIFY(cameras.wait(kWaitMs));
         const QStringList names = cameras.first().first().toStringList();
         QVERIFY(bridge.changeVideoDevice(names.first()));
         QTRY_COMPARE(bridge.getCurrentVideoDevice(), names.first());
@@ -299,6 +365,63 @@ private slots:
         QCOMPARE(bridge.getVideoResolution(names.first()), resolutions.first());
     }
 
+    // A bridge that goes away while the preview runs lets the camera stop before its sinks go:
+    // when it is gone, the capture feeds none of them, and no frame reaches them afterwards (a
+    // frame given to a deleted sink shows under AddressSanitizer).
+    void destroyedWhileThePreviewRuns()
+    {
+        auto bridge = std::make_unique<WebrtcConnection>(nullptr, nullptr);
+        QSignalSpy frames(bridge->settingsCameraSink(), SIGNAL(frameReady(VideoFramePtr)));
+        bridge->startLocalCamera();
+        QVERIFY(frames.wait(kWaitMs));
+        // Held here, so that its sinks can be counted once the preview has let it go.
+        const std::shared_ptr<kvrtc::VideoCapturer> capture = cameraCapture();
+        QVERIFY(capture);
+        QCOMPARE(int(capture->sinkCount()), 3);
+        bridge.reset();
+        QCOMPARE(int(capture->sinkCount()), 0);
+        // Long enough for the 12 fps camera to have delivered several frames to a sink left behind.
+        QTest::qWait(500);
+    }
+
+    // The same with the preview stopped just before, as a screen does when it closes: the stop
+    // still on its way does not let the sinks go early either.
+    void destroyedRightAfterThePreviewStops()
+    {
+        auto bridge = std::make_unique<WebrtcConnection>(nullptr, nullptr);
+        QSignalSpy frames(bridge->localBigCameraSink(), SIGNAL(frameReady(VideoFramePtr)));
+        bridge->startLocalCamera();
+        QVERIFY(frames.wait(kWaitMs));
+        const std::shared_ptr<kvrtc::VideoCapturer> capture = cameraCapture();
+        QVERIFY(capture);
+        bridge->stopLocalCamera();
+        bridge.reset();
+        QCOMPARE(int(capture->sinkCount()), 0);
+        QTest::qWait(500);
+    }
+
+    // A bridge that goes away during a call whose hang-up takes long (the layer's call executor
+    // held for 6 s) waits for the call's end: the layer never reports to a bridge that is gone.
+    void destroyedWhileItsCallIsSlowToEnd()
+    {
+        XMPPMessenger messenger;
+        HubSignaling signaling(&messenger, QStringLiteral("4001"));
+        auto bridge = std::make_unique<WebrtcConnection>(&signaling, nullptr);
+        QSignalSpy initialized(bridge.get(), &CallBridge::userInitialized);
+        QSignalSpy disconnected(bridge.get(), &CallBridge::userDisconnected);
+        bridge->createCall(true);
+        const int call = bridge->callId();
+        QVERIFY(initialized.wait(kWaitMs));
+        CallExecutorHold hold;
+        hold.releaseAfter(std::chrono::seconds(6));
+        QElapsedTimer clock;
+        clock.start();
+        bridge.reset();
+        qInfo("the bridge went after %lld ms", clock.elapsed());
+        QCOMPARE(disconnected.count(), 1);
+        QTRY_VERIFY(!callExists(call));
+    }
+
     // A bridge that goes away during a call ends the call first: the layer keeps nothing of it.
     void destroyedDuringACall()
     {
@@ -311,6 +434,26 @@ private slots:
         QVERIFY(callExists(call));
         bridge.reset();
         QTRY_VERIFY(!callExists(call));
+    }
+
+    // The layer stops only once its calls have ended, however long a hang-up takes (the call
+    // executor held for 4 s): nothing it frees is still used by a call. (Last: the layer does
+    // not start again in this process.)
+    void layerStopsAfterItsCalls()
+    {
+        RecordingNotification events;
+        LoopbackSignaling signaling;
+        const int call = kvrtc::createCall(&signaling, &events, kvrtc::IceServers(), kvrtc::ProxyConfig());
+        QVERIFY(events.waitFor(call, "initialized"));
+        CallExecutorHold hold;
+        hold.releaseAfter(std::chrono::seconds(4));
+        QElapsedTimer clock;
+        clock.start();
+        m_layer.reset();
+        qInfo("the layer stopped after %lld ms", clock.elapsed());
+        QCOMPARE(kvrtc::Peer::liveCount(), 0);
+        kvrtc::ApiManager::instance()->waitForNotifications();
+        QCOMPARE(events.count(call, "disconnected"), 1);
     }
 };
 

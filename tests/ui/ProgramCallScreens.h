@@ -3,6 +3,7 @@
 // The call screens of the program as a test or a benchmark sees them on a 1920 x 1080 display
 // with a workspace open: where a person taps, and what the pixels show.
 
+#include "tests/common/PeerProcess.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SyntheticKeyboard.h"
 #include "tests/common/SyntheticPointer.h"
@@ -14,8 +15,10 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QTest>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 namespace ProgramCallScreens {
@@ -25,6 +28,12 @@ namespace ProgramCallScreens {
 const QPoint hubIdField(960, 526);
 // Its "Call Workspace" button below the field.
 const QPoint callButton(960, 654);
+// The call button greyed out, as the start-call screen shows it before an ID is typed.
+inline bool startCallShown(const QImage& image)
+{
+    const QColor c = image.pixelColor(callButton);
+    return c.red() < 230 && c.red() > 120 && qAbs(c.red() - c.green()) < 12 && qAbs(c.green() - c.blue()) < 12;
+}
 // The incoming-call prompt's answer button.
 const QPoint answerButton(905, 635);
 // The answer button's green, fully drawn (the prompt fades in).
@@ -175,5 +184,55 @@ struct Room
         return keyboard.key(name);
     }
 };
+
+// Whether the room's screen comes to satisfy the check within the time (a grab takes a while:
+// the time is the wall clock's, not a count of tries).
+inline bool roomShowsWithin(const Room& room, const std::function<bool(const QImage&)>& check, int timeoutMs)
+{
+    return PeerProcess::waitUntil([&] { return check(room.screen()); }, timeoutMs);
+}
+
+// A call placed through the screens as people do: the caller taps "Video call", types the other
+// room's Workspace ID and taps the call button; the other room answers on its prompt once it is
+// fully shown. Empty once each room's call window shows the other's camera, else what went
+// wrong. step(name) is called at each stage (for screenshots).
+inline QString placeCall(const Room& caller, const Room& callee, const std::function<void(const QString&)>& step = {})
+{
+    const auto at = [&step](const QString& name) {
+        if (step)
+            step(name);
+    };
+    const QPoint videoCall = videoCallButton(caller.screen());
+    if (videoCall.isNull())
+        return QStringLiteral("no Video call button on the workspace screen");
+    caller.click(videoCall);
+    if (!roomShowsWithin(caller, startCallShown, 30000))
+        return QStringLiteral("the start-call screen did not come up");
+    QTest::qWait(500);
+    at(QStringLiteral("1-caller-start"));
+    caller.click(hubIdField);
+    QTest::qWait(300);
+    if (!caller.type(callee.hub.id))
+        return QStringLiteral("the Workspace ID could not be typed");
+    QTest::qWait(500);
+    at(QStringLiteral("2-caller-typed"));
+    // One tap on the call button places the call: the first tap after the field woke the
+    // on-screen keyboard is a tap like any other.
+    caller.click(callButton);
+    // The times leave room for a program built with AddressSanitizer on a busy machine.
+    if (!roomShowsWithin(callee, answerButtonShown, 60000)) {
+        at(QStringLiteral("3-caller-no-call"));
+        return QStringLiteral("the tap on the call button placed no call\n") + QString::fromUtf8(caller.program->output().right(3000));
+    }
+    QTest::qWait(800);
+    at(QStringLiteral("3-calling"));
+    callee.click(answerButton);
+    // Each room shows the other's colour bars in its call window.
+    for (const Room* room : { &caller, &callee }) {
+        if (!roomShowsWithin(*room, [](const QImage& screen) { return colourBarsIn(screen, remoteArea); }, 60000))
+            return QStringLiteral("no picture of the other room\n") + QString::fromUtf8(room->program->output().right(3000));
+    }
+    return QString();
+}
 
 } // namespace ProgramCallScreens

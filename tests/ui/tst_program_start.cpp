@@ -108,16 +108,17 @@ private slots:
             QVERIFY2(!output.contains(QStringLiteral("HubWorkspaceScreen.")), qPrintable(output));
             return;
         }
-        // The new workspace's board, empty, reported once on a line of its own, and the board list
-        // it shows beside it ("Board 1 of 1").
+        // The new workspace's board, empty, reported once on a line of its own, the board list it
+        // shows beside it ("Board 1 of 1"), and the workspace's name.
         const QStringList boards = marks.filter(QRegularExpression(QStringLiteral("^HubWorkspaceScreen\\.boardShown ")));
         QCOMPARE(boards.size(), 1);
         const QRegularExpression shown(
             QStringLiteral("^HubWorkspaceScreen\\.boardShown \\{?[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\\}? 0$"));
         QVERIFY2(shown.match(boards.constFirst()).hasMatch(), qPrintable(boards.constFirst()));
         const QStringList lists = marks.filter(QRegularExpression(QStringLiteral("^HubWorkspaceScreen\\.boardList ")));
-        // The open workspace's name, when the screen learns it, is a line of its own too.
-        const QStringList names = marks.filter(QRegularExpression(QStringLiteral("^HubWorkspaceScreen\\.workspaceName \\S")));
+        // And the name of the workspace it opened, the new one's.
+        const QStringList names = marks.filter(QRegularExpression(QStringLiteral("^HubWorkspaceScreen\\.workspaceName ")));
+        QCOMPARE(names, QStringList(QStringLiteral("HubWorkspaceScreen.workspaceName Untitled workspace")));
         QVERIFY2(lists.size() + boards.size() + names.size() == marks.size(), qPrintable(marks.join(QLatin1Char('\n'))));
         QVERIFY2(!lists.isEmpty() && lists.constLast().startsWith(QStringLiteral("HubWorkspaceScreen.boardList \"Board 1 of 1\" [")),
                  qPrintable(marks.join(QLatin1Char('\n'))));

@@ -6,6 +6,7 @@
 #include "webrtc-sdk/src/receivedfilename.h"
 #include "webrtc-sdk/src/signalinginterface.h"
 
+#include "tests/common/OutputCapture.h"
 #include "tests/common/PeerProcess.h"
 #include "tests/common/TestEnvironment.h"
 
@@ -78,6 +79,37 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     QStringList m_events;
+};
+
+// Another program writes a file into the receive folder just when the receiver has chosen that
+// name and not yet created the file: this handler does, on the receiver's line that names the
+// path it is about to create. One at a time.
+class FileAppearsBeforeCreation
+{
+public:
+    explicit FileAppearsBeforeCreation(const QString& path)
+    {
+        s_path = path;
+        m_previous = qInstallMessageHandler(&FileAppearsBeforeCreation::_handler);
+        s_previous = m_previous;
+    }
+    ~FileAppearsBeforeCreation() { qInstallMessageHandler(m_previous); }
+
+private:
+    static void _handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (message.contains(QLatin1String("_saveFileData")) && message.endsWith(s_path)) {
+            QFile theirs(s_path);
+            if (theirs.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                theirs.write("theirs");
+        }
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+
+    static inline QString s_path;
+    static inline QtMessageHandler s_previous = nullptr;
+    QtMessageHandler m_previous;
 };
 
 QStringList filesIn(const QString& folder)
@@ -278,6 +310,77 @@ private slots:
         m_receiver->flush();
         QCOMPARE(filesIn(folder()).size(), 8);
         QCOMPARE(m_receiver->events().count("error 0"), 1);
+    }
+
+    // Transfers that a peer opens and never ends: eight keep their files, the others are refused,
+    // and the receiver remembers a bounded number of those, so that neither its memory nor the
+    // time of a chunk grows with their number.
+    void transfersNeverEndedAreBounded()
+    {
+        constexpr int kTransfers = 40000;
+        constexpr int kBlock = 1000;
+        QVector<qint64> blockMs;
+        QElapsedTimer clock;
+        // Each refusal is logged; the test's log keeps none of them.
+        auto refusals = std::make_unique<MessageCapture>(QtDebugMsg, MessageCapture::PassOn::No);
+        for (int block = 0; block < kTransfers / kBlock; ++block) {
+            clock.start();
+            for (int i = 0; i < kBlock; ++i) {
+                const uint32_t id = uint32_t(block * kBlock + i);
+                m_receiver->postMessage(fileMessage(id, "f" + std::to_string(id) + ".bin", "", "x", false));
+            }
+            m_receiver->flush();
+            blockMs.append(clock.elapsed());
+        }
+        refusals.reset();
+        qInfo("%d new transfers a block: the first block in %lld ms, the last (after %d) in %lld ms; %zu transfers remembered", kBlock,
+              blockMs.first(), kTransfers - kBlock, blockMs.last(), m_receiver->transferCount());
+        QCOMPARE(filesIn(folder()).size(), int(DataChannelInterface::kMaxOpenTransfers));
+        QCOMPARE(m_receiver->events().count("error 0"), kTransfers - int(DataChannelInterface::kMaxOpenTransfers));
+        QVERIFY2(m_receiver->transferCount() <= DataChannelInterface::kMaxOpenTransfers + DataChannelInterface::kMaxRefusedTransfers,
+                 qPrintable(QString::number(m_receiver->transferCount())));
+
+        // A refused transfer stays refused to its end, and one that ends frees nothing of the eight.
+        m_receiver->postMessage(fileMessage(kTransfers - 1, "", "", "more", true));
+        m_receiver->flush();
+        QCOMPARE(filesIn(folder()).size(), int(DataChannelInterface::kMaxOpenTransfers));
+        // An open one that ends makes room for a new transfer.
+        m_receiver->postMessage(fileMessage(0, "", "", "done", true));
+        m_receiver->postMessage(fileMessage(kTransfers, "new.bin", "", "new", true));
+        m_receiver->flush();
+        QCOMPARE(readWholeFile(folder() + "/new.bin"), QByteArray("new"));
+        QCOMPARE(readWholeFile(folder() + "/f0.bin"), QByteArray("xdone"));
+    }
+
+    void fileMadeByAnotherStays_data()
+    {
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("the sender cancels") << true;
+        QTest::newRow("the receiver stops") << false;
+    }
+
+    // A file that another program makes under the chosen name before the receiver creates it is
+    // not the transfer's: the transfer is refused, and neither a cancel nor the receiver's end
+    // removes that file.
+    void fileMadeByAnotherStays()
+    {
+        QFETCH(bool, cancelled);
+        const QString path = folder() + "/report.pdf";
+        {
+            const FileAppearsBeforeCreation race(path);
+            m_receiver->postMessage(fileMessage(5, "report.pdf", "", "ours", false));
+            m_receiver->flush();
+        }
+        QCOMPARE(readWholeFile(path), QByteArray("theirs"));
+        QCOMPARE(m_receiver->events(), (QStringList { "error 0", "progress report.pdf  0 0" }));
+        if (cancelled) {
+            m_receiver->postMessage(fileMessage(5, "", "", "", false, true));
+            m_receiver->flush();
+        } else {
+            m_receiver->stopReceiving();
+        }
+        QCOMPARE(filesIn(folder()), QStringList { "report.pdf" });
+        QCOMPARE(readWholeFile(path), QByteArray("theirs"));
     }
 
     void malformedMessages_data()

@@ -46,8 +46,13 @@ Item {
         webrtc.changeVideoDevice(camera)
     }
 
+    // The preview runs while the section shows; a call shown on the home screen keeps it on.
     onVisibleChanged: {
-        if (!visible && homeScreenState !== "call" && webrtc)
+        if (!webrtc)
+            return
+        if (visible)
+            webrtc.startLocalCamera()
+        else if (homeScreenState !== "call")
             webrtc.stopLocalCamera()
     }
 

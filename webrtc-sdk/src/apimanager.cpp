@@ -22,9 +22,11 @@ ApiManager* ApiManager::instance()
     return &manager;
 }
 
+// Joining executors: the manager goes at the process's end, with the statics its threads still
+// use (the logging's among them), so its threads must have ended when its destructor returns.
 ApiManager::ApiManager()
-    : m_apiExecutor(WorkerExecutor::create(false))
-    , m_notificationExecutor(WorkerExecutor::create(false))
+    : m_apiExecutor(WorkerExecutor::create(true))
+    , m_notificationExecutor(WorkerExecutor::create(true))
 {
 }
 
@@ -177,6 +179,22 @@ void ApiManager::stopLocalCamera()
     });
 }
 
+void ApiManager::releaseSinks(const std::vector<VideoSinkInterface*>& sinks)
+{
+    if (!m_apiExecutor)
+        return;
+    std::promise<void> done;
+    std::future<void> released = done.get_future();
+    m_apiExecutor->post([this, &sinks, &done] {
+        if (m_localCamera)
+            m_localCamera->removeSinks(sinks);
+        for (const auto& entry : m_calls)
+            entry.second->removeVideoSinks(sinks);
+        done.set_value();
+    });
+    released.wait();
+}
+
 void ApiManager::setCurrentVideoDevice(const VideoDevice& device)
 {
     _postApi([this, device] {
@@ -277,13 +295,27 @@ void ApiManager::waitForNotifications()
     finished.wait();
 }
 
-bool ApiManager::hangUpAll(int timeoutMs)
+void ApiManager::endAll()
 {
-    _postApi([this] {
+    if (!m_apiExecutor)
+        return;
+    // The preview stops (its sinks detached) and every call is hung up before this goes on.
+    std::promise<void> done;
+    std::future<void> hungUp = done.get_future();
+    m_apiExecutor->post([this, &done] {
+        delete m_localCamera;
+        m_localCamera = nullptr;
         for (const auto& entry : m_calls)
             entry.second->close();
+        done.set_value();
     });
-    return Peer::waitUntilAllReleased(timeoutMs);
+    hungUp.wait();
+    constexpr int kReportEveryMs = 3000;
+    while (!Peer::waitUntilAllReleased(kReportEveryMs))
+        LOG_WARN << "Calls are still ending:" << Peer::liveCount() << "peers; the layer waits for them before it stops";
+    // Each ended call's removal has run and its last notification has been delivered.
+    inspectCall(-1, [](Call*) {});
+    waitForNotifications();
 }
 
 } // namespace kvrtc

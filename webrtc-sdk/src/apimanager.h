@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kvrtc {
 
@@ -46,6 +47,9 @@ public:
     void setRemoteVideoSink(const int& callId, VideoSinkInterface* sink);
     void startLocalCamera(VideoSinkInterface* sink);
     void stopLocalCamera();
+    // The preview and every call let go of the sinks, after what is queued before; returns once
+    // none of them can receive a frame any more. Not from the layer's own threads.
+    void releaseSinks(const std::vector<VideoSinkInterface*>& sinks);
     void setCurrentVideoDevice(const VideoDevice& device);
     // The device manager's current camera changed (a camera came or went): the preview and every
     // call follow it.
@@ -63,9 +67,10 @@ public:
     void inspectCall(const int& callId, const std::function<void(Call*)>& function);
     // Waits until every notification posted before has been delivered (or dropped).
     void waitForNotifications();
-    // Hangs every call up and waits until their peers have gone, at most timeoutMs; true when they
-    // went. At the end of the program.
-    bool hangUpAll(int timeoutMs);
+    // Hangs every call up, stops the preview, and waits until the calls' peers have gone, however
+    // long that takes (a line is logged while it waits). At the end of the program: what the calls
+    // use may go only after them.
+    void endAll();
 
 private:
     ApiManager();

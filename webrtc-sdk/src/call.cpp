@@ -23,7 +23,11 @@ Call::~Call()
         entry.second->setSignaling(nullptr);
     }
     m_notification = nullptr;
-    m_peers.clear();
+    std::map<int, std::shared_ptr<Peer>> peers;
+    {
+        std::lock_guard<std::mutex> lock(m_peersMutex);
+        peers.swap(m_peers);
+    }
 }
 
 void Call::setNotification(CallNotification* notification)
@@ -40,16 +44,30 @@ void Call::addPeers(const CallDescription* description, const IceServers& iceSer
 {
     if (!description)
         return;
+    if (m_closing) {
+        LOG_WARN << "Call" << m_callId << "is ending: the peers added to it are refused";
+        return;
+    }
+    std::vector<std::shared_ptr<Peer>> added;
     for (const PeerEntry& entry : *description) {
+        if (_known(entry.peerId)) {
+            LOG_WARN << "Call" << m_callId << "has a peer" << entry.peerId << "already; the one added again is refused";
+            continue;
+        }
         auto peer = std::make_shared<Peer>(entry.peerId, entry.description);
         peer->setNotification(this);
         setConstraints(*peer, entry);
         if (!iceServers.isEmpty())
             peer->setIceServers(std::string(), iceServers.urls(), iceServers.user(), iceServers.password());
         peer->setIceOptions(iceServers.relayOnly(), iceServers.caCertificates());
-        peer->initialize();
+        std::lock_guard<std::mutex> lock(m_peersMutex);
         m_peers.emplace(entry.peerId, peer);
+        added.push_back(peer);
     }
+    // Started only once all of them are in the call: a peer's set-up runs on its own thread and
+    // may report before this returns, and each report must find its peer, among all of them.
+    for (const std::shared_ptr<Peer>& peer : added)
+        peer->initialize();
 }
 
 void Call::setSignaling(SignalingInterface* signaling)
@@ -66,6 +84,7 @@ void Call::call()
 
 void Call::close()
 {
+    m_closing = true;
     if (m_peers.empty())
         return;
     const std::shared_ptr<Peer> first = m_peers.begin()->second;
@@ -77,6 +96,21 @@ void Call::addIce(const int& peerId, const int& sdpMLineIndex, const std::string
 {
     const auto found = m_peers.find(peerId);
     if (found != m_peers.end()) {
+        // What the other side sends is held to what a call needs: each candidate costs the ICE
+        // agent checks against every local one, and a line longer than any candidate is none.
+        if (candidate.size() > kMaxCandidateBytes || sdpMid.size() > kMaxCandidateBytes) {
+            LOG_WARN << "Call" << m_callId << "peer" << peerId << ": an ICE candidate of" << int(candidate.size() + sdpMid.size())
+                     << "bytes is refused; a call takes at most" << int(kMaxCandidateBytes);
+            return;
+        }
+        if (m_remoteCandidates >= kMaxRemoteCandidates) {
+            if (!m_candidatesDropped)
+                warning(peerId, "WARNING : Peer takes at most " + std::to_string(kMaxRemoteCandidates)
+                                    + " ICE candidates of the other side; the rest are dropped");
+            m_candidatesDropped = true;
+            return;
+        }
+        ++m_remoteCandidates;
         found->second->addIce(sdpMLineIndex, sdpMid, candidate);
     } else if (m_notification) {
         m_notification->error(m_callId, "Call:::addIce - ERROR : The PeerConnection (" + std::to_string(peerId) + ") no exist in the session\n");
@@ -112,6 +146,12 @@ void Call::setRemoteVideoSink(VideoSinkInterface* sink)
         entry.second->setRemoteVideoSink(sink);
 }
 
+void Call::removeVideoSinks(const std::vector<VideoSinkInterface*>& sinks)
+{
+    for (const auto& entry : m_peers)
+        entry.second->removeRemoteVideoSinks(sinks);
+}
+
 void Call::updateVideoDevice()
 {
     for (const auto& entry : m_peers)
@@ -120,18 +160,21 @@ void Call::updateVideoDevice()
 
 Peer* Call::findPeer(const int& peerId) const
 {
+    std::lock_guard<std::mutex> lock(m_peersMutex);
     const auto found = m_peers.find(peerId);
     return found == m_peers.end() ? nullptr : found->second.get();
 }
 
 std::shared_ptr<Peer> Call::peer(const int& peerId) const
 {
+    std::lock_guard<std::mutex> lock(m_peersMutex);
     const auto found = m_peers.find(peerId);
     return found == m_peers.end() ? nullptr : found->second;
 }
 
 bool Call::_known(const int& peerId) const
 {
+    std::lock_guard<std::mutex> lock(m_peersMutex);
     const auto found = m_peers.find(peerId);
     return found != m_peers.end() && found->second;
 }
@@ -141,7 +184,7 @@ void Call::initialized(const int& peerId)
     std::lock_guard<std::mutex> lock(m_stateMutex);
     if (_known(peerId)) {
         ++m_initializedCount;
-        if (m_notification && m_initializedCount == int(m_peers.size()))
+        if (m_notification && m_initializedCount == _peerCount())
             m_notification->initialized(m_callId);
     } else if (m_notification) {
         m_notification->error(m_callId, "Call::initialized - ERROR : The PeerConnection (" + std::to_string(peerId)
@@ -154,7 +197,7 @@ void Call::connected(const int& peerId)
     std::lock_guard<std::mutex> lock(m_stateMutex);
     if (_known(peerId)) {
         ++m_connectedCount;
-        if (m_notification && m_connectedCount == int(m_peers.size()))
+        if (m_notification && m_connectedCount == _peerCount())
             m_notification->connected(m_callId);
     } else if (m_notification) {
         m_notification->error(m_callId, "Call::connected - ERROR : The PeerConnection (" + std::to_string(peerId)
@@ -165,21 +208,33 @@ void Call::connected(const int& peerId)
 void Call::disconnected(const int& peerId)
 {
     std::lock_guard<std::mutex> lock(m_stateMutex);
-    const auto found = m_peers.find(peerId);
-    if (found == m_peers.end() || !found->second) {
-        if (m_notification)
-            m_notification->error(m_callId, "Call::disconnected - ERROR : The PeerConnection (" + std::to_string(peerId)
-                                                + ") is not managed by this Session\n");
-        return;
+    std::shared_ptr<Peer> next;
+    {
+        std::lock_guard<std::mutex> peersLock(m_peersMutex);
+        const auto found = m_peers.find(peerId);
+        if (found == m_peers.end() || !found->second) {
+            if (m_notification)
+                m_notification->error(m_callId, "Call::disconnected - ERROR : The PeerConnection (" + std::to_string(peerId)
+                                                    + ") is not managed by this Session\n");
+            return;
+        }
+        const auto following = std::next(found);
+        if (following != m_peers.end())
+            next = following->second;
     }
-    const auto next = std::next(found);
-    if (next == m_peers.end()) {
+    if (!next) {
         if (m_notification)
             m_notification->disconnected(m_callId);
         return;
     }
-    next->second->setSignaling(nullptr);
-    next->second->close();
+    next->setSignaling(nullptr);
+    next->close();
+}
+
+int Call::_peerCount() const
+{
+    std::lock_guard<std::mutex> lock(m_peersMutex);
+    return int(m_peers.size());
 }
 
 void Call::_closeOrFail(const int& peerId, const std::string& message, bool failed)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace kvrtc {
 
@@ -26,6 +27,12 @@ class VideoSinkInterface;
 class Call : public PeerNotification
 {
 public:
+    // The other side's ICE candidates a call takes; later ones are dropped. A hub gathers a few
+    // dozen (its interfaces, one STUN server, the TURN servers of its region list).
+    static constexpr int kMaxRemoteCandidates = 256;
+    // The longest candidate line (and media id) taken; a real one has some 100 to 200 bytes.
+    static constexpr size_t kMaxCandidateBytes = 1024;
+
     explicit Call(int callId);
     ~Call() override;
     Call(const Call&) = delete;
@@ -33,6 +40,8 @@ public:
 
     int callId() const { return m_callId; }
     void setNotification(CallNotification* notification);
+    // Adds and starts the described peers, each once all of them are in the call. A peer id the
+    // call has already is refused, and so is every peer once the call is closing.
     void addPeers(const CallDescription* description, const IceServers& iceServers);
     void setSignaling(SignalingInterface* signaling);
     void call();
@@ -42,6 +51,8 @@ public:
     void enableCamera(bool enable, bool remote);
     void enableMic(bool enable, bool remote);
     void setRemoteVideoSink(VideoSinkInterface* sink);
+    // Every peer lets go of the sinks; returns once none of them can receive a frame of the call.
+    void removeVideoSinks(const std::vector<VideoSinkInterface*>& sinks);
     void updateVideoDevice();
     Peer* findPeer(const int& peerId) const;
     // The peer itself (for tests and benchmarks).
@@ -65,11 +76,21 @@ public:
 
 private:
     bool _known(const int& peerId) const;
+    int _peerCount() const;
     void _closeOrFail(const int& peerId, const std::string& message, bool failed);
     void _unknownTrackPeer(const char* prefix, const int& peerId, const std::string& text, const char* middle);
 
     const int m_callId;
+    // Changed only on the call manager's executor, under m_peersMutex; the peers' own threads
+    // read it under that lock as they report.
     std::map<int, std::shared_ptr<Peer>> m_peers;
+    mutable std::mutex m_peersMutex;
+    // Set by close(): peers added after it are refused (on the call manager's executor).
+    bool m_closing = false;
+    // Candidates taken so far, and whether some were dropped (on the call manager's executor,
+    // like addIce).
+    int m_remoteCandidates = 0;
+    bool m_candidatesDropped = false;
     CallNotification* m_notification = nullptr;
     std::mutex m_trackMutex;
     std::mutex m_stateMutex;

@@ -11,7 +11,7 @@
 namespace kvrtc {
 
 class MediaDescription;
-class PeerDescription;
+struct PeerDescription;
 
 // Media and connection options as mandatory and optional key/value pairs. The first value given
 // for a key wins; what each key means to GStreamer is in gstmapping.h.

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
 #include <future>
 
 namespace kvrtc {
@@ -46,15 +47,15 @@ void DataChannelInterface::stopReceiving()
         return;
     executor->clear();
     WorkerExecutor::release(executor);
+    // Every open transfer made its file: removing it takes nothing that was there before.
     for (auto& entry : m_files) {
-        if (entry.second.file) {
-            LOG_WARN << "An unfinished transfer is dropped:" << entry.second.file->fileName();
-            entry.second.file->close();
-            entry.second.file->remove();
-            delete entry.second.file;
-        }
+        LOG_WARN << "An unfinished transfer is dropped:" << entry.second.file->fileName();
+        entry.second.file->close();
+        entry.second.file->remove();
+        delete entry.second.file;
     }
     m_files.clear();
+    m_refused.clear();
 }
 
 void DataChannelInterface::setDataChannel(const std::shared_ptr<DataChannel>& channel)
@@ -173,19 +174,26 @@ void DataChannelInterface::_receiveFile(const DataBuffer& buffer)
     }
     if (cancel) {
         if (file)
-            _discard(found->second);
+            _endTransfer(id, true);
         onFileCancelled(name);
     } else {
         _saveFileData(id, name, data, unsigned(dataLength), last, false);
         onFileProgress(name, extension, valueB, valueA);
     }
-    if (last || cancel)
+    if (last || cancel) {
         _endTransfer(id, false);
+        _forgetRefused(id);
+    }
+}
+
+size_t DataChannelInterface::transferCount() const
+{
+    return m_files.size() + m_refused.size();
 }
 
 std::string DataChannelInterface::_uniqueFileName(const std::string& name, unsigned int id)
 {
-    if (m_files.count(id))
+    if (m_files.count(id) || _isRefused(id))
         return name;
     std::string folder;
     {
@@ -209,63 +217,77 @@ QFile* DataChannelInterface::_saveFileData(unsigned int id, const std::string& n
     }
     auto found = m_files.find(id);
     if (found == m_files.end()) {
-        Transfer transfer;
-        size_t open = 0;
-        for (const auto& entry : m_files)
-            open += entry.second.file ? 1 : 0;
-        const std::string path = pathInFolder(folder, name);
-        if (open >= kMaxOpenTransfers) {
-            LOG_WARN << "A transfer is refused: already" << open << "are open";
-        } else if (path.empty()) {
-            LOG_WARN << "A transfer is refused: no place in the receive folder for its name";
-        } else {
-            qDebug().noquote() << "QFile* kvrtc::DataChannelInterface::_saveFileData(unsigned int, const std::string&, unsigned char*, "
-                                  "unsigned int, bool, bool)"
-                               << QString::fromStdString(path);
-            transfer.file = new QFile(QString::fromStdString(path));
-            // Created anew: a file that is there (or a link) is never written.
-            if (transfer.file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                transfer.file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            else
-                LOG_WARN << "A received file cannot be created:" << transfer.file->fileName() << transfer.file->errorString();
+        // A refused transfer stays refused until its end: a later chunk never starts a file of
+        // its own with what is left.
+        if (_isRefused(id)) {
+            onFileError(0);
+            return nullptr;
         }
-        found = m_files.emplace(id, transfer).first;
+        const std::string path = pathInFolder(folder, name);
+        if (m_files.size() >= kMaxOpenTransfers) {
+            LOG_WARN << "A transfer is refused: already" << int(m_files.size()) << "are open";
+            return _refuse(id);
+        }
+        if (path.empty()) {
+            LOG_WARN << "A transfer is refused: no place in the receive folder for its name";
+            return _refuse(id);
+        }
+        qDebug().noquote() << "QFile* kvrtc::DataChannelInterface::_saveFileData(unsigned int, const std::string&, unsigned char*, "
+                              "unsigned int, bool, bool)"
+                           << QString::fromStdString(path);
+        auto* file = new QFile(QString::fromStdString(path));
+        // Created anew: a file that is there (or a link) is never written, nor removed later.
+        if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            LOG_WARN << "A received file cannot be created:" << file->fileName() << file->errorString();
+            delete file;
+            return _refuse(id);
+        }
+        file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        found = m_files.emplace(id, Transfer { file, 0 }).first;
     }
     Transfer& transfer = found->second;
-    if (!transfer.file || !transfer.file->isOpen() || transfer.refused) {
-        onFileError(0);
-        return transfer.file;
-    }
+    QFile* file = transfer.file;
     if (cancel) {
-        _discard(transfer);
-        return transfer.file;
+        _endTransfer(id, true);
+        return nullptr;
     }
     if (transfer.written + size > maxTransfer || m_totalWritten + size > maxTotal) {
         LOG_WARN << "A received file passes the limit of" << (transfer.written + size > maxTransfer ? maxTransfer : maxTotal)
-                 << "bytes; it is removed:" << transfer.file->fileName();
-        _discard(transfer);
-        onFileError(0);
-        return transfer.file;
+                 << "bytes; it is removed:" << file->fileName();
+        _endTransfer(id, true);
+        return _refuse(id);
     }
-    if (transfer.file->write(reinterpret_cast<const char*>(data), size) != qint64(size)) {
-        LOG_WARN << "A received file cannot be written:" << transfer.file->fileName() << transfer.file->errorString();
-        _discard(transfer);
-        onFileError(0);
-        return transfer.file;
+    if (file->write(reinterpret_cast<const char*>(data), size) != qint64(size)) {
+        LOG_WARN << "A received file cannot be written:" << file->fileName() << file->errorString();
+        _endTransfer(id, true);
+        return _refuse(id);
     }
     transfer.written += size;
     m_totalWritten += size;
-    return transfer.file;
+    return file;
 }
 
-void DataChannelInterface::_discard(Transfer& transfer)
+QFile* DataChannelInterface::_refuse(unsigned int id)
 {
-    // What is removed no longer counts against the total.
-    transfer.file->close();
-    transfer.file->remove();
-    m_totalWritten -= transfer.written;
-    transfer.written = 0;
-    transfer.refused = true;
+    if (!_isRefused(id)) {
+        m_refused.push_back(id);
+        // The oldest refused transfer is forgotten first: a peer that never ends its transfers
+        // makes the receiver remember a bounded number of them.
+        if (m_refused.size() > kMaxRefusedTransfers)
+            m_refused.pop_front();
+    }
+    onFileError(0);
+    return nullptr;
+}
+
+bool DataChannelInterface::_isRefused(unsigned int id) const
+{
+    return std::find(m_refused.begin(), m_refused.end(), id) != m_refused.end();
+}
+
+void DataChannelInterface::_forgetRefused(unsigned int id)
+{
+    m_refused.erase(std::remove(m_refused.begin(), m_refused.end(), id), m_refused.end());
 }
 
 void DataChannelInterface::_endTransfer(unsigned int id, bool removeFile)
@@ -273,12 +295,14 @@ void DataChannelInterface::_endTransfer(unsigned int id, bool removeFile)
     const auto found = m_files.find(id);
     if (found == m_files.end())
         return;
-    if (QFile* file = found->second.file) {
-        file->close();
-        if (removeFile)
-            file->remove();
-        delete file;
+    QFile* file = found->second.file;
+    file->close();
+    if (removeFile) {
+        // What is removed no longer counts against the total.
+        file->remove();
+        m_totalWritten -= found->second.written;
     }
+    delete file;
     m_files.erase(found);
 }
 

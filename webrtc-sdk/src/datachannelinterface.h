@@ -3,6 +3,7 @@
 #include "webrtc-sdk/src/datachannel.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,9 +27,11 @@ class WorkerExecutor;
 //
 // What comes from the other side is held to limits: a file is stored only under a sanitised
 // base name (receivedfilename.h) inside the folder and never over a file that is there (it is
-// created anew, and a race loses to the existing file); a transfer ends, its partial file
-// removed, once it passes the limit per transfer or the receiver's total; at most
-// kMaxOpenTransfers transfers are open at once.
+// created anew, and a race loses to the existing file, which stays as it is); a transfer ends,
+// its partial file removed, once it passes the limit per transfer or the receiver's total; at
+// most kMaxOpenTransfers transfers are open at once. A refused transfer keeps no file and no
+// place among the open ones: only its id is remembered, so that its later chunks are refused too,
+// and of those only the newest kMaxRefusedTransfers.
 //
 // Messages are handled one at a time, in arrival order, on the receiver's own executor.
 class DataChannelInterface
@@ -37,6 +40,7 @@ public:
     static constexpr int64_t kMaxTransferBytes = 256LL * 1024 * 1024;
     static constexpr int64_t kMaxTotalBytes = 1024LL * 1024 * 1024;
     static constexpr size_t kMaxOpenTransfers = 8;
+    static constexpr size_t kMaxRefusedTransfers = 64;
 
     DataChannelInterface();
     virtual ~DataChannelInterface();
@@ -57,6 +61,9 @@ public:
     void flush();
     // Drops what waits and ends the executor; removes the files of unfinished transfers.
     void stopReceiving();
+    // The transfers it keeps track of: the open ones and the refused ones remembered (on the
+    // receiver's executor, or once it has stopped; for tests).
+    size_t transferCount() const;
 
 protected:
     virtual void onMessage(const unsigned char* data, const size_t& size);
@@ -66,18 +73,22 @@ protected:
     virtual void onFileError(int code);
 
 private:
+    // An open transfer: the file it created (open, owned) and the bytes written into it.
     struct Transfer
     {
         QFile* file = nullptr;
         int64_t written = 0;
-        bool refused = false;
     };
 
     void _dispatch(const DataBuffer& buffer);
     void _receiveFile(const DataBuffer& buffer);
     QFile* _saveFileData(unsigned int id, const std::string& name, const unsigned char* data, unsigned int size, bool last, bool cancel);
     std::string _uniqueFileName(const std::string& name, unsigned int id);
-    void _discard(Transfer& transfer);
+    // Remembers the transfer as refused and tells onFileError; null.
+    QFile* _refuse(unsigned int id);
+    bool _isRefused(unsigned int id) const;
+    void _forgetRefused(unsigned int id);
+    // Closes the transfer's file, removes it from the disk when asked, and forgets the transfer.
     void _endTransfer(unsigned int id, bool removeFile);
 
     mutable std::mutex m_mutex;
@@ -85,6 +96,7 @@ private:
     WorkerExecutor* m_executor;
     std::string m_receiveFolder;
     std::unordered_map<unsigned int, Transfer> m_files;
+    std::deque<unsigned int> m_refused;
     int64_t m_maxTransferBytes = kMaxTransferBytes;
     int64_t m_maxTotalBytes = kMaxTotalBytes;
     int64_t m_totalWritten = 0;

@@ -60,8 +60,8 @@ DeviceManager* initialize(bool h264HardwareSupported)
 
 void shutdown()
 {
-    if (!ApiManager::instance()->hangUpAll(3000))
-        LOG_WARN << "Calls were still ending when the layer stopped";
+    // The calls' pipelines run on the factory's main loop and captures: they end first.
+    ApiManager::instance()->endAll();
     Factory::instance()->shutdown();
 }
 
@@ -126,6 +126,16 @@ void startLocalCamera(VideoSource* sink)
 void stopLocalCamera()
 {
     ApiManager::instance()->stopLocalCamera();
+}
+
+void releaseVideoSinks(const std::vector<VideoSource*>& sinks)
+{
+    std::vector<VideoSinkInterface*> released;
+    for (VideoSource* sink : sinks) {
+        if (sink)
+            released.push_back(sink);
+    }
+    ApiManager::instance()->releaseSinks(released);
 }
 
 void setCurrentVideoDevice(const VideoDevice& device)

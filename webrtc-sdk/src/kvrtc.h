@@ -22,9 +22,9 @@ class VideoSource;
 // Calls offer H.264 (first, payload type 107) only when its hardware support is given here;
 // otherwise VP8 leads and H.264 is neither offered nor accepted.
 DeviceManager* initialize(bool h264HardwareSupported = false);
-// Hangs every call up (waiting a little for them to end), then stops every capture, the device
-// monitor and the layer's main loop. The layer's objects stay until the process ends, answering
-// null where they hand out GStreamer objects.
+// Hangs every call up and stops the preview, waiting until they have ended however long that
+// takes, then stops every capture, the device monitor and the layer's main loop. The layer's
+// objects stay until the process ends, answering null where they hand out GStreamer objects.
 void shutdown();
 // The hardware H.264 answer given to initialize().
 bool isHardwareCodecSupported();
@@ -52,6 +52,10 @@ void setRemoteVideoSink(const int& callId, VideoSource* sink);
 // The preview of the current camera, started once, every sink added to it (null: only started).
 void startLocalCamera(VideoSource* sink);
 void stopLocalCamera();
+// The preview and every call let go of the sinks, after the operations called before; returns
+// once no frame can reach any of them any more, so that their owner may delete them. Not from the
+// layer's own threads.
+void releaseVideoSinks(const std::vector<VideoSource*>& sinks);
 // The preview and every call switch to the camera, without a new offer.
 void setCurrentVideoDevice(const VideoDevice& device);
 

@@ -54,6 +54,24 @@ void LocalCamera::addSink(VideoSinkInterface* sink)
     });
 }
 
+void LocalCamera::removeSinks(const std::vector<VideoSinkInterface*>& sinks)
+{
+    std::promise<void> done;
+    m_executor->post([this, &sinks, &done] {
+        for (VideoSinkInterface* sink : sinks) {
+            const auto found = std::find(m_sinks.begin(), m_sinks.end(), sink);
+            if (found == m_sinks.end())
+                continue;
+            // Returns once the capture's branch of the sink has stopped.
+            if (m_videoTrack)
+                m_videoTrack->RemoveSink(sink);
+            m_sinks.erase(found);
+        }
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
 void LocalCamera::refresh()
 {
     m_executor->post([this] {

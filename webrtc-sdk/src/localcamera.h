@@ -27,6 +27,8 @@ public:
     void start();
     // Attaches the sink once; a sink added while there is no video track is not remembered.
     void addSink(VideoSinkInterface* sink);
+    // Detaches the sinks and waits: none of them receives a frame once it returns.
+    void removeSinks(const std::vector<VideoSinkInterface*>& sinks);
     // Makes the video track again on the current camera and moves every sink to it.
     void refresh();
 

@@ -19,6 +19,7 @@
 
 #include "app/Logging.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -241,6 +242,19 @@ void Peer::setRemoteVideoSink(VideoSinkInterface* sink)
     const TrackDescription track = m_description.cameraTrack();
     if (track.kind != TrackNone)
         _post([sink, name = track.name](Peer& peer) { peer._setRemoteVideoSink(sink, name); });
+}
+
+void Peer::removeRemoteVideoSinks(const std::vector<VideoSinkInterface*>& sinks)
+{
+    if (!m_executor)
+        return;
+    std::promise<void> done;
+    std::future<void> removed = done.get_future();
+    _post([&sinks, &done](Peer& peer) {
+        peer._removeRemoteVideoSinks(sinks);
+        done.set_value();
+    });
+    removed.wait();
 }
 
 void Peer::updateVideoDevice()
@@ -472,6 +486,12 @@ void Peer::_setRemoteSessionDescription(const std::string& type, const std::stri
         _error(_wrongState(" to set a SDP Remote"));
         return;
     }
+    // Refused before it is parsed: what a call between two hubs sends is a few kilobytes.
+    if (sdp.size() > SessionDescription::kMaxRemoteBytes) {
+        _onSetSessionDescription("refused, the description has " + std::to_string(sdp.size()) + " bytes; a call takes at most "
+                                 + std::to_string(SessionDescription::kMaxRemoteBytes));
+        return;
+    }
     if (m_peerConnection)
         m_peerConnection->SetRemoteDescription(m_observers->sdpObservers().set, SessionDescription::create(type, sdp).release());
 }
@@ -484,6 +504,7 @@ void Peer::onSetSessionDescription(const std::string& error)
 void Peer::_onSetSessionDescription(const std::string& error)
 {
     if (!error.empty()) {
+        LOG_WARN << "Peer" << m_peerId << "cannot take the other side's description:" << error.c_str();
         _report([&](PeerNotification& notification) {
             notification.connectionFailed(m_peerId, "ERROR : Peer error creating the SessionDescription: " + error);
         });
@@ -661,6 +682,26 @@ void Peer::_setRemoteVideoSink(VideoSinkInterface* sink, const std::string& trac
     m_remoteSinks[trackId] = sink;
     if (track)
         track->AddOrUpdateSink(sink);
+}
+
+void Peer::_removeRemoteVideoSinks(const std::vector<VideoSinkInterface*>& sinks)
+{
+    for (auto it = m_remoteSinks.begin(); it != m_remoteSinks.end();) {
+        if (std::find(sinks.begin(), sinks.end(), it->second) != sinks.end())
+            it = m_remoteSinks.erase(it);
+        else
+            ++it;
+    }
+    if (!m_peerConnection)
+        return;
+    // From every track: a sink may have been given to one track and then to another that came
+    // later. A track's removal waits for the frame it is handing over.
+    for (const std::shared_ptr<RemoteMediaStream>& stream : m_peerConnection->remote_streams()) {
+        for (const std::shared_ptr<RemoteVideoTrack>& track : stream->GetVideoTracks()) {
+            for (VideoSinkInterface* sink : sinks)
+                track->RemoveSink(sink);
+        }
+    }
 }
 
 void Peer::_enableTrack(const std::string& trackId, bool enable, bool remote)

@@ -77,6 +77,9 @@ public:
     // The other side's camera: the remote video whose msid names our camera track's id, else
     // the other side's first video.
     void setRemoteVideoSink(VideoSinkInterface* sink);
+    // Detaches the sinks from the other side's video and waits: none of them receives a frame of
+    // this peer once it returns. Not from the peer's own executor.
+    void removeRemoteVideoSinks(const std::vector<VideoSinkInterface*>& sinks);
     // Sends the current camera instead, without a new offer.
     void updateVideoDevice();
     // Sends a message on the peer's data channel once it is open.
@@ -130,6 +133,7 @@ private:
     void _onDataChannelMessage(const DataBuffer& buffer);
     void _enableTrack(const std::string& trackId, bool enable, bool remote);
     void _setRemoteVideoSink(VideoSinkInterface* sink, const std::string& trackId);
+    void _removeRemoteVideoSinks(const std::vector<VideoSinkInterface*>& sinks);
     void _updateVideoDevice();
     void _sendData(const DataBuffer& buffer);
     void _flushData();

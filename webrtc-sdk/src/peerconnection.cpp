@@ -458,7 +458,7 @@ void PeerConnection::SetRemoteDescription(const std::shared_ptr<SetSessionDescri
         return;
     }
     std::string why;
-    if (!owned->isEncrypted(&why)) {
+    if (!owned->fitsACall(&why) || !owned->isEncrypted(&why)) {
         observer->OnFailure("refused, " + why);
         return;
     }

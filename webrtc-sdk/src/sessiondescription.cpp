@@ -184,6 +184,36 @@ void SessionDescription::addMsid(unsigned index, const std::string& stream, cons
     gst_sdp_media_add_attribute(const_cast<GstSDPMedia*>(section), "msid", (stream + " " + track).c_str());
 }
 
+bool SessionDescription::fitsACall(std::string* why) const
+{
+    const unsigned sections = mediaCount();
+    unsigned audio = 0;
+    unsigned video = 0;
+    unsigned data = 0;
+    for (unsigned i = 0; i < sections; ++i) {
+        const std::string name = kind(i);
+        if (name == "audio")
+            ++audio;
+        else if (name == "video")
+            ++video;
+        else if (name == "application")
+            ++data;
+        else {
+            if (why)
+                *why = "the section " + std::to_string(i) + " is of the kind \"" + name + "\", which a call does not use";
+            return false;
+        }
+    }
+    if (audio > 1 || video > 1 || data > 1) {
+        if (why)
+            *why = "the description has " + std::to_string(sections) + " media sections (" + std::to_string(audio) + " audio, "
+                   + std::to_string(video) + " video, " + std::to_string(data)
+                   + " data); a call has at most one audio, one video and one data section";
+        return false;
+    }
+    return true;
+}
+
 bool SessionDescription::isEncrypted(std::string* why) const
 {
     const bool sessionFingerprint = gst_sdp_message_get_attribute_val(m_description->sdp, "fingerprint") != nullptr;

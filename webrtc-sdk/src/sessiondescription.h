@@ -15,6 +15,10 @@ namespace kvrtc {
 class SessionDescription
 {
 public:
+    // The longest description of the other side that a call takes. A call between two hubs
+    // describes itself in a few kilobytes (a browser's offer of every codec it has in some ten).
+    static constexpr size_t kMaxRemoteBytes = 64 * 1024;
+
     // Parses the text; null (and the reason) when it is no SDP or the type is unknown.
     static std::unique_ptr<SessionDescription> create(const std::string& type, const std::string& sdp, std::string* error = nullptr);
     // Takes over webrtcbin's description (a copy of it).
@@ -47,6 +51,10 @@ public:
     // Adds "a=msid:<stream> <track>" to the section, unless it has one.
     void addMsid(unsigned index, const std::string& stream, const std::string& track);
 
+    // True when it asks for no more than a call between two hubs uses: at most one audio, one
+    // video and one data (application) section, and none of another kind; otherwise false with
+    // the reason. Each section would cost the call a transceiver, a transport and their threads.
+    bool fitsACall(std::string* why) const;
     // True when every section in use carries its media over DTLS-SRTP (UDP/TLS/RTP/SAVPF or
     // TCP/TLS/RTP/SAVPF) or its data over SCTP in DTLS, with a certificate fingerprint; otherwise
     // false with the reason.
