@@ -55,6 +55,12 @@ const QPoint minimiseButton(callWindow.x() + callWindow.width() - 5 - 24 - 7 - 1
 // Part of the call window's large area away from the small picture (top right) and the button
 // bar (bottom): the remote camera is shown there.
 const QRect remoteArea(callWindowInner.x() + 12, callWindowInner.y() + 90, 250, 80);
+// The bottom bar's settings button; the settings screen's "Audio and video" entry and its Back
+// button; the middle of that page's camera preview, right of its lists.
+const QPoint settingsButton(1768, 1056);
+const QPoint audioVideoEntry(170, 450);
+const QPoint settingsBackButton(168, 948);
+const QRect settingsPreview(1080, 430, 300, 300);
 
 // The workspace screen's "Video call" button: the first of the yellow buttons along the top
 // right (the ongoing-call button before it shows only during a call; the hubs' bubbles at the top

@@ -23,12 +23,6 @@ using namespace ProgramCallScreens;
 namespace {
 
 const QByteArray boardShown("HubWorkspaceScreen.boardShown");
-// The bottom bar's settings button; the settings screen's "Audio and video" entry, its Back
-// button, and the middle of the camera preview right of that page's lists.
-const QPoint settingsButton(1768, 1056);
-const QPoint audioVideoEntry(170, 450);
-const QPoint settingsBackButton(168, 948);
-const QRect settingsPreview(1080, 430, 300, 300);
 
 } // namespace
 
@@ -205,12 +199,12 @@ private slots:
         QTest::qWait(1500);
         screenshot(m_callee, QStringLiteral("settings-1-opened"));
         m_callee.click(audioVideoEntry);
-        const bool preview = showsWithin(
+        const bool preview = roomShowsWithin(
             m_callee, [](const QImage& screen) { return colourBarsIn(screen, settingsPreview); }, 15000);
         screenshot(m_callee, QStringLiteral("settings-2-audio-video"));
         QVERIFY2(preview, m_callee.program->output().right(3000).constData());
         m_callee.click(settingsBackButton);
-        QVERIFY(showsWithin(
+        QVERIFY(roomShowsWithin(
             m_callee, [](const QImage& screen) { return !colourBarsIn(screen, settingsPreview); }, 10000));
     }
 };

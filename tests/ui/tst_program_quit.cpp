@@ -22,11 +22,6 @@ using namespace ProgramCallScreens;
 namespace {
 
 const QByteArray boardShown("HubWorkspaceScreen.boardShown");
-// The bottom bar's settings button, and the settings screen's "Audio and video" entry.
-const QPoint settingsButton(1768, 1056);
-const QPoint audioVideoEntry(180, 455);
-// Inside the settings page's camera preview (412 x 412, rounded corners).
-const QRect previewArea(560, 400, 360, 240);
 
 } // namespace
 
@@ -128,7 +123,7 @@ private slots:
         room.click(settingsButton);
         QTest::qWait(2000);
         room.click(audioVideoEntry);
-        const bool shown = roomShowsWithin(room, [](const QImage& screen) { return colourBarsIn(screen, previewArea); }, 20000);
+        const bool shown = roomShowsWithin(room, [](const QImage& screen) { return colourBarsIn(screen, settingsPreview); }, 20000);
         screenshot(room, QStringLiteral("preview"));
         QVERIFY2(shown, "the audio and video page shows no camera");
         QElapsedTimer told;

@@ -46,13 +46,8 @@ Item {
         webrtc.changeVideoDevice(camera)
     }
 
-    // The preview runs while the section shows; a call shown on the home screen keeps it on.
     onVisibleChanged: {
-        if (!webrtc)
-            return
-        if (visible)
-            webrtc.startLocalCamera()
-        else if (homeScreenState !== "call")
+        if (!visible && homeScreenState !== "call" && webrtc)
             webrtc.stopLocalCamera()
     }
 
