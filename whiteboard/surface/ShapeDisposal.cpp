@@ -1,5 +1,7 @@
 #include "whiteboard/surface/ShapeDisposal.h"
 
+#include "app/HeapRelease.h"
+
 #include <QQuickItem>
 
 ShapeDisposal::ShapeDisposal(QObject* parent)
@@ -34,6 +36,9 @@ void ShapeDisposal::_deleteSlice()
     spent.start();
     while (!m_queue.isEmpty() && spent.elapsed() < sliceBudgetMs)
         delete m_queue.takeFirst().data();
-    if (m_queue.isEmpty())
+    if (m_queue.isEmpty()) {
         m_timer.stop();
+        // The board left behind is gone: what it held goes back to the system.
+        HeapRelease::releaseFreeMemory();
+    }
 }
