@@ -1,15 +1,13 @@
 #include "app/MessageHandler.h"
 
 #include "app/ApplicationIdentity.h"
+#include "app/LogFile.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessary::log {
@@ -49,21 +47,12 @@ void writeWhole(int fd, const QByteArray& data)
     }
 }
 
-// The log file of the run. Opened for appending, so that a run started within the same
-// second as an earlier one adds to that file instead of wiping it; readable by the owner
-// only, because lines may name the hub and its servers.
-int logFileDescriptor()
+// The log file of the run, on the log path as it is at the first message. Never destroyed:
+// messages may come from other threads while the process ends.
+LogFile& runLogFile()
 {
-    static const int fd = [] {
-        const QByteArray path = QFile::encodeName(logPath());
-        if (path.isEmpty())
-            return -1;
-        const int opened = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (opened >= 0)
-            ::fchmod(opened, 0600);
-        return opened;
-    }();
-    return fd;
+    static LogFile* const file = new LogFile(logPath());
+    return *file;
 }
 
 } // namespace
@@ -95,20 +84,46 @@ bool isDroppedMessage(const QString& message)
     return false;
 }
 
+QByteArray cappedLine(const QString& message)
+{
+    QByteArray line = message.toUtf8();
+    if (line.size() <= kMaxLineBytes)
+        return line;
+    int cut = kMaxLineBytes;
+    // Back to the first byte of a character.
+    while (cut > 0 && (uchar(line.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    const qsizetype dropped = line.size() - cut;
+    line.truncate(cut);
+    return line + " [" + QByteArray::number(qlonglong(dropped)) + " bytes cut]";
+}
+
+QString peerText(const QString& text, int maxLength)
+{
+    if (text.size() <= maxLength)
+        return text;
+    int cut = qMax(0, maxLength);
+    // Never half a surrogate pair.
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QStringLiteral("... (%1 characters)").arg(text.size());
+}
+
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     Q_UNUSED(context)
-    const int fd = logFileDescriptor();
+    LogFile& file = runLogFile();
     if (isDroppedMessage(message))
         return;
 
-    QByteArray line = message.toUtf8();
+    // Whatever a message holds (a peer's text too), one line takes at most kMaxLineBytes.
+    QByteArray line = cappedLine(message);
     line.append('\n');
 
     QMutexLocker lock(&s_writeMutex);
     writeWhole(STDOUT_FILENO, line);
-    if (type != QtDebugMsg && fd >= 0)
-        writeWhole(fd, line);
+    if (type != QtDebugMsg)
+        file.write(line);
 }
 
 void installMessageHandler()

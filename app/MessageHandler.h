@@ -25,4 +25,14 @@ void writeOutput(const QByteArray& text);
 // True when the handler discards a message with this text.
 bool isDroppedMessage(const QString& message);
 
+// The longest line the handler writes, in UTF-8 bytes, its end not counted. A longer message is
+// cut where a character ends and says how many bytes went.
+constexpr int kMaxLineBytes = 16 * 1024;
+QByteArray cappedLine(const QString& message);
+
+// A text from outside (another hub's name) as a log line takes it: its first maxLength
+// characters and, when it was longer, how long it was. A peer decides how long its texts are;
+// the log does not.
+QString peerText(const QString& text, int maxLength);
+
 } // namespace tessary::log

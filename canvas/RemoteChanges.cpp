@@ -12,6 +12,7 @@
 #include "whiteboard/shapes/MoxelTypes.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
+#include <QJsonDocument>
 #include <QUuid>
 
 RemoteChanges::RemoteChanges(CanvasManager& manager, LocalChanges& localChanges)
@@ -107,6 +108,11 @@ void RemoteChanges::_applyUpdate(const QString& itemId, const QJsonObject& conte
     if (!shape)
         shape = whiteboard->getShape(QUuid(model->id()));
     if (!shape) {
+        // A picture still downloading takes the change once it has arrived.
+        if (model->type() == MoxelTypes::Image && whiteboard->isPictureOnItsWay(QUuid(model->id()), itemId.toUtf8())) {
+            whiteboard->updateItemWithInfo(itemId, QJsonDocument(content), lastModificationTs);
+            return;
+        }
         // Its creation never reached this hub: the item is shown as it now stands.
         _add(model.release());
         return;

@@ -11,8 +11,9 @@ class ShapeModel;
 
 // Other hubs' changes of the open board as the hub server announces them: items created, updated
 // and deleted. A creation is shown at once; updates and deletions that come while the board loads
-// wait for its end. Changes of another workspace or board are dropped (the hub server announces
-// every board of a workspace), those of another board with a log line. GUI thread only.
+// wait for its end, and an update of a picture still downloading waits in the whiteboard until
+// the picture has arrived. Changes of another workspace or board are dropped (the hub server
+// announces every board of a workspace), those of another board with a log line. GUI thread only.
 class RemoteChanges
 {
 public:

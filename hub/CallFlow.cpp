@@ -1,6 +1,7 @@
 #include "hub/CallFlow.h"
 
 #include "app/Logging.h"
+#include "app/MessageHandler.h"
 #include "hub/RecentListControl.h"
 #include "rtc/CallBridge.h"
 #include "xmpp/XMPPMessenger.h"
@@ -61,13 +62,14 @@ void CallFlow::callToHub(const QString& hubId)
     _startLookup(hubId);
 }
 
-void CallFlow::_onPeerFound(const QString& hubId, const QString&)
+bool CallFlow::_onPeerFound(const QString& hubId, const QString&)
 {
-    if (_sendToHub("The call", hubId, [&] { return m_messenger->callToHub(hubId); }) == Sent::Unaddressable) {
-        _setStatus(None);
-        _hangUp();
-        emit callError(hubId, 0);
-    }
+    if (_sendToHub("The call", hubId, [&] { return m_messenger->callToHub(hubId); }) != Sent::Unaddressable)
+        return true;
+    _setStatus(None);
+    _hangUp();
+    emit callError(hubId, 0);
+    return false;
 }
 
 void CallFlow::acceptCall()
@@ -152,7 +154,7 @@ void CallFlow::resetForLostConnection()
 
 void CallFlow::_onCallToHubReceived(const QString& from, const QString& to, const QString& name)
 {
-    qInfo() << Q_FUNC_INFO << from << to << name << ", current status" << status();
+    qInfo() << Q_FUNC_INFO << from << to << tessary::log::peerText(name, kMaxHubNameLength) << ", current status" << status();
     switch (status()) {
     case None:
         setPeerName(name);

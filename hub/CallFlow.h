@@ -47,7 +47,7 @@ signals:
     void callRejected(QString hubId);
 
 protected:
-    void _onPeerFound(const QString& hubId, const QString& hubName) override;
+    bool _onPeerFound(const QString& hubId, const QString& hubName) override;
     void _onLookupFailed() override { _hangUp(); }
 
 private:

@@ -5,7 +5,11 @@
 #include <QObject>
 #include <QString>
 
+#include <QList>
+
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace Plovant {
 class PlovantAPI;
@@ -18,6 +22,10 @@ class PlovantAPI;
 //
 // Without any log file no package and no file part go. A request that cannot be made ends at
 // once with feedbackError(0). The package is removed once its request has answered.
+//
+// The log package is made on a worker of Qt's global thread pool (however large the logs, the GUI
+// thread does not wait for them); the request leaves once it is ready. Going away while a package
+// is being made stops it and leaves no file behind.
 class FeedbackSender : public QObject
 {
     Q_OBJECT
@@ -27,9 +35,10 @@ public:
     // package is written. The client is not owned.
     FeedbackSender(Plovant::PlovantAPI* api, const QString& dataFolder, const QString& temporaryFolder,
                    QObject* parent = nullptr);
+    ~FeedbackSender() override;
 
     // Writes the log package and gives its path, "" for none; a LogCollector over the two folders
-    // unless replaced.
+    // unless replaced. Called on a worker thread.
     using PackageSource = std::function<QString()>;
     void setPackageSource(PackageSource source) { m_packageSource = std::move(source); }
 
@@ -46,6 +55,16 @@ signals:
     void submittingFeedbackChanged();
 
 private:
+    struct PackageRun;
+    struct Form
+    {
+        QString firstName;
+        QString lastName;
+        QString email;
+        QString comments;
+    };
+    // Sends the request, with the package when there is one.
+    void _send(const Form& form, const QString& package);
     // One request has answered, with its package (or "").
     void _answered(const QString& package);
 
@@ -56,4 +75,8 @@ private:
     bool m_submittingFeedback = false;
     // Requests that have not answered.
     int m_pending = 0;
+    // Set when the sender goes: a package under way stops.
+    std::shared_ptr<std::atomic_bool> m_stopping;
+    // Packages being made, each until its request has left.
+    QList<std::shared_ptr<PackageRun>> m_runs;
 };

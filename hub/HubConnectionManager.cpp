@@ -47,10 +47,10 @@ HubConnectionManager::HubConnectionManager(AppConfiguration* settings, Plovant::
     m_operations->setWorkspaceStatusSource([this] { return m_workspace->status(); });
     // An invitation needs the workspace open here and the grant of the workspace's owner side.
     m_invitations->setWorkspaceOpen([this] { return m_workspace->status() == WorkspaceFlow::Open; });
-    m_invitations->setGrant([this](const QString& hubId, const QString& hubName, const QString& workspaceId,
-                                   std::function<void(bool)> done) {
-        m_workspace->giveGrantsToHub(hubId, hubName, workspaceId, false, std::move(done));
-    });
+    m_invitations->setGrant(
+        [this](const QString& hubId, const QString& hubName, const QString& workspaceId, std::function<void(bool, int)> done) {
+            m_workspace->giveGrantsToHub(hubId, hubName, workspaceId, false, std::move(done));
+        });
     for (HubFlow* flow : std::initializer_list<HubFlow*> { m_calls, m_workspace, m_invitations, m_presentation })
         connect(flow, &HubFlow::sendFailed, m_signIn, &SignInFlow::onXMPPError);
     connect(m_operations, &WorkspaceOperations::sendFailed, m_signIn, &SignInFlow::onXMPPError);

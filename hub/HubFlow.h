@@ -22,6 +22,10 @@ class HubFlow : public QObject
 public:
     enum class Sent { Done, Unaddressable, Lost };
 
+    // The longest hub name the settings screen lets a hub take; a log line takes no more of the
+    // name another hub sends.
+    static constexpr int kMaxHubNameLength = 25;
+
     // messenger may be null: the controller then calls none of the flow's operations.
     HubFlow(AppConfiguration* settings, XMPPMessenger* messenger, QObject* parent = nullptr);
 

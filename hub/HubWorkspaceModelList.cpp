@@ -1,5 +1,7 @@
 #include "hub/HubWorkspaceModelList.h"
 
+#include <QSet>
+
 #include <QQmlEngine>
 
 HubWorkspaceModelList::HubWorkspaceModelList(QObject* parent)
@@ -189,6 +191,43 @@ void HubWorkspaceModelList::addWorkspace(const HubWorkspaceModel& model)
     endInsertRows();
     // Whoever renames the workspace object itself, the index follows.
     connect(copy, &HubWorkspaceModel::uuidChanged, this, &HubWorkspaceModelList::_rebuildIndex);
+    emit lengthChanged();
+}
+
+void HubWorkspaceModelList::addWorkspaces(QList<HubWorkspaceModel*> models)
+{
+    QList<HubWorkspaceModel*> appended;
+    QSet<QString> appendedIds;
+    for (HubWorkspaceModel* model : models) {
+        if (!model)
+            continue;
+        if (updateWorkspace(*model)) {
+            delete model;
+            continue;
+        }
+        // A uuid listed twice: the second updates the first.
+        if (appendedIds.contains(model->uuid())) {
+            for (HubWorkspaceModel* earlier : qAsConst(appended))
+                if (earlier->uuid() == model->uuid())
+                    earlier->updateFrom(*model);
+            delete model;
+            continue;
+        }
+        appendedIds.insert(model->uuid());
+        appended.append(model);
+    }
+    if (appended.isEmpty())
+        return;
+    const int first = m_workspaces.size();
+    beginInsertRows(QModelIndex(), first, first + appended.size() - 1);
+    for (HubWorkspaceModel* model : qAsConst(appended)) {
+        model->setParent(this);
+        QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+        m_rows.insert(model->uuid(), m_workspaces.size());
+        m_workspaces.append(model);
+        connect(model, &HubWorkspaceModel::uuidChanged, this, &HubWorkspaceModelList::_rebuildIndex);
+    }
+    endInsertRows();
     emit lengthChanged();
 }
 

@@ -59,6 +59,9 @@ public:
     HubWorkspaceModel* activeWorkspace() const;
     // Updates the row with the model's uuid, or appends a copy.
     void addWorkspace(const HubWorkspaceModel& model);
+    // The same for each of a list, in order, the new rows appended in one insertion (a view and
+    // its sorting proxy see one change, not one per row). Takes the models.
+    void addWorkspaces(QList<HubWorkspaceModel*> models);
     // Every property of model, presences added or updated, boards taken over.
     bool updateWorkspace(const HubWorkspaceModel& model);
     // As updateWorkspace, but isOpen stays and the boards are merged.

@@ -1,6 +1,7 @@
 #include "hub/InvitationFlow.h"
 
 #include "app/Logging.h"
+#include "app/MessageHandler.h"
 #include "hub/RecentListControl.h"
 #include "xmpp/XMPPMessenger.h"
 
@@ -70,17 +71,19 @@ void InvitationFlow::inviteToHub(const QString& hubId, const QString& workspaceI
     _startLookup(hubId);
 }
 
-void InvitationFlow::_onPeerFound(const QString& hubId, const QString& hubName)
+bool InvitationFlow::_onPeerFound(const QString& hubId, const QString& hubName)
 {
-    if (!m_grant) {
-        _onGranted(m_attempt, false);
-        return;
-    }
     const quint64 attempt = m_attempt;
-    m_grant(hubId, hubName, m_inviteWorkspaceId, [this, attempt](bool granted) { _onGranted(attempt, granted); });
+    if (!m_grant)
+        _onGranted(attempt, false, 0);
+    else
+        m_grant(hubId, hubName, m_inviteWorkspaceId,
+                [this, attempt](bool granted, int code) { _onGranted(attempt, granted, code); });
+    // A grant that failed at once has ended the invitation.
+    return attempt == m_attempt && status() == Requesting;
 }
 
-void InvitationFlow::_onGranted(quint64 attempt, bool granted)
+void InvitationFlow::_onGranted(quint64 attempt, bool granted, int code)
 {
     if (attempt != m_attempt || status() != Requesting) {
         LOG_INFO << "The grant of an invitation no longer under way came back";
@@ -89,19 +92,23 @@ void InvitationFlow::_onGranted(quint64 attempt, bool granted)
     const QString peer = peerId();
     if (!granted) {
         // Without access the invited hub could not join: no invitation goes out.
-        LOG_WARN << "Hub" << peer << "was not granted access to workspace" << m_inviteWorkspaceId << "; not invited";
-        _setStatus(None);
-        emit inviteRefused(peerName(), XMPPMessenger::InviteRefuseByUser);
+        LOG_WARN << "Hub" << peer << "was not granted access to workspace" << m_inviteWorkspaceId << "(code" << code
+                 << "); not invited";
+        _fail(code > 0 ? code : kUnansweredCode);
         return;
     }
     const QString workspaceId = m_inviteWorkspaceId;
     const Sent sent = _sendToHub("The invitation", peer, [&] { return m_messenger->inviteToHub(peer, workspaceId); });
-    if (sent == Sent::Done && attempt == m_attempt) {
+    if (sent == Sent::Done && attempt == m_attempt)
         m_invitationSent = true;
-    } else if (sent == Sent::Unaddressable) {
-        _setStatus(None);
-        emit inviteRefused(peerName(), XMPPMessenger::InviteRefuseByUser);
-    }
+    else if (sent == Sent::Unaddressable)
+        _fail(kUnansweredCode);
+}
+
+void InvitationFlow::_fail(int code)
+{
+    _setStatus(None);
+    emit inviteRefused(peerName(), code);
 }
 
 void InvitationFlow::cancelInvite()
@@ -138,7 +145,8 @@ void InvitationFlow::_onAnswerReceived(const char* signature, const QString& fro
 
 void InvitationFlow::_logReceived(const char* signature, const QString& from, const QString& to, const QString& name) const
 {
-    qInfo() << signature << from << to << name << ", current workspace invitation status" << status();
+    qInfo() << signature << from << to << tessary::log::peerText(name, kMaxHubNameLength) << ", current workspace invitation status"
+            << status();
 }
 
 void InvitationFlow::_onInviteToHubReceived(const QString& from, const QString& to, const QString& name,

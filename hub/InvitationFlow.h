@@ -18,9 +18,16 @@ public:
     // The values of HubConnectionManager::WorkspaceInviteStatus.
     enum Status { None = -1, Searching = 0, Requesting = 1, Ringing = 2, Max = 3 };
 
-    // Grants the hub access to the workspace and tells done whether it was granted.
+    // Grants the hub access to the workspace and tells done whether it was granted, with the
+    // service's code of a refusal (0 when there was no answer).
     using Grant = std::function<void(const QString& hubId, const QString& hubName, const QString& workspaceId,
-                                     std::function<void(bool granted)> done)>;
+                                     std::function<void(bool granted, int code)> done)>;
+
+    // The code inviteRefused carries for an invitation that failed here rather than being refused
+    // by the other hub (whose codes are 0 and 1): the HTTP status of a grant the service refused,
+    // else this one, as for a request left unanswered (a grant without an answer, an invitation
+    // that could not be addressed).
+    static constexpr int kUnansweredCode = 404;
 
     InvitationFlow(AppConfiguration* settings, XMPPMessenger* messenger, RecentListControl* recentList,
                    QObject* parent = nullptr);
@@ -45,10 +52,12 @@ signals:
     void inviteRefused(QString hubName, int code);
 
 protected:
-    void _onPeerFound(const QString& hubId, const QString& hubName) override;
+    bool _onPeerFound(const QString& hubId, const QString& hubName) override;
 
 private:
-    void _onGranted(quint64 attempt, bool granted);
+    void _onGranted(quint64 attempt, bool granted, int code);
+    // The invitation ends here without having reached the other hub.
+    void _fail(int code);
     void _onInviteToHubReceived(const QString& from, const QString& to, const QString& name, const QString& workspaceId);
     void _onCancelInviteReceived(const QString& from, const QString& to, const QString& name);
     void _onAnswerReceived(const char* signature, const QString& from, const std::function<void()>& report);

@@ -77,7 +77,8 @@ void LookupFlow::_onConnected(const QString& hubId, const QString& hubName)
     _stopLookup();
     setPeerName(hubName);
     _setStatus(m_statuses.found);
-    _onPeerFound(hubId, hubName);
+    if (!_onPeerFound(hubId, hubName))
+        return;
     emit lookupConnected(hubId, hubName);
 }
 

@@ -54,8 +54,9 @@ protected:
     // Status SEARCHING, the peer's id, then the question to the hub server.
     void _startLookup(const QString& hubId);
     // The hub is connected: the status is the found value and the peer's name set; the flow sends
-    // its first message.
-    virtual void _onPeerFound(const QString& hubId, const QString& hubName) = 0;
+    // its first message. False when that ended the flow with a failure of its own, which it has
+    // reported: the hub is then not reported found.
+    virtual bool _onPeerFound(const QString& hubId, const QString& hubName) = 0;
     // Leaves SEARCHING for any other status.
     void _stopLookup() { m_lookupTimer.stop(); }
     // The search ended without the hub (offline, not found, no answer in time): the status is

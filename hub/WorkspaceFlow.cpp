@@ -1,6 +1,7 @@
 #include "hub/WorkspaceFlow.h"
 
 #include "app/Logging.h"
+#include "app/MessageHandler.h"
 #include "hub/DocumentModelList.h"
 #include "hub/RecentListControl.h"
 #include "network/rest/PlovantAPI.h"
@@ -134,10 +135,12 @@ void WorkspaceFlow::joinToHub(const QString& hubId)
     _startLookup(hubId);
 }
 
-void WorkspaceFlow::_onPeerFound(const QString& hubId, const QString&)
+bool WorkspaceFlow::_onPeerFound(const QString& hubId, const QString&)
 {
-    if (_sendToHub("The join request", hubId, [&] { return m_messenger->joinToHub(hubId); }) == Sent::Unaddressable)
-        _setStatus(None);
+    if (_sendToHub("The join request", hubId, [&] { return m_messenger->joinToHub(hubId); }) != Sent::Unaddressable)
+        return true;
+    _setStatus(None);
+    return false;
 }
 
 void WorkspaceFlow::cancelJoin()
@@ -223,7 +226,7 @@ void WorkspaceFlow::_onJoinWorkspaceError(int code)
 
 void WorkspaceFlow::_onJoinToHubReceived(const QString& from, const QString& to, const QString& name)
 {
-    qInfo() << Q_FUNC_INFO << from << to << name << ", current status" << status();
+    qInfo() << Q_FUNC_INFO << from << to << tessary::log::peerText(name, kMaxHubNameLength) << ", current status" << status();
     if (status() != Open) {
         _sendToHub("The join's refusal", from,
                    [&] { return m_messenger->joinRefused(from, XMPPMessenger::JoinRefuseNoActive); });
@@ -294,13 +297,13 @@ void WorkspaceFlow::_refuseJoin(const QString& hubId, int code)
                [&] { return m_messenger->joinRefused(hubId, XMPPMessenger::JoinRefuseCode(code)); });
 }
 
-void WorkspaceFlow::giveGrantsToHub(const QString& hubId, const QString& hubName, const QString& workspaceId,
-                                    bool sendAcceptance, std::function<void(bool)> done)
+void WorkspaceFlow::giveGrantsToHub(const QString& hubId, const QString& hubName, const QString& workspaceId, bool sendAcceptance,
+                                    std::function<void(bool, int)> done)
 {
     auto* response = m_api ? m_api->grantAccess(workspaceId, hubId) : nullptr;
     if (!response) {
         if (done)
-            done(false);
+            done(false, 0);
         return;
     }
     // The requester is answered only while its request still waits (not cancelled, not answered).
@@ -317,7 +320,7 @@ void WorkspaceFlow::giveGrantsToHub(const QString& hubId, const QString& hubName
                 if (m_recentList)
                     m_recentList->addEntry(hubId, hubName);
                 if (done)
-                    done(true);
+                    done(true, 0);
             });
     connect(response, &Plovant::GrantAccessResponse::errorUpdatingBoard, this,
             [=](int code) {
@@ -328,6 +331,6 @@ void WorkspaceFlow::giveGrantsToHub(const QString& hubId, const QString& hubName
                     _sendToHub("The join's refusal", hubId,
                                [&] { return m_messenger->joinRefused(hubId, XMPPMessenger::JoinRefuseByUSer); });
                 if (done)
-                    done(false);
+                    done(false, code);
             });
 }

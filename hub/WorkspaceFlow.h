@@ -45,9 +45,10 @@ public:
 
     // Grants the hub access to the workspace on the cloud service. On success the hub becomes
     // the join peer and a recent hub, and with sendAcceptance the requester is told to join; a
-    // refused grant answers the requester with a refusal. done, when given, hears the outcome.
+    // refused grant answers the requester with a refusal. done, when given, hears the outcome,
+    // with the service's code of a refusal (0 when there was no answer).
     void giveGrantsToHub(const QString& hubId, const QString& hubName, const QString& workspaceId, bool sendAcceptance,
-                         std::function<void(bool granted)> done = nullptr);
+                         std::function<void(bool granted, int code)> done = nullptr);
 
     void resetForLostConnection() override;
 
@@ -72,7 +73,7 @@ signals:
     void joinCanceled(QString hubId);
 
 protected:
-    void _onPeerFound(const QString& hubId, const QString& hubName) override;
+    bool _onPeerFound(const QString& hubId, const QString& hubName) override;
 
 private:
     void _connectMessenger();

@@ -1,5 +1,6 @@
 #include "hub/WorkspacesListControl.h"
 
+#include "app/Logging.h"
 #include "canvas/models/HubBoardModel.h"
 #include "canvas/persistence/PlovantPersintenceAPI.h"
 #include "hub/HubConnectionManager.h"
@@ -207,8 +208,20 @@ void WorkspacesListControl::_addFromInfo(const Plovant::HubWorkspaceInfo& info)
 
 void WorkspacesListControl::onRetrievedWorkspaces(QList<Plovant::HubWorkspaceInfo> workspaces)
 {
-    for (const Plovant::HubWorkspaceInfo& info : qAsConst(workspaces))
-        _addFromInfo(info);
+    // A hub works with tens of workspaces, perhaps hundreds: a listing beyond the limit is cut,
+    // so that it can neither hold the interface for long nor fill the memory.
+    if (workspaces.size() > kListedWorkspacesLimit) {
+        LOG_WARN << "The service listed" << workspaces.size() << "workspaces; the first" << kListedWorkspacesLimit << "are shown";
+        workspaces.erase(workspaces.begin() + kListedWorkspacesLimit, workspaces.end());
+    }
+    QList<HubWorkspaceModel*> models;
+    models.reserve(workspaces.size());
+    for (const Plovant::HubWorkspaceInfo& info : qAsConst(workspaces)) {
+        auto* model = new HubWorkspaceModel;
+        _workspaceModelFromInfo(info, *model);
+        models.append(model);
+    }
+    m_list.addWorkspaces(models);
     emit activeWorkspaceChanged();
 }
 

@@ -26,6 +26,9 @@ class WorkspacesListControl : public QObject
     Q_PROPERTY(HubWorkspaceModel* activeWorkspace READ activeWorkspace NOTIFY activeWorkspaceChanged)
 
 public:
+    // The most workspaces a listing adds to the list.
+    static constexpr int kListedWorkspacesLimit = 2000;
+
     // None of them is owned; context may be null (nothing is published, as in tests).
     WorkspacesListControl(QQmlContext* context, HubConnectionManager* controller, PlovantPersintenceAPI* persistence,
                           QObject* parent = nullptr);

@@ -238,6 +238,15 @@ Item {
             }
         }
         function onWorkspaceFullJoining() { host._showWorkspaceFullMessage() }
+        // The workspace asked for is open: the join screen has done its part and must not stay
+        // over the board.
+        function onWorkspaceStatusChanged() {
+            if (host.joinWorkspace && host.connectionManager
+                    && host.connectionManager.workspaceStatus === mainWindow.statusValues.WORKSPACE_STATUS_OPEN) {
+                host.screenState = Config.screenStates.initial
+                host._destroyJoinScreen(host.joinWorkspace)
+            }
+        }
     }
 
     Connections {

@@ -87,6 +87,7 @@ Item {
         joinErrorScreen = errorFactory.createObject(host, { z: 1000 })
         loaded()
         show()
+        TEST_MARKERS.mark("HubJoinWorkspace.shown")
     }
     Component.onDestruction: {
         if (joinErrorScreen)

@@ -391,6 +391,13 @@ Item {
             screen.searching = false
             screen.checkWorkspaceCallState()
         }
+        // The call ended with a failure before it was answered (the call view says so): nothing
+        // is under way any more, so no time-out may follow.
+        function onCallError(hubId, code) {
+            screen._stopTimer()
+            screen.isConnecting = false
+            screen.searching = false
+        }
         function onCallClosed(hubId) {
             screen._stopTimer()
             if (screen.isConnecting) {

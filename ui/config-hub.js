@@ -98,3 +98,8 @@ var incomingCall = Object.freeze({ width: 600, height: 360, radius: 14, color: "
 var callingError = Object.freeze({ textColor: "#ffffff", fontSize: 24, timeout: 2000 })
 var placedCallContainer = Object.freeze({ width: 420, height: 300, rightMargin: 15, bottomMargin: 63, radius: 8,
                                           maximizedPanelSize: 72, maximizedPanelLeftMargin: 36, maximizedPanelBottomMargin: 96 })
+
+// The pauses before signing in again after a lost connection, in milliseconds, one more with
+// each loss in a row (the last repeats): the XMPP keep-alive's time-out and interval, then the
+// connectivity check's period ("net/checkConnectionPeriod").
+var connectionRetryDelaysMs = Object.freeze([5000, 15000, 30000])

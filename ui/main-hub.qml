@@ -310,6 +310,7 @@ Controls1.ApplicationWindow {
     }
 
     function _onLoginFullDone() {
+        connectionRetries = 0
         var home = hubHomeScreenComponent
         if (home) {
             if (!home.homeScreen) {
@@ -388,8 +389,29 @@ Controls1.ApplicationWindow {
             _showConnectionLost()
         } else {
             uiScreen = Config.UIScreen.ConnectionErrorScreen
-            restartConnectionProcess()
+            _restartConnectionLater()
         }
+    }
+
+    // A connection lost before the hub was back at work is tried again after a pause that grows
+    // with each loss: the keep-alive's time-out, its interval, then the connectivity check's
+    // period. An XMPP server that refuses every connection is then asked again at that pace, not
+    // at once and again, and so is the service's sign-in in front of it. A sign-in that reaches
+    // the XMPP server starts the pauses afresh.
+    property int connectionRetries: 0
+    property var connectionRetryDelays: Config.connectionRetryDelaysMs
+
+    function _restartConnectionLater() {
+        var delays = connectionRetryDelays
+        connectionRetryTimer.interval = delays[Math.min(connectionRetries, delays.length - 1)]
+        connectionRetries += 1
+        connectionRetryTimer.restart()
+    }
+
+    Timer {
+        id: connectionRetryTimer
+        repeat: false
+        onTriggered: mainWindow.restartConnectionProcess()
     }
 
     // The board stays on screen under the message until the user confirms while online.

@@ -458,6 +458,12 @@ public:
     // service hears nothing of it.
     Q_INVOKABLE void cancelPicture(IShape* shape) { m_pictures->cancelPicture(shape); }
     bool isPicturePending(const IShape* shape) const { return m_pictures->isPicturePending(shape); }
+    // Whether another hub's or a stored picture is still downloading under id or externalId; an
+    // update of it is held (updateItemWithInfo) until it has arrived.
+    bool isPictureOnItsWay(const QUuid& id, const QByteArray& externalId) const
+    {
+        return m_pictures->isPictureOnItsWay(id, externalId);
+    }
     int pendingPictureCount() const { return m_pictures->pendingPictureCount(); }
     // A stored picture whose model board synchronisation built: from the picture cache, or
     // downloaded first. The canvas owns model from this call on. loadImageFinished follows in

@@ -214,6 +214,12 @@ bool HubBoardModelList::updateBoardData(const HubBoardModel* board)
     // Data without a local thumbnail keep the board's own, which the new object takes over.
     if (board->thumbsnailLocalPath().isEmpty())
         copy->shareThumbnailWith(*held);
+    // The hubs on a board come and go with the hub server's open and close events; the service's
+    // answer to a rename or a move names none, and takes none off.
+    const PresencesMap onBoard = held->presences();
+    for (auto it = onBoard.cbegin(); it != onBoard.cend(); ++it)
+        if (it.value() && !copy->presences().contains(it.key()))
+            copy->updatePresence(it.key(), *it.value());
     m_boards.insert(board->uuid(), copy);
     held->deleteLater();
     _boardChanged(board->uuid(), allRoles);

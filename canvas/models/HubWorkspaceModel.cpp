@@ -162,6 +162,12 @@ bool HubWorkspaceModel::existsBoardByName(const QString& boardName) const
     return false;
 }
 
+bool HubWorkspaceModel::hasBoard(const QString& boardId) const
+{
+    const HubBoardModel* board = boardId.isEmpty() ? nullptr : m_boardList->boardById(boardId);
+    return board && !board->isPlaceholder();
+}
+
 void HubWorkspaceModel::movingBoard(const QString& boardId, bool moving)
 {
     m_boardList->movingBoard(boardId, moving);

@@ -90,6 +90,8 @@ public:
     Q_INVOKABLE void setBoardThumbsnailLocalPath(const QString& boardId, const QString& filePath);
     Q_INVOKABLE QStringList thumbsnailsPaths() const;
     Q_INVOKABLE bool existsBoardByName(const QString& boardName) const;
+    // Whether the workspace holds the board; unlike getBoardById, an absent board is no fault.
+    Q_INVOKABLE bool hasBoard(const QString& boardId) const;
     Q_INVOKABLE void movingBoard(const QString& boardId, bool moving);
     Q_INVOKABLE void changeBoardPosition(const QString& boardId, int position);
 

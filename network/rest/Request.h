@@ -15,6 +15,25 @@ enum class Content { None, Json };
 // time without progress.
 enum class Timing { Ordinary, Transfer };
 
+// The largest answer an endpoint takes, in bytes, by its kind: a request's answer that states a
+// larger body or grows beyond it is refused (the reply is aborted), so that an answer that never
+// ends or is far larger than its kind ever is costs neither memory nor disk.
+namespace answers {
+inline constexpr qint64 MiB = 1024 * 1024;
+// A record, an id, a status.
+inline constexpr qint64 record = 1 * MiB;
+// A workspace with its boards, a document's page list.
+inline constexpr qint64 workspace = 8 * MiB;
+// A list of workspaces or of documents.
+inline constexpr qint64 list = 32 * MiB;
+// A board with its items: every shape's JSON, a stroke's points included.
+inline constexpr qint64 board = 256 * MiB;
+// A picture: a board's thumbnail, a document page's preview.
+inline constexpr qint64 picture = 32 * MiB;
+// A document kept in the workspace.
+inline constexpr qint64 document = 1024 * MiB;
+} // namespace answers
+
 // How one endpoint of the service is reached. The path is appended to the base URL's text; its
 // placeholders ("{workspace-uuid}") are filled, in order, with the ids the request is given.
 struct Endpoint
@@ -23,6 +42,8 @@ struct Endpoint
     const char* path;
     Content content;
     Timing timing;
+    // The largest answer taken (answers::...).
+    qint64 largestAnswer;
 };
 
 // Base of the request objects of the REST client: the URL is the base URL's text followed by

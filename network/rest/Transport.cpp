@@ -122,7 +122,31 @@ QNetworkReply* Transport::_started(QNetworkReply* reply, const Request& request)
 {
     if (reply && request.endpoint().timing == Timing::Transfer)
         _watchTransfer(reply);
+    if (reply)
+        _boundAnswer(reply, request.endpoint().largestAnswer);
     return reply;
+}
+
+void Transport::_boundAnswer(QNetworkReply* reply, qint64 largest)
+{
+    if (largest <= 0)
+        return;
+    // Refused as soon as the answer states a larger body, or its body grows beyond the bound.
+    auto refuse = [reply, largest](qint64 size) {
+        if (size <= largest || reply->isFinished())
+            return;
+        LOG_WARN << "The answer of" << loggedUrl(reply->url()) << "is larger than its kind ever is:" << size << "bytes, at most"
+                 << largest << "taken; refused";
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuse]() {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            refuse(length.toLongLong());
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [refuse](qint64 received, qint64 total) {
+        refuse(qMax(received, total));
+    });
 }
 
 void Transport::_watchTransfer(QNetworkReply* reply)

@@ -48,6 +48,7 @@ private:
     QNetworkReply* _sendBody(Request& request, UploadBody* body, int timeoutMs);
     QNetworkReply* _started(QNetworkReply* reply, const Request& request);
     void _watchTransfer(QNetworkReply* reply);
+    void _boundAnswer(QNetworkReply* reply, qint64 largest);
     void _setTokenHeader(Request& request, const QString& token);
     void _resetCookies();
     void _applySslConfiguration(QNetworkRequest& request);

@@ -1,3 +1,4 @@
+#include "app/LogFile.h"
 #include "app/Logging.h"
 #include "app/MessageHandler.h"
 #include "tests/common/OutputCapture.h"
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtTest>
 
@@ -129,6 +131,84 @@ private slots:
     void fileReadableByOwnerOnly()
     {
         QCOMPARE(QFileInfo(m_logPath).permissions() & 0x0077, QFileDevice::Permissions());
+    }
+
+    void lineCap_data()
+    {
+        const int cap = tessary::log::kMaxLineBytes;
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("short") << QString("a short line") << QByteArray("a short line");
+        QTest::newRow("at the cap") << QString(cap, QChar('x')) << QByteArray(cap, 'x');
+        QTest::newRow("one byte over") << QString(cap + 1, QChar('x')) << QByteArray(cap, 'x') + " [1 bytes cut]";
+        // Two-byte characters with the cap inside the last one that would fit: it goes whole.
+        QTest::newRow("cut where a character ends") << QStringLiteral("x") + QString(cap, QChar(0x00e9))
+                                                    << "x" + QString(cap / 2 - 1, QChar(0x00e9)).toUtf8() + " [" + QByteArray::number(2 * cap + 1 - (cap - 1)) + " bytes cut]";
+        QTest::newRow("a peer's 37 M characters") << QString(37 * 1000 * 1000, QChar('n'))
+                                                  << QByteArray(cap, 'n') + " [" + QByteArray::number(37 * 1000 * 1000 - cap) + " bytes cut]";
+    }
+    // A line takes at most kMaxLineBytes of its message, in the file and on the standard output.
+    void lineCap()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, line);
+        QCOMPARE(tessary::log::cappedLine(text), line);
+        const QByteArray marker = " #" + QByteArray::number(QRandomGenerator::global()->generate());
+        const qint64 before = QFileInfo(m_logPath).size();
+        StdoutCapture capture;
+        tessary::log::messageHandler(QtWarningMsg, QMessageLogContext(), QString::fromLatin1(marker) + text);
+        const QByteArray out = capture.restore();
+        QCOMPARE(out, tessary::log::cappedLine(QString::fromLatin1(marker) + text) + '\n');
+        QVERIFY(out.size() <= tessary::log::kMaxLineBytes + 40);
+        QCOMPARE(QFileInfo(m_logPath).size() - before, qint64(out.size()));
+    }
+
+    void rotation_data()
+    {
+        QTest::addColumn<int>("cap");
+        QTest::addColumn<int>("rotated");
+        QTest::addColumn<int>("lines");    // of 10 bytes each
+        QTest::addColumn<QList<int>>("kept"); // lines in the file and then in .1, .2 ...
+        QTest::newRow("under the cap") << 100 << 2 << 10 << QList<int>{ 10 };
+        QTest::newRow("one rotation") << 100 << 2 << 11 << QList<int>{ 1, 10 };
+        QTest::newRow("rotated files kept") << 100 << 2 << 25 << QList<int>{ 5, 10, 10 };
+        QTest::newRow("the oldest goes") << 100 << 2 << 47 << QList<int>{ 7, 10, 10 };
+        QTest::newRow("a cap between lines") << 95 << 1 << 30 << QList<int>{ 3, 9 };
+        QTest::newRow("none kept") << 100 << 0 << 35 << QList<int>{ 5 };
+    }
+    // A file that reaches its cap is moved aside as <name>.1.log (older ones move up, the oldest
+    // goes) and the run goes on in a fresh file: what is kept is the newest lines, in order.
+    void rotation()
+    {
+        QFETCH(int, cap);
+        QFETCH(int, rotated);
+        QFETCH(int, lines);
+        QFETCH(QList<int>, kept);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("Tessary Workspace20260101120000.log");
+        {
+            tessary::log::LogFile file(path, cap, rotated);
+            QVERIFY(file.isOpen());
+            for (int i = 0; i < lines; ++i)
+                file.write(QByteArray::number(100000000 + i) + '\n');
+            QVERIFY(file.size() <= cap);
+        }
+        QCOMPARE(tessary::log::LogFile::rotatedPath(path, 1), folder.filePath("Tessary Workspace20260101120000.1.log"));
+        QStringList expectedNames { QFileInfo(path).fileName() };
+        for (int n = 1; n < kept.size(); ++n)
+            expectedNames.append(QFileInfo(tessary::log::LogFile::rotatedPath(path, n)).fileName());
+        expectedNames.sort();
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name), expectedNames);
+        int last = lines;
+        for (int n = 0; n < kept.size(); ++n) {
+            const QString part = n == 0 ? path : tessary::log::LogFile::rotatedPath(path, n);
+            QByteArray expected;
+            for (int i = last - kept[n]; i < last; ++i)
+                expected += QByteArray::number(100000000 + i) + '\n';
+            QCOMPARE(readWholeFile(part), expected);
+            QCOMPARE(QFileInfo(part).permissions() & 0x0077, QFileDevice::Permissions());
+            last -= kept[n];
+        }
     }
 
     void concurrentLinesStayWhole()

@@ -296,6 +296,24 @@ private slots:
         QVERIFY(!model.getBoardByIndex(7).isValid());
     }
 
+    // Whether a board is still there, as the workspace screen asks after a deletion: no warning
+    // for one that is gone, and the add tile and the drag placeholder are no boards.
+    void hasBoard()
+    {
+        HubWorkspaceModel& model = workspace(2);
+        MessageCapture warnings;
+        QVERIFY(model.hasBoard(boardId(2)));
+        model.removeBoard(boardId(2));
+        QVERIFY(!model.hasBoard(boardId(2)));
+        QVERIFY(model.hasBoard(boardId(1)));
+        QVERIFY(!model.hasBoard(QString()));
+        QVERIFY(!model.hasBoard(QStringLiteral("ADD_BOARD_FAKE_MODEL")));
+        model.movingBoard(boardId(1), true);
+        QVERIFY(!model.hasBoard(QStringLiteral("PLACEHOLDER_FAKE_MODEL")));
+        model.movingBoard(boardId(1), false);
+        QVERIFY2(!warnings.contains("HubWorkspaceModel"), qPrintable(warnings.messages().join(QLatin1Char('\n'))));
+    }
+
     void presencesPickTheActiveBoard()
     {
         HubWorkspaceModel& model = workspace(3);
@@ -400,6 +418,27 @@ private slots:
             QVERIFY(warnings.contains("outside the temporary folder"));
         }
         QVERIFY(QFile::exists(foreign));
+    }
+
+    // The service's answer to a rename or a move names no hubs on the board: those the hub
+    // server reported stay on it, and a hub the answer names is added.
+    void boardDataKeepTheHubsOnTheBoard()
+    {
+        HubWorkspaceModel& model = workspace(2);
+        model.updateBoardPresences(boardId(2), { Plovant::HubInfo(QStringLiteral("hub-a"), QStringLiteral("A")) });
+        HubBoardModel data = board(2, 2);
+        data.setName(QStringLiteral("Renamed"));
+        model.updateBoard(&data);
+        flushDeletions();
+        const HubBoardModel* renamed = model.boardList()->boardById(boardId(2));
+        QCOMPARE(renamed->name(), QStringLiteral("Renamed"));
+        QCOMPARE(renamed->presences().keys(), QStringList({ QStringLiteral("hub-a") }));
+
+        data.updatePresence(QStringLiteral("hub-b"), presence(QStringLiteral("hub-b")));
+        model.updateBoard(&data);
+        flushDeletions();
+        QCOMPARE(model.boardList()->boardById(boardId(2))->presences().keys(),
+                 QStringList({ QStringLiteral("hub-a"), QStringLiteral("hub-b") }));
     }
 
     void boardDataWithoutThumbnailKeepTheFile()

@@ -1,12 +1,13 @@
 // The canvas manager against the cloud stand-in: boards opened, switched and closed, local
 // changes each stored once (also those made before the service confirmed the shape), changes of
-// other hubs applied (also during a load), undo and redo answers, the undo/redo lock of an
+// other hubs applied (also during a load, and to a picture still downloading), undo and redo answers, the undo/redo lock of an
 // upload that stalls, and writes the service refuses kept until it takes them.
 
 #include "canvas/navigation/NavigationPanel.h"
 #include "tests/canvas/CanvasManagerFixture.h"
 #include "tests/common/OutputCapture.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/whiteboard/PictureServing.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/shapes/ImageModel.h"
 
@@ -391,6 +392,57 @@ private slots:
         QVERIFY(!f.whiteboard()->getShape(QUuid(shapeId(20))));
         QCOMPARE(f.whiteboard()->getShapesNumber(), 1000);
         QCOMPARE(f.manager->sharedModel()->model()->itemCount(), 1000);
+    }
+
+    // Another hub's picture moved, resized and turned while it still downloads here: it arrives
+    // as the change left it, under the item's id, once; nothing goes to the service.
+    void pictureChangedWhileItDownloads()
+    {
+        QVERIFY(f.open());
+        const QString path = QStringLiteral("/pictures/changed-while-downloading.png");
+        f.standIn().script(
+            { { "method", "GET" },
+              { "path", path },
+              { "delayMs", 1500 },
+              { "status", 200 },
+              { "headers", QJsonObject { { "Content-Type", "image/png" } } },
+              { "bodyBase64", QString::fromLatin1(PictureServing::pngOf(QSize(64, 48), Qt::darkCyan).toBase64()) } });
+        const QUuid id(shapeId(910));
+        QJsonObject picture { { "uuid", QString::fromUtf8(shapeId(910)) },
+                              { "type", 8 },
+                              { "url", f.standIn().baseUrl() + path },
+                              { "position", QJsonObject { { "x", 10 }, { "y", 20 } } },
+                              { "size", QJsonObject { { "width", 64 }, { "height", 48 } } } };
+        f.manager->onPersistenceItemCreated(f.workspace, "remote-910", 5000, CanvasItem::contentText(f.workspace, f.board, picture),
+                                            "Lab");
+        QVERIFY(!f.whiteboard()->getShape(id));
+        QCOMPARE(f.whiteboard()->pendingPictureCount(), 1);
+
+        QSignalSpy finished(f.whiteboard(), &WhiteboardCanvas::loadImageFinished);
+        picture["position"] = QJsonObject { { "x", 300 }, { "y", 200 } };
+        picture["size"] = QJsonObject { { "width", 640 }, { "height", 480 } };
+        picture["rotation"] = 30;
+        f.manager->onPersistenceItemUpdated(f.workspace, "remote-910", 5000, 6000,
+                                            CanvasItem::contentText(f.workspace, f.board, picture), "Lab");
+        QCOMPARE(f.whiteboard()->pendingPictureCount(), 1);
+        QCOMPARE(finished.count(), 0);
+
+        QVERIFY(finished.wait(10000));
+        IShape* shape = f.whiteboard()->getShape(id);
+        QVERIFY(shape);
+        QCOMPARE(shape->externalId(), QByteArray("remote-910"));
+        ShapeModel* model = f.whiteboard()->getShapeModel(id);
+        QCOMPARE(model->position(), QPointF(300, 200));
+        QCOMPARE(model->size(), QSizeF(640, 480));
+        QCOMPARE(model->rotation(), 30.0);
+        QCOMPARE(f.manager->sharedModel()->model()->item(id)->model()->position(), QPointF(300, 200));
+        QCOMPARE(f.whiteboard()->pendingPictureCount(), 0);
+        QVERIFY(!f.whiteboard()->hasPendingImageGeometry("remote-910"));
+        QCOMPARE(f.whiteboard()->getShapesNumber(), 1);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(f.manager->lockHolds(f.workspace.toUtf8(), f.board.toUtf8()), 0);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(f.itemRequests("POST") + f.itemRequests("PUT") + f.itemRequests("DELETE"), 0);
     }
 
     void undoAnswers_data()

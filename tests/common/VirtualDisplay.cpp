@@ -113,7 +113,7 @@ bool VirtualDisplay::isRunning() const
     return m_server && m_server->state() == QProcess::Running;
 }
 
-QImage VirtualDisplay::grab() const
+QImage VirtualDisplay::grab(const QRect& area) const
 {
     if (!isRunning())
         return QImage();
@@ -125,18 +125,23 @@ QImage VirtualDisplay::grab() const
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, root, &attributes))
         return QImage();
-    XImage* pixels = XGetImage(display, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+    const QRect screen(0, 0, attributes.width, attributes.height);
+    const QRect part = area.isNull() ? screen : area & screen;
+    if (part.isEmpty())
+        return QImage();
+    XImage* pixels =
+        XGetImage(display, root, part.x(), part.y(), unsigned(part.width()), unsigned(part.height()), AllPlanes, ZPixmap);
     if (!pixels)
         return QImage();
-    QImage image(attributes.width, attributes.height, QImage::Format_RGB32);
+    QImage image(part.size(), QImage::Format_RGB32);
     if (pixels->bits_per_pixel == 32 && pixels->red_mask == 0xff0000 && pixels->green_mask == 0xff00 && pixels->blue_mask == 0xff
         && pixels->byte_order == LSBFirst) {
         // The server's layout is QImage's: copy the rows.
-        for (int y = 0; y < attributes.height; ++y)
-            memcpy(image.scanLine(y), pixels->data + y * pixels->bytes_per_line, size_t(attributes.width) * 4);
+        for (int y = 0; y < part.height(); ++y)
+            memcpy(image.scanLine(y), pixels->data + y * pixels->bytes_per_line, size_t(part.width()) * 4);
     } else {
-        for (int y = 0; y < attributes.height; ++y)
-            for (int x = 0; x < attributes.width; ++x) {
+        for (int y = 0; y < part.height(); ++y)
+            for (int x = 0; x < part.width(); ++x) {
                 const unsigned long pixel = XGetPixel(pixels, x, y);
                 const auto channel = [pixel](unsigned long mask) {
                     if (!mask)

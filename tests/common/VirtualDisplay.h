@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -28,8 +29,9 @@ public:
     QSize size() const { return m_size; }
     QString errorText() const { return m_error; }
 
-    // The whole screen as it is now; a null image when the server cannot be read.
-    QImage grab() const;
+    // The whole screen as it is now, or the part of it in area (a small part is read much faster
+    // than the whole screen); a null image when the server cannot be read.
+    QImage grab(const QRect& area = QRect()) const;
     // Grabs the screen into folder/name.png; false when it could not be written.
     bool saveScreenshot(const QString& folder, const QString& name) const;
 

@@ -3,18 +3,21 @@
 
 #include "app/StandardPaths.h"
 #include "tests/common/EmissionLog.h"
+#include "tests/common/PeakMemory.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/network/RestTestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +53,26 @@ public:
         QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
     }
 
+    // A file of size bytes whose lines are a mebibyte long and hold nothing but their line feed
+    // on disk (the rest is a hole that reads as zero bytes), so a large log folder costs little
+    // disk and no time to make.
+    void addSparse(const QString& name, int ageSeconds, qint64 size)
+    {
+        const QByteArray first = "first line of " + name.toUtf8() + '\n';
+        const QByteArray last = "\nlast line of " + name.toUtf8() + '\n';
+        QFile file(m_dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(first), qint64(first.size()));
+        for (qint64 lineEnd = 1024 * 1024; lineEnd < size - last.size(); lineEnd += 1024 * 1024) {
+            QVERIFY(file.seek(lineEnd));
+            QVERIFY(file.putChar('\n'));
+        }
+        QVERIFY(file.seek(size - last.size()));
+        QCOMPARE(file.write(last), qint64(last.size()));
+        QVERIFY(file.flush());
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+    }
+
     // The package of those files, in that order.
     QByteArray packageOf(const QStringList& names) const
     {
@@ -76,12 +99,14 @@ class TestFeedback : public RestTest
     Q_OBJECT
 
 private:
+    // The last feedback request the service received.
     RecordedRequest feedbackRequest()
     {
+        RecordedRequest found;
         for (const RecordedRequest& request : standIn().requests())
             if (request.path.endsWith("/sec/hub/feedback"))
-                return request;
-        return RecordedRequest();
+                found = request;
+        return found;
     }
 
     static const RecordedPart* filePart(const RecordedRequest& request)
@@ -151,6 +176,104 @@ private slots:
                  qPrintable(path));
         QCOMPARE(modeOf(path), 0600);
         QCOMPARE(log.first("logPackageGenerated"), QVariantList { path });
+    }
+
+    void packageCap_data()
+    {
+        // Three files of four 10-byte lines each, a.log the newest; each heading takes 20 bytes.
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray a = "a-line-00\na-line-01\na-line-02\na-line-03\n";
+        const QByteArray b = "b-line-00\nb-line-01\nb-line-02\nb-line-03\n";
+        const QByteArray c = "c-line-00\nc-line-01\nc-line-02\nc-line-03\n";
+        auto heading = [](const char* name) { return QByteArray("=== File ") + name + " ===\n\n"; };
+        const QByteArray newer = heading("a.log") + a + heading("b.log") + b;
+        QTest::newRow("everything fits") << qint64(180) << newer + heading("c.log") + c;
+        QTest::newRow("the oldest gives its newest lines") << qint64(179) << newer + heading("c.log") + c.right(30);
+        QTest::newRow("a last line that just fits") << qint64(150) << newer + heading("c.log") + c.right(10);
+        QTest::newRow("a line that does not fit whole stays out") << qint64(149) << newer + heading("c.log");
+        QTest::newRow("only a heading fits") << qint64(140) << newer + heading("c.log");
+        QTest::newRow("not the next heading") << qint64(139) << newer;
+        QTest::newRow("the newest file alone, cut") << qint64(40) << heading("a.log") + a.right(20);
+        QTest::newRow("not even a heading") << qint64(10) << QByteArray();
+    }
+    // The package keeps to its cap and keeps the newest logs: whole files newest first while they
+    // fit, then the newest lines of the next that begin inside what is left.
+    void packageCap()
+    {
+        QFETCH(qint64, cap);
+        QFETCH(QByteArray, expected);
+        LogFolder logs;
+        logs.add("c.log", 30, "c-line-00\nc-line-01\nc-line-02\nc-line-03\n");
+        logs.add("b.log", 20, "b-line-00\nb-line-01\nb-line-02\nb-line-03\n");
+        logs.add("a.log", 10, "a-line-00\na-line-01\na-line-02\na-line-03\n");
+        LogCollector collector(logs.path(), temporaryFolder(), cap);
+        const QString path = collector.generateLogPackage();
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(readWholeFile(path), expected);
+        QVERIFY(QFileInfo(path).size() <= cap);
+    }
+
+    // A large log folder: the package is made off the GUI thread (which goes on turning), in little
+    // memory, and takes the newest kMaxPackageBytes; nothing is left in the temporary folder.
+    void largeLogFolder()
+    {
+        constexpr qint64 kMiB = 1024 * 1024;
+        constexpr int kFiles = 10;
+        constexpr qint64 kFileSize = 120 * kMiB;
+        LogFolder logs;
+        for (int i = 0; i < kFiles; ++i)
+            logs.addSparse(QString("Tessary Workspace2026010100%1.log").arg(i, 4, 10, QChar('0')), 1000 - i * 10, kFileSize);
+        const QString newest = QString("Tessary Workspace2026010100%1.log").arg(kFiles - 1, 4, 10, QChar('0'));
+
+        FeedbackSender sender(&api(), logs.path(), temporaryFolder());
+        EmissionLog log(&sender);
+        // The client's first request reads the system's CA store on this thread: not counted.
+        sender.submitFeedback("Ada", "Lovelace", "ada@example.test", "Warming up", false);
+        QVERIFY(log.waitFor("feedbackOk"));
+        log.clear();
+        PeakMemory memory;
+        QVERIFY(memory.isReset());
+        // The GUI thread's longest stall: the longest time between two turns of its event loop.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastTurn = 0;
+        qint64 longestStall = 0;
+        QTimer turns;
+        turns.setInterval(5);
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            longestStall = qMax(longestStall, clock.elapsed() - lastTurn);
+            lastTurn = clock.elapsed();
+        });
+        turns.start();
+        sender.submitFeedback("Ada", "Lovelace", "ada@example.test", "Large logs", true);
+        longestStall = qMax(longestStall, clock.elapsed() - lastTurn);
+        QVERIFY(log.waitFor("feedbackOk", 1, 60000));
+        turns.stop();
+        qInfo("%d log files of %lld MiB: the GUI thread stalled %lld ms at most, peak memory grew by %.0f MiB, %lld ms in all",
+              kFiles, kFileSize / kMiB, longestStall, memory.growthMib(), clock.elapsed());
+        QVERIFY2(longestStall < 100, qPrintable(QString::number(longestStall)));
+        QVERIFY2(memory.growthMib() < 96, qPrintable(QString::number(memory.growthMib())));
+
+        const RecordedPart* file = filePart(feedbackRequest());
+        QVERIFY(file);
+        QVERIFY2(file->length <= LogCollector::kMaxPackageBytes, qPrintable(QString::number(file->length)));
+        QVERIFY(file->length > LogCollector::kMaxPackageBytes - 2 * kMiB);
+        QCOMPARE(temporaryFiles(), QStringList());
+    }
+
+    // A sender that goes while its package is being made stops it and leaves no file.
+    void senderGoesWhilePackaging()
+    {
+        LogFolder logs;
+        for (int i = 0; i < 4; ++i)
+            logs.addSparse(QString("run%1.log").arg(i), 100 - i, 512 * 1024 * 1024);
+        {
+            FeedbackSender sender(&api(), logs.path(), temporaryFolder());
+            sender.submitFeedback("Ada", "Lovelace", "ada@example.test", "Going", true);
+        }
+        QCOMPARE(temporaryFiles(), QStringList());
+        QCOMPARE(standIn().requests().size(), 0);
     }
 
     // The file part the service receives is the package, byte for byte; the package is removed
@@ -225,13 +348,14 @@ private slots:
         QCOMPARE(temporaryFiles(), QStringList());
     }
 
-    // A request that cannot be made (its package gone) ends at once with an error.
+    // A request that cannot be made (its package gone) ends with an error, and nothing is sent.
     void requestThatCannotBeMade()
     {
         FeedbackSender sender(&api(), QString(), temporaryFolder());
         sender.setPackageSource([] { return temporaryFolder() + "/SarvikHub-gone.log"; });
         EmissionLog log(&sender);
         sender.submitFeedback("Ada", "Lovelace", "ada@example.test", "Comment", true);
+        QVERIFY(log.waitFor("feedbackError"));
         QCOMPARE(log.names(), (QList<QByteArray> { "submittingFeedbackChanged", "feedbackError", "submittingFeedbackChanged" }));
         QCOMPARE(log.first("feedbackError"), QVariantList { 0 });
         QVERIFY(!sender.submittingFeedback());

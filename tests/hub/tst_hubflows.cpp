@@ -26,6 +26,8 @@ const QString kFile = QStringLiteral("{6b3c1c53-55a4-4b8e-9a63-1f9f3a6b2a11}");
 const QString kFileName = QStringLiteral("Plan.pdf");
 // In the hub server's directory, not connected.
 const QString kOfflineHub = QStringLiteral("1004");
+// In the hub server's directory, connected, but without an address to send to.
+const QString kUnaddressedHub = QStringLiteral("1005");
 
 void drainQueued()
 {
@@ -104,6 +106,7 @@ private slots:
         m_c = m_peers.addHub(QStringLiteral("1003"), QStringLiteral("Gamma"));
         m_peers.hubServer().addHub(kOfflineHub, QStringLiteral("tsy-1004@xmpp.tessary.test/hub"), QStringLiteral("Delta"),
                                    QStringLiteral("not-connected"));
+        m_peers.hubServer().addHub(kUnaddressedHub, QString(), QStringLiteral("Epsilon"));
         m_other = bareMessenger(m_c);
         QVERIFY(m_other);
         for (const TestHubAccount& hub : { m_a, m_b }) {
@@ -369,6 +372,43 @@ private slots:
         QVERIFY(granted);
     }
 
+    void failedInvitationIsNoRefusal_data()
+    {
+        QTest::addColumn<QString>("hubId");
+        QTest::addColumn<QJsonObject>("grantRule");
+        QTest::addColumn<int>("code");
+        const QJsonObject refused { { "method", "PUT" }, { "status", 403 } };
+        const QJsonObject failed { { "method", "PUT" }, { "status", 500 } };
+        // Every try: the network layer sends a request again once when its connection drops.
+        const QJsonObject unanswered { { "method", "PUT" }, { "action", "drop" }, { "times", -1 } };
+        const QJsonObject granted { { "method", "PUT" }, { "status", 204 } };
+        QTest::newRow("the service refuses the grant") << m_b.id << refused << 403;
+        QTest::newRow("the grant fails") << m_b.id << failed << 500;
+        QTest::newRow("the grant has no answer") << m_b.id << unanswered << 404;
+        QTest::newRow("no address for the invited hub") << kUnaddressedHub << granted << 404;
+    }
+
+    // An invitation that fails on this side (a grant the service does not give, an invitation
+    // that cannot be addressed) ends with its failure's code: the service's status, or 404 when
+    // nothing answered. Never 0 or 1, which say that the other hub refused or was busy.
+    void failedInvitationIsNoRefusal()
+    {
+        QFETCH(QString, hubId);
+        QFETCH(QJsonObject, grantRule);
+        QFETCH(int, code);
+        const QString workspaceId = openOwnWorkspace(*m_hubA);
+        QVERIFY(!workspaceId.isEmpty());
+        grantRule.insert("path", "/sec/hub/workspaces/" + workspaceId + "/grant-access");
+        m_peers.cloud().script(grantRule);
+        m_recordA->clear();
+        a().inviteToHub(hubId, workspaceId);
+        QVERIFY(m_recordA->wait("inviteRefused"));
+        const QString name = hubId == m_b.id ? m_b.name : QStringLiteral("Epsilon");
+        QCOMPARE(m_recordA->lastArguments("inviteRefused"), QVariantList({ name, code }));
+        QCOMPARE(a().workspaceInviteStatus(), H::WORKSPACE_STATUS_INVITE_NONE);
+        QVERIFY(a().isConnectedToXMPPServers());
+    }
+
     // ---------------------------------------------------------------- the REST-driven flows
 
     // The workspace operations' and the feedback's results reach the controller's signals, and
@@ -481,6 +521,41 @@ private slots:
                               H::WORKSPACE_STATUS_INVITE_NONE }));
         QCOMPARE(QStringList({ a().callhubidOtherpeer(), a().joinhubidOtherpeer(), a().invitehubidOtherpeer() }),
                  QStringList({ QString(), QString(), QString() }));
+        QCOMPARE(m_hubA->bridge->operations(), flow == "call" ? QStringList { "hangUp" } : QStringList());
+    }
+
+    void lookupConnectedWithoutAddress_data()
+    {
+        QTest::addColumn<QString>("flow");
+        QTest::addColumn<QStringList>("heard");
+        QTest::newRow("call") << "call" << QStringList { "callError" };
+        QTest::newRow("join") << "join" << QStringList();
+    }
+
+    // The hub server finds the hub connected but gives no address for it: the flow's first
+    // message cannot be sent, which ends the flow with its own failure. The hub is never
+    // reported found, so no screen waits on a flow that has already ended.
+    void lookupConnectedWithoutAddress()
+    {
+        QFETCH(QString, flow);
+        QFETCH(QStringList, heard);
+        m_recordA->clear();
+        if (flow == "call")
+            a().callToHub(kUnaddressedHub);
+        else
+            a().joinToHub(kUnaddressedHub);
+        const QByteArray status = flow == "call" ? "callStatusChanged" : "workspaceStatusChanged";
+        // Searching, found, and back to idle.
+        QVERIFY(m_recordA->wait(status, 3));
+        drainQueued();
+        QCOMPARE(m_recordA->names({ "callHubIdConnected", "joinHubIdConnected", "callError", "joinRefused", "joinWorkspaceError",
+                                    "servicesConnectionError" }),
+                 heard);
+        if (flow == "call")
+            QCOMPARE(m_recordA->lastArguments("callError"), QVariantList({ kUnaddressedHub, 0 }));
+        QCOMPARE(QList<int>({ a().callStatus(), a().workspaceStatus() }),
+                 QList<int>({ H::CALL_STATUS_NONE, H::WORKSPACE_STATUS_NONE }));
+        QVERIFY(a().isConnectedToXMPPServers());
         QCOMPARE(m_hubA->bridge->operations(), flow == "call" ? QStringList { "hangUp" } : QStringList());
     }
 

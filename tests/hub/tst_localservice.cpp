@@ -413,10 +413,26 @@ private slots:
         compareHeard({ QStringList { "boardClosed $b2 Elsewhere", "boardOpened $b1 Elsewhere" },
                        QStringList { "boardClosed $b2 Elsewhere", "boardOpened $b1 Elsewhere" }, QStringList(), QStringList() });
 
+        // The service's records list the hubs in the workspace and on each board.
+        auto hubsOf = [](const QJsonValue& list) {
+            QStringList names;
+            for (const QJsonValue& hub : list.toArray())
+                names.append(hub["hubName"].toString());
+            return names;
+        };
+        const Answer workspace = rest(SameBoard, "GET", workspacePath());
+        QCOMPARE(workspace.status, 200);
+        QCOMPARE(hubsOf(workspace.json["connectedHubs"]), (QStringList { "Maker", "Beside", "Elsewhere" }));
+        const Answer board = rest(Maker, "GET", workspacePath() + "/boards/" + m_ids.value("$b1"));
+        QCOMPARE(hubsOf(board.json["connectedHubs"]), (QStringList { "Maker", "Beside", "Elsewhere" }));
+        const Answer other = rest(Maker, "GET", workspacePath() + "/boards/" + m_ids.value("$b2"));
+        QCOMPARE(hubsOf(other.json["connectedHubs"]), QStringList());
+
         clearHeard();
         QVERIFY(request(*m_hubs[OtherBoard].messenger, &XMPPMessenger::leaveWorkspace, SIGNAL(workspaceLeft(QString)),
                         m_ids.value("$w")));
         compareHeard({ QStringList { "hubLeft Elsewhere" }, QStringList { "hubLeft Elsewhere" }, QStringList(), QStringList() });
+        QCOMPARE(hubsOf(rest(Maker, "GET", workspacePath()).json["connectedHubs"]), (QStringList { "Maker", "Beside" }));
 
         clearHeard();
         const Answer created = rest(Maker, "POST", workspacePath() + "/boards/" + m_ids.value("$b1") + "/items",

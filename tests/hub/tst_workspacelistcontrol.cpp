@@ -75,6 +75,45 @@ private slots:
         QVERIFY(list.workspaceById("w1"));
     }
 
+    // A listing far longer than any hub's is cut at the limit, with a log line, and its rows join
+    // the list in one insertion: the sorting view behind the screens sorts once, not once per row.
+    void longListingsAreCutAndInsertedAtOnce()
+    {
+        const int listed = WorkspacesListControl::kListedWorkspacesLimit * 4;
+        QList<HubWorkspaceInfo> workspaces;
+        workspaces.reserve(listed);
+        for (int n = 0; n < listed; ++n)
+            workspaces.append(workspace(QStringLiteral("w%1").arg(n), QStringLiteral("Workspace %1").arg(n), (n * 7919) % listed));
+        // A workspace named twice within the limit: one row, with what came last.
+        workspaces.insert(10, workspace("w1", "One listed twice"));
+        QSignalSpy inserted(&m_control->list(), &QAbstractItemModel::rowsInserted);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("listed %1 workspaces; the first %2 are shown")
+                                                                  .arg(listed + 1)
+                                                                  .arg(WorkspacesListControl::kListedWorkspacesLimit)));
+        QElapsedTimer clock;
+        clock.start();
+        emit m_controller->workspacesRetrieved(workspaces);
+        const qint64 elapsed = clock.elapsed();
+        qInfo("%d workspaces listed: %lld ms", listed + 1, elapsed);
+        // The duplicate took one of the places: the limit counts the listing's entries.
+        QCOMPARE(m_control->list().length(), WorkspacesListControl::kListedWorkspacesLimit - 1);
+        QCOMPARE(m_control->proxy().rowCount(), WorkspacesListControl::kListedWorkspacesLimit - 1);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(m_control->list().workspaceById("w0")->tittle(), QStringLiteral("Workspace 0"));
+        QCOMPARE(m_control->list().workspaceById("w1")->tittle(), QStringLiteral("One listed twice"));
+        QVERIFY(!m_control->list().workspaceById(QStringLiteral("w%1").arg(WorkspacesListControl::kListedWorkspacesLimit)));
+        // The newest first, as the screens sort it.
+        for (int row = 1; row < 50; ++row)
+            QVERIFY(m_control->proxy().index(row - 1, 0).data(HubWorkspaceModelList::LastModificationTsRole).toLongLong()
+                    >= m_control->proxy().index(row, 0).data(HubWorkspaceModelList::LastModificationTsRole).toLongLong());
+
+        // A later listing updates in place and adds nothing beyond what it names.
+        emit m_controller->workspacesRetrieved({ workspace("w0", "Renamed") });
+        QCOMPARE(m_control->list().length(), WorkspacesListControl::kListedWorkspacesLimit - 1);
+        QCOMPARE(m_control->list().workspaceById("w0")->tittle(), QStringLiteral("Renamed"));
+        QCOMPARE(inserted.count(), 1);
+    }
+
     // The workspace being opened joins the list open and active, once; its name is announced
     // either way.
     void workspaceBeingOpened()

@@ -6,6 +6,7 @@
 #include "hwcodec/engine/VideoCodecInterface.h"
 #include "hwcodec/src/WaitClock.h"
 #include "hwcodec/src/va_device.h"
+#include "tests/hwcodec/fakemfx/FakeMfx.h"
 
 #include <va/va.h>
 
@@ -29,6 +30,8 @@ public:
         mfxStatus createStatus = MFX_ERR_NONE;
         mfxStatus resetStatus = MFX_ERR_NONE;
         bool failSurfaces = false;
+        // The next this many maps (surface locks) fail.
+        int failMaps = 0;
         int liveSurfaces = 0;
         int mapped = 0;
     };
@@ -37,7 +40,7 @@ public:
         : m_state(std::move(state))
     {
     }
-    ~FakeDevice() override = default;
+    ~FakeDevice() override { fakemfx::note("device shut down"); }
 
     mfxStatus Create(mfxHDL, mfxU16 views, mfxU32 adapter) override
     {
@@ -48,9 +51,11 @@ public:
             return MFX_ERR_UNSUPPORTED;
         return m_state->createStatus;
     }
+    // A reset gives the device a fresh display: what was made on the old one is gone.
     mfxStatus Reset() override
     {
         ++m_state->resets;
+        fakemfx::note("device reset");
         return m_state->resetStatus;
     }
     mfxStatus QueryHandle(mfxHandleType type, mfxHDL* handle) override
@@ -80,6 +85,8 @@ public:
     }
     void DestroySurfaces(const mfxU32* surfaces, mfxU32 count) override
     {
+        if (count > 0)
+            fakemfx::note("device destroys surfaces");
         for (mfxU32 i = 0; i < count; ++i)
             m_state->liveSurfaces -= int(m_surfaces.erase(surfaces[i]));
     }
@@ -88,6 +95,10 @@ public:
         const auto found = m_surfaces.find(id);
         if (found == m_surfaces.end())
             return MFX_ERR_LOCK_MEMORY;
+        if (m_state->failMaps > 0) {
+            --m_state->failMaps;
+            return MFX_ERR_LOCK_MEMORY;
+        }
         mapping.base = found->second.bytes.data();
         mapping.pitch = found->second.pitch;
         mapping.planeHeight = found->second.height;

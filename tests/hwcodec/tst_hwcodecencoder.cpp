@@ -37,7 +37,8 @@ private:
 
     // An I420 frame: luma rows hold their row number, U 100 + row, V 200 + row, and the padding
     // beyond each row holds 0xEE.
-    static media::VideoFrame frame(int width, int height, int64_t ntpMs, int padY = 0, int padUV = 0)
+    // mark, when given, is the first luma byte, which tells the pictures apart.
+    static media::VideoFrame frame(int width, int height, int64_t ntpMs, int padY = 0, int padUV = 0, uint8_t mark = 0)
     {
         auto buffer = media::PlanarBuffer::create(media::VideoFrameBuffer::Type::kI420, width, height, width + padY,
                                                   (width + 1) / 2 + padUV);
@@ -51,6 +52,8 @@ private:
             std::memset(buffer->dataU() + row * buffer->strideU(), 100 + row, size_t(buffer->chromaWidth()));
             std::memset(buffer->dataV() + row * buffer->strideV(), 200 + row, size_t(buffer->chromaWidth()));
         }
+        if (mark)
+            buffer->dataY()[0] = mark;
         media::VideoFrame result;
         result.buffer = buffer;
         result.ntpTimeMs = ntpMs;
@@ -279,6 +282,45 @@ private slots:
         fakemfx::script().encodeInitStatus = MFX_ERR_NONE;
         QCOMPARE(encode(1300), int(media::kCodecOk));
         QCOMPARE(int(m_images.images.size()), 2);
+    }
+
+    void unloadableFrameIsDropped_data()
+    {
+        QTest::addColumn<QVector<int>>("failingLocks"); // the frames (from 1) whose surface lock fails
+        QTest::addColumn<QVector<int>>("encoded");      // the frames whose pictures are encoded
+        QTest::newRow("one lock fails") << QVector<int>{ 2 } << QVector<int>{ 1, 3, 4, 5, 6 };
+        QTest::newRow("two in a row") << QVector<int>{ 2, 3 } << QVector<int>{ 1, 4, 5, 6 };
+        QTest::newRow("three apart") << QVector<int>{ 2, 4, 6 } << QVector<int>{ 1, 3, 5 };
+        QTest::newRow("the first") << QVector<int>{ 1 } << QVector<int>{ 2, 3, 4, 5, 6 };
+    }
+    // A frame whose surface cannot be locked is not encoded and goes from the ring: every encoded
+    // frame carries its own picture under its own time stamp, none an older one.
+    void unloadableFrameIsDropped()
+    {
+        QFETCH(QVector<int>, failingLocks);
+        QFETCH(QVector<int>, encoded);
+        for (int n = 1; n <= 6; ++n) {
+            m_device->failMaps = failingLocks.contains(n) ? 1 : 0;
+            const media::VideoFrame input = frame(64, 48, 1000 + 100 * n, 0, 0, uint8_t(n));
+            QCOMPARE(m_encoder->Encode(input, nullptr, nullptr), int(media::kCodecOk));
+        }
+        QCOMPARE(m_device->failMaps, 0);
+        QCOMPARE(m_device->mapped, 0);
+        QVector<int> pictures;
+        QVector<int> stamped;
+        for (const std::vector<mfxU8>& picture : fakemfx::record().encodedPictures)
+            pictures.append(picture.at(0));
+        for (const auto& image : m_images.images)
+            stamped.append(int((image.image.timestamp / 90 - 1000) / 100));
+        // As text, so that a failure shows the frames.
+        auto frames = [](const QVector<int>& numbers) {
+            QStringList text;
+            for (int number : numbers)
+                text.append(QString::number(number));
+            return text.join(' ');
+        };
+        QCOMPARE(frames(pictures), frames(encoded));
+        QCOMPARE(frames(stamped), frames(encoded));
     }
 
     // With every surface held by the encoder, a frame waits about one frame interval, then it is

@@ -1,3 +1,4 @@
+#include "hwcodec/src/Fenwaro.h"
 #include "hwcodec/src/private/buffered_readers.h"
 #include "hwcodec/src/private/pipeline_decode.h"
 #include "hwcodec/src/private/pipeline_encode.h"
@@ -22,6 +23,15 @@ struct EncodedFrames : IEncodeRender {
     int frames = 0;
     int Render(const EncodedBitstream&) override { return ++frames; }
 };
+struct DecodedSurfaces : IDecodeSink {
+    int surfaces = 0;
+    void OnDecodedSurface(mfxFrameSurface1*, std::shared_ptr<SurfaceHold>) override { ++surfaces; }
+};
+struct EncodedSurfaces : IEncodeSink {
+    int frames = 0;
+    void OnEncodedBitstream(const EncodedBitstream&) override { ++frames; }
+};
+using Calls = QStringList;
 
 DecodeParams decodeParams()
 {
@@ -181,6 +191,70 @@ private slots:
         MFXClose(session);
         QCOMPARE(int(GetAdapterNumber(nullptr)), adapter);
         QCOMPARE(fakemfx::record().initImplementations.back(), mfxIMPL(MFX_IMPL_HARDWARE_ANY));
+    }
+
+    void deviceLossClosesTheSessionFirst_data()
+    {
+        QTest::addColumn<bool>("decoder");
+        QTest::addColumn<int>("loss");
+        QTest::addColumn<Calls>("calls"); // from the run that met the loss on, as far as they are fixed
+        const Calls decode{ "MFXVideoDECODE_Close", "device destroys surfaces", "MFXClose", "device reset", "device shut down" };
+        const Calls encode{ "MFXVideoENCODE_Close", "device destroys surfaces", "MFXClose", "device reset", "device shut down",
+                            "MFXInit" };
+        QTest::newRow("decoder, device lost") << true << int(MFX_ERR_DEVICE_LOST) << decode;
+        QTest::newRow("decoder, device failed") << true << int(MFX_ERR_DEVICE_FAILED) << decode;
+        QTest::newRow("encoder, device lost") << false << int(MFX_ERR_DEVICE_LOST) << encode;
+        QTest::newRow("encoder, device failed") << false << int(MFX_ERR_DEVICE_FAILED) << encode;
+    }
+    // After a lost device the facade closes the decoder or encoder and the session while their
+    // display stands, and only then resets the device (which terminates that display), and then
+    // drops it: nothing of the session is used after its display has gone.
+    void deviceLossClosesTheSessionFirst()
+    {
+        QFETCH(bool, decoder);
+        QFETCH(int, loss);
+        QFETCH(Calls, calls);
+        StdoutCapture output;
+        size_t mark = 0;
+        if (decoder) {
+            DecodedSurfaces sink;
+            Fenwaro::Decode::Decoder facade(hwtest::FakeDevice::factory(m_device), m_clock);
+            pushStream(*facade.GetReader(), 3);
+            QVERIFY(facade.Init(30, &sink));
+            QVERIFY(facade.Run());
+            QCOMPARE(sink.surfaces, 1);
+            fakemfx::script().decodeResults.push_back(mfxStatus(loss));
+            mark = fakemfx::record().calls.size();
+            QVERIFY(!facade.Run());
+            QVERIFY(!facade.isInitialized());
+        } else {
+            EncodedSurfaces sink;
+            Fenwaro::Encode::Encoder facade(hwtest::FakeDevice::factory(m_device), m_clock);
+            Fenwaro::Encode::EncodeSettings settings;
+            settings.width = 32;
+            settings.height = 16;
+            QVERIFY(facade.Init(settings, &sink));
+            const std::vector<uint8_t> frame(32 * 16 * 3 / 2, 9);
+            facade.GetReader()->PushData(frame.data(), mfxU32(frame.size()), false);
+            QVERIFY(facade.Run());
+            QCOMPARE(sink.frames, 1);
+            fakemfx::script().encodeResults.push_back(mfxStatus(loss));
+            facade.GetReader()->PushData(frame.data(), mfxU32(frame.size()), false);
+            mark = fakemfx::record().calls.size();
+            QVERIFY(!facade.Run());
+            // Built again on a new device.
+            QVERIFY(facade.isInitialized());
+            QCOMPARE(fakemfx::record().encodeInits, 2);
+        }
+        Calls after;
+        const std::vector<std::string>& recorded = fakemfx::record().calls;
+        for (size_t i = mark; i < recorded.size() && after.size() < calls.size(); ++i)
+            after.append(QString::fromStdString(recorded[i]));
+        QCOMPARE(after, calls);
+        QCOMPARE(m_device->resets, 1);
+        QVERIFY(output.restore().contains("Recovering..."));
+        QCOMPARE(fakemfx::record().openSessions, 0);
+        QCOMPARE(m_device->liveSurfaces, 0);
     }
 
     // A run with nothing pushed unlocks the surface it locked; a frame rate change has no effect

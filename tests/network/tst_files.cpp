@@ -6,6 +6,7 @@
 #include "network/rest/responses/FilesUploadResponse.h"
 #include "network/rest/responses/ShareWorkspaceResponse.h"
 #include "network/rest/responses/TimedUploadSecResponse.h"
+#include "tests/common/PeakMemory.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/network/RestTestSupport.h"
 
@@ -543,6 +544,54 @@ private slots:
         QCOMPARE(cancelledAnswer.signal, QByteArray("fileUploaded"));
         QCOMPARE(cancelledAnswer.argument(0).toBool(), false);
         QCOMPARE(cancelledAnswer.answers, 1);
+    }
+
+    // An answer far larger than its kind ever is, or one that never ends, is refused as it comes:
+    // neither memory nor the disk takes it whole, and the request fails at once instead of when
+    // its time-out or the no-progress watch ends it.
+    void answersAreBoundedByTheirKind_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("length"); // the length stated: a number, or "none"
+        QTest::addColumn<double>("size");    // bytes sent at most
+        QTest::newRow("document list that never ends") << "files" << "none" << 4e9;
+        QTest::newRow("document list stating 2 GB") << "files" << "2000000000" << 2e9;
+        QTest::newRow("page preview that never ends") << "page" << "none" << 4e9;
+        QTest::newRow("page preview stating 2 GB") << "page" << "2000000000" << 2e9;
+    }
+
+    void answersAreBoundedByTheirKind()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, length);
+        QFETCH(double, size);
+        QJsonObject rule { { "method", "GET" }, { "action", "stream" }, { "size", size },
+                           { "head", request == "files" ? "{\"files\":[" : "PNG" } };
+        rule.insert(request == "files" ? "path" : "pathPrefix",
+                    request == "files" ? "/sec/hub/workspaces/" + m_workspace + "/files" : QStringLiteral("/previews/"));
+        rule.insert("contentLength", length == "none" ? QJsonValue("none") : QJsonValue(length.toDouble()));
+        standIn().script(rule);
+
+        PeakMemory memory;
+        QElapsedTimer clock;
+        clock.start();
+        Answer answer;
+        const QString page = path("page.png");
+        if (request == "files") {
+            answer = answerOf(api().getFiles(m_workspace), 60000);
+            QCOMPARE(answer.signal, QByteArray("filesUploaded"));
+            QCOMPARE(answer.argument(0).toBool(), false);
+        } else {
+            const QString address = m_fixture.standIn().baseUrl() + QStringLiteral("/previews/x/1.png");
+            answer = answerOf(api().downloadPagePreview(address, page), 60000);
+            QCOMPARE(answer.argument(0).toBool(), false);
+        }
+        qInfo("%s: refused after %lld ms, memory grew by %.1f MiB", qPrintable(request), clock.elapsed(), memory.growthMib());
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        if (memory.isReset())
+            QVERIFY2(memory.growthMib() < 100, qPrintable(QString::number(memory.growthMib())));
+        QVERIFY(!QFileInfo::exists(page));
+        QCOMPARE(folderEntries(), QStringList());
     }
 
     void cancellingATimedUpload()

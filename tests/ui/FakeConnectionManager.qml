@@ -33,6 +33,9 @@ QtObject {
     signal boardUpdated(string workspaceId, var boardInfo)
     signal boardNameExists()
     signal boardCannotBeDeleted(string workspaceId, string boardId)
+    signal boardDeleted(string workspaceId, string boardId)
+    signal boardOpened(string workspaceId, string boardId, var boardInfo)
+    signal boardClosed(string workspaceId, string boardId, string hubId)
     // The canvas container: a board this hub asked for, by its position.
     signal boardCreatedSuccesfully(int pageOrder)
 
@@ -52,4 +55,6 @@ QtObject {
     function duplicateBoard(workspaceId, boardId, name) { _record("duplicateBoard", [workspaceId, boardId, name]) }
     function updateBoard(workspaceId, boardId, name, position) { _record("updateBoard", [workspaceId, boardId, name, position]) }
     function deleteBoard(workspaceId, boardId) { _record("deleteBoard", [workspaceId, boardId]) }
+    function openBoard(workspaceId, boardId) { _record("openBoard", [workspaceId, boardId]) }
+    function closeBoard(workspaceId, boardId) { _record("closeBoard", [workspaceId, boardId]) }
 }

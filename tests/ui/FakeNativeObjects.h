@@ -178,8 +178,15 @@ public:
         _record("downloadDocument", { fileUrl.toString(), fileUid, workspaceId });
     }
     Q_INVOKABLE void deleteDocument(const QString& fileUid, const QString& workspaceId) { _record("deleteDocument", { fileUid, workspaceId }); }
-    // The board host.
+    // The board host, with its answers to other hubs' join requests.
     Q_INVOKABLE void joinWorkspace(const QString& id) { _record("joinWorkspace", { id }); }
+    Q_INVOKABLE void acceptJoin(const QString& hubId, const QString& hubName, const QString& workspaceId)
+    {
+        _record("acceptJoin", { hubId, hubName, workspaceId });
+    }
+    Q_INVOKABLE void rejectJoinByUser(const QString& hubId) { _record("rejectJoinByUser", { hubId }); }
+    Q_INVOKABLE void rejectJoinByBusy(const QString& hubId) { _record("rejectJoinByBusy", { hubId }); }
+    Q_INVOKABLE void rejectJoinByNotActive(const QString& hubId) { _record("rejectJoinByNotActive", { hubId }); }
     Q_INVOKABLE bool isConnectedToXMPPServers() const { return m_xmppConnected; }
     Q_INVOKABLE void setXmppConnected(bool connected) { m_xmppConnected = connected; }
 
@@ -224,6 +231,8 @@ signals:
     void openingFileReceived(const QString& hubId, const QString& fileUuid);
     void closingFileReceived(const QString& hubId, const QString& fileUuid);
     void newHubWorkspaceLeft(const QString& workspaceId, const QString& hubId, const QString& hubName);
+    void joinRequest(const QString& hubId, const QString& hubName);
+    void joinCanceled(const QString& hubId);
 
 private:
     int m_callStatus = CALL_STATUS_NONE;
@@ -271,6 +280,8 @@ public:
     Q_INVOKABLE void redo() { _record("redo"); }
     Q_INVOKABLE bool isDraft() const { return m_draft; }
     Q_INVOKABLE void startPersistence() { _record("startPersistence"); }
+    // The workspace screen's answer to the hub server's board-opened.
+    Q_INVOKABLE void changeToActiveBoard(QObject*) { _record("changeToActiveBoard"); }
 
     Q_INVOKABLE QVariant hubConnectedExcludeHubId(const QString& hubId)
     {
@@ -285,6 +296,8 @@ signals:
     void lockedChanged();
     void hasChangesChanged();
     void canvasCreated(const QString& id);
+    // A board shown, or with a null whiteboard and an error code, one that could not be read.
+    void whiteboardCreated(QObject* whiteboard, QObject* navigationPanel, int errorCode);
     void canvasClosed();
     void progressBarStart(bool value);
     void progressBarCanceled();
@@ -308,9 +321,16 @@ private:
 class FakeWorkspacesListControl : public RecordingObject
 {
     Q_OBJECT
+    // The hubs in every workspace, as numHubConnectedToAWorkspace answers; a test sets it.
+    Q_PROPERTY(int hubsInWorkspace MEMBER m_hubsInWorkspace)
 
 public:
     FakeWorkspacesListControl(CallLog* log, QObject* parent = nullptr) : RecordingObject("workspacesListControl", log, parent) {}
+    Q_INVOKABLE int numHubConnectedToAWorkspace(const QString& workspaceId) const
+    {
+        Q_UNUSED(workspaceId)
+        return m_hubsInWorkspace;
+    }
     Q_INVOKABLE void retrieveWorkspaces() { _record("retrieveWorkspaces"); }
     // The saved sessions list's operations.
     Q_INVOKABLE void setFilterString(const QString& text) { _record("setFilterString", { text }); }
@@ -331,6 +351,9 @@ public:
 signals:
     void workspaceDeleted(const QString& workspaceId);
     void workspaceLeft(const QString& workspaceId);
+
+private:
+    int m_hubsInWorkspace = 1;
 };
 
 class FakeNetworkControl : public RecordingObject

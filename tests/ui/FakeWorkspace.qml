@@ -8,6 +8,10 @@ QtObject {
     property string uuid: "ws-1"
     property int activeBoardNumber: 1
     readonly property int numberOfBoards: boards.count - 1
+    // The hubs in the workspace, as the sharing panel reads them.
+    property var presencesToQml: []
+    // Read again when the number changes, as the workspace's own is.
+    readonly property var activeBoard: _boardAt(activeBoardNumber)
     property ListModel boards: ListModel {
         signal cancelMove()
     }
@@ -38,5 +42,52 @@ QtObject {
         return null
     }
 
-    function changeBoardPosition(boardId, position) { callLog.record("workspace.changeBoardPosition", [boardId, position]) }
+    function hasBoard(boardId) { return _rowOf(boardId) >= 0 }
+
+    function getBoardByIndex(position) { return _boardAt(position) }
+
+    function _rowOf(boardId) {
+        for (var i = 0; i < boards.count - 1; ++i) {
+            if (boards.get(i).uuid === boardId)
+                return i
+        }
+        return -1
+    }
+
+    function _boardAt(position) {
+        if (position < 1 || position > boards.count - 1)
+            return null
+        var row = boards.get(position - 1)
+        return { uuid: row.uuid, name: row.name, position: row.position, presencesToQml: row.presencesToQml }
+    }
+
+    function _renumber() {
+        for (var i = 0; i < boards.count - 1; ++i)
+            boards.setProperty(i, "position", i + 1)
+    }
+
+    // The workspace's own order changes at once; the active board keeps its number's board.
+    function changeBoardPosition(boardId, position) {
+        callLog.record("workspace.changeBoardPosition", [boardId, position])
+        var from = _rowOf(boardId)
+        if (from < 0 || position < 1 || position > numberOfBoards)
+            return
+        var active = activeBoard ? activeBoard.uuid : ""
+        boards.move(from, position - 1, 1)
+        _renumber()
+        if (active !== "")
+            activeBoardNumber = _rowOf(active) + 1
+    }
+
+    // A board deleted here or by another hub: the boards after it move up, and the active
+    // number moves back when it was at or after the deleted board.
+    function removeBoard(boardId) {
+        var row = _rowOf(boardId)
+        if (row < 0)
+            return
+        boards.remove(row)
+        _renumber()
+        if (activeBoardNumber >= row + 1)
+            activeBoardNumber = Math.max(1, activeBoardNumber - 1)
+    }
 }

@@ -8,11 +8,13 @@
 #include "tests/common/SyntheticPointer.h"
 #include "tests/common/VirtualDisplay.h"
 #include "tests/hub/HubPeers.h"
+#include "tests/ui/ProgramScreens.h"
 
 #include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QVector>
 
 #include <memory>
 
@@ -38,12 +40,16 @@ const QRect callWindow(1485, 717, 420, 300);
 const QRect callWindowInner(callWindow.x() + 4, callWindow.y() + 24, 412, 272);
 // The hang-up button of the call window's button bar (bar 24 above the inner area's bottom).
 const QPoint hangUpButton(callWindowInner.center().x() + 28, callWindowInner.bottom() - 24 - 36);
+// The call window's minimise button, left of its expand button at its top right (24 x 24, 5 from
+// the right edge, 7 apart, 2 above the window's top).
+const QPoint minimiseButton(callWindow.x() + callWindow.width() - 5 - 24 - 7 - 12, callWindow.y() + 10);
 // Part of the call window's large area away from the small picture (top right) and the button
 // bar (bottom): the remote camera is shown there.
 const QRect remoteArea(callWindowInner.x() + 12, callWindowInner.y() + 90, 250, 80);
 
 // The workspace screen's "Video call" button: the first of the yellow buttons along the top
-// (the ongoing-call button before it shows only during a call); a null point when there is none.
+// right (the ongoing-call button before it shows only during a call; the hubs' bubbles at the top
+// left are not looked at); a null point when there is none.
 inline QPoint videoCallButton(const QImage& image)
 {
     const auto yellow = [&image](int x, int y) {
@@ -52,7 +58,7 @@ inline QPoint videoCallButton(const QImage& image)
     };
     const int band = 120;
     int first = -1, last = -1;
-    for (int x = 0; x < image.width(); ++x) {
+    for (int x = image.width() / 2; x < image.width(); ++x) {
         bool column = false;
         for (int y = 0; y < band && !column; ++y)
             column = yellow(x, y);
@@ -73,6 +79,53 @@ inline QPoint videoCallButton(const QImage& image)
             bottom = y;
         }
     return QPoint(middle, (top + bottom) / 2);
+}
+
+// The yellow buttons along the top right of the workspace screen, left to right (a disabled
+// button is not yellow): each one's extent on the screen.
+inline QVector<QRect> topButtons(const QImage& image)
+{
+    const auto yellow = [&image](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return c.red() > 200 && c.green() > 170 && c.blue() < 90;
+    };
+    const int band = 120;
+    QVector<QRect> buttons;
+    int first = -1, last = -1, top = band, bottom = -1;
+    const auto close = [&] {
+        if (first >= 0)
+            buttons.append(QRect(QPoint(first, top), QPoint(last, bottom)));
+        first = last = -1;
+        top = band;
+        bottom = -1;
+    };
+    for (int x = image.width() / 2; x < image.width(); ++x) {
+        bool column = false;
+        for (int y = 0; y < band; ++y)
+            if (yellow(x, y)) {
+                column = true;
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+        if (column) {
+            first = first < 0 ? x : first;
+            last = x;
+        } else if (first >= 0 && x - last > 4) {
+            close();
+        }
+    }
+    close();
+    return buttons;
+}
+
+// The top panel's "Call ongoing..." button (196 wide, before the others), shown while a call goes
+// on with its window minimized; a null point when there is none.
+inline QPoint callOngoingButton(const QImage& image)
+{
+    for (const QRect& button : topButtons(image))
+        if (button.width() >= 186 && button.width() <= 206)
+            return button.center();
+    return QPoint();
 }
 
 // The test cameras show SMPTE colour bars: yellow, cyan and magenta bars each cover a good share
@@ -96,19 +149,7 @@ inline bool colourBarsIn(const QImage& image, const QRect& area)
     return yellow * 20 > total && cyan * 20 > total && magenta * 20 > total;
 }
 
-// Whether two screens show (nearly) the same in the area: the board as it was before the call.
-inline bool sameIn(const QImage& image, const QImage& before, const QRect& area)
-{
-    if (image.isNull() || before.isNull())
-        return false;
-    for (int y = area.top(); y <= area.bottom(); y += 2)
-        for (int x = area.left(); x <= area.right(); x += 2) {
-            const QColor a = image.pixelColor(x, y), b = before.pixelColor(x, y);
-            if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 24)
-                return false;
-        }
-    return true;
-}
+using ProgramScreens::sameIn;
 
 // One room: a hub account, the program signed in as that hub, shown on a display of its own.
 struct Room

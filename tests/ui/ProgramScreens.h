@@ -4,7 +4,12 @@
 // ink on a board, the cloud's stored items, and where a person taps on a 1920 x 1080 screen.
 
 #include "tests/common/CloudStandIn.h"
+#include "tests/common/PeerProcess.h"
+#include "tests/common/ProgramRunner.h"
+#include "tests/common/SyntheticKeyboard.h"
+#include "tests/common/SyntheticPointer.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/common/VirtualDisplay.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -13,9 +18,11 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
+#include <QRect>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QString>
+#include <QTest>
 #include <QVector>
 
 #include <initializer_list>
@@ -101,11 +108,30 @@ inline bool inkAt(const QImage& image, const QPoint& point, const QPoint& backgr
     return false;
 }
 
-// The test display's screen as it is now.
-inline QImage testScreen()
+// Whether two screens show (nearly) the same in the area: a board as it was before a change.
+inline bool sameIn(const QImage& image, const QImage& before, const QRect& area)
+{
+    if (image.isNull() || before.isNull())
+        return false;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            const QColor a = image.pixelColor(x, y), b = before.pixelColor(x, y);
+            if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 24)
+                return false;
+        }
+    return true;
+}
+
+// The test display's screen as it is now, or the part of it in area (a small part is read much
+// faster than the whole screen).
+inline QImage testScreen(const QRect& area = QRect())
 {
     QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->grabWindow(0).toImage() : QImage();
+    if (!screen)
+        return QImage();
+    if (area.isNull())
+        return screen->grabWindow(0).toImage();
+    return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
 }
 
 // Where a test's screenshots go: $TESSARY_SCREENSHOT_DIR (else the build's test-screenshots)/sub.
@@ -139,6 +165,48 @@ inline QVector<RecordedRequest> itemWrites(CloudStandIn& cloud)
         if (request.path.endsWith("/items"))
             writes.append(request);
     return writes;
+}
+
+// One program invites another into its open workspace as a person does: on the inviting one (on
+// the test's display) Share, Invite, the invited hub's Workspace ID and Invite; on the invited one
+// (on a display of its own) Accept on its prompt and Delete on the save prompt of its own new
+// workspace. Empty once the inviting program reports the invitation accepted, else what did not
+// happen.
+inline QString inviteOnTheScreens(ProgramRunner& inviting, ProgramRunner& invited, const VirtualDisplay& invitedDisplay,
+                                  const QString& invitedHubId, const QString& invitedHubName)
+{
+    SyntheticPointer pointer;
+    SyntheticKeyboard keyboard;
+    SyntheticPointer invitedPointer(invitedDisplay.name());
+    if (!pointer.isOpen() || !keyboard.isOpen() || !invitedPointer.isOpen())
+        return QStringLiteral("no pointer or keyboard on a display");
+    pointer.click(shareButton);
+    if (!PeerProcess::waitUntil([] { return sharePanelShown(testScreen()); }, 5000))
+        return QStringLiteral("the sharing panel did not open");
+    pointer.click(shareInvite);
+    if (!inviting.waitForOutput("HubInviteScreen.shown", 10000))
+        return QStringLiteral("the invite screen did not open");
+    QTest::qWait(500);
+    pointer.click(inviteField);
+    QTest::qWait(200);
+    if (!keyboard.type(invitedHubId))
+        return QStringLiteral("the Workspace ID could not be typed");
+    QTest::qWait(300);
+    pointer.click(inviteSend);
+    if (!inviting.waitForOutput("HubInviteScreen.inviting", 15000))
+        return QStringLiteral("the invitation did not leave");
+    if (!invited.waitForOutput("HubIncomingInvite.shown", 15000))
+        return QStringLiteral("the invited program showed no prompt");
+    if (!PeerProcess::waitUntil([&invitedDisplay] { return promptShown(invitedDisplay.grab()); }, 5000))
+        return QStringLiteral("the prompt was not drawn");
+    invitedPointer.click(acceptButton);
+    if (!invited.waitForOutput("HubWorkspaceSave.shown", 15000))
+        return QStringLiteral("the invited program asked nothing about its own workspace");
+    QTest::qWait(500);
+    invitedPointer.click(savePromptDelete);
+    if (!inviting.waitForOutput("HubInviteScreen.answered accepted " + invitedHubName.toUtf8(), 15000))
+        return QStringLiteral("the inviting program heard no acceptance");
+    return QString();
 }
 
 } // namespace ProgramScreens

@@ -2,6 +2,8 @@ import QtQuick 2.15
 import QtTest 1.15
 import Hub 1.0
 import "qrc:/qml-document-panel"
+import "qrc:/items.js" as Items
+import "qrc:/assets.js" as Assets
 
 // The document panel over the program's own document list (filled here) and the recording
 // controller: the empty state, the status line, rows by state with their buttons and menus,
@@ -141,6 +143,34 @@ Item {
             click(part(failed, "removeFailedButton"))
             compare(callLog.count("hubConnectionManager.deleteDocument"), 0, "a failed row's removal sends nothing")
             verify(!documentFixture.list.documentModelByFileUid("u-fail"))
+        }
+
+        // A row's second line and its colour follow its state; a document whose removal failed
+        // is still shown and can be opened, and says "Remove error" in place of its details.
+        function test_secondLineByState_data() {
+            var red = Items.documentList.errorColor
+            var grey = Items.documentList.detailColor
+            return [
+                { tag: "uploaded", state: DocumentModel.DOCUMENT_STATE_UPLOADED, text: "PDF · 3.00 MB · Added 2 mins ago", color: grey, normal: true },
+                { tag: "processing", state: DocumentModel.DOCUMENT_STATE_PROCESSING, text: "Processing...", color: grey, normal: false },
+                { tag: "removing", state: DocumentModel.DOCUMENT_STATE_DELETING, text: "Removing...", color: grey, normal: false },
+                { tag: "removal failed", state: DocumentModel.DOCUMENT_STATE_DELETE_FAILED, text: "Remove error", color: red, normal: true },
+                { tag: "upload failed", state: DocumentModel.DOCUMENT_STATE_FAILED, text: "Upload error", color: red, normal: false },
+            ]
+        }
+
+        function test_secondLineByState(data) {
+            verify(documentFixture.add("u-pdf", "Report.pdf", "pdf", DocumentModel.DOCUMENT_STATE_UPLOADED, 3145728, now - 120000))
+            verify(documentFixture.setState("u-pdf", data.state))
+            makePanel()
+            var row = rowOf("u-pdf")
+            var detail = part(row, "documentDetail")
+            verify(detail.visible)
+            compare(detail.text, data.text)
+            compare(String(detail.color), String(Qt.lighter(data.color, 1.0)))
+            compare(part(row, "documentIcon").source, data.normal ? Assets.ICON_PDF.asset : Assets.ICON_PDF_DISABLED.asset)
+            mouseClick(part(row, "card"), 20, 20)
+            compare(panel.list.selectedFileUid, data.normal ? "u-pdf" : "")
         }
 
         function test_selecting() {

@@ -3,6 +3,7 @@ import QtTest 1.15
 import Hub 1.0
 import "qrc:/qml-document-panel"
 import "qrc:/qml-document-panel/DocumentWindowAddress.js" as Address
+import "qrc:/assets.js" as Assets
 
 // The document window with its page replaced (no web engine here) and the real channel object:
 // the address without the token, the status machine with the two 6000 ms returns to editing on
@@ -147,15 +148,50 @@ Item {
             compare(callLog.count("hubConnectionManager.cancelInviteToFile"), 1)
         }
 
+        // The top bar shows the document's type beside its title.
+        function test_topBarIcon_data() {
+            return [
+                { tag: "pdf", mimeType: "pdf", icon: Assets.ICON_PDF.asset },
+                { tag: "docx", mimeType: "docx", icon: Assets.ICON_WORD.asset },
+                { tag: "doc", mimeType: "doc", icon: Assets.ICON_WORD.asset },
+                { tag: "pptx", mimeType: "pptx", icon: Assets.ICON_PPT.asset },
+                { tag: "xls", mimeType: "xls", icon: Assets.ICON_XLS.asset },
+            ]
+        }
+
+        function test_topBarIcon(data) {
+            open({ mimeType: data.mimeType })
+            var icon = part("documentIcon")
+            verify(icon.visible)
+            compare(icon.source, data.icon)
+            compare(icon.status, Image.Ready)
+            var title = part("windowTitle")
+            waitForItemPolished(title.parent)
+            verify(icon.mapToItem(win, 0, 0).x + icon.width <= title.mapToItem(win, 0, 0).x, "the icon comes before the title")
+            verify(part("topBar").contains(part("topBar").mapFromItem(icon, icon.width / 2, icon.height / 2)))
+        }
+
+        // Presenting: "accepted, connecting" until the watcher has the page, then a turning ring
+        // with the play sign, the watcher's initial and its name in bold, as plain text.
         function test_presenting() {
             open({})
             loaded()
             win.inviteAccepted("7654321")
             compare(win.state, "presenting")
+            verify(part("presentingText").visible)
             compare(part("presentingText").text, "Invitation accepted. Now connecting…")
+            verify(!part("presentingRow").visible)
             presences(2)
-            compare(part("presentingText").text, "You’re presenting… <b>Lab</b> watching")
-            compare(part("presentingText").textFormat, Text.PlainText)
+            verify(!part("presentingText").visible)
+            verify(part("presentingRow").visible)
+            verify(part("presentingSpinner").visible)
+            compare(part("presentingLabel").text, "You’re presenting…")
+            verify(part("watcherInitial").visible)
+            compare(part("watcherInitial").children[0].text, "<")
+            compare(part("watcherName").text, "<b>Lab</b>")
+            compare(part("watcherName").textFormat, Text.PlainText)
+            verify(part("watcherName").font.bold)
+            compare(part("watchingLabel").text, "watching")
             click(part("stopButton"))
             compare(callLog.lastArguments("hubConnectionManager.stopFilePresentation"), ["7654321", "ws-9", "u-pdf", "Report.pdf"])
             compare(win.state, "editing")

@@ -6,6 +6,9 @@
 
 #include "app/AppConfiguration.h"
 #include "canvas/IPCFacade.h"
+#include "hub/DocumentModel.h"
+#include "hub/DocumentModelList.h"
+#include "hub/DocumentSortProxyModel.h"
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/PeerProcess.h"
 #include "tests/common/TestEnvironment.h"
@@ -14,11 +17,14 @@
 #include "whiteboard/monitor/MyTimer.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -181,13 +187,30 @@ private slots:
 
     // One hub presents, another watches through the service's page: the watcher opens the
     // document after the presentation has begun and is brought to the presenter's page, follows
-    // each turn, and stops following once it has left.
+    // each turn, and stops following once it has left. Once the watcher has the page, the
+    // presenter's bar shows the turning ring and the watcher's initial and name.
     void theWatcherFollowsThePresentersPage()
     {
         ServiceManager serviceManager;
+        // The workspace's documents, as the windows name the hubs on theirs.
+        DocumentModelList documents;
+        DocumentSortProxyModel sorted;
+        sorted.setDocumentModelList(&documents);
+        documents.setSortProxy(&sorted);
+        DocumentModel slides;
+        slides.setFileUid(QStringLiteral("u-slides"));
+        slides.setName(QStringLiteral("Slides.pdf"));
+        slides.setMimeType(QStringLiteral("pdf"));
+        slides.setState(DocumentModel::DOCUMENT_STATE_UPLOADED);
+        QVERIFY(documents.addDocument(slides, true));
+        QVERIFY(documents.addHubToDocument(QStringLiteral("u-slides"),
+                                           DocumentModelPresences(QStringLiteral("hub-a"), QStringLiteral("Boardroom 3"))));
+        QVERIFY(documents.addHubToDocument(QStringLiteral("u-slides"),
+                                           DocumentModelPresences(QStringLiteral("hub-b"), QStringLiteral("Lab"))));
         QQmlEngine engine;
         engine.rootContext()->setContextProperty("LOGGER_CONFIG", QVariantMap { { "enable", false } });
         engine.rootContext()->setContextProperty("hubServiceManager", &serviceManager);
+        engine.rootContext()->setContextProperty("DOCUMENT_MODEL_LIST", &sorted);
         engine.rootContext()->setContextProperty("pageAddress", m_service + "/channel?ts=1700000000000");
         QQmlComponent component(&engine);
         component.setData(presentationSource, QUrl("qrc:/tst_documentwindowpage_presentation.qml"));
@@ -219,6 +242,34 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(watcher->property("currentPage").toInt(), 4, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(pagesSeenBy(presenter), (QVariantMap { { "hub-a", 4 }, { "hub-b", 4 } }), 10000);
         QCOMPARE(watcher->property("userPresences").toList().first().toMap().value("hubId").toString(), QString("hub-b"));
+
+        // The presenter's bar, now that the watcher has the page: the turning ring with the play
+        // sign, and the watcher's initial in its green bubble beside its name.
+        auto* presenterItem = qobject_cast<QQuickItem*>(presenter);
+        QVERIFY(presenterItem);
+        const auto part = [presenterItem](const char* name) { return presenterItem->findChild<QQuickItem*>(QLatin1String(name)); };
+        QTRY_VERIFY2_WITH_TIMEOUT(part("presentingRow") && part("presentingRow")->isVisible(),
+                                  "the presenting bar names no watcher", 5000);
+        QCOMPARE(part("watcherName")->property("text").toString(), QString("Lab"));
+        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        QVERIFY(window);
+        QTest::qWait(500);
+        const QImage shown = window->grabWindow();
+        const QPointF barTopLeft = presenterItem->mapToScene(QPointF(0, presenterItem->height() - 56));
+        const QRect bar(barTopLeft.toPoint(), QSize(260, 56));
+        int ring = 0, bubble = 0;
+        for (int y = bar.top(); y <= bar.bottom(); ++y)
+            for (int x = bar.left(); x <= bar.right(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                ring += c.red() > 200 && c.green() > 170 && c.blue() < 90;
+                bubble += c.green() > 150 && c.red() < 80 && c.blue() > 100 && c.blue() < 200;
+            }
+        const QString folder = qEnvironmentVariable("TESSARY_SCREENSHOT_DIR", buildTree() + QStringLiteral("/test-screenshots"))
+            + QStringLiteral("/documents");
+        QVERIFY(QDir().mkpath(folder) && shown.save(folder + QStringLiteral("/page-presenting-with-watcher.png")));
+        QVERIFY2(ring > 20, qPrintable(QStringLiteral("no turning ring on the presenting bar (%1 pixels)").arg(ring)));
+        QVERIFY2(bubble > 100,
+                 qPrintable(QStringLiteral("no initial of the watcher on the presenting bar (%1 pixels)").arg(bubble)));
 
         // The presenter turns to page 3: the watcher's window shows page 3.
         presenterPage->sendSetCurrentDocumentPage(2);

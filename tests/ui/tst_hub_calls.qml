@@ -212,6 +212,23 @@ Item {
             verify(!screen.callTimer.running)
         }
 
+        // A call that fails while the hub is looked up (its request could not be sent): the
+        // button stops spinning and no time-out follows later.
+        function test_callErrorWhileLookingUp() {
+            var screen = startScreen()
+            typeInto(screen.field, "765432")
+            tap(find(screen, "callButton"))
+            verify(find(screen, "callButton").spinning)
+            var messages = callLog.count("board.showMessage")
+            hosts.manager.callError("765432", 0)
+            verify(!screen.callTimer.running)
+            verify(!screen.isConnecting)
+            verify(!find(screen, "callButton").spinning)
+            screen.callTimer.advance(30000)
+            compare(callLog.count("board.showMessage"), messages)
+            compare(callLog.count("hubConnectionManager.closeCall"), 0)
+        }
+
         // Hang-up while ringing; an accepted call is handed to the host.
         function test_hangUpAndEstablish() {
             var screen = startScreen()
@@ -430,6 +447,26 @@ Item {
             var finished = signalSpyFor(host, "callFinished")
             tap(find(host.callView, "hangButton"))
             compare(finished.count, 1)
+        }
+
+        // A call that ends while minimized or maximized: the next call comes in its window, and
+        // nothing offers the ended one back.
+        function test_callEndsWhileMinimizedOrMaximized_data() {
+            return [ { tag: "minimized", signal: "minimized" }, { tag: "maximized", signal: "maximized" } ]
+        }
+
+        function test_callEndsWhileMinimizedOrMaximized(data) {
+            hosts.board.inWorkspace = true
+            var host = create("qrc:/qml-hub-board/HubBoardCall.qml", { boardHost: hosts.board })
+            hosts.board.inCall = true
+            host.callWindow[data.signal]()
+            verify(host[data.signal])
+            verify(!host.windowPresent)
+            hosts.board.inCall = false
+            verify(!host.minimized, "no longer minimized")
+            verify(!host.maximized, "no longer maximized")
+            hosts.board.waitingCall = true
+            verify(host.windowPresent, "the next call comes in its window")
         }
 
         // ------------------------------------------------------------ media settings

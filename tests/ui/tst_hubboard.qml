@@ -4,7 +4,8 @@ import "qrc:/components"
 import "qrc:/qml-hub-board"
 
 // The board host: what waits for the open workspace to close (open another, make a new one,
-// join one), and when nothing runs any more, a new workspace only while it can be made.
+// join one), and when nothing runs any more, a new workspace only while it can be made; other
+// hubs' join requests, each answered, asked one at a time.
 Item {
     id: root
     width: 1920
@@ -159,6 +160,132 @@ Item {
             compare(callLog.count("hubConnectionManager.cancelInvite"), data.cancels)
             compare(board.boardWorkspace.workspaceScreen, null)
             hubConnectionManager.workspaceInviteStatus = -1
+        }
+
+        // ------------------------------------------------------------ join requests
+
+        // The workspace screen up for ws-1, ready for join requests.
+        function openWorkspaceScreen() {
+            openCanvas("ws-1")
+            var screen = createTemporaryObject(fakeWorkspaceScreen, root)
+            board.boardWorkspace.workspaceScreen = screen
+            WORKSPACES_LIST_CONTROL.hubsInWorkspace = 1
+            callLog.clear()
+            return screen
+        }
+
+        // The join prompts on the board host, once those on their way out have gone.
+        function joinPrompts() {
+            wait(0)
+            var found = []
+            for (var i = 0; i < boardHost.children.length; ++i) {
+                var child = boardHost.children[i]
+                if (child.connectionAccepted !== undefined && child.hubId !== undefined)
+                    found.push(child)
+            }
+            return found
+        }
+
+        function promptedHubs() {
+            return joinPrompts().map(function (prompt) { return prompt.hubId })
+        }
+
+        // What the host answered, in order ("rejectJoinByUser 1111111").
+        function answers() {
+            var names = ["acceptJoin", "rejectJoinByUser", "rejectJoinByBusy", "rejectJoinByNotActive"]
+            return callLog.entries.filter(function (entry) {
+                return names.some(function (name) { return entry === "hubConnectionManager." + name })
+            })
+        }
+
+        function cleanup() {
+            var prompts = joinPrompts()
+            for (var i = 0; i < prompts.length; ++i)
+                prompts[i].destroy()
+            WORKSPACES_LIST_CONTROL.hubsInWorkspace = 1
+        }
+
+        // A second hub that asks while the first one's prompt is up waits for its turn: the first
+        // prompt stays until it is answered, then the second is asked. Both hubs get an answer.
+        function test_joinRequestsTakeTheirTurn() {
+            openWorkspaceScreen()
+            hubConnectionManager.joinRequest("1111111", "Alpha")
+            compare(promptedHubs(), ["1111111"])
+            hubConnectionManager.joinRequest("2222222", "Beta")
+            compare(promptedHubs(), ["1111111"], "the first question stays up")
+            compare(answers(), [], "nobody has been answered for the user")
+            joinPrompts()[0].connectionRejected()
+            compare(callLog.lastArguments("hubConnectionManager.rejectJoinByUser"), ["1111111"])
+            compare(promptedHubs(), ["2222222"], "then the second hub is asked")
+            joinPrompts()[0].connectionAccepted()
+            compare(callLog.lastArguments("hubConnectionManager.acceptJoin"), ["2222222", "Beta", "ws-1"])
+            compare(answers(), ["hubConnectionManager.rejectJoinByUser", "hubConnectionManager.acceptJoin"])
+            compare(promptedHubs(), [])
+        }
+
+        // The same hub asking again is still its one request.
+        function test_repeatedRequestIsAskedOnce() {
+            openWorkspaceScreen()
+            hubConnectionManager.joinRequest("1111111", "Alpha")
+            hubConnectionManager.joinRequest("2222222", "Beta")
+            hubConnectionManager.joinRequest("1111111", "Alpha")
+            hubConnectionManager.joinRequest("2222222", "Beta")
+            joinPrompts()[0].connectionRejected()
+            joinPrompts()[0].connectionRejected()
+            compare(promptedHubs(), [])
+            compare(answers(), ["hubConnectionManager.rejectJoinByUser", "hubConnectionManager.rejectJoinByUser"])
+        }
+
+        function test_cancellationClosesOnlyItsOwnRequest_data() {
+            return [
+                { tag: "the hub asked withdraws", canceled: "1111111", shown: ["2222222"], then: [] },
+                { tag: "the hub waiting withdraws", canceled: "2222222", shown: ["1111111"], then: [] },
+                { tag: "a hub that asked nothing", canceled: "3333333", shown: ["1111111"], then: ["2222222"] }
+            ]
+        }
+
+        function test_cancellationClosesOnlyItsOwnRequest(data) {
+            openWorkspaceScreen()
+            hubConnectionManager.joinRequest("1111111", "Alpha")
+            hubConnectionManager.joinRequest("2222222", "Beta")
+            hubConnectionManager.joinCanceled(data.canceled)
+            compare(promptedHubs(), data.shown)
+            compare(answers(), [], "a withdrawn request needs no answer")
+            joinPrompts()[0].connectionRejected()
+            compare(promptedHubs(), data.then)
+        }
+
+        // A request waiting for its turn is looked at when its turn comes: by then the workspace
+        // may hold two hubs, or be gone.
+        function test_waitingRequestCheckedInItsTurn_data() {
+            return [
+                { tag: "two hubs in the workspace by then", hubs: 2, state: "initial", answer: "rejectJoinByBusy" },
+                { tag: "the workspace deleted by then", hubs: 1, state: "error", answer: "rejectJoinByNotActive" }
+            ]
+        }
+
+        function test_waitingRequestCheckedInItsTurn(data) {
+            openWorkspaceScreen()
+            hubConnectionManager.joinRequest("1111111", "Alpha")
+            hubConnectionManager.joinRequest("2222222", "Beta")
+            WORKSPACES_LIST_CONTROL.hubsInWorkspace = data.hubs
+            boardHost.boardScreenState = data.state
+            joinPrompts()[0].connectionAccepted()
+            compare(promptedHubs(), [])
+            compare(callLog.lastArguments("hubConnectionManager." + data.answer), ["2222222"])
+            boardHost.boardScreenState = "initial"
+        }
+
+        // The workspace screen goes with requests still open: every hub is told that there is no
+        // session to join any more.
+        function test_closedWorkspaceAnswersEveryRequest() {
+            var screen = openWorkspaceScreen()
+            hubConnectionManager.joinRequest("1111111", "Alpha")
+            hubConnectionManager.joinRequest("2222222", "Beta")
+            screen.whiteboardClosed()
+            compare(promptedHubs(), [])
+            compare(answers(), ["hubConnectionManager.rejectJoinByNotActive", "hubConnectionManager.rejectJoinByNotActive"])
+            compare(callLog.lastArguments("hubConnectionManager.rejectJoinByNotActive"), ["2222222"])
         }
 
         // A message without a button closes by itself; then the host looks whether anything runs.

@@ -88,16 +88,40 @@ Item {
             compare(screen.exitAlert, null)
         }
 
+        // Elsewhere the sign-in starts again by itself, after a pause that grows with each loss in
+        // a row (the program's own: 5 s, 15 s, then 30 s each time; shortened here) and starts
+        // afresh once a sign-in reaches the XMPP server.
         function test_lostElsewhere() {
+            compare(win.connectionRetryDelays, [5000, 15000, 30000])
+            win.connectionRetryDelays = [200, 600, 1000]
             var screens = []
             var record = function () { screens.push(win.uiScreen) }
             win.uiScreenChanged.connect(record)
+            callLog.clear()
             hubConnectionManager.servicesConnectionError()
             win.uiScreenChanged.disconnect(record)
             compare(screens[0], "ConnectionErrorScreen")
-            compare(calls().slice(0, 1), ["login.restartLoginProcess"])
             compare(connectionScreenIn(win.hubBoardComponent), null)
-            compare(win.hubHomeScreenComponent.visible, false)
+            compare(calls(), [], "not at once")
+            tryCompare(win.hubHomeScreenComponent, "visible", false, 1000)
+            verify(calls().indexOf("login.restartLoginProcess") >= 0)
+
+            var pauseAfter = function (lossesBefore) {
+                callLog.clear()
+                var started = Date.now()
+                hubConnectionManager.servicesConnectionError()
+                tryVerify(function () { return calls().indexOf("login.restartLoginProcess") >= 0 }, 3000)
+                return Date.now() - started
+            }
+            var second = pauseAfter(1)
+            verify(second >= 550, "the second loss in a row waits longer: " + second)
+            var third = pauseAfter(2)
+            verify(third >= 950, "the third waits the longest: " + third)
+            var fourth = pauseAfter(3)
+            verify(fourth >= 950 && fourth < 1800, "and so does every later one: " + fourth)
+            hubConnectionManager.loginFullDone()
+            var afresh = pauseAfter(0)
+            verify(afresh < 550, "a sign-in that got through starts the pauses afresh: " + afresh)
         }
 
         function test_restartConnectionProcess() {

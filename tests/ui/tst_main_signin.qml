@@ -107,6 +107,7 @@ Item {
         }
 
         function test_signInAgainAfterALostConnection() {
+            win.connectionRetryDelays = [50]
             hubConnectionManager.loginOk("token-1")
             hubConnectionManager.loginFullDone()
             callLog.clear()
@@ -114,8 +115,9 @@ Item {
             var record = function () { screens.push(win.uiScreen) }
             win.uiScreenChanged.connect(record)
             hubConnectionManager.servicesConnectionError()
+            tryCompare(screens, "length", 2, 2000)
             win.uiScreenChanged.disconnect(record)
-            compare(screens, ["ConnectionErrorScreen", "HomeScreen"], "the splash's first turn signs in again")
+            compare(screens, ["ConnectionErrorScreen", "HomeScreen"], "the splash's first turn signs in again, after the pause")
             compare(win.hubHomeScreenComponent.visible, false)
             compare(win.hubHomeScreenComponent.screenState, "unused")
             compare(calls(), ["login.restartLoginProcess", "hubConnectionManager.login"])
@@ -126,9 +128,11 @@ Item {
         }
 
         function test_offlineRestartWaits() {
+            win.connectionRetryDelays = [50]
             NETWORK_CONTROL.isOnline = false
             callLog.clear()
             hubConnectionManager.servicesConnectionError()
+            tryVerify(function () { return calls().length > 0 }, 2000)
             compare(calls(), ["login.restartLoginProcess"])
         }
 

@@ -1,3 +1,4 @@
+#include "tests/common/PeerProcess.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/SyntheticPointer.h"
@@ -6,13 +7,15 @@
 #include "tests/ui/ProgramScreens.h"
 
 #include <QDir>
-#include <QJsonObject>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonObject>
 #include <QPixmap>
+#include <QRect>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <csignal>
@@ -29,6 +32,23 @@ const QPoint previousBoardButton(874, 1008);
 const QPoint nextBoardButton(1018, 1008);
 const QPoint addBoardButton(1097, 1008);
 const QPoint addBoardDialogAdd(1088, 617);
+// The board's message box (750 x 350, a third down the screen): the band of its title at the
+// top, the band of its text below, and its OK at the bottom right.
+const QRect messageTitleBand(600, 226, 720, 30);
+const QRect messageTextBand(600, 262, 720, 180);
+const QPoint messageOkButton(1218, 487);
+
+// The number of dark pixels in the area: the text drawn there on a white box or board.
+int darkPixels(const QImage& image, const QRect& area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            count += colour.red() + colour.green() + colour.blue() < 3 * 100;
+        }
+    return count;
+}
 
 } // namespace
 
@@ -135,6 +155,32 @@ private slots:
                                                            "is not defined|Cannot read property"));
         const QRegularExpressionMatch match = qmlProblem.match(output);
         QVERIFY2(!match.hasMatch(), qPrintable(output.mid(qMax(0, match.capturedStart() - 300), 800)));
+    }
+
+    // An XMPP server that refuses every connection: the sign-in is tried again after growing
+    // pauses (5 s, 15 s, then 30 s each time), not at once and again.
+    void refusedXmppConnectionIsTriedAgainAtAPace()
+    {
+        const TestHubAccount hub = m_peers.addHub(QStringLiteral("200005"), QStringLiteral("Room Five"));
+        ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-five"));
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 refusing = closed.serverPort();
+        closed.close();
+        settingsFor(hub, program, { { QStringLiteral("xmpp/port"), refusing } });
+        m_peers.cloud().clearScript();
+        m_peers.cloud().clearRequests();
+        QVERIFY(program.start());
+        QTRY_VERIFY_WITH_TIMEOUT(loginRequests() >= 1, 30000);
+        QElapsedTimer watched;
+        watched.start();
+        QTest::qWait(25000);
+        const int logins = loginRequests();
+        qInfo("sign-ins in the first %lld ms with the XMPP port refusing: %d", watched.elapsed(), logins);
+        // At 0 s, after 5 s and after 5 + 15 s, each a moment later for the sign-in itself.
+        QVERIFY2(logins >= 2 && logins <= 3, qPrintable(QString::number(logins)));
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
     }
 
     // A service that refuses the sign-in gives the connection-error screen; its retry does
@@ -270,6 +316,83 @@ private slots:
             QVERIFY2(inkAt(image, secondMiddle, secondBeside) == !onFirst, qPrintable(step.second));
         }
         QCOMPARE(itemWrites().size(), 2);
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
+    }
+
+    // A board the service cannot give: the message says in its title that there was an issue
+    // loading the board, and the code below it; its OK leaves that workspace and shows a new one.
+    void boardThatCannotBeReadSaysSo()
+    {
+        const TestHubAccount hub = m_peers.addHub(QStringLiteral("200007"), QStringLiteral("Room Seven"));
+        ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-seven"));
+        settingsFor(hub, program);
+        m_peers.cloud().clearRequests();
+        QVERIFY(program.start());
+        const QString outputFile = buildTree() + QStringLiteral("/test-output/program-board-load-error.log");
+        QDir().mkpath(QFileInfo(outputFile).path());
+        struct OutputKeeper
+        {
+            ProgramRunner& program;
+            QString file;
+            ~OutputKeeper()
+            {
+                QFile log(file);
+                if (log.open(QIODevice::WriteOnly))
+                    log.write(program.output());
+            }
+        } keeper { program, outputFile };
+        QVERIFY2(program.waitForOutput(boardShown, 60000), qPrintable(outputFile));
+        const QString first = lastBoard(program.output());
+        // The first board's address, as the program asked for it (relative to the API's base).
+        QByteArray firstPath;
+        for (const RecordedRequest& request : requestsTo(m_peers.cloud(), "GET", "/boards/" + first.toUtf8()))
+            if (request.path.endsWith("/boards/" + first.toUtf8()))
+                firstPath = request.path.mid(request.path.indexOf("/sec/hub/"));
+        QVERIFY(!firstPath.isEmpty());
+        QTest::qWait(500);
+
+        // A second board, then back to the first, which the service now fails to give once.
+        SyntheticPointer pointer;
+        QVERIFY(pointer.isOpen());
+        const int shown = shownBoards(program.output()).size();
+        pointer.click(addBoardButton);
+        QTest::qWait(1500);
+        pointer.click(addBoardDialogAdd);
+        QTRY_VERIFY_WITH_TIMEOUT(shownBoards(program.output()).size() > shown, 30000);
+        QTest::qWait(1000);
+        QCOMPARE(darkPixels(screen(), messageTextBand), 0);
+        m_peers.cloud().script(
+            QJsonObject { { "method", "GET" }, { "path", QString::fromUtf8(firstPath) }, { "status", 500 }, { "times", 1 } });
+        pointer.click(previousBoardButton);
+        QVERIFY2(PeerProcess::waitUntil([this] { return darkPixels(screen(), messageTextBand) > 100; }, 30000),
+                 "no message on the board that could not be read");
+        QTest::qWait(500);
+        const QImage image = screen();
+        screenshot(QStringLiteral("board-load-error"));
+        QVERIFY2(darkPixels(image, messageTitleBand) > 100, "the message has no title");
+        QVERIFY2(program.output().contains("HubWorkspaceScreen.boardLoadError \"There's been an issue while loading the board.\" "
+                                           "\"Problem when retrieving board. Error 0x0001f4\""),
+                 program.output().right(3000).constData());
+
+        // Its OK: a new workspace of its own, once the unsaved one is left (unsaved).
+        const int boards = shownBoards(program.output()).size();
+        const auto workspacesMade = [this] {
+            int count = 0;
+            for (const RecordedRequest& request : requestsTo(m_peers.cloud(), "POST", "/sec/hub/workspaces"))
+                count += request.path.endsWith("/sec/hub/workspaces");
+            return count;
+        };
+        const int created = workspacesMade();
+        pointer.click(messageOkButton);
+        QTRY_VERIFY_WITH_TIMEOUT(workspacesMade() > created, 15000);
+        QVERIFY2(PeerProcess::waitUntil([&] { return shownBoards(program.output()).size() > boards; }, 60000),
+                 qPrintable(outputFile));
+        QTest::qWait(1000);
+        screenshot(QStringLiteral("board-load-error-new-workspace"));
+        QCOMPARE(darkPixels(screen(), messageTitleBand), 0);
+        // That one new workspace, and no other.
+        QCOMPARE(workspacesMade(), created + 1);
         program.sendSignal(SIGTERM);
         QVERIFY(program.waitForFinished(10000));
     }

@@ -80,6 +80,55 @@ private:
             log.write(room.program->output());
     }
 
+    // The caller taps "Video call", types the other room's Workspace ID and calls; the callee
+    // answers on its prompt; each room then shows the other's colour bars in its call window.
+    // Empty when that happened, else what did not; screenshots of the steps under the prefix.
+    QString placeAndAnswer(const QImage& callerBoard, const QString& prefix)
+    {
+        // The caller opens the start-call screen and types the other room's Workspace ID.
+        const QPoint videoCall = videoCallButton(callerBoard);
+        if (videoCall.isNull())
+            return QStringLiteral("no Video call button on the workspace screen");
+        m_caller.click(videoCall);
+        QTest::qWait(1500);
+        screenshot(m_caller, prefix + QStringLiteral("1-caller-start"));
+        m_caller.click(hubIdField);
+        QTest::qWait(300);
+        if (!m_caller.type(m_callee.hub.id))
+            return QStringLiteral("the Workspace ID could not be typed");
+        QTest::qWait(500);
+        screenshot(m_caller, prefix + QStringLiteral("2-caller-typed"));
+        // One tap on the call button places the call: the first tap after the field woke the
+        // on-screen keyboard is a tap like any other.
+        m_caller.click(callButton);
+
+        // The callee's prompt comes up and takes answers once fully shown; the caller shows that
+        // it is calling.
+        if (!showsWithin(m_callee, answerButtonShown, 20000)) {
+            screenshot(m_caller, prefix + QStringLiteral("3-caller-no-call"));
+            return QStringLiteral("the tap on the call button placed no call\n")
+                + QString::fromUtf8(m_caller.program->output().right(3000));
+        }
+        QTest::qWait(800);
+        screenshot(m_caller, prefix + QStringLiteral("3-caller-calling"));
+        screenshot(m_callee, prefix + QStringLiteral("3-callee-incoming"));
+        m_callee.click(answerButton);
+
+        // Each room shows the other's colour bars in its call window.
+        if (!showsWithin(
+                m_caller, [](const QImage& screen) { return colourBarsIn(screen, remoteArea); }, 20000))
+            return QStringLiteral("no picture of the other room on the caller\n")
+                + QString::fromUtf8(m_caller.program->output().right(3000));
+        if (!showsWithin(
+                m_callee, [](const QImage& screen) { return colourBarsIn(screen, remoteArea); }, 20000))
+            return QStringLiteral("no picture of the other room on the callee\n")
+                + QString::fromUtf8(m_callee.program->output().right(3000));
+        QTest::qWait(1000);
+        screenshot(m_caller, prefix + QStringLiteral("4-caller-in-call"));
+        screenshot(m_callee, prefix + QStringLiteral("4-callee-in-call"));
+        return QString();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -127,41 +176,8 @@ private slots:
         const QImage callerBoard = m_caller.screen(), calleeBoard = m_callee.screen();
         QVERIFY(!colourBarsIn(callerBoard, callWindowInner) && !colourBarsIn(calleeBoard, callWindowInner));
 
-        // The caller opens the start-call screen and types the other room's Workspace ID.
-        const QPoint videoCall = videoCallButton(callerBoard);
-        QVERIFY2(!videoCall.isNull(), "no Video call button on the workspace screen");
-        m_caller.click(videoCall);
-        QTest::qWait(1500);
-        screenshot(m_caller, prefix + QStringLiteral("1-caller-start"));
-        m_caller.click(hubIdField);
-        QTest::qWait(300);
-        QVERIFY(m_caller.type(m_callee.hub.id));
-        QTest::qWait(500);
-        screenshot(m_caller, prefix + QStringLiteral("2-caller-typed"));
-        // One tap on the call button places the call: the first tap after the field woke the
-        // on-screen keyboard is a tap like any other.
-        m_caller.click(callButton);
-
-        // The callee's prompt comes up and takes answers once fully shown; the caller shows that
-        // it is calling.
-        if (!showsWithin(m_callee, answerButtonShown, 20000)) {
-            screenshot(m_caller, prefix + QStringLiteral("3-caller-no-call"));
-            QFAIL(qPrintable(QStringLiteral("the tap on the call button placed no call\n")
-                             + QString::fromUtf8(m_caller.program->output().right(3000))));
-        }
-        QTest::qWait(800);
-        screenshot(m_caller, prefix + QStringLiteral("3-caller-calling"));
-        screenshot(m_callee, prefix + QStringLiteral("3-callee-incoming"));
-        m_callee.click(answerButton);
-
-        // Each room shows the other's colour bars in its call window.
-        QVERIFY2(showsWithin(m_caller, [](const QImage& screen) { return colourBarsIn(screen, remoteArea); }, 20000),
-                 m_caller.program->output().right(3000).constData());
-        QVERIFY2(showsWithin(m_callee, [](const QImage& screen) { return colourBarsIn(screen, remoteArea); }, 20000),
-                 m_callee.program->output().right(3000).constData());
-        QTest::qWait(1000);
-        screenshot(m_caller, prefix + QStringLiteral("4-caller-in-call"));
-        screenshot(m_callee, prefix + QStringLiteral("4-callee-in-call"));
+        const QString placed = placeAndAnswer(callerBoard, prefix);
+        QVERIFY2(placed.isEmpty(), qPrintable(placed));
 
         // One side hangs up; neither shows a call any more.
         Room& closing = callerHangsUp ? m_caller : m_callee;
@@ -171,6 +187,44 @@ private slots:
         QTest::qWait(1500);
         screenshot(m_caller, prefix + QStringLiteral("5-caller-after"));
         screenshot(m_callee, prefix + QStringLiteral("5-callee-after"));
+    }
+
+    // A call minimized on the caller: its window goes and the top panel offers "Call ongoing...";
+    // that button brings the window back with the other room's camera, and goes itself.
+    void minimizedCallComesBackFromTheTopPanel()
+    {
+        const QImage callerBoard = m_caller.screen();
+        QVERIFY(callOngoingButton(callerBoard).isNull());
+        const QString placed = placeAndAnswer(callerBoard, QStringLiteral("minimized-0-"));
+        QVERIFY2(placed.isEmpty(), qPrintable(placed));
+
+        m_caller.click(minimiseButton);
+        QVERIFY2(showsWithin(
+                     m_caller, [&](const QImage& screen) { return sameIn(screen, callerBoard, callWindow); }, 10000),
+                 "the minimised call window stays on the board");
+        QVERIFY2(showsWithin(
+                     m_caller, [](const QImage& screen) { return !callOngoingButton(screen).isNull(); }, 10000),
+                 qPrintable(QStringLiteral("no \"Call ongoing...\" button on the top panel\n")
+                            + QString::fromUtf8(m_caller.program->output().right(3000))));
+        QTest::qWait(800);
+        screenshot(m_caller, QStringLiteral("minimized-1-caller-call-ongoing"));
+        // The other room's call goes on in its window.
+        QVERIFY(colourBarsIn(m_callee.screen(), remoteArea));
+
+        m_caller.click(callOngoingButton(m_caller.screen()));
+        QVERIFY2(showsWithin(
+                     m_caller, [](const QImage& screen) { return colourBarsIn(screen, remoteArea); }, 10000),
+                 "the call window did not come back");
+        QVERIFY(showsWithin(
+            m_caller, [](const QImage& screen) { return callOngoingButton(screen).isNull(); }, 5000));
+        QTest::qWait(800);
+        screenshot(m_caller, QStringLiteral("minimized-2-caller-restored"));
+
+        m_caller.click(hangUpButton);
+        QVERIFY(showsWithin(
+            m_caller, [&](const QImage& screen) { return sameIn(screen, callerBoard, callWindow); }, 15000));
+        QVERIFY(showsWithin(
+            m_callee, [](const QImage& screen) { return !colourBarsIn(screen, remoteArea); }, 15000));
     }
 };
 

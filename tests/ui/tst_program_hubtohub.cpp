@@ -1,10 +1,14 @@
 // The program between hubs, through its screens: the program signs in as one hub on the local
-// peers and other hubs run as processes of their own (hub_driver). A join request answered on the
-// program's prompt (refused, accepted), a third hub refused as busy without a prompt, and an
-// invitation refused, left to run out, and accepted; each answer is seen at the other hub.
+// peers and other hubs run as processes of their own (hub_driver). Two join requests asked on the
+// program's prompt one after the other, a join request answered on the prompt (refused,
+// accepted), a third hub refused as busy without a prompt, and an invitation refused, left to run
+// out, and accepted; each answer is seen at the other hub. A saved session that another hub holds
+// open is joined through the join screen, which then gives way to the board.
 
 #include "network/rest/PlovantAPI.h"
 #include "network/rest/responses/CreateWorkspaceResponse.h"
+#include "network/rest/responses/GrantAccessResponse.h"
+#include "network/rest/responses/SaveWorkspaceResponse.h"
 #include "tests/common/CloudClientSettings.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SocketIOStandIn.h"
@@ -21,6 +25,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QtTest>
 
@@ -36,6 +41,19 @@ namespace {
 const QPoint rejectButton(1015, 635);
 // The OK of the message that a workspace is full.
 const QPoint fullMessageOk(960, 643);
+// The bottom bar's menu button and its "Saved sessions"; the saved sessions list's search field
+// and the first card of the list.
+const QPoint bottomMenuButton(24, 1056);
+const QPoint savedSessionsAction(161, 970);
+const QPoint sessionsSearchField(1686, 156);
+const QPoint firstSessionCard(620, 500);
+
+// The top panel's Share button in its yellow, which the join screen covers while it is shown.
+bool shareButtonShown(const QImage& image)
+{
+    const QColor colour = image.pixelColor(shareButton.x() - 40, shareButton.y() - 12);
+    return colour.red() > 200 && colour.green() > 170 && colour.blue() < 90;
+}
 
 // The save prompt's dark overlay over the board and over the board's top buttons (Video call,
 // Share), which are bright on a board left uncovered.
@@ -59,6 +77,8 @@ private:
     QString m_screenshots;
     QString m_roomWorkspace;
     QString m_alphaWorkspace;
+    // A session of Gamma's, saved, that the program may open from its list.
+    QString m_gammaSession;
     bool m_inAlphaWorkspace = false;
 
     void screenshot(const QString& name) { QVERIFY(saveTestScreen(m_screenshots, name)); }
@@ -77,6 +97,25 @@ private:
         auto* response = api.createWorkspace(QStringLiteral("Review"), QString(), 1920, 1080);
         QSignalSpy created(response, &Plovant::CreateWorkspaceResponse::workspaceCreated);
         return created.wait(10000) ? created.constFirst().value(0).value<Plovant::HubWorkspaceInfo>().uuid() : QString();
+    }
+
+    // A saved session of the hub that the program's hub may open: the owner grants it access.
+    QString savedSessionOf(const TestHubAccount& owner, const QString& title, const TestHubAccount& guest)
+    {
+        Plovant::PlovantAPI api(cloudClientSettings(m_peers.cloud()));
+        api.setApiToken(m_peers.cloud().issueToken(owner.serial));
+        auto* response = api.createWorkspace(title, QString(), 1920, 1080);
+        QSignalSpy created(response, &Plovant::CreateWorkspaceResponse::workspaceCreated);
+        if (!created.wait(10000))
+            return QString();
+        const QString uuid = created.constFirst().value(0).value<Plovant::HubWorkspaceInfo>().uuid();
+        auto* grant = api.grantAccess(uuid, guest.id);
+        QSignalSpy granted(grant, &Plovant::GrantAccessResponse::boardUpdated);
+        auto* save = api.saveWorkspace(uuid);
+        QSignalSpy saved(save, &Plovant::SaveWorkspaceResponse::workspaceSaved);
+        if (!(granted.count() > 0 || granted.wait(10000)) || !(saved.count() > 0 || saved.wait(10000)))
+            return QString();
+        return saved.constFirst().value(0).toBool() ? uuid : QString();
     }
 
     // The number of times the program reported that prompt shown.
@@ -116,6 +155,10 @@ private slots:
         m_gamma = m_peers.addHub(QStringLiteral("300004"), QStringLiteral("Gamma"));
         m_hall = m_peers.addHub(QStringLiteral("300005"), QStringLiteral("Hall"));
 
+        // Saved before the program signs in, so its list holds it from the start.
+        m_gammaSession = savedSessionOf(m_gamma, QStringLiteral("Quarterly review"), m_room);
+        QVERIFY(!m_gammaSession.isEmpty());
+
         m_program = std::make_unique<ProgramRunner>(TestEnvironment::instance().root() + QStringLiteral("/hub-room"));
         m_peers.writeSettings(m_room, m_program->dataFolder(),
                               { { QStringLiteral("realtime/url"), m_realtime.secureUrl().toString() } });
@@ -144,6 +187,94 @@ private slots:
         m_c.reset();
         m_b.reset();
         m_a.reset();
+    }
+
+    void joinRequestsInTurn_data()
+    {
+        QTest::addColumn<QString>("withdrawing");
+        QTest::newRow("both asked in turn") << QString();
+        QTest::newRow("the waiting hub withdraws") << "second";
+        QTest::newRow("the hub asked withdraws") << "first";
+    }
+
+    // A second hub asks while the program's prompt for the first is up: that prompt stays until
+    // it is answered, and the second hub is asked after it. A withdrawal closes only the request
+    // of the hub that withdrew; every request that stands gets its answer.
+    void joinRequestsInTurn()
+    {
+        QFETCH(QString, withdrawing);
+        SyntheticPointer pointer;
+        QVERIFY(pointer.isOpen());
+        const auto promptsFor = [&](const TestHubAccount& hub) {
+            return m_program->output().count("HubConfirmationRequestJoin.shown " + hub.id.toUtf8());
+        };
+        const auto requestsReceived = [&] { return m_program->output().count("_onJoinToHubReceived"); };
+        const auto refusedWith = [&](HubProcess& hub, int from) {
+            const int refused = hub.waitForSignal("joinRefused", from, 15000);
+            return refused >= 0 ? hub.argsAt(refused) : QJsonArray();
+        };
+        // Whatever happens, the next test finds no request open and no prompt up.
+        const auto tidy = qScopeGuard([&] {
+            for (HubProcess* hub : { m_b.get(), m_c.get() })
+                if (hub->status().value(1) == 1)
+                    hub->call("cancelJoin");
+            QTest::qWait(500);
+            if (promptShown(testScreen()))
+                pointer.click(rejectButton);
+        });
+        const int shown = promptsShown("HubConfirmationRequestJoin");
+        const int betaPrompts = promptsFor(m_beta), gammaPrompts = promptsFor(m_gamma);
+        const int fromB = m_b->mark(), fromC = m_c->mark();
+        m_b->call("joinToHub", { m_room.id });
+        QVERIFY2(waitForPrompt("HubConfirmationRequestJoin", shown + 1), qPrintable(keptOutput()));
+        QCOMPARE(promptsFor(m_beta), betaPrompts + 1);
+
+        const int received = requestsReceived();
+        m_c->call("joinToHub", { m_room.id });
+        QVERIFY2(QTest::qWaitFor([&] { return requestsReceived() > received; }, 15000), qPrintable(keptOutput()));
+        QTest::qWait(500);
+        QCOMPARE(promptsShown("HubConfirmationRequestJoin"), shown + 1);
+        QVERIFY(promptShown(testScreen()));
+        screenshot(QStringLiteral("join-request-second-waits"));
+        QCOMPARE(m_b->signalNames(fromB, { "joinRefused", "workspaceJoined" }), QStringList());
+        QCOMPARE(m_c->signalNames(fromC, { "joinRefused", "workspaceJoined" }), QStringList());
+
+        if (withdrawing == QLatin1String("second")) {
+            m_c->call("cancelJoin");
+            QVERIFY2(m_program->waitForOutput("HubBoardWorkspace.joinRequestWithdrawn " + m_gamma.id.toUtf8(), 15000),
+                     qPrintable(keptOutput()));
+            QTest::qWait(200);
+            QVERIFY2(promptShown(testScreen()), "the first hub's question stays up");
+            pointer.click(rejectButton);
+            QCOMPARE(refusedWith(*m_b, fromB), QJsonArray({ m_room.name, 0 }));
+        } else if (withdrawing == QLatin1String("first")) {
+            m_b->call("cancelJoin");
+            QVERIFY2(QTest::qWaitFor([&] { return promptsFor(m_gamma) > gammaPrompts; }, 15000), qPrintable(keptOutput()));
+            QVERIFY(waitForPrompt("HubConfirmationRequestJoin", shown + 2));
+            pointer.click(rejectButton);
+            QCOMPARE(refusedWith(*m_c, fromC), QJsonArray({ m_room.name, 0 }));
+        } else {
+            pointer.click(rejectButton);
+            QCOMPARE(refusedWith(*m_b, fromB), QJsonArray({ m_room.name, 0 }));
+            // Then the hub that waited is asked.
+            QVERIFY2(QTest::qWaitFor([&] { return promptsFor(m_gamma) > gammaPrompts; }, 15000), qPrintable(keptOutput()));
+            QVERIFY(waitForPrompt("HubConfirmationRequestJoin", shown + 2));
+            // The first prompt has gone from the screen, the second is drawn.
+            QTest::qWait(500);
+            screenshot(QStringLiteral("join-request-second-asked"));
+            pointer.click(rejectButton);
+            QCOMPARE(refusedWith(*m_c, fromC), QJsonArray({ m_room.name, 0 }));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!promptShown(testScreen()), 5000);
+        QTest::qWait(500);
+        QCOMPARE(promptsShown("HubConfirmationRequestJoin"), shown + (withdrawing.isEmpty() || withdrawing == "first" ? 2 : 1));
+        // A hub that withdrew is not answered.
+        if (withdrawing == QLatin1String("second"))
+            QCOMPARE(m_c->signalNames(fromC, { "joinRefused", "workspaceJoined" }), QStringList());
+        if (withdrawing == QLatin1String("first"))
+            QCOMPARE(m_b->signalNames(fromB, { "joinRefused", "workspaceJoined" }), QStringList());
+        QCOMPARE(m_b->status().value(1), -1);
+        QCOMPARE(m_c->status().value(1), -1);
     }
 
     // Another hub asks to join the program's workspace: the program's prompt shows who asks,
@@ -374,6 +505,67 @@ private slots:
         QTest::qWait(3000);
         QCOMPARE(hall.output().count(boardShown), hallBoards);
         QVERIFY(display.saveScreenshot(m_screenshots, QStringLiteral("second-after-full")));
+    }
+
+    // A saved session that another hub holds open: the program opens it from its list, the hub
+    // server says it is ongoing, and the program asks that hub to let it join, on its join screen.
+    // Once the hub accepts, the session opens and the join screen is gone from over the board.
+    void ongoingSessionJoinedThroughTheJoinScreen()
+    {
+        SyntheticPointer pointer;
+        SyntheticKeyboard keyboard;
+        QVERIFY(pointer.isOpen() && keyboard.isOpen());
+        const int fromC = m_c->mark();
+        m_c->call("openWorkspace", { m_gammaSession });
+        QVERIFY(m_c->waitForSignal("workspaceOpen", fromC) >= 0);
+
+        // The saved sessions list from the bottom bar's menu; the session found by its name.
+        pointer.click(bottomMenuButton);
+        QTest::qWait(800);
+        pointer.click(savedSessionsAction);
+        QTest::qWait(1500);
+        pointer.click(sessionsSearchField);
+        QTest::qWait(300);
+        QVERIFY(keyboard.type(QStringLiteral("Quarterly")));
+        QTest::qWait(800);
+        screenshot(QStringLiteral("forced-join-sessions"));
+        const int saves = m_program->output().count("HubWorkspaceSave.shown");
+        const int boards = m_program->output().count(boardShown);
+        pointer.click(firstSessionCard);
+        // Its own unsaved session, if it is in one, is left unsaved.
+        if (QTest::qWaitFor([&] { return m_program->output().count("HubWorkspaceSave.shown") > saves; }, 3000)) {
+            QTest::qWait(500);
+            pointer.click(savePromptDelete);
+        }
+
+        // Ongoing at Gamma's: the join screen asks Gamma, which accepts.
+        QVERIFY2(m_program->waitForOutput("HubJoinWorkspace.shown", 20000), qPrintable(keptOutput()));
+        const int request = m_c->waitForSignal("joinRequest", fromC, 15000);
+        QVERIFY2(request >= 0, qPrintable(keptOutput()));
+        QCOMPARE(m_c->argsAt(request).at(0).toString(), m_room.id);
+        QTest::qWait(500);
+        screenshot(QStringLiteral("forced-join-waiting"));
+        QVERIFY(!shareButtonShown(testScreen()));
+        m_c->call("acceptJoin", { m_room.id, m_room.name, m_gammaSession });
+
+        // The session's board (the one the program loads from it), and nothing over it.
+        const QByteArray boardsOfSession = "/sec/hub/workspaces/" + m_gammaSession.toUtf8() + "/boards/";
+        const auto sessionBoardShown = [&] {
+            for (const RecordedRequest& request : requestsTo(m_peers.cloud(), "GET", boardsOfSession)) {
+                const QByteArray board =
+                    request.path.mid(request.path.indexOf(boardsOfSession) + boardsOfSession.size()).split('/').value(0);
+                if (!board.isEmpty() && lastBoard(m_program->output()) == QString::fromUtf8(board))
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY2(QTest::qWaitFor(sessionBoardShown, 30000), qPrintable(keptOutput()));
+        QVERIFY(m_program->output().count(boardShown) > boards);
+        QVERIFY2(QTest::qWaitFor([] { return shareButtonShown(testScreen()); }, 5000),
+                 "the join screen stays over the board of the joined session");
+        QTest::qWait(1000);
+        QVERIFY(shareButtonShown(testScreen()));
+        screenshot(QStringLiteral("forced-join-board"));
     }
 };
 

@@ -108,11 +108,17 @@ private slots:
             QVERIFY2(!output.contains(QStringLiteral("HubWorkspaceScreen.")), qPrintable(output));
             return;
         }
-        // The new workspace's board, empty, reported once on a line of its own.
-        QCOMPARE(marks.size(), 1);
+        // The new workspace's board, empty, reported once on a line of its own, and the board list
+        // it shows beside it ("Board 1 of 1").
+        const QStringList boards = marks.filter(QRegularExpression(QStringLiteral("^HubWorkspaceScreen\\.boardShown ")));
+        QCOMPARE(boards.size(), 1);
         const QRegularExpression shown(
             QStringLiteral("^HubWorkspaceScreen\\.boardShown \\{?[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\\}? 0$"));
-        QVERIFY2(shown.match(marks.constFirst()).hasMatch(), qPrintable(marks.constFirst()));
+        QVERIFY2(shown.match(boards.constFirst()).hasMatch(), qPrintable(boards.constFirst()));
+        const QStringList lists = marks.filter(QRegularExpression(QStringLiteral("^HubWorkspaceScreen\\.boardList ")));
+        QCOMPARE(lists.size() + boards.size(), marks.size());
+        QVERIFY2(!lists.isEmpty() && lists.constLast().startsWith(QStringLiteral("HubWorkspaceScreen.boardList \"Board 1 of 1\" [")),
+                 qPrintable(marks.join(QLatin1Char('\n'))));
         QCOMPARE(shownBoards(program.output()).size(), 1);
     }
 };

@@ -6,7 +6,6 @@
 #include "tests/common/PeerProcess.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SocketIOStandIn.h"
-#include "tests/common/SyntheticKeyboard.h"
 #include "tests/common/SyntheticPointer.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/common/VirtualDisplay.h"
@@ -108,36 +107,17 @@ private slots:
     void strokeShownOnTheInvitedHub()
     {
         SyntheticPointer pointerA;
-        SyntheticKeyboard keyboardA;
-        SyntheticPointer pointerB(m_displayB.name());
-        QVERIFY(pointerA.isOpen() && keyboardA.isOpen() && pointerB.isOpen());
+        QVERIFY(pointerA.isOpen());
         const QString boardA = lastBoard(m_a->output());
         QVERIFY(!boardA.isEmpty());
         QVERIFY(lastBoard(m_b->output()) != boardA);
 
-        // On A: Share, Invite, B's Workspace ID, Invite.
-        pointerA.click(shareButton);
-        QTRY_VERIFY_WITH_TIMEOUT(sharePanelShown(screenA()), 5000);
-        pointerA.click(shareInvite);
-        QVERIFY2(m_a->waitForOutput("HubInviteScreen.shown", 10000), qPrintable(keptOutput(*m_a, QStringLiteral("a"))));
-        QTest::qWait(500);
-        pointerA.click(inviteField);
-        QTest::qWait(200);
-        QVERIFY(keyboardA.type(m_hubB.id));
-        QTest::qWait(300);
-        pointerA.click(inviteSend);
-        QVERIFY2(m_a->waitForOutput("HubInviteScreen.inviting", 15000), qPrintable(keptOutput(*m_a, QStringLiteral("a"))));
-
-        // On B: Accept on the prompt, and its own new workspace left unsaved.
-        QVERIFY2(m_b->waitForOutput("HubIncomingInvite.shown", 15000), qPrintable(keptOutput(*m_b, QStringLiteral("b"))));
-        QTRY_VERIFY_WITH_TIMEOUT(promptShown(m_displayB.grab()), 5000);
+        // A invites B through its sharing panel; B accepts and leaves its own workspace unsaved.
         const int boardsB = m_b->output().count(boardShown);
-        pointerB.click(acceptButton);
-        QVERIFY2(m_b->waitForOutput("HubWorkspaceSave.shown", 15000), qPrintable(keptOutput(*m_b, QStringLiteral("b"))));
-        QTest::qWait(500);
-        pointerB.click(savePromptDelete);
-        QVERIFY2(m_a->waitForOutput("HubInviteScreen.answered accepted " + m_hubB.name.toUtf8(), 15000),
-                 qPrintable(keptOutput(*m_a, QStringLiteral("a"))));
+        const QString invitation = inviteOnTheScreens(*m_a, *m_b, m_displayB, m_hubB.id, m_hubB.name);
+        QVERIFY2(invitation.isEmpty(),
+                 qPrintable(invitation + ": " + keptOutput(*m_a, QStringLiteral("a")) + " "
+                            + keptOutput(*m_b, QStringLiteral("b"))));
 
         // B shows A's board, without the stroke yet.
         QTRY_VERIFY_WITH_TIMEOUT(m_b->output().count(boardShown) > boardsB, 30000);

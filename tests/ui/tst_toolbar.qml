@@ -321,6 +321,106 @@ Item {
             compare(canvas.currentShape, MoxelTypes.Eraser)
         }
 
+        // A shape selected with the select tool: a button with colours opens its ring for the
+        // selection and leaves the tool as it is; what is picked there restyles the selected shape.
+        function selectAShape() {
+            openMenu()
+            click(toolbar.selectButton)
+            click(sub(toolbar.selectButton, "selectionButton"))
+            compare(canvas.currentShape, MoxelTypes.Selection)
+            canvas.lineColor = "black"
+            canvas.lineWidth = 6
+            canvas.hasSelected = true
+        }
+
+        function test_restyleTheSelection_data() {
+            return [
+                { tag: "pen colour", button: "penButton", choice: "penRedButton", property: "lineColor", value: AppColors.red },
+                { tag: "pen width", button: "penButton", choice: "penThickButton", property: "lineWidth", value: Math.round(Units.dp(18)) },
+                { tag: "shape colour", button: "shapeButton", choice: "shapeBlueButton", property: "lineColor", value: AppColors.blue },
+                { tag: "shape fill", button: "shapeButton", choice: "fillButton", property: "brushColor", value: "black" },
+                { tag: "highlighter colour", button: "highlightButton", choice: "highlightPinkButton", property: "lineColor", value: AppColors.h_pink }
+            ]
+        }
+
+        function test_restyleTheSelection(data) {
+            selectAShape()
+            var button = toolbar[data.button]
+            click(button)
+            compare(canvas.currentShape, MoxelTypes.Selection)
+            verify(canvas.hasSelected)
+            verify(button.subMenuVisible)
+            compare(checkedButtons(), [data.button])
+            compare(toolbar.pieMenu.selectedButton, toolbar.selectButton)
+            click(sub(button, data.choice))
+            if (data.property === "lineWidth")
+                compare(canvas.lineWidth, data.value)
+            else
+                verify(Qt.colorEqual(canvas[data.property], data.value), String(canvas[data.property]))
+            compare(canvas.currentShape, MoxelTypes.Selection)
+            verify(canvas.hasSelected)
+            // Leaving the ring gives the menu back to the select tool, the selection kept.
+            click(button)
+            verify(!button.subMenuVisible)
+            compare(checkedButtons(), ["selectButton"])
+            compare(canvas.currentShape, MoxelTypes.Selection)
+            verify(canvas.hasSelected)
+        }
+
+        // How the ring for a selection ends: the selection goes, the menu closes, a tool of the
+        // ring is picked (it becomes the canvas's tool with the button's colour and width), another
+        // button is chosen.
+        function test_restyleEnds_data() {
+            return [
+                { tag: "selection gone", end: "deselect", checked: ["selectButton"], shape: MoxelTypes.Selection },
+                { tag: "menu closed", end: "close", checked: ["selectButton"], shape: MoxelTypes.Selection },
+                { tag: "tool of the ring", end: "lineButton", checked: ["penButton"], shape: MoxelTypes.Line },
+                { tag: "another button", end: "eraserButton", checked: ["eraserButton"], shape: MoxelTypes.Eraser }
+            ]
+        }
+
+        function test_restyleEnds(data) {
+            selectAShape()
+            click(toolbar.penButton)
+            click(sub(toolbar.penButton, "penGreenButton"))
+            if (data.end === "deselect")
+                canvas.hasSelected = false
+            else if (data.end === "close")
+                mouseClick(findChild(toolbar.pieMenu, "menuArea"))
+            else if (data.end === "lineButton")
+                click(sub(toolbar.penButton, "lineButton"))
+            else
+                click(toolbar[data.end])
+            compare(checkedButtons(), data.checked)
+            compare(canvas.currentShape, data.shape)
+            compare(toolbar.pieMenu.selectedTool, data.shape)
+            if (data.end === "lineButton") {
+                verify(Qt.colorEqual(canvas.lineColor, AppColors.green))
+                verify(toolbar.penButton.subMenuVisible)
+            } else {
+                verify(!toolbar.penButton.expanded)
+            }
+        }
+
+        // Without a selection, or with the cursor, a button with colours takes its tool as ever.
+        function test_noSelectionNoRestyle_data() {
+            return [
+                { tag: "nothing selected", tool: "selectionButton", selected: false },
+                { tag: "cursor", tool: "cursorButton", selected: true }
+            ]
+        }
+
+        function test_noSelectionNoRestyle(data) {
+            openMenu()
+            click(toolbar.selectButton)
+            click(sub(toolbar.selectButton, data.tool))
+            canvas.hasSelected = data.selected
+            click(toolbar.penButton)
+            compare(canvas.currentShape, MoxelTypes.Pen)
+            compare(checkedButtons(), ["penButton"])
+            compare(toolbar.pieMenu.selectedButton, toolbar.penButton)
+        }
+
         function test_closingTheMenuClosesSubMenus() {
             openMenu()
             click(toolbar.shapeButton)

@@ -76,8 +76,8 @@ private:
 
 } // namespace
 
-// The display a second program instance runs on: its pixels read back as they are, and pointer
-// and keys delivered there and nowhere else.
+// The display a second program instance runs on: its pixels read back as they are (the whole
+// screen or a part of it), and pointer and keys delivered there and nowhere else.
 class TestVirtualDisplay : public QObject
 {
     Q_OBJECT
@@ -101,6 +101,13 @@ private slots:
             QCOMPARE(QColor(screen.pixel(150, 150)), QColor(0x33, 0x66, 0xcc));
             QCOMPARE(QColor(screen.pixel(299, 219)), QColor(0x33, 0x66, 0xcc));
             QVERIFY(QColor(screen.pixel(300, 220)) != QColor(0x33, 0x66, 0xcc));
+            // A part of the screen: the window's corner at the part's own place, cut at the edge.
+            const QImage part = display.grab(QRect(290, 210, 20, 20));
+            QCOMPARE(part.size(), QSize(20, 20));
+            QCOMPARE(QColor(part.pixel(9, 9)), QColor(0x33, 0x66, 0xcc));
+            QVERIFY(QColor(part.pixel(10, 10)) != QColor(0x33, 0x66, 0xcc));
+            QCOMPARE(display.grab(QRect(790, 590, 40, 40)).size(), QSize(10, 10));
+            QVERIFY(display.grab(QRect(900, 700, 10, 10)).isNull());
 
             SyntheticPointer pointer(display.name());
             QVERIFY(pointer.isOpen());

@@ -17,6 +17,8 @@ QtObject {
         boardPanel: "qrc:/qml-hub-board/HubBoardPanel.qml",
         boardList: "qrc:/qml-hub-board/HubBoardList.qml",
         addBoard: "qrc:/qml-hub-board-elements/HubAddBoardModal.qml",
+        renameBoard: "qrc:/qml-hub-board-elements/HubRenameBoardModal.qml",
+        deleteBoard: "qrc:/qml-hub-board-elements/HubDeleteBoardModal.qml",
         connectedHubsMenu: "qrc:/ConnectedHubsMenu.qml",
         workspaceSave: "qrc:/qml-hub-workspaces/HubWorkspaceSave.qml",
         documentPanel: "qrc:/qml-document-panel/DocumentPanel.qml",

@@ -17,8 +17,9 @@ Item {
     property Item windowArea: parent
     // Where the panel's button sits: just above this item (the view's zoom and undo buttons).
     property Item buttonAnchor: null
-    // The depth just below the canvas toolbar, for the focused window.
-    property real focusedWindowZ: 1
+    // The depth of the window in use: the canvas view sets it just below its toolbar; the others
+    // lie at 0.
+    property real focusedWindowZ: 0.5
     // Where the chooser and the questions go (the main window's content).
     property Item dialogParent: typeof mainWindow !== "undefined" && mainWindow ? mainWindow.contentItem : host
     property bool locked: false

@@ -7,6 +7,7 @@ import "qrc:/assets.js" as Assets
 import "qrc:/items.js" as Items
 import "qrc:/qml-document-panel/document_panel_config.js" as Config
 import "qrc:/qml-document-panel/DocumentRowText.js" as RowText
+import "qrc:/qml-document-panel/DocumentIcons.js" as Icons
 
 // The workspace's documents: uploads first, a divider, then the others. Selecting a document
 // that can be shown opens it on the hub server (so that the other hub sees who has it) and
@@ -122,6 +123,7 @@ ListView {
         readonly property bool processing: rowState === DocumentModel.DOCUMENT_STATE_PROCESSING
         readonly property bool failed: rowState === DocumentModel.DOCUMENT_STATE_FAILED
         readonly property bool deleting: rowState === DocumentModel.DOCUMENT_STATE_DELETING
+        readonly property bool deleteFailed: rowState === DocumentModel.DOCUMENT_STATE_DELETE_FAILED
         readonly property bool current: ListView.isCurrentItem
         readonly property bool open: model.isOpen
         readonly property string fileUid: model.fileUid
@@ -169,23 +171,14 @@ ListView {
 
             Image {
                 id: icon
+                objectName: "documentIcon"
                 anchors.left: parent.left
                 anchors.leftMargin: Units.dp(8)
                 anchors.verticalCenter: parent.verticalCenter
                 width: Units.dp(Config.row.iconSize)
                 height: width
                 sourceSize: Qt.size(width, height)
-                source: {
-                    var type = row.mimeType
-                    var disabled = !row.normal
-                    if (type === "doc" || type === "docx")
-                        return disabled ? Assets.ICON_WORD_DISABLED.asset : Assets.ICON_WORD.asset
-                    if (type === "ppt" || type === "pptx")
-                        return disabled ? Assets.ICON_PPT_DISABLED.asset : Assets.ICON_PPT.asset
-                    if (type === "xls" || type === "xlsx")
-                        return disabled ? Assets.ICON_XLS_DISABLED.asset : Assets.ICON_XLS.asset
-                    return disabled ? Assets.ICON_PDF_DISABLED.asset : Assets.ICON_PDF.asset
-                }
+                source: Icons.iconFor(row.mimeType, !row.normal).asset
             }
             Column {
                 anchors.left: icon.right
@@ -209,6 +202,9 @@ ListView {
                     objectName: "documentDetail"
                     visible: text !== ""
                     text: {
+                        // A document whose removal failed is still there: it says so in place of its details.
+                        if (row.deleteFailed)
+                            return qsTr(Strings.LABEL_ERROR)
                         if (row.normal) {
                             if (row.open)
                                 return qsTr(Strings.LABEL_OPEN_ON_WS)
@@ -234,7 +230,7 @@ ListView {
                     textFormat: Text.PlainText
                     font.family: "Montserrat"
                     font.pixelSize: Units.dp(Config.row.detailFontSize)
-                    color: row.failed ? Items.documentList.errorColor : Items.documentList.detailColor
+                    color: row.failed || row.deleteFailed ? Items.documentList.errorColor : Items.documentList.detailColor
                 }
             }
 

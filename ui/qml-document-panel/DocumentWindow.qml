@@ -7,6 +7,7 @@ import "qrc:/assets.js" as Assets
 import "qrc:/items.js" as Items
 import "qrc:/qml-document-panel/document_panel_config.js" as Config
 import "qrc:/qml-document-panel/DocumentWindowAddress.js" as Address
+import "qrc:/qml-document-panel/DocumentIcons.js" as Icons
 
 // A floating window over the board with one uploaded document in a web page of the service, and
 // the presentation of it to the board's other hub: inviting, presenting, watching. Hub names come
@@ -298,6 +299,14 @@ Item {
             anchors.leftMargin: Units.dp(10)
             anchors.verticalCenter: parent.verticalCenter
             spacing: Units.dp(10)
+            Image {
+                objectName: "documentIcon"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Units.dp(24)
+                height: width
+                sourceSize: Qt.size(width, height)
+                source: Icons.iconFor(window.mimeType, false).asset
+            }
             Text {
                 objectName: "windowTitle"
                 width: Units.dp(220)
@@ -593,12 +602,93 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - Units.dp(140)
                 elide: Text.ElideRight
-                text: window.userPresences.length < 2 ? qsTr(Strings.LABEL_INVITATION_ACCEPTED)
-                    : qsTr(Strings.LABEL_NOT_PRESENTING) + " " + window.connectedHubName + " " + qsTr(Strings.LABEL_WATCHING)
+                visible: !parent.watcherShown
+                text: qsTr(Strings.LABEL_INVITATION_ACCEPTED)
                 textFormat: Text.PlainText
                 font.family: "Montserrat"
                 font.pixelSize: Units.dp(13)
                 color: Items.documentWindow.textColor
+            }
+            // Presenting, and to whom: a turning ring around a play sign, the watching hub's
+            // initial and its name in bold.
+            Row {
+                objectName: "presentingRow"
+                anchors.left: parent.left
+                anchors.leftMargin: Units.dp(10)
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: Units.dp(8)
+                visible: parent.watcherShown
+                Item {
+                    objectName: "presentingSpinner"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Units.dp(28)
+                    height: width
+                    Image {
+                        anchors.fill: parent
+                        sourceSize: Qt.size(width, height)
+                        source: Assets.ICON_INNER.asset
+                        RotationAnimator on rotation {
+                            running: parent.visible
+                            from: 0
+                            to: 360
+                            duration: 1000
+                            loops: Animation.Infinite
+                        }
+                    }
+                    Image {
+                        anchors.centerIn: parent
+                        width: Units.dp(14)
+                        height: width
+                        sourceSize: Qt.size(width, height)
+                        source: Assets.ICON_PLAY_SMALL.asset
+                    }
+                }
+                Text {
+                    objectName: "presentingLabel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr(Strings.LABEL_NOT_PRESENTING)
+                    textFormat: Text.PlainText
+                    font.family: "Montserrat"
+                    font.pixelSize: Units.dp(13)
+                    color: Items.documentWindow.textColor
+                }
+                Rectangle {
+                    objectName: "watcherInitial"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Units.dp(28)
+                    height: width
+                    radius: width / 2
+                    color: "#0cc59b"
+                    Text {
+                        anchors.centerIn: parent
+                        text: window.initialOf(window.connectedHubName)
+                        textFormat: Text.PlainText
+                        color: "#ffffff"
+                        font.bold: true
+                        font.pixelSize: Units.dp(13)
+                    }
+                }
+                Text {
+                    objectName: "watcherName"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, Units.dp(140))
+                    elide: Text.ElideRight
+                    text: window.connectedHubName
+                    textFormat: Text.PlainText
+                    font.family: "Montserrat"
+                    font.bold: true
+                    font.pixelSize: Units.dp(13)
+                    color: Items.documentWindow.textColor
+                }
+                Text {
+                    objectName: "watchingLabel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr(Strings.LABEL_WATCHING)
+                    textFormat: Text.PlainText
+                    font.family: "Montserrat"
+                    font.pixelSize: Units.dp(13)
+                    color: Items.documentWindow.textColor
+                }
             }
             HubButton {
                 objectName: "stopButton"

@@ -4,10 +4,12 @@ import "qrc:/components"
 import "qrc:/config.js" as Config
 
 // A message box of the board over everything beneath it, which it keeps from every press while
-// shown. The message is plain text. Its buttons go into `buttons`, right-aligned at the bottom.
+// shown. The title, when there is one, heads the message; both are plain text. Its buttons go
+// into `buttons`, right-aligned at the bottom.
 Item {
     id: dialog
 
+    property string title: ""
     property string message: ""
     property real boxWidth: Units.dp(750)
     property real boxHeight: Units.dp(350)
@@ -49,12 +51,37 @@ Item {
         border.color: Config.SaveCurrentCanvasDialogFeatures.borderColor
 
         Text {
-            objectName: "message"
+            id: titleText
+            objectName: "title"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
+            anchors.leftMargin: Units.dp(40)
+            anchors.rightMargin: Units.dp(40)
+            anchors.topMargin: Units.dp(40)
+            visible: dialog.title !== ""
+            height: visible ? implicitHeight : 0
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: dialog.title
+            textFormat: Text.PlainText
+            color: "#2c2c38"
+            font.family: "Montserrat"
+            font.bold: true
+            font.pixelSize: Units.dp(Config.SaveCurrentCanvasTitleFeatures.fontSize + 8)
+            font.letterSpacing: Units.dp(Config.SaveCurrentCanvasTitleFeatures.letterSpacing)
+        }
+
+        Text {
+            objectName: "message"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: titleText.visible ? titleText.bottom : parent.top
             anchors.bottom: buttonRow.top
-            anchors.margins: Units.dp(40)
+            anchors.leftMargin: Units.dp(40)
+            anchors.rightMargin: Units.dp(40)
+            anchors.topMargin: titleText.visible ? Units.dp(16) : Units.dp(40)
+            anchors.bottomMargin: Units.dp(40)
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.WordWrap

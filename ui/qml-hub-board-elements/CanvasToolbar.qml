@@ -39,6 +39,8 @@ Item {
     readonly property alias imageUploadErrorDialog: imageUploadErrorDialog
     property var captureWindow: null
 
+    // The button whose colours and widths are open for the selection, or null.
+    property var _restyleButton: null
     // Which file dialog this toolbar waits on: "", "openImage" or "saveImage".
     property string _waitingFor: ""
     property var _hiddenWindow: null
@@ -65,6 +67,16 @@ Item {
     }
 
     function toolButtonClicked(button) {
+        if (_restyleButton) {
+            var restyled = _restyleButton
+            _endRestyle()
+            if (restyled === button)
+                return
+        }
+        if (_restylesSelection(button)) {
+            _startRestyle(button)
+            return
+        }
         if (button === mediaButton) {
             pieMenu.checkButton(button)
             pieMenu.toggleSubMenu(button)
@@ -88,6 +100,40 @@ Item {
             button.applyToCanvas(target)
         pieMenu.checkButton(button)
         pieMenu.toggleSubMenu(button)
+    }
+
+    // ---------------------------------------------------------------- restyling a selection
+    // A shape selected with the select tool keeps its selection while a button with colours is
+    // chosen: the button's ring opens without its tool, and each colour, fill or width picked there
+    // goes to the canvas, whose move tool gives it to the selected shape (and stores the change).
+    function _restylesSelection(button) {
+        return target !== null && target.hasSelected && !!button.currentColorButton
+               && (target.currentShape === MoxelTypes.Selection || target.currentShape === MoxelTypes.Move)
+    }
+
+    function _startRestyle(button) {
+        _restyleButton = button
+        pieMenu.closeSubMenus()
+        pieMenu.buttons.forEach(function (other) { other.checked = other === button })
+        button.expanded = true
+    }
+
+    // The selection has gone, a tool has been picked in the ring, or the menu is left: a tool of
+    // the ring is now the canvas's (the button becomes the chosen one, with its colour and width),
+    // otherwise the select tool's button is the chosen one again.
+    function _endRestyle() {
+        var button = _restyleButton
+        if (!button)
+            return
+        _restyleButton = null
+        if (target && target.currentShape === button.selectedTool) {
+            button.applyToCanvas(target)
+            pieMenu.checkButton(button)
+            return
+        }
+        button.expanded = false
+        if (pieMenu.selectedButton)
+            pieMenu.checkButton(pieMenu.selectedButton)
     }
 
     function _subAction(action, button) {
@@ -284,6 +330,24 @@ Item {
         target: toolbar.canvasManager
         ignoreUnknownSignals: true
         function onUploadImageFailed() { imageUploadErrorDialog.show() }
+    }
+
+    Connections {
+        target: toolbar._restyleButton ? toolbar.target : null
+        ignoreUnknownSignals: true
+        function onHasSelectedChanged() {
+            if (!toolbar.target.hasSelected)
+                toolbar._endRestyle()
+        }
+        function onCurrentShapeChanged() { toolbar._endRestyle() }
+    }
+
+    Connections {
+        target: toolbar._restyleButton ? pieMenu : null
+        function onCheckedChanged() {
+            if (!pieMenu.checked)
+                toolbar._endRestyle()
+        }
     }
 
     FileSizeDialog {

@@ -111,7 +111,7 @@ Item {
                 id: saveButton
                 objectName: "saveButton"
                 width: Units.dp(100); height: Units.dp(36)
-                enabled: nameField.text.trim() !== "" && nameField.text !== modal.boardName && !modal.textErrorMessageActivated
+                enabled: nameField.text.trim() !== "" && nameField.text.trim() !== modal.boardName && !modal.textErrorMessageActivated
                 opacity: enabled ? 1 : 0.7
                 textValue: qsTr(Strings.BUTTON_SAVE)
                 onClicked: modal.savePressed(nameField.text.trim())

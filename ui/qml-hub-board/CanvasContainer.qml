@@ -33,7 +33,12 @@ Item {
     property var boardPanel: null
     property var documentPanel: null
     property var documentHost: null
-    property var addBoardDialog: null
+    // Where the board dialogs lie: the workspace screen puts them over itself.
+    property Item dialogParent: container
+    readonly property alias boardDialogs: boardDialogs
+    // The position the strip has just dropped a board at; the strip's view stays there through
+    // the change of the active board's number that the move makes.
+    property int droppedBoardPosition: -1
 
     // The visible part of the board, in board units, to the whiteboard and the navigation panel.
     function updateVisibleArea() {
@@ -90,28 +95,24 @@ Item {
             workspaceModel.activeBoardNumber = position
     }
 
-    // The add-board dialog: a new board, or a copy of one, asked of the hub controller.
-    function openAddBoard() {
-        if (addBoardDialog || !workspaceModel || !connectionManager)
+    // The strip shows the active board's tile as its current one.
+    function _followActiveBoard() {
+        if (!boardList)
             return
-        var workspace = workspaceModel
-        var dialog = screenFactory.create(screenFactory.files.addBoard, container, {
-            availableBoards: workspace.boardNames(), currentBoard: Math.max(0, workspace.activeBoardNumber - 1), z: 20
-        })
-        if (!dialog)
+        var position = droppedBoardPosition >= 1 ? droppedBoardPosition : _activeNumber()
+        boardList.currentIndex = Math.max(-1, position - 1)
+    }
+
+    // A board dropped at a new place: the workspace's own order changes at once, the service's
+    // follows through the hub controller.
+    function moveBoard(boardId, boardName, position) {
+        if (!workspaceModel)
             return
-        addBoardDialog = dialog
-        dialog.addBoard.connect(function (name) { container.connectionManager.addBoard(workspace.uuid, name) })
-        dialog.duplicateBoard.connect(function (sourceName, newName) {
-            var source = workspace.getBoardByName(sourceName)
-            if (source)
-                container.connectionManager.duplicateBoard(workspace.uuid, source.uuid, newName)
-        })
-        dialog.closed.connect(function () {
-            if (addBoardDialog === dialog)
-                addBoardDialog = null
-            dialog.destroy()
-        })
+        droppedBoardPosition = position
+        workspaceModel.changeBoardPosition(boardId, position)
+        droppedBoardPosition = -1
+        if (connectionManager && canvasManager)
+            connectionManager.updateBoard(canvasManager.currentCanvasId, boardId, boardName, position)
     }
 
     function _clamp(value, maximum) {
@@ -174,6 +175,7 @@ Item {
     anchors.fill: parent
 
     onTargetChanged: _adopt()
+    onWorkspaceModelChanged: _followActiveBoard()
     onWidthChanged: _layoutNavigation()
     onHeightChanged: _layoutNavigation()
 
@@ -187,12 +189,13 @@ Item {
         })
         if (boardList) {
             boardList.enabled = Qt.binding(function () { return !container.locked })
+            _followActiveBoard()
             boardList.boardSelected.connect(selectBoard)
-            boardList.addBoard.connect(function () { container.openAddBoard() })
-            boardList.changeBoardPosition.connect(function (boardId, boardName, position) {
-                if (container.connectionManager && container.canvasManager)
-                    container.connectionManager.updateBoard(container.canvasManager.currentCanvasId, boardId, boardName, position)
-            })
+            boardList.addBoard.connect(function (position) { boardDialogs.openAdd(boardDialogs.newBoardTab, position) })
+            boardList.renameBoard.connect(function (board) { boardDialogs.openRename(board) })
+            boardList.duplicateBoard.connect(function (board) { boardDialogs.openAdd(boardDialogs.duplicateBoardTab, board.position) })
+            boardList.removeBoard.connect(function (board) { boardDialogs.openDelete(board) })
+            boardList.changeBoardPosition.connect(moveBoard)
         }
         boardPanel = factory.create(factory.files.boardPanel, container, {
             workspaceModel: Qt.binding(function () { return container.workspaceModel }),
@@ -211,7 +214,7 @@ Item {
             boardPanel.rightBoardButtonEnabled = Qt.binding(function () {
                 return container.workspaceModel !== null && container._activeNumber() < container.workspaceModel.numberOfBoards
             })
-            boardPanel.addBoard.connect(function () { container.openAddBoard() })
+            boardPanel.addBoard.connect(function () { boardDialogs.openAdd(boardDialogs.newBoardTab, container._activeNumber()) })
             boardPanel.previousBoard.connect(function () { selectBoard(_activeNumber() - 1) })
             boardPanel.nextBoard.connect(function () { selectBoard(_activeNumber() + 1) })
             boardPanel.showBoards.connect(function () {
@@ -228,6 +231,9 @@ Item {
         // The documents: the panel's button, the panel, its chooser and questions, the windows.
         documentHost = factory.create(factory.files.documentHost, container, { buttonAnchor: canvasButtons, z: 2 })
         if (documentHost) {
+            // The document windows lie in this view beside the toolbar: the one in use goes just
+            // below the toolbar, so the pie menu is never hidden by a window.
+            documentHost.focusedWindowZ = Qt.binding(function () { return toolbar.z - 0.5 })
             documentHost.locked = Qt.binding(function () { return container.locked })
             documentPanel = documentHost.documentPanel
         }
@@ -235,6 +241,18 @@ Item {
 
     ScreenFactory {
         id: screenFactory
+    }
+
+    HubBoardDialogs {
+        id: boardDialogs
+        workspaceModel: container.workspaceModel
+        dialogParent: container.dialogParent
+    }
+
+    Connections {
+        target: container.workspaceModel
+        ignoreUnknownSignals: true
+        function onActiveBoardNumberChanged() { container._followActiveBoard() }
     }
 
     Flickable {
@@ -273,6 +291,8 @@ Item {
     CanvasToolbar {
         id: toolbar
         objectName: "canvasToolbar"
+        // Above the document windows (the one in use lies just below it), below the document panel.
+        z: 1
         x: container.width - width - Units.dp(40)
         y: (container.height - height) / 2
         opacity: 0

@@ -64,6 +64,18 @@ Item {
         forceHiddenView = false
     }
 
+    // A call that ends as it is shown (minimized or maximized) leaves nothing of that behind: the
+    // top panel offers no call back, and the next call comes in its window.
+    onInCallChanged: {
+        if (inCall)
+            return
+        minimized = false
+        if (maximized) {
+            maximized = false
+            _setBottomBarWorkspaceState(true)
+        }
+    }
+
     HubBoardCallContainer {
         id: callWindowItem
         objectName: "callWindow"

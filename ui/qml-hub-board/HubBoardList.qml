@@ -3,7 +3,7 @@ import QtQml.Models 2.15
 import "qrc:/components"
 
 // The strip of board tiles above the board panel. Tiles are reordered by press-and-hold and drag
-// through a delegate model, so the board list itself only changes when the service answers.
+// through a delegate model, so the board list itself only changes when the host moves the board.
 Item {
     id: list
 

@@ -7,7 +7,7 @@ import "qrc:/assets.js" as Assets
 
 // One board tile of the strip, or the "Add board" tile at its end. Press-and-hold lifts a board
 // tile; dragged over another tile it takes that tile's place in the delegate model, and on release
-// the new position goes to the host, while the model keeps its order until the service answers.
+// the new position goes to the host, which moves the board in the workspace's list.
 Item {
     id: cell
 

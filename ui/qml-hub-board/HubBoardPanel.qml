@@ -23,6 +23,8 @@ Item {
     width: Units.dp(487)
     height: Units.dp(48)
 
+    onBoardsPaginationLabelTextChanged: TEST_MARKERS.mark("HubBoardPanel.label", boardsPaginationLabelText)
+
     // Curved corners at the top only.
     Rectangle {
         anchors.fill: parent

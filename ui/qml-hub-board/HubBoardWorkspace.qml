@@ -11,7 +11,9 @@ Item {
 
     property var board: null
     property var workspaceScreen: null
+    // The join request on screen, and those waiting behind it ({ hubId, hubName }), oldest first.
     property var joinConfirmation: null
+    property var waitingJoinRequests: []
 
     readonly property var connectionManager: typeof hubConnectionManager !== "undefined" ? hubConnectionManager : null
     readonly property var canvasManager: typeof CANVAS_MANAGER !== "undefined" ? CANVAS_MANAGER : null
@@ -47,10 +49,37 @@ Item {
             mainWindow.hubBoardComponent.boardScreenState = state
     }
 
-    // Another hub asks to join: refused when the workspace is gone or already holds two hubs.
+    // Another hub asks to join. Every request is answered: at once when there is no workspace to
+    // join or it already holds two hubs, else by the user on a prompt. Prompts come one at a
+    // time; a request that comes while one is up waits for its turn.
     function _onJoinRequest(hubId, hubName) {
-        if (!workspaceScreen || !connectionManager)
+        if (!connectionManager)
             return
+        if (!workspaceScreen) {
+            connectionManager.rejectJoinByNotActive(hubId)
+            return
+        }
+        // The same hub asking again is still its one request.
+        if (_joinRequestIndex(hubId) >= 0 || (joinConfirmation && joinConfirmation.hubId === hubId))
+            return
+        if (joinConfirmation) {
+            Logger.info("HubBoardWorkspace.joinRequestWaits", hubId)
+            waitingJoinRequests = waitingJoinRequests.concat([{ hubId: hubId, hubName: hubName }])
+            return
+        }
+        _askJoin(hubId, hubName)
+    }
+
+    function _joinRequestIndex(hubId) {
+        for (var i = 0; i < waitingJoinRequests.length; ++i) {
+            if (waitingJoinRequests[i].hubId === hubId)
+                return i
+        }
+        return -1
+    }
+
+    // Looked at when its turn comes, not when it came: the workspace may be gone, or full, by then.
+    function _askJoin(hubId, hubName) {
         if (_boardState() === Config.boardScreenStates.error) {
             connectionManager.rejectJoinByNotActive(hubId)
             return
@@ -60,8 +89,6 @@ Item {
             connectionManager.rejectJoinByBusy(hubId)
             return
         }
-        if (joinConfirmation)
-            joinConfirmation.destroy()
         var prompt = factory.create(factory.files.confirmationRequestJoin, mainWindow.hubBoardComponent || holder,
                                     { hubId: hubId, hubName: hubName, z: 800 })
         if (!prompt) {
@@ -71,9 +98,11 @@ Item {
         }
         joinConfirmation = prompt
         var finish = function () {
-            if (joinConfirmation === prompt)
-                joinConfirmation = null
+            if (joinConfirmation !== prompt)
+                return
+            joinConfirmation = null
             prompt.destroy()
+            _askNextJoin()
         }
         prompt.connectionAccepted.connect(function () {
             connectionManager.acceptJoin(hubId, hubName, canvasManager ? canvasManager.currentCanvasId : "")
@@ -83,6 +112,48 @@ Item {
             connectionManager.rejectJoinByUser(hubId)
             finish()
         })
+    }
+
+    function _askNextJoin() {
+        while (!joinConfirmation && waitingJoinRequests.length > 0 && connectionManager) {
+            var next = waitingJoinRequests[0]
+            waitingJoinRequests = waitingJoinRequests.slice(1)
+            _askJoin(next.hubId, next.hubName)
+        }
+    }
+
+    // Only the hub that asked can withdraw its request.
+    function _onJoinCanceled(hubId) {
+        if (joinConfirmation && joinConfirmation.hubId === hubId) {
+            Logger.info("HubBoardWorkspace.joinRequestWithdrawn", hubId)
+            var prompt = joinConfirmation
+            joinConfirmation = null
+            prompt.destroy()
+            _askNextJoin()
+            return
+        }
+        var index = _joinRequestIndex(hubId)
+        if (index < 0)
+            return
+        Logger.info("HubBoardWorkspace.joinRequestWithdrawn", hubId)
+        var waiting = waitingJoinRequests.slice()
+        waiting.splice(index, 1)
+        waitingJoinRequests = waiting
+    }
+
+    // The workspace screen has gone: no request still open can be granted any more.
+    function _refuseOpenJoinRequests() {
+        var open = waitingJoinRequests.slice()
+        waitingJoinRequests = []
+        if (joinConfirmation) {
+            open.unshift({ hubId: joinConfirmation.hubId, hubName: joinConfirmation.hubName })
+            joinConfirmation.destroy()
+            joinConfirmation = null
+        }
+        if (!connectionManager)
+            return
+        for (var i = 0; i < open.length; ++i)
+            connectionManager.rejectJoinByNotActive(open[i].hubId)
     }
 
     ScreenFactory {
@@ -107,6 +178,7 @@ Item {
             var screen = holder.workspaceScreen
             holder.workspaceScreen = null
             screen.destroy()
+            holder._refuseOpenJoinRequests()
             holder.workspaceFinished()
         }
         function onInviteClicked() { holder.inviteClicked() }
@@ -116,13 +188,7 @@ Item {
         target: holder.connectionManager
         ignoreUnknownSignals: true
         function onJoinRequest(hubId, hubName) { holder._onJoinRequest(hubId, hubName) }
-        // Any cancellation closes the confirmation, whichever hub it names.
-        function onJoinCanceled() {
-            if (holder.joinConfirmation) {
-                holder.joinConfirmation.destroy()
-                holder.joinConfirmation = null
-            }
-        }
+        function onJoinCanceled(hubId) { holder._onJoinCanceled(hubId) }
         function onCallRejected() {
             if (holder._boardState() === Config.boardScreenStates.calling)
                 holder._setBoardState(Config.boardScreenStates.initial)

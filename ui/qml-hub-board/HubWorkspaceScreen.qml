@@ -6,10 +6,12 @@ import "qrc:/qml-hub-board-elements"
 import "qrc:/strings.js" as Strings
 import "qrc:/math.js" as Maths
 import "qrc:/config-hub.js" as Config
+import "qrc:/items.js" as Items
 
 // The screen of one open workspace: the board it shows (through CANVAS_MANAGER), board switches
 // in the order the hub server needs them (the old board's picture, its close, the new open),
-// thumbnails of a changed board, the load progress and the notices of other hubs.
+// thumbnails of a changed board, the load progress, the notices of other hubs, and the other hubs
+// beside the board's name with the connected-hubs panel that takes this hub to their boards.
 Item {
     id: screen
 
@@ -26,6 +28,8 @@ Item {
     readonly property var activeBoard: workspaceModel ? workspaceModel.activeBoard : null
     readonly property int activeBoardNumber: workspaceModel ? workspaceModel.activeBoardNumber : -1
     property string openedBoard: ""
+    // The board asked of the hub server and not answered yet; empty when none.
+    property string requestedBoard: ""
     property bool closingBoard: false
     property var canvas: null
     readonly property bool documentPanelOpen: !!(canvas && canvas.documentPanel && canvas.documentPanel.state === "open")
@@ -38,7 +42,20 @@ Item {
     property var currentTextEditor: null
     property var currentOfficeDocument: null
     property var topPanel: null
+    property string reportedBoardList: ""
     property var errorMessage: null
+    // The other hubs in the workspace, for the connected-hubs label and its panel.
+    readonly property var otherHubs: {
+        var found = []
+        var presences = workspaceModel ? workspaceModel.presencesToQml : []
+        var own = serviceManager ? serviceManager.hubId : ""
+        for (var i = 0; i < presences.length; ++i) {
+            if (presences[i] && presences[i].hubId !== own)
+                found.push(presences[i])
+        }
+        return found
+    }
+    property var connectedHubsMenu: null
     readonly property bool locked: canvasManager !== null && canvasManager.locked
     readonly property alias progressPanel: progressPanel
     readonly property alias progressShown: progressLayer.visible
@@ -58,6 +75,12 @@ Item {
     function _onActiveBoardChanged() {
         if (!workspaceModel || activeBoardNumber < 1 || !activeBoard)
             return
+        // A board that is gone (deleted, or missing from the workspace's latest list) has no
+        // picture to keep and nothing the hub server could close.
+        if (openedBoard !== "" && !workspaceModel.hasBoard(openedBoard)) {
+            openedBoard = ""
+            closingBoard = false
+        }
         if (openedBoard === activeBoard.uuid)
             return
         if (openedBoard !== "") {
@@ -71,8 +94,15 @@ Item {
                 canvasManager.hasChanges = false
             return
         }
-        if (connectionManager)
-            connectionManager.openBoard(workspaceModel.uuid, activeBoard.uuid)
+        _openActiveBoard()
+    }
+
+    // The hub server is asked once for the active board.
+    function _openActiveBoard() {
+        if (!connectionManager || !workspaceModel || !activeBoard || requestedBoard === activeBoard.uuid)
+            return
+        requestedBoard = activeBoard.uuid
+        connectionManager.openBoard(workspaceModel.uuid, activeBoard.uuid)
     }
 
     function _closeOpenedBoard() {
@@ -130,7 +160,8 @@ Item {
             target: whiteboard,
             navPanel: navigationPanel,
             window: mainWindow,
-            workspaceModel: Qt.binding(function () { return screen.workspaceModel })
+            workspaceModel: Qt.binding(function () { return screen.workspaceModel }),
+            dialogParent: screen
         })
         if (topPanel && topPanel.whiteboard !== undefined)
             topPanel.whiteboard = whiteboard
@@ -142,8 +173,12 @@ Item {
     }
 
     function _showBoardLoadError(errorCode) {
-        var dialog = boardErrorFactory.createObject(screen, { message: Strings.TEXT_BOARD_LOAD_ERROR.arg(Maths.toHex(errorCode)) })
+        var dialog = boardErrorFactory.createObject(screen, {
+            title: qsTr(Strings.TITLE_BOARD_LOAD_ERROR),
+            message: qsTr(Strings.TEXT_BOARD_LOAD_ERROR).arg(Maths.toHex(errorCode))
+        })
         dialog.show()
+        TEST_MARKERS.mark("HubWorkspaceScreen.boardLoadError", JSON.stringify(dialog.title), JSON.stringify(dialog.message))
     }
 
     function setupWhiteboard(whiteboard) {
@@ -221,6 +256,20 @@ Item {
     function _reportDrawable() {
         if (surfaceReady && !boardLoading && canvas && activeBoard)
             TEST_MARKERS.mark("HubWorkspaceScreen.boardShown", activeBoard.uuid, canvas.target.getShapesNumber())
+        _reportBoardList()
+    }
+
+    // The board panel's label and the workspace's board names in board order, each as JSON,
+    // whenever one of them changes while a board is shown.
+    function _reportBoardList() {
+        if (!canvas || !canvas.boardPanel || !workspaceModel)
+            return
+        var label = JSON.stringify(String(canvas.boardPanel.boardsPaginationLabelText))
+        var names = JSON.stringify(workspaceModel.boardNames())
+        if (label + " " + names === reportedBoardList)
+            return
+        reportedBoardList = label + " " + names
+        TEST_MARKERS.mark("HubWorkspaceScreen.boardList", label, names)
     }
 
     function _destroyCanvas() {
@@ -264,6 +313,34 @@ Item {
         errorMessage.show()
     }
 
+    // The connected-hubs panel shows while it has the focus; the label gives and takes it.
+    function _toggleConnectedHubs() {
+        if (!connectedHubsMenu)
+            return
+        if (connectedHubsMenu.activeFocus)
+            connectedHubsMenu.focus = false
+        else
+            connectedHubsMenu.forceActiveFocus()
+    }
+
+    function _makeConnectedHubsMenu() {
+        var menu = factory.create(factory.files.connectedHubsMenu, screen, { objectName: "connectedHubsMenu", z: 11 })
+        if (!menu)
+            return
+        menu.x = Qt.binding(function () { return connectedHubsLabel.x })
+        menu.y = Qt.binding(function () { return connectedHubsLabel.y + connectedHubsLabel.height + Units.dp(8) })
+        menu.presences = Qt.binding(function () { return screen.workspaceModel ? screen.workspaceModel.presencesToQml : [] })
+        menu.myHubId = Qt.binding(function () { return screen.serviceManager ? screen.serviceManager.hubId : "" })
+        menu.myActiveBoard = Qt.binding(function () { return screen.activeBoardNumber })
+        menu.visible = Qt.binding(function () { return menu.activeFocus && connectedHubsLabel.visible && connectedHubsLabel.enabled })
+        menu.goTo.connect(function (activeBoard) {
+            if (screen.workspaceModel)
+                screen.workspaceModel.activeBoardNumber = activeBoard
+            menu.focus = false
+        })
+        connectedHubsMenu = menu
+    }
+
     function _closeWorkspace() {
         if (!canvasManager)
             return
@@ -275,8 +352,13 @@ Item {
 
     anchors.fill: parent
 
-    onActiveBoardNumberChanged: _onActiveBoardChanged()
-    onActiveBoardChanged: _onActiveBoardChanged()
+    // The number and the board itself both announce a new active board, and a deletion reaches
+    // the workspace before this screen: the screen acts once, when all of it has arrived.
+    onActiveBoardNumberChanged: Qt.callLater(_onActiveBoardChanged)
+    // A lock, or the last other hub gone, closes the connected-hubs panel for good.
+    onLockedChanged: if (locked && connectedHubsMenu) connectedHubsMenu.focus = false
+    onOtherHubsChanged: if (otherHubs.length === 0 && connectedHubsMenu) connectedHubsMenu.focus = false
+    onActiveBoardChanged: Qt.callLater(_onActiveBoardChanged)
 
     Component.onCompleted: {
         mainWindow.boardWorkspaceWindow = screen
@@ -296,11 +378,21 @@ Item {
                 topPanel.inviteClicked.connect(screen.inviteClicked)
             // The sharing panel exports the open workspace's boards.
             topPanel.workspaceModel = Qt.binding(function () { return screen.workspaceModel })
+            // A minimized call is offered back on the top panel until it ends.
+            topPanel.callViewMinimized = Qt.binding(function () {
+                var host = mainWindow.hubBoardComponent
+                return !!host && typeof host.isMinimized === "function" && host.isMinimized()
+            })
+            topPanel.restoreCallView.connect(function () {
+                if (mainWindow.hubBoardComponent && typeof mainWindow.hubBoardComponent.setMinimized === "function")
+                    mainWindow.hubBoardComponent.setMinimized(false)
+            })
             topPanel.sharePanelOpened.connect(function () {
                 if (mainWindow.hubBottomBarComponent && mainWindow.hubBottomBarComponent.setWorkspaceState)
                     mainWindow.hubBottomBarComponent.setWorkspaceState(false)
             })
         }
+        _makeConnectedHubsMenu()
         if (connectionManager)
             connectionManager.requestWorkspaceInformation(workspaceId)
         fullLoaded()
@@ -319,6 +411,106 @@ Item {
         id: canvasHolder
         objectName: "canvasHolder"
         anchors.fill: parent
+    }
+
+    // The active board's name and number with its menu, while a board is shown.
+    HubBoardHeader {
+        id: boardHeader
+        objectName: "boardHeader"
+        x: Units.dp(24)
+        y: Units.dp(20)
+        z: 10
+        workspaceModel: screen.canvas ? screen.workspaceModel : null
+        myHubId: screen.serviceManager ? screen.serviceManager.hubId : ""
+        enabled: !screen.locked
+        onRenameBoard: if (screen.canvas) screen.canvas.boardDialogs.openRename(boardModel)
+        onDuplicateBoard: {
+            if (screen.canvas)
+                screen.canvas.boardDialogs.openAdd(screen.canvas.boardDialogs.duplicateBoardTab, boardModel.position)
+        }
+        onRemoveBoard: if (screen.canvas) screen.canvas.boardDialogs.openDelete(boardModel)
+    }
+
+    // The other hubs in the workspace beside the board's name: their initials and names. A tap
+    // shows the connected-hubs panel under it, with the board each hub is on.
+    Rectangle {
+        id: connectedHubsLabel
+        objectName: "connectedHubsLabel"
+        x: boardHeader.x + boardHeader.width + Units.dp(Items.wsTopLeftItems.spacing)
+        y: boardHeader.y + (Units.dp(76) - height) / 2
+        z: 10
+        visible: screen.canvas !== null && screen.otherHubs.length > 0
+        enabled: !screen.locked
+        opacity: enabled ? 1 : 0.4
+        width: labelRow.width + Units.dp(32)
+        height: Units.dp(48)
+        radius: Units.dp(Items.wsTopLeftItems.radius)
+        color: Qt.rgba(24 / 255, 29 / 255, 48 / 255, Items.wsTopLeftItems.opacity)
+
+        Row {
+            id: labelRow
+            x: Units.dp(16)
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: Units.dp(10)
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: -Units.dp(6)
+                Repeater {
+                    model: screen.otherHubs
+                    delegate: Rectangle {
+                        width: Units.dp(24)
+                        height: width
+                        radius: width / 2
+                        color: "#0cc59b"
+                        border.width: 1
+                        border.color: "#181d30"
+                        Text {
+                            anchors.centerIn: parent
+                            text: String(modelData.hubName || "").charAt(0).toUpperCase()
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.family: "Montserrat"
+                            font.bold: true
+                            font.pixelSize: Units.dp(12)
+                        }
+                    }
+                }
+            }
+            Text {
+                objectName: "connectedHubsNames"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, Units.dp(320))
+                elide: Text.ElideRight
+                text: screen.otherHubs.map(function (hub) { return String(hub.hubName || "") }).join(", ")
+                textFormat: Text.PlainText
+                color: Items.wsTopLeftItems.textColor
+                font.family: "Montserrat"
+                font.weight: Font.DemiBold
+                font.pixelSize: Units.dp(Items.wsTopLeftItems.fontSize)
+            }
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: screen._toggleConnectedHubs()
+        }
+    }
+
+    // While the connected-hubs panel shows, a press anywhere else takes its focus, so it goes;
+    // the press is not taken and still reaches what lies there.
+    MouseArea {
+        objectName: "connectedHubsPressElsewhere"
+        anchors.fill: parent
+        z: 100000
+        enabled: screen.connectedHubsMenu !== null && screen.connectedHubsMenu.visible
+        visible: enabled
+        onPressed: {
+            mouse.accepted = false
+            var menu = screen.connectedHubsMenu
+            if (!menu.contains(mapToItem(menu, mouse.x, mouse.y))
+                    && !connectedHubsLabel.contains(mapToItem(connectedHubsLabel, mouse.x, mouse.y)))
+                menu.focus = false
+        }
     }
 
     // A changed board's thumbnail, at most once a second, never while a picture uploads.
@@ -375,6 +567,7 @@ Item {
         function onHubLeft(hubName) { screen._notice(hubName + " " + Strings.TEXT_HUB_LEFT_SESSION, false) }
         function onWorkspaceSaved() { screen._notice(Strings.TEXT_SESSION_SAVED_NOTICE, true) }
         function onWorkspaceDeleted() { screen._onWorkspaceDeleted() }
+        function onCurrentCanvasNameChanged(name) { TEST_MARKERS.mark("HubWorkspaceScreen.workspaceName", name) }
         function onProgressBarStart() {
             screen.boardLoading = true
             screen._startProgress()
@@ -399,19 +592,27 @@ Item {
         function onBoardClosed() {
             screen.openedBoard = ""
             screen.closingBoard = false
-            if (screen.workspaceModel && screen.activeBoard)
-                screen.connectionManager.openBoard(screen.workspaceModel.uuid, screen.activeBoard.uuid)
+            screen.requestedBoard = ""
+            screen._openActiveBoard()
         }
         function onBoardOpened() {
+            screen.requestedBoard = ""
             if (!screen.activeBoard)
                 return
             screen.openedBoard = screen.activeBoard.uuid
             if (screen.canvasManager)
                 screen.canvasManager.changeToActiveBoard(screen.workspaceModel)
         }
+        // The open board deleted while its close waits for its picture: the switch goes on
+        // without that close.
         function onBoardDeleted(workspaceId, boardId) {
-            if (boardId === screen.openedBoard)
-                screen.openedBoard = ""
+            if (boardId !== screen.openedBoard)
+                return
+            screen.openedBoard = ""
+            if (screen.closingBoard) {
+                screen.closingBoard = false
+                screen._onActiveBoardChanged()
+            }
         }
         // The hub server's undo and redo state, whatever the workspace.
         function onUndoRedoStatus(workspaceId, undoEnabled, redoEnabled) {
@@ -420,6 +621,24 @@ Item {
                 screen.canvas.target.redoEnabled = redoEnabled
             }
         }
+    }
+
+    // The board list's marker follows renames, additions, deletions and moves.
+    Connections {
+        target: screen.workspaceModel ? screen.workspaceModel.boards : null
+        ignoreUnknownSignals: true
+        function onDataChanged() { Qt.callLater(screen._reportBoardList) }
+        function onRowsInserted() { Qt.callLater(screen._reportBoardList) }
+        function onRowsRemoved() { Qt.callLater(screen._reportBoardList) }
+        function onRowsMoved() { Qt.callLater(screen._reportBoardList) }
+        function onLayoutChanged() { Qt.callLater(screen._reportBoardList) }
+        function onModelReset() { Qt.callLater(screen._reportBoardList) }
+    }
+
+    Connections {
+        target: screen.canvas && screen.canvas.boardPanel ? screen.canvas.boardPanel : null
+        ignoreUnknownSignals: true
+        function onBoardsPaginationLabelTextChanged() { Qt.callLater(screen._reportBoardList) }
     }
 
     Connections {
@@ -455,6 +674,7 @@ Item {
         id: boardErrorFactory
         BoardMessageDialog {
             id: dialog
+            objectName: "boardLoadErrorDialog"
             HubButton {
                 objectName: "boardErrorOkButton"
                 textValue: qsTr(Strings.BUTTON_OK)
@@ -463,6 +683,11 @@ Item {
                     dialog.destroy()
                     if (screen.canvasManager)
                         screen.canvasManager.createWhiteboard(qsTr(Strings.DEFAULT_WS_NAME))
+                    // The hub server still holds the workspace whose board could not be read, and
+                    // opens no other one meanwhile: it is left too, once its canvas has closed (so
+                    // the board host does not take the screen's end for the end of the session).
+                    if (screen.connectionManager)
+                        screen.connectionManager.closeWorkspace(screen.workspaceId)
                 }
             }
         }

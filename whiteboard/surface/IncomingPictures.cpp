@@ -230,6 +230,17 @@ bool IncomingPictures::isPicturePending(const IShape* shape) const
     return found != m_pendingPictures.constEnd() && found->item == shape;
 }
 
+bool IncomingPictures::isPictureOnItsWay(const QUuid& id, const QByteArray& externalId) const
+{
+    for (auto it = m_pendingPictures.cbegin(); it != m_pendingPictures.cend(); ++it) {
+        if (!it->stored && !it->announced)
+            continue;
+        if (it.key() == id || (!externalId.isEmpty() && it->externalId == externalId))
+            return true;
+    }
+    return false;
+}
+
 void IncomingPictures::cancelPicture(IShape* shape)
 {
     if (!isPicturePending(shape))
@@ -295,14 +306,19 @@ void IncomingPictures::_storedPictureDownloaded(const QUuid& id, const QString& 
     const PendingPicture pending = _endPendingPicture(id);
     if (!pending.model)
         return;
+    // A change the service reported while the picture was on its way applies to it.
+    m_canvas.applyPendingImageGeometry(pending.model, nullptr, nullptr);
     createOrUpdateImageModel(pending.model, path, visible);
 }
 
 void IncomingPictures::_storedPictureFailed(const QUuid& id)
 {
     const PendingPicture pending = _endPendingPicture(id);
-    if (pending.model)
+    if (pending.model) {
+        // A change held for it would otherwise fall on a later copy of the item.
+        m_canvas.applyPendingImageGeometry(pending.model, nullptr, nullptr);
         emit m_canvas.loadImageFinished(pending.model->id());
+    }
     // The item, when there is one, stays without its picture.
 }
 
@@ -320,6 +336,8 @@ void IncomingPictures::cancelPictureDownload(const QByteArray& externalId)
         }
         const PendingPicture pending = _endPendingPicture(id);
         if (pending.model) {
+            // A change held for it goes with it.
+            m_canvas.applyPendingImageGeometry(pending.model, nullptr, nullptr);
             emit m_canvas.loadImageFinished(pending.model->id());
             pending.model->deleteLater();
         }

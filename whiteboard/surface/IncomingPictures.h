@@ -42,6 +42,9 @@ public:
     void createOrUpdateImageModel(ImageModel* model, const QString& path, bool visible);
 
     bool isPicturePending(const IShape* shape) const;
+    // Whether a stored or announced picture is still on its way under id, or under the stored
+    // item externalId: a change of it waits until it has arrived.
+    bool isPictureOnItsWay(const QUuid& id, const QByteArray& externalId) const;
     int pendingPictureCount() const { return m_pendingPictures.size(); }
     void cancelPicture(IShape* shape);
     // A stored picture still downloading under externalId is not added once it arrives.

@@ -257,6 +257,7 @@ void CDecodingPipeline::DiscardInput()
 
 mfxStatus CDecodingPipeline::ResetDevice()
 {
+    CloseSession();
     return m_device ? m_device->Reset() : MFX_ERR_NULL_PTR;
 }
 
@@ -278,9 +279,8 @@ void CDecodingPipeline::DeleteFrameAllocator()
     m_device.reset();
 }
 
-void CDecodingPipeline::Close()
+void CDecodingPipeline::CloseSession()
 {
-    FreeBitstream(&m_bitstream);
     if (m_decoderCreated && m_session)
         MFXVideoDECODE_Close(m_session);
     m_decoderCreated = false;
@@ -289,6 +289,13 @@ void CDecodingPipeline::Close()
     if (m_session)
         MFXClose(m_session);
     m_session = nullptr;
+}
+
+// The device goes last: the decoder, the surfaces and the session all use its display.
+void CDecodingPipeline::Close()
+{
+    FreeBitstream(&m_bitstream);
+    CloseSession();
     DeleteFrameAllocator();
 }
 

@@ -45,6 +45,9 @@ public:
     virtual mfxStatus Init(const DecodeParams* params);
     virtual mfxStatus Run();
     virtual void Close();
+    // After a lost or failed device. The session and what it made on the device (the decoder,
+    // the surfaces) are closed first, while the display still stands; only then is the device
+    // reset. The pipeline is closed afterwards: it is built again, or dropped.
     virtual mfxStatus ResetDevice();
     // Drops the frame waiting in the decoder's input (one the decoder refused).
     void DiscardInput();
@@ -64,6 +67,9 @@ protected:
     virtual void DeleteFrameAllocator();
 
 private:
+    // Closes the decoder, frees the surfaces and closes the session; the device stays.
+    void CloseSession();
+
     CBufferBitstreamReader* m_reader;
     IDecodeRender* m_render;
     DeviceFactory m_deviceFactory;

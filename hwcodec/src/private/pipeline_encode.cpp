@@ -219,8 +219,12 @@ mfxStatus CEncodingPipeline::LoadFrame(mfxFrameSurface1* surface, mfxEncodeCtrl&
 {
     if (m_externalAlloc) {
         const mfxStatus locked = m_allocator->Lock(m_allocator->pthis, surface->Data.MemId, &surface->Data);
-        if (locked != MFX_ERR_NONE)
+        if (locked != MFX_ERR_NONE) {
+            // The frame cannot be encoded: it goes, so that the next run takes the next picture
+            // and not this one under a later time stamp.
+            m_reader->DropFrame();
             return locked;
+        }
     }
     surface->Info.FrameId.ViewId = 0;
     bool keyFrame = false;
@@ -333,6 +337,7 @@ mfxStatus CEncodingPipeline::Run()
 
 mfxStatus CEncodingPipeline::ResetDevice()
 {
+    CloseSession();
     return m_device ? m_device->Reset() : MFX_ERR_NULL_PTR;
 }
 
@@ -355,7 +360,7 @@ void CEncodingPipeline::DeleteFrameAllocator()
     DeleteDevice();
 }
 
-void CEncodingPipeline::Close()
+void CEncodingPipeline::CloseSession()
 {
     if (m_encoderCreated && m_session)
         MFXVideoENCODE_Close(m_session);
@@ -365,6 +370,12 @@ void CEncodingPipeline::Close()
     if (m_session)
         MFXClose(m_session);
     m_session = nullptr;
+}
+
+// The device goes last: the encoder, the surfaces and the session all use its display.
+void CEncodingPipeline::Close()
+{
+    CloseSession();
     DeleteFrameAllocator();
     FreeBitstream(&m_output);
 }

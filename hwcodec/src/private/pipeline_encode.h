@@ -51,6 +51,9 @@ public:
     virtual mfxStatus Init(const EncodeParams* params);
     virtual mfxStatus Run();
     virtual void Close();
+    // After a lost or failed device. The session and what it made on the device (the encoder,
+    // the surfaces) are closed first, while the display still stands; only then is the device
+    // reset. The pipeline is closed afterwards and is built again.
     virtual mfxStatus ResetDevice();
 
     int bitrate() const { return m_bitrate; }
@@ -70,6 +73,8 @@ protected:
     virtual void ReleaseSurfaces();
 
 private:
+    // Closes the encoder, frees the surfaces and closes the session; the device stays.
+    void CloseSession();
     mfxStatus ApplyBitrateChange();
     mfxStatus LoadFrame(mfxFrameSurface1* surface, mfxEncodeCtrl& control);
     mfxStatus ReplaceOutputStorage();

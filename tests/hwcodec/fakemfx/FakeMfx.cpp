@@ -95,6 +95,12 @@ void reset()
     g_scriptRead = true;
 }
 
+void note(const char* call)
+{
+    const std::lock_guard<std::recursive_mutex> guard(lock());
+    g_record.calls.emplace_back(call);
+}
+
 } // namespace fakemfx
 
 using namespace fakemfx;
@@ -104,6 +110,7 @@ extern "C" {
 mfxStatus MFXInit(mfxIMPL implementation, mfxVersion*, mfxSession* session)
 {
     const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
+    record().calls.emplace_back("MFXInit");
     record().initImplementations.push_back(implementation);
     if (!session)
         return MFX_ERR_NULL_PTR;
@@ -118,6 +125,7 @@ mfxStatus MFXInit(mfxIMPL implementation, mfxVersion*, mfxSession* session)
 mfxStatus MFXClose(mfxSession session)
 {
     const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
+    record().calls.emplace_back("MFXClose");
     ++record().closes;
     if (!session)
         return MFX_ERR_INVALID_HANDLE;
@@ -220,6 +228,7 @@ mfxStatus MFXVideoDECODE_QueryIOSurf(mfxSession session, mfxVideoParam* params, 
 mfxStatus MFXVideoDECODE_Init(mfxSession session, mfxVideoParam* params)
 {
     const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
+    record().calls.emplace_back("MFXVideoDECODE_Init");
     if (!session || !params)
         return MFX_ERR_NULL_PTR;
     ++record().decodeInits;
@@ -263,6 +272,7 @@ mfxStatus MFXVideoDECODE_DecodeFrameAsync(mfxSession session, mfxBitstream* bits
 mfxStatus MFXVideoDECODE_Close(mfxSession session)
 {
     const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
+    record().calls.emplace_back("MFXVideoDECODE_Close");
     return session ? MFX_ERR_NONE : MFX_ERR_INVALID_HANDLE;
 }
 
@@ -282,6 +292,7 @@ mfxStatus MFXVideoENCODE_QueryIOSurf(mfxSession session, mfxVideoParam* params, 
 mfxStatus MFXVideoENCODE_Init(mfxSession session, mfxVideoParam* params)
 {
     const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
+    record().calls.emplace_back("MFXVideoENCODE_Init");
     if (!session || !params)
         return MFX_ERR_NULL_PTR;
     ++record().encodeInits;
@@ -376,6 +387,7 @@ mfxStatus MFXVideoENCODE_EncodeFrameAsync(mfxSession session, mfxEncodeCtrl* con
 mfxStatus MFXVideoENCODE_Close(mfxSession session)
 {
     const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
+    record().calls.emplace_back("MFXVideoENCODE_Close");
     return session ? MFX_ERR_NONE : MFX_ERR_INVALID_HANDLE;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace fakemfx {
@@ -55,6 +56,9 @@ struct Script {
 };
 
 struct Record {
+    // The session-level calls in the order they came (MFXInit, MFXClose, the decoder's and
+    // encoder's Init and Close) and what a test device adds to them ("device reset", ...).
+    std::vector<std::string> calls;
     std::vector<mfxIMPL> initImplementations;
     int openSessions = 0;
     int closes = 0;
@@ -87,5 +91,7 @@ Record& record();
 std::recursive_mutex& lock();
 // A fresh script and record.
 void reset();
+// Appends to the record's calls, under the lock.
+void note(const char* call);
 
 } // namespace fakemfx

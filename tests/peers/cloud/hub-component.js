@@ -29,6 +29,9 @@
 //                    hubs that have that board open
 //   GET    /workspaces the hubs in each workspace
 //   GET    /boards    the board each hub has open: {"<hub id>": {"workspace", "board"}}
+//   GET    /presence  the hubs in each workspace and on each board, as the cloud service's records
+//                    list them: {"workspaces": {"<id>": [{"hubId", "hubName"}]}, "boards":
+//                    {"<workspace> <board>": [...]}}
 //   POST   /events    [{"audience", "workspace", "board", "hub", "xml"}] the cloud service's
 //                    events of a stored change (tests/peers/cloud/lib/events.js), sent in order
 //                    to the hubs that hear them: "all" the workspace's hubs, "others" all but
@@ -173,6 +176,16 @@ async function answer(ctx) {
     return new Promise(() => {});
 }
 
+// Who is where, as the service's records list the hubs of a workspace and of a board: every hub
+// in each workspace (when the workspaces are kept), and the hubs with each board open.
+function presence() {
+    const entry = (hubId) => ({ hubId, hubName: infoOf(hubId).name });
+    const boards = {};
+    for (const [hubId, open] of openBoards)
+        (boards[`${open.workspace} ${open.board}`] = boards[`${open.workspace} ${open.board}`] || []).push(entry(hubId));
+    return { workspaces: Object.fromEntries([...workspaces].map(([id, w]) => [id, w.hubs.map(entry)])), boards };
+}
+
 // The cloud service's events: each to the hubs its audience names, in the order given.
 async function serviceEvents(list) {
     let sent = 0;
@@ -252,6 +265,7 @@ const control = http.createServer(async (req, res) => {
             return reply(200, {});
         }
         if (route === 'GET /boards') return reply(200, Object.fromEntries(openBoards));
+        if (route === 'GET /presence') return reply(200, presence());
         if (route === 'POST /events') return reply(200, await serviceEvents(body));
         if (route === 'DELETE /received') {
             received = [];

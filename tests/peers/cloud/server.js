@@ -110,6 +110,13 @@ async function handleRest(listener, req, res) {
         req.socket.on('close', () => stalled.delete(req.socket));
         return;
     }
+    if (rule && rule.action === 'stream') {
+        // A body of rule.size bytes (an endless one: a size beyond any test) made as it is sent:
+        // rule.head (text) first, then a filler; rule.contentLength "none" sends no length.
+        sendAnswer(res, { status: rule.status || 200, headers: rule.headers,
+            stream: { size: rule.size, head: Buffer.from(rule.head || '', 'utf8'), contentLength: rule.contentLength } }, cookie);
+        return;
+    }
     if (rule && rule.action === 'respond') {
         send(res, { status: rule.status || 200, headers: rule.headers, json: rule.json, body: rule.body,
             bodyBase64: rule.bodyBase64 }, cookie);

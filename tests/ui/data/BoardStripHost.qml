@@ -2,13 +2,25 @@ import QtQuick 2.15
 import "qrc:/qml-hub-board"
 
 // The board strip as the workspace screen hosts it: a drop answers with the workspace's own
-// reordering and the hub controller's board update, as the host of the strip does.
+// reordering and the hub controller's board update, and the current tile's icons and the add
+// tile open the program's board dialogs, as the host of the strip does.
 Item {
     id: host
     width: 1920
     height: 1080
 
     property alias list: strip
+    property alias dialogs: dialogs
+
+    // Centre of the current tile's icon ("renameIcon", "duplicateIcon", "deleteIcon"), or of the
+    // add tile ("addBoardTile"), in the window.
+    function iconCentre(name) {
+        var cell = name === "addBoardTile" ? strip.strip.itemAtIndex(strip.strip.count - 1)
+                                           : strip.strip.itemAtIndex(workspace.activeBoardNumber - 1)
+        if (!cell)
+            return Qt.point(-1, -1)
+        return centreOf(cell, name === "addBoardTile" ? "tile" : name)
+    }
 
     // Centre of the tile at this 1-based position, in the window.
     function tileCentre(position) {
@@ -53,6 +65,16 @@ Item {
             workspace.changeBoardPosition(boardId, newPosition)
             hubConnectionManager.updateBoard(workspace.uuid, boardId, boardName, newPosition)
         }
+        onAddBoard: dialogs.openAdd(dialogs.newBoardTab, boardPosition)
+        onRenameBoard: dialogs.openRename(boardModel)
+        onDuplicateBoard: dialogs.openAdd(dialogs.duplicateBoardTab, boardModel.position)
+        onRemoveBoard: dialogs.openDelete(boardModel)
         Component.onCompleted: open()
+    }
+
+    HubBoardDialogs {
+        id: dialogs
+        workspaceModel: workspace
+        dialogParent: host
     }
 }

@@ -50,9 +50,9 @@ function register(service) {
         return { status: 201, json: model.boardView(copy, true, baseUrl) };
     });
 
-    on('GET', `${base}/:board`, ({ hub, params, baseUrl }) => {
+    on('GET', `${base}/:board`, async ({ hub, params, baseUrl }) => {
         const { board, status } = model.boardFor(hub, params.workspace, params.board);
-        return board ? { status: 200, json: model.boardView(board, true, baseUrl) } : missing(status);
+        return board ? { status: 200, json: model.boardView(board, true, baseUrl, await service.events.presence()) } : missing(status);
     });
 
     on('PUT', `${base}/:board`, (context) => {

@@ -32,6 +32,20 @@ class ServiceEvents {
         this.log = [];
     }
 
+    // The hubs the hub server has in each workspace and on each board, as the records list them:
+    // {workspaces: {<id>: [{hubId, hubName}]}, boards: {"<workspace> <board>": [...]}}; null
+    // without a hub server, or when it does not answer.
+    async presence() {
+        if (!this.hubServer)
+            return null;
+        try {
+            return await getJson(this.hubServer, '/presence');
+        } catch (error) {
+            console.error('cloud: the hub server did not say who is where:', error.message);
+            return null;
+        }
+    }
+
     // Records the events of one change, in the order the changes were stored, and hands them to
     // the hub server once `answered` has settled (the change's answer has left) and the events of
     // every earlier change have gone.
@@ -62,6 +76,22 @@ function post(base, path, value) {
         });
         request.on('error', reject);
         request.end(text);
+    });
+}
+
+function getJson(base, path) {
+    return new Promise((resolve, reject) => {
+        http.get(`${base}${path}`, (response) => {
+            const chunks = [];
+            response.on('data', (chunk) => chunks.push(chunk));
+            response.on('end', () => {
+                try {
+                    resolve(JSON.parse(Buffer.concat(chunks).toString('utf8')));
+                } catch (error) {
+                    reject(error);
+                }
+            });
+        }).on('error', reject);
     });
 }
 

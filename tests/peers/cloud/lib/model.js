@@ -90,7 +90,10 @@ class CloudModel {
         return { uuid: item.uuid, content: item.content, creationTs: item.creationTs, lastModificationTs: item.lastModificationTs };
     }
 
-    boardView(board, withItems, baseUrl) {
+    // presence: the hubs the hub server has in each workspace and on each board (events.js), or
+    // null without a hub server, when a workspace's hubs are those granted access and a board's
+    // none.
+    boardView(board, withItems, baseUrl, presence = null) {
         const workspace = this.workspaces.get(board.workspaceId);
         const view = {
             uuid: board.uuid, title: board.title, description: board.description,
@@ -98,7 +101,7 @@ class CloudModel {
             // Positions count from 1, as the service's do.
             pageOrder: workspace.boardIds.indexOf(board.uuid) + 1,
             thumbnailInfo: board.thumbnail ? { url: `${baseUrl}/sec/hub/workspaces/${workspace.uuid}/boards/${board.uuid}/thumbnails` } : null,
-            connectedHubs: [],
+            connectedHubs: presence ? (presence.boards[`${board.workspaceId} ${board.uuid}`] || []) : [],
             undoRedoStatus: { undoEnabled: board.undo.length > 0, redoEnabled: board.redo.length > 0 },
         };
         if (withItems)
@@ -106,14 +109,15 @@ class CloudModel {
         return view;
     }
 
-    workspaceView(workspace, baseUrl) {
+    workspaceView(workspace, baseUrl, presence = null) {
         return {
             uuid: workspace.uuid, title: workspace.title, description: workspace.description,
             creationTs: workspace.creationTs, lastModificationTs: workspace.lastModificationTs,
             width: workspace.width, height: workspace.height, draft: workspace.draft,
             hubOwner: { hubId: workspace.owner.hubId, hubName: workspace.owner.hubName, userId: workspace.owner.userId },
-            connectedHubs: [...workspace.access.values()].map((hub) => ({ hubId: hub.hubId, hubName: hub.hubName })),
-            boards: this.boardsOf(workspace).map((board) => this.boardView(board, false, baseUrl)),
+            connectedHubs: presence ? (presence.workspaces[workspace.uuid] || [])
+                : [...workspace.access.values()].map((hub) => ({ hubId: hub.hubId, hubName: hub.hubName })),
+            boards: this.boardsOf(workspace).map((board) => this.boardView(board, false, baseUrl, presence)),
         };
     }
 

@@ -7,7 +7,7 @@
 //     pathPrefix: "/sec/hub/workspaces/",         any path starting with this
 //     times: 1,                                   how many requests it takes (-1: all)
 //     delayMs: 0,                                 wait before acting
-//     action: "respond" | "drop" | "stall" | "truncate" | "pass",
+//     action: "respond" | "drop" | "stall" | "truncate" | "stream" | "pass",
 //     status: 200, headers: {...}, body: "text" | json: {...} | bodyBase64: "...",
 //     truncateAt: 0,
 //     readBytesPerSecond: 0,                      read the request's body no faster (0: at once)
@@ -16,7 +16,8 @@
 // "drop" closes the connection without an answer once the request is read (each request that
 // reaches the stand-in is recorded, so a test can count them), "stall" never answers,
 // "truncate" declares the length of bodyBase64 but ends the connection after truncateAt bytes,
-// "pass" lets the service answer after the delay.
+// "stream" sends a body of `size` bytes made as it goes (`head` text first, then a filler; with
+// `contentLength` "none" no length is declared), "pass" lets the service answer after the delay.
 class Script {
     constructor() {
         this.rules = [];

@@ -12,9 +12,10 @@ function register(service) {
     const on = (method, path, handler) => service.router.on(method, path, handler);
     const found = (hub, id) => model.workspaceFor(hub, id);
 
-    on('GET', '/sec/hub/workspaces', ({ hub, baseUrl }) => {
+    on('GET', '/sec/hub/workspaces', async ({ hub, baseUrl }) => {
+        const presence = await service.events.presence();
         const visible = [...model.workspaces.values()].filter((workspace) => !found(hub, workspace.uuid).status);
-        return { status: 200, json: { workspaces: visible.map((workspace) => model.workspaceView(workspace, baseUrl)) } };
+        return { status: 200, json: { workspaces: visible.map((workspace) => model.workspaceView(workspace, baseUrl, presence)) } };
     });
 
     on('POST', '/sec/hub/workspaces', ({ hub, body, baseUrl }) => {
@@ -44,11 +45,11 @@ function register(service) {
         return { status: 201, json: model.workspaceView(copy, baseUrl) };
     });
 
-    on('GET', '/sec/hub/workspaces/:workspace', ({ hub, params, baseUrl }) => {
+    on('GET', '/sec/hub/workspaces/:workspace', async ({ hub, params, baseUrl }) => {
         const { workspace, status } = found(hub, params.workspace);
         if (!workspace)
             return { status, json: { error: 'no such workspace' } };
-        return { status: 200, json: model.workspaceView(workspace, baseUrl) };
+        return { status: 200, json: model.workspaceView(workspace, baseUrl, await service.events.presence()) };
     });
 
     on('PUT', '/sec/hub/workspaces/:workspace', (context) => {

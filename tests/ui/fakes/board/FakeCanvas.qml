@@ -16,6 +16,9 @@ Rectangle {
     property size visibleAreaSize: Qt.size(width, height)
     property bool undoEnabled: false
     property bool redoEnabled: false
+    // A shape held selected by the select tool; another tool ends the selection, as the canvas's
+    // tool change does.
+    property bool hasSelected: false
     // Where the rubbish bin lies, in the canvas's coordinates.
     property rect rubbishBinArea: Qt.rect(-1, -1, 0, 0)
     property var rubbishBin: null
@@ -55,4 +58,9 @@ Rectangle {
     function attachDesktopScreenshot() { callLog.record("canvas.attachDesktopScreenshot") }
 
     color: "white"
+
+    onCurrentShapeChanged: {
+        if (currentShape !== MoxelTypes.Selection && currentShape !== MoxelTypes.Move)
+            hasSelected = false
+    }
 }
