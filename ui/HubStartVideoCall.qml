@@ -95,7 +95,7 @@ Item {
             connectionManager.callToHub(value)
         if (callTimer)
             callTimer.start()
-        if (inWorkspace && stateHolder)
+        if (stateHolder)
             stateHolder.boardScreenState = "calling"
     }
 

@@ -374,6 +374,7 @@ private:
 class FakeWebrtcConnection : public RecordingObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool localCameraStarted MEMBER m_localCameraStarted NOTIFY localCameraStartedChanged)
 
 public:
     FakeWebrtcConnection(CallLog* log, QObject* parent = nullptr) : RecordingObject("webrtcConnection", log, parent) {}
@@ -381,9 +382,24 @@ public:
     Q_INVOKABLE void refreshRecordingAudioDevices() { _record("refreshRecordingAudioDevices"); }
     Q_INVOKABLE void refreshPlayoutAudioDevices() { _record("refreshPlayoutAudioDevices"); }
     Q_INVOKABLE void refreshVideoDevices() { _record("refreshVideoDevices"); }
+    // The settings screen's preview.
+    Q_INVOKABLE void startLocalCamera()
+    {
+        _record("startLocalCamera");
+        m_localCameraStarted = true;
+    }
+    Q_INVOKABLE void stopLocalCamera()
+    {
+        _record("stopLocalCamera");
+        m_localCameraStarted = false;
+    }
 
 signals:
     void userDisconnected();
+    void localCameraStartedChanged();
+
+private:
+    bool m_localCameraStarted = false;
 };
 
 class FakeVolumeControl : public RecordingObject

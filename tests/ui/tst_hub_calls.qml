@@ -125,6 +125,9 @@ Item {
             compare(callLog.count("webrtcConnection.changeVideoDevice"), 1)
             verify(screen.callTimer.running)
             compare(screen.callTimer.interval, 20000)
+            // The board host is told of the call with or without an open workspace.
+            verify(!hosts.board.inWorkspace)
+            compare(hosts.board.boardScreenState, "calling")
             verify(button.spinning)
             verify(!button.enabled, "no second call while the first is looked up")
         }

@@ -23,6 +23,7 @@ Item {
         property var manageWindow: null
         property var hubBottomBarComponent: null
         property var hubBoardComponent: null
+        property var hubHomeScreenComponent: null
         property int restarts: 0
         function restartConnectionProcessByProxyConfiguration() { restarts++ }
         function dp(value) { return value }
@@ -190,6 +191,38 @@ Item {
             mainWindow.uiScreen = data.ui
             open()
             compare(findChild(screen, "updateBanner").visible, data.shown)
+        }
+
+        // The audio and video page starts the preview camera and sits right of the page menu.
+        // Leaving it stops the camera unless a call is placed from the home screen.
+        function test_audioVideoPreview_data() {
+            return [
+                { tag: "camera off before", before: false, home: "initial", stopped: true },
+                { tag: "call placed from the home screen", before: false, home: "call", stopped: false }
+            ]
+        }
+
+        function test_audioVideoPreview(data) {
+            WEBRTC_CONNECTION.localCameraStarted = data.before
+            mainWindow.hubHomeScreenComponent = { screenState: data.home }
+            open()
+            callLog.clear()
+            mouseClick(entry("audioVideoEntry"))
+            compare(screen.state, "audioVideo")
+            compare(callLog.count("webrtcConnection.startLocalCamera"), 1)
+            verify(WEBRTC_CONNECTION.localCameraStarted)
+            var page = screen.mediaPage
+            verify(page.visible)
+            var left = page.mapToItem(root, 0, 0).x
+            var separator = entry("separator")
+            verify(left > separator.x + separator.width, "right of the page menu: " + left)
+            verify(left + page.width <= root.width)
+
+            callLog.clear()
+            mouseClick(entry("infoEntry"))
+            compare(screen.state, "info")
+            compare(WEBRTC_CONNECTION.localCameraStarted, !data.stopped)
+            mainWindow.hubHomeScreenComponent = null
         }
 
         function test_backAndLostConnection() {

@@ -174,11 +174,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(loginRequests() >= 1, 30000);
         QElapsedTimer watched;
         watched.start();
-        QTest::qWait(25000);
-        const int logins = loginRequests();
-        qInfo("sign-ins in the first %lld ms with the XMPP port refusing: %d", watched.elapsed(), logins);
+        QStringList seen { QStringLiteral("0") };
+        int logins = 1;
+        while (watched.elapsed() < 25000) {
+            QTest::qWait(100);
+            for (const int now = loginRequests(); logins < now; ++logins)
+                seen.append(QString::number(watched.elapsed()));
+        }
+        qInfo("sign-ins in the first %lld ms with the XMPP port refusing, at ms: %s", watched.elapsed(),
+              qPrintable(seen.join(QLatin1Char(' '))));
         // At 0 s, after 5 s and after 5 + 15 s, each a moment later for the sign-in itself.
-        QVERIFY2(logins >= 2 && logins <= 3, qPrintable(QString::number(logins)));
+        QVERIFY2(logins >= 2 && logins <= 3, qPrintable(QString::fromUtf8(program.output().right(6000))));
         program.sendSignal(SIGTERM);
         QVERIFY(program.waitForFinished(10000));
     }

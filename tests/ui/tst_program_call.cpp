@@ -23,6 +23,12 @@ using namespace ProgramCallScreens;
 namespace {
 
 const QByteArray boardShown("HubWorkspaceScreen.boardShown");
+// The bottom bar's settings button; the settings screen's "Audio and video" entry, its Back
+// button, and the middle of the camera preview right of that page's lists.
+const QPoint settingsButton(1768, 1056);
+const QPoint audioVideoEntry(170, 450);
+const QPoint settingsBackButton(168, 948);
+const QRect settingsPreview(1080, 430, 300, 300);
 
 } // namespace
 
@@ -225,6 +231,23 @@ private slots:
             m_caller, [&](const QImage& screen) { return sameIn(screen, callerBoard, callWindow); }, 15000));
         QVERIFY(showsWithin(
             m_callee, [](const QImage& screen) { return !colourBarsIn(screen, remoteArea); }, 15000));
+    }
+
+    // The settings screen's audio and video page shows the room's own camera beside its lists;
+    // Back leaves the board as it was.
+    void settingsPreviewShowsTheCamera()
+    {
+        m_callee.click(settingsButton);
+        QTest::qWait(1500);
+        screenshot(m_callee, QStringLiteral("settings-1-opened"));
+        m_callee.click(audioVideoEntry);
+        const bool preview = showsWithin(
+            m_callee, [](const QImage& screen) { return colourBarsIn(screen, settingsPreview); }, 15000);
+        screenshot(m_callee, QStringLiteral("settings-2-audio-video"));
+        QVERIFY2(preview, m_callee.program->output().right(3000).constData());
+        m_callee.click(settingsBackButton);
+        QVERIFY(showsWithin(
+            m_callee, [](const QImage& screen) { return !colourBarsIn(screen, settingsPreview); }, 10000));
     }
 };
 

@@ -403,9 +403,10 @@ private slots:
         QVERIFY2(!m_program->output().contains("Trying to cancel an invite"), qPrintable(keptOutput()));
     }
 
-    // Two programs, the second on a display of its own: the program invites the other one through
-    // its sharing panel and invite screen. Refused on the other program's prompt; then accepted
-    // into a workspace that two hubs hold already, which the other program is told is full.
+    // Two programs, the second on a display of its own. The program shares a workspace with the
+    // hub whose workspace it is: its sharing panel names that hub and offers no invitation. That
+    // hub invites the other program: refused on the other program's prompt; then accepted into a
+    // workspace that two hubs hold already, which the other program is told is full.
     void invitationBetweenTwoPrograms()
     {
         if (!m_inAlphaWorkspace)
@@ -427,32 +428,26 @@ private slots:
         } ending { hall };
         QVERIFY2(hall.waitForOutput(boardShown, 60000), hall.output().right(3000).constData());
         SyntheticPointer pointer;
-        SyntheticKeyboard keyboard;
         SyntheticPointer hallPointer(display.name());
-        QVERIFY(pointer.isOpen() && keyboard.isOpen() && hallPointer.isOpen());
+        QVERIFY(pointer.isOpen() && hallPointer.isOpen());
+
+        // The program's sharing panel: the other hub in place of the Invite button, which a touch
+        // where it would be does not bring up.
+        const int inviteScreens = m_program->output().count("HubInviteScreen.shown");
+        if (!sharePanelShown(testScreen()))
+            pointer.click(shareButton);
+        QTRY_VERIFY_WITH_TIMEOUT(sharePanelShown(testScreen()), 5000);
+        QTest::qWait(500);
+        screenshot(QStringLiteral("share-panel-connected"));
+        pointer.click(shareInvite);
+        QTest::qWait(2000);
+        QCOMPARE(m_program->output().count("HubInviteScreen.shown"), inviteScreens);
+        pointer.click(shareButton);
 
         // Each step says whether it came about, so that the test stops at the first one that did not.
-        const auto invite = [&](const QString& picture) {
-            const int screens = m_program->output().count("HubInviteScreen.inviting");
-            const int shown = m_program->output().count("HubInviteScreen.shown");
-            // The sharing panel stays open from an earlier invitation.
-            if (!sharePanelShown(testScreen()))
-                pointer.click(shareButton);
-            if (!QTest::qWaitFor([] { return sharePanelShown(testScreen()); }, 5000))
-                return false;
-            pointer.click(shareInvite);
-            if (!QTest::qWaitFor([&] { return m_program->output().count("HubInviteScreen.shown") > shown; }, 10000))
-                return false;
-            QTest::qWait(500);
-            pointer.click(inviteField);
-            QTest::qWait(200);
-            if (!keyboard.type(m_hall.id))
-                return false;
-            QTest::qWait(300);
-            if (!picture.isEmpty())
-                screenshot(picture);
-            pointer.click(inviteSend);
-            return QTest::qWaitFor([&] { return m_program->output().count("HubInviteScreen.inviting") > screens; }, 15000);
+        const auto invite = [&](int from) {
+            m_a->call("inviteToHub", { m_hall.id, m_alphaWorkspace });
+            return m_a->waitForSignal("inviteHubIdConnected", from) >= 0;
         };
         const auto promptAtHall = [&](int n) {
             return QTest::qWaitFor([&] { return hall.output().count("HubIncomingInvite.shown") >= n; }, 15000)
@@ -476,21 +471,25 @@ private slots:
         };
 
         // Refused on the other program's prompt.
-        QVERIFY2(invite(QStringLiteral("invite-screen-typed")), qPrintable(keptOutput()));
+        int fromA = m_a->mark();
+        QVERIFY(invite(fromA));
         QVERIFY2(promptAtHall(1), hall.output().right(3000).constData());
         QVERIFY(display.saveScreenshot(m_screenshots, QStringLiteral("second-invitation")));
         hallPointer.click(rejectButton);
-        QVERIFY2(m_program->waitForOutput("HubInviteScreen.answered refused " + m_hall.name.toUtf8() + " 0", 15000),
-                 qPrintable(keptOutput()));
+        int end = m_a->waitForSignal("inviteRefused", fromA, 15000);
+        QVERIFY2(end >= 0, hall.output().right(3000).constData());
+        QCOMPARE(m_a->argsAt(end), QJsonArray({ m_hall.name, 0 }));
         QTRY_VERIFY_WITH_TIMEOUT(!promptShown(display.grab()), 5000);
 
         // Accepted while the program and the hub whose workspace it is hold it: full.
         int joins = joinsSent();
-        QVERIFY2(invite(QString()), qPrintable(keptOutput()));
+        fromA = m_a->mark();
+        QVERIFY(invite(fromA));
         QVERIFY2(promptAtHall(2), hall.output().right(3000).constData());
         QVERIFY2(acceptAtHall(1), hall.output().right(3000).constData());
-        QVERIFY2(m_program->waitForOutput("HubInviteScreen.answered accepted " + m_hall.name.toUtf8(), 15000),
-                 qPrintable(keptOutput()));
+        end = m_a->waitForSignal("inviteAccepted", fromA, 15000);
+        QVERIFY2(end >= 0, hall.output().right(3000).constData());
+        QCOMPARE(m_a->argsAt(end), QJsonArray { m_hall.name });
         QTRY_VERIFY_WITH_TIMEOUT(joinsSent() > joins, 30000);
         // The full-window message in place of the board, until its OK.
         const auto dark = [&](const QPoint& point) { return darkAt(display.grab(), { point }, 50); };

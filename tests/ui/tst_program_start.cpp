@@ -116,7 +116,9 @@ private slots:
             QStringLiteral("^HubWorkspaceScreen\\.boardShown \\{?[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\\}? 0$"));
         QVERIFY2(shown.match(boards.constFirst()).hasMatch(), qPrintable(boards.constFirst()));
         const QStringList lists = marks.filter(QRegularExpression(QStringLiteral("^HubWorkspaceScreen\\.boardList ")));
-        QCOMPARE(lists.size() + boards.size(), marks.size());
+        // The workspace's name is reported as it arrives; nothing else is marked on a plain start.
+        const QStringList names = marks.filter(QRegularExpression(QStringLiteral("^HubWorkspaceScreen\\.workspaceName ")));
+        QCOMPARE(lists.size() + boards.size() + names.size(), marks.size());
         QVERIFY2(!lists.isEmpty() && lists.constLast().startsWith(QStringLiteral("HubWorkspaceScreen.boardList \"Board 1 of 1\" [")),
                  qPrintable(marks.join(QLatin1Char('\n'))));
         QCOMPARE(shownBoards(program.output()).size(), 1);

@@ -129,8 +129,30 @@ Rectangle {
         mainWindow.manageWindow = screen
         if (voipSupport)
             mediaPage = factory.create(factory.files.manageMedia, pages)
-        if (mediaPage)
+        if (mediaPage) {
+            // Top-aligned with the menu like the other pages, centred right of it.
+            mediaPage.x = Qt.binding(function () { return Math.round((pages.width - mediaPage.width) / 2) })
             mediaPage.visible = Qt.binding(function () { return screen.state === ManageConfig.optionSelected.audioVideo })
+            mediaPage.visibleChanged.connect(screen._mediaPageShown)
+            _mediaPageShown()
+        }
+    }
+
+    // The preview runs while the audio and video page shows. Leaving it stops the camera only if
+    // the camera was off when the page opened and no call is being placed from the home screen.
+    property bool cameraWasStarted: false
+
+    function _mediaPageShown() {
+        if (!webrtcConnection || !mediaPage)
+            return
+        if (mediaPage.visible) {
+            cameraWasStarted = webrtcConnection.localCameraStarted
+            webrtcConnection.startLocalCamera()
+            return
+        }
+        var home = mainWindow.hubHomeScreenComponent
+        if (!cameraWasStarted && !(home && home.screenState === "call"))
+            webrtcConnection.stopLocalCamera()
     }
 
     Component.onDestruction: {
@@ -221,6 +243,7 @@ Rectangle {
     }
 
     Rectangle {
+        objectName: "separator"
         x: Units.dp(ManageConfig.screen.separatorLeft)
         anchors.top: menu.top
         width: Units.dp(ManageConfig.screen.separatorWidth)
