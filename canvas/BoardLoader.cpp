@@ -1,7 +1,10 @@
 #include "canvas/BoardLoader.h"
 
 #include "app/Logging.h"
-#include "canvas/CanvasManager.h"
+#include "canvas/BoardPersistence.h"
+#include "canvas/BoardSharedModel.h"
+#include "canvas/OpenBoard.h"
+#include "canvas/WhiteboardTarget.h"
 #include "canvas/persistence/PersistenceAPI.h"
 #include "canvas/persistence/SharedModel.h"
 #include "whiteboard/WhiteboardCanvas.h"
@@ -13,8 +16,12 @@
 #include <QPointer>
 #include <QTimer>
 
-BoardLoader::BoardLoader(CanvasManager& manager)
-    : m_manager(manager)
+BoardLoader::BoardLoader(const OpenBoard& board, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
+                         const BoardPersistence& persistence)
+    : m_board(board)
+    , m_target(target)
+    , m_shared(sharedModel)
+    , m_store(persistence)
     , m_feedTimer(new QTimer(this))
     , m_deadlineTimer(new QTimer(this))
 {
@@ -33,7 +40,7 @@ BoardLoader::~BoardLoader()
 
 void BoardLoader::request(const BoardKey& board)
 {
-    PersistenceAPI* persistence = m_manager.persistence();
+    PersistenceAPI* persistence = m_store.persistence();
     if (!persistence) {
         LOG_WARN << "CanvasManager" << "No persistence to load board" << board.second << "from";
         return;
@@ -46,9 +53,9 @@ void BoardLoader::itemsRetrieved(const CanvasItemsMap& items)
 {
     // Answers come in the order asked; one for a board no longer open is dropped.
     const BoardKey answered = m_requested.isEmpty() ? BoardKey() : m_requested.takeFirst();
-    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
-    SharedModel* sharedModel = m_manager.sharedModel();
-    if (!whiteboard || !sharedModel || answered != m_manager.openBoard()) {
+    WhiteboardCanvas* whiteboard = m_target.whiteboard();
+    SharedModel* sharedModel = m_shared.sharedModel();
+    if (!whiteboard || !sharedModel || answered != m_board.openBoard()) {
         if (!whiteboard)
             LOG_WARN << "CanvasManager::feedWhiteboardWithRetrivedItems" << "No whiteboard created";
         else
@@ -103,13 +110,13 @@ BoardKey BoardLoader::takeFailed(const QByteArray& boardId)
 
 bool BoardLoader::awaitsAnotherBoardFirst() const
 {
-    return !m_requested.isEmpty() && m_requested.first() != m_manager.openBoard();
+    return !m_requested.isEmpty() && m_requested.first() != m_board.openBoard();
 }
 
 void BoardLoader::_feedBatch()
 {
-    QPointer<WhiteboardCanvas> whiteboard = m_manager.whiteboard();
-    if (!whiteboard || !m_manager.sharedModel() || !m_loading) {
+    QPointer<WhiteboardCanvas> whiteboard = m_target.whiteboard();
+    if (!whiteboard || !m_shared.sharedModel() || !m_loading) {
         m_feedTimer->stop();
         return;
     }
@@ -130,7 +137,7 @@ void BoardLoader::_feedBatch()
         const QUuid id = item->uuid();
         ++fed;
         // Already on the board (another hub's announcement came first): that one stands.
-        if (m_manager.sharedModel()->contains(id) || whiteboard->getShape(id)) {
+        if (m_shared.sharedModel()->contains(id) || whiteboard->getShape(id)) {
             delete model;
             _countLoaded(id);
             if (!m_loading)
@@ -155,7 +162,7 @@ void BoardLoader::_feedBatch()
         if (IShape* shape = whiteboard->getShape(id))
             made.append(shape);
         // A shape the whiteboard could not make counts as done: it will never arrive.
-        if (m_expected.contains(id) && !m_manager.sharedModel()->contains(id)) {
+        if (m_expected.contains(id) && !m_shared.sharedModel()->contains(id)) {
             LOG_WARN << "Item" << id << "could not be shown";
             _countLoaded(id);
             if (!m_loading) {
@@ -191,7 +198,7 @@ void BoardLoader::_deadline()
     const int missing = (m_expected - queued).size();
     m_expected.intersect(queued);
     if (missing > 0)
-        LOG_WARN << "Board" << m_manager.openBoard().second << "load deadline passed with" << missing
+        LOG_WARN << "Board" << m_board.openBoard().second << "load deadline passed with" << missing
                  << "items missing";
     if (m_expected.isEmpty())
         _finish(true);
@@ -202,7 +209,7 @@ void BoardLoader::_finish(bool timedOut)
     if (!m_loading)
         return;
     if (timedOut)
-        LOG_WARN << "Board" << m_manager.openBoard().second << "load ended by its deadline";
+        LOG_WARN << "Board" << m_board.openBoard().second << "load ended by its deadline";
     reset();
     emit ended();
 }
@@ -211,11 +218,11 @@ void BoardLoader::reset()
 {
     m_feedTimer->stop();
     m_deadlineTimer->stop();
-    if (SharedModel* sharedModel = m_manager.sharedModel()) {
+    if (SharedModel* sharedModel = m_shared.sharedModel()) {
         disconnect(sharedModel, &SharedModel::itemAdded, this, nullptr);
         disconnect(sharedModel, &SharedModel::itemDeleted, this, nullptr);
     }
-    if (WhiteboardCanvas* whiteboard = m_manager.whiteboard())
+    if (WhiteboardCanvas* whiteboard = m_target.whiteboard())
         disconnect(whiteboard, &WhiteboardCanvas::loadImageFinished, this, nullptr);
     for (CanvasItem* item : qAsConst(m_queue))
         delete (item ? item->model() : nullptr);

@@ -8,8 +8,11 @@
 #include <QSet>
 #include <QUuid>
 
-class CanvasManager;
+class BoardPersistence;
+class BoardSharedModel;
+class OpenBoard;
 class QTimer;
+class WhiteboardTarget;
 
 // The load of the open board: asks the persistence for a board's items, hands the answer to the
 // whiteboard in batches from the event loop (never from a nested loop), counts the items as they
@@ -25,8 +28,9 @@ public:
     static constexpr int batchSize = 400;
     static constexpr int defaultTimeoutMs = 60000;
 
-    // The manager's whiteboard and shared model receive the items.
-    explicit BoardLoader(CanvasManager& manager);
+    // The persistence answers for the open board; its whiteboard and shared model receive the items.
+    BoardLoader(const OpenBoard& board, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
+                const BoardPersistence& persistence);
     ~BoardLoader() override;
 
     void setTimeout(int ms) { m_timeoutMs = ms; }
@@ -57,7 +61,10 @@ private:
     void _deadline();
     void _finish(bool timedOut);
 
-    CanvasManager& m_manager;
+    const OpenBoard& m_board;
+    const WhiteboardTarget& m_target;
+    const BoardSharedModel& m_shared;
+    const BoardPersistence& m_store;
     // The boards asked for, in order; the items still to hand over; the ids still expected.
     QList<BoardKey> m_requested;
     bool m_loading = false;

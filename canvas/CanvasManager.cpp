@@ -36,12 +36,12 @@ CanvasManager::CanvasManager(QObject* parent)
     : MoxelAPIListener(parent)
     , m_keyboardLauncher(new VirtualKeyboardLauncher(this))
     , m_room(this)
-    , m_inFlight(*this)
-    , m_retries(*this, m_inFlight)
-    , m_lock(*this)
-    , m_localChanges(*this, m_retries, m_inFlight, m_lock)
-    , m_remoteChanges(*this, m_localChanges)
-    , m_loader(*this)
+    , m_inFlight(*this, *this)
+    , m_retries(*this, *this, *this, m_inFlight)
+    , m_lock(*this, *this, *this)
+    , m_loader(*this, *this, *this, *this)
+    , m_localChanges(*this, *this, *this, *this, m_room, m_retries, m_inFlight, m_lock)
+    , m_remoteChanges(*this, *this, *this, m_loader, m_localChanges)
 {
     connect(m_keyboardLauncher, &VirtualKeyboardLauncher::showRequested, this, &CanvasManager::virtualKeyboardRequested);
     static const bool registered = [] {
@@ -54,6 +54,7 @@ CanvasManager::CanvasManager(QObject* parent)
     connect(&m_retries, &WriteRetryQueue::writeFailed, this, &CanvasManager::writeFailed);
     connect(&m_retries, &WriteRetryQueue::unsavedChanged, this, &CanvasManager::unsavedChanged);
     connect(&m_localChanges, &LocalChanges::writeFailed, this, &CanvasManager::writeFailed);
+    connect(&m_localChanges, &LocalChanges::changeStored, this, [this] { setHasChanges(true); });
     connect(&m_lock, &UndoRedoLock::undoRedoFailed, this, &CanvasManager::undoRedoFailed);
     connect(&m_loader, &BoardLoader::started, this, &CanvasManager::boardLoaded);
     connect(&m_loader, &BoardLoader::progress, this, &CanvasManager::progressBarItems);

@@ -2,9 +2,13 @@
 
 #include "canvas/BoardKey.h"
 #include "canvas/BoardLoader.h"
+#include "canvas/BoardPersistence.h"
+#include "canvas/BoardSharedModel.h"
 #include "canvas/LocalChanges.h"
+#include "canvas/OpenBoard.h"
 #include "canvas/RemoteChanges.h"
 #include "canvas/UndoRedoLock.h"
+#include "canvas/WhiteboardTarget.h"
 #include "canvas/WriteRetryQueue.h"
 #include "canvas/WritesInFlight.h"
 #include "canvas/models/CanvasItem.h"
@@ -47,8 +51,15 @@ class WhiteboardCanvas;
 // (BoardLoader), the changes made here with their writes (LocalChanges), the retry queue
 // (WriteRetryQueue), the writes in flight that a closed board's requests wait for
 // (WritesInFlight), the changes of other hubs (RemoteChanges), the undo/redo lock (UndoRedoLock)
-// and the board's room (BoardRoom).
-class CanvasManager : public MoxelAPIListener
+// and the board's room (BoardRoom). Each part is given, when it is made, only what it uses of the
+// board: which one is open (OpenBoard), its whiteboard (WhiteboardTarget), its shared model
+// (BoardSharedModel), the persistence (BoardPersistence) and the parts before it; the manager
+// implements those interfaces, makes the parts and connects their signals.
+class CanvasManager : public MoxelAPIListener,
+                      public OpenBoard,
+                      public WhiteboardTarget,
+                      public BoardSharedModel,
+                      public BoardPersistence
 {
     Q_OBJECT
     Q_PROPERTY(QString currentCanvasId READ currentCanvasId NOTIFY currentCanvasIdChanged)
@@ -86,7 +97,7 @@ public:
 
     // The persistence stays the caller's.
     void setPersistence(PersistenceAPI* persistence);
-    PersistenceAPI* persistence() const { return m_persistence; }
+    PersistenceAPI* persistence() const override { return m_persistence; }
     // The real-time room client (the caller's); without one the boards have no room.
     void setRealTimeClient(SocketIOClient* client);
     // The board's live-command codec (the caller's); it is pointed at each new whiteboard and told
@@ -112,10 +123,10 @@ public:
     QVariant connectedHubs() const;
     bool unsaved() const { return !m_retries.isEmpty(); }
     // The board on show (its workspace's id and its own); none without one.
-    BoardKey openBoard() const;
+    BoardKey openBoard() const override;
 
-    WhiteboardCanvas* whiteboard() const;
-    SharedModel* sharedModel() const { return m_sharedModel; }
+    WhiteboardCanvas* whiteboard() const override;
+    SharedModel* sharedModel() const override { return m_sharedModel; }
     NavigationPanel* navigationPanel() const;
     bool isLoadingBoard() const { return m_loader.isLoading(); }
     // Holds of the undo/redo lock this manager keeps on a board.
@@ -273,7 +284,7 @@ private:
     WritesInFlight m_inFlight;
     WriteRetryQueue m_retries;
     UndoRedoLock m_lock;
+    BoardLoader m_loader;
     LocalChanges m_localChanges;
     RemoteChanges m_remoteChanges;
-    BoardLoader m_loader;
 };

@@ -1,14 +1,18 @@
 #include "canvas/LocalChanges.h"
 
 #include "app/Logging.h"
-#include "canvas/CanvasManager.h"
+#include "canvas/BoardPersistence.h"
+#include "canvas/BoardSharedModel.h"
+#include "canvas/OpenBoard.h"
 #include "canvas/UndoRedoLock.h"
 #include "canvas/WriteRetryQueue.h"
+#include "canvas/WhiteboardTarget.h"
 #include "canvas/WritesInFlight.h"
 #include "canvas/models/CanvasItem.h"
 #include "canvas/models/CanvasModel.h"
 #include "canvas/persistence/PersistenceAPI.h"
 #include "canvas/persistence/SharedModel.h"
+#include "canvas/realtime/BoardRoom.h"
 #include "whiteboard/WhiteboardCanvas.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
@@ -30,9 +34,14 @@ bool isMedia(int type)
 
 using Retry = WriteRetryQueue::Retry;
 
-LocalChanges::LocalChanges(CanvasManager& manager, WriteRetryQueue& retries, WritesInFlight& inFlight,
-                           UndoRedoLock& lock)
-    : m_manager(manager)
+LocalChanges::LocalChanges(const OpenBoard& board, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
+                           const BoardPersistence& persistence, const BoardRoom& room, WriteRetryQueue& retries,
+                           WritesInFlight& inFlight, UndoRedoLock& lock)
+    : m_board(board)
+    , m_target(target)
+    , m_shared(sharedModel)
+    , m_store(persistence)
+    , m_room(room)
     , m_retries(retries)
     , m_inFlight(inFlight)
     , m_lock(lock)
@@ -45,7 +54,7 @@ void LocalChanges::created(ShapeModel* model, bool notify)
 {
     if (!model)
         return;
-    SharedModel* sharedModel = m_manager.sharedModel();
+    SharedModel* sharedModel = m_shared.sharedModel();
     auto* item = new CanvasItem(model);
     if (sharedModel->contains(item->uuid())) {
         delete item;
@@ -62,7 +71,7 @@ void LocalChanges::created(ShapeModel* model, bool notify)
 
 void LocalChanges::changed(const QUuid& id, ShapeModel* model, bool notify)
 {
-    if (model && m_manager.sharedModel()->contains(id))
+    if (model && m_shared.sharedModel()->contains(id))
         _apply(model, notify);
 }
 
@@ -70,7 +79,7 @@ void LocalChanges::resized(const QUuid& id, ShapeModel* model, bool notify)
 {
     if (!model)
         return;
-    if (!m_manager.sharedModel()->contains(id)) {
+    if (!m_shared.sharedModel()->contains(id)) {
         created(model, notify);
         return;
     }
@@ -85,12 +94,12 @@ void LocalChanges::_apply(ShapeModel* model, bool notify)
     if (notify)
         _update(item);
     else
-        m_manager.sharedModel()->updateItem(item, false);
+        m_shared.sharedModel()->updateItem(item, false);
 }
 
 void LocalChanges::removed(const QUuid& id, bool notify)
 {
-    SharedModel* sharedModel = m_manager.sharedModel();
+    SharedModel* sharedModel = m_shared.sharedModel();
     if (!sharedModel->contains(id))
         return;
     const QByteArray externalId = sharedModel->model()->item(id)->externalId();
@@ -98,9 +107,9 @@ void LocalChanges::removed(const QUuid& id, bool notify)
     // Only a removal the user made waits for the id: one applied for the service or another hub
     // has nothing to send.
     if (!sent && notify)
-        m_pendingDeletions.insert(id.toString(), m_manager.openBoard());
+        m_pendingDeletions.insert(id.toString(), m_board.openBoard());
     if (sent && notify && !externalId.isEmpty()) {
-        m_deletions.insert(externalId, m_manager.openBoard());
+        m_deletions.insert(externalId, m_board.openBoard());
         m_inFlight.sent();
     }
 }
@@ -108,7 +117,7 @@ void LocalChanges::removed(const QUuid& id, bool notify)
 void LocalChanges::removedMany(const QList<QUuid>& ids, bool notify)
 {
     if (!notify) {
-        m_manager.sharedModel()->removeItems(ids, false);
+        m_shared.sharedModel()->removeItems(ids, false);
         return;
     }
     _removeMany(ids);
@@ -116,7 +125,7 @@ void LocalChanges::removedMany(const QList<QUuid>& ids, bool notify)
 
 void LocalChanges::transformedMany(const QList<QUuid>& ids, const QList<ShapeModel*>& models, bool notify)
 {
-    SharedModel* sharedModel = m_manager.sharedModel();
+    SharedModel* sharedModel = m_shared.sharedModel();
     QList<CanvasItem*> items;
     for (int i = 0; i < ids.size() && i < models.size(); ++i) {
         if (models.at(i) && sharedModel->contains(ids.at(i)))
@@ -134,7 +143,7 @@ void LocalChanges::transformedMany(const QList<QUuid>& ids, const QList<ShapeMod
 LocalChanges::Written LocalChanges::_written(CanvasItem* item) const
 {
     Written written;
-    written.board = m_manager.openBoard();
+    written.board = m_board.openBoard();
     written.id = item->uuid();
     if (item->model())
         item->model()->toJson(written.shape);
@@ -143,11 +152,11 @@ LocalChanges::Written LocalChanges::_written(CanvasItem* item) const
 
 void LocalChanges::_update(CanvasItem* item)
 {
-    SharedModel* sharedModel = m_manager.sharedModel();
+    SharedModel* sharedModel = m_shared.sharedModel();
     const bool known = sharedModel->contains(item->uuid());
     const bool hasExternalId = !item->externalId().isEmpty();
     if (!sharedModel->updateItem(item, true)) {
-        m_pendingUpdates.insert(QString::fromUtf8(item->id()), { m_manager.openBoard(), item->uuid(), QJsonObject() });
+        m_pendingUpdates.insert(QString::fromUtf8(item->id()), { m_board.openBoard(), item->uuid(), QJsonObject() });
         return;
     }
     if (known && hasExternalId) {
@@ -159,7 +168,7 @@ void LocalChanges::_update(CanvasItem* item)
 void LocalChanges::_updateMany(const QList<CanvasItem*>& items)
 {
     BulkWrite bulk;
-    bulk.board = m_manager.openBoard();
+    bulk.board = m_board.openBoard();
     for (CanvasItem* item : items) {
         if (!item->externalId().isEmpty() && !bulk.ids.contains(item->uuid())) {
             bulk.ids.append(item->uuid());
@@ -167,7 +176,7 @@ void LocalChanges::_updateMany(const QList<CanvasItem*>& items)
             bulk.externalIds.append(QString::fromUtf8(item->externalId()));
         }
     }
-    const QList<QUuid> heldBack = m_manager.sharedModel()->updateItems(items, true);
+    const QList<QUuid> heldBack = m_shared.sharedModel()->updateItems(items, true);
     for (const QUuid& id : heldBack)
         m_pendingUpdates.insert(id.toString(), { bulk.board, id, QJsonObject() });
     if (!bulk.ids.isEmpty()) {
@@ -178,9 +187,9 @@ void LocalChanges::_updateMany(const QList<CanvasItem*>& items)
 
 void LocalChanges::_removeMany(const QList<QUuid>& ids)
 {
-    SharedModel* sharedModel = m_manager.sharedModel();
+    SharedModel* sharedModel = m_shared.sharedModel();
     BulkWrite bulk;
-    bulk.board = m_manager.openBoard();
+    bulk.board = m_board.openBoard();
     for (const QUuid& id : ids) {
         if (!sharedModel->contains(id) || bulk.ids.contains(id))
             continue;
@@ -201,8 +210,8 @@ void LocalChanges::_removeMany(const QList<QUuid>& ids)
 
 void LocalChanges::keepWaitingShapes()
 {
-    const BoardKey board = m_manager.openBoard();
-    SharedModel* sharedModel = m_manager.sharedModel();
+    const BoardKey board = m_board.openBoard();
+    SharedModel* sharedModel = m_shared.sharedModel();
     if (!sharedModel || board.first.isEmpty())
         return;
     CanvasModel* model = sharedModel->model();
@@ -215,7 +224,7 @@ void LocalChanges::keepWaitingShapes()
 
 void LocalChanges::_updateFromKept(const Written& kept, const QByteArray& externalId)
 {
-    PersistenceAPI* persistence = m_manager.persistence();
+    PersistenceAPI* persistence = m_store.persistence();
     const std::unique_ptr<ShapeModel> model = WriteRetryQueue::keptShape(kept.shape, externalId);
     if (!model || !persistence) {
         LOG_CRITICAL << "The change of" << kept.id << "is lost: its shape is no longer known";
@@ -229,7 +238,7 @@ void LocalChanges::_updateFromKept(const Written& kept, const QByteArray& extern
 
 void LocalChanges::_sendDeletion(const BoardKey& board, const QByteArray& externalId)
 {
-    m_manager.persistence()->deleteItem(board.first, board.second, externalId);
+    m_store.persistence()->deleteItem(board.first, board.second, externalId);
     m_deletions.insert(externalId, board);
     m_inFlight.sent();
 }
@@ -240,7 +249,7 @@ bool LocalChanges::sendWaitingFor(const QString& id, const QByteArray& externalI
         LOG_WARN << "CanvasManager::onPersistenceItemCreated" << "delete on persistence by previous deletions" << id;
         const BoardKey board = m_pendingDeletions.take(id);
         m_pendingUpdates.remove(id);
-        if (m_manager.persistence())
+        if (m_store.persistence())
             _sendDeletion(board, externalId);
         return true;
     }
@@ -260,30 +269,30 @@ bool LocalChanges::sendWaitingFor(const QString& id, const QByteArray& externalI
 
 void LocalChanges::uploadProgress(const QByteArray& id, double percent)
 {
-    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    WhiteboardCanvas* whiteboard = m_target.whiteboard();
     if (ShapeModel* model = whiteboard ? whiteboard->getShapeModel(QUuid(id)) : nullptr)
         model->setUploadingPercent(percent);
 }
 
 void LocalChanges::pictureUploaded(const QByteArray& id, const QString& url)
 {
-    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    WhiteboardCanvas* whiteboard = m_target.whiteboard();
     if (auto* model = qobject_cast<ImageModel*>(whiteboard ? whiteboard->getShapeModel(QUuid(id)) : nullptr))
         model->setUrl(url);
 }
 
 void LocalChanges::documentUploaded(const QByteArray& id, const QString& url)
 {
-    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    WhiteboardCanvas* whiteboard = m_target.whiteboard();
     if (auto* model = qobject_cast<OfficeDocumentModel*>(whiteboard ? whiteboard->getShapeModel(QUuid(id)) : nullptr))
         model->setUrl(url);
 }
 
 void LocalChanges::cancelUpload(const QByteArray& id)
 {
-    if (PersistenceAPI* persistence = m_manager.persistence())
+    if (PersistenceAPI* persistence = m_store.persistence())
         persistence->cancelUpload(id);
-    if (WhiteboardCanvas* whiteboard = m_manager.whiteboard()) {
+    if (WhiteboardCanvas* whiteboard = m_target.whiteboard()) {
         if (IShape* shape = whiteboard->getShape(QUuid(id))) {
             shape->setCurrentState(MoxelTypes::Drawing);
             whiteboard->deleteItem(shape, false);
@@ -319,17 +328,17 @@ void LocalChanges::itemCreated(const QByteArray& id, const QByteArray& externalI
     if (m_pendingDeletions.contains(idString)) {
         const BoardKey board = m_pendingDeletions.take(idString);
         m_pendingUpdates.remove(idString);
-        if (m_manager.persistence() && !externalId.isEmpty()) {
+        if (m_store.persistence() && !externalId.isEmpty()) {
             LOG_INFO << "Deleting" << id << "now that the service has stored it";
             _sendDeletion(board, externalId);
         }
         return;
     }
-    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    WhiteboardCanvas* whiteboard = m_target.whiteboard();
     // Changed here before the service had stored it, on a board since left (or emptied for a
     // switch): the kept state goes.
     if (m_pendingUpdates.contains(idString)
-        && (m_pendingUpdates.value(idString).board != m_manager.openBoard() || !whiteboard || !whiteboard->getShapeModel(QUuid(id)))) {
+        && (m_pendingUpdates.value(idString).board != m_board.openBoard() || !whiteboard || !whiteboard->getShapeModel(QUuid(id)))) {
         _updateFromKept(m_pendingUpdates.take(idString), externalId);
         return;
     }
@@ -343,7 +352,7 @@ void LocalChanges::itemCreated(const QByteArray& id, const QByteArray& externalI
     if (IShape* shape = whiteboard->getShape(QUuid(id)))
         shape->setExternalId(externalId);
     if (isMedia(model->type())) {
-        if (MoxelAPIRealTimeListener* listener = m_manager.ipc()) {
+        if (MoxelAPIRealTimeListener* listener = m_room.listener()) {
             QString url;
             if (auto* picture = qobject_cast<ImageModel*>(model))
                 url = picture->url();
@@ -354,22 +363,22 @@ void LocalChanges::itemCreated(const QByteArray& id, const QByteArray& externalI
         }
         m_lock.endUploadHold(id);
     }
-    if (MoxelAPIRealTimeListener* listener = m_manager.ipc())
+    if (MoxelAPIRealTimeListener* listener = m_room.listener())
         listener->sendExternalId(model->id(), model->externalId());
     // Changed here before the service had stored it: the present state goes now, once.
-    SharedModel* sharedModel = m_manager.sharedModel();
+    SharedModel* sharedModel = m_shared.sharedModel();
     if (m_pendingUpdates.remove(idString) && sharedModel && sharedModel->contains(QUuid(id))) {
         LOG_INFO << "Sending the change of" << id << "now that the service has stored it";
         _update(new CanvasItem(model));
     }
-    m_manager.setHasChanges(true);
+    emit changeStored();
 }
 
 void LocalChanges::createFailed(const QByteArray& id)
 {
     _answered(QByteArray(), false);
     const Written written = m_creates.take(id);
-    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    WhiteboardCanvas* whiteboard = m_target.whiteboard();
     ShapeModel* model = whiteboard ? whiteboard->getShapeModel(QUuid(id)) : nullptr;
     if (model) {
         model->setCurrentState(MoxelTypes::Drawed);
@@ -386,9 +395,9 @@ void LocalChanges::createFailed(const QByteArray& id)
         m_pendingUpdates.remove(QString::fromUtf8(id));
         return; // nothing left to store
     }
-    SharedModel* sharedModel = m_manager.sharedModel();
+    SharedModel* sharedModel = m_shared.sharedModel();
     if (sharedModel && sharedModel->contains(QUuid(id)))
-        m_retries.queue(Retry::Create, QUuid(id), QByteArray(), m_manager.openBoard());
+        m_retries.queue(Retry::Create, QUuid(id), QByteArray(), m_board.openBoard());
     else if (m_retries.contains(id))
         m_retries.queue(Retry::Create, QUuid(id), QByteArray(), m_retries.value(id).board);
     else if (!written.shape.isEmpty())
@@ -405,8 +414,8 @@ void LocalChanges::itemUpdated(const QByteArray& id, qlonglong lastModificationT
         _answered(m_retries.keyForExternalId(id), true);
         m_updates.remove(id);
     }
-    m_manager.setHasChanges(true);
-    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    emit changeStored();
+    WhiteboardCanvas* whiteboard = m_target.whiteboard();
     if (!whiteboard || id.isEmpty())
         return;
     if (IShape* shape = whiteboard->findShapeByExternalId(id)) {
@@ -439,13 +448,13 @@ void LocalChanges::updateFailed(const QByteArray& id)
         m_retries.queue(Retry::Update, written.id, id, written.board, written.shape);
         return;
     }
-    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    WhiteboardCanvas* whiteboard = m_target.whiteboard();
     IShape* shape = whiteboard ? whiteboard->findShapeByExternalId(id) : nullptr;
     if (!shape) {
         LOG_WARN << "Update of item" << id << "failed; the item is no longer on the board";
         return;
     }
-    m_retries.queue(Retry::Update, QUuid(shape->id()), id, m_manager.openBoard());
+    m_retries.queue(Retry::Update, QUuid(shape->id()), id, m_board.openBoard());
 }
 
 void LocalChanges::itemDeleted(const QByteArray& id)
@@ -458,7 +467,7 @@ void LocalChanges::itemDeleted(const QByteArray& id)
         _answered(WriteRetryQueue::deletionKey(id), true);
         m_deletions.remove(id);
     }
-    m_manager.setHasChanges(true);
+    emit changeStored();
 }
 
 void LocalChanges::deleteFailed(const QByteArray& id)
@@ -473,7 +482,7 @@ void LocalChanges::deleteFailed(const QByteArray& id)
         return;
     }
     const QByteArray key = WriteRetryQueue::deletionKey(id);
-    const BoardKey board = m_retries.contains(key) ? m_retries.value(key).board : m_deletions.value(id, m_manager.openBoard());
+    const BoardKey board = m_retries.contains(key) ? m_retries.value(key).board : m_deletions.value(id, m_board.openBoard());
     m_deletions.remove(id);
     m_retries.queue(Retry::Delete, QUuid(), id, board);
 }

@@ -11,11 +11,15 @@
 #include <QStringList>
 #include <QUuid>
 
+class BoardPersistence;
+class BoardRoom;
+class BoardSharedModel;
 class CanvasItem;
-class CanvasManager;
 class IShape;
+class OpenBoard;
 class ShapeModel;
 class UndoRedoLock;
+class WhiteboardTarget;
 class WriteRetryQueue;
 class WritesInFlight;
 
@@ -29,9 +33,13 @@ class LocalChanges : public QObject
     Q_OBJECT
 
 public:
-    LocalChanges(CanvasManager& manager, WriteRetryQueue& retries, WritesInFlight& inFlight, UndoRedoLock& lock);
+    // The open board's shared model stores the changes through the persistence; the whiteboard shows
+    // the service's answers, the board's room tells other hubs of stored pictures and documents.
+    LocalChanges(const OpenBoard& board, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
+                 const BoardPersistence& persistence, const BoardRoom& room, WriteRetryQueue& retries,
+                 WritesInFlight& inFlight, UndoRedoLock& lock);
 
-    // The whiteboard's reports (the manager has a shared model); notify: the user's change, to be
+    // The whiteboard's reports (there is a shared model); notify: the user's change, to be
     // written.
     void created(ShapeModel* model, bool notify);
     void changed(const QUuid& id, ShapeModel* model, bool notify);
@@ -70,6 +78,8 @@ public:
 signals:
     // A change that could not be stored and is given up.
     void writeFailed(QString id);
+    // The service stored a change made here: the board has changes.
+    void changeStored();
 
 private:
     // A shape as it was written: enough to write it again once its board has gone.
@@ -100,7 +110,11 @@ private:
     // A write answered: its retry (if any) is done, one write fewer in flight.
     void _answered(const QByteArray& retryKey, bool succeeded);
 
-    CanvasManager& m_manager;
+    const OpenBoard& m_board;
+    const WhiteboardTarget& m_target;
+    const BoardSharedModel& m_shared;
+    const BoardPersistence& m_store;
+    const BoardRoom& m_room;
     WriteRetryQueue& m_retries;
     WritesInFlight& m_inFlight;
     UndoRedoLock& m_lock;

@@ -1,8 +1,12 @@
 #include "canvas/RemoteChanges.h"
 
 #include "app/Logging.h"
-#include "canvas/CanvasManager.h"
+#include "canvas/BoardLoader.h"
+#include "canvas/BoardSharedModel.h"
 #include "canvas/LocalChanges.h"
+#include "canvas/OpenBoard.h"
+#include "canvas/WhiteboardTarget.h"
+#include "canvas/persistence/SharedModel.h"
 #include "network/rest/records/JsonReading.h"
 #include "whiteboard/WhiteboardCanvas.h"
 #include "whiteboard/api/MoxelAPIImpl.h"
@@ -15,15 +19,20 @@
 #include <QJsonDocument>
 #include <QUuid>
 
-RemoteChanges::RemoteChanges(CanvasManager& manager, LocalChanges& localChanges)
-    : m_manager(manager)
+RemoteChanges::RemoteChanges(const OpenBoard& board, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
+                             const BoardLoader& loader, LocalChanges& localChanges)
+    : m_board(board)
+    , m_target(target)
+    , m_shared(sharedModel)
+    , m_loader(loader)
     , m_localChanges(localChanges)
 {
 }
 
 bool RemoteChanges::_isOpen(const QString& workspaceId) const
 {
-    return m_manager.sharedModel() && m_manager.whiteboard() && workspaceId == m_manager.currentCanvasId();
+    const SharedModel* sharedModel = m_shared.sharedModel();
+    return sharedModel && m_target.whiteboard() && workspaceId == sharedModel->workspaceId();
 }
 
 bool RemoteChanges::_read(const QString& content, QJsonObject* object)
@@ -38,7 +47,7 @@ bool RemoteChanges::_read(const QString& content, QJsonObject* object)
 bool RemoteChanges::_isForOpenBoard(const QJsonObject& content, const char* change, const QString& itemId) const
 {
     const QString board = content.value(QStringLiteral("boardid")).toString();
-    const QByteArray openBoard = m_manager.openBoard().second;
+    const QByteArray openBoard = m_board.openBoard().second;
     if (!board.isEmpty() && board == QString::fromUtf8(openBoard))
         return true;
     // The hub server announces the items of every board of the workspace.
@@ -55,7 +64,7 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
     std::unique_ptr<ShapeModel> model = shapeFromServiceItem(object, itemId, creationTs, creationTs);
     if (!model)
         return;
-    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    WhiteboardCanvas* whiteboard = m_target.whiteboard();
     IShape* shape = whiteboard->getShape(QUuid(model->id()));
     // One of this hub's own, changed or removed here before its answer came.
     if (m_localChanges.sendWaitingFor(QString::fromUtf8(model->id()), itemId.toUtf8(), shape))
@@ -74,7 +83,7 @@ void RemoteChanges::_add(ShapeModel* model)
 {
     // Shown at once, also during a load; the whiteboard reports it to the manager unnotified.
     // A stored picture is fetched first, undo and redo locked by the whiteboard meanwhile.
-    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    WhiteboardCanvas* whiteboard = m_target.whiteboard();
     auto* picture = qobject_cast<ImageModel*>(model);
     if (picture && model->type() == MoxelTypes::Image && !picture->url().isEmpty()) {
         whiteboard->addImageByModelWithUrl(picture, false, true);
@@ -89,7 +98,7 @@ void RemoteChanges::itemUpdated(const QString& workspaceId, const QString& itemI
     QJsonObject object;
     if (!_isOpen(workspaceId) || !_read(content, &object) || !_isForOpenBoard(object, "updated", itemId))
         return;
-    if (m_manager.isLoadingBoard()) {
+    if (m_loader.isLoading()) {
         m_heldUpdates.append({ itemId, object, lastModificationTs });
         return;
     }
@@ -98,7 +107,7 @@ void RemoteChanges::itemUpdated(const QString& workspaceId, const QString& itemI
 
 void RemoteChanges::_applyUpdate(const QString& itemId, const QJsonObject& content, qint64 lastModificationTs)
 {
-    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+    WhiteboardCanvas* whiteboard = m_target.whiteboard();
     if (!whiteboard)
         return;
     std::unique_ptr<ShapeModel> model = shapeFromServiceItem(content, itemId, std::nullopt, lastModificationTs);
@@ -125,7 +134,7 @@ void RemoteChanges::itemsDeleted(const QString& workspaceId, const QStringList& 
 {
     if (!_isOpen(workspaceId))
         return;
-    if (m_manager.isLoadingBoard())
+    if (m_loader.isLoading())
         m_heldDeletions.append(items);
     else
         _delete(items);
@@ -136,7 +145,7 @@ void RemoteChanges::_delete(const QStringList& items)
     // Deletions name no board: those of other boards are the ids that this one does not show.
     QStringList absent;
     for (const QString& id : items) {
-        WhiteboardCanvas* whiteboard = m_manager.whiteboard();
+        WhiteboardCanvas* whiteboard = m_target.whiteboard();
         if (!whiteboard)
             return;
         const QByteArray externalId = id.toUtf8();
@@ -145,7 +154,7 @@ void RemoteChanges::_delete(const QStringList& items)
         whiteboard->deleteItemById(externalId);
     }
     if (!absent.isEmpty())
-        LOG_INFO << "Deletion of items" << absent << "dropped: board" << m_manager.openBoard().second
+        LOG_INFO << "Deletion of items" << absent << "dropped: board" << m_board.openBoard().second
                  << "shows none of them";
 }
 

@@ -5,9 +5,12 @@
 #include <QString>
 #include <QStringList>
 
-class CanvasManager;
+class BoardLoader;
+class BoardSharedModel;
 class LocalChanges;
+class OpenBoard;
 class ShapeModel;
+class WhiteboardTarget;
 
 // Other hubs' changes of the open board as the hub server announces them: items created, updated
 // and deleted. A creation is shown at once; updates and deletions that come while the board loads
@@ -17,9 +20,11 @@ class ShapeModel;
 class RemoteChanges
 {
 public:
-    // The manager's whiteboard shows the changes; a creation of an item changed here before its
-    // own answer came lets the waiting local change go.
-    RemoteChanges(CanvasManager& manager, LocalChanges& localChanges);
+    // The whiteboard shows the changes of the open board (the one its shared model holds), held
+    // while the loader loads it; a creation of an item changed here before its own answer came
+    // lets the waiting local change go.
+    RemoteChanges(const OpenBoard& board, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
+                  const BoardLoader& loader, LocalChanges& localChanges);
 
     void itemCreated(const QString& workspaceId, const QString& itemId, qlonglong creationTs, const QString& content);
     void itemUpdated(const QString& workspaceId, const QString& itemId, qlonglong lastModificationTs,
@@ -48,7 +53,10 @@ private:
     // Deletes items by external id; those the open board does not show are logged.
     void _delete(const QStringList& items);
 
-    CanvasManager& m_manager;
+    const OpenBoard& m_board;
+    const WhiteboardTarget& m_target;
+    const BoardSharedModel& m_shared;
+    const BoardLoader& m_loader;
     LocalChanges& m_localChanges;
     QList<HeldUpdate> m_heldUpdates;
     QStringList m_heldDeletions;

@@ -1,32 +1,36 @@
 #include "canvas/UndoRedoLock.h"
 
 #include "app/Logging.h"
-#include "canvas/CanvasManager.h"
+#include "canvas/BoardPersistence.h"
+#include "canvas/OpenBoard.h"
+#include "canvas/WhiteboardTarget.h"
 #include "canvas/persistence/PersistenceAPI.h"
 #include "whiteboard/WhiteboardCanvas.h"
 #include "whiteboard/shapes/MoxelTypes.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
-UndoRedoLock::UndoRedoLock(CanvasManager& manager)
-    : m_manager(manager)
+UndoRedoLock::UndoRedoLock(const OpenBoard& board, const WhiteboardTarget& target, const BoardPersistence& persistence)
+    : m_board(board)
+    , m_target(target)
+    , m_store(persistence)
 {
 }
 
 void UndoRedoLock::lock()
 {
-    const BoardKey board = m_manager.openBoard();
+    const BoardKey board = m_board.openBoard();
     if (board.first.isEmpty()) {
         LOG_WARN << "CanvasManager::onLockUndoRedo" << "No board open";
         return;
     }
     ++m_holds[board];
-    if (PersistenceAPI* persistence = m_manager.persistence())
+    if (PersistenceAPI* persistence = m_store.persistence())
         persistence->lock(board.first, board.second);
 }
 
 void UndoRedoLock::unlock()
 {
-    const BoardKey board = m_manager.openBoard();
+    const BoardKey board = m_board.openBoard();
     auto found = m_holds.find(board);
     if (found == m_holds.end() || found.value() <= 0) {
         LOG_INFO << "CanvasManager::onUnlockUndoRedo" << "No hold of board" << board.second << "to release";
@@ -34,15 +38,15 @@ void UndoRedoLock::unlock()
     }
     if (--found.value() == 0)
         m_holds.erase(found);
-    if (PersistenceAPI* persistence = m_manager.persistence())
+    if (PersistenceAPI* persistence = m_store.persistence())
         persistence->unlock(board.first, board.second);
 }
 
 void UndoRedoLock::releaseAll(const BoardKey& board)
 {
     const int holds = m_holds.take(board);
-    for (int i = 0; i < holds && m_manager.persistence(); ++i)
-        m_manager.persistence()->unlock(board.first, board.second);
+    for (int i = 0; i < holds && m_store.persistence(); ++i)
+        m_store.persistence()->unlock(board.first, board.second);
 }
 
 void UndoRedoLock::startUploadHold(ShapeModel* model)
@@ -52,7 +56,7 @@ void UndoRedoLock::startUploadHold(ShapeModel* model)
         return;
     m_uploadHolds.insert(id);
     lock();
-    if (WhiteboardCanvas* whiteboard = m_manager.whiteboard())
+    if (WhiteboardCanvas* whiteboard = m_target.whiteboard())
         whiteboard->setActionInProgress(true);
     model->setCurrentState(MoxelTypes::Persisting);
 }
@@ -62,27 +66,27 @@ bool UndoRedoLock::endUploadHold(const QByteArray& id)
     if (!m_uploadHolds.remove(id))
         return false;
     unlock();
-    if (WhiteboardCanvas* whiteboard = m_manager.whiteboard())
+    if (WhiteboardCanvas* whiteboard = m_target.whiteboard())
         whiteboard->setActionInProgress(false);
     return true;
 }
 
 void UndoRedoLock::undo()
 {
-    PersistenceAPI* persistence = m_manager.persistence();
+    PersistenceAPI* persistence = m_store.persistence();
     if (!persistence)
         return;
-    const BoardKey board = m_manager.openBoard();
+    const BoardKey board = m_board.openBoard();
     m_undoRequests.append(board);
     persistence->undo(board.first, board.second);
 }
 
 void UndoRedoLock::redo()
 {
-    PersistenceAPI* persistence = m_manager.persistence();
+    PersistenceAPI* persistence = m_store.persistence();
     if (!persistence)
         return;
-    const BoardKey board = m_manager.openBoard();
+    const BoardKey board = m_board.openBoard();
     m_undoRequests.append(board);
     persistence->redo(board.first, board.second);
 }
@@ -90,8 +94,8 @@ void UndoRedoLock::redo()
 void UndoRedoLock::answered(bool failed, bool nothingLeft, bool isUndo)
 {
     const BoardKey board = m_undoRequests.isEmpty() ? BoardKey() : m_undoRequests.takeFirst();
-    WhiteboardCanvas* whiteboard = m_manager.whiteboard();
-    if (board != m_manager.openBoard() || !whiteboard)
+    WhiteboardCanvas* whiteboard = m_target.whiteboard();
+    if (board != m_board.openBoard() || !whiteboard)
         return;
     if (nothingLeft) {
         if (isUndo)

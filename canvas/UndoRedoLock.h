@@ -8,8 +8,10 @@
 #include <QObject>
 #include <QSet>
 
-class CanvasManager;
+class BoardPersistence;
+class OpenBoard;
 class ShapeModel;
+class WhiteboardTarget;
 
 // The undo/redo lock this hub holds on its boards at the service, counted per board: the
 // whiteboard takes it while the user acts, and each picture or document upload holds it until
@@ -20,8 +22,8 @@ class UndoRedoLock : public QObject
     Q_OBJECT
 
 public:
-    // The manager's persistence holds the lock, its whiteboard shows an upload in progress.
-    explicit UndoRedoLock(CanvasManager& manager);
+    // The persistence holds the lock on the open board, the whiteboard shows an upload in progress.
+    UndoRedoLock(const OpenBoard& board, const WhiteboardTarget& target, const BoardPersistence& persistence);
 
     int holds(const BoardKey& board) const { return m_holds.value(board); }
     void lock();
@@ -46,7 +48,9 @@ signals:
     void undoRedoFailed();
 
 private:
-    CanvasManager& m_manager;
+    const OpenBoard& m_board;
+    const WhiteboardTarget& m_target;
+    const BoardPersistence& m_store;
     QHash<BoardKey, int> m_holds;
     QSet<QByteArray> m_uploadHolds;
     QList<BoardKey> m_undoRequests;

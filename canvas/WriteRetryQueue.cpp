@@ -1,7 +1,9 @@
 #include "canvas/WriteRetryQueue.h"
 
 #include "app/Logging.h"
-#include "canvas/CanvasManager.h"
+#include "canvas/BoardPersistence.h"
+#include "canvas/BoardSharedModel.h"
+#include "canvas/OpenBoard.h"
 #include "canvas/WritesInFlight.h"
 #include "canvas/models/CanvasItem.h"
 #include "canvas/models/CanvasModel.h"
@@ -12,8 +14,11 @@
 
 #include <QTimer>
 
-WriteRetryQueue::WriteRetryQueue(CanvasManager& manager, WritesInFlight& inFlight)
-    : m_manager(manager)
+WriteRetryQueue::WriteRetryQueue(const OpenBoard& board, const BoardSharedModel& sharedModel,
+                                 const BoardPersistence& persistence, WritesInFlight& inFlight)
+    : m_board(board)
+    , m_shared(sharedModel)
+    , m_store(persistence)
     , m_inFlight(inFlight)
     , m_timer(new QTimer(this))
 {
@@ -65,8 +70,8 @@ void WriteRetryQueue::queue(Retry::Kind kind, const QUuid& id, const QByteArray&
     if (!shape.isEmpty())
         retry.shape = shape;
     // The shape as it stands, for a retry after its board has gone from the whiteboard.
-    SharedModel* sharedModel = m_manager.sharedModel();
-    if (kind != Retry::Delete && sharedModel && sharedModel->contains(id) && board == m_manager.openBoard()) {
+    SharedModel* sharedModel = m_shared.sharedModel();
+    if (kind != Retry::Delete && sharedModel && sharedModel->contains(id) && board == m_board.openBoard()) {
         if (CanvasItem* item = sharedModel->model()->item(id)) {
             if (item->model()) {
                 QJsonObject state;
@@ -140,7 +145,7 @@ void WriteRetryQueue::sendKept(PersistenceAPI& persistence, Retry::Kind kind, Sh
 
 void WriteRetryQueue::_run()
 {
-    PersistenceAPI* persistence = m_manager.persistence();
+    PersistenceAPI* persistence = m_store.persistence();
     if (!persistence)
         return;
     const bool before = !isEmpty();
@@ -162,9 +167,9 @@ void WriteRetryQueue::_run()
             continue;
         }
         // The open board's own item when it still holds the shape, else the kept state.
-        SharedModel* sharedModel = m_manager.sharedModel();
+        SharedModel* sharedModel = m_shared.sharedModel();
         CanvasItem* current =
-            retry.board == m_manager.openBoard() && sharedModel ? sharedModel->model()->item(retry.id) : nullptr;
+            retry.board == m_board.openBoard() && sharedModel ? sharedModel->model()->item(retry.id) : nullptr;
         if (current && current->model()) {
             retry.inFlight = true;
             m_inFlight.sent();

@@ -11,8 +11,10 @@
 
 #include <memory>
 
-class CanvasManager;
+class BoardPersistence;
+class BoardSharedModel;
 class CanvasModel;
+class OpenBoard;
 class PersistenceAPI;
 class QTimer;
 class ShapeModel;
@@ -45,8 +47,10 @@ public:
         bool inFlight = false;
     };
 
-    // The manager's persistence sends the retries, its open board's shapes are sent as they stand.
-    WriteRetryQueue(CanvasManager& manager, WritesInFlight& inFlight);
+    // The persistence sends the retries; the open board's shapes, in its shared model, are sent as
+    // they stand.
+    WriteRetryQueue(const OpenBoard& board, const BoardSharedModel& sharedModel, const BoardPersistence& persistence,
+                    WritesInFlight& inFlight);
 
     void setDelay(int ms) { m_delayMs = m_currentDelayMs = ms; }
     bool isEmpty() const { return m_retries.isEmpty(); }
@@ -84,7 +88,9 @@ private:
     void _giveUp(const QByteArray& key);
     void _setUnsavedFrom(bool before);
 
-    CanvasManager& m_manager;
+    const OpenBoard& m_board;
+    const BoardSharedModel& m_shared;
+    const BoardPersistence& m_store;
     WritesInFlight& m_inFlight;
     QHash<QByteArray, Retry> m_retries;
     QList<QByteArray> m_order;

@@ -1,13 +1,15 @@
 #include "canvas/WritesInFlight.h"
 
 #include "app/Logging.h"
-#include "canvas/CanvasManager.h"
+#include "canvas/BoardPersistence.h"
+#include "canvas/OpenBoard.h"
 #include "canvas/persistence/PersistenceAPI.h"
 
 #include <QTimer>
 
-WritesInFlight::WritesInFlight(CanvasManager& manager)
-    : m_manager(manager)
+WritesInFlight::WritesInFlight(const BoardPersistence& persistence, const OpenBoard& board)
+    : m_store(persistence)
+    , m_board(board)
     , m_closeTimer(new QTimer(this))
 {
     m_closeTimer->setSingleShot(true);
@@ -30,7 +32,7 @@ void WritesInFlight::answered()
 
 void WritesInFlight::closeWhenDone(const QByteArray& workspaceId)
 {
-    if (!m_manager.persistence() || workspaceId.isEmpty())
+    if (!m_store.persistence() || workspaceId.isEmpty())
         return;
     m_closing.insert(workspaceId);
     if (m_count == 0)
@@ -60,10 +62,10 @@ void WritesInFlight::_flush()
     m_closeTimer->stop();
     const QSet<QByteArray> closing = m_closing;
     m_closing.clear();
-    PersistenceAPI* persistence = m_manager.persistence();
+    PersistenceAPI* persistence = m_store.persistence();
     for (const QByteArray& workspaceId : closing) {
         // A board of that workspace open again meanwhile keeps its requests.
-        if (persistence && m_manager.openBoard().first != workspaceId)
+        if (persistence && m_board.openBoard().first != workspaceId)
             persistence->closeCanvas(workspaceId);
     }
 }

@@ -4,7 +4,8 @@
 #include <QObject>
 #include <QSet>
 
-class CanvasManager;
+class BoardPersistence;
+class OpenBoard;
 class QTimer;
 
 // The writes sent to the service and not answered yet, and the workspaces whose requests are
@@ -18,8 +19,8 @@ public:
     // The longest a closed board's writes in flight may hold back the stop of its requests.
     static constexpr int defaultCloseGraceMs = 15000;
 
-    // The manager's persistence stops the requests; its open board keeps them.
-    explicit WritesInFlight(CanvasManager& manager);
+    // The persistence stops the requests; the open board keeps its own.
+    WritesInFlight(const BoardPersistence& persistence, const OpenBoard& board);
 
     void setCloseGrace(int ms) { m_closeGraceMs = ms; }
     int count() const { return m_count; }
@@ -35,7 +36,8 @@ public:
 private:
     void _flush();
 
-    CanvasManager& m_manager;
+    const BoardPersistence& m_store;
+    const OpenBoard& m_board;
     int m_count = 0;
     QSet<QByteArray> m_closing;
     QTimer* m_closeTimer;

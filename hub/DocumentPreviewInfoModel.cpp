@@ -2,11 +2,10 @@
 
 #include "app/Logging.h"
 #include "app/StandardPaths.h"
+#include "hub/TemporaryFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <sys/stat.h>
 
 DocumentPreviewInfoModel::DocumentPreviewInfoModel(QObject* parent)
     : QObject(parent)
@@ -133,20 +132,5 @@ void DocumentPreviewInfoModel::_removeFilesExcept(const QStringList& keep)
 
 QString DocumentPreviewInfoModel::ownTemporaryFile(const QString& path)
 {
-    const QString folder = firstStandardLocation(QStandardPaths::TempLocation);
-    if (folder.isEmpty() || path.isEmpty() || !QFileInfo(path).isAbsolute())
-        return QString();
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return QString();
-    // Real paths on both sides: "<temp>/../x", "<temp>-other/x" and a folder inside that links
-    // elsewhere all stay outside.
-    const QFileInfo file(path);
-    const QString realFolder = QFileInfo(folder).canonicalFilePath();
-    const QString fileFolder = QFileInfo(file.absolutePath()).canonicalFilePath();
-    if (realFolder.isEmpty() || fileFolder.isEmpty())
-        return QString();
-    if (fileFolder != realFolder && !fileFolder.startsWith(realFolder + QLatin1Char('/')))
-        return QString();
-    return fileFolder + QLatin1Char('/') + file.fileName();
+    return TemporaryFolder(firstStandardLocation(QStandardPaths::TempLocation)).ownFile(path);
 }

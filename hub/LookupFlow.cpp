@@ -66,15 +66,22 @@ void LookupFlow::_startLookup(const QString& hubId)
     _sendToServer("The hub look-up", { hubId }, [&] { return m_messenger->getHubJid(hubId); });
 }
 
-void LookupFlow::_onConnected(const QString& hubId, const QString& hubName)
+bool LookupFlow::_endsLookup(const QString& hubId)
 {
     if (m_status != m_statuses.searching)
-        return;
+        return false;
     if (hubId != m_peerId) {
         qWarning() << Q_FUNC_INFO << "Get Hub JID data received to other hubId" << hubId;
-        return;
+        return false;
     }
     _stopLookup();
+    return true;
+}
+
+void LookupFlow::_onConnected(const QString& hubId, const QString& hubName)
+{
+    if (!_endsLookup(hubId))
+        return;
     setPeerName(hubName);
     _setStatus(m_statuses.found);
     if (!_onPeerFound(hubId, hubName))
@@ -84,13 +91,8 @@ void LookupFlow::_onConnected(const QString& hubId, const QString& hubName)
 
 void LookupFlow::_onDisconnected(const QString& hubId, const QString& hubName)
 {
-    if (m_status != m_statuses.searching)
+    if (!_endsLookup(hubId))
         return;
-    if (hubId != m_peerId) {
-        qWarning() << Q_FUNC_INFO << "Get Hub JID data received to other hubId" << hubId;
-        return;
-    }
-    _stopLookup();
     _setStatus(m_statuses.none);
     _onLookupFailed();
     setPeerId(QString());

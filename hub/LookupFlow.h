@@ -66,6 +66,9 @@ protected:
     const LookupStatuses m_statuses;
 
 private:
+    // Whether an answer about hubId ends the look-up under way (which it then stops); an answer
+    // while none runs, or about another hub, is dropped.
+    bool _endsLookup(const QString& hubId);
     void _onConnected(const QString& hubId, const QString& hubName);
     void _onDisconnected(const QString& hubId, const QString& hubName);
     void _onNotFound();

@@ -72,6 +72,8 @@
 #include <QXmppUtils.h>
 #include <QtDebug>
 
+#include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <new>
 #include <type_traits>
@@ -847,41 +849,31 @@ int XMPPClient::_errorCode(const QXmppStanza::Error& error)
     if (error.code() != 0)
         return error.code();
     // Errors without a legacy code: the code their condition stands for.
-    switch (error.condition()) {
-    case QXmppStanza::Error::BadRequest:
-    case QXmppStanza::Error::JidMalformed:
-    case QXmppStanza::Error::UnexpectedRequest:
-        return 400;
-    case QXmppStanza::Error::NotAuthorized:
-        return 401;
-    case QXmppStanza::Error::Forbidden:
-    case QXmppStanza::Error::PolicyViolation:
-        return 403;
-    case QXmppStanza::Error::ItemNotFound:
-    case QXmppStanza::Error::RecipientUnavailable:
-    case QXmppStanza::Error::RemoteServerNotFound:
-        return 404;
-    case QXmppStanza::Error::NotAllowed:
-        return 405;
-    case QXmppStanza::Error::NotAcceptable:
-        return 406;
-    case QXmppStanza::Error::RegistrationRequired:
-    case QXmppStanza::Error::SubscriptionRequired:
-        return 407;
-    case QXmppStanza::Error::Conflict:
-        return 409;
-    case QXmppStanza::Error::FeatureNotImplemented:
-        return 501;
-    case QXmppStanza::Error::ServiceUnavailable:
-        return 503;
-    case QXmppStanza::Error::RemoteServerTimeout:
-        return 504;
-    case QXmppStanza::Error::Gone:
-    case QXmppStanza::Error::Redirect:
-        return 302;
-    default:
-        return 500;
+    using Error = QXmppStanza::Error;
+    struct ConditionsOfCode
+    {
+        int code;
+        std::initializer_list<Error::Condition> conditions;
+    };
+    static const ConditionsOfCode codes[] = {
+        { 400, { Error::BadRequest, Error::JidMalformed, Error::UnexpectedRequest } },
+        { 401, { Error::NotAuthorized } },
+        { 403, { Error::Forbidden, Error::PolicyViolation } },
+        { 404, { Error::ItemNotFound, Error::RecipientUnavailable, Error::RemoteServerNotFound } },
+        { 405, { Error::NotAllowed } },
+        { 406, { Error::NotAcceptable } },
+        { 407, { Error::RegistrationRequired, Error::SubscriptionRequired } },
+        { 409, { Error::Conflict } },
+        { 501, { Error::FeatureNotImplemented } },
+        { 503, { Error::ServiceUnavailable } },
+        { 504, { Error::RemoteServerTimeout } },
+        { 302, { Error::Gone, Error::Redirect } },
+    };
+    for (const ConditionsOfCode& entry : codes) {
+        if (std::find(entry.conditions.begin(), entry.conditions.end(), error.condition()) != entry.conditions.end())
+            return entry.code;
     }
+    return 500;
 }
 
 } // namespace xmpp

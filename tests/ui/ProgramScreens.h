@@ -167,46 +167,4 @@ inline QVector<RecordedRequest> itemWrites(CloudStandIn& cloud)
     return writes;
 }
 
-// One program invites another into its open workspace as a person does: on the inviting one (on
-// the test's display) Share, Invite, the invited hub's Workspace ID and Invite; on the invited one
-// (on a display of its own) Accept on its prompt and Delete on the save prompt of its own new
-// workspace. Empty once the inviting program reports the invitation accepted, else what did not
-// happen.
-inline QString inviteOnTheScreens(ProgramRunner& inviting, ProgramRunner& invited, const VirtualDisplay& invitedDisplay,
-                                  const QString& invitedHubId, const QString& invitedHubName)
-{
-    SyntheticPointer pointer;
-    SyntheticKeyboard keyboard;
-    SyntheticPointer invitedPointer(invitedDisplay.name());
-    if (!pointer.isOpen() || !keyboard.isOpen() || !invitedPointer.isOpen())
-        return QStringLiteral("no pointer or keyboard on a display");
-    pointer.click(shareButton);
-    if (!PeerProcess::waitUntil([] { return sharePanelShown(testScreen()); }, 5000))
-        return QStringLiteral("the sharing panel did not open");
-    pointer.click(shareInvite);
-    if (!inviting.waitForOutput("HubInviteScreen.shown", 10000))
-        return QStringLiteral("the invite screen did not open");
-    QTest::qWait(500);
-    pointer.click(inviteField);
-    QTest::qWait(200);
-    if (!keyboard.type(invitedHubId))
-        return QStringLiteral("the Workspace ID could not be typed");
-    QTest::qWait(300);
-    pointer.click(inviteSend);
-    if (!inviting.waitForOutput("HubInviteScreen.inviting", 15000))
-        return QStringLiteral("the invitation did not leave");
-    if (!invited.waitForOutput("HubIncomingInvite.shown", 15000))
-        return QStringLiteral("the invited program showed no prompt");
-    if (!PeerProcess::waitUntil([&invitedDisplay] { return promptShown(invitedDisplay.grab()); }, 5000))
-        return QStringLiteral("the prompt was not drawn");
-    invitedPointer.click(acceptButton);
-    if (!invited.waitForOutput("HubWorkspaceSave.shown", 15000))
-        return QStringLiteral("the invited program asked nothing about its own workspace");
-    QTest::qWait(500);
-    invitedPointer.click(savePromptDelete);
-    if (!inviting.waitForOutput("HubInviteScreen.answered accepted " + invitedHubName.toUtf8(), 15000))
-        return QStringLiteral("the inviting program heard no acceptance");
-    return QString();
-}
-
 } // namespace ProgramScreens

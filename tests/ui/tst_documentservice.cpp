@@ -6,12 +6,8 @@
 
 #include "hub/DocumentModel.h"
 #include "hub/DocumentSortProxyModel.h"
-#include "network/rest/responses/CreateWorkspaceResponse.h"
+#include "tests/common/ServiceScreenFixture.h"
 #include "tests/common/TestEnvironment.h"
-#include "tests/hub/HubPeers.h"
-#include "tests/hub/TestHub.h"
-#include "tests/network/RestTestSupport.h"
-#include "ui/native/LocalFiles.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -107,8 +103,7 @@ class TestDocumentService : public QObject
     Q_OBJECT
 
 private:
-    HubPeers m_peers;
-    TestHubAccount m_hub;
+    ServiceScreenFixture m_fixture;
     QQuickWindow* m_window = nullptr;
 
     // Items of the visual tree (a list's rows are not QObject children of the list).
@@ -154,7 +149,7 @@ private:
     QList<RecordedRequest> uploads()
     {
         QList<RecordedRequest> found;
-        for (const RecordedRequest& request : m_peers.cloud().requests())
+        for (const RecordedRequest& request : m_fixture.peers().cloud().requests())
             if (request.method == "POST" && request.path.contains("/files/editable"))
                 found.append(request);
         return found;
@@ -164,22 +159,17 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_peers.start(&error), qPrintable(error));
-        m_hub = m_peers.addHub(QStringLiteral("1001"), QStringLiteral("Alpha"));
-        HubConnectionManager::registerQmlType();
+        QVERIFY2(m_fixture.start(&error), qPrintable(error));
         DocumentModel::registerQmlType();
-        LocalFiles::registerQmlType();
     }
 
     void uploadCancelRetryReplaceRemove()
     {
-        TestHub hub(m_peers, m_hub);
-        QSignalSpy signedIn(hub.controller.get(), &HubConnectionManager::loginOk);
-        hub.controller->login();
-        QVERIFY(signedIn.wait(15000));
-        const Answer created = answerOf(hub.api->createWorkspace("Team", "made by the test", 1920, 1080));
-        QCOMPARE(created.signal, QByteArray("workspaceCreated"));
-        const QString workspaceId = created.argument(0).value<Plovant::HubWorkspaceInfo>().uuid();
+        const std::unique_ptr<TestHub> signedIn = m_fixture.signedInHub();
+        QVERIFY(signedIn);
+        TestHub& hub = *signedIn;
+        const QString workspaceId = ServiceScreenFixture::newWorkspace(hub, QStringLiteral("Team"));
+        QVERIFY(!workspaceId.isEmpty());
 
         QTemporaryDir folder;
         for (const char* name : { "a.pdf", "b.pdf", "c.pdf" }) {
@@ -191,29 +181,29 @@ private slots:
         DocumentSortProxyModel documents;
         documents.setDocumentModelList(hub.documents.get());
         hub.documents->setSortProxy(&documents);
-        ServiceManager serviceManager(m_hub.id);
+        const QString hubId = m_fixture.account().id;
+        ServiceManager serviceManager(hubId);
         QQmlPropertyMap canvasManager;
         canvasManager.insert("currentCanvasId", workspaceId);
         canvasManager.insert("currentCanvasName", QStringLiteral("Team"));
-        canvasManager.insert("connectedHubs", QVariantList { QVariantMap { { "hubId", m_hub.id } } });
+        canvasManager.insert("connectedHubs", QVariantList { QVariantMap { { "hubId", hubId } } });
         QQmlEngine engine;
-        engine.rootContext()->setContextProperty("LOGGER_CONFIG", QVariantMap { { "enable", false } });
-        engine.rootContext()->setContextProperty("hubConnectionManager", hub.controller.get());
-        engine.rootContext()->setContextProperty("hubServiceManager", &serviceManager);
-        engine.rootContext()->setContextProperty("CANVAS_MANAGER", &canvasManager);
-        engine.rootContext()->setContextProperty("DOCUMENT_MODEL_LIST", &documents);
-        QQmlComponent component(&engine);
-        component.setData(hostSource, QUrl("qrc:/tst_documentservice.qml"));
-        std::unique_ptr<QObject> host(component.create());
-        QVERIFY2(host, qPrintable(component.errorString()));
+        QString error;
+        const std::unique_ptr<QObject> host = ServiceScreenFixture::host(
+            engine, hub, hostSource, QStringLiteral("tst_documentservice"),
+            { { QStringLiteral("hubServiceManager"), QVariant::fromValue<QObject*>(&serviceManager) },
+              { QStringLiteral("CANVAS_MANAGER"), QVariant::fromValue<QObject*>(&canvasManager) },
+              { QStringLiteral("DOCUMENT_MODEL_LIST"), QVariant::fromValue<QObject*>(&documents) } },
+            &error);
+        QVERIFY2(host, qPrintable(error));
         m_window = qobject_cast<QQuickWindow*>(host.get());
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         QObject* panel = host->property("panel").value<QObject*>();
 
         // The first upload is refused once; the second crawls, so that it can be cancelled.
         const QString uploadPath = "/sec/hub/workspaces/" + workspaceId + "/files/editable";
-        m_peers.cloud().script(QJsonObject { { "method", "POST" }, { "pathPrefix", uploadPath }, { "status", 500 }, { "body", "" } });
-        m_peers.cloud().script(QJsonObject { { "method", "POST" }, { "pathPrefix", uploadPath }, { "action", "pass" },
+        m_fixture.peers().cloud().script(QJsonObject { { "method", "POST" }, { "pathPrefix", uploadPath }, { "status", 500 }, { "body", "" } });
+        m_fixture.peers().cloud().script(QJsonObject { { "method", "POST" }, { "pathPrefix", uploadPath }, { "action", "pass" },
                                              { "readBytesPerSecond", 20000 } });
         for (const char* name : { "a.pdf", "b.pdf", "c.pdf" })
             hub.controller->uploadDocument(folder.path(), QLatin1String(name), workspaceId);
@@ -255,7 +245,7 @@ private slots:
         QVERIFY(press(part(question, "removeButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!rowOf(panel, "a.pdf"), 20000);
 
-        const QJsonArray files = m_peers.cloud().control("GET", "/state").toObject().value("files").toArray();
+        const QJsonArray files = m_fixture.peers().cloud().control("GET", "/state").toObject().value("files").toArray();
         QStringList names;
         for (const QJsonValue& file : files)
             names.append(file.toObject().value("name").toString());

@@ -4,10 +4,8 @@
 // package byte for byte. The form's host here does what the main window does with its signals.
 
 #include "app/StandardPaths.h"
+#include "tests/common/ServiceScreenFixture.h"
 #include "tests/common/TestEnvironment.h"
-#include "tests/hub/HubPeers.h"
-#include "tests/hub/TestHub.h"
-#include "ui/native/LocalFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -72,13 +70,12 @@ class TestFeedbackService : public QObject
     Q_OBJECT
 
 private:
-    HubPeers m_peers;
-    TestHubAccount m_hub;
+    ServiceScreenFixture m_fixture;
 
     QList<RecordedRequest> feedbackRequests()
     {
         QList<RecordedRequest> found;
-        for (const RecordedRequest& request : m_peers.cloud().requests())
+        for (const RecordedRequest& request : m_fixture.peers().cloud().requests())
             if (request.path.endsWith("/sec/hub/feedback"))
                 found.append(request);
         return found;
@@ -104,10 +101,7 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_peers.start(&error), qPrintable(error));
-        m_hub = m_peers.addHub(QStringLiteral("1001"), QStringLiteral("Alpha"));
-        HubConnectionManager::registerQmlType();
-        LocalFiles::registerQmlType();
+        QVERIFY2(m_fixture.start(&error), qPrintable(error));
     }
 
     void refusedThenSent()
@@ -120,18 +114,14 @@ private slots:
         QCOMPARE(logFile.write(log), qint64(log.size()));
         logFile.close();
 
-        TestHub hub(m_peers, m_hub);
-        QSignalSpy signedIn(hub.controller.get(), &HubConnectionManager::loginOk);
-        hub.controller->login();
-        QVERIFY(signedIn.wait(15000));
+        const std::unique_ptr<TestHub> hub = m_fixture.signedInHub();
+        QVERIFY(hub);
 
         QQmlEngine engine;
-        engine.rootContext()->setContextProperty("LOGGER_CONFIG", QVariantMap { { "enable", false } });
-        engine.rootContext()->setContextProperty("hubConnectionManager", hub.controller.get());
-        QQmlComponent component(&engine);
-        component.setData(hostSource, QUrl("qrc:/tst_feedbackservice.qml"));
-        std::unique_ptr<QObject> host(component.create());
-        QVERIFY2(host, qPrintable(component.errorString()));
+        QString error;
+        const std::unique_ptr<QObject> host
+            = ServiceScreenFixture::host(engine, *hub, hostSource, QStringLiteral("tst_feedbackservice"), {}, &error);
+        QVERIFY2(host, qPrintable(error));
         QObject* form = host->property("form").value<QObject*>();
         QVERIFY(form);
 
@@ -142,16 +132,16 @@ private slots:
         form->setProperty("attachSystemLogs", true);
         QVERIFY(part(form, "sendButton")->isEnabled());
 
-        m_peers.cloud().script(QJsonObject { { "method", "POST" }, { "path", "/sec/hub/feedback" }, { "status", 500 },
+        m_fixture.peers().cloud().script(QJsonObject { { "method", "POST" }, { "path", "/sec/hub/feedback" }, { "status", 500 },
                                              { "body", "" }, { "times", 1 } });
         QVERIFY(QMetaObject::invokeMethod(form, "send"));
         QTRY_COMPARE_WITH_TIMEOUT(host->property("messages").toInt(), 1, 20000);
         QVERIFY(!form->property("successShown").toBool());
         QCOMPARE(part(form, "emailField")->property("value").toString(), QString("  ada@example.test "));
         QCOMPARE(part(form, "commentArea")->property("text").toString(), QString("The pen lags on the big screen"));
-        QVERIFY(!hub.controller->submittingFeedback());
+        QVERIFY(!hub->controller->submittingFeedback());
 
-        m_peers.cloud().clearScript();
+        m_fixture.peers().cloud().clearScript();
         QVERIFY(QMetaObject::invokeMethod(form, "send"));
         QTRY_VERIFY_WITH_TIMEOUT(form->property("successShown").toBool(), 20000);
         QCOMPARE(host->property("messages").toInt(), 1);

@@ -4,13 +4,9 @@
 // workspace's name made safe, and it opens and renders with poppler (pdfinfo, pdftoppm).
 
 #include "app/StandardPaths.h"
-#include "network/rest/responses/CreateWorkspaceResponse.h"
+#include "tests/common/ServiceScreenFixture.h"
 #include "tests/common/TestEnvironment.h"
-#include "tests/hub/HubPeers.h"
-#include "tests/hub/TestHub.h"
-#include "tests/network/RestTestSupport.h"
 #include "tests/whiteboard/CanvasFixture.h"
-#include "ui/native/LocalFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,8 +76,7 @@ class TestPdfShare : public QObject
     Q_OBJECT
 
 private:
-    HubPeers m_peers;
-    TestHubAccount m_hub;
+    ServiceScreenFixture m_fixture;
 
 private slots:
     void initTestCase()
@@ -89,22 +84,16 @@ private slots:
         if (QStandardPaths::findExecutable("pdftoppm").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
             QSKIP("poppler-utils (pdftoppm, pdfinfo) are not installed");
         QString error;
-        QVERIFY2(m_peers.start(&error), qPrintable(error));
-        // A workspace name another hub could have set: it must not lead out of any folder.
-        m_hub = m_peers.addHub(QStringLiteral("1001"), QStringLiteral("Alpha"));
-        HubConnectionManager::registerQmlType();
-        LocalFiles::registerQmlType();
+        QVERIFY2(m_fixture.start(&error), qPrintable(error));
     }
 
     void allBoardsByEmail()
     {
-        TestHub hub(m_peers, m_hub);
-        QSignalSpy signedIn(hub.controller.get(), &HubConnectionManager::loginOk);
-        hub.controller->login();
-        QVERIFY(signedIn.wait(15000));
-        const Answer created = answerOf(hub.api->createWorkspace("Team", "made by the test", 1920, 1080));
-        QCOMPARE(created.signal, QByteArray("workspaceCreated"));
-        const QString workspaceId = created.argument(0).value<Plovant::HubWorkspaceInfo>().uuid();
+        const std::unique_ptr<TestHub> signedIn = m_fixture.signedInHub();
+        QVERIFY(signedIn);
+        TestHub& hub = *signedIn;
+        const QString workspaceId = ServiceScreenFixture::newWorkspace(hub, QStringLiteral("Team"));
+        QVERIFY(!workspaceId.isEmpty());
 
         // Two board pictures, as the workspace screen keeps them.
         QTemporaryDir pictures;
@@ -121,18 +110,18 @@ private slots:
         QVERIFY(board.exposed());
         QQmlPropertyMap canvasManager;
         canvasManager.insert("currentCanvasId", workspaceId);
+        // A workspace name another hub could have set: it must not lead out of any folder.
         canvasManager.insert("currentCanvasName", QStringLiteral("../Team: Q4/plan"));
-        canvasManager.insert("connectedHubs", QVariantList { QVariantMap { { "hubId", m_hub.id } } });
+        canvasManager.insert("connectedHubs", QVariantList { QVariantMap { { "hubId", m_fixture.account().id } } });
         QQmlEngine engine;
-        engine.rootContext()->setContextProperty("LOGGER_CONFIG", QVariantMap { { "enable", false } });
-        engine.rootContext()->setContextProperty("hubConnectionManager", hub.controller.get());
-        engine.rootContext()->setContextProperty("CANVAS_MANAGER", &canvasManager);
-        engine.rootContext()->setContextProperty("testWhiteboard", board.canvas);
-        engine.rootContext()->setContextProperty("boardPictures", paths);
-        QQmlComponent component(&engine);
-        component.setData(hostSource, QUrl("qrc:/tst_pdfshare.qml"));
-        std::unique_ptr<QObject> host(component.create());
-        QVERIFY2(host, qPrintable(component.errorString()));
+        QString error;
+        const std::unique_ptr<QObject> host = ServiceScreenFixture::host(
+            engine, hub, hostSource, QStringLiteral("tst_pdfshare"),
+            { { QStringLiteral("CANVAS_MANAGER"), QVariant::fromValue<QObject*>(&canvasManager) },
+              { QStringLiteral("testWhiteboard"), QVariant::fromValue<QObject*>(board.canvas) },
+              { QStringLiteral("boardPictures"), paths } },
+            &error);
+        QVERIFY2(host, qPrintable(error));
         QObject* view = host->property("view").value<QObject*>();
         QObject* section = view->property("pdfSection").value<QObject*>();
         QVERIFY(section);
@@ -148,7 +137,7 @@ private slots:
         // The private PDF of the e-mail is gone (the board picture made for it stays, as the board's).
         QCOMPARE(QDir(temporary).entryList(QDir::Files).filter(".pdf"), QStringList());
 
-        const QJsonArray shares = m_peers.cloud().control("GET", "/state").toObject().value("shares").toArray();
+        const QJsonArray shares = m_fixture.peers().cloud().control("GET", "/state").toObject().value("shares").toArray();
         QCOMPARE(shares.size(), 1);
         const QJsonObject share = shares.first().toObject();
         QCOMPARE(share.value("destination").toString(), QString("ada@example.test"));

@@ -1,4 +1,5 @@
 #include "tests/common/PeerProcess.h"
+#include "tests/common/ProgramFixture.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/SyntheticPointer.h"
@@ -61,15 +62,13 @@ class TestProgramBoard : public QObject
     Q_OBJECT
 
 private:
-    HubPeers m_peers;
-    SocketIOStandIn m_realtime;
+    ProgramFixture m_fixture;
+    HubPeers& m_peers = m_fixture.peers();
     QString m_screenshots;
 
     QString settingsFor(const TestHubAccount& hub, ProgramRunner& program, const QVariantMap& extra = QVariantMap())
     {
-        QVariantMap values = extra;
-        values.insert(QStringLiteral("realtime/url"), m_realtime.secureUrl().toString());
-        return m_peers.writeSettings(hub, program.dataFolder(), values);
+        return m_fixture.writeSettings(hub, program, extra);
     }
 
     static QString lastShown(ProgramRunner& program)
@@ -98,8 +97,7 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("The program needs a display");
         QString error;
-        QVERIFY2(m_peers.start(&error), qPrintable(error));
-        QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
+        QVERIFY2(m_fixture.start(&error), qPrintable(error));
         m_screenshots = screenshotFolder(QStringLiteral("program"));
     }
 

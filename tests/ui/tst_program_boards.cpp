@@ -5,6 +5,7 @@
 // it to the other hub's board.
 
 #include "tests/common/PeerProcess.h"
+#include "tests/common/ProgramFixture.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/SyntheticKeyboard.h"
@@ -162,31 +163,16 @@ class TestProgramBoards : public QObject
     Q_OBJECT
 
 private:
-    HubPeers m_peers;
-    SocketIOStandIn m_realtime;
+    ProgramFixture m_fixture;
+    HubPeers& m_peers = m_fixture.peers();
     QString m_screenshots;
     TestHubAccount m_hubA, m_hubB;
     VirtualDisplay m_displayB;
     std::unique_ptr<ProgramRunner> m_a, m_b;
 
-    std::unique_ptr<ProgramRunner> startProgram(const TestHubAccount& hub, const QString& folder, const QString& display)
-    {
-        auto program = std::make_unique<ProgramRunner>(TestEnvironment::instance().root() + folder);
-        m_peers.writeSettings(hub, program->dataFolder(),
-                              { { QStringLiteral("realtime/url"), m_realtime.secureUrl().toString() } });
-        if (!display.isEmpty())
-            program->setEnvironmentValue(QStringLiteral("DISPLAY"), display);
-        return program->start() ? std::move(program) : nullptr;
-    }
-
     static QString keptOutput(ProgramRunner& program, const QString& name)
     {
-        const QString file = buildTree() + QStringLiteral("/test-output/program-boards-") + name + QStringLiteral(".log");
-        QDir().mkpath(QFileInfo(file).path());
-        QFile log(file);
-        if (log.open(QIODevice::WriteOnly))
-            log.write(program.output());
-        return file;
+        return ProgramFixture::keepOutput(program, QStringLiteral("program-boards-") + name);
     }
 
     // Both programs report the same board list, this one, within a few seconds.
@@ -240,14 +226,13 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("The program needs a display");
         QString error;
-        QVERIFY2(m_peers.start(&error), qPrintable(error));
-        QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
+        QVERIFY2(m_fixture.start(&error), qPrintable(error));
         QVERIFY2(m_displayB.start(), qPrintable(m_displayB.errorText()));
         m_screenshots = screenshotFolder(QStringLiteral("program-boards"));
         m_hubA = m_peers.addHub(QStringLiteral("330001"), QStringLiteral("Studio"));
         m_hubB = m_peers.addHub(QStringLiteral("330002"), QStringLiteral("Lab"));
-        m_a = startProgram(m_hubA, QStringLiteral("/hub-studio"), QString());
-        m_b = startProgram(m_hubB, QStringLiteral("/hub-lab"), m_displayB.name());
+        m_a = m_fixture.startProgram(m_hubA, QStringLiteral("/hub-studio"), QString());
+        m_b = m_fixture.startProgram(m_hubB, QStringLiteral("/hub-lab"), m_displayB.name());
         QVERIFY(m_a && m_b);
         QVERIFY2(m_a->waitForOutput(boardShown, 90000), qPrintable(keptOutput(*m_a, QStringLiteral("a"))));
         QVERIFY2(m_b->waitForOutput(boardShown, 90000), qPrintable(keptOutput(*m_b, QStringLiteral("b"))));

@@ -1,4 +1,5 @@
 #include "tests/common/PeerProcess.h"
+#include "tests/common/ProgramFixture.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/SyntheticPointer.h"
@@ -78,8 +79,8 @@ class TestProgramDocuments : public QObject
     Q_OBJECT
 
 private:
-    HubPeers m_peers;
-    SocketIOStandIn m_realtime;
+    ProgramFixture m_fixture;
+    HubPeers& m_peers = m_fixture.peers();
     QString m_screenshots;
 
     void screenshot(const QString& name) { QVERIFY(saveTestScreen(m_screenshots, name)); }
@@ -92,9 +93,7 @@ private:
         const TestHubAccount hub = m_peers.addHub(hubId, hubName);
         const QString world = TestEnvironment::instance().root() + folder;
         auto program = std::make_unique<ProgramRunner>(world);
-        QVariantMap values;
-        values.insert(QStringLiteral("realtime/url"), m_realtime.secureUrl().toString());
-        m_peers.writeSettings(hub, program->dataFolder(), values);
+        m_fixture.writeSettings(hub, *program);
         const QString documents = world + QStringLiteral("/home/Documents");
         QFile document(documents + QStringLiteral("/agenda.pdf"));
         if (!QDir().mkpath(documents) || !document.open(QIODevice::WriteOnly))
@@ -126,12 +125,7 @@ private:
 
     static QString keptOutput(ProgramRunner& program, const QString& name)
     {
-        const QString file = buildTree() + QStringLiteral("/test-output/program-documents-") + name + QStringLiteral(".log");
-        QDir().mkpath(QFileInfo(file).path());
-        QFile log(file);
-        if (log.open(QIODevice::WriteOnly))
-            log.write(program.output());
-        return file;
+        return ProgramFixture::keepOutput(program, QStringLiteral("program-documents-") + name);
     }
 
     static constexpr const char* agenda = "%PDF-1.4\n% the agenda of the meeting\n%%EOF\n";
@@ -142,8 +136,7 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("The program needs a display");
         QString error;
-        QVERIFY2(m_peers.start(&error), qPrintable(error));
-        QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
+        QVERIFY2(m_fixture.start(&error), qPrintable(error));
         m_screenshots = screenshotFolder(QStringLiteral("program"));
     }
 

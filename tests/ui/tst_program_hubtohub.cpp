@@ -10,6 +10,7 @@
 #include "network/rest/responses/GrantAccessResponse.h"
 #include "network/rest/responses/SaveWorkspaceResponse.h"
 #include "tests/common/CloudClientSettings.h"
+#include "tests/common/ProgramFixture.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/SyntheticKeyboard.h"
@@ -69,8 +70,8 @@ class TestProgramHubToHub : public QObject
     Q_OBJECT
 
 private:
-    HubPeers m_peers;
-    SocketIOStandIn m_realtime;
+    ProgramFixture m_fixture;
+    HubPeers& m_peers = m_fixture.peers();
     TestHubAccount m_room, m_alpha, m_beta, m_gamma, m_hall;
     std::unique_ptr<ProgramRunner> m_program;
     std::unique_ptr<HubProcess> m_a, m_b, m_c;
@@ -146,8 +147,7 @@ private slots:
             QSKIP("The program needs a display");
         qRegisterMetaType<Plovant::HubWorkspaceInfo>();
         QString error;
-        QVERIFY2(m_peers.start(&error), qPrintable(error));
-        QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
+        QVERIFY2(m_fixture.start(&error), qPrintable(error));
         m_screenshots = screenshotFolder(QStringLiteral("program"));
         m_room = m_peers.addHub(QStringLiteral("300001"), QStringLiteral("Room <b>One</b>"));
         m_alpha = m_peers.addHub(QStringLiteral("300002"), QStringLiteral("Alpha"));
@@ -160,8 +160,7 @@ private slots:
         QVERIFY(!m_gammaSession.isEmpty());
 
         m_program = std::make_unique<ProgramRunner>(TestEnvironment::instance().root() + QStringLiteral("/hub-room"));
-        m_peers.writeSettings(m_room, m_program->dataFolder(),
-                              { { QStringLiteral("realtime/url"), m_realtime.secureUrl().toString() } });
+        m_fixture.writeSettings(m_room, *m_program);
         QVERIFY(m_program->start());
         m_a = signedIn(m_alpha);
         m_b = signedIn(m_beta);
@@ -414,7 +413,7 @@ private slots:
         VirtualDisplay display;
         QVERIFY2(display.start(), qPrintable(display.errorText()));
         ProgramRunner hall(TestEnvironment::instance().root() + QStringLiteral("/hub-hall"));
-        m_peers.writeSettings(m_hall, hall.dataFolder(), { { QStringLiteral("realtime/url"), m_realtime.secureUrl().toString() } });
+        m_fixture.writeSettings(m_hall, hall);
         hall.setEnvironmentValue(QStringLiteral("DISPLAY"), display.name());
         QVERIFY(hall.start());
         struct Ending

@@ -1,3 +1,4 @@
+#include "tests/common/ProgramFixture.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/SyntheticPointer.h"
@@ -22,8 +23,8 @@ class TestProgramStart : public QObject
     Q_OBJECT
 
 private:
-    HubPeers m_peers;
-    SocketIOStandIn m_realtime;
+    ProgramFixture m_fixture;
+    HubPeers& m_peers = m_fixture.peers();
     bool m_peersStarted = false;
 
 private slots:
@@ -59,15 +60,14 @@ private slots:
             QSKIP("The program needs a display");
         if (!m_peersStarted) {
             QString error;
-            QVERIFY2(m_peers.start(&error), qPrintable(error));
-            QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
+            QVERIFY2(m_fixture.start(&error), qPrintable(error));
             m_peersStarted = true;
         }
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const TestHubAccount hub = m_peers.addHub(markers ? QStringLiteral("210002") : QStringLiteral("210001"), tag);
         ProgramRunner program(TestEnvironment::instance().root()
                               + (markers ? QStringLiteral("/signed-in-marked") : QStringLiteral("/signed-in")));
-        m_peers.writeSettings(hub, program.dataFolder(), { { QStringLiteral("realtime/url"), m_realtime.secureUrl().toString() } });
+        m_fixture.writeSettings(hub, program);
         if (!markers)
             program.removeEnvironmentValue(QStringLiteral("TESSARY_TEST_MARKERS"));
         m_peers.cloud().clearRequests();

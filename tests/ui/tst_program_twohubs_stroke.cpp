@@ -4,12 +4,14 @@
 // shows on the second one's screen, and the cloud stores it once.
 
 #include "tests/common/PeerProcess.h"
+#include "tests/common/ProgramFixture.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/SyntheticPointer.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/common/VirtualDisplay.h"
 #include "tests/hub/HubPeers.h"
+#include "tests/ui/ProgramInvitation.h"
 #include "tests/ui/ProgramScreens.h"
 
 #include <QDir>
@@ -39,8 +41,8 @@ class TestProgramTwoHubsStroke : public QObject
     Q_OBJECT
 
 private:
-    HubPeers m_peers;
-    SocketIOStandIn m_realtime;
+    ProgramFixture m_fixture;
+    HubPeers& m_peers = m_fixture.peers();
     QString m_screenshots;
     TestHubAccount m_hubA, m_hubB;
     VirtualDisplay m_displayB;
@@ -48,25 +50,11 @@ private:
 
     static QImage screenA() { return testScreen(); }
 
-    std::unique_ptr<ProgramRunner> startProgram(const TestHubAccount& hub, const QString& folder, const QString& display)
-    {
-        auto program = std::make_unique<ProgramRunner>(TestEnvironment::instance().root() + folder);
-        m_peers.writeSettings(hub, program->dataFolder(), { { QStringLiteral("realtime/url"), m_realtime.secureUrl().toString() } });
-        if (!display.isEmpty())
-            program->setEnvironmentValue(QStringLiteral("DISPLAY"), display);
-        return program->start() ? std::move(program) : nullptr;
-    }
-
     int itemWrites() { return ProgramScreens::itemWrites(m_peers.cloud()).size(); }
 
     static QString keptOutput(ProgramRunner& program, const QString& name)
     {
-        const QString file = buildTree() + QStringLiteral("/test-output/program-twohubs-") + name + QStringLiteral(".log");
-        QDir().mkpath(QFileInfo(file).path());
-        QFile log(file);
-        if (log.open(QIODevice::WriteOnly))
-            log.write(program.output());
-        return file;
+        return ProgramFixture::keepOutput(program, QStringLiteral("program-twohubs-") + name);
     }
 
     void screenshotA(const QString& name) { QVERIFY(saveTestScreen(m_screenshots, name)); }
@@ -77,14 +65,13 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("The program needs a display");
         QString error;
-        QVERIFY2(m_peers.start(&error), qPrintable(error));
-        QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
+        QVERIFY2(m_fixture.start(&error), qPrintable(error));
         QVERIFY2(m_displayB.start(), qPrintable(m_displayB.errorText()));
         m_screenshots = screenshotFolder(QStringLiteral("program-twohubs"));
         m_hubA = m_peers.addHub(QStringLiteral("320001"), QStringLiteral("Studio"));
         m_hubB = m_peers.addHub(QStringLiteral("320002"), QStringLiteral("Lab"));
-        m_a = startProgram(m_hubA, QStringLiteral("/hub-studio"), QString());
-        m_b = startProgram(m_hubB, QStringLiteral("/hub-lab"), m_displayB.name());
+        m_a = m_fixture.startProgram(m_hubA, QStringLiteral("/hub-studio"), QString());
+        m_b = m_fixture.startProgram(m_hubB, QStringLiteral("/hub-lab"), m_displayB.name());
         QVERIFY(m_a && m_b);
         QVERIFY2(m_a->waitForOutput(boardShown, 90000), qPrintable(keptOutput(*m_a, QStringLiteral("a"))));
         QVERIFY2(m_b->waitForOutput(boardShown, 90000), qPrintable(keptOutput(*m_b, QStringLiteral("b"))));
@@ -114,7 +101,7 @@ private slots:
 
         // A invites B through its sharing panel; B accepts and leaves its own workspace unsaved.
         const int boardsB = m_b->output().count(boardShown);
-        const QString invitation = inviteOnTheScreens(*m_a, *m_b, m_displayB, m_hubB.id, m_hubB.name);
+        const QString invitation = inviteThroughTheScreens(*m_a, *m_b, m_displayB, m_hubB);
         QVERIFY2(invitation.isEmpty(),
                  qPrintable(invitation + ": " + keptOutput(*m_a, QStringLiteral("a")) + " "
                             + keptOutput(*m_b, QStringLiteral("b"))));

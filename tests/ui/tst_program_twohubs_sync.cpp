@@ -6,6 +6,7 @@
 // uploaded through the document panel, and the workspace renamed in the saved sessions.
 
 #include "tests/common/PeerProcess.h"
+#include "tests/common/ProgramFixture.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/SyntheticKeyboard.h"
@@ -13,6 +14,7 @@
 #include "tests/common/TestEnvironment.h"
 #include "tests/common/VirtualDisplay.h"
 #include "tests/hub/HubPeers.h"
+#include "tests/ui/ProgramInvitation.h"
 #include "tests/ui/ProgramScreens.h"
 
 #include <QDir>
@@ -142,8 +144,8 @@ class TestProgramTwoHubsSync : public QObject
     Q_OBJECT
 
 private:
-    HubPeers m_peers;
-    SocketIOStandIn m_realtime;
+    ProgramFixture m_fixture;
+    HubPeers& m_peers = m_fixture.peers();
     QString m_screenshots;
     TestHubAccount m_hubA, m_hubB;
     VirtualDisplay m_displayB;
@@ -159,24 +161,9 @@ private:
     const Screen screenA = [](const QRect& area) { return testScreen(area); };
     const Screen screenB = [this](const QRect& area) { return m_displayB.grab(area); };
 
-    std::unique_ptr<ProgramRunner> startProgram(const TestHubAccount& hub, const QString& folder, const QString& display)
-    {
-        auto program = std::make_unique<ProgramRunner>(TestEnvironment::instance().root() + folder);
-        m_peers.writeSettings(hub, program->dataFolder(),
-                              { { QStringLiteral("realtime/url"), m_realtime.secureUrl().toString() } });
-        if (!display.isEmpty())
-            program->setEnvironmentValue(QStringLiteral("DISPLAY"), display);
-        return program->start() ? std::move(program) : nullptr;
-    }
-
     static QString keptOutput(ProgramRunner& program, const QString& name)
     {
-        const QString file = buildTree() + QStringLiteral("/test-output/program-twohubs-sync-") + name + QStringLiteral(".log");
-        QDir().mkpath(QFileInfo(file).path());
-        QFile log(file);
-        if (log.open(QIODevice::WriteOnly))
-            log.write(program.output());
-        return file;
+        return ProgramFixture::keepOutput(program, QStringLiteral("program-twohubs-sync-") + name);
     }
 
     QString outputs() { return keptOutput(*m_a, QStringLiteral("a")) + QLatin1Char(' ') + keptOutput(*m_b, QStringLiteral("b")); }
@@ -310,8 +297,7 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("The program needs a display");
         QString error;
-        QVERIFY2(m_peers.start(&error), qPrintable(error));
-        QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
+        QVERIFY2(m_fixture.start(&error), qPrintable(error));
         QVERIFY2(m_displayB.start(), qPrintable(m_displayB.errorText()));
         m_screenshots = screenshotFolder(QStringLiteral("program-twohubs-sync"));
         m_hubA = m_peers.addHub(QStringLiteral("330001"), QStringLiteral("Studio"));
@@ -325,8 +311,8 @@ private slots:
         document.write("%PDF-1.4\n% the agenda of the meeting\n%%EOF\n");
         document.close();
 
-        m_a = startProgram(m_hubA, QStringLiteral("/hub-sync-studio"), QString());
-        m_b = startProgram(m_hubB, QStringLiteral("/hub-sync-lab"), m_displayB.name());
+        m_a = m_fixture.startProgram(m_hubA, QStringLiteral("/hub-sync-studio"), QString());
+        m_b = m_fixture.startProgram(m_hubB, QStringLiteral("/hub-sync-lab"), m_displayB.name());
         QVERIFY(m_a && m_b);
         QVERIFY2(m_a->waitForOutput(boardShown, 90000), qPrintable(outputs()));
         QVERIFY2(m_b->waitForOutput(boardShown, 90000), qPrintable(outputs()));
@@ -362,7 +348,7 @@ private slots:
         QVERIFY(!m_board.isEmpty());
         QVERIFY(lastBoard(m_b->output()) != m_board);
         const int boardsB = m_b->output().count(boardShown);
-        const QString invitation = inviteOnTheScreens(*m_a, *m_b, m_displayB, m_hubB.id, m_hubB.name);
+        const QString invitation = inviteThroughTheScreens(*m_a, *m_b, m_displayB, m_hubB);
         QVERIFY2(invitation.isEmpty(), qPrintable(invitation + QStringLiteral(": ") + outputs()));
         QTRY_VERIFY_WITH_TIMEOUT(m_b->output().count(boardShown) > boardsB, 30000);
         QCOMPARE(lastBoard(m_b->output()), m_board);

@@ -1,6 +1,7 @@
 #include "whiteboard/painters/ImagePainter.h"
 
 #include "app/Logging.h"
+#include "whiteboard/painters/CoverageShader.h"
 #include "whiteboard/painters/StrokeGeometry.h"
 #include "whiteboard/painters/StrokeMaterial.h"
 #include "whiteboard/shapes/ImageModel.h"
@@ -148,46 +149,31 @@ private:
     QSGTexture* m_texture = nullptr;
 };
 
-class PictureMaterialShader : public QSGMaterialShader
+const char* const pictureAttributeNames[] = { "vertexCoord", "textureCoord", "edgeCoord", nullptr };
+
+// The coverage shader with the picture's texture bound to its sampler.
+class PictureMaterialShader : public CoverageShader
 {
 public:
-    const char* vertexShader() const override
+    PictureMaterialShader()
+        : CoverageShader({ pictureVertexLegacy, pictureFragmentLegacy, pictureVertexCore, pictureFragmentCore },
+                         pictureAttributeNames)
     {
-        return StrokeShaders::coreProfile() ? pictureVertexCore : pictureVertexLegacy;
     }
 
-    const char* fragmentShader() const override
-    {
-        return StrokeShaders::coreProfile() ? pictureFragmentCore : pictureFragmentLegacy;
-    }
-
-    char const* const* attributeNames() const override
-    {
-        static const char* const names[] = { "vertexCoord", "textureCoord", "edgeCoord", nullptr };
-        return names;
-    }
-
-    void updateState(const RenderState& state, QSGMaterial* newMaterial, QSGMaterial*) override
+    void updateState(const RenderState& state, QSGMaterial* newMaterial, QSGMaterial* oldMaterial) override
     {
         if (QSGTexture* texture = static_cast<PictureMaterial*>(newMaterial)->texture())
             texture->bind();
-        if (state.isMatrixDirty())
-            program()->setUniformValue(m_matrix, state.combinedMatrix());
-        if (state.isOpacityDirty())
-            program()->setUniformValue(m_opacity, state.opacity());
+        CoverageShader::updateState(state, newMaterial, oldMaterial);
     }
 
 protected:
     void initialize() override
     {
-        m_matrix = program()->uniformLocation("matrix");
-        m_opacity = program()->uniformLocation("opacity");
+        CoverageShader::initialize();
         program()->setUniformValue(program()->uniformLocation("picture"), 0);
     }
-
-private:
-    int m_matrix = -1;
-    int m_opacity = -1;
 };
 
 QSGMaterialShader* PictureMaterial::createShader() const

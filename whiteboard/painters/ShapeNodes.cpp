@@ -23,6 +23,24 @@ void copyBytes(void* to, const void* from, std::size_t bytes)
         std::memcpy(to, from, bytes);
 }
 
+// The layer's node at child's place under root: child itself when it is a Node, else a new Node
+// put in its place (child deleted) or appended when there is no child.
+template <typename Node>
+Node* reusedOrNew(QSGNode* root, QSGNode* child)
+{
+    if (auto* node = dynamic_cast<Node*>(child))
+        return node;
+    auto* node = new Node;
+    if (child) {
+        root->insertChildNodeBefore(node, child);
+        root->removeChildNode(child);
+        delete child;
+    } else {
+        root->appendChildNode(node);
+    }
+    return node;
+}
+
 } // namespace
 
 ShapeGeometryNode::ShapeGeometryNode()
@@ -224,35 +242,13 @@ QSGNode* update(QSGNode* root, PaintGeometry& paint)
     for (PaintLayer& layer : paint.layers) {
         QSGNode* next = child ? child->nextSibling() : nullptr;
         if (layer.kind == PaintLayer::Shared) {
-            auto* node = dynamic_cast<ShapeGeometryNode*>(child);
-            if (!node) {
-                node = new ShapeGeometryNode;
-                if (child)
-                    root->insertChildNodeBefore(node, child);
-                else
-                    root->appendChildNode(node);
-                if (child) {
-                    root->removeChildNode(child);
-                    delete child;
-                }
-            }
+            auto* node = reusedOrNew<ShapeGeometryNode>(root, child);
             if (layer.prepared)
                 node->adoptGeometry(layer.prepared.release());
             else
                 node->setGeometryData(layer.geometry);
         } else {
-            auto* node = dynamic_cast<TranslucentStrokeNode*>(child);
-            if (!node) {
-                node = new TranslucentStrokeNode;
-                if (child)
-                    root->insertChildNodeBefore(node, child);
-                else
-                    root->appendChildNode(node);
-                if (child) {
-                    root->removeChildNode(child);
-                    delete child;
-                }
-            }
+            auto* node = reusedOrNew<TranslucentStrokeNode>(root, child);
             node->setGeometry(layer.geometry, layer.color);
         }
         child = next;

@@ -1,8 +1,8 @@
 #include "whiteboard/painters/StrokeMaterial.h"
 
+#include "whiteboard/painters/CoverageShader.h"
+
 #include <QOpenGLContext>
-#include <QOpenGLShaderProgram>
-#include <QSGMaterialShader>
 
 #include <mutex>
 
@@ -70,44 +70,7 @@ void main()
 }
 )";
 
-class StrokeMaterialShader : public QSGMaterialShader
-{
-public:
-    const char* vertexShader() const override
-    {
-        return StrokeShaders::coreProfile() ? vertexCore : vertexLegacy;
-    }
-
-    const char* fragmentShader() const override
-    {
-        return StrokeShaders::coreProfile() ? fragmentCore : fragmentLegacy;
-    }
-
-    char const* const* attributeNames() const override
-    {
-        static const char* const names[] = { "vertexCoord", "vertexColor", "vertexDistance", nullptr };
-        return names;
-    }
-
-    void updateState(const RenderState& state, QSGMaterial*, QSGMaterial*) override
-    {
-        if (state.isMatrixDirty())
-            program()->setUniformValue(m_matrix, state.combinedMatrix());
-        if (state.isOpacityDirty())
-            program()->setUniformValue(m_opacity, state.opacity());
-    }
-
-protected:
-    void initialize() override
-    {
-        m_matrix = program()->uniformLocation("matrix");
-        m_opacity = program()->uniformLocation("opacity");
-    }
-
-private:
-    int m_matrix = -1;
-    int m_opacity = -1;
-};
+const char* const strokeAttributeNames[] = { "vertexCoord", "vertexColor", "vertexDistance", nullptr };
 
 } // namespace
 
@@ -161,7 +124,7 @@ QSGMaterialType* StrokeMaterial::type() const
 
 QSGMaterialShader* StrokeMaterial::createShader() const
 {
-    return new StrokeMaterialShader;
+    return new CoverageShader({ vertexLegacy, fragmentLegacy, vertexCore, fragmentCore }, strokeAttributeNames);
 }
 
 int StrokeMaterial::compare(const QSGMaterial*) const

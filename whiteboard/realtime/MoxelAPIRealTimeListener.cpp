@@ -391,21 +391,31 @@ void MoxelAPIRealTimeListener::_apply(const RealTimeCommand& command, RealTimeCo
 
 // ------------------------------------------------------------------ items of the cloud service
 
+std::unique_ptr<ShapeModel> MoxelAPIRealTimeListener::_serviceItem(RealTimeCommandTarget* canvas, const QString& itemId,
+                                                                   qlonglong creationTs, qlonglong lastModificationTs,
+                                                                   const QJsonObject& itemContent) const
+{
+    if (!canvas) {
+        LOG_WARN << "No target defined";
+        return nullptr;
+    }
+    std::unique_ptr<ShapeModel> model = shapeFromServiceItem(itemContent, itemId, creationTs, lastModificationTs);
+    if (!model)
+        return nullptr;
+    if (!ShapeJson::isDate(double(creationTs)) || !ShapeJson::isDate(double(lastModificationTs))) {
+        LOG_WARN << "Item" << itemId << "refused: dates" << creationTs << lastModificationTs << "out of range";
+        return nullptr;
+    }
+    return model;
+}
+
 void MoxelAPIRealTimeListener::onCreateItemPersistenceReceive(QString, QString itemId, qlonglong creationTs,
                                                               qlonglong lastModificationTs, QJsonObject itemContent)
 {
     RealTimeCommandTarget* canvas = _target();
-    if (!canvas) {
-        LOG_WARN << "No target defined";
-        return;
-    }
-    std::unique_ptr<ShapeModel> model = shapeFromServiceItem(itemContent, itemId, creationTs, lastModificationTs);
+    std::unique_ptr<ShapeModel> model = _serviceItem(canvas, itemId, creationTs, lastModificationTs, itemContent);
     if (!model)
         return;
-    if (!ShapeJson::isDate(double(creationTs)) || !ShapeJson::isDate(double(lastModificationTs))) {
-        LOG_WARN << "Item" << itemId << "refused: dates" << creationTs << lastModificationTs << "out of range";
-        return;
-    }
     if (canvas->getShapeModel(model->uuid())) {
         LOG_WARN << "Item" << itemId << "is on the board already as" << model->id();
         return;
@@ -417,17 +427,9 @@ void MoxelAPIRealTimeListener::onUpdateItemPersistenceReceive(QString, QString i
                                                               qlonglong lastModificationTs, QJsonObject itemContent)
 {
     RealTimeCommandTarget* canvas = _target();
-    if (!canvas) {
-        LOG_WARN << "No target defined";
-        return;
-    }
-    std::unique_ptr<ShapeModel> model = shapeFromServiceItem(itemContent, itemId, creationTs, lastModificationTs);
+    std::unique_ptr<ShapeModel> model = _serviceItem(canvas, itemId, creationTs, lastModificationTs, itemContent);
     if (!model)
         return;
-    if (!ShapeJson::isDate(double(creationTs)) || !ShapeJson::isDate(double(lastModificationTs))) {
-        LOG_WARN << "Item" << itemId << "refused: dates" << creationTs << lastModificationTs << "out of range";
-        return;
-    }
     const ShapeModel* current = canvas->getShapeModel(model->uuid());
     if (!current) {
         LOG_WARN << "Impossible to retrieve item";

@@ -16,8 +16,11 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <memory>
+
 class IShape;
 class RealTimeCommandTarget;
+class ShapeModel;
 
 // The codec of a board's live commands: the canvas's tool signals and live-edit calls become
 // commands handed, as text, to the transport (sendRealTimeCommand, which a subclass implements);
@@ -91,6 +94,10 @@ public slots:
 
 private:
     RealTimeCommandTarget* _target() const;
+    // The shape of a service item for canvas; null, with a log line, without a canvas, when the
+    // item is no shape, or when its dates are out of range.
+    std::unique_ptr<ShapeModel> _serviceItem(RealTimeCommandTarget* canvas, const QString& itemId, qlonglong creationTs,
+                                             qlonglong lastModificationTs, const QJsonObject& itemContent) const;
     void _send(const RealTimeCommand& command);
     void _apply(const RealTimeCommand& command, RealTimeCommandTarget* canvas);
     bool _countPoint(const QString& id);

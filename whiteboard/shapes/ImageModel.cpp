@@ -4,7 +4,6 @@
 #include "app/Logging.h"
 #include "app/WorkerExecutorPool.h"
 #include "whiteboard/shapes/ImageCache.h"
-#include "whiteboard/shapes/ShapeJson.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -219,14 +218,5 @@ void ImageModel::toJson(QJsonObject& json) const
 
 bool ImageModel::fromShapeData(const ShapeData& data)
 {
-    if (data.pathTooLong || data.urlTooLong) {
-        LOG_WARN << "Shape" << data.uuid << "refused, path or url longer than" << ShapeJson::maxStringLength
-                 << "characters";
-        return false;
-    }
-    if (!ShapeModel::fromShapeData(data))
-        return false;
-    m_path = data.path;
-    m_url = data.url;
-    return true;
+    return _fromShapeDataWithFile(data, &m_path, &m_url);
 }

@@ -1,8 +1,5 @@
 #include "whiteboard/shapes/OfficeDocumentModel.h"
 
-#include "app/Logging.h"
-#include "whiteboard/shapes/ShapeJson.h"
-
 namespace {
 
 const QLatin1String pathKey("path");
@@ -41,14 +38,5 @@ void OfficeDocumentModel::toJson(QJsonObject& json) const
 
 bool OfficeDocumentModel::fromShapeData(const ShapeData& data)
 {
-    if (data.pathTooLong || data.urlTooLong) {
-        LOG_WARN << "Shape" << data.uuid << "refused, path or url longer than" << ShapeJson::maxStringLength
-                 << "characters";
-        return false;
-    }
-    if (!ShapeModel::fromShapeData(data))
-        return false;
-    m_path = data.path;
-    m_url = data.url;
-    return true;
+    return _fromShapeDataWithFile(data, &m_path, &m_url);
 }

@@ -28,8 +28,9 @@ bool isType(value& v, json_type wanted)
     return v.type().get(type) == simdjson::SUCCESS && type == wanted;
 }
 
-// A number as QJsonValue::toDouble(fallback) took it: another value gives the fallback.
-bool readDouble(value& v, int depth, double fallback, double* out)
+// A number as convert takes it (as QJsonValue does); another value gives the fallback.
+template <typename Target, typename Convert>
+bool readNumberOr(value& v, int depth, Target fallback, Target* out, Convert convert)
 {
     Json::Number number;
     bool isNumber = false;
@@ -39,23 +40,20 @@ bool readDouble(value& v, int depth, double fallback, double* out)
         *out = fallback;
         return Json::skip(v, depth);
     }
-    *out = number.toDouble();
+    *out = convert(number);
     return true;
+}
+
+// QJsonValue::toDouble(fallback).
+bool readDouble(value& v, int depth, double fallback, double* out)
+{
+    return readNumberOr(v, depth, fallback, out, [](const Json::Number& number) { return number.toDouble(); });
 }
 
 // QJsonValue::toInt(0).
 bool readInt(value& v, int depth, int* out)
 {
-    Json::Number number;
-    bool isNumber = false;
-    if (!Json::readNumber(v, number, &isNumber))
-        return false;
-    if (!isNumber) {
-        *out = 0;
-        return Json::skip(v, depth);
-    }
-    *out = number.toInt(0);
-    return true;
+    return readNumberOr(v, depth, 0, out, [](const Json::Number& number) { return number.toInt(0); });
 }
 
 // QJsonValue::toString, kept only up to maxLength UTF-16 units.

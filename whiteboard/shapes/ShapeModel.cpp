@@ -202,6 +202,21 @@ bool ShapeModel::fromJson(const QJsonObject& json)
     return fromShapeData(ShapeData::fromJson(json));
 }
 
+bool ShapeModel::_fromShapeDataWithFile(const ShapeData& data, QString* path, QString* url)
+{
+    if (data.pathTooLong || data.urlTooLong) {
+        LOG_WARN << "Shape" << data.uuid << "refused, path or url longer than" << ShapeJson::maxStringLength
+                 << "characters";
+        return false;
+    }
+    // The derived class's own fromShapeData is not called again: only this one's steps.
+    if (!ShapeModel::fromShapeData(data))
+        return false;
+    *path = data.path;
+    *url = data.url;
+    return true;
+}
+
 bool ShapeModel::fromShapeData(const ShapeData& data)
 {
     if (data.uuidTooLong) {

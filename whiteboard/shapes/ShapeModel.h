@@ -111,6 +111,9 @@ protected:
     // The ShapeModel steps of setScale; false when the factor was refused, so that a subclass
     // leaves its own geometry alone too.
     bool _scaleShape(double factor, bool keepPosition);
+    // fromShapeData of a shape that shows a file (a picture, a document): the file's path and url
+    // are taken too, after the rest; a path or url over the length limit refuses the shape.
+    bool _fromShapeDataWithFile(const ShapeData& data, QString* path, QString* url);
 
 private:
     QUuid m_id;

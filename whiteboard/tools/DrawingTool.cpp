@@ -82,23 +82,17 @@ void DrawingTool::pressEvent(const QPointF& position, quint8 touchId)
 
 void DrawingTool::moveEvent(const QPointF& position, quint8 touchId)
 {
-    const auto found = m_shapesInProgress.constFind(touchId);
-    if (found == m_shapesInProgress.constEnd() || !found.value())
+    IShape* item = m_shapesInProgress.value(touchId);
+    if (!item)
         return;
-    IShape* item = found.value();
     item->addPoint(position);
     emit shapeUpdate(item->id(), item->type(), position);
 }
 
 void DrawingTool::releaseEvent(const QPointF& position, quint8 touchId)
 {
-    const auto found = m_shapesInProgress.find(touchId);
-    if (found == m_shapesInProgress.end()) {
-        WhiteboardTool::releaseEvent(position, touchId);
-        return;
-    }
-    IShape* item = found.value();
-    m_shapesInProgress.erase(found);
+    // A finger with no shape (never one, or one deleted meanwhile) only ends its gesture.
+    IShape* item = m_shapesInProgress.take(touchId);
     if (!item) {
         WhiteboardTool::releaseEvent(position, touchId);
         return;

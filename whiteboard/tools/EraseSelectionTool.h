@@ -13,7 +13,9 @@ public:
     using MoveTool::MoveTool;
 
     void releaseEvent(const QPointF& position, quint8 touchId) override;
-    void moveEvent(const QPointF& position, quint8 touchId) override;
     // The plain tool reset: a selection is not cleared first.
     void reset() override;
+
+protected:
+    bool bandExcludesMedia() const override { return true; }
 };

@@ -31,6 +31,22 @@ MoveTool::~MoveTool()
     emit selectionChanged(nullptr);
 }
 
+QList<IShape*> MoveTool::closeBand(const QPointF& position)
+{
+    m_group->addPoint(position);
+    m_group->setCurrentState(MoxelTypes::Drawed);
+    return m_host->shapesInRect(bandRect(), bandExcludesMedia());
+}
+
+void MoveTool::gatherInGroup(const QList<IShape*>& shapes)
+{
+    const QRectF bounds = rotatedBoundingRect(shapes);
+    m_group->setPosition(bounds.topLeft());
+    m_group->setSize(bounds.size());
+    for (IShape* shape : shapes)
+        m_group->addMember(shape);
+}
+
 QRectF MoveTool::bandRect() const
 {
     if (!m_group)
@@ -57,7 +73,7 @@ void MoveTool::moveEvent(const QPointF& position, quint8 touchId)
     if (touchId != m_trackedId || !m_group)
         return;
     m_group->addPoint(position);
-    m_host->selectInRect(bandRect(), false);
+    m_host->selectInRect(bandRect(), bandExcludesMedia());
 }
 
 void MoveTool::releaseEvent(const QPointF& position, quint8 touchId)
@@ -69,18 +85,11 @@ void MoveTool::releaseEvent(const QPointF& position, quint8 touchId)
     if (!m_group && m_single && m_trackedId == 0)
         return;
     if (m_group) {
-        m_group->addPoint(position);
-        m_group->setCurrentState(MoxelTypes::Drawed);
-        const QList<IShape*> hit = m_host->shapesInRect(bandRect(), false);
-        if (hit.size() == 1) {
+        const QList<IShape*> hit = closeBand(position);
+        if (hit.size() == 1)
             m_single = hit.first();
-        } else if (hit.size() > 1) {
-            const QRectF bounds = rotatedBoundingRect(hit);
-            m_group->setPosition(bounds.topLeft());
-            m_group->setSize(bounds.size());
-            for (IShape* shape : hit)
-                m_group->addMember(shape);
-        }
+        else if (hit.size() > 1)
+            gatherInGroup(hit);
         if (m_group->isEmpty()) {
             LOG_INFO << "DELETING CURRENT SELECTION";
             m_group->setVisible(false);

@@ -48,6 +48,12 @@ signals:
 protected:
     // The band's rectangle: its position, its width and height cut to whole units.
     QRectF bandRect() const;
+    // Whether the band leaves pictures and documents alone (it selects them here).
+    virtual bool bandExcludesMedia() const { return false; }
+    // The band (there is one) ends at position: the shapes it caught that a tool may take.
+    QList<IShape*> closeBand(const QPointF& position);
+    // Gathers shapes in the band's group, the group laid over their turned outlines.
+    void gatherInGroup(const QList<IShape*>& shapes);
     // Places the group over the rectangle; when its corner moved, puts every member back at its
     // place on the board.
     void fitGroup(const QRectF& bounds);

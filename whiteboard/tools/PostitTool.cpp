@@ -1,7 +1,6 @@
 #include "whiteboard/tools/PostitTool.h"
 
 #include "app/Logging.h"
-#include "whiteboard/ShapeFactory.h"
 #include "whiteboard/surface/ToolHost.h"
 #include "whiteboard/items/IShape.h"
 
@@ -20,10 +19,9 @@ void PostitTool::releaseEvent(const QPointF& position, quint8 touchId)
     m_shapesInProgress.remove(touchId);
     if (!m_shapesInProgress.isEmpty())
         return;
-    IShape* item = ShapeFactory::getInstance().createItem(m_host->currentShape(), m_host->boardItem());
+    IShape* item = newItemAt(position);
     if (!item)
         return;
-    item->setPosition(position);
     if (!item->isValid()) {
         LOG_WARN << "Shape with id" << item->id() << " is not valid";
         item->setVisible(false);
@@ -51,18 +49,8 @@ void PostitTool::update(const QPointF&)
 
 void PostitTool::endShape(const QPointF&, bool notify)
 {
-    if (!m_remoteShape)
-        return;
-    IShape* item = m_remoteShape;
-    m_remoteShape = nullptr;
-    item->setSize(QSizeF(noteSide, noteSide));
-    item->setCurrentState(MoxelTypes::Drawed);
-    if (item->isValid()) {
-        m_host->addShape(item, notify);
-    } else {
-        LOG_WARN << "Shape with id" << item->id() << " is not valid";
-        item->setVisible(false);
-        item->deleteLater();
-    }
-    deleteLater();
+    finishRemoteShape(notify, [](IShape* item) {
+        item->setSize(QSizeF(noteSide, noteSide));
+        item->setCurrentState(MoxelTypes::Drawed);
+    });
 }

@@ -22,10 +22,9 @@ void TextTool::pressEvent(const QPointF& position, quint8 touchId)
         return;
     if (!m_shapesInProgress.isEmpty())
         return;
-    IShape* item = ShapeFactory::getInstance().createItem(m_host->currentShape(), m_host->boardItem());
+    IShape* item = newItemAt(position);
     if (!item)
         return;
-    item->setPosition(position);
     item->setSize(QSizeF(defaultWidth, defaultHeight));
     m_shapesInProgress.insert(touchId, item);
     emit shapeStart(item, position);
@@ -33,10 +32,9 @@ void TextTool::pressEvent(const QPointF& position, quint8 touchId)
 
 void TextTool::moveEvent(const QPointF& position, quint8 touchId)
 {
-    const auto found = m_shapesInProgress.constFind(touchId);
-    if (found == m_shapesInProgress.constEnd() || !found.value())
+    IShape* item = m_shapesInProgress.value(touchId);
+    if (!item)
         return;
-    IShape* item = found.value();
     // The first move, not the press, is the frame's first corner.
     item->addPoint(position);
     emit shapeUpdate(item->id(), item->type(), position);
@@ -44,11 +42,7 @@ void TextTool::moveEvent(const QPointF& position, quint8 touchId)
 
 void TextTool::releaseEvent(const QPointF& position, quint8 touchId)
 {
-    const auto found = m_shapesInProgress.find(touchId);
-    if (found == m_shapesInProgress.end())
-        return;
-    IShape* item = found.value();
-    m_shapesInProgress.erase(found);
+    IShape* item = m_shapesInProgress.take(touchId);
     if (!item)
         return;
     if (item->isValid()) {
@@ -82,13 +76,28 @@ void TextTool::update(const QPointF& position)
 
 void TextTool::endShape(const QPointF&, bool notify)
 {
+    finishRemoteShape(notify, [](IShape* item) {
+        keepTapSize(item);
+        // Until the drawing hub unlocks it.
+        item->setCurrentState(MoxelTypes::Locked);
+    });
+}
+
+IShape* TextTool::newItemAt(const QPointF& position) const
+{
+    IShape* item = ShapeFactory::getInstance().createItem(m_host->currentShape(), m_host->boardItem());
+    if (item)
+        item->setPosition(position);
+    return item;
+}
+
+void TextTool::finishRemoteShape(bool notify, const std::function<void(IShape*)>& prepare)
+{
     if (!m_remoteShape)
         return;
     IShape* item = m_remoteShape;
     m_remoteShape = nullptr;
-    keepTapSize(item);
-    // Until the drawing hub unlocks it.
-    item->setCurrentState(MoxelTypes::Locked);
+    prepare(item);
     if (item->isValid()) {
         m_host->addShape(item, notify);
     } else {

@@ -2,6 +2,8 @@
 
 #include "whiteboard/tools/WhiteboardTool.h"
 
+#include <functional>
+
 // Places a text box: the press puts a 450 x 60 box at the press point, a drag frames it around
 // the dragged rectangle, and the release adds it to the board (a box left smaller than 200 in
 // both directions becomes 450 x 60 again). One box at a time; a press while the text editor is
@@ -32,4 +34,10 @@ public:
 protected:
     // Deletes every item still in progress.
     void dropShapesInProgress();
+    // A new item of the current shape on the board, placed at position; null when none can be made.
+    IShape* newItemAt(const QPointF& position) const;
+    // Ends the remote box, if any: prepare gives it its final size and state, then it is added to
+    // the board (notify: to be stored), or dropped with a warning when it is not valid; the tool
+    // goes (deleteLater).
+    void finishRemoteShape(bool notify, const std::function<void(IShape*)>& prepare);
 };

@@ -2,6 +2,7 @@
 
 #include "hwcodec/src/CodecConsole.h"
 #include "hwcodec/src/private/buffered_readers.h"
+#include "hwcodec/src/private/pipeline_session.h"
 #include "hwcodec/src/sample_utils.h"
 
 #include <mfxjpeg.h>
@@ -62,26 +63,10 @@ mfxStatus CDecodingPipeline::Init(const DecodeParams* params)
         return MFX_ERR_UNSUPPORTED;
     m_memType = params->memType;
 
-    mfxVersion requested{ { 0, 1 } };
-    if (params->useHWLib) {
-        if (MFXInit(MFX_IMPL_HARDWARE, &requested, &m_session) != MFX_ERR_NONE) {
-            MFXClose(m_session);
-            m_session = nullptr;
-            return MFX_ERR_UNSUPPORTED;
-        }
-    } else {
-        const mfxStatus status = MFXInit(MFX_IMPL_SOFTWARE, &requested, &m_session);
-        if (status != MFX_ERR_NONE) {
-            MFXClose(m_session);
-            m_session = nullptr;
-        }
-        HWCODEC_CHECK(status);
-    }
-    mfxIMPL implementation = MFX_IMPL_SOFTWARE;
-    MFXQueryIMPL(m_session, &implementation);
-    consolePrint("Decoded Fenwaro is using HW %s\n", (implementation & 0xFF) == MFX_IMPL_SOFTWARE ? "false" : "true");
-    HWCODEC_CHECK(MFXQueryVersion(m_session, &m_version));
-    consolePrint("Decoded API VERSION USED %u.%u\n", unsigned(m_version.Major), unsigned(m_version.Minor));
+    // Its failures are reported where they happen (none for a missing hardware implementation).
+    const mfxStatus opened = OpenPipelineSession(params->useHWLib, "Decoded", &m_session, &m_version);
+    if (opened != MFX_ERR_NONE)
+        return opened;
     if (params->lowLatency && !versionAtLeast(m_version, 1, 3)) {
         consolePrint("error: Low Latency mode is not supported in the %d.%d API version\n", int(m_version.Major),
                      int(m_version.Minor));
@@ -163,22 +148,12 @@ mfxStatus CDecodingPipeline::CreateFrameAllocator()
     mfxHDL handle = nullptr;
     HWCODEC_CHECK(m_device->QueryHandle(MFX_HANDLE_VA_DISPLAY, &handle));
     HWCODEC_CHECK(MFXVideoCORE_SetHandle(m_session, MFX_HANDLE_VA_DISPLAY, handle));
-    m_allocator = std::make_unique<VaFrameAllocator>();
-    m_allocatorParams = std::make_unique<VaAllocatorParams>();
-    m_allocatorParams->device = m_device.get();
-    m_allocatorParams->surfaceUsage = 0;
-    HWCODEC_CHECK(MFXVideoCORE_SetFrameAllocator(m_session, m_allocator.get()));
-    HWCODEC_CHECK(m_allocator->Setup(m_allocatorParams.get()));
-    return MFX_ERR_NONE;
+    return SetUpVaAllocator(m_session, m_device.get(), &m_allocator, &m_allocatorParams);
 }
 
 mfxStatus CDecodingPipeline::CreateDevice()
 {
-    m_device = m_deviceFactory ? m_deviceFactory() : nullptr;
-    if (!m_device)
-        return MFX_ERR_MEMORY_ALLOC;
-    HWCODEC_CHECK(m_device->Create(nullptr, m_workMode == 1 ? 1 : 0, GetAdapterNumber(m_session)));
-    return MFX_ERR_NONE;
+    return CreatePipelineDevice(m_deviceFactory, m_session, m_workMode == 1 ? 1 : 0, &m_device);
 }
 
 mfxStatus CDecodingPipeline::PrepareSurfaces()

@@ -2,7 +2,7 @@
 
 #include "hwcodec/src/CodecConsole.h"
 #include "hwcodec/src/private/buffered_readers.h"
-#include "hwcodec/src/private/pipeline_decode.h"
+#include "hwcodec/src/private/pipeline_session.h"
 #include "hwcodec/src/sample_utils.h"
 
 #include <algorithm>
@@ -48,26 +48,10 @@ mfxStatus CEncodingPipeline::Init(const EncodeParams* params)
         return MFX_ERR_NULL_PTR;
     HWCODEC_CHECK(m_reader->Init(params->colorFormat, params->numViews));
 
-    mfxVersion requested{ { 0, 1 } };
-    if (params->useHWLib) {
-        if (MFXInit(MFX_IMPL_HARDWARE, &requested, &m_session) != MFX_ERR_NONE) {
-            MFXClose(m_session);
-            m_session = nullptr;
-            return MFX_ERR_UNSUPPORTED;
-        }
-    } else {
-        const mfxStatus status = MFXInit(MFX_IMPL_SOFTWARE, &requested, &m_session);
-        if (status != MFX_ERR_NONE) {
-            MFXClose(m_session);
-            m_session = nullptr;
-        }
-        HWCODEC_CHECK(status);
-    }
-    mfxIMPL implementation = MFX_IMPL_SOFTWARE;
-    MFXQueryIMPL(m_session, &implementation);
-    consolePrint("Encoded Fenwaro is using HW %s\n", (implementation & 0xFF) == MFX_IMPL_SOFTWARE ? "false" : "true");
-    HWCODEC_CHECK(MFXQueryVersion(m_session, &m_version));
-    consolePrint("Encoded API VERSION USED %u.%u\n", unsigned(m_version.Major), unsigned(m_version.Minor));
+    // Its failures are reported where they happen (none for a missing hardware implementation).
+    const mfxStatus opened = OpenPipelineSession(params->useHWLib, "Encoded", &m_session, &m_version);
+    if (opened != MFX_ERR_NONE)
+        return opened;
 
     m_memType = params->memType;
     HWCODEC_CHECK(CreateFrameAllocator());
@@ -149,23 +133,14 @@ mfxStatus CEncodingPipeline::CreateFrameAllocator()
     MFXQueryIMPL(m_session, &implementation);
     if (implementation != MFX_IMPL_SOFTWARE)
         HWCODEC_CHECK(MFXVideoCORE_SetHandle(m_session, MFX_HANDLE_VA_DISPLAY, handle));
-    m_allocator = std::make_unique<VaFrameAllocator>();
-    m_allocatorParams = std::make_unique<VaAllocatorParams>();
-    m_allocatorParams->device = m_device.get();
-    m_allocatorParams->surfaceUsage = 0;
-    HWCODEC_CHECK(MFXVideoCORE_SetFrameAllocator(m_session, m_allocator.get()));
+    // Frames are loaded through the allocator's own mapping of its surfaces.
     m_externalAlloc = true;
-    HWCODEC_CHECK(m_allocator->Setup(m_allocatorParams.get()));
-    return MFX_ERR_NONE;
+    return SetUpVaAllocator(m_session, m_device.get(), &m_allocator, &m_allocatorParams);
 }
 
 mfxStatus CEncodingPipeline::CreateDevice()
 {
-    m_device = m_deviceFactory ? m_deviceFactory() : nullptr;
-    if (!m_device)
-        return MFX_ERR_MEMORY_ALLOC;
-    HWCODEC_CHECK(m_device->Create(nullptr, 0, GetAdapterNumber(m_session)));
-    return MFX_ERR_NONE;
+    return CreatePipelineDevice(m_deviceFactory, m_session, 0, &m_device);
 }
 
 mfxStatus CEncodingPipeline::PrepareSurfaces()

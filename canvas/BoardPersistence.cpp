@@ -1,0 +1,3 @@
+#include "canvas/BoardPersistence.h"
+
+BoardPersistence::~BoardPersistence() = default;

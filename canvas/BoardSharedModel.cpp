@@ -1,0 +1,3 @@
+#include "canvas/BoardSharedModel.h"
+
+BoardSharedModel::~BoardSharedModel() = default;

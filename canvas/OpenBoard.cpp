@@ -1,0 +1,3 @@
+#include "canvas/OpenBoard.h"
+
+OpenBoard::~OpenBoard() = default;

@@ -1,0 +1,3 @@
+#include "canvas/WhiteboardTarget.h"
+
+WhiteboardTarget::~WhiteboardTarget() = default;
