@@ -319,6 +319,34 @@ public:
         });
     }
 
+    // A zoom in from the overview, held still once it ends: the frames of the zoom and of what
+    // follows while the cache catches up with the settled zoom (seconds after the zoom ends), and
+    // how often the cache rendered meanwhile.
+    struct Settle
+    {
+        std::vector<double> frames;
+        int refreshes = 0;
+    };
+    Settle zoomAndSettle(double zoomSeconds, double settleSeconds)
+    {
+        WhiteboardCanvas* whiteboard = fixture.whiteboard();
+        BoardCache* cache = whiteboard->layers()->cache();
+        const QPointF centre(boardSize.width() / 2, boardSize.height() / 2);
+        const auto at = [&](double zoom) {
+            show(whiteboard, centre - QPointF(windowSize.width(), windowSize.height()) / (2 * zoom), zoom);
+        };
+        at(0.5);
+        for (int i = 0; i < 3; ++i)
+            waitForFrame();
+        const int refreshes = cache->refreshCount();
+        Settle settle;
+        settle.frames = runFor(zoomSeconds + settleSeconds, [&](double t) {
+            at(0.5 + 0.7 * std::min(1.0, t / zoomSeconds));
+        });
+        settle.refreshes = cache->refreshCount() - refreshes;
+        return settle;
+    }
+
     void mouse(QEvent::Type type, const QPointF& at)
     {
         QMouseEvent event(type, at, at, at, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
@@ -356,7 +384,15 @@ inline bool boardFigures(Stage& stage, int shapes, const QString& prefix)
     const std::vector<double> frames = stage.panAndZoom(seconds);
     print(prefix + QStringLiteral("pan_zoom_fps"), frames.size() / seconds, "fps");
     print(prefix + QStringLiteral("pan_zoom_p95"), percentile(frames, 0.95), "ms");
+    print(prefix + QStringLiteral("pan_zoom_longest"), percentile(frames, 1.0), "ms");
     print(prefix + QStringLiteral("pan_zoom_cache_refreshes"), cache->refreshCount() - refreshes, "count");
+    const Stage::Settle settle = stage.zoomAndSettle(1.0, 2.0);
+    if (settle.frames.empty() || settle.refreshes == 0) {
+        std::fprintf(stderr, "the zoom of the board of %d shapes was never rendered at its settled scale\n", shapes);
+        return false;
+    }
+    print(prefix + QStringLiteral("zoom_settle_longest"), percentile(settle.frames, 1.0), "ms");
+    print(prefix + QStringLiteral("zoom_settle_p95"), percentile(settle.frames, 0.95), "ms");
     return true;
 }
 

@@ -5,8 +5,9 @@
 // 1,000 shapes above the empty window, and 5 s of panning and zooming (frames per second, p95 frame
 // time). Then the resident memory added by 20 further switches of a board of 1,000 items, after a
 // first one, with the files in the program's private temporary folder and the objects the manager
-// owns before and after them. Printed as "name value unit"; a board that does not open ends the
-// benchmark with a non-zero exit code.
+// owns before and after them; and the GUI thread's longest stall in a switch from a board of 1,000
+// items to another, the event loop running throughout. Printed as "name value unit"; a board that
+// does not open ends the benchmark with a non-zero exit code.
 #include "bench/BenchSupport.h"
 #include "bench/BoardOnScreen.h"
 #include "tests/common/PeakMemory.h"
@@ -115,6 +116,32 @@ int main(int argc, char* argv[])
     print("switches20_manager_objects_before", objectsBefore, "objects", 0);
     print("switches20_manager_objects_after", objectsAfter, "objects", 0);
     print("switches20_manager_objects_growth", objectsAfter - objectsBefore, "objects", 0);
+    // A switch from a board of 1,000 items to another, as the program makes one: the event loop
+    // runs throughout and the board left behind is freed as the program frees it. The GUI thread's
+    // longest stall from the call until a second after the new board's load ended; median of three.
+    QElapsedTimer stallClock;
+    stallClock.start();
+    StallMeter stalls(stallClock);
+    std::vector<double> switchStalls;
+    for (int run = 0; run < 3; ++run) {
+        fixture.standIn().clearScript();
+        fixture.scriptBoardOf(1000);
+        bool finished = false;
+        const QMetaObject::Connection done =
+            QObject::connect(fixture.manager.get(), &CanvasManager::progressBarFinished, [&finished] { finished = true; });
+        stalls.start();
+        fixture.manager->changeToActiveBoard(fixture.workspaceModel.get());
+        const bool loaded = runUntil([&finished] { return finished; }, 60000);
+        QObject::disconnect(done);
+        runUntil([] { return false; }, 1000);
+        const qint64 longest = stalls.stop();
+        if (!loaded || fixture.whiteboard()->getShapesNumber() != 1000) {
+            std::fprintf(stderr, "bench_canvasmanager: the switch to a board of 1000 items did not end\n");
+            return 1;
+        }
+        switchStalls.push_back(longest / 1e6);
+    }
+    print("canvasmanager_switch_1000_to_1000_items_longest_gui_stall", median(switchStalls), "ms");
     fixture.finish();
     return 0;
 }

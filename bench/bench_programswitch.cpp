@@ -1,7 +1,8 @@
 // The whole program against the test peers: a board switch to a board of 1,000 items, from the
 // release of the board panel's previous button to that board shown with its last shape, and the
-// GUI thread's stalls over 16 and 50 ms from the release until 2 s after the board was shown.
-// Three switches; medians.
+// GUI thread's stalls over 16 and 50 ms from the release until 2 s after the board was shown; then
+// the stalls of the switch that leaves it, from the release of the next button until 2 s after
+// the empty board was shown. Three switches each way; medians.
 //
 // The program runs in a child process of this one (ProgramUnderBench) and lands on a board of a
 // new workspace. The board panel's "Add board" and the dialog's Add make a second board, which
@@ -111,6 +112,7 @@ int runDriver(int argc, char** argv)
                                        { "json", boardOf(first.at(0), first.at(1), itemCount) } });
 
     QVector<double> switchMs, longest, over16, over50;
+    QVector<double> leaveLongest, leaveOver16, leaveOver50;
     for (int run = 0; run < runs; ++run) {
         BenchSupport::runUntil([] { return false; }, 1000);
         const int shown = program.shownBoards().size();
@@ -133,9 +135,18 @@ int runDriver(int argc, char** argv)
         over16.append(stalls.over16);
         over50.append(stalls.over50);
         BenchSupport::runUntil([] { return false; }, 1000);
+        program.stalls();
         pointer.click(nextBoardButton);
         if (!program.waitForShown(shown + 2, 60000))
             return fail("the empty board was not shown again", program);
+        // Leaving the board: its shapes are freed meanwhile.
+        BenchSupport::runUntil([] { return false; }, 2000);
+        const ProgramDriver::Stalls leaving = program.stalls();
+        if (leaving.over16 < 0)
+            return fail("no stalls were reported for leaving the board", program);
+        leaveLongest.append(leaving.longestMs);
+        leaveOver16.append(leaving.over16);
+        leaveOver50.append(leaving.over50);
     }
     program.stop();
     const QString prefix = QStringLiteral("program_switch_to_%1_items_").arg(itemCount);
@@ -143,6 +154,10 @@ int runDriver(int argc, char** argv)
     BenchSupport::print(prefix + QStringLiteral("longest_gui_stall"), BenchSupport::percentile(longest, 0.5), "ms");
     BenchSupport::print(prefix + QStringLiteral("gui_stalls_over_16ms"), BenchSupport::percentile(over16, 0.5), "count");
     BenchSupport::print(prefix + QStringLiteral("gui_stalls_over_50ms"), BenchSupport::percentile(over50, 0.5), "count");
+    const QString leaving = QStringLiteral("program_switch_from_%1_items_").arg(itemCount);
+    BenchSupport::print(leaving + QStringLiteral("longest_gui_stall"), BenchSupport::percentile(leaveLongest, 0.5), "ms");
+    BenchSupport::print(leaving + QStringLiteral("gui_stalls_over_16ms"), BenchSupport::percentile(leaveOver16, 0.5), "count");
+    BenchSupport::print(leaving + QStringLiteral("gui_stalls_over_50ms"), BenchSupport::percentile(leaveOver50, 0.5), "count");
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "canvas/CanvasManager.h"
 
+#include "app/HeapRelease.h"
 #include "app/Logging.h"
 #include "canvas/WhiteboardSettings.h"
 #include "canvas/models/CanvasModel.h"
@@ -519,6 +520,8 @@ void CanvasManager::_onLoadEnded()
     m_whiteboard->setLoading(false);
     if (m_navigationPanel)
         m_navigationPanel->refreshImage();
+    // Reading the answer and making the shapes freed more than the board keeps.
+    HeapRelease::releaseFreeMemory();
 }
 
 void CanvasManager::onLoadingCanvasItemRetrieved(int remaining, int total)

@@ -12,6 +12,7 @@
 #include "whiteboard/monitor/ResourcesMonitor.h"
 #include "whiteboard/shapes/ImageCache.h"
 #include "whiteboard/shapes/ShapeModel.h"
+#include "whiteboard/surface/ShapeDisposal.h"
 #include "whiteboard/tools/MoveTool.h"
 
 #include <QDir>
@@ -43,6 +44,7 @@ WhiteboardCanvas::WhiteboardCanvas(QQuickItem* parent)
     , m_remoteDrawings(std::make_unique<RemoteDrawings>(*this))
     , m_liveEdits(std::make_unique<LiveEdits>(*this))
     , m_serviceUpdates(std::make_unique<ServiceUpdates>(*this))
+    , m_disposal(new ShapeDisposal(this))
 {
     m_tools = std::make_unique<CanvasTools>(*this);
     setObjectName(QStringLiteral("whiteboard"));
@@ -501,6 +503,13 @@ void WhiteboardCanvas::addShapeFromModel(ShapeModel* model, bool notify, bool vi
 
 void WhiteboardCanvas::_release(IShape* shape)
 {
+    _forget(shape);
+    shape->setVisible(false);
+    shape->deleteLater();
+}
+
+void WhiteboardCanvas::_forget(IShape* shape)
+{
     const QUuid key(shape->id());
     auto found = m_shapes.find(key);
     if (found != m_shapes.end() && found.value() == shape)
@@ -510,8 +519,6 @@ void WhiteboardCanvas::_release(IShape* shape)
     m_layers->release(shape);
     disconnect(shape, nullptr, this, nullptr);
     disconnect(this, nullptr, shape, nullptr);
-    shape->setVisible(false);
-    shape->deleteLater();
 }
 
 void WhiteboardCanvas::_sendUnlockAndDelete(const QByteArray& id)
@@ -607,8 +614,11 @@ void WhiteboardCanvas::removeAllShapes()
 {
     m_tools->resetCurrent();
     const QList<QUuid> ids = m_shapes.keys();
-    for (IShape* shape : m_shapes.values())
-        _release(shape);
+    // The board's shapes go a slice at a time between frames, not in one deferred deletion.
+    for (IShape* shape : m_shapes.values()) {
+        _forget(shape);
+        m_disposal->dispose(shape);
+    }
     m_remoteDrawings->dropAll();
     // Pictures other hubs announced on the board that is gone do not arrive later.
     m_pictures->cancelAnnouncedPictures();

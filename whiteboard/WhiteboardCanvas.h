@@ -39,6 +39,7 @@
 #include <memory>
 
 class GroupedShape;
+class ShapeDisposal;
 class IShape;
 class MoxelAPIImpl;
 class MoxelAPIListener;
@@ -357,7 +358,10 @@ private:
     // shown while its file is read) and does not again.
     void _addShape(IShape* shape, bool notify, bool announced);
     // Takes the item off the registry: connections to the canvas cut, hidden, deleted later.
+    // The shape leaves the registry and the canvas's bookkeeping, and is deleted later.
     void _release(IShape* shape);
+    // The bookkeeping of _release alone: the caller sees to the item.
+    void _forget(IShape* shape);
     void _sendUnlockAndDelete(const QByteArray& id);
     void _readSettings();
 
@@ -385,6 +389,8 @@ private:
     std::unique_ptr<ServiceUpdates> m_serviceUpdates;
     // The stored shapes through the board cache, the ones being worked on above it.
     std::unique_ptr<BoardLayers> m_layers;
+    // Deletes the shapes of a board left behind, a slice at a time.
+    ShapeDisposal* m_disposal;
     MoxelTypes::ShapeType m_currentShape = MoxelTypes::Pen;
     QMap<QUuid, IShape*> m_shapes;
     mutable ShapeIndex m_index;

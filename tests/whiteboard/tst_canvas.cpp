@@ -6,13 +6,16 @@
 #include "whiteboard/shapes/ImageModel.h"
 #include "whiteboard/shapes/LineModel.h"
 #include "whiteboard/shapes/RectangleModel.h"
+#include "whiteboard/surface/ShapeDisposal.h"
 #include "whiteboard/tools/WhiteboardTool.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -177,6 +180,84 @@ private slots:
         QCOMPARE(removedIds(many.at(1)).size(), 2);
         QCOMPARE(many.at(1).at(1).toBool(), false);
         QCOMPARE(f.canvas->getShapesNumber(), 0);
+    }
+
+    // A board switch takes every shape off the board at once, hidden, but deletes them between
+    // turns of the event loop; a canvas that goes first takes those still waiting with it.
+    void switchFreesTheBoardBetweenTurns_data()
+    {
+        QTest::addColumn<bool>("canvasGoesFirst");
+        QTest::newRow("deleted between turns") << false;
+        QTest::newRow("canvas deleted meanwhile") << true;
+    }
+    void switchFreesTheBoardBetweenTurns()
+    {
+        QFETCH(bool, canvasGoesFirst);
+        auto f = std::make_unique<CanvasFixture>();
+        QList<QPointer<IShape>> shapes;
+        for (int i = 0; i < 60; ++i)
+            shapes << (i % 2 ? f->stroke(10, 300, 10 + i * 10) : f->twoPoint<LineModel>({ 10, 10.0 + i }, { 500, 400.0 + i }));
+        QSignalSpy many(f->canvas->engine(), &MoxelAPIImpl::multipleShapesRemoved);
+
+        f->canvas->removeAllShapes();
+        QCOMPARE(many.size(), 1);
+        QCOMPARE(removedIds(many.at(0)).size(), shapes.size());
+        QCOMPARE(f->canvas->getShapesNumber(), 0);
+        for (const QPointer<IShape>& shape : qAsConst(shapes)) {
+            QVERIFY(shape);
+            QVERIFY(!shape->isVisible());
+        }
+
+        if (canvasGoesFirst) {
+            f.reset();
+            for (const QPointer<IShape>& shape : qAsConst(shapes))
+                QVERIFY(!shape);
+            return;
+        }
+        QTRY_VERIFY(std::none_of(shapes.cbegin(), shapes.cend(), [](const QPointer<IShape>& shape) { return bool(shape); }));
+        QCOMPARE(f->looseItems(), 0);
+        // The board goes on as before.
+        IShape* next = f->twoPoint<LineModel>({ 10, 10 }, { 100, 100 });
+        QVERIFY(next && next->isVisible());
+        QCOMPARE(f->canvas->getShapesNumber(), 1);
+    }
+
+    // Each turn of the event loop deletes shapes only for its share of a frame: items that take
+    // 2 ms each to delete go two or three to a turn, never all at once.
+    void disposalDeletesASliceAtATime()
+    {
+        struct SlowItem : QQuickItem
+        {
+            SlowItem(QList<int>& log, const int& turn) : m_log(log), m_turn(turn) {}
+            ~SlowItem() override
+            {
+                QThread::msleep(2);
+                m_log << m_turn;
+            }
+            QList<int>& m_log;
+            const int& m_turn;
+        };
+        QList<int> deletedInTurn;
+        int turn = 0;
+        ShapeDisposal disposal;
+        const int count = 12;
+        for (int i = 0; i < count; ++i)
+            disposal.dispose(new SlowItem(deletedInTurn, turn));
+        QCOMPARE(disposal.pendingCount(), count);
+        QVERIFY(deletedInTurn.isEmpty());
+        // Counts the turns: a timer of no interval fires once in each.
+        QTimer ticks;
+        ticks.setInterval(0);
+        QObject::connect(&ticks, &QTimer::timeout, [&turn] { ++turn; });
+        ticks.start();
+        QTRY_COMPARE(deletedInTurn.size(), count);
+        QCOMPARE(disposal.pendingCount(), 0);
+        QMap<int, int> perTurn;
+        for (int t : qAsConst(deletedInTurn))
+            ++perTurn[t];
+        QVERIFY2(perTurn.size() >= count / 3, qPrintable(QStringLiteral("%1 turns").arg(perTurn.size())));
+        for (int deleted : qAsConst(perTurn))
+            QVERIFY(deleted <= 1 + ShapeDisposal::sliceBudgetMs / 2);
     }
 
     // A listener wired with setApiListener gets every report through its virtual slots, with the

@@ -1,0 +1,44 @@
+#include "whiteboard/surface/ShapeDisposal.h"
+
+#include "app/HeapRelease.h"
+
+#include <QQuickItem>
+
+ShapeDisposal::ShapeDisposal(QObject* parent)
+    : QObject(parent)
+{
+    m_timer.setInterval(0);
+    connect(&m_timer, &QTimer::timeout, this, &ShapeDisposal::_deleteSlice);
+}
+
+ShapeDisposal::~ShapeDisposal()
+{
+    for (const QPointer<QQuickItem>& item : qAsConst(m_queue))
+        delete item.data();
+}
+
+void ShapeDisposal::dispose(QQuickItem* item)
+{
+    if (!item)
+        return;
+    // Out of the scene at once, in the frame that shows the board without it: deleted later off
+    // the scene, an item changes nothing on screen, so the slices ask for no frames of their own.
+    item->setVisible(false);
+    item->setParentItem(nullptr);
+    m_queue.append(item);
+    if (!m_timer.isActive())
+        m_timer.start();
+}
+
+void ShapeDisposal::_deleteSlice()
+{
+    QElapsedTimer spent;
+    spent.start();
+    while (!m_queue.isEmpty() && spent.elapsed() < sliceBudgetMs)
+        delete m_queue.takeFirst().data();
+    if (m_queue.isEmpty()) {
+        m_timer.stop();
+        // The board left behind is gone: what it held goes back to the system.
+        HeapRelease::releaseFreeMemory();
+    }
+}

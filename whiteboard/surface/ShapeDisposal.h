@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class QQuickItem;
+
+// Shapes that left the board all at once (a board switch), deleted a slice at a time between
+// frames: deleting a board of a thousand shapes in one go (their nodes, models and whatever QML
+// hangs on them) would hold up the GUI thread for most of a second. A shape handed over leaves
+// the scene at once; what is left when this goes is deleted then. GUI thread.
+class ShapeDisposal : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A slice stops deleting once it has taken this long.
+    static constexpr int sliceBudgetMs = 4;
+
+    explicit ShapeDisposal(QObject* parent = nullptr);
+    ~ShapeDisposal() override;
+
+    // The item is hidden and out of the scene now, deleted within a few turns of the event loop.
+    // It must be disconnected from everything that would still use it.
+    void dispose(QQuickItem* item);
+    int pendingCount() const { return m_queue.size(); }
+
+private:
+    void _deleteSlice();
+
+    QList<QPointer<QQuickItem>> m_queue;
+    QTimer m_timer;
+};
