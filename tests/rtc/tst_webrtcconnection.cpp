@@ -311,7 +311,8 @@ private slots:
         QSignalSpy speakers(&bridge, &WebrtcConnection::playoutAudioDevices);
         bridge.refreshVideoDevices();
         bridge.refreshPlayoutAudioDevices();
-        QVERIFY(cameras.wait(kWaitMs));
+        // The list comes from the media thread, maybe before the spy waits.
+        QTRY_VERIFY_WITH_TIMEOUT(cameras.count() > 0, kWaitMs);
         QTRY_COMPARE(speakers.count(), 1);
         const QStringList names = cameras.first().first().toStringList();
         QCOMPARE(names, QStringList({ "Tessary Test Camera", "Tessary Test Camera 2" }));
@@ -345,7 +346,8 @@ private slots:
         WebrtcConnection bridge(nullptr, nullptr);
         QSignalSpy cameras(&bridge, &WebrtcConnection::videoDevices);
         bridge.refreshVideoDevices();
-        QVERIFY(cameras.wait(kWaitMs));
+        // The list comes from the media thread, maybe before the spy waits.
+        QTRY_VERIFY_WITH_TIMEOUT(cameras.count() > 0, kWaitMs);
         const QStringList names = cameras.first().first().toStringList();
         QVERIFY(bridge.changeVideoDevice(names.first()));
         QTRY_COMPARE(bridge.getCurrentVideoDevice(), names.first());
