@@ -89,6 +89,9 @@ private slots:
         QVERIFY2(stored, program.output().right(3000).constData());
         program.sendSignal(SIGTERM);
         QVERIFY(program.waitForFinished(10000));
+        // Told to end on its board, the program ends as its window's closing ends it.
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+                 program.output().right(3000).constData());
 
         const QString output = QString::fromUtf8(program.output());
         // What the sign-in did is a log line of its own.
