@@ -72,6 +72,9 @@ Item {
 
     FolderListModel {
         id: folderModel
+        // Starts in the root folder: the model's own start, the process's working folder, would be
+        // read for nothing, and its late answer taken for the root folder's.
+        folder: list.rootFolderPath
         rootFolder: list.rootFolderPath
         nameFilters: list.fileNameFilters
         showDirsFirst: true
