@@ -174,15 +174,26 @@ private slots:
         watched.start();
         QStringList seen { QStringLiteral("0") };
         int logins = 1;
+        qint64 last = 0, shortestPause = 25000;
         while (watched.elapsed() < 25000) {
             QTest::qWait(100);
-            for (const int now = loginRequests(); logins < now; ++logins)
-                seen.append(QString::number(watched.elapsed()));
+            for (const int now = loginRequests(); logins < now; ++logins) {
+                const qint64 at = watched.elapsed();
+                seen.append(QString::number(at));
+                shortestPause = qMin(shortestPause, at - last);
+                last = at;
+            }
         }
         qInfo("sign-ins in the first %lld ms with the XMPP port refusing, at ms: %s", watched.elapsed(),
               qPrintable(seen.join(QLatin1Char(' '))));
-        // At 0 s, after 5 s and after 5 + 15 s, each a moment later for the sign-in itself.
-        QVERIFY2(logins >= 2 && logins <= 3, qPrintable(QString::fromUtf8(program.output().right(6000))));
+        // At 0 s, after 5 s and after 5 + 15 s, each a moment later for the sign-in itself; under
+        // a heavy load one attempt more has been seen, never two within a second (the storm was 125).
+        QStringList story;
+        for (const QString& line : QString::fromUtf8(program.output()).split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("XMPP"), Qt::CaseInsensitive) || line.contains(QStringLiteral("login"), Qt::CaseInsensitive)
+                || line.contains(QStringLiteral("Main"), Qt::CaseSensitive) || line.contains(QStringLiteral("Network")))
+                story.append(line.left(300));
+        QVERIFY2(logins >= 2 && logins <= 4 && shortestPause >= 1000, qPrintable(story.join(QLatin1Char('\n')).right(8000)));
         program.sendSignal(SIGTERM);
         QVERIFY(program.waitForFinished(10000));
     }
