@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QVariantMap>
 
+#include <csignal>
+
 #include <memory>
 
 // What every whole-program test stands on: the service's peers (the cloud stand-in, the hub
@@ -66,6 +68,17 @@ public:
         if (log.open(QIODevice::WriteOnly))
             log.write(program.output());
         return file;
+    }
+
+    // A program of the test case told to end (as the system does) once its output is kept as
+    // keptAs; nothing for one that never started.
+    static void endProgram(ProgramRunner* program, const QString& keptAs)
+    {
+        if (!program)
+            return;
+        keepOutput(*program, keptAs);
+        program->sendSignal(SIGTERM);
+        program->waitForFinished(10000);
     }
 
 private:

@@ -4,6 +4,7 @@
 // with a workspace open: where a person taps, and what the pixels show.
 
 #include "tests/common/PeerProcess.h"
+#include "tests/common/ProgramFixture.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SyntheticKeyboard.h"
 #include "tests/common/SyntheticPointer.h"
@@ -190,6 +191,25 @@ struct Room
         return keyboard.key(name);
     }
 };
+
+// The room's program started as a new hub on a display of its own, with the test camera and the
+// local addresses only for its calls; false (with a warning) when the display or the program did
+// not start.
+inline bool startRoom(ProgramFixture& fixture, Room& room, const QString& id, const QString& name)
+{
+    room.hub = fixture.peers().addHub(id, name);
+    if (!room.display.start()) {
+        qWarning() << room.display.errorText();
+        return false;
+    }
+    room.program = std::make_unique<ProgramRunner>(TestEnvironment::instance().root() + QStringLiteral("/room-") + id);
+    fixture.writeSettings(room.hub, *room.program, { { QStringLiteral("rtc/iceLocalAddresses"), QStringLiteral("127.0.0.1") } });
+    room.program->setEnvironmentValue(QStringLiteral("DISPLAY"), room.display.name());
+    room.program->setEnvironmentValue(QStringLiteral("TESSARY_TEST_CAMERA"), QStringLiteral("1"));
+    // One GStreamer plugin registry for the run: a world of its own must not scan the plugins again.
+    room.program->setEnvironmentValue(QStringLiteral("GST_REGISTRY"), buildTree() + QStringLiteral("/gst-registry.bin"));
+    return room.program->start();
+}
 
 // Whether the room's screen comes to satisfy the check within the time (a grab takes a while:
 // the time is the wall clock's, not a count of tries).

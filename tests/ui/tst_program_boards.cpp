@@ -246,13 +246,8 @@ private slots:
 
     void cleanupTestCase()
     {
-        for (auto* program : { &m_a, &m_b }) {
-            if (!*program)
-                continue;
-            keptOutput(**program, program == &m_a ? QStringLiteral("a") : QStringLiteral("b"));
-            (*program)->sendSignal(SIGTERM);
-            (*program)->waitForFinished(10000);
-        }
+        ProgramFixture::endProgram(m_a.get(), QStringLiteral("program-boards-a"));
+        ProgramFixture::endProgram(m_b.get(), QStringLiteral("program-boards-b"));
     }
 
     // A board added on the first program, renamed through the strip's rename icon and dialog,

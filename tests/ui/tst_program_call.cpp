@@ -35,28 +35,9 @@ class TestProgramCall : public QObject
 
 private:
     PulseAudioServer m_pulse;
-    HubPeers m_peers;
-    SocketIOStandIn m_realtime;
+    ProgramFixture m_fixture;
     QString m_screenshots;
     Room m_caller, m_callee;
-
-    bool startRoom(Room& room, const QString& id, const QString& name)
-    {
-        room.hub = m_peers.addHub(id, name);
-        if (!room.display.start()) {
-            qWarning() << room.display.errorText();
-            return false;
-        }
-        room.program = std::make_unique<ProgramRunner>(TestEnvironment::instance().root() + QStringLiteral("/room-") + id);
-        m_peers.writeSettings(room.hub, room.program->dataFolder(),
-                              { { QStringLiteral("realtime/url"), m_realtime.secureUrl().toString() },
-                                { QStringLiteral("rtc/iceLocalAddresses"), QStringLiteral("127.0.0.1") } });
-        room.program->setEnvironmentValue(QStringLiteral("DISPLAY"), room.display.name());
-        room.program->setEnvironmentValue(QStringLiteral("TESSARY_TEST_CAMERA"), QStringLiteral("1"));
-        // One GStreamer plugin registry for the run: a world of its own must not scan the plugins again.
-        room.program->setEnvironmentValue(QStringLiteral("GST_REGISTRY"), buildTree() + QStringLiteral("/gst-registry.bin"));
-        return room.program->start();
-    }
 
     void screenshot(const Room& room, const QString& name)
     {
@@ -101,12 +82,11 @@ private slots:
         // Both programs' sound goes to this server (its address is in the environment they inherit).
         QVERIFY2(m_pulse.start(), qPrintable(m_pulse.errorText()));
         QString error;
-        QVERIFY2(m_peers.start(&error), qPrintable(error));
-        QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
+        QVERIFY2(m_fixture.start(&error), qPrintable(error));
         m_screenshots = qEnvironmentVariable("TESSARY_SCREENSHOT_DIR", buildTree() + QStringLiteral("/test-screenshots"))
                         + QStringLiteral("/program-call");
-        QVERIFY(startRoom(m_caller, QStringLiteral("310001"), QStringLiteral("Caller Room")));
-        QVERIFY(startRoom(m_callee, QStringLiteral("310002"), QStringLiteral("Callee Room")));
+        QVERIFY(startRoom(m_fixture, m_caller, QStringLiteral("310001"), QStringLiteral("Caller Room")));
+        QVERIFY(startRoom(m_fixture, m_callee, QStringLiteral("310002"), QStringLiteral("Callee Room")));
         for (Room* room : { &m_caller, &m_callee })
             QVERIFY2(room->program->waitForOutput(boardShown, 90000), room->program->output().right(4000).constData());
         QTest::qWait(1000);

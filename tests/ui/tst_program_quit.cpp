@@ -36,25 +36,12 @@ class TestProgramQuit : public QObject
 
 private:
     PulseAudioServer m_pulse;
-    HubPeers m_peers;
-    SocketIOStandIn m_realtime;
+    ProgramFixture m_fixture;
     QString m_screenshots;
 
     bool startRoom(Room& room, const QString& id, const QString& name)
     {
-        room.hub = m_peers.addHub(id, name);
-        if (!room.display.start()) {
-            qWarning() << room.display.errorText();
-            return false;
-        }
-        room.program = std::make_unique<ProgramRunner>(TestEnvironment::instance().root() + QStringLiteral("/room-") + id);
-        m_peers.writeSettings(room.hub, room.program->dataFolder(),
-                              { { QStringLiteral("realtime/url"), m_realtime.secureUrl().toString() },
-                                { QStringLiteral("rtc/iceLocalAddresses"), QStringLiteral("127.0.0.1") } });
-        room.program->setEnvironmentValue(QStringLiteral("DISPLAY"), room.display.name());
-        room.program->setEnvironmentValue(QStringLiteral("TESSARY_TEST_CAMERA"), QStringLiteral("1"));
-        room.program->setEnvironmentValue(QStringLiteral("GST_REGISTRY"), buildTree() + QStringLiteral("/gst-registry.bin"));
-        if (!room.program->start())
+        if (!ProgramCallScreens::startRoom(m_fixture, room, id, name))
             return false;
         if (!room.program->waitForOutput(boardShown, 120000)) {
             qWarning() << room.program->output().right(4000).constData();
@@ -107,8 +94,7 @@ private slots:
             QSKIP("The program needs a display");
         QVERIFY2(m_pulse.start(), qPrintable(m_pulse.errorText()));
         QString error;
-        QVERIFY2(m_peers.start(&error), qPrintable(error));
-        QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
+        QVERIFY2(m_fixture.start(&error), qPrintable(error));
         m_screenshots = qEnvironmentVariable("TESSARY_SCREENSHOT_DIR", buildTree() + QStringLiteral("/test-screenshots"))
                         + QStringLiteral("/program-quit");
     }

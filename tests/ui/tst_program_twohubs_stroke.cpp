@@ -80,13 +80,8 @@ private slots:
 
     void cleanupTestCase()
     {
-        for (auto* program : { &m_a, &m_b }) {
-            if (!*program)
-                continue;
-            keptOutput(**program, program == &m_a ? QStringLiteral("a") : QStringLiteral("b"));
-            (*program)->sendSignal(SIGTERM);
-            (*program)->waitForFinished(10000);
-        }
+        ProgramFixture::endProgram(m_a.get(), QStringLiteral("program-twohubs-a"));
+        ProgramFixture::endProgram(m_b.get(), QStringLiteral("program-twohubs-b"));
     }
 
     // The second program comes into the first one's workspace through the invitation, then the

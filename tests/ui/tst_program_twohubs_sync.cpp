@@ -331,13 +331,8 @@ private slots:
         m_pointerB.reset();
         m_pointerA.reset();
         m_keyboardA.reset();
-        for (auto* program : { &m_a, &m_b }) {
-            if (!*program)
-                continue;
-            keptOutput(**program, program == &m_a ? QStringLiteral("a") : QStringLiteral("b"));
-            (*program)->sendSignal(SIGTERM);
-            (*program)->waitForFinished(10000);
-        }
+        ProgramFixture::endProgram(m_a.get(), QStringLiteral("program-twohubs-sync-a"));
+        ProgramFixture::endProgram(m_b.get(), QStringLiteral("program-twohubs-sync-b"));
     }
 
     // The second program comes into the first one's workspace through the invitation and shows
