@@ -1,17 +1,30 @@
 #include "bench/ProgramDriver.h"
 
 #include "bench/BenchSupport.h"
+#include "bench/ProgramUnderBench.h"
 #include "tests/common/CloudStandIn.h"
+#include "tests/common/ProgramRunner.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 
 #include <csignal>
+#include <unistd.h>
 
 ProgramDriver::~ProgramDriver()
 {
     stop();
+}
+
+QProcessEnvironment ProgramDriver::childEnvironment(const ProgramRunner& runner)
+{
+    QProcessEnvironment environment = runner.environment();
+    environment.insert(QLatin1String(ProgramUnderBench::childMode), QStringLiteral("1"));
+    environment.insert(QStringLiteral("TESSARY_ALLOW_SOFTWARE_GL"), QStringLiteral("1"));
+    if (::getuid() == 0)
+        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    return environment;
 }
 
 bool ProgramDriver::start(const QProcessEnvironment& environment)

@@ -14,6 +14,7 @@
 #include <QVector>
 
 class CloudStandIn;
+class ProgramRunner;
 
 class ProgramDriver
 {
@@ -27,6 +28,10 @@ public:
 
     ~ProgramDriver();
 
+    // The environment of the program as the child: the runner's (its data folder, home and the
+    // tests' markers) with the child's switch, software rendering allowed and, as root, the web
+    // engine's sandbox off.
+    static QProcessEnvironment childEnvironment(const ProgramRunner& runner);
     // Starts this benchmark's own program again as the child, in the environment given.
     bool start(const QProcessEnvironment& environment);
     void stop();

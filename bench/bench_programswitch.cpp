@@ -11,9 +11,9 @@
 #include "bench/BenchSupport.h"
 #include "bench/ProgramDriver.h"
 #include "bench/ProgramUnderBench.h"
+#include "tests/common/ProgramFixture.h"
 #include "canvas/models/CanvasItem.h"
 #include "tests/common/ProgramRunner.h"
-#include "tests/common/SocketIOStandIn.h"
 #include "tests/common/SyntheticPointer.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/hub/HubPeers.h"
@@ -69,23 +69,18 @@ int fail(const char* what, ProgramDriver& program)
 int runDriver(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    HubPeers peers;
-    SocketIOStandIn realtime;
+    ProgramFixture fixture;
     QString error;
-    if (!peers.start(&error) || !realtime.start()) {
-        std::fprintf(stderr, "bench_programswitch: the peers did not start: %s %s\n", qPrintable(error),
-                     qPrintable(realtime.errorText()));
+    if (!fixture.start(&error)) {
+        std::fprintf(stderr, "bench_programswitch: the peers did not start: %s\n", qPrintable(error));
         return 1;
     }
+    HubPeers& peers = fixture.peers();
     const TestHubAccount hub = peers.addHub(QStringLiteral("300001"), QStringLiteral("Bench Hub"));
     QTemporaryDir world;
     ProgramRunner runner(world.path());
-    peers.writeSettings(hub, runner.dataFolder(), { { QStringLiteral("realtime/url"), realtime.secureUrl().toString() } });
-    QProcessEnvironment environment = runner.environment();
-    environment.insert(QLatin1String(ProgramUnderBench::childMode), QStringLiteral("1"));
-    environment.insert(QStringLiteral("TESSARY_ALLOW_SOFTWARE_GL"), QStringLiteral("1"));
-    if (::getuid() == 0)
-        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    fixture.writeSettings(hub, runner);
+    const QProcessEnvironment environment = ProgramDriver::childEnvironment(runner);
 
     ProgramDriver program;
     if (!program.start(environment))
