@@ -70,6 +70,24 @@ public:
         return file;
     }
 
+    // Keeps the program's output as test-output/<name>.log when it goes, however the test ends.
+    class OutputKeeper
+    {
+    public:
+        OutputKeeper(ProgramRunner& program, const QString& name)
+            : m_program(program)
+            , m_name(name)
+        {
+        }
+        ~OutputKeeper() { keepOutput(m_program, m_name); }
+        // Where the output will be, for a failure's message.
+        QString file() const { return buildTree() + QStringLiteral("/test-output/") + m_name + QStringLiteral(".log"); }
+
+    private:
+        ProgramRunner& m_program;
+        const QString m_name;
+    };
+
     // A program of the test case told to end (as the system does) once its output is kept as
     // keptAs; nothing for one that never started.
     static void endProgram(ProgramRunner* program, const QString& keptAs)

@@ -264,19 +264,8 @@ private slots:
         settingsFor(hub, program);
         QVERIFY(program.start());
         // The program's output stays in the build tree, for a failure's reader.
-        const QString outputFile = buildTree() + QStringLiteral("/test-output/program-board-switch.log");
-        QDir().mkpath(QFileInfo(outputFile).path());
-        struct OutputKeeper
-        {
-            ProgramRunner& program;
-            QString file;
-            ~OutputKeeper()
-            {
-                QFile log(file);
-                if (log.open(QIODevice::WriteOnly))
-                    log.write(program.output());
-            }
-        } keeper { program, outputFile };
+        const ProgramFixture::OutputKeeper keeper(program, QStringLiteral("program-board-switch"));
+        const QString outputFile = keeper.file();
         QVERIFY2(program.waitForOutput(boardShown, 60000), qPrintable(outputFile));
         QTest::qWait(500);
         const QString first = shownBoards(program.output()).constLast().uuid;
@@ -344,19 +333,8 @@ private slots:
         settingsFor(hub, program);
         m_peers.cloud().clearRequests();
         QVERIFY(program.start());
-        const QString outputFile = buildTree() + QStringLiteral("/test-output/program-board-load-error.log");
-        QDir().mkpath(QFileInfo(outputFile).path());
-        struct OutputKeeper
-        {
-            ProgramRunner& program;
-            QString file;
-            ~OutputKeeper()
-            {
-                QFile log(file);
-                if (log.open(QIODevice::WriteOnly))
-                    log.write(program.output());
-            }
-        } keeper { program, outputFile };
+        const ProgramFixture::OutputKeeper keeper(program, QStringLiteral("program-board-load-error"));
+        const QString outputFile = keeper.file();
         QVERIFY2(program.waitForOutput(boardShown, 60000), qPrintable(outputFile));
         const QString first = lastBoard(program.output());
         // The first board's address, as the program asked for it (relative to the API's base).

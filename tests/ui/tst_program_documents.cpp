@@ -146,19 +146,8 @@ private slots:
             startWithAgenda(QStringLiteral("200101"), QStringLiteral("Room Documents"), QStringLiteral("/hub-documents"));
         QVERIFY(program);
         const QByteArray content(agenda);
-        const QString outputFile = buildTree() + QStringLiteral("/test-output/program-documents.log");
-        QDir().mkpath(QFileInfo(outputFile).path());
-        struct OutputKeeper
-        {
-            ProgramRunner& program;
-            QString file;
-            ~OutputKeeper()
-            {
-                QFile log(file);
-                if (log.open(QIODevice::WriteOnly))
-                    log.write(program.output());
-            }
-        } keeper { *program, outputFile };
+        const ProgramFixture::OutputKeeper keeper(*program, QStringLiteral("program-documents"));
+        const QString outputFile = keeper.file();
         QVERIFY2(program->waitForOutput(boardShown, 60000), qPrintable(outputFile));
         QTest::qWait(1000);
         m_peers.cloud().clearRequests();
