@@ -39,6 +39,7 @@ void SignInFlow::login()
 {
     if (!m_api || !m_settings)
         return;
+    LOG_INFO << "Signing in to the service";
     Plovant::LoginResponse* response = m_api->login(m_settings->password(), m_settings->serialNumber());
     connect(response, &Plovant::LoginResponse::loginOk, this, [this, response](const QString& token, int) {
         QObject::disconnect(response, nullptr, this, nullptr);

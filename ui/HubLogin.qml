@@ -22,6 +22,8 @@ HubSplashLoading {
 
     signal hubLoginError()
     signal hubLoginSuccessful()
+    // A sign-in is sent now, from the first turn of the splash, whatever started it.
+    signal signInStarted()
 
     // The splash again from the start; its first turn signs in.
     function restart() {
@@ -59,6 +61,7 @@ HubSplashLoading {
         mainWindow.uiScreen = Config.UIScreen.HomeScreen
         if (errorScreen)
             errorScreen.hide()
+        signInStarted()
         if (connectionManager)
             connectionManager.login()
     }

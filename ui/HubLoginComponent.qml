@@ -10,6 +10,7 @@ Item {
 
     signal loginError()
     signal loginSuccessful()
+    signal signInStarted()
 
     // Makes the sign-in screen once; later calls change nothing.
     function loadLoginComponent(showAnimation) {
@@ -18,6 +19,7 @@ Item {
         hubLogin = loginFactory.createObject(mainWindow.contentItem, { animated: showAnimation, z: 500 })
         hubLogin.hubLoginError.connect(host.loginError)
         hubLogin.hubLoginSuccessful.connect(host.loginSuccessful)
+        hubLogin.signInStarted.connect(host.signInStarted)
     }
 
     // Signs in again through the splash, only while the hub is online.

@@ -241,8 +241,12 @@ Controls1.ApplicationWindow {
         }
         if (hubWorkspacesScreenComponent)
             hubWorkspacesScreenComponent.openWorkspace.connect(_onOpenWorkspaceFromList)
-        if (hubLoginComponent)
+        if (hubLoginComponent) {
             hubLoginComponent.loginSuccessful.connect(_onLoginSuccessful)
+            // One sign-in at a time: one started otherwise (the error screen's Retry) takes the
+            // place of a pending retry, which would sign in a second time once it ends.
+            hubLoginComponent.signInStarted.connect(function () { connectionRetryTimer.stop() })
+        }
         if (manageHubScreenComponent)
             manageHubScreenComponent.updateButtonClicked.connect(function () {
                 if (hubHomeScreenComponent)
@@ -311,6 +315,7 @@ Controls1.ApplicationWindow {
 
     function _onLoginFullDone() {
         connectionRetries = 0
+        connectionRetryTimer.stop()
         var home = hubHomeScreenComponent
         if (home) {
             if (!home.homeScreen) {
@@ -405,13 +410,23 @@ Controls1.ApplicationWindow {
         var delays = connectionRetryDelays
         connectionRetryTimer.interval = delays[Math.min(connectionRetries, delays.length - 1)]
         connectionRetries += 1
+        console.info("Main: the connection is lost; signing in again in", connectionRetryTimer.interval, "ms")
         connectionRetryTimer.restart()
     }
 
+    // Offline, the sign-in could not start: the next pause is waited for instead, so the hub
+    // signs in again once it is back online rather than never.
     Timer {
         id: connectionRetryTimer
         repeat: false
-        onTriggered: mainWindow.restartConnectionProcess()
+        onTriggered: {
+            if (mainWindow.networkControl && !mainWindow.networkControl.isOnline) {
+                console.info("Main: offline; the sign-in waits for the next pause")
+                mainWindow._restartConnectionLater()
+                return
+            }
+            mainWindow.restartConnectionProcess()
+        }
     }
 
     // The board stays on screen under the message until the user confirms while online.

@@ -3,6 +3,7 @@
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/OutputCapture.h"
 #include "tests/common/PeerProcess.h"
+#include "tests/common/RefusingPort.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -374,10 +375,9 @@ private slots:
     // A server that does not answer is not a wrong script: the configuration may pass later.
     void unreachableServer()
     {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 port = closed.serverPort();
-        closed.close();
+        const RefusingPort closed;
+        QVERIFY(closed.port() != 0);
+        const quint16 port = closed.port();
         PACNetworkProxyFactory factory(QStringLiteral("http://netcheck.tessary.test/favicon.ico"));
         QSignalSpy ready(&factory, &PACNetworkProxyFactory::ready);
         factory.setPacFileUrl(QStringLiteral("http://127.0.0.1:%1/proxy.pac").arg(port));

@@ -6,6 +6,7 @@
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/OutputCapture.h"
 #include "tests/common/ProxyServer.h"
+#include "tests/common/RefusingPort.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -329,10 +330,9 @@ private slots:
         QFETCH(QString, storedType);
         QFETCH(QString, errorText);
         m_standIn.script(CloudStandIn::webRule(QJsonObject { { "path", "/missing.pac" }, { "status", 404 }, { "body", "function FindProxyForURL() {}" } }));
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 closedPort = closed.serverPort();
-        closed.close();
+        const RefusingPort closed;
+        QVERIFY(closed.port() != 0);
+        const quint16 closedPort = closed.port();
         configure(QStringLiteral("PAC"), QString(), QString(), QString(location).replace("{web}", QString::number(m_standIn.webPort())).replace("{closed}", QString::number(closedPort)));
         QSignalSpy error(m_control.get(), &ProxyControl::proxyError);
         QCOMPARE(m_control->applySettings(), ProxyUtils::InvalidPacFile);
@@ -345,10 +345,9 @@ private slots:
     // A check host that cannot be reached through the proxy names the proxy as the fault.
     void unreachableCheckHost()
     {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 closedPort = closed.serverPort();
-        closed.close();
+        const RefusingPort closed;
+        QVERIFY(closed.port() != 0);
+        const quint16 closedPort = closed.port();
         setCheckUrl(QStringLiteral("http://%1:%2/favicon.ico").arg(unreachableHost).arg(closedPort));
         configure(QStringLiteral("HTTP"), QStringLiteral("127.0.0.1"), QString::number(m_http.port()));
         QSignalSpy error(m_control.get(), &ProxyControl::proxyError);

@@ -124,6 +124,22 @@ Item {
             verify(afresh < 550, "a sign-in that got through starts the pauses afresh: " + afresh)
         }
 
+        // A sign-in started otherwise while a retry waits (the error screen's Retry, say) takes its
+        // place: the hub does not sign in a second time when the pause ends.
+        function test_signInStartedOtherwiseEndsThePause() {
+            win.connectionRetryDelays = [400, 400, 400]
+            callLog.clear()
+            hubConnectionManager.servicesConnectionError()
+            win.hubLoginComponent.signInStarted()
+            wait(900)
+            compare(calls().indexOf("login.restartLoginProcess"), -1)
+
+            hubConnectionManager.servicesConnectionError()
+            hubConnectionManager.loginFullDone()
+            wait(900)
+            compare(calls().indexOf("login.restartLoginProcess"), -1, "nor after a sign-in that got through")
+        }
+
         function test_restartConnectionProcess() {
             win.hubHomeScreenComponent.visible = true
             win.hubHomeScreenComponent.screenState = "initial"

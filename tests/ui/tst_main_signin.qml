@@ -127,13 +127,18 @@ Item {
             compare(callLog.lastArguments("canvasManager.createWhiteboard"), ["Untitled workspace"])
         }
 
+        // Offline, the pause ends in another pause rather than in a sign-in that cannot start
+        // (and then never would): once online, the next pause ends in the sign-in.
         function test_offlineRestartWaits() {
-            win.connectionRetryDelays = [50]
+            win.connectionRetryDelays = [50, 200, 200]
             NETWORK_CONTROL.isOnline = false
             callLog.clear()
             hubConnectionManager.servicesConnectionError()
-            tryVerify(function () { return calls().length > 0 }, 2000)
-            compare(calls(), ["login.restartLoginProcess"])
+            wait(800)
+            compare(calls(), [], "offline, no sign-in")
+            NETWORK_CONTROL.isOnline = true
+            tryVerify(function () { return calls().length > 0 }, 1000, "back online, the next pause ends in a sign-in")
+            compare(calls().slice(0, 1), ["login.restartLoginProcess"])
         }
 
         function test_designPixels_data() {

@@ -1,6 +1,7 @@
 #include "tests/common/PeerProcess.h"
 #include "tests/common/ProgramFixture.h"
 #include "tests/common/ProgramRunner.h"
+#include "tests/common/RefusingPort.h"
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/SyntheticPointer.h"
 #include "tests/common/TestEnvironment.h"
@@ -16,7 +17,6 @@
 #include <QRect>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QTcpServer>
 #include <QtTest>
 
 #include <csignal>
@@ -161,10 +161,10 @@ private slots:
     {
         const TestHubAccount hub = m_peers.addHub(QStringLiteral("200005"), QStringLiteral("Room Five"));
         ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-five"));
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 refusing = closed.serverPort();
-        closed.close();
+        const ProgramFixture::OutputKeeper keeper(program, QStringLiteral("program-board-xmpp-refused"));
+        const RefusingPort closed;
+        QVERIFY(closed.port() != 0);
+        const quint16 refusing = closed.port();
         settingsFor(hub, program, { { QStringLiteral("xmpp/port"), refusing } });
         m_peers.cloud().clearScript();
         m_peers.cloud().clearRequests();
@@ -186,14 +186,15 @@ private slots:
         }
         qInfo("sign-ins in the first %lld ms with the XMPP port refusing, at ms: %s", watched.elapsed(),
               qPrintable(seen.join(QLatin1Char(' '))));
-        // At 0 s, after 5 s and after 5 + 15 s, each a moment later for the sign-in itself; under
-        // a heavy load one attempt more has been seen, never two within a second (the storm was 125).
+        // At 0 s, after 5 s and after 5 + 15 s, each a moment later for the sign-in itself (the storm
+        // was 125). The times are when this test saw them, up to a poll late under load.
         QStringList story;
         for (const QString& line : QString::fromUtf8(program.output()).split(QLatin1Char('\n')))
             if (line.contains(QStringLiteral("XMPP"), Qt::CaseInsensitive) || line.contains(QStringLiteral("login"), Qt::CaseInsensitive)
-                || line.contains(QStringLiteral("Main"), Qt::CaseSensitive) || line.contains(QStringLiteral("Network")))
+                || line.contains(QStringLiteral("Signing in")) || line.contains(QStringLiteral("Main"), Qt::CaseSensitive)
+                || line.contains(QStringLiteral("Network")))
                 story.append(line.left(300));
-        QVERIFY2(logins >= 2 && logins <= 4 && shortestPause >= 1000, qPrintable(story.join(QLatin1Char('\n')).right(8000)));
+        QVERIFY2(logins >= 2 && logins <= 3 && shortestPause >= 2500, qPrintable(story.join(QLatin1Char('\n')).right(8000)));
         program.sendSignal(SIGTERM);
         QVERIFY(program.waitForFinished(10000));
     }
@@ -204,6 +205,7 @@ private slots:
     {
         const TestHubAccount hub = m_peers.addHub(QStringLiteral("200002"), QStringLiteral("Room Two"));
         ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-two"));
+        const ProgramFixture::OutputKeeper keeper(program, QStringLiteral("program-board-connection-error"));
         settingsFor(hub, program, { { QStringLiteral("net/checkConnectionPeriod"), 300 } });
         m_peers.cloud().clearScript();
         m_peers.cloud().script(QJsonObject { { "method", "POST" }, { "path", "/login" }, { "status", 503 }, { "times", -1 } });

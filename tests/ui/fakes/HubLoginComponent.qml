@@ -11,6 +11,7 @@ Item {
 
     signal loginSuccessful()
     signal loginError()
+    signal signInStarted()
 
     function loadLoginComponent(animated) {
         callLog.record("login.loadLoginComponent", [animated])
@@ -38,6 +39,7 @@ Item {
             z: 500
             onAnimationPresented: {
                 mainWindow.uiScreen = Config.UIScreen.HomeScreen
+                host.signInStarted()
                 hubConnectionManager.login()
             }
         }
