@@ -64,9 +64,51 @@ private slots:
         QCOMPARE(m_cache->refreshCount(), 2);
         QCOMPARE(m_cache->cachedRect(), QRectF(50, -75, 600, 450));
         QQuickItem* effect = effectOf(m_cache);
-        QCOMPARE(effect->property("sourceRect").toRectF(), m_cache->cachedRect());
+        // 600 x 450 pixels take a texture of whole steps, which holds the cached area from its
+        // top left corner at one texel a pixel.
+        QCOMPARE(effect->property("textureSize").toSize(), QSize(1024, 512));
+        QCOMPARE(effect->property("sourceRect").toRectF(), QRectF(50, -75, 1024, 512));
         QCOMPARE(effect->position(), QPointF(50, -75));
-        QCOMPARE(effect->property("textureSize").toSize(), QSize(600, 450));
+        QCOMPARE(effect->size(), QSizeF(1024, 512));
+    }
+
+    // A refresh whose area fits in the last texture keeps it (and its framebuffer); one that does
+    // not, or that would use little of it, takes a new one. The texture always maps the cached
+    // area at the cached zoom, texel for pixel.
+    void textureSizeComesInSteps_data()
+    {
+        QTest::addColumn<QRectF>("view");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QSize>("texture");
+        // The first refresh, at 1x: 400 x 300 with its margin is 600 x 450 pixels.
+        QTest::newRow("smaller area, same texture") << QRectF(0, 0, 300, 200) << 1.0 << QSize(1024, 512);
+        QTest::newRow("zoomed, same pixels, same texture") << QRectF(0, 0, 200, 150) << 2.0 << QSize(1024, 512);
+        QTest::newRow("wider area, next steps") << QRectF(0, 0, 800, 300) << 1.0 << QSize(1536, 512);
+        QTest::newRow("taller area, next steps") << QRectF(0, 0, 400, 600) << 1.0 << QSize(1024, 1024);
+        QTest::newRow("zoomed in further, same texture") << QRectF(0, 0, 100, 60) << 4.0 << QSize(1024, 512);
+    }
+
+    void textureSizeComesInSteps()
+    {
+        QFETCH(QRectF, view);
+        QFETCH(double, zoom);
+        QFETCH(QSize, texture);
+        // Shapes all around every view of the table.
+        ShapeFactory::getInstance().createItem(MixedBoard::twoPoint<RectangleModel>({ -300, -300 }, { 1500, 700 }, Qt::black, 2),
+                                               m_cache->storedLayer());
+        m_cache->setView(QRectF(0, 0, 400, 300), 1.0);
+        QQuickItem* effect = effectOf(m_cache);
+        QCOMPARE(effect->property("textureSize").toSize(), QSize(1024, 512));
+        m_cache->setCacheEnabled(false);
+        m_cache->setView(view, zoom);
+        m_cache->setCacheEnabled(true);
+        QCOMPARE(m_cache->refreshCount(), 2);
+        QCOMPARE(m_cache->cachedZoom(), zoom);
+        QCOMPARE(effect->property("textureSize").toSize(), texture);
+        const QRectF source = effect->property("sourceRect").toRectF();
+        QCOMPARE(source.topLeft(), m_cache->cachedRect().topLeft());
+        QCOMPARE(source.size() * zoom, QSizeF(texture));
+        QVERIFY(source.contains(m_cache->cachedRect()));
     }
 
     void emptyBoardCachesOnlyTheView()
@@ -100,7 +142,8 @@ private slots:
         QVERIFY(refreshed.wait(2000));
         QCOMPARE(m_cache->refreshCount(), 2);
         QCOMPARE(m_cache->cachedZoom(), 2.5);
-        QCOMPARE(effectOf(m_cache)->property("textureSize").toSize(), QSize(600, 450));
+        // The same 600 x 450 pixels as at 1x: the texture of the first refresh serves again.
+        QCOMPARE(effectOf(m_cache)->property("textureSize").toSize(), QSize(1024, 512));
     }
 
     // The view is told every frame; frames that a loaded machine makes slow, some slower than

@@ -174,15 +174,37 @@ void BoardCache::_refresh(bool zooming)
     const int side = zooming ? zoomingTextureSide : maxTextureSide;
     if (largest > side)
         scale *= side / largest;
-    const QSize pixels(std::max(1, int(std::ceil(area.width() * scale))), std::max(1, int(std::ceil(area.height() * scale))));
-    m_effect->setProperty("sourceRect", area);
+    const QSize needed(std::max(1, int(std::ceil(area.width() * scale))), std::max(1, int(std::ceil(area.height() * scale))));
+    const QSize pixels = _textureFor(needed, side);
+    m_texture = pixels;
+    // The texture may be larger than the area: it then holds the area and more of the board to
+    // its right and below, at the same scale, so that a texel stays exactly 1 / scale units.
+    const QRectF rendered(area.topLeft(), QSizeF(pixels.width() / scale, pixels.height() / scale));
+    m_effect->setProperty("sourceRect", rendered);
     m_effect->setProperty("textureSize", pixels);
-    m_effect->setPosition(area.topLeft());
-    m_effect->setSize(area.size());
+    m_effect->setPosition(rendered.topLeft());
+    m_effect->setSize(rendered.size());
     m_cachedRect = area;
     // A texture rendered below the zoom is shown scaled, and filtered.
     m_cachedZoom = scale == m_zoom * ratio ? m_zoom : scale / ratio;
     _chooseFiltering();
     ++m_refreshes;
     emit refreshed();
+}
+
+QSize BoardCache::_textureFor(const QSize& needed, int largestSide) const
+{
+    // A texture of another size is a new framebuffer with a new depth-stencil buffer, which the
+    // driver allocates and clears: with llvmpipe a tenth of a second or more each time. The last
+    // texture is kept while the area fits in it and it is not much larger than what is needed;
+    // a new one is rounded up to a step, so that nearby sizes share it.
+    const auto stepped = [largestSide](int side) {
+        return side >= largestSide ? side : std::min(largestSide, (side + textureStep - 1) / textureStep * textureStep);
+    };
+    const QSize wanted(stepped(needed.width()), stepped(needed.height()));
+    if (m_texture.width() >= needed.width() && m_texture.height() >= needed.height()
+        && m_texture.width() <= std::min(largestSide, 2 * wanted.width())
+        && m_texture.height() <= std::min(largestSide, 2 * wanted.height()))
+        return m_texture;
+    return wanted;
 }

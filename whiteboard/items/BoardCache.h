@@ -30,6 +30,9 @@ public:
     static constexpr int zoomingTextureSide = 4096;
     // Largest side of the cache texture, in pixels.
     static constexpr int maxTextureSide = 8192;
+    // Texture sides are multiples of this (within the largest side), so that a refresh can keep
+    // the texture, and its framebuffer, of the last one.
+    static constexpr int textureStep = 512;
 
     explicit BoardCache(QQuickItem* parent = nullptr);
 
@@ -50,6 +53,7 @@ public:
     // that part is in view but not cached.
     void markContent(const QRectF& rect);
 
+    // The part of the board that is cached; the texture may hold more to its right and below.
     QRectF cachedRect() const { return m_cachedRect; }
     double cachedZoom() const { return m_cachedZoom; }
     // How often the cached area or resolution changed.
@@ -65,6 +69,8 @@ private:
     void _refresh(bool zooming = false);
     void _sizeLayers();
     void _chooseFiltering();
+    // The texture size for an area of needed pixels, no side above largestSide.
+    QSize _textureFor(const QSize& needed, int largestSide) const;
     // Where the stored shapes are, rotation included.
     QRectF _contentBounds() const;
     // The known bounds of the stored shapes, measured again after the stored layer's children
@@ -89,5 +95,6 @@ private:
     bool m_contentStale = true;
     QRectF m_cachedRect;
     double m_cachedZoom = 0;
+    QSize m_texture;
     int m_refreshes = 0;
 };
