@@ -37,12 +37,14 @@ void SignInFlow::_handOut(const QString& token)
 
 void SignInFlow::login()
 {
-    if (!m_api || !m_settings)
+    if (!m_api || !m_settings || m_login)
         return;
     LOG_INFO << "Signing in to the service";
     Plovant::LoginResponse* response = m_api->login(m_settings->password(), m_settings->serialNumber());
+    m_login = response;
     connect(response, &Plovant::LoginResponse::loginOk, this, [this, response](const QString& token, int) {
         QObject::disconnect(response, nullptr, this, nullptr);
+        m_login = nullptr;
         _handOut(token);
         emit loginOk(token);
         // A sign-in proves the connection; the flag changes without its signal.
@@ -51,6 +53,7 @@ void SignInFlow::login()
     });
     connect(response, &Plovant::LoginResponse::loginError, this, [this, response](int code) {
         QObject::disconnect(response, nullptr, this, nullptr);
+        m_login = nullptr;
         emit loginError(code);
     });
 }
@@ -74,6 +77,7 @@ void SignInFlow::refreshLogin()
 
 void SignInFlow::abortLogin()
 {
+    m_login = nullptr;
     if (m_api)
         m_api->abortLogin();
 }

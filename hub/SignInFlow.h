@@ -11,6 +11,7 @@ class AppConfiguration;
 class NetworkControl;
 class XMPPMessenger;
 namespace Plovant {
+class LoginResponse;
 class PlovantAPI;
 }
 
@@ -39,6 +40,8 @@ public:
     void addTokenHolder(TokenHolder holder) { m_tokenHolders.append(std::move(holder)); }
     QString apiToken() const { return m_apiToken; }
 
+    // A sign-in asked for while one is under way joins it: that one's answer is the answer. The
+    // program asks before its interface is built, and the interface asks again when it shows.
     void login();
     void refreshLogin();
     void abortLogin();
@@ -76,6 +79,8 @@ private:
     QPointer<NetworkControl> m_network;
     QString m_apiToken;
     QList<TokenHolder> m_tokenHolders;
+    // The REST sign-in under way, if any.
+    QPointer<Plovant::LoginResponse> m_login;
     // The loss of the current connection (or sign-in attempt) has been reported.
     bool m_lossReported = false;
 };

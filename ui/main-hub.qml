@@ -269,18 +269,23 @@ Controls1.ApplicationWindow {
         }
     }
 
-    function _createFileDialogs() {
-        openImageDialog = _createFromFile(screenFiles.fileDialog, mainWindow.contentItem, {
-            nameFilters: ["*.jpg", "*.png", "*.jpeg", "*.bmp", "*.gif", "*.tiff"],
-            selectedNameFilter: "All (*.jpg *.png *.jpeg *.bmp *.gif *.tiff)",
-            okButtonText: "OK"
-        })
-        saveImageDialog = _createFromFile(screenFiles.fileDialog, mainWindow.contentItem, {
-            nameFilters: ["*.png"], selectedNameFilter: "Image files (*.png)"
-        })
-        exportToPDFDialog = _createFromFile(screenFiles.fileDialog, mainWindow.contentItem, {
-            nameFilters: ["*.pdf"], selectedNameFilter: "Portable Document (*.pdf)"
-        })
+    // The file choosers are made on their first use ("openImage", "saveImage", "exportToPDF"):
+    // each is a screen of its own with its folder model, and the start need not wait for them.
+    function makeFileDialog(purpose) {
+        var settings = {
+            openImage: {
+                nameFilters: ["*.jpg", "*.png", "*.jpeg", "*.bmp", "*.gif", "*.tiff"],
+                selectedNameFilter: "All (*.jpg *.png *.jpeg *.bmp *.gif *.tiff)",
+                okButtonText: "OK"
+            },
+            saveImage: { nameFilters: ["*.png"], selectedNameFilter: "Image files (*.png)" },
+            exportToPDF: { nameFilters: ["*.pdf"], selectedNameFilter: "Portable Document (*.pdf)" }
+        }[purpose]
+        var name = purpose + "Dialog"
+        if (!settings || mainWindow[name])
+            return mainWindow[name] || null
+        mainWindow[name] = _createFromFile(screenFiles.fileDialog, mainWindow.contentItem, settings)
+        return mainWindow[name]
     }
 
     function _openSettings() {
@@ -588,7 +593,6 @@ Controls1.ApplicationWindow {
         _loadStatusValues()
         inviteTimer = _makeInviteTimer()
         _createHosts()
-        _createFileDialogs()
         isCompleted = true
         launchApp()
         viewContainer = viewItem

@@ -101,6 +101,11 @@ void ProgramServices::openServiceConnection()
     m_plovantAPI.openServiceConnection();
 }
 
+void ProgramServices::startSignIn()
+{
+    m_hubConnectionManager.login();
+}
+
 ProgramServices::~ProgramServices() = default;
 
 // Other hubs' changes and the loss of the service connections reach the open board, and so do

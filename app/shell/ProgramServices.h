@@ -46,6 +46,12 @@ public:
     // The secure connection to the cloud service, set up while the interface loads so that the
     // sign-in finds it ready.
     void openServiceConnection();
+    // The hub's REST sign-in, asked for before the interface is built. The request's body reaches
+    // Qt's HTTP thread (through the GUI thread) in the first turn of the event loop, ahead of the
+    // window's first frame, which holds the GUI thread while the software renderer compiles its
+    // shaders; the answer is then waiting when that frame is done. The interface's own sign-in
+    // joins this one.
+    void startSignIn();
 
 private:
     void connectCanvasManager();

@@ -179,6 +179,7 @@ int Startup::run()
     probeHardwareCodec();
     buildServices();
     m_services->openServiceConnection();
+    m_services->startSignIn();
     reportCanvasContext();
     removeTemporaryFiles();
     publishDeployEnvironment();

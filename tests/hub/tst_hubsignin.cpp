@@ -153,6 +153,47 @@ private slots:
         QCOMPARE(statuses(*hub.controller), QList<int>({ -1, -1, -1, -1 }));
     }
 
+    // The program asks for the sign-in before its interface is built, and the interface asks
+    // again: the second joins the one under way (one request, one answer); once answered or
+    // failed, the next login asks the service again.
+    void loginJoinsTheOneUnderWay()
+    {
+        m_peers.cloud().clearRequests();
+        TestHub hub(m_peers, m_hub);
+        // The sign-ins the service has received, counted behind a marker request.
+        const auto loginRequests = [this] {
+            if (!m_peers.cloud().waitForMarker())
+                return -1;
+            int count = 0;
+            for (const RecordedRequest& request : m_peers.cloud().requests())
+                count += request.method == "POST" && request.path.split('?').constFirst().endsWith("/login");
+            return count;
+        };
+        SignalRecorder recorder(hub.controller.get());
+        hub.controller->login();
+        hub.controller->login();
+        QVERIFY(recorder.wait("loginOk", 1, 15000));
+        drainQueued();
+        QCOMPARE(recorder.names(kSignInSignals), QStringList { "loginOk" });
+        QCOMPARE(loginRequests(), 1);
+
+        hub.controller->login();
+        QVERIFY(recorder.wait("loginOk", 2, 15000));
+        QCOMPARE(loginRequests(), 2);
+
+        m_peers.cloud().script(QJsonObject { { "method", "POST" }, { "path", "/login" }, { "status", 500 } });
+        hub.controller->login();
+        hub.controller->login();
+        QVERIFY(recorder.wait("loginError", 1, 15000));
+        drainQueued();
+        QCOMPARE(recorder.count("loginError"), 1);
+        QCOMPARE(loginRequests(), 3);
+        m_peers.cloud().clearScript();
+        hub.controller->login();
+        QVERIFY(recorder.wait("loginOk", 3, 15000));
+        QCOMPARE(loginRequests(), 4);
+    }
+
     void lostConnectionResetsEveryFlow_data()
     {
         QTest::addColumn<bool>("signedIn");

@@ -165,7 +165,19 @@ Item {
             compare(calls(), ["home.checkForUpdate"])
         }
 
+        // The file choosers are made on their first use, once each.
         function test_fileDialogs() {
+            compare(win.openImageDialog, null, "no chooser is made at start")
+            compare(win.saveImageDialog, null)
+            compare(win.exportToPDFDialog, null)
+            var chooser = win.makeFileDialog("openImage")
+            verify(chooser !== null)
+            compare(win.openImageDialog, chooser)
+            compare(win.makeFileDialog("openImage"), chooser, "a chooser is made once")
+            compare(win.saveImageDialog, null)
+            win.makeFileDialog("saveImage")
+            win.makeFileDialog("exportToPDF")
+            compare(win.makeFileDialog("somethingElse"), null)
             compare(win.openImageDialog.nameFilters, ["*.jpg", "*.png", "*.jpeg", "*.bmp", "*.gif", "*.tiff"])
             compare(win.openImageDialog.selectedNameFilter, "All (*.jpg *.png *.jpeg *.bmp *.gif *.tiff)")
             compare(win.openImageDialog.okButtonText, "OK")

@@ -151,6 +151,9 @@ Item {
 
     // ---------------------------------------------------------------- pictures and snapshots
     function _openFileDialog(dialog, purpose) {
+        // The main window makes its file choosers on their first use.
+        if (!dialog && typeof mainWindow !== "undefined" && mainWindow && mainWindow.makeFileDialog)
+            dialog = mainWindow.makeFileDialog(purpose)
         if (!dialog) {
             console.warn("CanvasToolbar: no file dialog for", purpose)
             defaultTool()

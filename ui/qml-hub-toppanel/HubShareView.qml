@@ -137,6 +137,9 @@ Item {
     // name is replaced only after the chooser's question.
     function chooseFolder(allBoards) {
         var dialog = pdfFileDialog
+        // The main window makes its file choosers on their first use.
+        if (!dialog && typeof mainWindow !== "undefined" && mainWindow && mainWindow.makeFileDialog)
+            dialog = mainWindow.makeFileDialog("exportToPDF")
         if (!dialog)
             return
         dialog.rootFolderPath = String(LocalFiles.folderUrl(LocalFiles.Documents))
