@@ -14,6 +14,6 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # build_project [target...]: the default build (the program, its libraries and the tests), and the
 # named targets besides (scripts/bench: "benchmarks").
 build_project() {
-    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build "$BUILD_DIR" --target all "$@"
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+        cmake --build "$BUILD_DIR" --target all "$@"
 }
