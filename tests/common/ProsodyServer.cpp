@@ -12,7 +12,7 @@
 
 namespace {
 
-QString peerFolder()
+QString prosodyFolder()
 {
     return sourceTree() + QStringLiteral("/tests/peers/prosody");
 }
@@ -45,7 +45,7 @@ QString ProsodyServer::pkiFolder()
 
 bool ProsodyServer::ensurePki()
 {
-    return PeerProcess::ensurePki(peerFolder() + QStringLiteral("/make-pki.sh"), pkiFolder(), { QLatin1String(domain) });
+    return PeerProcess::ensurePki(prosodyFolder() + QStringLiteral("/make-pki.sh"), pkiFolder(), { QLatin1String(domain) });
 }
 
 QList<QSslCertificate> ProsodyServer::caCertificates()
@@ -126,7 +126,7 @@ bool ProsodyServer::start(Certificate certificate)
         return false;
     }
     if (!m_process.launch(QStringLiteral("sh"),
-                          { peerFolder() + QStringLiteral("/run-prosody.sh"), _configurationFile(),
+                          { prosodyFolder() + QStringLiteral("/run-prosody.sh"), _configurationFile(),
                             m_folder.path() + QStringLiteral("/prosody.out") },
                           QStringLiteral("prosody"), QProcess::ForwardedChannels)) {
         m_error = m_process.errorText();

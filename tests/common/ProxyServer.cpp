@@ -9,7 +9,7 @@
 
 namespace {
 
-QString peerFolder()
+QString proxiesFolder()
 {
     return sourceTree() + QStringLiteral("/tests/peers/proxies");
 }
@@ -56,7 +56,7 @@ bool ProxyServer::available(Kind kind, QString* why)
     hosts.write("127.0.0.1 probe.tessary.test\n");
     hosts.close();
     QProcess probe;
-    probe.start(QStringLiteral("sh"), { peerFolder() + QStringLiteral("/run-proxy.sh"), QStringLiteral("--resolve"), hosts.fileName(),
+    probe.start(QStringLiteral("sh"), { proxiesFolder() + QStringLiteral("/run-proxy.sh"), QStringLiteral("--resolve"), hosts.fileName(),
                                         QStringLiteral("probe.tessary.test") });
     if (!probe.waitForFinished(10000) || probe.exitCode() != 0 || !probe.readAllStandardOutput().startsWith("127.0.0.1")) {
         *why = QStringLiteral("the proxies cannot be given the test's host names: libnss-wrapper is missing "
@@ -118,7 +118,7 @@ bool ProxyServer::start()
         return false;
     }
     const QString configuration = m_folder.filePath(QStringLiteral("proxy.conf"));
-    QStringList arguments = { peerFolder() + QStringLiteral("/run-proxy.sh"), m_folder.filePath(QStringLiteral("hosts")),
+    QStringList arguments = { proxiesFolder() + QStringLiteral("/run-proxy.sh"), m_folder.filePath(QStringLiteral("hosts")),
                               m_folder.filePath(QStringLiteral("proxy.log")), findProgram(program(m_kind)) };
     if (m_kind == Kind::Http)
         arguments << QStringLiteral("-d") << QStringLiteral("-c") << configuration;

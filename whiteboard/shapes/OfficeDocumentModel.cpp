@@ -2,8 +2,8 @@
 
 namespace {
 
-const QLatin1String pathKey("path");
-const QLatin1String urlKey("url");
+const QLatin1String documentPathKey("path");
+const QLatin1String documentUrlKey("url");
 
 } // namespace
 
@@ -32,8 +32,8 @@ void OfficeDocumentModel::addPoint(const QPointF&)
 void OfficeDocumentModel::toJson(QJsonObject& json) const
 {
     ShapeModel::toJson(json);
-    json.insert(pathKey, m_path);
-    json.insert(urlKey, m_url);
+    json.insert(documentPathKey, m_path);
+    json.insert(documentUrlKey, m_url);
 }
 
 bool OfficeDocumentModel::fromShapeData(const ShapeData& data)

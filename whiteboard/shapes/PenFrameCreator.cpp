@@ -9,7 +9,7 @@
 namespace {
 
 constexpr double growStep = 500;
-constexpr double margin = 36;
+constexpr double penFrameMargin = 36;
 constexpr double largest = std::numeric_limits<double>::max();
 
 } // namespace
@@ -40,14 +40,14 @@ void PenFrameCreator::addPoint(const QPointF& point, bool grow)
             m_model->setSize(QSizeF(size.width() + growStep, size.height() + growStep));
         }
     }
-    const double widen = margin * m_model->scale();
+    const double widen = penFrameMargin * m_model->scale();
     m_minimum = QPointF(std::min(m_minimum.x(), point.x() - widen), std::min(m_minimum.y(), point.y() - widen));
     m_maximum = QPointF(std::max(m_maximum.x(), point.x() + widen), std::max(m_maximum.y(), point.y() + widen));
 }
 
 void PenFrameCreator::addPoints(const QVector<QPointF>& points)
 {
-    const double widen = margin * m_model->scale();
+    const double widen = penFrameMargin * m_model->scale();
     double minX = m_minimum.x();
     double minY = m_minimum.y();
     double maxX = m_maximum.x();

@@ -11,7 +11,7 @@ namespace {
 constexpr double unsetTolerance = 1e-12;
 constexpr double maxWidth = 2560;
 constexpr double maxHeight = 1440;
-constexpr double margin = 36;
+constexpr double frameMargin = 36;
 
 // The end coordinate kept within limit of the start, towards the point.
 double clamped(double start, double end, double limit)
@@ -35,9 +35,9 @@ void ShapeFrameCreator::addPoint(const QPointF& point)
     if (std::abs(m_first.x() - ShapeJson::unset) <= unsetTolerance && std::abs(m_first.y() - ShapeJson::unset) <= unsetTolerance)
         m_first = point;
     const QPointF end(clamped(m_first.x(), point.x(), maxWidth), clamped(m_first.y(), point.y(), maxHeight));
-    const QPointF position(std::min(m_first.x(), end.x()) - margin, std::min(m_first.y(), end.y()) - margin);
+    const QPointF position(std::min(m_first.x(), end.x()) - frameMargin, std::min(m_first.y(), end.y()) - frameMargin);
     m_model->setPosition(position);
-    m_model->setSize(QSizeF(std::abs(m_first.x() - end.x()) + 2 * margin, std::abs(m_first.y() - end.y()) + 2 * margin));
+    m_model->setSize(QSizeF(std::abs(m_first.x() - end.x()) + 2 * frameMargin, std::abs(m_first.y() - end.y()) + 2 * frameMargin));
     // Relative to the position the model now holds.
     m_model->setStartPoint(m_first - m_model->position());
     m_model->setEndPoint(end - m_model->position());
