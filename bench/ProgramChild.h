@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 namespace BenchSupport {
 
@@ -27,7 +28,9 @@ inline int runProgram(int argc, char** argv)
     return 0;
 }
 
-// Ticks every millisecond on the GUI thread from start() on; a gap between ticks is a stall.
+// Ticks every millisecond on the GUI thread from start() on; a gap between ticks is a stall. With
+// a measure of time that is not the program's own work (the GUI thread waiting for the render
+// thread, say), each gap less that time is also counted as a stall of the program's own.
 class StallTick
 {
 public:
@@ -36,13 +39,18 @@ public:
         m_tick.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
+            const qint64 excluded = m_excluded ? m_excluded() : 0;
             if (m_last) {
                 const qint64 gap = now - m_last;
                 m_longest = std::max(m_longest, gap);
                 m_over16 += gap > 16000000;
                 m_over50 += gap > 50000000;
+                const qint64 own = gap - (excluded - m_lastExcluded);
+                m_ownLongest = std::max(m_ownLongest, own);
+                m_ownOver16 += own > 16000000;
             }
             m_last = now;
+            m_lastExcluded = excluded;
         });
     }
 
@@ -51,6 +59,9 @@ public:
         m_clock.start();
         m_tick.start(1);
     }
+    // The time, in ns since any fixed point and on any thread, that the GUI thread spent on what
+    // is not the program's own work.
+    void excludeTime(std::function<qint64()> total) { m_excluded = std::move(total); }
     // No more ticks: a timer that wakes the GUI thread every millisecond would be part of what
     // a benchmark of the GUI thread's own work measures.
     void stop() { m_tick.stop(); }
@@ -60,11 +71,15 @@ public:
         m_longest = 0;
         m_over16 = 0;
         m_over50 = 0;
+        m_ownLongest = 0;
+        m_ownOver16 = 0;
         m_last = 0;
     }
     double longestMs() const { return m_longest / 1e6; }
     int over16() const { return m_over16; }
     int over50() const { return m_over50; }
+    double ownLongestMs() const { return m_ownLongest / 1e6; }
+    int ownOver16() const { return m_ownOver16; }
 
 private:
     QElapsedTimer m_clock;
@@ -73,6 +88,10 @@ private:
     qint64 m_longest = 0;
     int m_over16 = 0;
     int m_over50 = 0;
+    std::function<qint64()> m_excluded;
+    qint64 m_lastExcluded = 0;
+    qint64 m_ownLongest = 0;
+    int m_ownOver16 = 0;
 };
 
 } // namespace BenchSupport
