@@ -22,6 +22,18 @@ Factory::Factory()
     : m_executor(WorkerExecutor::create(true))
 {
     m_executor->post([this] { _init(); });
+    m_executor->post([] { _prepareDtls(); });
+}
+
+void Factory::_prepareDtls()
+{
+    // GStreamer makes the process's DTLS certificate (an RSA key) with its first DTLS element and
+    // every call's transport uses it after. Made now, it is not the first call's to wait for: 0.1 s
+    // on a quiet machine, over a second on a busy one, between the answer and the call's offer.
+    if (!gst_is_initialized())
+        return;
+    if (GstElement* dtls = gst_element_factory_make("dtlsdec", nullptr))
+        gst_object_unref(gst_object_ref_sink(dtls));
 }
 
 Factory::~Factory()

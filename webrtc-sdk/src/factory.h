@@ -54,6 +54,7 @@ private:
     Factory();
     void _init();
     void _waitUntilBuilt();
+    static void _prepareDtls();
 
     WorkerExecutor* m_executor;
     std::mutex m_mutex;
