@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <functional>
+#include <ctime>
 
 namespace BenchSupport {
 
@@ -28,9 +28,9 @@ inline int runProgram(int argc, char** argv)
     return 0;
 }
 
-// Ticks every millisecond on the GUI thread from start() on; a gap between ticks is a stall. With
-// a measure of time that is not the program's own work (the GUI thread waiting for the render
-// thread, say), each gap less that time is also counted as a stall of the program's own.
+// Ticks every millisecond on the GUI thread from start() on; a gap between ticks is a stall. The
+// GUI thread's processor time within a gap is the program's own work in it; the rest is waiting
+// (for the render thread, a lock, or a processor on a busy machine).
 class StallTick
 {
 public:
@@ -39,18 +39,18 @@ public:
         m_tick.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            const qint64 excluded = m_excluded ? m_excluded() : 0;
+            const qint64 cpu = threadCpuNs();
             if (m_last) {
                 const qint64 gap = now - m_last;
                 m_longest = std::max(m_longest, gap);
                 m_over16 += gap > 16000000;
                 m_over50 += gap > 50000000;
-                const qint64 own = gap - (excluded - m_lastExcluded);
+                const qint64 own = cpu - m_lastCpu;
                 m_ownLongest = std::max(m_ownLongest, own);
                 m_ownOver16 += own > 16000000;
             }
             m_last = now;
-            m_lastExcluded = excluded;
+            m_lastCpu = cpu;
         });
     }
 
@@ -59,9 +59,6 @@ public:
         m_clock.start();
         m_tick.start(1);
     }
-    // The time, in ns since any fixed point and on any thread, that the GUI thread spent on what
-    // is not the program's own work.
-    void excludeTime(std::function<qint64()> total) { m_excluded = std::move(total); }
     // No more ticks: a timer that wakes the GUI thread every millisecond would be part of what
     // a benchmark of the GUI thread's own work measures.
     void stop() { m_tick.stop(); }
@@ -88,8 +85,14 @@ private:
     qint64 m_longest = 0;
     int m_over16 = 0;
     int m_over50 = 0;
-    std::function<qint64()> m_excluded;
-    qint64 m_lastExcluded = 0;
+    static qint64 threadCpuNs()
+    {
+        timespec cpu {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        return qint64(cpu.tv_sec) * 1000000000 + cpu.tv_nsec;
+    }
+
+    qint64 m_lastCpu = 0;
     qint64 m_ownLongest = 0;
     int m_ownOver16 = 0;
 };

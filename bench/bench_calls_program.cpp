@@ -3,7 +3,8 @@
 //   calls_program_call_to_first_remote_frame (ms): from the caller's press on the call button
 //     (Return in the Workspace ID field) to the first picture of the other room shown in the
 //     caller's window (the frame swap after the first remote frame arrived);
-//   calls_program_answer_to_first_remote_frame (ms): from the callee's tap on answer to the same;
+//   calls_program_answer_to_first_remote_frame (ms): from the callee's tap on answer (the release
+//     of the button) to the same;
 //   calls_program_answer_to_<stage> (ms): from the callee's tap on answer to a stage of the
 //     call's set-up in the log of the side named (the program's "Call set-up:" lines and the
 //     call's creation), in the order they come: the callee's call made, the caller's (on the
@@ -14,8 +15,8 @@
 //     _over_50ms (count): the GUI thread of each instance over 10 s of a call with video playing
 //     both ways (the worse of the two instances);
 //   calls_program_in_call_longest_own_gui_stall (ms), calls_program_in_call_own_gui_stalls_over_16ms
-//     (count): the same less the time the GUI thread waited for the render thread to take the
-//     next frame (from afterAnimating to beforeSynchronizing): the program's own work;
+//     (count): the GUI thread's processor time within each stall, the program's own work in it
+//     (the rest is waiting: for the render thread to take the next frame, or for a processor);
 //   calls_program_in_call_renders_per_second: the frames the caller's window drew meanwhile;
 //   calls_program_in_call_remote_pictures_per_second, _local_pictures_per_second: the pictures
 //     of the other room's video and of the own camera's preview that reached the caller's call
@@ -52,7 +53,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <atomic>
 #include <csignal>
 #include <iterator>
 #include <ctime>
@@ -99,9 +99,6 @@ struct ChildProbe
     quint64 remoteFrom = 0;
     quint64 localFrom = 0;
     qint64 lastFrame = 0;
-    // The GUI thread's waits for the render thread so far, and when the one under way began.
-    std::atomic<qint64> syncWaitNs { 0 };
-    std::atomic<qint64> animatedAt { 0 };
     bool pendingShown = false;
     int renders = 0;
 };
@@ -128,12 +125,6 @@ void findRemoteVideo(ChildProbe* probe)
                 probe->pendingShown = true;
             probe->lastFrame = now;
         });
-        probe->stalls.excludeTime([probe] { return probe->syncWaitNs.load(); });
-        QObject::connect(window, &QQuickWindow::afterAnimating, window, [probe] { probe->animatedAt = monotonicNs(); }, Qt::DirectConnection);
-        QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [probe] {
-            if (const qint64 at = probe->animatedAt.exchange(0))
-                probe->syncWaitNs += monotonicNs() - at;
-        }, Qt::DirectConnection);
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [probe] {
             ++probe->renders;
             if (!probe->pendingShown)
@@ -333,8 +324,10 @@ int runDriver(int argc, char** argv)
         }
         BenchSupport::runUntil([] { return false; }, 600);
         const int calleeFrom = callee.program->output().size();
-        const qint64 answered = monotonicNs();
+        // The answer button acts on the release, the end of the click (which moves the pointer
+        // and presses first, 100 ms before).
         callee.click(answerButton);
+        const qint64 answered = monotonicNs();
         qint64 shown = -1;
         BenchSupport::runUntil([&] { return (shown = lineValue(caller, "SHOWN", from)) > 0; }, 20000);
         if (shown < 0 || !showsWithin(callee, [](const QImage& s) { return colourBarsIn(s, remoteArea); }, 20000)) {
