@@ -14,19 +14,18 @@ namespace {
 
 // Real time first: the encoders work on each frame as it comes, with no look-ahead. One thread
 // each: libvpx's threads wait for each other by spinning, which on a busy machine burns a core
-// per call for nothing. After a loss the depayloaders drop pictures until the next key frame and
-// ask the other side for one (RTCP PLI) at once, rather than wait for the encoder's own interval.
+// per call for nothing.
 const Codec kH264 { TrackCamera, "H264", 107, 90000, 0, "level-asymmetry-allowed=1;packetization-mode=1;profile-level-id=42e01f",
                     kH264HardwareEncoder, "rtph264pay config-interval=-1 aggregate-mode=zero-latency",
                     "rtph264depay ! h264parse ! video/x-h264,stream-format=byte-stream,alignment=au ! tessaryh264dec" };
 const Codec kVP8 { TrackCamera, "VP8", 100, 90000, 0, "",
                    "vp8enc deadline=1 cpu-used=8 end-usage=cbr target-bitrate=1200000 lag-in-frames=0 keyframe-max-dist=120 "
                    "error-resilient=partitions threads=1",
-                   "rtpvp8pay picture-id-mode=15-bit", "rtpvp8depay request-keyframe=true wait-for-keyframe=true ! vp8dec threads=1" };
+                   "rtpvp8pay picture-id-mode=15-bit", "rtpvp8depay ! vp8dec threads=1" };
 const Codec kVP9 { TrackCamera, "VP9", 101, 90000, 0, "",
                    "vp9enc deadline=1 cpu-used=8 end-usage=cbr target-bitrate=1200000 lag-in-frames=0 keyframe-max-dist=120 "
                    "threads=1",
-                   "rtpvp9pay picture-id-mode=15-bit", "rtpvp9depay request-keyframe=true wait-for-keyframe=true ! vp9dec threads=1" };
+                   "rtpvp9pay picture-id-mode=15-bit", "rtpvp9depay ! vp9dec threads=1" };
 const Codec kOpus { TrackAudio, "OPUS", 111, 48000, 2, "minptime=10;useinbandfec=1", "opusenc bitrate=32000 frame-size=20 inband-fec=true",
                     "rtpopuspay", "rtpopusdepay ! opusdec" };
 

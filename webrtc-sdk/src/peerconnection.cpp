@@ -180,7 +180,7 @@ bool PeerConnection::_build(const RTCConfiguration& configuration, const Constra
                  g_object_get(webrtcbin, "connection-state", &state, nullptr);
                  const auto connection = static_cast<Weak*>(data)->lock();
                  if (connection && state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED)
-                     connection->_onTransportConnected();
+                     connection->_markSetUp(connection->m_dtlsConnected, "DTLS connected");
              }));
     _connect("pad-added", G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer data) {
                  if (const auto connection = static_cast<Weak*>(data)->lock())
@@ -808,19 +808,6 @@ void PeerConnection::_onPadAdded(GstPad* pad)
             if (const auto self = weak.lock())
                 self->_watchReceiving();
         });
-}
-
-void PeerConnection::_onTransportConnected()
-{
-    if (m_dtlsConnected.exchange(true))
-        return;
-    LOG_INFO << "Call set-up: DTLS connected";
-    // What went out before this was dropped, the first key frame with it: the other side's first
-    // picture is the next key frame, asked for now rather than at the encoder's interval.
-    for (const std::shared_ptr<RtpSender>& sender : GetSenders()) {
-        if (sender->kind() != TrackAudio)
-            sender->requestKeyFrame();
-    }
 }
 
 void PeerConnection::_markSetUp(std::atomic<bool>& reached, const char* stage)

@@ -166,8 +166,6 @@ private:
     void _onInbound();
     void _watchReceiving();
     void _report(IceConnectionState state);
-    // The transport's keys are agreed (DTLS): media goes through from now on.
-    void _onTransportConnected();
     // Logs a stage of the call's set-up ("Call set-up: <stage>"), the first time it is reached.
     void _markSetUp(std::atomic<bool>& reached, const char* stage);
 

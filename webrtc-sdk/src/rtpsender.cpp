@@ -1,8 +1,5 @@
 #include "webrtc-sdk/src/rtpsender.h"
 
-// Before Qt's headers, whose "signals" macro GLib's headers must not see.
-#include <gst/video/video.h>
-
 #include "webrtc-sdk/src/mediaconstants.h"
 #include "webrtc-sdk/src/mediatracks.h"
 #include "webrtc-sdk/src/sourcefactory.h"
@@ -80,8 +77,6 @@ RtpSender::~RtpSender()
     stop();
     if (m_gate)
         gst_object_unref(m_gate);
-    if (m_encoder)
-        gst_object_unref(m_encoder);
     if (m_proxySource)
         gst_object_unref(m_proxySource);
     gst_object_unref(m_transceiver);
@@ -219,25 +214,6 @@ bool RtpSender::start(const Codec& codec, int payloadType, std::string* error)
     return true;
 }
 
-void RtpSender::requestKeyFrame()
-{
-    GstElement* encoder = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_encoder)
-            encoder = GST_ELEMENT(gst_object_ref(m_encoder));
-    }
-    if (!encoder)
-        return;
-    // Upstream from the payloader, as a key-frame request of the other side's RTCP comes.
-    GstPad* pad = gst_element_get_static_pad(encoder, "src");
-    if (pad) {
-        gst_pad_send_event(pad, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
-        gst_object_unref(pad);
-    }
-    gst_object_unref(encoder);
-}
-
 bool RtpSender::_startVideo(GstElement* encoder, GstPad* webrtcPad, std::string* error)
 {
     std::string missing;
@@ -278,7 +254,6 @@ bool RtpSender::_startVideo(GstElement* encoder, GstPad* webrtcPad, std::string*
         gst_element_sync_state_with_parent(element);
     m_proxySource = GST_ELEMENT(gst_object_ref(source));
     m_gate = GST_ELEMENT(gst_object_ref(valve));
-    m_encoder = GST_ELEMENT(gst_object_ref(encoder));
     _observe(m_videoTrack.get());
     if (m_videoTrack && !_attachCapture(m_videoTrack))
         LOG_WARN << "The camera of" << m_id.c_str() << "cannot be taken into the call";

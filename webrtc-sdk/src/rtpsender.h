@@ -53,10 +53,6 @@ public:
     // Takes the capture branch off the camera (before the call's pipeline stops, so the camera's
     // other users go on).
     void stop();
-    // Video: the encoder's next picture is a key frame. Pictures sent before the transport's keys
-    // were agreed never arrived, the first key frame among them; the other side can decode only
-    // from a key frame on, and the encoder makes one by itself only every 10 s.
-    void requestKeyFrame();
 
 private:
     GstPad* _webrtcPad(guint mline) const;
@@ -83,8 +79,6 @@ private:
     std::shared_ptr<VideoCapturer> m_capturer;
     // The gate of the enabled state: a valve for video, a volume for audio.
     GstElement* m_gate = nullptr;
-    // Video: the encoder and payloader bin.
-    GstElement* m_encoder = nullptr;
 };
 
 } // namespace kvrtc
