@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 
 namespace BenchSupport {
 
@@ -27,7 +28,9 @@ inline int runProgram(int argc, char** argv)
     return 0;
 }
 
-// Ticks every millisecond on the GUI thread from start() on; a gap between ticks is a stall.
+// Ticks every millisecond on the GUI thread from start() on; a gap between ticks is a stall. The
+// GUI thread's processor time within a gap is the program's own work in it; the rest is waiting
+// (for the render thread, a lock, or a processor on a busy machine).
 class StallTick
 {
 public:
@@ -36,13 +39,18 @@ public:
         m_tick.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
+            const qint64 cpu = threadCpuNs();
             if (m_last) {
                 const qint64 gap = now - m_last;
                 m_longest = std::max(m_longest, gap);
                 m_over16 += gap > 16000000;
                 m_over50 += gap > 50000000;
+                const qint64 own = cpu - m_lastCpu;
+                m_ownLongest = std::max(m_ownLongest, own);
+                m_ownOver16 += own > 16000000;
             }
             m_last = now;
+            m_lastCpu = cpu;
         });
     }
 
@@ -60,11 +68,15 @@ public:
         m_longest = 0;
         m_over16 = 0;
         m_over50 = 0;
+        m_ownLongest = 0;
+        m_ownOver16 = 0;
         m_last = 0;
     }
     double longestMs() const { return m_longest / 1e6; }
     int over16() const { return m_over16; }
     int over50() const { return m_over50; }
+    double ownLongestMs() const { return m_ownLongest / 1e6; }
+    int ownOver16() const { return m_ownOver16; }
 
 private:
     QElapsedTimer m_clock;
@@ -73,6 +85,16 @@ private:
     qint64 m_longest = 0;
     int m_over16 = 0;
     int m_over50 = 0;
+    static qint64 threadCpuNs()
+    {
+        timespec cpu {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        return qint64(cpu.tv_sec) * 1000000000 + cpu.tv_nsec;
+    }
+
+    qint64 m_lastCpu = 0;
+    qint64 m_ownLongest = 0;
+    int m_ownOver16 = 0;
 };
 
 } // namespace BenchSupport

@@ -22,6 +22,24 @@ Factory::Factory()
     : m_executor(WorkerExecutor::create(true))
 {
     m_executor->post([this] { _init(); });
+    m_executor->post([] { _prepareCalls(); });
+}
+
+void Factory::_prepareCalls()
+{
+    if (!gst_is_initialized())
+        return;
+    // The plugins of a call's pipeline are loaded with its first element of each; loaded now, the
+    // first call does not wait for them between the answer and its offer.
+    for (const char* plugin : { "webrtc", "nice", "dtls", "srtp", "rtpmanager", "rtp", "vpx", "opus", "videoconvertscale", "app" }) {
+        if (GstPlugin* loaded = gst_plugin_load_by_name(plugin))
+            gst_object_unref(loaded);
+    }
+    // GStreamer makes the process's DTLS certificate (an RSA key) with its first DTLS element and
+    // every call's transport uses it after. Made now, it is not the first call's to wait for: 0.1 s
+    // on a quiet machine, over a second on a busy one.
+    if (GstElement* dtls = gst_element_factory_make("dtlsdec", nullptr))
+        gst_object_unref(gst_object_ref_sink(dtls));
 }
 
 Factory::~Factory()

@@ -54,6 +54,8 @@ private:
     Factory();
     void _init();
     void _waitUntilBuilt();
+    // After the start: what the first call would otherwise wait for.
+    static void _prepareCalls();
 
     WorkerExecutor* m_executor;
     std::mutex m_mutex;

@@ -476,6 +476,7 @@ void Peer::_onCreateSessionDescription(std::unique_ptr<SessionDescription> descr
     const std::string type = description->type();
     const std::string text = description->toString();
     m_peerConnection->SetLocalDescription(m_observers->sdpObservers().set, description.release());
+    LOG_INFO << "Call set-up:" << type.c_str() << "sent";
     if (SignalingInterface* signaling = m_signaling.load())
         signaling->sendSDP(m_peerId, type, text);
 }
@@ -492,6 +493,7 @@ void Peer::_setRemoteSessionDescription(const std::string& type, const std::stri
                                  + std::to_string(SessionDescription::kMaxRemoteBytes));
         return;
     }
+    LOG_INFO << "Call set-up:" << type.c_str() << "of the other side taken";
     if (m_peerConnection)
         m_peerConnection->SetRemoteDescription(m_observers->sdpObservers().set, SessionDescription::create(type, sdp).release());
 }

@@ -175,6 +175,13 @@ bool PeerConnection::_build(const RTCConfiguration& configuration, const Constra
                  if (const auto connection = static_cast<Weak*>(data)->lock())
                      connection->_onSignalingStateChange();
              }));
+    _connect("notify::connection-state", G_CALLBACK(+[](GObject* webrtcbin, GParamSpec*, gpointer data) {
+                 GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
+                 g_object_get(webrtcbin, "connection-state", &state, nullptr);
+                 const auto connection = static_cast<Weak*>(data)->lock();
+                 if (connection && state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED)
+                     connection->_markSetUp(connection->m_dtlsConnected, "DTLS connected");
+             }));
     _connect("pad-added", G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer data) {
                  if (const auto connection = static_cast<Weak*>(data)->lock())
                      connection->_onPadAdded(pad);
@@ -787,6 +794,8 @@ void PeerConnection::_onPadAdded(GstPad* pad)
         std::shared_ptr<GstPad> held(mixerPad, [](GstPad* p) { gst_object_unref(p); });
         audioTrack->setEnabledObserver([held](bool enabled) { g_object_set(held.get(), "mute", gboolean(!enabled), nullptr); });
     }
+    if (!audio && videoTrack)
+        _markSetUp(m_videoReceived, "first video of the other side received");
     gst_element_sync_state_with_parent(chain);
     GstPad* chainSink = gst_element_get_static_pad(chain, "sink");
     if (GST_PAD_LINK_FAILED(gst_pad_link(pad, chainSink)))
@@ -799,6 +808,12 @@ void PeerConnection::_onPadAdded(GstPad* pad)
             if (const auto self = weak.lock())
                 self->_watchReceiving();
         });
+}
+
+void PeerConnection::_markSetUp(std::atomic<bool>& reached, const char* stage)
+{
+    if (!reached.exchange(true))
+        LOG_INFO << "Call set-up:" << stage;
 }
 
 void PeerConnection::Close(bool report)

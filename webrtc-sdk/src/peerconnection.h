@@ -166,6 +166,8 @@ private:
     void _onInbound();
     void _watchReceiving();
     void _report(IceConnectionState state);
+    // Logs a stage of the call's set-up ("Call set-up: <stage>"), the first time it is reached.
+    void _markSetUp(std::atomic<bool>& reached, const char* stage);
 
     void _connect(const char* signal, GCallback callback);
 
@@ -195,6 +197,10 @@ private:
     std::atomic<bool> m_connectedOnce { false };
     std::atomic<bool> m_receivingLost { false };
     std::atomic<gint64> m_lastInbound { 0 };
+    std::atomic<bool> m_localCandidateSeen { false };
+    std::atomic<bool> m_remoteCandidateSeen { false };
+    std::atomic<bool> m_dtlsConnected { false };
+    std::atomic<bool> m_videoReceived { false };
     GSource* m_watchdog = nullptr;
     std::vector<gulong> m_handlers;
 };

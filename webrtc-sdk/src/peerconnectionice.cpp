@@ -166,6 +166,7 @@ bool PeerConnection::AddIceCandidate(const IceCandidate& candidate)
     }
     if (index < 0)
         return false;
+    _markSetUp(m_remoteCandidateSeen, "first ICE candidate of the other side");
     g_signal_emit_by_name(m_webrtcbin, "add-ice-candidate", guint(index), line.c_str());
     return true;
 }
@@ -184,6 +185,7 @@ void PeerConnection::_onIceCandidate(guint mline, const gchar* candidate)
         result.sdpMid = local->mid(mline);
     if (native)
         gst_webrtc_session_description_free(native);
+    _markSetUp(m_localCandidateSeen, "first local ICE candidate");
     m_observer->OnIceCandidate(result);
 }
 
@@ -201,8 +203,10 @@ void PeerConnection::_onIceStateChange()
     case GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED:
         // The agent may go from checking to completed directly: the first of the two is the
         // connection.
-        if (!m_connectedOnce.exchange(true))
+        if (!m_connectedOnce.exchange(true)) {
+            LOG_INFO << "Call set-up: ICE connected";
             _report(IceConnectionState::Connected);
+        }
         else
             _report(state == GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED ? IceConnectionState::Connected : IceConnectionState::Completed);
         break;

@@ -1,5 +1,7 @@
 #include "webrtc-sdk/src/remotetracks.h"
 
+#include "app/Logging.h"
+
 #include <algorithm>
 
 namespace kvrtc {
@@ -31,7 +33,8 @@ size_t RemoteVideoTrack::sinkCount() const
 
 void RemoteVideoTrack::deliver(const I420Frame& frame)
 {
-    ++m_framesDecoded;
+    if (++m_framesDecoded == 1)
+        LOG_INFO << "Call set-up: first picture of the other side decoded," << frame.width << "x" << frame.height;
     if (!enabled())
         return;
     // Under the lock: a sink being removed waits for the frame it is given.

@@ -2,8 +2,6 @@
 
 #include "webrtc-sdk/src/videofborenderer.h"
 #include "webrtc-sdk/src/videogeometry.h"
-#include "webrtc-sdk/src/videosource.h"
-
 #include "app/Logging.h"
 
 #include <QMatrix4x4>
@@ -63,10 +61,8 @@ void VideoRenderer::synchronize(QQuickFramebufferObject* item)
     m_fillMode = video->fillMode();
     m_itemWidth = video->width();
     m_itemHeight = video->height();
-    m_frame = video->frame();
+    m_frame = video->takeFrame();
     m_window = video->window();
-    if (VideoSource* source = video->source())
-        emit source->pullFrame();
 }
 
 void VideoRenderer::render()

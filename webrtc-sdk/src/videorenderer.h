@@ -11,7 +11,7 @@ class QQuickWindow;
 namespace kvrtc {
 
 // The render-thread side of VideoFBORenderer: uploads the item's newest frame into a texture and
-// draws it by the fill mode. It pulls the next frame from the source at every synchronisation.
+// draws it by the fill mode. It takes the source's newest frame at every synchronisation.
 class VideoRenderer : public QQuickFramebufferObject::Renderer
 {
 public:

@@ -54,6 +54,8 @@ void VideoSource::OnFrame(const I420Frame& frame)
 
 void VideoSource::deliver(const VideoFramePtr& frame)
 {
+    if (frame)
+        ++m_received;
     VideoFramePtr ready;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -81,6 +83,22 @@ void VideoSource::onPullFrame()
         ready = m_delivered;
     }
     emit frameReady(ready);
+}
+
+VideoFramePtr VideoSource::takeNewest()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pullPending = true;
+    if (!m_newest || m_newest == m_delivered)
+        return VideoFramePtr();
+    m_delivered = m_newest;
+    return m_delivered;
+}
+
+VideoFramePtr VideoSource::newest()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_newest;
 }
 
 } // namespace kvrtc
