@@ -168,30 +168,28 @@ private slots:
             QVERIFY(f.canvas->layers()->isStored(shape));
     }
 
-    // A stored shape outside the area the cache renders is left out of the render, and is drawn
-    // again wherever the view then shows it: the cached board still looks like a fresh draw of
-    // the same board, the shape's own place above all.
-    void shapesLeftOutComeBack_data()
+    // Shapes at and beyond the edge of the cached area, and one changed there by another hub,
+    // show wherever the view then goes, whether the cache renders again or not: the cached board
+    // still looks like a fresh draw of the same board, the shape's own place above all.
+    void shapesBeyondTheCachedAreaShow_data()
     {
         QTest::addColumn<QString>("place"); // where the shape is, against the rendered area
         QTest::addColumn<QString>("then");
-        QTest::addColumn<bool>("leftOut");
         QTest::addColumn<double>("lineWidth");
         // Its item just beyond the texture's right edge, its thick outline (wider than the item's
         // margin around the shape) reaching inside: drawn, and seen once the view is panned to
         // that edge without a new render.
-        QTest::newRow("outline reaching in at the edge") << "edge" << "pan to the edge" << false << 100.0;
-        QTest::newRow("straddling the edge") << "straddling" << "pan to the edge" << false << 4.0;
-        QTest::newRow("beyond the area, panned to") << "beyond" << "pan to it" << true << 4.0;
-        QTest::newRow("changed by another hub while left out") << "beyond" << "service, pan to it" << true << 4.0;
-        QTest::newRow("moved into view while left out") << "beyond" << "move into view" << true << 4.0;
+        QTest::newRow("outline reaching in at the edge") << "edge" << "pan to the edge" << 100.0;
+        QTest::newRow("straddling the edge") << "straddling" << "pan to the edge" << 4.0;
+        QTest::newRow("beyond the area, panned to") << "beyond" << "pan to it" << 4.0;
+        QTest::newRow("changed by another hub beyond the area") << "beyond" << "service, pan to it" << 4.0;
+        QTest::newRow("moved into view from beyond the area") << "beyond" << "move into view" << 4.0;
     }
 
-    void shapesLeftOutComeBack()
+    void shapesBeyondTheCachedAreaShow()
     {
         QFETCH(QString, place);
         QFETCH(QString, then);
-        QFETCH(bool, leftOut);
         QFETCH(double, lineWidth);
         // A board four times the window each way, at 1x: the cached area is the view and a
         // quarter of it on each side, 1536 pixels wide, which is whole steps of the texture.
@@ -206,7 +204,6 @@ private slots:
         const QRectF cached = cache->cachedRect();
         const QRectF rendered = textureOf(cache)->property("sourceRect").toRectF();
         QVERIFY2(qFuzzyCompare(rendered.right(), cached.right()), "the texture should end where the cached area does");
-        QVERIFY(cache->leftOutCount() > 0);
 
         // The item's frame is 36 units wider than the shape on each side.
         QRectF frame;
@@ -220,7 +217,6 @@ private slots:
         shape->setExternalId("svc-1");
         nextFrame(f);
         QVERIFY(f.canvas->layers()->isStored(shape));
-        QCOMPARE(cache->isLeftOut(shape), leftOut);
 
         // Where the view goes: to the cached area's right edge (no new render), or so that the
         // shape is in the middle of it (a new render).
@@ -237,7 +233,6 @@ private slots:
             shape = f.canvas->findShapeByExternalId("svc-1");
             QVERIFY(shape);
             nextFrame(f);
-            QVERIFY(cache->isLeftOut(shape));
         } else if (then == "move into view") {
             frame.moveTopLeft(cached.topLeft() + QPointF(300, 250));
             shape->setPosition(frame.topLeft());
@@ -248,7 +243,6 @@ private slots:
         const int refreshes = cache->refreshCount();
         f.canvas->setPosition(-origin);
         const QImage cachedFrame = nextFrame(f);
-        QVERIFY(!cache->isLeftOut(shape));
         if (then == "pan to the edge")
             QCOMPARE(cache->refreshCount(), refreshes);
         f.canvas->layers()->setCacheEnabled(false);

@@ -1,10 +1,8 @@
 #include "whiteboard/items/BoardCache.h"
 
-#include "whiteboard/items/IShape.h"
 #include "whiteboard/items/QuickComponents.h"
 
 #include <QQuickWindow>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -26,10 +24,7 @@ BoardCache::BoardCache(QQuickItem* parent)
     m_settle.setSingleShot(true);
     m_settle.setInterval(150);
     connect(&m_settle, &QTimer::timeout, this, &BoardCache::_settleDue);
-    connect(m_stored, &QQuickItem::childrenChanged, this, [this] {
-        m_contentStale = true;
-        m_cullStale = true;
-    });
+    connect(m_stored, &QQuickItem::childrenChanged, this, [this] { m_contentStale = true; });
 }
 
 void BoardCache::markContent(const QRectF& rect)
@@ -73,8 +68,6 @@ void BoardCache::setCacheEnabled(bool enabled)
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
-    if (!enabled)
-        _takeBackAll();
     if (m_effect) {
         m_effect->setVisible(enabled);
         m_effect->setProperty("hideSource", enabled);
@@ -86,9 +79,6 @@ void BoardCache::setCacheEnabled(bool enabled)
 
 void BoardCache::setView(const QRectF& visible, double zoom)
 {
-    // Before anything else: a shape that left the stored layer or moved since the last frame must
-    // not stay out of this one.
-    _followLeftOut();
     if (!visible.isValid() || !(zoom > 0) || !std::isfinite(zoom))
         return;
     m_visible = visible;
@@ -195,9 +185,6 @@ void BoardCache::_refresh(bool zooming)
     m_effect->setPosition(rendered.topLeft());
     m_effect->setSize(rendered.size());
     m_cachedRect = area;
-    m_renderedRect = rendered;
-    m_renderScale = scale;
-    _cull();
     // A texture rendered below the zoom is shown scaled, and filtered.
     m_cachedZoom = scale == m_zoom * ratio ? m_zoom : scale / ratio;
     _chooseFiltering();
@@ -220,92 +207,4 @@ QSize BoardCache::_textureFor(const QSize& needed, int largestSide) const
         && m_texture.height() <= std::min(largestSide, 2 * wanted.height()))
         return m_texture;
     return wanted;
-}
-
-bool BoardCache::isLeftOut(const QQuickItem* shape) const
-{
-    return std::any_of(m_leftOut.cbegin(), m_leftOut.cend(), [shape](const LeftOut& entry) { return entry.shape == shape; });
-}
-
-QRectF BoardCache::_reach(QQuickItem* shape) const
-{
-    // An outline is centred on the shape's frame, a pen's halo is a tenth wider than its stroke,
-    // an arrow's head reaches its line width and ten units more to the sides, and antialiasing one
-    // pixel beyond all of it; twice the line width, sixteen units and two texels hold all of these.
-    const auto* drawn = qobject_cast<const IShape*>(shape);
-    const double lineWidth = drawn ? std::max(0, drawn->lineWidth()) : 0;
-    const double texels = m_renderScale > 0 ? 2 / m_renderScale : 2;
-    const double pad = (2 * lineWidth + 16) * std::max(1.0, std::abs(shape->scale())) + texels;
-    return shape->mapRectToItem(m_stored, shape->boundingRect()).adjusted(-pad, -pad, pad, pad);
-}
-
-void BoardCache::_cull()
-{
-    m_cullStale = false;
-    if (!m_enabled || !m_effect || !m_renderedRect.isValid()) {
-        _takeBackAll();
-        return;
-    }
-    QSet<QQuickItem*> wasOut;
-    wasOut.reserve(m_leftOut.size());
-    for (const LeftOut& entry : qAsConst(m_leftOut)) {
-        if (entry.shape)
-            wasOut.insert(entry.shape);
-    }
-    QVector<LeftOut> leftOut;
-    for (QQuickItem* shape : m_stored->childItems()) {
-        const bool out = !_reach(shape).intersects(m_renderedRect);
-        const bool was = wasOut.remove(shape);
-        if (out) {
-            leftOut.append({ shape, QRectF(shape->position(), shape->size()), shape->rotation(), shape->scale() });
-            if (!was)
-                shape->setOpacity(0);
-        } else if (was) {
-            shape->setOpacity(1);
-        }
-    }
-    // Left out before and no longer in the stored layer.
-    for (QQuickItem* shape : qAsConst(wasOut))
-        shape->setOpacity(1);
-    m_leftOut = std::move(leftOut);
-}
-
-void BoardCache::_followLeftOut()
-{
-    if (m_cullStale) {
-        _cull();
-        return;
-    }
-    for (int i = 0; i < m_leftOut.size();) {
-        LeftOut& entry = m_leftOut[i];
-        QQuickItem* shape = entry.shape;
-        bool back = false;
-        if (shape && shape->parentItem() != m_stored) {
-            back = true;
-        } else if (shape
-                   && (QRectF(shape->position(), shape->size()) != entry.geometry || shape->rotation() != entry.rotation
-                       || shape->scale() != entry.scale)) {
-            back = _reach(shape).intersects(m_renderedRect);
-            entry.geometry = QRectF(shape->position(), shape->size());
-            entry.rotation = shape->rotation();
-            entry.scale = shape->scale();
-        }
-        if (shape && !back) {
-            ++i;
-            continue;
-        }
-        if (shape)
-            shape->setOpacity(1);
-        m_leftOut[i] = m_leftOut.last();
-        m_leftOut.removeLast();
-    }
-}
-
-void BoardCache::_takeBackAll()
-{
-    for (const LeftOut& entry : qAsConst(m_leftOut)) {
-        if (entry.shape)
-            entry.shape->setOpacity(1);
-    }
-    m_leftOut.clear();
 }

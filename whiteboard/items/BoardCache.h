@@ -4,7 +4,6 @@
 #include <QQuickItem>
 #include <QElapsedTimer>
 #include <QTimer>
-#include <QVector>
 
 // The shapes of a board drawn through a cache, so that panning and zooming do not redraw them:
 // the stored shapes (children of storedLayer) are rendered into one texture covering the part of
@@ -17,13 +16,7 @@
 // zoom has settled (until then the texture is scaled). While a zoom is in progress the cache that
 // has to render again takes a wider area at no more than the zoom's resolution, so that a zoom
 // out does not render at every step. The board's transform (pan and zoom) belongs to an ancestor
-// of this item; it tells the cache what is in view with setView.
-//
-// A stored shape that lies wholly outside the rendered area takes no part in the render: its item
-// is made fully transparent, which leaves its nodes out of the scene graph's batches (they keep
-// their geometry), and is made opaque again once a render's area reaches it, the shape leaves the
-// stored layer, or its place, size or turn changes. The scene graph would otherwise draw every
-// stored shape into the texture wherever it lies. GUI thread.
+// of this item; it tells the cache what is in view with setView. GUI thread.
 class BoardCache : public QQuickItem
 {
     Q_OBJECT
@@ -65,9 +58,6 @@ public:
     double cachedZoom() const { return m_cachedZoom; }
     // How often the cached area or resolution changed.
     int refreshCount() const { return m_refreshes; }
-    // Whether the stored shape is left out of the cache's render, and how many are.
-    bool isLeftOut(const QQuickItem* shape) const;
-    int leftOutCount() const { return m_leftOut.size(); }
 
 signals:
     void refreshed();
@@ -86,24 +76,6 @@ private:
     // The known bounds of the stored shapes, measured again after the stored layer's children
     // changed.
     QRectF _knownContent();
-
-    // A shape left out of the render, and what placed it where it was when it was left out.
-    struct LeftOut
-    {
-        QPointer<QQuickItem> shape;
-        QRectF geometry;
-        double rotation = 0;
-        double scale = 1;
-    };
-    // Where the shape may draw, in stored layer coordinates: its bounds, rotation included, and its
-    // outline's reach beyond them.
-    QRectF _reach(QQuickItem* shape) const;
-    // Leaves out of the render every stored shape outside the rendered area, takes back the others.
-    void _cull();
-    // Takes back the shapes left out that left the stored layer or moved; culls the stored layer
-    // again after its children changed.
-    void _followLeftOut();
-    void _takeBackAll();
 
     QQuickItem* m_stored;
     QQuickItem* m_effect;
@@ -124,11 +96,5 @@ private:
     QRectF m_cachedRect;
     double m_cachedZoom = 0;
     QSize m_texture;
-    // The whole texture's area: the cached area and what the texture holds beyond it.
-    QRectF m_renderedRect;
-    // Pixels of the texture per board unit.
-    double m_renderScale = 0;
-    QVector<LeftOut> m_leftOut;
-    bool m_cullStale = false;
     int m_refreshes = 0;
 };
