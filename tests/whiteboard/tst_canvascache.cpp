@@ -26,6 +26,30 @@ bool close(QRgb pixel, const QColor& expected, int tolerance = 8)
 const QColor red(200, 0, 0);
 const QColor blue(0, 0, 200);
 
+// Pixels of the two frames within rect that differ beyond antialiasing.
+int differingPixels(const QImage& a, const QImage& b, const QRect& rect)
+{
+    int differing = 0;
+    const QRect within = rect & a.rect() & b.rect();
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x) {
+            if (!close(a.pixel(x, y), QColor(b.pixel(x, y)), 40))
+                ++differing;
+        }
+    }
+    return differing;
+}
+
+// The cache's texture item: what the stored layer is rendered into, placed over the board.
+QQuickItem* textureOf(BoardCache* cache)
+{
+    for (QQuickItem* child : cache->childItems()) {
+        if (child != cache->storedLayer() && child != cache->liveLayer())
+            return child;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestCanvasCache : public QObject
@@ -142,6 +166,103 @@ private slots:
         QVERIFY2(close(after.pixel(newSpot), newColour), qPrintable(QColor(after.pixel(newSpot)).name()));
         if (change != "erase")
             QVERIFY(f.canvas->layers()->isStored(shape));
+    }
+
+    // Shapes at and beyond the edge of the cached area, and one changed there by another hub,
+    // show wherever the view then goes, whether the cache renders again or not: the cached board
+    // still looks like a fresh draw of the same board, the shape's own place above all.
+    void shapesBeyondTheCachedAreaShow_data()
+    {
+        QTest::addColumn<QString>("place"); // where the shape is, against the rendered area
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<double>("lineWidth");
+        // Its item just beyond the texture's right edge, its thick outline (wider than the item's
+        // margin around the shape) reaching inside: drawn, and seen once the view is panned to
+        // that edge without a new render.
+        QTest::newRow("outline reaching in at the edge") << "edge" << "pan to the edge" << 100.0;
+        QTest::newRow("straddling the edge") << "straddling" << "pan to the edge" << 4.0;
+        QTest::newRow("beyond the area, panned to") << "beyond" << "pan to it" << 4.0;
+        QTest::newRow("changed by another hub beyond the area") << "beyond" << "service, pan to it" << 4.0;
+        QTest::newRow("moved into view from beyond the area") << "beyond" << "move into view" << 4.0;
+    }
+
+    void shapesBeyondTheCachedAreaShow()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, then);
+        QFETCH(double, lineWidth);
+        // A board four times the window each way, at 1x: the cached area is the view and a
+        // quarter of it on each side, 1536 pixels wide, which is whole steps of the texture.
+        const QSize window(1024, 768);
+        CanvasFixture f(window);
+        f.canvas->setSize(QSizeF(4096, 3072));
+        QVERIFY(f.exposed());
+        for (ShapeModel* model : MixedBoard::models(300, QSizeF(4096, 3072), 5))
+            f.canvas->addShapeFromModel(model, false, true);
+        BoardCache* cache = f.canvas->layers()->cache();
+        nextFrame(f);
+        const QRectF cached = cache->cachedRect();
+        const QRectF rendered = textureOf(cache)->property("sourceRect").toRectF();
+        QVERIFY2(qFuzzyCompare(rendered.right(), cached.right()), "the texture should end where the cached area does");
+
+        // The item's frame is 36 units wider than the shape on each side.
+        QRectF frame;
+        if (place == "edge")
+            frame = QRectF(rendered.right() + 36 + 3, cached.top() + 200, 150, 150);
+        else if (place == "straddling")
+            frame = QRectF(rendered.right() - 60, cached.top() + 200, 150, 150);
+        else
+            frame = QRectF(rendered.right() + 400, cached.top() + 200, 150, 150);
+        IShape* shape = f.add(MixedBoard::twoPoint<RectangleModel>(frame.topLeft(), frame.bottomRight(), Qt::black, lineWidth, red));
+        shape->setExternalId("svc-1");
+        nextFrame(f);
+        QVERIFY(f.canvas->layers()->isStored(shape));
+
+        // Where the view goes: to the cached area's right edge (no new render), or so that the
+        // shape is in the middle of it (a new render).
+        QPointF origin(cached.right() - window.width(), cached.top());
+        if (then == "service, pan to it") {
+            QJsonObject json;
+            shape->model()->toJson(json);
+            frame.translate(0, 100);
+            json["position"] = QJsonObject { { "x", frame.x() }, { "y", frame.y() } };
+            json["brushColor"] = ShapeJson::colorValue(blue);
+            const qint64 newer = shape->model()->modificationDate() + 1000;
+            json["modificationDate"] = double(newer);
+            f.canvas->updateItemWithInfo(QStringLiteral("svc-1"), QJsonDocument(json), newer);
+            shape = f.canvas->findShapeByExternalId("svc-1");
+            QVERIFY(shape);
+            nextFrame(f);
+        } else if (then == "move into view") {
+            frame.moveTopLeft(cached.topLeft() + QPointF(300, 250));
+            shape->setPosition(frame.topLeft());
+            origin = cached.topLeft();
+        }
+        if (then.endsWith("pan to it"))
+            origin = frame.center() - QPointF(window.width(), window.height()) / 2;
+        const int refreshes = cache->refreshCount();
+        f.canvas->setPosition(-origin);
+        const QImage cachedFrame = nextFrame(f);
+        if (then == "pan to the edge")
+            QCOMPARE(cache->refreshCount(), refreshes);
+        f.canvas->layers()->setCacheEnabled(false);
+        const QImage fresh = nextFrame(f);
+        QVERIFY(!cachedFrame.isNull() && !fresh.isNull());
+        QCOMPARE(cachedFrame.size(), fresh.size());
+
+        // The shape's place on screen, its outline included, must show it.
+        const QRect onScreen = frame.translated(-origin).adjusted(-lineWidth, -lineWidth, lineWidth, lineWidth).toAlignedRect() & fresh.rect();
+        QVERIFY(!onScreen.isEmpty());
+        // Its fill, where more than its outline is in view.
+        if (place != "edge") {
+            const QColor fill = then.startsWith("service") ? blue : red;
+            QVERIFY2(close(fresh.pixel(onScreen.center()), fill), qPrintable(QColor(fresh.pixel(onScreen.center())).name()));
+        }
+        const int atShape = differingPixels(cachedFrame, fresh, onScreen);
+        QVERIFY2(atShape <= onScreen.width() + onScreen.height(), qPrintable(QString::number(atShape)));
+        // Edge pixels only elsewhere: well under one in a hundred of the window.
+        const int differing = differingPixels(cachedFrame, fresh, fresh.rect());
+        QVERIFY2(differing < fresh.width() * fresh.height() / 100, qPrintable(QString::number(differing)));
     }
 
     // A shape the user holds is drawn above the cache, and goes back into it once at rest.
