@@ -24,6 +24,9 @@ namespace {
 
 std::atomic<int> s_serial { 0 };
 
+// Packets in sequence after which a stream's jitter buffer lets them through.
+constexpr guint kJitterBufferStartPackets = 2;
+
 using Weak = std::weak_ptr<PeerConnection>;
 
 void forgetWeak(gpointer data, GClosure*)
@@ -145,6 +148,7 @@ bool PeerConnection::_build(const RTCConfiguration& configuration, const Constra
     }
     gst_bin_add(GST_BIN(m_pipeline), m_webrtcbin);
     g_object_set(m_webrtcbin, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency", 100u, nullptr);
+    _startJitterBuffersEarly();
     if (configuration.relayOnly)
         g_object_set(m_webrtcbin, "ice-transport-policy", GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY, nullptr);
     m_receivingTimeoutMs = configuration.iceConnectionReceivingTimeoutMs;
@@ -196,6 +200,36 @@ bool PeerConnection::_build(const RTCConfiguration& configuration, const Constra
         return false;
     }
     return true;
+}
+
+void PeerConnection::_startJitterBuffersEarly()
+{
+    // A jitter buffer holds a stream's first packet for its whole latency before it lets anything
+    // through, in case an earlier one is still on its way; the first picture of the call waited
+    // those 100 ms. It starts instead once a few packets in sequence have come (a key frame is
+    // many): later, a missing packet is still waited for up to the latency.
+    GstElement* rtpbin = nullptr;
+    GstIterator* children = gst_bin_iterate_elements(GST_BIN(m_webrtcbin));
+    GValue item = G_VALUE_INIT;
+    while (!rtpbin && gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&item));
+        GstElementFactory* factory = gst_element_get_factory(element);
+        if (factory && std::strcmp(GST_OBJECT_NAME(factory), "rtpbin") == 0)
+            rtpbin = GST_ELEMENT(gst_object_ref(element));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(children);
+    if (!rtpbin) {
+        LOG_WARN << "webrtcbin holds no rtpbin: its jitter buffers keep their start-up wait";
+        return;
+    }
+    g_signal_connect(rtpbin, "new-jitterbuffer", G_CALLBACK(+[](GstElement*, GstElement* jitterBuffer, guint, guint, gpointer) {
+                         if (g_object_class_find_property(G_OBJECT_GET_CLASS(jitterBuffer), "faststart-min-packets"))
+                             g_object_set(jitterBuffer, "faststart-min-packets", kJitterBufferStartPackets, nullptr);
+                     }),
+                     nullptr);
+    gst_object_unref(rtpbin);
 }
 
 bool PeerConnection::_buildPlayout(std::string* error)

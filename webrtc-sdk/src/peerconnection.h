@@ -170,6 +170,7 @@ private:
     void _markSetUp(std::atomic<bool>& reached, const char* stage);
 
     void _connect(const char* signal, GCallback callback);
+    void _startJitterBuffersEarly();
 
     std::shared_ptr<PeerConnectionObserver> m_observer;
     const std::vector<Codec> m_codecs;
