@@ -416,22 +416,36 @@ Controls1.ApplicationWindow {
         connectionRetryTimer.interval = delays[Math.min(connectionRetries, delays.length - 1)]
         connectionRetries += 1
         console.info("Main: the connection is lost; signing in again in", connectionRetryTimer.interval, "ms")
+        connectionRetryDueAt = Date.now() + connectionRetryTimer.interval
         connectionRetryTimer.restart()
     }
 
-    // Offline, the sign-in could not start: the next pause is waited for instead, so the hub
-    // signs in again once it is back online rather than never.
+    // When the pause ends by the wall clock. QML's Timer follows the animation clock, which runs
+    // ahead of the wall clock while the splash turns on a display without a real refresh (a 5 s
+    // pause has ended after 3 s): a timer that fires early waits for the rest.
+    property double connectionRetryDueAt: 0
+
+    function _onConnectionRetryDue() {
+        var rest = connectionRetryDueAt - Date.now()
+        if (rest > 0) {
+            connectionRetryTimer.interval = rest
+            connectionRetryTimer.restart()
+            return
+        }
+        // Offline, the sign-in could not start: the next pause is waited for instead, so the hub
+        // signs in again once it is back online rather than never.
+        if (networkControl && !networkControl.isOnline) {
+            console.info("Main: offline; the sign-in waits for the next pause")
+            _restartConnectionLater()
+            return
+        }
+        restartConnectionProcess()
+    }
+
     Timer {
         id: connectionRetryTimer
         repeat: false
-        onTriggered: {
-            if (mainWindow.networkControl && !mainWindow.networkControl.isOnline) {
-                console.info("Main: offline; the sign-in waits for the next pause")
-                mainWindow._restartConnectionLater()
-                return
-            }
-            mainWindow.restartConnectionProcess()
-        }
+        onTriggered: mainWindow._onConnectionRetryDue()
     }
 
     // The board stays on screen under the message until the user confirms while online.

@@ -140,6 +140,19 @@ Item {
             compare(calls().indexOf("login.restartLoginProcess"), -1, "nor after a sign-in that got through")
         }
 
+        // The pause is kept by the wall clock: a timer that fires early (QML's timers follow the
+        // animation clock, which can run ahead of it) waits for the rest.
+        function test_aPauseEndedEarlyWaitsForTheRest() {
+            win.connectionRetryDelays = [700, 700, 700]
+            callLog.clear()
+            var started = Date.now()
+            hubConnectionManager.servicesConnectionError()
+            win._onConnectionRetryDue()
+            compare(calls().indexOf("login.restartLoginProcess"), -1, "not before the pause is over")
+            tryVerify(function () { return calls().indexOf("login.restartLoginProcess") >= 0 }, 3000)
+            verify(Date.now() - started >= 650, "after " + (Date.now() - started) + " ms")
+        }
+
         function test_restartConnectionProcess() {
             win.hubHomeScreenComponent.visible = true
             win.hubHomeScreenComponent.screenState = "initial"

@@ -78,6 +78,20 @@ private:
         m_frames.clear();
     }
 
+    // Forgets the frames drawn so far once the window is idle: a frame still on its way when the
+    // pictures come (a loaded machine's software renderer may take longer than a pause) would
+    // otherwise be counted with theirs.
+    void settle()
+    {
+        for (int i = 0; i < 30; ++i) {
+            clearFrames();
+            QTest::qWait(100);
+            if (frames().isEmpty())
+                return;
+        }
+        QFAIL("the window never stops drawing");
+    }
+
     // On the render thread, with the frame drawn and not yet presented.
     void readBack()
     {
@@ -146,8 +160,7 @@ private slots:
     void picturesArrivingTogetherShareOneFrame()
     {
         QTRY_VERIFY(!frames().isEmpty());
-        QTest::qWait(100);
-        clearFrames();
+        settle();
         deliver(Remote);
         deliver(Local);
         QTRY_VERIFY(!frames().isEmpty());
@@ -160,8 +173,7 @@ private slots:
     // Two pictures of one stream before the window draws: the frame shows the second.
     void aFrameShowsTheNewestPicture()
     {
-        QTest::qWait(100);
-        clearFrames();
+        settle();
         deliver(Local);
         deliver(Local);
         QTRY_VERIFY(!frames().isEmpty());
@@ -181,7 +193,7 @@ private slots:
         QTest::addColumn<int>("otherRedrawMs");
         QTest::newRow("12 fps each, in step") << 83 << 83 << 0 << 0;
         QTest::newRow("12 fps each, 20 ms apart") << 83 << 83 << 20 << 0;
-        QTest::newRow("12 fps each, 40 ms apart") << 83 << 83 << 40 << 0;
+        QTest::newRow("12 fps each, 30 ms apart") << 83 << 83 << 30 << 0;
         QTest::newRow("12 fps each, 60 ms apart") << 83 << 83 << 60 << 0;
         QTest::newRow("30 fps and 12 fps") << 33 << 83 << 10 << 0;
         QTest::newRow("the remote stream only") << 83 << 0 << 0 << 0;
