@@ -74,6 +74,20 @@ class TestCanvasCache : public QObject
         return shape;
     }
 
+    // The stored shape "svc-1" as another hub changed it: moved to position, in colour, a version
+    // newer than the one shown. Returns the shape that now stands for it.
+    IShape* changedByAnotherHub(CanvasFixture& f, IShape* shape, const QPointF& position, const QColor& colour)
+    {
+        QJsonObject json;
+        shape->model()->toJson(json);
+        json["position"] = QJsonObject { { "x", position.x() }, { "y", position.y() } };
+        json["brushColor"] = ShapeJson::colorValue(colour);
+        const qint64 newer = shape->model()->modificationDate() + 1000;
+        json["modificationDate"] = double(newer);
+        f.canvas->updateItemWithInfo(QStringLiteral("svc-1"), QJsonDocument(json), newer);
+        return f.canvas->findShapeByExternalId("svc-1");
+    }
+
 private slots:
     // Cached and drawn afresh, the same mixed board differs only where edges are antialiased.
     void cachedBoardLooksLikeAFreshDraw()
@@ -142,14 +156,7 @@ private slots:
         QVERIFY(close(before.pixel(150, 150), red));
 
         if (change == "service") {
-            QJsonObject json;
-            shape->model()->toJson(json);
-            json["position"] = QJsonObject { { "x", 400 }, { "y", 300 } };
-            json["brushColor"] = ShapeJson::colorValue(blue);
-            const qint64 newer = shape->model()->modificationDate() + 1000;
-            json["modificationDate"] = double(newer);
-            f.canvas->updateItemWithInfo(QStringLiteral("svc-1"), QJsonDocument(json), newer);
-            shape = f.canvas->findShapeByExternalId("svc-1");
+            shape = changedByAnotherHub(f, shape, QPointF(400, 300), blue);
             QVERIFY(shape);
             shape->setZ(1e15);
         } else if (change == "move") {
@@ -222,15 +229,8 @@ private slots:
         // shape is in the middle of it (a new render).
         QPointF origin(cached.right() - window.width(), cached.top());
         if (then == "service, pan to it") {
-            QJsonObject json;
-            shape->model()->toJson(json);
             frame.translate(0, 100);
-            json["position"] = QJsonObject { { "x", frame.x() }, { "y", frame.y() } };
-            json["brushColor"] = ShapeJson::colorValue(blue);
-            const qint64 newer = shape->model()->modificationDate() + 1000;
-            json["modificationDate"] = double(newer);
-            f.canvas->updateItemWithInfo(QStringLiteral("svc-1"), QJsonDocument(json), newer);
-            shape = f.canvas->findShapeByExternalId("svc-1");
+            shape = changedByAnotherHub(f, shape, frame.topLeft(), blue);
             QVERIFY(shape);
             nextFrame(f);
         } else if (then == "move into view") {
