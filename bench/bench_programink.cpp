@@ -17,18 +17,16 @@
 #include "bench/InkProbe.h"
 #include "bench/MixedBoardItems.h"
 #include "bench/ProgramDriver.h"
+#include "bench/ProgramOnTwoBoards.h"
 #include "bench/ProgramUnderBench.h"
-#include "tests/common/ProgramFixture.h"
-#include "tests/common/ProgramRunner.h"
+#include "tests/ui/ProgramScreens.h"
 #include "tests/common/SyntheticPointer.h"
 #include "tests/common/TestEnvironment.h"
-#include "tests/hub/HubPeers.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineF>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,11 +43,6 @@ const int itemCount = 1000;
 const int strokes = 3;
 // A pen that reports 120 points a second.
 const qint64 moveIntervalNs = 1000000000 / 120;
-// The board panel under the board (previous, add) and the add-board dialog's Add, on a 1920 x 1080
-// screen.
-const QPoint previousBoardButton(874, 1008);
-const QPoint addBoardButton(1097, 1008);
-const QPoint addBoardDialogAdd(1088, 617);
 // Where the strokes may go: clear of the toolbars at the sides and the panel below.
 const QRect strokeArea(400, 260, 1100, 540);
 // A pen pressed on a text box edits its text: a stroke starts this far from any.
@@ -58,13 +51,6 @@ const int clearOfText = 12;
 // a board at rest (frames back to back).
 const int settleLimitMs = 300000;
 const double restingFrameMs = 60;
-
-int fail(const char* what, ProgramDriver& program)
-{
-    std::fprintf(stderr, "bench_programink: %s\n%s\n", what, program.output().right(3000).constData());
-    program.stop();
-    return 1;
-}
 
 void pause(int milliseconds)
 {
@@ -203,60 +189,25 @@ bool drawStroke(ProgramDriver& program, SyntheticPointer& pointer, const QPointF
 int runDriver(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    ProgramFixture fixture;
-    QString error;
-    if (!fixture.start(&error)) {
-        std::fprintf(stderr, "bench_programink: the peers did not start: %s\n", qPrintable(error));
+    ProgramOnTwoBoards session("bench_programink");
+    if (!session.start(QStringLiteral("300002"), QStringLiteral("Ink Hub")))
         return 1;
-    }
-    HubPeers& peers = fixture.peers();
-    const TestHubAccount hub = peers.addHub(QStringLiteral("300002"), QStringLiteral("Ink Hub"));
-    QTemporaryDir world;
-    ProgramRunner runner(world.path());
-    fixture.writeSettings(hub, runner);
-    const QProcessEnvironment environment = ProgramDriver::childEnvironment(runner);
-
-    ProgramDriver program;
-    if (!program.start(environment))
-        return fail("the program did not start", program);
-    if (!program.waitForShown(1, 90000))
-        return fail("no drawable board", program);
-    const QStringList first = ProgramDriver::lastBoardAsked(peers.cloud());
-    if (first.size() != 2)
-        return fail("the first board was not asked for", program);
-
-    SyntheticPointer pointer;
-    if (!pointer.isOpen())
-        return fail("no display for the pointer", program);
+    ProgramDriver& program = session.program();
+    SyntheticPointer& pointer = session.pointer();
+    const QStringList& first = session.firstBoard();
+    session.answerFirstBoard(MixedBoardItems::serviceItems(itemCount, first.at(0), first.at(1), QSizeF(3840, 2160)));
     pause(1000);
-    pointer.click(addBoardButton);
-    pause(1500);
-    pointer.click(addBoardDialogAdd);
-    if (!program.waitForShown(2, 30000))
-        return fail("the added board was not shown", program);
-    const QJsonArray items = MixedBoardItems::serviceItems(itemCount, first.at(0), first.at(1), QSizeF(3840, 2160));
-    peers.cloud().script(QJsonObject { { "method", "GET" },
-                                       { "pathPrefix", QStringLiteral("/sec/hub/workspaces/%1/boards/%2").arg(first.at(0), first.at(1)) },
-                                       { "status", 200 },
-                                       { "times", -1 },
-                                       { "json", QJsonObject { { "uuid", first.at(1) }, { "title", "Board 1" }, { "description", "" },
-                                                               { "creationTs", 1 }, { "lastModificationTs", 1 }, { "pageOrder", 1 },
-                                                               { "thumbnailInfo", QJsonValue() }, { "connectedHubs", QJsonArray() },
-                                                               { "items", items },
-                                                               { "undoRedoStatus", QJsonObject { { "undoEnabled", false },
-                                                                                                 { "redoEnabled", false } } } } } });
-    pause(1000);
-    pointer.click(previousBoardButton);
+    pointer.click(ProgramScreens::previousBoardButton);
     if (!program.waitForShown(3, 60000))
-        return fail("the board of many shapes was not shown", program);
+        return session.fail("the board of many shapes was not shown");
     const qint64 boardShown = InkProbe::monotonicNs();
     if (program.shownBoards().constLast().second != itemCount)
-        return fail("the board shown does not hold the shapes", program);
+        return session.fail("the board shown does not hold the shapes");
     // The whole board in view.
     for (int i = 0; i < 2; ++i) {
         const QPoint zoomOut = program.where("bottomToolbar.zoomOutButton");
         if (zoomOut.isNull())
-            return fail("no zoom-out button", program);
+            return session.fail("no zoom-out button");
         pointer.click(zoomOut);
         pause(800);
     }
@@ -278,11 +229,11 @@ int runDriver(int argc, char** argv)
         }
     }
     if (settledAfterMs < 0)
-        return fail("the board did not come to rest", program);
+        return session.fail("the board did not come to rest");
     std::fprintf(stderr, "bench_programink: the board came to rest %.0f ms after it was shown\n", settledAfterMs);
     idle = framesOf(program.ask("idle 4000", "IDLE_FRAMES", 30000));
     if (idle.size() < 10)
-        return fail("no frames without ink", program);
+        return session.fail("no frames without ink");
     std::vector<double> idleFrameUs;
     for (std::size_t i = 1; i < idle.size(); ++i)
         idleFrameUs.push_back((idle[i].guiCpuNs - idle[i - 1].guiCpuNs) / 1e3);
@@ -318,16 +269,16 @@ int runDriver(int argc, char** argv)
         }
     }
     if (centres.size() < strokes)
-        return fail("no place to start the strokes clear of text boxes", program);
+        return session.fail("no place to start the strokes clear of text boxes");
     for (int n = 0; n < strokes; ++n) {
         Stroke stroke;
         if (!drawStroke(program, pointer, centres.at(n), idlePerFrameUs, &stroke))
-            return fail("a stroke's ink was not seen", program);
+            return session.fail("a stroke's ink was not seen");
         latencies.insert(latencies.end(), stroke.latenciesMs.begin(), stroke.latenciesMs.end());
         delivery.insert(delivery.end(), stroke.deliveryMs.begin(), stroke.deliveryMs.end());
         inProgram.insert(inProgram.end(), stroke.inProgramMs.begin(), stroke.inProgramMs.end());
         if (stroke.arrivals != InkPath::Shape().points - 1)
-            return fail("the moves did not all reach the window once each", program);
+            return session.fail("the moves did not all reach the window once each");
         perMove.insert(perMove.end(), stroke.perMoveAboveIdleUs.begin(), stroke.perMoveAboveIdleUs.end());
         leftOut += stroke.leftOut;
         missed += stroke.missed;

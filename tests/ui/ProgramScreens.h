@@ -41,6 +41,13 @@ inline const QPoint inviteField(960, 547);
 inline const QPoint inviteSend(960, 662);
 inline const QPoint acceptButton(905, 635);
 inline const QPoint savePromptDelete(828, 715);
+// The board panel under the board (show boards, previous, next, add) and the add-board dialog's
+// Add.
+inline const QPoint showBoardsButton(780, 1008);
+inline const QPoint previousBoardButton(874, 1008);
+inline const QPoint nextBoardButton(1018, 1008);
+inline const QPoint addBoardButton(1097, 1008);
+inline const QPoint addBoardDialogAdd(1088, 617);
 
 // Whether every point is dark: no channel sum above three times the level.
 inline bool darkAt(const QImage& image, std::initializer_list<QPoint> points, int level = 80)

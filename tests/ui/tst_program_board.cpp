@@ -28,11 +28,6 @@ const QPoint retryButton(960, 560);
 // The bottom bar's settings button, and the settings screen's back button.
 const QPoint settingsButton(1768, 1056);
 const QPoint settingsBackButton(168, 948);
-// The board panel under the board (previous, next, add) and the add-board dialog's Add.
-const QPoint previousBoardButton(874, 1008);
-const QPoint nextBoardButton(1018, 1008);
-const QPoint addBoardButton(1097, 1008);
-const QPoint addBoardDialogAdd(1088, 617);
 // The board's message box (750 x 350, a third down the screen): the band of its title at the
 // top, the band of its text below, and its OK at the bottom right.
 const QRect messageTitleBand(600, 226, 720, 30);

@@ -32,10 +32,7 @@ using namespace ProgramScreens;
 
 namespace {
 
-// The board panel's Show boards and Add board; the add-board dialog's Add (or Duplicate).
-const QPoint showBoardsButton(780, 1008);
-const QPoint addBoardButton(1097, 1008);
-const QPoint addBoardDialogAdd(1088, 617);
+// The duplicate-board dialog's Duplicate, where the add-board dialog has its Add.
 const QPoint duplicateBoardDialogDuplicate(1074, 660);
 // The rename dialog's name field and Save; the delete dialog's Delete, where the one-button
 // message has its OK.

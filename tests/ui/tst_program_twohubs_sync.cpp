@@ -42,9 +42,7 @@ const QPoint selectTools(1652, 488), cursorTool(1640, 444), areaSelectTool(1608,
 const QPoint eraserTools(1776, 540), shapeTools(1704, 610), shapeRed(1671, 645);
 // The undo and redo buttons.
 const QPoint undoButton(1872, 756), redoButton(1872, 816);
-// The board panel's "Show boards" and "Add board", the add dialog's Add, and the board strip's
-// first tile and a point of its second one.
-const QPoint showBoards(780, 1008), addBoard(1097, 1008), addBoardConfirm(1088, 617);
+// The board strip's first tile and a point of its second one.
 const QPoint firstTile(578, 770), secondTile(830, 770);
 // The document panel's button, the empty panel's "Add a document", the chooser's second row (the
 // program's own folder of board dumps comes first) and its Add.
@@ -485,11 +483,11 @@ private slots:
         const QByteArray labelB = "HubBoardPanel.label Board 1 of 2";
         QCOMPARE(lines(*m_b, labelB), 0);
         const int boardsA = m_a->output().count(boardShown);
-        m_pointerA->click(addBoard);
+        m_pointerA->click(addBoardButton);
         QTest::qWait(1000);
         screenshots(QStringLiteral("10-add-dialog"));
         QElapsedTimer added = startChange();
-        m_pointerA->click(addBoardConfirm);
+        m_pointerA->click(addBoardDialogAdd);
         added.restart();
         QVERIFY2(shownWithin2s(QStringLiteral("board added"), added, [this, labelB] { return lines(*m_b, labelB) == 1; }),
                  qPrintable(outputs()));
@@ -507,7 +505,7 @@ private slots:
     {
         const int firstOfTwoA = lines(*m_a, "HubBoardPanel.label Board 1 of 2");
         const int boardsA = m_a->output().count(boardShown), boardsB = m_b->output().count(boardShown);
-        m_pointerA->click(showBoards);
+        m_pointerA->click(showBoardsButton);
         QTest::qWait(1500);
         screenshots(QStringLiteral("12-strip"));
         QElapsedTimer reordered = startChange();
@@ -528,11 +526,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(lines(*m_a, "HubBoardPanel.label Board 1 of 2") > firstOfTwoA, 2000);
         QCOMPARE(m_a->output().count(boardShown), boardsA);
         QCOMPARE(m_b->output().count(boardShown), boardsB);
-        m_pointerB->click(showBoards);
+        m_pointerB->click(showBoardsButton);
         QTest::qWait(1500);
         screenshots(QStringLiteral("13-reordered"));
-        m_pointerB->click(showBoards);
-        m_pointerA->click(showBoards);
+        m_pointerB->click(showBoardsButton);
+        m_pointerA->click(showBoardsButton);
         storedOnce("PUT", QStringLiteral("/workspaces/[^/]+/boards/[^/]+$"), QStringLiteral("boards-order-updated"));
         const QJsonArray order = storedWorkspace().value(QStringLiteral("boards")).toArray();
         QCOMPARE(order.size(), 2);
