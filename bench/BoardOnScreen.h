@@ -58,12 +58,17 @@ public:
     explicit FrameClock(QQuickWindow* window)
     {
         m_clock.start();
+        timespec now {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        m_monotonicBase = now.tv_sec * 1000000000LL + now.tv_nsec;
         connect(window, &QQuickWindow::frameSwapped, this, [this] { _record(m_swaps); }, Qt::DirectConnection);
         connect(window, &QQuickWindow::beforeSynchronizing, this, [this] { _record(m_syncStarts); }, Qt::DirectConnection);
         connect(window, &QQuickWindow::afterSynchronizing, this, [this] { _record(m_syncEnds); }, Qt::DirectConnection);
     }
 
     qint64 now() const { return m_clock.nsecsElapsed(); }
+    // A time of this clock on the system's monotonic clock, in seconds (as perf -k mono stamps).
+    double monotonicSeconds(qint64 t) const { return (m_monotonicBase + t) / 1e9; }
 
     std::vector<qint64> swaps() const
     {
@@ -114,6 +119,7 @@ private:
     }
 
     QElapsedTimer m_clock;
+    qint64 m_monotonicBase = 0;
     mutable std::mutex m_mutex;
     std::vector<qint64> m_swaps;
     std::vector<qint64> m_syncStarts;
@@ -182,6 +188,59 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         return false;
+    }
+
+    // Waits until a frame whose sync began after t is on screen: its swap, or -1 after a minute.
+    qint64 waitForFrameSyncedAfter(qint64 t)
+    {
+        QElapsedTimer limit;
+        limit.start();
+        window.update();
+        while (limit.elapsed() < 60000) {
+            const qint64 shown = clock->firstSwapAfterSyncAfter(t);
+            if (shown >= 0)
+                return shown;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return -1;
+    }
+
+    // With TESSARY_BENCH_MARKS set, the span of a frame's render on stderr, on the monotonic clock,
+    // to find it again in a profile taken with perf record -k mono.
+    void mark(const char* what, qint64 from, qint64 to) const
+    {
+        static const bool wanted = qEnvironmentVariableIsSet("TESSARY_BENCH_MARKS");
+        if (wanted)
+            std::fprintf(stderr, "mark %s %.6f %.6f\n", what, clock->monotonicSeconds(from), clock->monotonicSeconds(to));
+    }
+
+    // The cache rendered again as it stands, times times: the same area at the same zoom, the same
+    // batches. Its texture renders again when its source area changes, so the area moves by a
+    // thousandth of a unit and back. The render of each of those frames (from the end of its sync
+    // to its swap) in ms; empty when a frame did not come.
+    std::vector<double> renderCacheAgain(int times)
+    {
+        std::vector<double> renders;
+        BoardCache* cache = fixture.whiteboard()->layers()->cache();
+        QQuickItem* effect = nullptr;
+        for (QQuickItem* child : cache->childItems())
+            if (child->inherits("QQuickShaderEffectSource"))
+                effect = child;
+        if (!effect)
+            return renders;
+        const QRectF area = effect->property("sourceRect").toRectF();
+        for (int i = 0; i < times; ++i) {
+            effect->setProperty("sourceRect", i % 2 == 0 ? area.translated(1e-3, 0) : area);
+            const qint64 shown = waitForFrameSyncedAfter(clock->now());
+            if (shown < 0)
+                return {};
+            const qint64 synced = clock->syncBefore(shown).second;
+            mark("render_again", synced, shown);
+            renders.push_back((shown - synced) / 1e6);
+        }
+        effect->setProperty("sourceRect", area);
+        waitForFrame();
+        return renders;
     }
 
     struct Opened
@@ -262,6 +321,7 @@ public:
         opened.beforeSyncMs = (sync.first - finished) / 1e6;
         opened.syncMs = (sync.second - sync.first) / 1e6;
         opened.renderMs = (shown - sync.second) / 1e6;
+        mark("first_render", sync.second, shown);
         return opened;
     }
 
@@ -373,6 +433,13 @@ inline bool boardFigures(Stage& stage, int shapes, const QString& prefix)
     print(prefix + QStringLiteral("first_frame_before_sync"), opened.beforeSyncMs, "ms");
     print(prefix + QStringLiteral("first_frame_sync"), opened.syncMs, "ms");
     print(prefix + QStringLiteral("first_frame_render"), opened.renderMs, "ms");
+    // The same cache rendered again, for what the first render costs beyond any later one.
+    const std::vector<double> again = stage.renderCacheAgain(3);
+    if (again.empty()) {
+        std::fprintf(stderr, "the cache of the board of %d shapes did not render again\n", shapes);
+        return false;
+    }
+    print(prefix + QStringLiteral("cache_render_again"), BenchSupport::median(again), "ms");
     for (int i = 0; i < 3; ++i)
         stage.waitForFrame();
     const quint64 bytes = ProcessStatistics().workingSetBytes();

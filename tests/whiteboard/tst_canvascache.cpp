@@ -89,14 +89,41 @@ class TestCanvasCache : public QObject
     }
 
 private slots:
-    // Cached and drawn afresh, the same mixed board differs only where edges are antialiased.
+    void cachedBoardLooksLikeAFreshDraw_data()
+    {
+        QTest::addColumn<int>("batches");
+        QTest::newRow("shown at once") << 1;
+        // As a board load shows them: hidden when made, then a batch at a time with a frame (and
+        // a render of the cache) after each.
+        QTest::newRow("shown in batches") << 4;
+    }
+
+    // Cached and drawn afresh, the same mixed board differs only where edges are antialiased,
+    // however its shapes became visible.
     void cachedBoardLooksLikeAFreshDraw()
     {
+        QFETCH(int, batches);
         CanvasFixture f(QSize(800, 600));
         QVERIFY(f.exposed());
-        for (ShapeModel* model : MixedBoard::models(80, QSizeF(800, 600), 7))
-            f.canvas->addShapeFromModel(model, false, true);
+        const QList<ShapeModel*> models = MixedBoard::models(80, QSizeF(800, 600), 7);
+        for (ShapeModel* model : models)
+            f.canvas->addShapeFromModel(model, false, batches == 1);
         QImage cached = nextFrame(f);
+        if (batches > 1) {
+            QVERIFY(!cached.isNull());
+            const QImage empty = cached;
+            const int perBatch = (models.size() + batches - 1) / batches;
+            for (int first = 0; first < models.size(); first += perBatch) {
+                for (int i = first; i < std::min<int>(models.size(), first + perBatch); ++i)
+                    f.canvas->getShape(models.at(i)->uuid())->setVisible(true);
+                const QImage shown = nextFrame(f);
+                // Each batch shows in the frame after it.
+                QVERIFY(!shown.isNull());
+                QVERIFY(differingPixels(shown, cached, shown.rect()) > 0);
+                cached = shown;
+            }
+            QVERIFY(differingPixels(cached, empty, cached.rect()) > 0);
+        }
         int stored = 0;
         for (IShape* shape : f.canvas->shapes())
             stored += f.canvas->layers()->isStored(shape) ? 1 : 0;
