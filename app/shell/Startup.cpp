@@ -53,12 +53,32 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Milliseconds since the kernel started this process (to the clock's tick, 10 ms), or -1.
+qint64 millisecondsSinceProcessStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The command name may hold blanks and parentheses: the fields are counted after its end.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    bool ok = false;
+    // The 22nd field, the 20th after the name: the start in clock ticks since the boot.
+    const qint64 startTicks = fields.value(19).toLongLong(&ok);
+    timespec now {};
+    if (!ok || ::clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return -1;
+    const qint64 ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000 - startTicks * 1000 / ticksPerSecond;
+}
 
 QVariant nullObject()
 {
@@ -146,15 +166,22 @@ Startup::~Startup() = default;
 
 int Startup::run()
 {
+    m_stageClock.start();
     if (!openDataFolder())
         return 1;
     prepareEnvironment();
     openSettings();
+    _endStage("settings");
     prepareGraphics();
+    _endStage("graphics attributes");
+    initializeWebEngine();
+    _endStage("web engine");
     computeMachineIdentifier();
+    _endStage("machine identifier");
 
     createApplication();
     scheduleExitOnQuit();
+    _endStage("application object");
     switch (claimSingleInstance()) {
     case InstanceClaim::Claimed:
         break;
@@ -163,31 +190,58 @@ int Startup::run()
     case InstanceClaim::Failed:
         return 1;
     }
+    _endStage("instance lock");
     showSplash();
     applyCursorSetting();
+    _endStage("splash");
     installLogging();
     installCrashHandler();
+    _endStage("logging");
     if (!applyGraphicsProfile())
         return 1;
+    _endStage("graphics probe");
 
     prepareWebEngineProfile();
+    _endStage("web engine profile");
     createQmlEngine();
     logDisplay();
     registerQmlTypes();
     applyIdentity();
     publishToQml();
+    _endStage("QML engine");
     probeHardwareCodec();
+    _endStage("hardware codec probe");
     buildServices();
     m_services->openServiceConnection();
     m_services->startSignIn();
+    _endStage("services");
     reportCanvasContext();
     removeTemporaryFiles();
     publishDeployEnvironment();
+    _endStage("temporary files");
     if (!loadRootWindow())
         return 1;
+    _endStage("main QML");
+    logStages();
 
     runEventLoop();
     return 0;
+}
+
+// Where the start's time goes, in the log once the root window is loaded: the time before main
+// (loading the libraries, static initialisers) and each stage of run(), in milliseconds.
+void Startup::_endStage(const char* name)
+{
+    const qint64 now = m_stageClock.elapsed();
+    m_stageTimes += QStringLiteral(", %1 %2").arg(QLatin1String(name)).arg(now - m_lastStageEnd);
+    m_lastStageEnd = now;
+}
+
+void Startup::logStages()
+{
+    const qint64 sinceStart = millisecondsSinceProcessStart();
+    const QString beforeMain = sinceStart >= 0 ? QString::number(sinceStart - m_stageClock.elapsed()) : QStringLiteral("unknown");
+    LOG_INFO << "Start-up stages (ms):" << qUtf8Printable(QStringLiteral("before main ") + beforeMain + m_stageTimes);
 }
 
 // The data folder holds the settings, so nothing can start without it. It and the private folder
@@ -275,6 +329,12 @@ void Startup::prepareGraphics()
     m_videoProfile = std::make_unique<VideoProfile>(m_customOpenGL);
     QSurfaceFormat::setDefaultFormat(surfaceFormat());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+// Before the application object, after the shared context's attribute: the web engine takes the
+// shared context the application object makes.
+void Startup::initializeWebEngine()
+{
     QtWebEngine::initialize();
 }
 

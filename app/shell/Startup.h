@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QSurfaceFormat>
 
@@ -69,6 +70,7 @@ private:
     void prepareEnvironment();
     void openSettings();
     void prepareGraphics();
+    void initializeWebEngine();
     void computeMachineIdentifier();
     void createApplication();
     void scheduleExitOnQuit();
@@ -90,6 +92,8 @@ private:
     void publishDeployEnvironment();
     bool loadRootWindow();
     void runEventLoop();
+    void _endStage(const char* name);
+    void logStages();
 
     int& m_argc;
     char** m_argv;
@@ -99,6 +103,10 @@ private:
     AppConfiguration* m_configuration = nullptr;
     bool m_customOpenGL = false;
     bool m_hardwareCodecSupported = false;
+    // The stages' times so far, for the log ("_endStage").
+    QElapsedTimer m_stageClock;
+    qint64 m_lastStageEnd = 0;
+    QString m_stageTimes;
 
     // Destroyed in the reverse order of these lines.
     std::unique_ptr<QApplication> m_application;
