@@ -47,7 +47,6 @@
 #include <QSplashScreen>
 #include <QStandardPaths>
 #include <QUrl>
-#include <QtWebEngine/QQuickWebEngineProfile>
 #include <QtWebEngine>
 
 #include <cerrno>
@@ -201,8 +200,6 @@ int Startup::run()
         return 1;
     _endStage("graphics probe");
 
-    prepareWebEngineProfile();
-    _endStage("web engine profile");
     createQmlEngine();
     logDisplay();
     registerQmlTypes();
@@ -278,13 +275,14 @@ void Startup::prepareEnvironment()
     // wait (5 ms on X11): ink shows that much sooner. A value set for the process is kept.
     if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
         qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    chooseMediaVideoSinks();
     LocalFiles::readTimeZoneOnce();
 }
 
 // The web engine gets a private profile folder and no remote debugging. The engine splits its
 // flags at every blank, so a folder whose path holds one cannot be named here; and the engine
 // keeps a profile's storage and cache where the profile says, so the default profile is given
-// the folder in every case (prepareWebEngineProfile).
+// the folder in every case (DocumentWebProfile::setDefaultProfileFolder).
 QByteArray Startup::webEngineFlags()
 {
     QByteArray flags("--disable-gpu");
@@ -294,24 +292,24 @@ QByteArray Startup::webEngineFlags()
     return flags;
 }
 
+// Qt Multimedia's player, which plays the ringtone, makes a video window control and a video
+// widget control, each with an overlay sink found by trying the system's video sinks in turn
+// until one works (kmssink and waylandsink open their devices to find out): seconds of the GUI
+// thread at the first ring where no X video sink is installed. The program shows no video through
+// Qt Multimedia, so both get an inert sink; a value set for the process is kept.
+void Startup::chooseMediaVideoSinks()
+{
+    for (const char* name : { "QT_GSTREAMER_WINDOW_VIDEOSINK", "QT_GSTREAMER_WIDGET_VIDEOSINK" }) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, "fakesink");
+    }
+}
+
 QString Startup::webEngineFolder()
 {
     const QString base = privateUserFolder();
     const QString folder = base + QStringLiteral("/WebEngine");
     return !base.isEmpty() && makePrivateFolder(folder) ? folder : QString();
-}
-
-// Before any web content: this starts the engine, which costs a moment of the start that the
-// splash screen covers.
-void Startup::prepareWebEngineProfile()
-{
-    const QString folder = webEngineFolder();
-    if (folder.isEmpty())
-        return;
-    QQuickWebEngineProfile* profile = QQuickWebEngineProfile::defaultProfile();
-    profile->setPersistentStoragePath(folder + QStringLiteral("/Storage"));
-    profile->setCachePath(folder + QStringLiteral("/Cache"));
-    LOG_INFO << "Web engine profile in" << profile->persistentStoragePath() << "and" << profile->cachePath();
 }
 
 // The first use of the configuration opens the settings file.
@@ -519,6 +517,9 @@ void Startup::publishToQml()
     publishSwitches(context);
     // The office-document viewer's profiles, which QML makes, keep to the cloud service.
     DocumentWebProfile::setDefaultServiceUrl(QUrl(m_configuration->restHost()));
+    // The web engine starts with the first document's profile, not here: it holds the start up
+    // for half a second or more, and its helper processes take the processors meanwhile.
+    DocumentWebProfile::setDefaultProfileFolder(webEngineFolder());
 }
 
 // Booleans as booleans; the null objects as a null object, so that "if (TIMEZONE_CONTROL)" is

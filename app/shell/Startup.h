@@ -47,6 +47,9 @@ public:
     // Pieces of the stages that tests reach on their own.
     static QSurfaceFormat surfaceFormat();
     static QByteArray webEngineFlags();
+    // Names the inert sink for the video controls of Qt Multimedia's player, unless the process
+    // names others.
+    static void chooseMediaVideoSinks();
     // "<private folder>/WebEngine", made when missing; empty when there is no private folder.
     static QString webEngineFolder();
     static void registerQmlTypes();
@@ -80,7 +83,6 @@ private:
     void installLogging();
     void installCrashHandler();
     bool applyGraphicsProfile();
-    void prepareWebEngineProfile();
     void createQmlEngine();
     void logDisplay();
     void applyIdentity();
