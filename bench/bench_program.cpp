@@ -3,7 +3,7 @@
 // window's first frame to the board. Three cold
 // starts, each with a data folder of its own; medians. Besides, where the start's time goes until
 // the main window is loaded: the median of each stage in the program's "Start-up stages" log line
-// (program_start_stage_<stage>).
+// (program_start_stage_<stage>), and their sum (program_start_to_main_window_loaded).
 //
 // The program runs in a child process of this one, started as the program is (Startup), with a
 // GUI-thread timer of this benchmark beside it: a tick every millisecond, the gaps between ticks
@@ -163,7 +163,14 @@ int runDriver(int argc, char** argv)
     BenchSupport::print("program_shown_to_board_longest_gui_stall", BenchSupport::percentile(longest, 0.5), "ms");
     BenchSupport::print("program_shown_to_board_gui_stalls_over_16ms", BenchSupport::percentile(over16, 0.5), "count");
     BenchSupport::print("program_shown_to_board_gui_stalls_over_50ms", BenchSupport::percentile(over50, 0.5), "count");
-    // Where the start's time goes before the main window is loaded (the program's own log line).
+    // Where the start's time goes before the main window is loaded (the program's own log line),
+    // and the sum: from the process's start to the main window loaded.
+    QVector<double> loaded(runs, 0);
+    for (const auto& [name, times] : stages)
+        for (int n = 0; n < times.size() && n < runs; ++n)
+            loaded[n] += times.at(n);
+    if (!stages.isEmpty())
+        BenchSupport::print("program_start_to_main_window_loaded", BenchSupport::percentile(loaded, 0.5), "ms");
     for (const auto& [name, times] : stages)
         BenchSupport::print(QStringLiteral("program_start_stage_") + QString(name).replace(QLatin1Char(' '), QLatin1Char('_')),
                             BenchSupport::percentile(times, 0.5), "ms");
