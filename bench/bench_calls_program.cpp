@@ -11,6 +11,10 @@
 //     acceptance), the caller's offer sent, taken by the callee, the callee's answer sent, taken
 //     by the caller, the caller's ICE and DTLS connected, its first video received and its first
 //     picture decoded;
+//   calls_program_first_incoming_call_longest_gui_stall, _longest_own_gui_stall (ms): the callee's
+//     GUI thread from the caller's Return to 0.6 s after the answer button is shown, in the
+//     process's first incoming call (the ringtone's player is made then); calls_program_later_
+//     incoming_call_...: the same in the calls after it (median);
 //   calls_program_in_call_longest_gui_stall (ms), calls_program_in_call_gui_stalls_over_16ms and
 //     _over_50ms (count): the GUI thread of each instance over 10 s of a call with video playing
 //     both ways (the worse of the two instances);
@@ -299,6 +303,9 @@ int runDriver(int argc, char** argv)
     // Log times are the wall clock's, this benchmark's the monotonic clock's.
     const qint64 wallMinusMonotonicMs = QDateTime::currentMSecsSinceEpoch() - monotonicNs() / 1000000;
     QVector<QVector<double>> stageTimes(int(std::size(setUpStages)));
+    // The callee's GUI stalls from the call's request to 0.6 s after its answer button is shown:
+    // the prompt, the ringtone (whose first start makes its player) and the call's signalling.
+    QVector<double> incoming, incomingOwn;
     QVector<double> toFrame, answerToFrame, longest, over16, over50, renders, remotePictures, localPictures, ownLongest,
         ownOver16;
     const int runs = 3;
@@ -316,6 +323,7 @@ int runDriver(int argc, char** argv)
         caller.type(callee.hub.id);
         BenchSupport::runUntil([] { return false; }, 500);
         const int from = caller.program->output().size();
+        callee.program->sendSignal(SIGUSR1);
         const qint64 pressed = monotonicNs();
         caller.key(QStringLiteral("Return"));
         if (!showsWithin(callee, answerButtonShown, 20000)) {
@@ -323,6 +331,9 @@ int runDriver(int argc, char** argv)
             return 1;
         }
         BenchSupport::runUntil([] { return false; }, 600);
+        const Stalls ring = stallsOf(callee);
+        incoming.append(ring.longestMs);
+        incomingOwn.append(ring.ownLongestMs);
         const int calleeFrom = callee.program->output().size();
         // The answer button acts on the release, the end of the click (which moves the pointer
         // and presses first, 100 ms before).
@@ -373,6 +384,10 @@ int runDriver(int argc, char** argv)
     BenchSupport::print("calls_program_answer_to_first_remote_frame", BenchSupport::median(answerToFrame), "ms");
     for (int i = 0; i < int(std::size(setUpStages)); ++i)
         BenchSupport::print(QStringLiteral("calls_program_answer_to_") + QLatin1String(setUpStages[i].name), BenchSupport::median(stageTimes[i]), "ms");
+    BenchSupport::print("calls_program_first_incoming_call_longest_gui_stall", incoming.value(0), "ms");
+    BenchSupport::print("calls_program_first_incoming_call_longest_own_gui_stall", incomingOwn.value(0), "ms");
+    BenchSupport::print("calls_program_later_incoming_call_longest_gui_stall", BenchSupport::median(incoming.mid(1)), "ms");
+    BenchSupport::print("calls_program_later_incoming_call_longest_own_gui_stall", BenchSupport::median(incomingOwn.mid(1)), "ms");
     BenchSupport::print("calls_program_in_call_longest_gui_stall", BenchSupport::median(longest), "ms");
     BenchSupport::print("calls_program_in_call_gui_stalls_over_16ms", BenchSupport::median(over16), "count");
     BenchSupport::print("calls_program_in_call_gui_stalls_over_50ms", BenchSupport::median(over50), "count");

@@ -1,7 +1,9 @@
 // The whole program against the local peers (tessary-local-peers): from the start of the process
 // to its window and to a drawable board of a new workspace, and the GUI thread's stalls from the
 // window's first frame to the board. Three cold
-// starts, each with a data folder of its own; medians.
+// starts, each with a data folder of its own; medians. Besides, where the start's time goes until
+// the main window is loaded: the median of each stage in the program's "Start-up stages" log line
+// (program_start_stage_<stage>), and their sum (program_start_to_main_window_loaded).
 //
 // The program runs in a child process of this one, started as the program is (Startup), with a
 // GUI-thread timer of this benchmark beside it: a tick every millisecond, the gaps between ticks
@@ -15,6 +17,8 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <csignal>
 #include <unistd.h>
@@ -30,7 +34,29 @@ struct Run
     double longestStallMs = -1;
     int over16 = -1;
     int over50 = -1;
+    // The program's own "Start-up stages (ms):" log line: each stage's name and time.
+    QVector<QPair<QString, double>> stages;
 };
+
+// "Start-up stages (ms): before main 40, settings 3, ..." as (name, ms) pairs.
+QVector<QPair<QString, double>> startStages(const QByteArray& output)
+{
+    QVector<QPair<QString, double>> stages;
+    const QByteArray marker("Start-up stages (ms): ");
+    const int at = output.indexOf(marker);
+    if (at < 0)
+        return stages;
+    const int end = output.indexOf('\n', at);
+    const QString line = QString::fromUtf8(output.mid(at + marker.size(), end < 0 ? -1 : end - at - marker.size()));
+    for (const QString& part : line.split(QStringLiteral(", "))) {
+        const int blank = part.lastIndexOf(QLatin1Char(' '));
+        bool ok = false;
+        const double ms = part.mid(blank + 1).toDouble(&ok);
+        if (blank > 0 && ok)
+            stages.append({ part.left(blank).trimmed(), ms });
+    }
+    return stages;
+}
 
 Run startOnce(const QString& program, const QString& dataRoot)
 {
@@ -80,6 +106,7 @@ Run startOnce(const QString& program, const QString& dataRoot)
         }
         return child.state() == QProcess::NotRunning;
     }, 90000);
+    run.stages = startStages(output);
     if (run.over16 < 0)
         std::fprintf(stderr, "bench_program: no drawable board:\n%s\n", output.right(3000).constData());
     ::kill(pid_t(child.processId()), SIGTERM);
@@ -112,6 +139,8 @@ int runDriver(int argc, char** argv)
         return 1;
     }
     QVector<double> window, drawable, longest, over16, over50;
+    // Each stage's times, in the order of the first start's line.
+    QVector<QPair<QString, QVector<double>>> stages;
     for (const QString& root : roots) {
         const Run run = startOnce(QCoreApplication::applicationFilePath(), root);
         if (run.over16 < 0)
@@ -121,12 +150,30 @@ int runDriver(int argc, char** argv)
         longest.append(run.longestStallMs);
         over16.append(run.over16);
         over50.append(run.over50);
+        for (const auto& [name, ms] : run.stages) {
+            auto known = std::find_if(stages.begin(), stages.end(), [&name = name](const auto& s) { return s.first == name; });
+            if (known == stages.end())
+                stages.append({ name, { ms } });
+            else
+                known->second.append(ms);
+        }
     }
     BenchSupport::print("program_start_to_window_shown", BenchSupport::percentile(window, 0.5), "ms");
     BenchSupport::print("program_start_to_drawable_board", BenchSupport::percentile(drawable, 0.5), "ms");
     BenchSupport::print("program_shown_to_board_longest_gui_stall", BenchSupport::percentile(longest, 0.5), "ms");
     BenchSupport::print("program_shown_to_board_gui_stalls_over_16ms", BenchSupport::percentile(over16, 0.5), "count");
     BenchSupport::print("program_shown_to_board_gui_stalls_over_50ms", BenchSupport::percentile(over50, 0.5), "count");
+    // Where the start's time goes before the main window is loaded (the program's own log line),
+    // and the sum: from the process's start to the main window loaded.
+    QVector<double> loaded(runs, 0);
+    for (const auto& [name, times] : stages)
+        for (int n = 0; n < times.size() && n < runs; ++n)
+            loaded[n] += times.at(n);
+    if (!stages.isEmpty())
+        BenchSupport::print("program_start_to_main_window_loaded", BenchSupport::percentile(loaded, 0.5), "ms");
+    for (const auto& [name, times] : stages)
+        BenchSupport::print(QStringLiteral("program_start_stage_") + QString(name).replace(QLatin1Char(' '), QLatin1Char('_')),
+                            BenchSupport::percentile(times, 0.5), "ms");
     peers.closeWriteChannel();
     peers.waitForFinished(10000);
     return 0;

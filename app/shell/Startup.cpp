@@ -47,18 +47,37 @@
 #include <QSplashScreen>
 #include <QStandardPaths>
 #include <QUrl>
-#include <QtWebEngine/QQuickWebEngineProfile>
 #include <QtWebEngine>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Milliseconds since the kernel started this process (to the clock's tick, 10 ms), or -1.
+qint64 millisecondsSinceProcessStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The command name may hold blanks and parentheses: the fields are counted after its end.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    bool ok = false;
+    // The 22nd field, the 20th after the name: the start in clock ticks since the boot.
+    const qint64 startTicks = fields.value(19).toLongLong(&ok);
+    timespec now {};
+    if (!ok || ::clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return -1;
+    const qint64 ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000 - startTicks * 1000 / ticksPerSecond;
+}
 
 QVariant nullObject()
 {
@@ -146,15 +165,22 @@ Startup::~Startup() = default;
 
 int Startup::run()
 {
+    m_stageClock.start();
     if (!openDataFolder())
         return 1;
     prepareEnvironment();
     openSettings();
+    _endStage("settings");
     prepareGraphics();
+    _endStage("graphics attributes");
+    initializeWebEngine();
+    _endStage("web engine");
     computeMachineIdentifier();
+    _endStage("machine identifier");
 
     createApplication();
     scheduleExitOnQuit();
+    _endStage("application object");
     switch (claimSingleInstance()) {
     case InstanceClaim::Claimed:
         break;
@@ -163,31 +189,56 @@ int Startup::run()
     case InstanceClaim::Failed:
         return 1;
     }
+    _endStage("instance lock");
     showSplash();
     applyCursorSetting();
+    _endStage("splash");
     installLogging();
     installCrashHandler();
+    _endStage("logging");
     if (!applyGraphicsProfile())
         return 1;
+    _endStage("graphics probe");
 
-    prepareWebEngineProfile();
     createQmlEngine();
     logDisplay();
     registerQmlTypes();
     applyIdentity();
     publishToQml();
+    _endStage("QML engine");
     probeHardwareCodec();
+    _endStage("hardware codec probe");
     buildServices();
     m_services->openServiceConnection();
     m_services->startSignIn();
+    _endStage("services");
     reportCanvasContext();
     removeTemporaryFiles();
     publishDeployEnvironment();
+    _endStage("temporary files");
     if (!loadRootWindow())
         return 1;
+    _endStage("main QML");
+    logStages();
 
     runEventLoop();
     return 0;
+}
+
+// Where the start's time goes, in the log once the root window is loaded: the time before main
+// (loading the libraries, static initialisers) and each stage of run(), in milliseconds.
+void Startup::_endStage(const char* name)
+{
+    const qint64 now = m_stageClock.elapsed();
+    m_stageTimes += QStringLiteral(", %1 %2").arg(QLatin1String(name)).arg(now - m_lastStageEnd);
+    m_lastStageEnd = now;
+}
+
+void Startup::logStages()
+{
+    const qint64 sinceStart = millisecondsSinceProcessStart();
+    const QString beforeMain = sinceStart >= 0 ? QString::number(sinceStart - m_stageClock.elapsed()) : QStringLiteral("unknown");
+    LOG_INFO << "Start-up stages (ms):" << qUtf8Printable(QStringLiteral("before main ") + beforeMain + m_stageTimes);
 }
 
 // The data folder holds the settings, so nothing can start without it. It and the private folder
@@ -224,13 +275,14 @@ void Startup::prepareEnvironment()
     // wait (5 ms on X11): ink shows that much sooner. A value set for the process is kept.
     if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
         qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    chooseMediaVideoSinks();
     LocalFiles::readTimeZoneOnce();
 }
 
 // The web engine gets a private profile folder and no remote debugging. The engine splits its
 // flags at every blank, so a folder whose path holds one cannot be named here; and the engine
 // keeps a profile's storage and cache where the profile says, so the default profile is given
-// the folder in every case (prepareWebEngineProfile).
+// the folder in every case (DocumentWebProfile::setDefaultProfileFolder).
 QByteArray Startup::webEngineFlags()
 {
     QByteArray flags("--disable-gpu");
@@ -240,24 +292,24 @@ QByteArray Startup::webEngineFlags()
     return flags;
 }
 
+// Qt Multimedia's player, which plays the ringtone, makes a video window control and a video
+// widget control, each with an overlay sink found by trying the system's video sinks in turn
+// until one works (kmssink and waylandsink open their devices to find out): seconds of the GUI
+// thread at the first ring where no X video sink is installed. The program shows no video through
+// Qt Multimedia, so both get an inert sink; a value set for the process is kept.
+void Startup::chooseMediaVideoSinks()
+{
+    for (const char* name : { "QT_GSTREAMER_WINDOW_VIDEOSINK", "QT_GSTREAMER_WIDGET_VIDEOSINK" }) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, "fakesink");
+    }
+}
+
 QString Startup::webEngineFolder()
 {
     const QString base = privateUserFolder();
     const QString folder = base + QStringLiteral("/WebEngine");
     return !base.isEmpty() && makePrivateFolder(folder) ? folder : QString();
-}
-
-// Before any web content: this starts the engine, which costs a moment of the start that the
-// splash screen covers.
-void Startup::prepareWebEngineProfile()
-{
-    const QString folder = webEngineFolder();
-    if (folder.isEmpty())
-        return;
-    QQuickWebEngineProfile* profile = QQuickWebEngineProfile::defaultProfile();
-    profile->setPersistentStoragePath(folder + QStringLiteral("/Storage"));
-    profile->setCachePath(folder + QStringLiteral("/Cache"));
-    LOG_INFO << "Web engine profile in" << profile->persistentStoragePath() << "and" << profile->cachePath();
 }
 
 // The first use of the configuration opens the settings file.
@@ -275,6 +327,12 @@ void Startup::prepareGraphics()
     m_videoProfile = std::make_unique<VideoProfile>(m_customOpenGL);
     QSurfaceFormat::setDefaultFormat(surfaceFormat());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+// Before the application object, after the shared context's attribute: the web engine takes the
+// shared context the application object makes.
+void Startup::initializeWebEngine()
+{
     QtWebEngine::initialize();
 }
 
@@ -459,6 +517,9 @@ void Startup::publishToQml()
     publishSwitches(context);
     // The office-document viewer's profiles, which QML makes, keep to the cloud service.
     DocumentWebProfile::setDefaultServiceUrl(QUrl(m_configuration->restHost()));
+    // The web engine starts with the first document's profile, not here: it holds the start up
+    // for half a second or more, and its helper processes take the processors meanwhile.
+    DocumentWebProfile::setDefaultProfileFolder(webEngineFolder());
 }
 
 // Booleans as booleans; the null objects as a null object, so that "if (TIMEZONE_CONTROL)" is

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QSurfaceFormat>
 
@@ -46,6 +47,9 @@ public:
     // Pieces of the stages that tests reach on their own.
     static QSurfaceFormat surfaceFormat();
     static QByteArray webEngineFlags();
+    // Names the inert sink for the video controls of Qt Multimedia's player, unless the process
+    // names others.
+    static void chooseMediaVideoSinks();
     // "<private folder>/WebEngine", made when missing; empty when there is no private folder.
     static QString webEngineFolder();
     static void registerQmlTypes();
@@ -69,6 +73,7 @@ private:
     void prepareEnvironment();
     void openSettings();
     void prepareGraphics();
+    void initializeWebEngine();
     void computeMachineIdentifier();
     void createApplication();
     void scheduleExitOnQuit();
@@ -78,7 +83,6 @@ private:
     void installLogging();
     void installCrashHandler();
     bool applyGraphicsProfile();
-    void prepareWebEngineProfile();
     void createQmlEngine();
     void logDisplay();
     void applyIdentity();
@@ -90,6 +94,8 @@ private:
     void publishDeployEnvironment();
     bool loadRootWindow();
     void runEventLoop();
+    void _endStage(const char* name);
+    void logStages();
 
     int& m_argc;
     char** m_argv;
@@ -99,6 +105,10 @@ private:
     AppConfiguration* m_configuration = nullptr;
     bool m_customOpenGL = false;
     bool m_hardwareCodecSupported = false;
+    // The stages' times so far, for the log ("_endStage").
+    QElapsedTimer m_stageClock;
+    qint64 m_lastStageEnd = 0;
+    QString m_stageTimes;
 
     // Destroyed in the reverse order of these lines.
     std::unique_ptr<QApplication> m_application;

@@ -261,16 +261,17 @@ private slots:
         }
     }
 
-    // The web engine's profile stays in the private folder, also when its path holds a blank.
-    void webEngineProfileInThePrivateFolder()
+    // The start leaves the web engine alone: it starts with the first document, whose profile
+    // gives the engine's default profile the private folder (tst_documentviewer). The folder is
+    // made at start, also when its path holds a blank.
+    void webEngineNotStartedAtStart()
     {
         ProgramRunner program(newWorld() + "/with blank");
         runOnce(program);
         const QString folder = program.privateFolder() + "/WebEngine";
-        QVERIFY2(program.output().contains("Web engine profile in \"" + QFile::encodeName(folder) + "/Storage\" and \""
-                                           + QFile::encodeName(folder) + "/Cache\""),
-                 program.output().constData());
         QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY2(program.output().contains("Start-up stages (ms): before main "), program.output().constData());
+        QVERIFY2(!program.output().contains("Web engine profile in"), program.output().constData());
     }
 
     // The hub's list objects are built at start and handed to the interface: the recent hubs of

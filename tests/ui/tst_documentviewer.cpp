@@ -121,6 +121,9 @@ private slots:
         }
         // As start-up does: the viewer's profiles start with the service of the settings.
         DocumentWebProfile::setDefaultServiceUrl(QUrl(AppConfiguration::instance().restHost()));
+        // And the engine's default profile is to keep to a folder of the program's, here one whose
+        // path holds a blank.
+        DocumentWebProfile::setDefaultProfileFolder(m_folder.path() + QStringLiteral("/private folder/WebEngine"));
 
         m_view = std::make_unique<QQuickView>();
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
@@ -163,6 +166,17 @@ private slots:
         DocumentRequestInterceptor interceptor;
         interceptor.setServiceUrl(QUrl(service));
         QCOMPARE(interceptor.isServiceOrigin(QUrl(url)), isService);
+    }
+
+    // The engine starts with the first document profile; its default profile is then given the
+    // folder start-up named, whose path the engine's flags could not carry.
+    void defaultProfileInTheFolderGiven()
+    {
+        DocumentWebProfile profile;
+        const QString folder = m_folder.path() + QStringLiteral("/private folder/WebEngine");
+        QQuickWebEngineProfile* engineDefault = QQuickWebEngineProfile::defaultProfile();
+        QCOMPARE(engineDefault->persistentStoragePath(), folder + QStringLiteral("/Storage"));
+        QCOMPARE(engineDefault->cachePath(), folder + QStringLiteral("/Cache"));
     }
 
     // The page is shown with its cover until it says the document is there. The service's requests

@@ -1,5 +1,6 @@
 #include "ui/native/DocumentWebProfile.h"
 
+#include "app/Logging.h"
 #include "ui/native/DocumentRequestInterceptor.h"
 
 #include <QtQml>
@@ -12,6 +13,12 @@ QUrl& defaultServiceUrl()
     return url;
 }
 
+QString& defaultProfileFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 } // namespace
 
 DocumentWebProfile::DocumentWebProfile(QObject* parent)
@@ -19,6 +26,8 @@ DocumentWebProfile::DocumentWebProfile(QObject* parent)
     , m_interceptor(new DocumentRequestInterceptor(this))
     , m_serviceUrl(defaultServiceUrl())
 {
+    // The base class has started the engine by now.
+    _prepareDefaultProfile();
     m_interceptor->setServiceUrl(m_serviceUrl);
     setUrlRequestInterceptor(m_interceptor);
     // Nothing of the service's pages is kept: no cache on disk, no lasting cookies.
@@ -34,6 +43,25 @@ void DocumentWebProfile::registerQmlType()
 void DocumentWebProfile::setDefaultServiceUrl(const QUrl& url)
 {
     defaultServiceUrl() = url;
+}
+
+void DocumentWebProfile::setDefaultProfileFolder(const QString& folder)
+{
+    defaultProfileFolder() = folder;
+}
+
+// Once per process, on the GUI thread, as the engine has started.
+void DocumentWebProfile::_prepareDefaultProfile()
+{
+    static bool prepared = false;
+    const QString& folder = defaultProfileFolder();
+    if (prepared || folder.isEmpty())
+        return;
+    prepared = true;
+    QQuickWebEngineProfile* profile = QQuickWebEngineProfile::defaultProfile();
+    profile->setPersistentStoragePath(folder + QStringLiteral("/Storage"));
+    profile->setCachePath(folder + QStringLiteral("/Cache"));
+    LOG_INFO << "Web engine profile in" << profile->persistentStoragePath() << "and" << profile->cachePath();
 }
 
 void DocumentWebProfile::setApiToken(const QString& token)

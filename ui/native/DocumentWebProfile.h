@@ -11,6 +11,10 @@ class DocumentRequestInterceptor;
 // that gives the service's requests the API token and refuses pages elsewhere. A profile starts
 // with the service start-up names (the "rest/host" setting, see setDefaultServiceUrl); without
 // one it refuses every page until serviceUrl is set.
+//
+// The first profile starts the web engine; the engine's default profile is then given the folder
+// start-up names (setDefaultProfileFolder), so that nothing of the engine's lands outside it.
+// Every web view of the program takes a profile of this type.
 class DocumentWebProfile : public QQuickWebEngineProfile
 {
     Q_OBJECT
@@ -24,6 +28,9 @@ public:
     // The service of the profiles made from now on: QML makes them, so their owner hands the
     // value in here.
     static void setDefaultServiceUrl(const QUrl& url);
+    // The folder of the engine's default profile ("<folder>/Storage" and "<folder>/Cache"), given
+    // to it when the first profile of this type starts the engine; nothing when empty.
+    static void setDefaultProfileFolder(const QString& folder);
 
     QString apiToken() const { return m_apiToken; }
     void setApiToken(const QString& token);
@@ -38,6 +45,8 @@ signals:
     void serviceUrlChanged();
 
 private:
+    static void _prepareDefaultProfile();
+
     DocumentRequestInterceptor* m_interceptor;
     QString m_apiToken;
     QUrl m_serviceUrl;
