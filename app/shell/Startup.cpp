@@ -48,7 +48,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QtWebEngine/QQuickWebEngineProfile>
-#include <QtWebEngine>
+#include <QtWebEngine/qtwebengineglobal.h>
 
 #include <cerrno>
 #include <cstdio>

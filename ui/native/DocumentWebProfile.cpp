@@ -2,7 +2,7 @@
 
 #include "ui/native/DocumentRequestInterceptor.h"
 
-#include <QtQml>
+#include <QtQml/qqml.h>
 
 namespace {
 
