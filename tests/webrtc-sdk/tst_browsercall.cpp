@@ -11,7 +11,9 @@
 
 #include "tests/common/PulseAudioServer.h"
 
-#include <QtTest>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
 
 using namespace kvrtc;
 

@@ -10,7 +10,8 @@
 #include "tests/common/PeerProcess.h"
 #include "tests/common/TestEnvironment.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <condition_variable>
 

@@ -18,7 +18,8 @@
 #include "tests/common/PeerProcess.h"
 #include "tests/common/TestEnvironment.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <atomic>
 #include <csignal>

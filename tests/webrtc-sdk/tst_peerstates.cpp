@@ -17,7 +17,7 @@
 #include "tests/common/PeerProcess.h"
 #include "tests/common/TestEnvironment.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 

@@ -12,9 +12,10 @@
 #include "tests/common/PulseAudioServer.h"
 #include "tests/common/TestEnvironment.h"
 
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace kvrtc;
 
