@@ -182,11 +182,8 @@ int main(int argc, char* argv[])
     }
     pulse.pactl({ "load-module", "module-null-sink", "sink_name=tessary_tone" });
     pulse.pactl({ "set-default-source", "tessary_tone.monitor" });
-    setTestCamerasEnabled(true);
     setTestCameraTimeStamps(true);
-    setIceLocalAddresses({ "127.0.0.1" });
-    initialize();
-    if (!Factory::instance()->peerConnectionFactory()) {
+    if (!startMediaLayer()) {
         std::fprintf(stderr, "bench_calls: the media layer did not start\n");
         return 1;
     }

@@ -6,7 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTimer>
-#include <QtQml>
+#include <QtQml/qqml.h>
 
 IPCFacade::IPCFacade(QObject* parent)
     : QObject(parent)

@@ -47,7 +47,7 @@
 #include <QSplashScreen>
 #include <QStandardPaths>
 #include <QUrl>
-#include <QtWebEngine>
+#include <QtWebEngine/qtwebengineglobal.h>
 
 #include <cerrno>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "tests/common/TestEnvironment.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

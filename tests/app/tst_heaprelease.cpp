@@ -3,7 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 #include <cstdlib>
 #include <cstring>

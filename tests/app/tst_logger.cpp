@@ -3,13 +3,14 @@
 #include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryFile>
-#include <QtTest>
+#include <QTest>
 
 #include <unistd.h>
 

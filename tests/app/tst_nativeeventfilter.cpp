@@ -4,10 +4,10 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QTabletEvent>
+#include <QTest>
 #include <QTouchDevice>
 #include <QTouchEvent>
 #include <QWindow>
-#include <QtTest>
 
 // Records what the filter asks of the board.
 class FakeCanvasManager : public QObject

@@ -3,8 +3,9 @@
 #include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 class TestSettings : public QObject
 {

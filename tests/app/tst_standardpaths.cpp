@@ -4,7 +4,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QtTest>
+#include <QStandardPaths>
+#include <QTest>
 
 class TestStandardPaths : public QObject
 {

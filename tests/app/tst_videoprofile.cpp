@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>

@@ -12,7 +12,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkProxy>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

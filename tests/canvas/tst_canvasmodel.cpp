@@ -17,9 +17,10 @@
 #include "whiteboard/shapes/ShapeModel.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -7,8 +7,9 @@
 #include "tests/whiteboard/RealTimeTestSupport.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTest>
 #include <QThread>
-#include <QtTest>
 
 #include <memory>
 

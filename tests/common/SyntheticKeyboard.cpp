@@ -1,6 +1,6 @@
 #include "tests/common/SyntheticKeyboard.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

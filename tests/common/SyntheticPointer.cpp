@@ -1,6 +1,6 @@
 #include "tests/common/SyntheticPointer.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

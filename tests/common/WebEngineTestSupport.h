@@ -12,8 +12,8 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QtTest>
-#include <QtWebEngine>
+#include <QTest>
+#include <QtWebEngine/qtwebengineglobal.h>
 
 // The private environment, then the web engine set up before the application object exists (no
 // GPU, shared GL contexts) and the test PKI's CA trusted before the first page, then

@@ -9,11 +9,12 @@
 #include "tests/common/TestEnvironment.h"
 #include "tests/hub/LiveObjects.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -14,7 +14,9 @@
 #include "tests/hub/SignalRecorder.h"
 #include "tests/hub/TestHub.h"
 
-#include <QtTest>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 

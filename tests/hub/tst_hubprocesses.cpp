@@ -12,8 +12,11 @@
 #include "tests/hub/HubProcess.h"
 #include "xmpp/XMPPMessenger.h"
 
+#include <QJsonArray>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QRegularExpressionMatch>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 

@@ -11,8 +11,11 @@
 #include "tests/hub/SignalRecorder.h"
 #include "tests/hub/TestHub.h"
 
+#include <QJsonObject>
 #include <QNetworkProxy>
-#include <QtTest>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 

@@ -11,11 +11,14 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
-#include <QtTest>
 
 #include <array>
 #include <memory>

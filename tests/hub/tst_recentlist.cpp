@@ -12,7 +12,7 @@
 #include <QQmlEngine>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 #include <sys/stat.h>

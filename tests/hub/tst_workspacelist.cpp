@@ -8,9 +8,10 @@
 #include "tests/common/ModelTesters.h"
 #include "tests/common/TestEnvironment.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

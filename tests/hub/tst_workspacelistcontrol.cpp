@@ -9,7 +9,9 @@
 #include "tests/common/TestEnvironment.h"
 #include "tests/hub/SignalRecorder.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 

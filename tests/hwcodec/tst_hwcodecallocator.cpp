@@ -2,7 +2,7 @@
 #include "hwcodec/src/allocators/va_allocator.h"
 #include "tests/hwcodec/HwCodecTestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace hwcodec;
 

@@ -3,7 +3,8 @@
 #include "tests/hwcodec/HwCodecTestSupport.h"
 #include "tests/hwcodec/fakemfx/FakeMfx.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 using Bytes = std::vector<uint8_t>;
 using Fragments = QVector<QPair<int, int>>;

@@ -6,7 +6,7 @@
 #include "tests/hwcodec/HwCodecTestSupport.h"
 #include "tests/hwcodec/fakemfx/FakeMfx.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace hwcodec;
 

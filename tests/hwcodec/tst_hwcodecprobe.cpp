@@ -3,7 +3,7 @@
 #include "tests/common/OutputCapture.h"
 #include "tests/hwcodec/fakemfx/FakeMfx.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The hardware-support probe and the codec list that follows from it, against runtimes of any
 // version played by the fake dispatcher.

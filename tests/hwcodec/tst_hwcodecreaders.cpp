@@ -3,7 +3,7 @@
 #include "tests/common/OutputCapture.h"
 #include "tests/hwcodec/HwCodecTestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace hwcodec;
 using hwtest::concat;

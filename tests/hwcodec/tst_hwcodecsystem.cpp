@@ -6,7 +6,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The codec on this machine's own Media SDK dispatcher and VA-API. Machines without a render node
 // (this one and CI) take the "not supported" roads; a machine with one skips what it cannot show.

@@ -1,7 +1,7 @@
 #include "hwcodec/src/sample_utils.h"
 #include "tests/hwcodec/HwCodecTestSupport.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cstring>
 

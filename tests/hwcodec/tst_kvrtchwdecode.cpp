@@ -1,7 +1,8 @@
 #include "webrtc-sdk/src/hwdecode/Decoder.h"
 #include "webrtc-sdk/src/hwdecode/VideoBuffer.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <cstring>
 

@@ -5,7 +5,9 @@
 #include <QPointer>
 
 #include <QJsonObject>
-#include <QtTest>
+#include <QJsonValue>
+#include <QSignalSpy>
+#include <QTest>
 
 Answer answerOf(NetworkAPIResponse* response, int timeoutMs)
 {

@@ -7,7 +7,9 @@
 #include "tests/common/TestEnvironment.h"
 #include "tests/network/RestTestSupport.h"
 
-#include <QtTest>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QTest>
 
 using namespace Plovant;
 

@@ -3,11 +3,14 @@
 #include "tests/common/TestEnvironment.h"
 
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>

@@ -1,7 +1,7 @@
 #include "network/rest/Endpoints.h"
 #include "tests/common/TestEnvironment.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -6,9 +6,11 @@
 #include "tests/network/RestTestSupport.h"
 
 #include <QCryptographicHash>
+#include <QJsonObject>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace Plovant;
 

@@ -11,7 +11,10 @@
 #include "tests/common/TestEnvironment.h"
 #include "tests/network/RestTestSupport.h"
 
-#include <QtTest>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QTest>
 
 using namespace Plovant;
 

@@ -8,7 +8,8 @@
 #include "tests/hub/HubProcess.h"
 #include "xmpp/XMPPMessenger.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 

@@ -1,7 +1,9 @@
 #include "rtc/HubSignaling.h"
 #include "xmpp/XMPPMessenger.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 const QString kOwn = QStringLiteral("4001");

@@ -4,7 +4,8 @@
 #include "tests/common/TestEnvironment.h"
 
 #include <QSettings>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 

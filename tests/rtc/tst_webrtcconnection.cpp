@@ -19,7 +19,8 @@
 #include "tests/webrtc-sdk/CallHarness.h"
 
 #include <QSettings>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <chrono>
 #include <future>

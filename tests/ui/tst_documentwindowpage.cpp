@@ -21,14 +21,15 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QtTest>
-#include <QtWebEngine>
+#include <QTest>
+#include <QtWebEngine/qtwebengineglobal.h>
 
 #include <memory>
 

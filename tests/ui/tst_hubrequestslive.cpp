@@ -16,7 +16,8 @@
 #include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 

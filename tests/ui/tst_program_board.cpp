@@ -16,8 +16,9 @@
 #include <QPixmap>
 #include <QRect>
 #include <QRegularExpression>
+#include <QRegularExpressionMatch>
 #include <QScreen>
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 

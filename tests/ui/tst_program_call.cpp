@@ -13,7 +13,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 #include <memory>

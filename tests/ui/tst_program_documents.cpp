@@ -14,8 +14,9 @@
 #include <QJsonObject>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QRegularExpressionMatch>
 #include <QScreen>
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 #include <functional>

@@ -24,11 +24,13 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <csignal>
 #include <memory>

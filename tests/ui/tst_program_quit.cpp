@@ -11,8 +11,10 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QRegularExpressionMatch>
+#include <QTest>
 
 #include <csignal>
 #include <memory>

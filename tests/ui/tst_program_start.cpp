@@ -7,8 +7,11 @@
 #include "tests/ui/ProgramScreens.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QRegularExpressionMatch>
+#include <QRegularExpressionMatchIterator>
+#include <QTest>
 
 #include <csignal>
 

@@ -21,7 +21,7 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QtTest>
+#include <QTest>
 
 #include <csignal>
 #include <memory>

@@ -19,16 +19,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QRawFont>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QWindow>
 #include <QImageReader>
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtQml>
-#include <QtQuickTest>
+#include <QRawFont>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+#include <QtQuickTest/quicktest.h>
 
 #include <memory>
 #include <vector>

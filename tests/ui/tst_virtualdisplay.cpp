@@ -2,7 +2,7 @@
 #include "tests/common/SyntheticPointer.h"
 #include "tests/common/VirtualDisplay.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

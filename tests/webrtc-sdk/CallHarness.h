@@ -1,11 +1,16 @@
 #pragma once
 
-// What the call tests and benchmarks share: a record of a call's notifications, a signalling
-// path between two calls of one process, and a meter of the sound a PulseAudio device plays.
+// What the call tests and benchmarks share: the layer started and ended as they run it, a record
+// of a call's notifications, a signalling path between two calls of one process, and a meter of
+// the sound a PulseAudio device plays.
 
 #include "webrtc-sdk/src/apimanager.h"
 #include "webrtc-sdk/src/apinotification.h"
+#include "webrtc-sdk/src/factory.h"
+#include "webrtc-sdk/src/kvrtc.h"
+#include "webrtc-sdk/src/peer.h"
 #include "webrtc-sdk/src/signalinginterface.h"
+#include "webrtc-sdk/src/testcamera.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -18,6 +23,25 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+// Starts the layer with the test cameras and candidates on loopback only (the hardware codec
+// makers, when a test replaces them, are set before); true when its peer connection factory is
+// there.
+inline bool startMediaLayer(bool h264HardwareSupported = false)
+{
+    kvrtc::setTestCamerasEnabled(true);
+    kvrtc::setIceLocalAddresses({ "127.0.0.1" });
+    kvrtc::initialize(h264HardwareSupported);
+    return kvrtc::Factory::instance()->peerConnectionFactory() != nullptr;
+}
+
+// Ends the layer; true when every peer is released within 10 s, so that the next start finds
+// none of this one's.
+inline bool stopMediaLayer()
+{
+    kvrtc::shutdown();
+    return kvrtc::Peer::waitUntilAllReleased(10000);
+}
 
 // Every notification of the calls it is given, with its call id, in order; a test waits for one
 // without the event loop.

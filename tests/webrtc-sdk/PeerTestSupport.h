@@ -10,7 +10,7 @@
 
 #include "tests/common/TestEnvironment.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <atomic>

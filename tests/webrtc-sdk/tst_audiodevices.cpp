@@ -9,7 +9,7 @@
 #include "tests/common/PulseAudioServer.h"
 #include "tests/common/TestEnvironment.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace kvrtc;
 

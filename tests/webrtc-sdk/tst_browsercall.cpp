@@ -11,7 +11,9 @@
 
 #include "tests/common/PulseAudioServer.h"
 
-#include <QtTest>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
 
 using namespace kvrtc;
 
@@ -45,10 +47,7 @@ private slots:
         QVERIFY2(m_pulse.start(), qPrintable(m_pulse.errorText()));
         QVERIFY(!m_pulse.pactl({ "load-module", "module-null-sink", "sink_name=tessary_tone" }).isEmpty());
         m_pulse.pactl({ "set-default-source", "tessary_tone.monitor" });
-        setTestCamerasEnabled(true);
-        setIceLocalAddresses({ "127.0.0.1" });
-        initialize();
-        QVERIFY(Factory::instance()->peerConnectionFactory());
+        QVERIFY(startMediaLayer());
         m_tone = std::make_unique<TonePlayer>("tessary_tone", 440);
         QVERIFY(m_relay.start());
         m_relay.setListener([this](const QJsonObject& message) {
@@ -60,8 +59,7 @@ private slots:
     void cleanupTestCase()
     {
         m_tone.reset();
-        shutdown();
-        QVERIFY(Peer::waitUntilAllReleased(10000));
+        QVERIFY(stopMediaLayer());
     }
 
     void call_data()

@@ -13,7 +13,7 @@
 
 #include "tests/common/TestEnvironment.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <gst/app/gstappsink.h>
 

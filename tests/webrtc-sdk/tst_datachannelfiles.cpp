@@ -1,3 +1,5 @@
+#include "CallHarness.h"
+
 #include "webrtc-sdk/src/datachannelinterface.h"
 #include "webrtc-sdk/src/factory.h"
 #include "webrtc-sdk/src/kvrtc.h"
@@ -10,7 +12,8 @@
 #include "tests/common/PeerProcess.h"
 #include "tests/common/TestEnvironment.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <condition_variable>
 
@@ -416,9 +419,7 @@ private slots:
     // name lands sanitised in B's folder.
     void hostileNameOverAChannel()
     {
-        setIceLocalAddresses({ "127.0.0.1" });
-        initialize();
-        QVERIFY(Factory::instance()->peerConnectionFactory());
+        QVERIFY(startMediaLayer());
         Reports reportsA;
         Reports reportsB;
         DirectSignaling toB;
@@ -464,8 +465,7 @@ private slots:
         a.reset();
         b.reset();
         receiver.reset();
-        shutdown();
-        QVERIFY(Peer::waitUntilAllReleased(10000));
+        QVERIFY(stopMediaLayer());
     }
 };
 

@@ -2,7 +2,7 @@
 #include "webrtc-sdk/src/gstmapping.h"
 #include "webrtc-sdk/src/videocapturer.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <gst/gst.h>
 

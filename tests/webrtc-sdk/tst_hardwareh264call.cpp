@@ -18,7 +18,7 @@
 #include "tests/common/PulseAudioServer.h"
 #include "tests/common/TestEnvironment.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace kvrtc;
 
@@ -84,8 +84,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_pulse.start(), qPrintable(m_pulse.errorText()));
-        setTestCamerasEnabled(true);
-        setIceLocalAddresses({ "127.0.0.1" });
         fakemfx::reset();
         // The decoder's stream is the test camera's size.
         fakemfx::script().width = 640;
@@ -102,14 +100,12 @@ private slots:
         // Media SDK's decoder takes over, as on a hub whose FFmpeg lacks VA-API.
         makers.fallbackDecoder = [devices] { return std::unique_ptr<media::VideoDecoder>(new H264DecoderImpl(devices)); };
         setHardwareCodecMakers(makers);
-        initialize(isH264HardwareSupported());
-        QVERIFY(Factory::instance()->peerConnectionFactory());
+        QVERIFY(startMediaLayer(isH264HardwareSupported()));
     }
 
     void cleanupTestCase()
     {
-        shutdown();
-        QVERIFY(Peer::waitUntilAllReleased(10000));
+        QVERIFY(stopMediaLayer());
         setHardwareCodecMakers(defaultHardwareCodecMakers());
     }
 

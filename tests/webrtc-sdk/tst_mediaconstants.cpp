@@ -3,7 +3,7 @@
 #include "webrtc-sdk/src/mediaconstants.h"
 #include "webrtc-sdk/src/mediadescription.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <gst/gst.h>
 

@@ -13,7 +13,7 @@
 #include "tests/common/PulseAudioServer.h"
 #include "tests/common/TestEnvironment.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace kvrtc;
 
@@ -62,10 +62,7 @@ private slots:
         QVERIFY(!m_pulse.pactl({ "load-module", "module-null-sink", "sink_name=tessary_tone" }).isEmpty());
         m_pulse.pactl({ "set-default-source", "tessary_tone.monitor" });
         QCOMPARE(m_pulse.pactl({ "get-default-source" }).trimmed(), QByteArray("tessary_tone.monitor"));
-        setTestCamerasEnabled(true);
-        setIceLocalAddresses({ "127.0.0.1" });
-        initialize();
-        QVERIFY(Factory::instance()->peerConnectionFactory());
+        QVERIFY(startMediaLayer());
         m_tone = std::make_unique<TonePlayer>("tessary_tone", 440);
         QVERIFY(m_tone->isRunning());
     }
@@ -73,8 +70,7 @@ private slots:
     void cleanupTestCase()
     {
         m_tone.reset();
-        shutdown();
-        QVERIFY(Peer::waitUntilAllReleased(10000));
+        QVERIFY(stopMediaLayer());
     }
 
     // A calls B: the offer, the automatic answer and the candidates go through the signalling;

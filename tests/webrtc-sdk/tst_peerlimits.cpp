@@ -18,7 +18,8 @@
 #include "tests/common/PeerProcess.h"
 #include "tests/common/TestEnvironment.h"
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <atomic>
 #include <csignal>
@@ -164,16 +165,12 @@ private slots:
     {
         // The peers' executors log as they stop, often while the next test starts.
         m_log = std::make_unique<OtherThreadsBesideTestLog>();
-        setTestCamerasEnabled(true);
-        setIceLocalAddresses({ "127.0.0.1" });
-        initialize();
-        QVERIFY(Factory::instance()->peerConnectionFactory());
+        QVERIFY(startMediaLayer());
     }
 
     void cleanupTestCase()
     {
-        shutdown();
-        QVERIFY(Peer::waitUntilAllReleased(10000));
+        QVERIFY(stopMediaLayer());
     }
 
     void hostileDescriptionsAreRefused_data()

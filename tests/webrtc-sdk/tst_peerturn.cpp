@@ -12,9 +12,10 @@
 #include "tests/common/PulseAudioServer.h"
 #include "tests/common/TestEnvironment.h"
 
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace kvrtc;
 
@@ -93,16 +94,12 @@ private slots:
             QVERIFY2(proxy->start(), qPrintable(proxy->errorText()));
         }
         QVERIFY2(m_pulse.start(), qPrintable(m_pulse.errorText()));
-        setTestCamerasEnabled(true);
-        setIceLocalAddresses({ "127.0.0.1" });
-        initialize();
-        QVERIFY(Factory::instance()->peerConnectionFactory());
+        QVERIFY(startMediaLayer());
     }
 
     void cleanupTestCase()
     {
-        shutdown();
-        QVERIFY(Peer::waitUntilAllReleased(10000));
+        QVERIFY(stopMediaLayer());
     }
 
     void relayed_data()

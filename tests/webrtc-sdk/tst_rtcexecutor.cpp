@@ -1,6 +1,6 @@
 #include "webrtc-sdk/src/workerexecutor.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <condition_variable>

@@ -7,7 +7,7 @@
 #include "webrtc-sdk/src/testcamera.h"
 #include "webrtc-sdk/src/videodevicecapturerfactory.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <future>
 #include <thread>

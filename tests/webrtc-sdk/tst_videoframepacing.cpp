@@ -8,13 +8,14 @@
 
 #include <QGuiApplication>
 #include <QMutex>
+#include <QMutexLocker>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include <array>
 

@@ -10,7 +10,7 @@
 
 #include <QGuiApplication>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace kvrtc;
 using namespace VideoPattern;

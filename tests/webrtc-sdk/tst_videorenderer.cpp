@@ -12,7 +12,8 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace kvrtc;
 using namespace VideoPattern;

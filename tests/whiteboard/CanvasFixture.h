@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQuickWindow>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -10,8 +10,12 @@
 #include "whiteboard/tools/WhiteboardTool.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>

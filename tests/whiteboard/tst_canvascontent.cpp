@@ -13,12 +13,16 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QRegularExpressionMatch>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 #include <memory>
 

@@ -14,12 +14,14 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabletEvent>
+#include <QTest>
 #include <QTouchDevice>
-#include <QtTest>
 
 #include <cmath>
 #include <memory>

@@ -2,7 +2,7 @@
 #include "whiteboard/Geometry.h"
 
 #include <QCoreApplication>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 

@@ -12,7 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -15,8 +15,8 @@
 #include <QSGOpacityNode>
 #include <QSGTransformNode>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include <cmath>
 #include <memory>

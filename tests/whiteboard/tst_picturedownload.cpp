@@ -9,9 +9,10 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -14,7 +14,8 @@
 
 #include <QGuiApplication>
 #include <QJsonDocument>
-#include <QtTest>
+#include <QJsonObject>
+#include <QTest>
 
 #include <functional>
 #include <memory>

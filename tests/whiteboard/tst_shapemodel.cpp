@@ -13,8 +13,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QMetaMethod>
+#include <QRegularExpression>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <cfloat>
 #include <cmath>

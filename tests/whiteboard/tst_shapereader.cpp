@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QtTest>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTest>
 
 namespace {
 

@@ -7,10 +7,11 @@
 #include "whiteboard/painters/RectanglePainter.h"
 #include "whiteboard/painters/StrokeGeometry.h"
 
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLineF>
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "tests/common/TestEnvironment.h"
 #include "xmpp/StanzaDepthGuard.h"
 
-#include <QtTest>
+#include <QTest>
 
 using xmpp::StanzaDepthGuard;
 

@@ -67,7 +67,8 @@
 #include <QFile>
 #include <QXmlStreamWriter>
 #include <QXmppUtils.h>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <functional>
 #include <memory>

@@ -5,7 +5,8 @@
 
 #include <QMetaEnum>
 #include <QMetaMethod>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <functional>
 #include <memory>

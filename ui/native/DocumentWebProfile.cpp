@@ -3,7 +3,7 @@
 #include "app/Logging.h"
 #include "ui/native/DocumentRequestInterceptor.h"
 
-#include <QtQml>
+#include <QtQml/qqml.h>
 
 namespace {
 

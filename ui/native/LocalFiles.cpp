@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QtQml>
+#include <QtQml/qqml.h>
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QRegularExpression>
 #include <QTextDocument>
-#include <QtQml>
+#include <QtQml/qqml.h>
 
 namespace {
 

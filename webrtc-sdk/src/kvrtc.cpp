@@ -15,7 +15,7 @@
 #include "app/Logging.h"
 
 #include <QStringList>
-#include <QtQml>
+#include <QtQml/qqml.h>
 
 namespace kvrtc {
 

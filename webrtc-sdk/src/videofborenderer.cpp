@@ -55,7 +55,7 @@ void VideoFBORenderer::setSource(VideoSource* source)
         connect(m_source, &VideoSource::frameReady, this, &VideoFBORenderer::onFrameReady);
         connect(m_source, &QObject::destroyed, this, &VideoFBORenderer::onSourceDestroyed);
     }
-    emit sourceChanged();
+    Q_EMIT sourceChanged();
     update();
 }
 
@@ -64,7 +64,7 @@ void VideoFBORenderer::setFillMode(const FillMode& fillMode)
     if (fillMode == m_fillMode)
         return;
     m_fillMode = fillMode;
-    emit fillModeChanged();
+    Q_EMIT fillModeChanged();
     update();
 }
 

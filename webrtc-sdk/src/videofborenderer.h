@@ -41,11 +41,11 @@ public:
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
-signals:
+Q_SIGNALS:
     void sourceChanged();
     void fillModeChanged();
 
-private slots:
+private Q_SLOTS:
     void onFrameReady(VideoFramePtr frame);
     void onSourceDestroyed();
 

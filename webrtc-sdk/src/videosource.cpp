@@ -66,7 +66,7 @@ void VideoSource::deliver(const VideoFramePtr& frame)
         m_pullPending = false;
         ready = m_delivered;
     }
-    emit frameReady(ready);
+    Q_EMIT frameReady(ready);
 }
 
 void VideoSource::onPullFrame()
@@ -82,7 +82,7 @@ void VideoSource::onPullFrame()
         m_pullPending = false;
         ready = m_delivered;
     }
-    emit frameReady(ready);
+    Q_EMIT frameReady(ready);
 }
 
 VideoFramePtr VideoSource::takeNewest()

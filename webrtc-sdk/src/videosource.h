@@ -48,11 +48,11 @@ public:
     // The I420 planes copied into one packed array and converted; null when memory runs out.
     static VideoFramePtr _getSWFrame(const I420Frame& frame);
 
-signals:
+Q_SIGNALS:
     void frameReady(VideoFramePtr frame);
     void pullFrame();
 
-private slots:
+private Q_SLOTS:
     void onPullFrame();
 
 private:
