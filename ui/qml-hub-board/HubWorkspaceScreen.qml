@@ -44,6 +44,9 @@ Item {
     property var topPanel: null
     property string reportedBoardList: ""
     property var errorMessage: null
+    // Shapes waiting for their drag area, made a slice at a time between frames.
+    property var pendingDragAreas: []
+    property int dragAreaSliceMs: 20
     // The other hubs in the workspace, for the connected-hubs label and its panel.
     readonly property var otherHubs: {
         var found = []
@@ -212,7 +215,8 @@ Item {
         shape.transformOrigin = Item.Center
         // Made between frames: a board of many shapes would otherwise make all their drag areas
         // at once and hold up the GUI thread for a second or more.
-        dragFactory.incubateObject(shape, { shape: shape, target: canvas.target }, Qt.Asynchronous)
+        pendingDragAreas.push({ shape: shape, target: canvas.target })
+        dragAreaTimer.start()
         if (shape.type === MoxelTypes.Text || shape.type === MoxelTypes.PostIt) {
             var editor = textEditorFactory.createObject(shape, { canvas: canvas.target, shape: shape, container: canvas })
             if (editor && shape.createByUser)
@@ -220,6 +224,24 @@ Item {
         } else if (shape.type === MoxelTypes.OfficeDocument) {
             _attachDocumentViewer(shape)
         }
+    }
+
+    // Makes the queued drag areas for at most dragAreaSliceMs, then lets a frame through. The
+    // window's incubation controller would make only a few per frame, and a large board would
+    // re-render its cache for every one of those frames for minutes.
+    function _makeDragAreas() {
+        var started = Date.now()
+        var made = 0
+        while (made < pendingDragAreas.length && Date.now() - started < dragAreaSliceMs) {
+            var pending = pendingDragAreas[made++]
+            // A shape or board that went in the meantime (a board switch) is skipped.
+            if (!pending.shape || !pending.target)
+                continue
+            dragFactory.createObject(pending.shape, { shape: pending.shape, target: pending.target })
+        }
+        pendingDragAreas.splice(0, made)
+        if (pendingDragAreas.length === 0)
+            dragAreaTimer.stop()
     }
 
     function _attachDocumentViewer(shape) {
@@ -658,6 +680,13 @@ Item {
     Component {
         id: dragFactory
         DragPinchArea {}
+    }
+
+    Timer {
+        id: dragAreaTimer
+        interval: 1
+        repeat: true
+        onTriggered: screen._makeDragAreas()
     }
 
     Component {
