@@ -138,7 +138,7 @@ int runDriver(int argc, char** argv)
         std::fprintf(stderr, "bench_program: the local peers did not start\n");
         return 1;
     }
-    QVector<double> window, drawable, longest, over16, over50;
+    QVector<double> window, drawable, longest, over16, over50, loaded;
     // Each stage's times, in the order of the first start's line.
     QVector<QPair<QString, QVector<double>>> stages;
     for (const QString& root : roots) {
@@ -150,26 +150,26 @@ int runDriver(int argc, char** argv)
         longest.append(run.longestStallMs);
         over16.append(run.over16);
         over50.append(run.over50);
+        // The stages' sum: from the process's start to the main window loaded.
+        double sum = 0;
         for (const auto& [name, ms] : run.stages) {
+            sum += ms;
             auto known = std::find_if(stages.begin(), stages.end(), [&name = name](const auto& s) { return s.first == name; });
             if (known == stages.end())
                 stages.append({ name, { ms } });
             else
                 known->second.append(ms);
         }
+        if (!run.stages.isEmpty())
+            loaded.append(sum);
     }
     BenchSupport::print("program_start_to_window_shown", BenchSupport::percentile(window, 0.5), "ms");
     BenchSupport::print("program_start_to_drawable_board", BenchSupport::percentile(drawable, 0.5), "ms");
     BenchSupport::print("program_shown_to_board_longest_gui_stall", BenchSupport::percentile(longest, 0.5), "ms");
     BenchSupport::print("program_shown_to_board_gui_stalls_over_16ms", BenchSupport::percentile(over16, 0.5), "count");
     BenchSupport::print("program_shown_to_board_gui_stalls_over_50ms", BenchSupport::percentile(over50, 0.5), "count");
-    // Where the start's time goes before the main window is loaded (the program's own log line),
-    // and the sum: from the process's start to the main window loaded.
-    QVector<double> loaded(runs, 0);
-    for (const auto& [name, times] : stages)
-        for (int n = 0; n < times.size() && n < runs; ++n)
-            loaded[n] += times.at(n);
-    if (!stages.isEmpty())
+    // Where the start's time goes before the main window is loaded (the program's own log line).
+    if (!loaded.isEmpty())
         BenchSupport::print("program_start_to_main_window_loaded", BenchSupport::percentile(loaded, 0.5), "ms");
     for (const auto& [name, times] : stages)
         BenchSupport::print(QStringLiteral("program_start_stage_") + QString(name).replace(QLatin1Char(' '), QLatin1Char('_')),

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMediaPlayer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
