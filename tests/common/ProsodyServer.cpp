@@ -80,6 +80,8 @@ bool ProsodyServer::_writeConfiguration(Certificate certificate)
     text += QStringLiteral("c2s_direct_tls_ports = {}\nlegacy_ssl_ports = {}\n");
     text += QStringLiteral("component_ports = { %1 }\ncomponent_interfaces = { \"127.0.0.1\" }\n").arg(m_componentPort);
     text += QStringLiteral("s2s_ports = {}\nhttp_ports = {}\nhttps_ports = {}\n");
+    // The project's own modules (tests/peers/prosody/modules) beside Debian's.
+    text += QStringLiteral("plugin_paths = { %1 }\n").arg(luaString(prosodyFolder() + QStringLiteral("/modules")));
     text += QStringLiteral("modules_enabled = { \"roster\", \"saslauth\", \"tls\", \"disco\", \"ping\", \"posix\" }\n");
     text += QStringLiteral("modules_disabled = { \"s2s\", \"offline\" }\n");
     text += QStringLiteral("c2s_require_encryption = true\n");
@@ -88,6 +90,9 @@ bool ProsodyServer::_writeConfiguration(Certificate certificate)
     text += QStringLiteral("limits = { c2s = { rate = \"100mb/s\" }, component = { rate = \"100mb/s\" } }\n");
     text += QStringLiteral("VirtualHost %1\n").arg(luaString(QLatin1String(domain)));
     text += QStringLiteral("  ssl = { certificate = %1, key = %2 }\n").arg(luaString(crt), luaString(key));
+    // The hub server hears of every hub session that ends.
+    text += QStringLiteral("  modules_enabled = { \"hub_sessions\" }\n");
+    text += QStringLiteral("  hub_sessions_component = %1\n").arg(luaString(QLatin1String(componentDomain)));
     text += QStringLiteral("Component %1\n").arg(luaString(QLatin1String(componentDomain)));
     text += QStringLiteral("  component_secret = %1\n").arg(luaString(m_componentSecret));
     return file.write(text.toUtf8()) > 0;

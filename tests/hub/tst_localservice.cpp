@@ -3,6 +3,7 @@
 // XMPP server and the hub server stand-in. The maker changes the workspace; a second hub has the
 // same board open; a third is in the workspace on another board; a fourth is in no workspace.
 
+#include "tests/common/TcpRelay.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/hub/HubPeers.h"
 #include "tests/xmpp/XmppTestSupport.h"
@@ -193,7 +194,7 @@ private:
     void compareHeard(const std::array<QStringList, 4>& expected)
     {
         for (int n = 0; n < 4; ++n)
-            QTRY_COMPARE_WITH_TIMEOUT(heardBy(n), expected[n], 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT(heardBy(n) == expected[n], qPrintable(heardBy(n).join(" | ") + " != " + expected[n].join(" | ")), 5000);
         QTest::qWait(400);
         for (int n = 0; n < 4; ++n)
             QCOMPARE(heardBy(n), expected[n]);
@@ -219,6 +220,15 @@ private:
         return true;
     }
     QStringList m_lastPresence;
+
+    // The names of the hubs a service record lists ("connectedHubs").
+    static QStringList hubsOf(const QJsonValue& list)
+    {
+        QStringList names;
+        for (const QJsonValue& hub : list.toArray())
+            names.append(hub["hubName"].toString());
+        return names;
+    }
 
 private slots:
     void initTestCase()
@@ -417,12 +427,6 @@ private slots:
                        QStringList { "boardClosed $b2 Elsewhere", "boardOpened $b1 Elsewhere" }, QStringList(), QStringList() });
 
         // The service's records list the hubs in the workspace and on each board.
-        auto hubsOf = [](const QJsonValue& list) {
-            QStringList names;
-            for (const QJsonValue& hub : list.toArray())
-                names.append(hub["hubName"].toString());
-            return names;
-        };
         const Answer workspace = rest(SameBoard, "GET", workspacePath());
         QCOMPARE(workspace.status, 200);
         QCOMPARE(hubsOf(workspace.json["connectedHubs"]), (QStringList { "Maker", "Beside", "Elsewhere" }));
@@ -460,6 +464,79 @@ private slots:
         QCOMPARE(created.value("kind").toString(), QStringLiteral("item-created"));
         QCOMPARE(created.value("audience").toString(), QStringLiteral("all"));
         QVERIFY(created.value("xml").toString().contains(m_ids.value("$i4")));
+    }
+
+    // A hub whose XMPP session ends while it is in the workspace, without a leave: it signs out,
+    // or its connection drops without a goodbye (a killed process, a failed network). The hub
+    // server hears it from the XMPP server: the others hear it close its board (when it had one
+    // open) and leave, and the service's records no longer list it.
+    void sessionEnds_data()
+    {
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<QString>("board");     // the board it has open, or empty
+        QTest::newRow("signs out on a board") << false << "$b1";
+        QTest::newRow("connection drops on another board") << true << "$b2";
+        QTest::newRow("connection drops without a board") << true << "";
+    }
+
+    void sessionEnds()
+    {
+        QFETCH(bool, drop);
+        QFETCH(QString, board);
+
+        // The maker and the hub beside it are in the workspace, the visitor comes to them.
+        const QJsonArray inside = m_peers.hubServer().control("GET", "/workspaces")[m_ids.value("$w")].toArray();
+        if (inside.contains(m_hubs[OtherBoard].account.id)) {
+            clearHeard();
+            QVERIFY(request(*m_hubs[OtherBoard].messenger, &XMPPMessenger::leaveWorkspace, SIGNAL(workspaceLeft(QString)),
+                            m_ids.value("$w")));
+            QTRY_VERIFY_WITH_TIMEOUT(heardBy(Maker).contains("hubLeft Elsewhere") && heardBy(SameBoard).contains("hubLeft Elsewhere"), 5000);
+        }
+        clearHeard();
+
+        static int visitors = 0;
+        const QString visitorName = QStringLiteral("Visitor %1").arg(++visitors);
+        const TestHubAccount visitor = m_peers.addHub(QString::number(410100 + visitors), visitorName);
+        QCOMPARE(rest(Maker, "PUT", workspacePath() + "/grant-access", QJsonDocument(QJsonObject { { "hubId", visitor.id } }).toJson()).status,
+                 204);
+        // Through a relay that can cut the connection.
+        TcpRelay relay;
+        QVERIFY(relay.start(m_peers.xmpp().clientPort()));
+        auto messenger = std::make_unique<XMPPMessenger>();
+        messenger->setCaCertificates(ProsodyServer::caCertificates());
+        QSignalSpy connected(messenger.get(), &XMPPMessenger::connected);
+        QVERIFY(messenger->login(QStringLiteral("127.0.0.1"), relay.port(), visitor.serial, QLatin1String(ProsodyServer::domain),
+                                 QLatin1String(TestHubAccount::resource), visitor.password));
+        QVERIFY(connected.wait(10000));
+        messenger->setHubId(visitor.id);
+        messenger->setHubName(visitor.name);
+        QVERIFY(request(*messenger, &XMPPMessenger::joinWorkspace, SIGNAL(workspaceJoined(QString)), m_ids.value("$w")));
+        if (!board.isEmpty()) {
+            QSignalSpy opened(messenger.get(), &XMPPMessenger::boardOpened);
+            QVERIFY(messenger->openBoard(m_ids.value("$w"), m_ids.value(board)));
+            QVERIFY(opened.wait(10000));
+        }
+        const QStringList joined = board.isEmpty() ? QStringList { "hubJoined " + visitorName }
+                                                   : QStringList { "hubJoined " + visitorName, "boardOpened " + board + ' ' + visitorName };
+        compareHeard({ joined, joined, QStringList(), QStringList() });
+
+        clearHeard();
+        if (drop) {
+            QCOMPARE(relay.cut(), 1);
+            // Gone for good: it does not come back through the relay.
+            messenger.reset();
+        } else {
+            QVERIFY(messenger->logout());
+        }
+        QStringList left { "hubLeft " + visitorName };
+        if (!board.isEmpty())
+            left.prepend("boardClosed " + board + ' ' + visitorName);
+        compareHeard({ left, left, QStringList(), QStringList() });
+        messenger.reset();
+
+        QCOMPARE(hubsOf(rest(Maker, "GET", workspacePath()).json["connectedHubs"]), (QStringList { "Maker", "Beside" }));
+        for (const QString& each : { QStringLiteral("$b1"), QStringLiteral("$b2") })
+            QVERIFY(!hubsOf(rest(Maker, "GET", workspacePath() + "/boards/" + m_ids.value(each)).json["connectedHubs"]).contains(visitorName));
     }
 };
 

@@ -27,6 +27,9 @@
 //                    "workspace-left" after a join and a leave, "board-opened" and "board-closed"
 //                    after an open and a close of a board, and an open-board answer lists the
 //                    hubs that have that board open
+//                    When a hub's XMPP session ends (the server sends an unavailable presence from
+//                    its address) while it is in a workspace, the others there hear "board-closed"
+//                    for the board it had open and "workspace-left", and it is out.
 //   GET    /workspaces the hubs in each workspace
 //   GET    /boards    the board each hub has open: {"<hub id>": {"workspace", "board"}}
 //   GET    /presence  the hubs in each workspace and on each board, as the cloud service's records
@@ -74,6 +77,8 @@ xmpp.on('error', (error) => {
 
 xmpp.on('stanza', (stanza) => {
     received.push(stanza.toString());
+    if (stanza.is('presence') && stanza.attrs.type === 'unavailable')
+        sessionEnded(stanza.attrs.from).catch((error) => console.error('hub component:', error.message));
 });
 
 async function send(stanza) {
@@ -149,6 +154,25 @@ async function followRequest(name, attrs, sender, heldBefore) {
     }
     default:
         break;
+    }
+}
+
+// A hub's XMPP session ended without its leaving the workspace (the XMPP server tells of every
+// session that ends: tests/peers/prosody/modules/mod_hub_sessions.lua): as the service does, the
+// hub is out of its workspaces, and their other hubs hear that it closed its board and left.
+async function sessionEnded(from) {
+    if (!workspacesKept || !from) return;
+    const sender = senderHubId(from, directory);
+    const open = openBoards.get(sender);
+    openBoards.delete(sender);
+    for (const [workspaceId, workspace] of workspaces) {
+        if (!workspace.hubs.includes(sender)) continue;
+        workspace.hubs = workspace.hubs.filter((hubId) => hubId !== sender);
+        const about = (element, extra) =>
+            `<${element}${attributes([['workspace-id', workspaceId], ...extra])}>${hubInfo(infoOf(sender))}</${element}>`;
+        if (open && open.workspace === workspaceId)
+            await sendEvent(hubsIn(workspaceId), about('board-closed', [['board-id', open.board]]));
+        await sendEvent(hubsIn(workspaceId), about('workspace-left', []));
     }
 }
 
