@@ -2,7 +2,8 @@
 // strip's rename icon and dialog and deletes it through its delete icon and dialog, after the
 // service kept it once; the second program's board panel and board strip follow by themselves.
 // The first program's board menu copies a board the same way, and the connected-hubs panel takes
-// it to the other hub's board.
+// it to the other hub's board. When the second program ends without leaving (quit through its
+// screens, or killed), the first one drops it from its header and its connected-hubs panel.
 
 #include "tests/common/PeerProcess.h"
 #include "tests/common/ProgramFixture.h"
@@ -17,6 +18,7 @@
 #include "tests/ui/ProgramScreens.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -136,6 +138,14 @@ QPoint connectedHubsLabel(const QImage& image)
     return QPoint();
 }
 
+// Whether the connected-hubs label found at that point is still there: the point is dark. (A
+// notice at the top centre crosses the header's middle line further on.)
+bool connectedHubsLabelAt(const QImage& image, const QPoint& label)
+{
+    const QColor colour = image.pixelColor(label);
+    return colour.red() + colour.green() + colour.blue() < 3 * 90;
+}
+
 // The connected-hubs panel under the label (label's left edge at label.x() - 8): 56 below the
 // label's middle line its dark panel starts; each row's Go to lies 12 from the panel's right edge.
 bool connectedHubsPanelShown(const QImage& image, const QPoint& label)
@@ -154,6 +164,18 @@ bool goToEnabled(const QImage& image, const QPoint& goTo)
 {
     const QColor colour = image.pixelColor(goTo.x() - 24, goTo.y() - 12);
     return colour.red() > 200 && colour.green() > 170 && colour.blue() < 90;
+}
+
+// The bottom bar's menu button and, in its menu over a board, Exit Workspace; the exit
+// confirmation's Quit Workspace.
+const QPoint bottomMenu(24, 1056), exitAction(273, 970);
+const QPoint quitWorkspace(875, 586);
+
+// The exit confirmation: its dark box over the dimmed window, with the yellow Quit Workspace.
+bool exitConfirmationShown(const QImage& image)
+{
+    const QColor button = image.pixelColor(quitWorkspace.x() - 60, quitWorkspace.y());
+    return darkAt(image, { QPoint(960, 460) }, 50) && button.red() > 200 && button.green() > 170 && button.blue() < 90;
 }
 
 } // namespace
@@ -430,6 +452,71 @@ private slots:
         // the hubs in the workspace, the one that opened it included.
         QVERIFY2(PeerProcess::waitUntil([&] { return !connectedHubsLabel(m_displayB.grab()).isNull(); }, 10000),
                  "no connected-hubs label on the program that joined");
+    }
+
+    // The second program ends without leaving the workspace: quit through its own screens (Exit
+    // Workspace, then Quit Workspace on the confirmation, which quits at once), or killed. The
+    // first one hears it from the hub server: its notice says that hub left, and the board
+    // header's label and the connected-hubs panel, open when it ended, no longer show it, within
+    // 5 s of its end. Before the kill the second program comes back into the workspace.
+    void hubThatEndsIsDropped_data()
+    {
+        QTest::addColumn<bool>("quitOnScreen");
+        QTest::newRow("quits through its screens") << true;
+        QTest::newRow("killed") << false;
+    }
+
+    void hubThatEndsIsDropped()
+    {
+        QFETCH(bool, quitOnScreen);
+        if (!m_b->isRunning()) {
+            ProgramFixture::keepOutput(*m_b, QStringLiteral("program-boards-b-ended"));
+            m_b = m_fixture.startProgram(m_hubB, QStringLiteral("/hub-lab"), m_displayB.name());
+            QVERIFY(m_b);
+            QVERIFY2(m_b->waitForOutput(boardShown, 90000), qPrintable(keptOutput(*m_b, QStringLiteral("b"))));
+            QTest::qWait(1000);
+            const QString invited = inviteThroughTheScreens(*m_a, *m_b, m_displayB, m_hubB);
+            QVERIFY2(invited.isEmpty(), qPrintable(invited + QStringLiteral("; outputs in ") + keptOutput(*m_a, QStringLiteral("a"))
+                                                   + QStringLiteral(" and ") + keptOutput(*m_b, QStringLiteral("b"))));
+        }
+        SyntheticPointer pointerA;
+        QVERIFY(pointerA.isOpen());
+        QPoint label;
+        QVERIFY2(PeerProcess::waitUntil([&] { return !(label = connectedHubsLabel(testScreen())).isNull(); }, 10000),
+                 "no connected-hubs label beside the board menu");
+        pointerA.click(label);
+        QVERIFY2(PeerProcess::waitUntil([&] { return connectedHubsPanelShown(testScreen(), label); }, 5000),
+                 "the tap on the label showed no panel");
+        const QByteArray left = "HubWorkspaceScreen.notice " + m_hubB.name.toUtf8() + " has left this session\n";
+        const int leftBefore = m_a->output().count(left);
+
+        if (quitOnScreen) {
+            SyntheticPointer pointerB(m_displayB.name());
+            QVERIFY(pointerB.isOpen());
+            pointerB.click(bottomMenu);
+            QTest::qWait(800);
+            pointerB.click(exitAction);
+            QVERIFY2(PeerProcess::waitUntil([&] { return exitConfirmationShown(m_displayB.grab()); }, 5000),
+                     "Exit Workspace showed no confirmation");
+            QVERIFY(m_displayB.saveScreenshot(m_screenshots, QStringLiteral("b-exit-confirmation")));
+            pointerB.click(quitWorkspace);
+        } else {
+            m_b->sendSignal(SIGKILL);
+        }
+        QVERIFY2(m_b->waitForFinished(15000), "the second program did not end");
+        if (quitOnScreen)
+            QCOMPARE(m_b->exitCode(), 0);
+        QElapsedTimer ended;
+        ended.start();
+
+        QVERIFY2(PeerProcess::waitUntil([&] { return m_a->output().count(left) > leftBefore; }, 5000),
+                 qPrintable(QStringLiteral("no notice that the hub left: ") + keptOutput(*m_a, QStringLiteral("a"))));
+        QVERIFY2(PeerProcess::waitUntil([&] { return !connectedHubsLabelAt(testScreen(), label); }, 5000 - int(ended.elapsed())),
+                 "the board header still shows the hub that ended");
+        QVERIFY2(!connectedHubsPanelShown(testScreen(), label), "the connected-hubs panel still shows the hub that ended");
+        qInfo("dropped %lld ms after the second program ended", ended.elapsed());
+        QTest::qWait(300);
+        QVERIFY(saveTestScreen(m_screenshots, quitOnScreen ? QStringLiteral("a-after-quit") : QStringLiteral("a-after-kill")));
     }
 };
 

@@ -304,6 +304,7 @@ Item {
     }
 
     function _notice(text, saved) {
+        TEST_MARKERS.mark("HubWorkspaceScreen.notice", text)
         noticeFactory.createObject(screen, { text: text, targetY: Units.dp(saved ? 96 : 36) })
     }
 
