@@ -118,12 +118,16 @@ function infoOf(hubId) {
     return { id: hubId, name: entry ? entry.name : hubId };
 }
 
+// An event of the workspace about one of its hubs (the hub-info child names it), as XML text.
+function hubEvent(element, workspaceId, hubId, extra) {
+    return `<${element}${attributes([['workspace-id', workspaceId], ...extra])}>${hubInfo(infoOf(hubId))}</${element}>`;
+}
+
 // What the hub server tells the workspace's other hubs after it answered a hub's request.
 async function followRequest(name, attrs, sender, heldBefore) {
     const workspaceId = attrs['workspace-id'];
     const others = (hubIds) => hubIds.filter((hubId) => hubId !== sender);
-    const presenceEvent = (element, extra) =>
-        `<${element}${attributes([['workspace-id', workspaceId], ...extra])}>${hubInfo(infoOf(sender))}</${element}>`;
+    const presenceEvent = (element, extra) => hubEvent(element, workspaceId, sender, extra);
     switch (name) {
     case 'open-workspace':
     case 'join-workspace':
@@ -168,11 +172,9 @@ async function sessionEnded(from) {
     for (const [workspaceId, workspace] of workspaces) {
         if (!workspace.hubs.includes(sender)) continue;
         workspace.hubs = workspace.hubs.filter((hubId) => hubId !== sender);
-        const about = (element, extra) =>
-            `<${element}${attributes([['workspace-id', workspaceId], ...extra])}>${hubInfo(infoOf(sender))}</${element}>`;
         if (open && open.workspace === workspaceId)
-            await sendEvent(hubsIn(workspaceId), about('board-closed', [['board-id', open.board]]));
-        await sendEvent(hubsIn(workspaceId), about('workspace-left', []));
+            await sendEvent(hubsIn(workspaceId), hubEvent('board-closed', workspaceId, sender, [['board-id', open.board]]));
+        await sendEvent(hubsIn(workspaceId), hubEvent('workspace-left', workspaceId, sender, []));
     }
 }
 
