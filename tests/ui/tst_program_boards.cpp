@@ -511,9 +511,19 @@ private slots:
 
         QVERIFY2(PeerProcess::waitUntil([&] { return m_a->output().count(left) > leftBefore; }, 5000),
                  qPrintable(QStringLiteral("no notice that the hub left: ") + keptOutput(*m_a, QStringLiteral("a"))));
-        QVERIFY2(PeerProcess::waitUntil([&] { return !connectedHubsLabelAt(testScreen(), label); }, 5000 - int(ended.elapsed())),
-                 "the board header still shows the hub that ended");
-        QVERIFY2(!connectedHubsPanelShown(testScreen(), label), "the connected-hubs panel still shows the hub that ended");
+        const auto shown = [&label](const QImage& screen) {
+            QStringList where;
+            if (connectedHubsLabelAt(screen, label))
+                where << QStringLiteral("the board header");
+            if (connectedHubsPanelShown(screen, label))
+                where << QStringLiteral("the connected-hubs panel");
+            return where;
+        };
+        if (!PeerProcess::waitUntil([&] { return shown(testScreen()).isEmpty(); }, 5000 - int(ended.elapsed()))) {
+            const QImage screen = testScreen();
+            QVERIFY(saveTestScreen(m_screenshots, QStringLiteral("a-still-shown")));
+            QFAIL(qPrintable(shown(screen).join(QStringLiteral(" and ")) + QStringLiteral(" still show the hub that ended")));
+        }
         qInfo("dropped %lld ms after the second program ended", ended.elapsed());
         QTest::qWait(300);
         QVERIFY(saveTestScreen(m_screenshots, quitOnScreen ? QStringLiteral("a-after-quit") : QStringLiteral("a-after-kill")));
