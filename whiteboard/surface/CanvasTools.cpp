@@ -140,6 +140,14 @@ void CanvasTools::resetCurrent()
         m_current->reset();
 }
 
+void CanvasTools::leaveBoard()
+{
+    if (m_current)
+        m_current->leaveBoard();
+    if (m_eraser)
+        m_eraser->reset();
+}
+
 void CanvasTools::disconnectFrom(QObject* listener)
 {
     if (m_current)

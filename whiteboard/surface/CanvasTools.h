@@ -37,6 +37,8 @@ public:
     // Wires the eraser tool and the first current tool to the action counter.
     void wireFirst();
     void resetCurrent();
+    // The board is being left: both tools drop what they hold of it.
+    void leaveBoard();
     // Cuts the current tool's live drawing off the codec being replaced.
     void disconnectFrom(QObject* listener);
     // The canvas goes: both tools are deleted, the eraser tool first.

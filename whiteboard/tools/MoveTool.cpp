@@ -131,6 +131,27 @@ void MoveTool::reset()
     WhiteboardTool::reset();
 }
 
+void MoveTool::leaveBoard()
+{
+    if (m_group) {
+        GroupedShape* group = m_group;
+        m_group = nullptr;
+        for (IShape* member : group->members())
+            group->removeMember(member, true);
+        // A drag of the group may still be running in the screen's gesture area: it goes later.
+        group->setVisible(false);
+        group->deleteLater();
+    }
+    if (m_single) {
+        m_single->setCurrentState(MoxelTypes::Drawed);
+        m_single = nullptr;
+    }
+    m_trackedId = noTouch;
+    m_host->setSelecting(false);
+    emit selectionChanged(nullptr);
+    WhiteboardTool::reset();
+}
+
 bool MoveTool::isSelectionInProgress() const
 {
     return m_group && m_trackedId != noTouch;

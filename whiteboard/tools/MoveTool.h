@@ -24,6 +24,9 @@ public:
     void releaseEvent(const QPointF& position, quint8 touchId) override;
     void moveEvent(const QPointF& position, quint8 touchId) override;
     void reset() override;
+    // Unlike reset, also while the selection is held in a gesture: the group gives its members
+    // back before the board's shapes go, so that it never holds a shape that is gone.
+    void leaveBoard() override;
 
     void clearSelection();
     bool isSelectionInProgress() const;
