@@ -63,6 +63,9 @@ private slots:
         QTest::addColumn<QString>("held");
         QTest::newRow("group held in a drag") << "group";
         QTest::newRow("single shape held in a drag") << "single";
+        QTest::newRow("stroke released, still finishing") << "stroke";
+        QTest::newRow("two-point shape and stroke released together") << "strokes";
+        QTest::newRow("other hub's stroke ended, still finishing") << "remote stroke";
     }
 
     // After the switch and once whatever was on its way has had its time, the new board holds
