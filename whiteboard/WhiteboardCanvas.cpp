@@ -622,8 +622,9 @@ void WhiteboardCanvas::removeAllShapes()
         m_disposal->dispose(shape);
     }
     m_remoteDrawings->dropAll();
-    // Pictures other hubs announced on the board that is gone do not arrive later.
-    m_pictures->cancelAnnouncedPictures();
+    // Pictures on their way to the board that is gone (announced, stored or read from a file) do
+    // not arrive on the next one.
+    m_pictures->leaveBoard();
     m_liveEdits->releaseHeldLocks();
     m_engine->reportShapesRemoved(ids, false);
 }

@@ -486,6 +486,46 @@ private slots:
         QVERIFY(f.whiteboard()->undoEnabled() && f.whiteboard()->redoEnabled());
     }
 
+    // Another hub's picture on the board left, still downloading when this hub switches: it never
+    // arrives on the new board (neither its whiteboard nor its shared model), nothing of it is
+    // written there, and no undo/redo hold is released there.
+    void pictureOfTheBoardLeftStaysThere()
+    {
+        QVERIFY(f.open());
+        const QString path = QStringLiteral("/pictures/of-the-board-left.png");
+        f.standIn().script({ { "method", "GET" }, { "path", path }, { "times", -1 }, { "delayMs", 800 }, { "status", 200 },
+                             { "headers", QJsonObject { { "Content-Type", "image/png" } } },
+                             { "bodyBase64", QString::fromLatin1(PictureServing::pngOf(QSize(64, 48), Qt::darkCyan).toBase64()) } });
+        const QUuid id(shapeId(930));
+        const QJsonObject picture { { "uuid", QString::fromUtf8(shapeId(930)) },
+                                    { "type", 8 },
+                                    { "url", f.standIn().baseUrl() + path },
+                                    { "position", QJsonObject { { "x", 10 }, { "y", 20 } } },
+                                    { "size", QJsonObject { { "width", 64 }, { "height", 48 } } } };
+        f.manager->onPersistenceItemCreated(f.workspace, "remote-930", 5000, CanvasItem::contentText(f.workspace, f.board, picture),
+                                            "Lab");
+        QCOMPARE(f.whiteboard()->pendingPictureCount(), 1);
+
+        const QString second = f.addBoard();
+        f.workspaceModel->setActiveBoardNumber(2);
+        QVERIFY(f.open());
+        const QByteArray w = f.workspace.toUtf8(), b = second.toUtf8();
+        const int holds = f.manager->lockHolds(w, b);
+        // A probe of the same delayed picture, asked for after the switch: once it has arrived, the
+        // picture of the board left would have arrived too.
+        QObject owner;
+        PictureDownload* probe = f.pictures->download(QUrl(f.standIn().baseUrl() + path + "?probe"), &owner);
+        QSignalSpy probed(probe, &PictureDownload::finished);
+        QVERIFY(probed.wait(10000));
+        QCoreApplication::processEvents();
+        QVERIFY(!f.whiteboard()->getShape(id));
+        QVERIFY(!f.manager->sharedModel()->contains(id));
+        QCOMPARE(f.whiteboard()->pendingPictureCount(), 0);
+        QCOMPARE(f.manager->lockHolds(w, b), holds);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(f.itemRequests("POST") + f.itemRequests("PUT") + f.itemRequests("DELETE"), 0);
+    }
+
     // The lock is counted per board: an unlock without its lock sends nothing, and a switch
     // releases every hold of the board left.
     void locksPerBoard()

@@ -66,6 +66,10 @@ private slots:
         QTest::newRow("stroke released, still finishing") << "stroke";
         QTest::newRow("two-point shape and stroke released together") << "strokes";
         QTest::newRow("other hub's stroke ended, still finishing") << "remote stroke";
+        QTest::newRow("picture file still being read") << "file";
+        QTest::newRow("picture from a web address still downloading") << "web picture";
+        QTest::newRow("stored picture still downloading") << "stored picture";
+        QTest::newRow("other hub's picture still downloading") << "announced picture";
     }
 
     // After the switch and once whatever was on its way has had its time, the new board holds
