@@ -595,8 +595,8 @@ public:
     void applyPendingDeletions() { m_serviceUpdates->applyPendingDeletions(); }
     int pendingUpdateCount() const { return m_serviceUpdates->pendingUpdateCount(); }
     int pendingDeletionCount() const { return m_serviceUpdates->pendingDeletionCount(); }
-    // A stored item's newer version: replaces the shape (a picture is moved in place), unless the
-    // local user holds it or it is not newer than the shape.
+    // A stored item's version: replaces the shape (a picture is moved in place), unless the shape
+    // shows that version already (its modification date) or the local user holds it.
     void updateItemWithInfo(const QString& externalId, const QJsonDocument& item, qint64 lastModificationTs);
     // Called when a picture has loaded: the geometry an update brought meanwhile goes to its model.
     void applyPendingImageGeometry(ShapeModel* pictureModel, bool* applied, bool* deleted)
