@@ -152,8 +152,12 @@ void WhiteboardCanvas::setSmoothFactor(double factor)
 void WhiteboardCanvas::setLineWidth(int width)
 {
     _switchTouchModeOn();
-    if (width == m_lineWidth)
+    if (width == m_lineWidth) {
+        // Chosen again while shapes are selected: they take it all the same.
+        if (MoveTool* selection = m_tools->selectionTool())
+            selection->onLineWidthChanged();
         return;
+    }
     m_lineWidth = width;
     emit lineWidthChanged();
 }
@@ -161,8 +165,12 @@ void WhiteboardCanvas::setLineWidth(int width)
 void WhiteboardCanvas::setLineColor(const QColor& color)
 {
     _switchTouchModeOn();
-    if (color == m_lineColor)
+    if (color == m_lineColor) {
+        // Chosen again while shapes are selected: they take it all the same.
+        if (MoveTool* selection = m_tools->selectionTool())
+            selection->onLineColorChanged();
         return;
+    }
     m_lineColor = color;
     emit lineColorChanged();
 }
@@ -170,8 +178,12 @@ void WhiteboardCanvas::setLineColor(const QColor& color)
 void WhiteboardCanvas::setBrushColor(const QColor& color)
 {
     _switchTouchModeOn();
-    if (color == m_brushColor)
+    if (color == m_brushColor) {
+        // Chosen again while shapes are selected: they take it all the same.
+        if (MoveTool* selection = m_tools->selectionTool())
+            selection->onBrushColorChanged();
         return;
+    }
     m_brushColor = color;
     emit brushColorChanged();
 }

@@ -134,6 +134,11 @@ MoveTool* CanvasTools::moveTool() const
     return qobject_cast<MoveTool*>(m_current);
 }
 
+MoveTool* CanvasTools::selectionTool() const
+{
+    return qobject_cast<MoveTool*>(m_current);
+}
+
 void CanvasTools::resetCurrent()
 {
     if (m_current)

@@ -30,6 +30,8 @@ public:
     EraseTool* eraser() const { return m_eraser; }
     // The current tool when it is the move or selection tool, else null.
     MoveTool* moveTool() const;
+    // The current tool when it selects shapes (and restyles them), else null.
+    MoveTool* selectionTool() const;
     // Replaces the current tool by a new one for type, not yet wired (wireCurrent).
     void replaceCurrent(MoxelTypes::ShapeType type);
     // Wires the current tool to the action counter and, when the canvas has one, to the codec.
