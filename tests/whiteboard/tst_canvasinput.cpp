@@ -601,6 +601,7 @@ private slots:
         QTest::addColumn<QVariant>("shown");
         // The canvas's style before the selection: the value chosen, unless said otherwise.
         QTest::addColumn<QVariant>("before");
+        const QColor translucent = QColor::fromRgba(0x64ff48b3);
         QTest::newRow("colour the canvas has already") << 1 << int(MoxelTypes::Pen) << QByteArray("lineColor")
                                                        << QVariant(QColor(Qt::black)) << QVariant(QColor(Qt::black)) << QVariant();
         QTest::newRow("width the canvas has already") << 1 << int(MoxelTypes::Pen) << QByteArray("lineWidth")
@@ -610,11 +611,17 @@ private slots:
                                                      << QVariant();
         QTest::newRow("group, colour the canvas has already") << 3 << int(MoxelTypes::Pen) << QByteArray("lineColor")
                                                               << QVariant(QColor(Qt::black)) << QVariant(QColor(Qt::black)) << QVariant();
+        QTest::newRow("highlighter recoloured stays translucent") << 1 << int(MoxelTypes::Highlight) << QByteArray("lineColor")
+                                                                  << QVariant(QColor("#ff48b3")) << QVariant(translucent)
+                                                                  << QVariant(QColor(Qt::black));
+        QTest::newRow("highlighters in a group stay translucent") << 3 << int(MoxelTypes::Highlight) << QByteArray("lineColor")
+                                                                  << QVariant(QColor("#ff48b3")) << QVariant(translucent)
+                                                                  << QVariant(QColor(Qt::black));
     }
 
     // A colour, fill or width chosen while shapes are selected restyles them, also when the canvas
     // had that value already (a red shape of width 3 made black and 6 while the canvas was black
-    // and 6); each changed shape is reported to be stored.
+    // and 6); each changed shape is reported to be stored. A highlighter stroke keeps its alpha.
     void restyleToTheCanvasStyle()
     {
         QFETCH(int, selected);
