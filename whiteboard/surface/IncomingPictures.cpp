@@ -320,8 +320,10 @@ void IncomingPictures::_storedPictureFailed(const QUuid& id)
         // A change held for it would otherwise fall on a later copy of the item.
         m_canvas.applyPendingImageGeometry(pending.model, nullptr, nullptr);
         emit m_canvas.loadImageFinished(pending.model->id());
+        // The canvas took the model over and nothing shows it: it goes.
+        pending.model->deleteLater();
     }
-    // The item, when there is one, stays without its picture.
+    // The item, when there is one (this hub's own frame), stays without its picture.
 }
 
 void IncomingPictures::cancelPictureDownload(const QByteArray& externalId)
