@@ -289,6 +289,11 @@ Item {
                   label: true, names: "<b>Lab</b>", board: "On this board", goTo: false },
                 { tag: "another hub on another board", hubs: [{ hubId: "7654321", hubName: "Lab", activeBoard: 3 }],
                   label: true, names: "Lab", board: "On Board 3", goTo: true },
+                // Its presence names no board (-1), or one this workspace no longer has.
+                { tag: "another hub on no board", hubs: [{ hubId: "7654321", hubName: "Lab", activeBoard: -1 }],
+                  label: true, names: "Lab", board: "On ", goTo: false },
+                { tag: "another hub on a board that is gone", hubs: [{ hubId: "7654321", hubName: "Lab", activeBoard: 7 }],
+                  label: true, names: "Lab", board: "On ", goTo: false },
             ]
         }
 
