@@ -627,6 +627,7 @@ void WhiteboardCanvas::removeAllShapes()
     // First, while every shape is still listed: a selection gives its shapes back, and strokes
     // still finishing go with the board instead of landing on the next one.
     m_tools->leaveBoard();
+    ++m_boardSerial;
     const QList<QUuid> ids = m_shapes.keys();
     // The board's shapes go a slice at a time between frames, not in one deferred deletion.
     for (IShape* shape : m_shapes.values()) {

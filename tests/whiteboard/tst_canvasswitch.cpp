@@ -65,6 +65,7 @@ private slots:
         QTest::newRow("single shape held in a drag") << "single";
         QTest::newRow("stroke released, still finishing") << "stroke";
         QTest::newRow("two-point shape and stroke released together") << "strokes";
+        QTest::newRow("stroke released, tool changed, still finishing") << "stroke, tool changed";
         QTest::newRow("other hub's stroke ended, still finishing") << "remote stroke";
         QTest::newRow("picture file still being read") << "file";
         QTest::newRow("picture from a web address still downloading") << "web picture";
@@ -108,7 +109,7 @@ private slots:
             target->setCurrentState(MoxelTypes::Selected);
             f.canvas->shapeClicked(target);
             target->setPosition(target->position() + QPointF(30, 40));
-        } else if (held == "stroke" || held == "strokes" || held == "remote stroke") {
+        } else if (held.startsWith("stroke") || held == "remote stroke") {
             if (held == "remote stroke") {
                 const QUuid id = QUuid::createUuid();
                 QVERIFY(f.canvas->startDrawing(id.toString(), MoxelTypes::Pen, { 100, 100 }, Qt::red, 4, Qt::transparent));
@@ -129,6 +130,8 @@ private slots:
                 tool->releaseEvent(QPointF(300, 200), 0);
                 if (held == "strokes")
                     tool->releaseEvent(QPointF(300, 500), 1);
+                if (held.endsWith("tool changed"))
+                    f.canvas->setCurrentShape(MoxelTypes::Line);
             }
             for (const QPointer<IShape>& item : qAsConst(finishing))
                 QVERIFY(item && !f.canvas->holds(item));

@@ -102,7 +102,8 @@ void DrawingTool::releaseEvent(const QPointF& position, quint8 touchId)
     }
     QPointer<DrawingTool> tool(this);
     QPointer<IShape> finished(item);
-    const auto connection = whenFinished(item, m_host, [tool, finished, host = m_host, position] {
+    const int board = m_host->boardSerial();
+    const auto connection = whenFinished(item, m_host, [tool, finished, host = m_host, position, board] {
         if (tool)
             tool->_forgetFinishing(finished);
         if (!finished)
@@ -111,13 +112,13 @@ void DrawingTool::releaseEvent(const QPointF& position, quint8 touchId)
             tool->_finishLocal(finished, position);
             return;
         }
-        // The tool went while a pen stroke was finishing: the stroke is still kept.
+        // The tool went while a pen stroke was finishing: the stroke is still kept, on its board.
         if (IShape* surface = finished->takePenSurface()) {
-            finished->setVisible(true);
+            finished->setVisible(host->boardSerial() == board);
             host->returnCanvasSurface(surface);
         }
         finished->setCurrentState(MoxelTypes::Drawed);
-        if (finished->isValid())
+        if (finished->isValid() && host->boardSerial() == board)
             host->addShape(finished, true);
         else
             finished->deleteLater();
