@@ -9,7 +9,6 @@
 #include "canvas/persistence/SharedModel.h"
 #include "network/rest/records/JsonReading.h"
 #include "whiteboard/WhiteboardCanvas.h"
-#include "whiteboard/api/MoxelAPIImpl.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/realtime/ServiceItemShape.h"
 #include "whiteboard/shapes/ImageModel.h"
@@ -113,21 +112,28 @@ void RemoteChanges::_applyUpdate(const QString& itemId, const QJsonObject& conte
     std::unique_ptr<ShapeModel> model = shapeFromServiceItem(content, itemId, std::nullopt, lastModificationTs);
     if (!model)
         return;
-    IShape* shape = whiteboard->findShapeByExternalId(itemId.toUtf8());
-    if (!shape)
-        shape = whiteboard->getShape(QUuid(model->id()));
+    const QByteArray externalId = itemId.toUtf8();
+    IShape* shape = whiteboard->findShapeByExternalId(externalId);
     if (!shape) {
-        // A picture still downloading takes the change once it has arrived.
-        if (model->type() == MoxelTypes::Image && whiteboard->isPictureOnItsWay(QUuid(model->id()), itemId.toUtf8())) {
-            whiteboard->updateItemWithInfo(itemId, QJsonDocument(content), lastModificationTs);
-            return;
-        }
-        // Its creation never reached this hub: the item is shown as it now stands.
-        _add(model.release());
+        // One of this hub's own shapes whose creation answer has not come yet: it is that item.
+        shape = whiteboard->getShape(QUuid(model->id()));
+        if (shape && shape->externalId().isEmpty())
+            shape->setExternalId(externalId);
+        else
+            shape = nullptr;
+    }
+    // The item's version is the service's modification time, which every shape of the board
+    // carries (loaded, announced, or stored from here): the whiteboard compares it with the shape's.
+    QJsonObject versioned = content;
+    versioned.insert(QStringLiteral("modificationDate"), double(lastModificationTs));
+    if (shape || (model->type() == MoxelTypes::Image && whiteboard->isPictureOnItsWay(QUuid(model->id()), externalId))) {
+        // The whiteboard's rules: the version shown changes nothing, a shape the local user holds is
+        // kept, a picture is moved in place (or, still downloading, takes the change on arrival).
+        whiteboard->updateItemWithInfo(itemId, QJsonDocument(versioned), lastModificationTs);
         return;
     }
-    model->setCreationDate(shape->model() ? shape->model()->creationDate() : 0.0);
-    whiteboard->engine()->transformShape(QUuid(shape->id()), model.release(), false);
+    // Its creation never reached this hub: the item is shown as it now stands.
+    _add(model.release());
 }
 
 void RemoteChanges::itemsDeleted(const QString& workspaceId, const QStringList& items)

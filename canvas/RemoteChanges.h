@@ -14,8 +14,9 @@ class WhiteboardTarget;
 
 // Other hubs' changes of the open board as the hub server announces them: items created, updated
 // and deleted. A creation is shown at once; updates and deletions that come while the board loads
-// wait for its end, and an update of a picture still downloading waits in the whiteboard until
-// the picture has arrived. Changes of another workspace or board are dropped (the hub server
+// wait for its end. An update goes through the whiteboard's rules (the version the shape shows
+// changes nothing, a shape the local user holds is kept, a picture moves in place), and one of a
+// picture still downloading waits in the whiteboard until the picture has arrived. Changes of another workspace or board are dropped (the hub server
 // announces every board of a workspace), those of another board with a log line. GUI thread only.
 class RemoteChanges
 {

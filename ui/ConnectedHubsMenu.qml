@@ -17,12 +17,24 @@ Rectangle {
 
     signal goTo(int activeBoard)
 
+    // The open workspace's board at a 1-based position; null for none (a hub on no board has -1).
+    function _boardAt(index) {
+        var workspace = listControl ? listControl.activeWorkspace : null
+        if (!workspace || index < 1 || index > workspace.numberOfBoards)
+            return null
+        return workspace.getBoardByIndex(index) || null
+    }
+
     function _boardName(index) {
         if (index === myActiveBoard)
             return qsTr(Strings.LABEL_THIS_BOARD)
-        var workspace = listControl ? listControl.activeWorkspace : null
-        var board = workspace ? workspace.getBoardByIndex(index) : null
+        var board = _boardAt(index)
         return board && board.name !== undefined ? board.name : ""
+    }
+
+    // Go to is offered only for a hub on another board that this workspace has.
+    function _isOnAnotherBoard(index) {
+        return index !== myActiveBoard && _boardAt(index) !== null
     }
 
     width: Units.dp(Items.wsGotoFloatingMenu.width)
@@ -40,7 +52,7 @@ Rectangle {
             delegate: Item {
                 id: row
                 readonly property bool isMine: modelData.hubId === menu.myHubId
-                readonly property bool sameBoard: modelData.activeBoard === menu.myActiveBoard
+                readonly property bool otherBoard: menu._isOnAnotherBoard(modelData.activeBoard)
                 objectName: "presence_" + modelData.hubId
                 width: rows.width
                 height: isMine ? 0 : Units.dp(Items.wsGotoFloatingMenu.height)
@@ -103,7 +115,7 @@ Rectangle {
                     width: Units.dp(68)
                     height: Units.dp(36)
                     textSize: 12
-                    enabled: !row.sameBoard
+                    enabled: row.otherBoard
                     textValue: qsTr(Strings.BUTTON_GOTO)
                     onClicked: menu.goTo(modelData.activeBoard)
                 }

@@ -152,8 +152,12 @@ void WhiteboardCanvas::setSmoothFactor(double factor)
 void WhiteboardCanvas::setLineWidth(int width)
 {
     _switchTouchModeOn();
-    if (width == m_lineWidth)
+    if (width == m_lineWidth) {
+        // Chosen again while shapes are selected: they take it all the same.
+        if (MoveTool* selection = m_tools->selectionTool())
+            selection->onLineWidthChanged();
         return;
+    }
     m_lineWidth = width;
     emit lineWidthChanged();
 }
@@ -161,8 +165,12 @@ void WhiteboardCanvas::setLineWidth(int width)
 void WhiteboardCanvas::setLineColor(const QColor& color)
 {
     _switchTouchModeOn();
-    if (color == m_lineColor)
+    if (color == m_lineColor) {
+        // Chosen again while shapes are selected: they take it all the same.
+        if (MoveTool* selection = m_tools->selectionTool())
+            selection->onLineColorChanged();
         return;
+    }
     m_lineColor = color;
     emit lineColorChanged();
 }
@@ -170,8 +178,12 @@ void WhiteboardCanvas::setLineColor(const QColor& color)
 void WhiteboardCanvas::setBrushColor(const QColor& color)
 {
     _switchTouchModeOn();
-    if (color == m_brushColor)
+    if (color == m_brushColor) {
+        // Chosen again while shapes are selected: they take it all the same.
+        if (MoveTool* selection = m_tools->selectionTool())
+            selection->onBrushColorChanged();
         return;
+    }
     m_brushColor = color;
     emit brushColorChanged();
 }
@@ -612,7 +624,10 @@ void WhiteboardCanvas::clean(bool notify)
 
 void WhiteboardCanvas::removeAllShapes()
 {
-    m_tools->resetCurrent();
+    // First, while every shape is still listed: a selection gives its shapes back, and strokes
+    // still finishing go with the board instead of landing on the next one.
+    m_tools->leaveBoard();
+    ++m_boardSerial;
     const QList<QUuid> ids = m_shapes.keys();
     // The board's shapes go a slice at a time between frames, not in one deferred deletion.
     for (IShape* shape : m_shapes.values()) {
@@ -620,8 +635,9 @@ void WhiteboardCanvas::removeAllShapes()
         m_disposal->dispose(shape);
     }
     m_remoteDrawings->dropAll();
-    // Pictures other hubs announced on the board that is gone do not arrive later.
-    m_pictures->cancelAnnouncedPictures();
+    // Pictures on their way to the board that is gone (announced, stored or read from a file) do
+    // not arrive on the next one.
+    m_pictures->leaveBoard();
     m_liveEdits->releaseHeldLocks();
     m_engine->reportShapesRemoved(ids, false);
 }

@@ -176,6 +176,7 @@ public:
     BoardLayers* layers() const { return m_layers.get(); }
     // Whether shape is the item the registry lists under its id.
     bool holds(const IShape* shape) const override;
+    int boardSerial() const override { return m_boardSerial; }
     void addShapeFromModel(ShapeModel* model, bool notify, bool visible) override;
     void deleteItemById(const QByteArray& externalId);
     void deleteItemByUuid(const QUuid& id, bool notify);
@@ -423,6 +424,8 @@ private:
     bool m_selecting = false;
     int m_actionCounter = 0;
     bool m_loading = false;
+    // One more for every board left (removeAllShapes).
+    int m_boardSerial = 0;
     QMutex m_mutex;
     // Click-through: whether it is on, and the window flags it found on the way in.
     bool m_clickThrough = false;
@@ -595,8 +598,8 @@ public:
     void applyPendingDeletions() { m_serviceUpdates->applyPendingDeletions(); }
     int pendingUpdateCount() const { return m_serviceUpdates->pendingUpdateCount(); }
     int pendingDeletionCount() const { return m_serviceUpdates->pendingDeletionCount(); }
-    // A stored item's newer version: replaces the shape (a picture is moved in place), unless the
-    // local user holds it or it is not newer than the shape.
+    // A stored item's version: replaces the shape (a picture is moved in place), unless the shape
+    // shows that version already (its modification date) or the local user holds it.
     void updateItemWithInfo(const QString& externalId, const QJsonDocument& item, qint64 lastModificationTs);
     // Called when a picture has loaded: the geometry an update brought meanwhile goes to its model.
     void applyPendingImageGeometry(ShapeModel* pictureModel, bool* applied, bool* deleted)

@@ -445,6 +445,77 @@ private slots:
         QCOMPARE(f.itemRequests("POST") + f.itemRequests("PUT") + f.itemRequests("DELETE"), 0);
     }
 
+    void updateOfAnotherHubFollowsTheRules_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<qlonglong>("version");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("newer version replaces") << "rectangle" << qlonglong(6000) << false << true;
+        QTest::newRow("older version (undone) replaces") << "rectangle" << qlonglong(4000) << false << true;
+        QTest::newRow("same version changes nothing") << "rectangle" << qlonglong(5000) << false << false;
+        QTest::newRow("shape selected here is kept") << "rectangle" << qlonglong(6000) << true << false;
+        QTest::newRow("stored picture moved in place") << "picture" << qlonglong(6000) << false << true;
+        QTest::newRow("stored picture selected here is kept") << "picture" << qlonglong(6000) << true << false;
+    }
+
+    // Another hub's update of a shape on the board: the version the shape shows already (the
+    // service's modification time) changes nothing, one the local user holds is kept as it is, any
+    // other version is applied; a stored picture is moved where it is, never fetched again, and
+    // keeps its picture. Nothing goes to the service.
+    void updateOfAnotherHubFollowsTheRules()
+    {
+        QFETCH(QString, shape);
+        QFETCH(qlonglong, version);
+        QFETCH(bool, selected);
+        QFETCH(bool, applied);
+        QVERIFY(f.open());
+        const QString path = QStringLiteral("/pictures/moved-in-place.png");
+        PictureServing::servePicture(f.standIn(), path, PictureServing::pngOf(QSize(64, 48), Qt::darkCyan));
+        const QUuid id(shapeId(920));
+        QJsonObject json = rectangleJson(920, 10);
+        if (shape == "picture") {
+            json = QJsonObject { { "uuid", QString::fromUtf8(shapeId(920)) },
+                                 { "type", 8 },
+                                 { "url", f.standIn().baseUrl() + path },
+                                 { "position", QJsonObject { { "x", 10 }, { "y", 20 } } },
+                                 { "size", QJsonObject { { "width", 64 }, { "height", 48 } } } };
+        }
+        QSignalSpy finished(f.whiteboard(), &WhiteboardCanvas::loadImageFinished);
+        f.manager->onPersistenceItemCreated(f.workspace, "remote-920", 5000, CanvasItem::contentText(f.workspace, f.board, json),
+                                            "Lab");
+        if (shape == "picture")
+            QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QPointer<IShape> before = f.whiteboard()->getShape(id);
+        QVERIFY(before);
+        if (selected)
+            before->setCurrentState(MoxelTypes::Selected);
+        const QPointF was = before->model()->position();
+        const int pictureRequests = PictureServing::pictureRequests(f.standIn());
+
+        json["position"] = QJsonObject { { "x", 300 }, { "y", 200 } };
+        f.manager->onPersistenceItemUpdated(f.workspace, "remote-920", 5000, version,
+                                            CanvasItem::contentText(f.workspace, f.board, json), "Lab");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        IShape* now = f.whiteboard()->getShape(id);
+        QVERIFY(now);
+        QCOMPARE(now->model()->position(), applied ? QPointF(300, 200) : was);
+        QCOMPARE(now->externalId(), QByteArray("remote-920"));
+        QCOMPARE(f.manager->sharedModel()->model()->item(id)->model()->position(), now->model()->position());
+        if (selected)
+            QCOMPARE(now->currentState(), MoxelTypes::Selected);
+        if (shape == "picture") {
+            QCOMPARE(now, before.data());
+            auto* picture = qobject_cast<ImageModel*>(now->model());
+            QVERIFY(picture && !picture->picture().isEmpty());
+            QCOMPARE(PictureServing::pictureRequests(f.standIn()), pictureRequests);
+        } else {
+            QCOMPARE(now != before.data(), applied);
+        }
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(f.itemRequests("POST") + f.itemRequests("PUT") + f.itemRequests("DELETE"), 0);
+    }
+
     void undoAnswers_data()
     {
         QTest::addColumn<int>("status");
@@ -484,6 +555,46 @@ private slots:
         QVERIFY(!f.whiteboard()->redoEnabled());
         f.manager->onUndoRedoStatus(f.workspace, true, true);
         QVERIFY(f.whiteboard()->undoEnabled() && f.whiteboard()->redoEnabled());
+    }
+
+    // Another hub's picture on the board left, still downloading when this hub switches: it never
+    // arrives on the new board (neither its whiteboard nor its shared model), nothing of it is
+    // written there, and no undo/redo hold is released there.
+    void pictureOfTheBoardLeftStaysThere()
+    {
+        QVERIFY(f.open());
+        const QString path = QStringLiteral("/pictures/of-the-board-left.png");
+        f.standIn().script({ { "method", "GET" }, { "path", path }, { "times", -1 }, { "delayMs", 800 }, { "status", 200 },
+                             { "headers", QJsonObject { { "Content-Type", "image/png" } } },
+                             { "bodyBase64", QString::fromLatin1(PictureServing::pngOf(QSize(64, 48), Qt::darkCyan).toBase64()) } });
+        const QUuid id(shapeId(930));
+        const QJsonObject picture { { "uuid", QString::fromUtf8(shapeId(930)) },
+                                    { "type", 8 },
+                                    { "url", f.standIn().baseUrl() + path },
+                                    { "position", QJsonObject { { "x", 10 }, { "y", 20 } } },
+                                    { "size", QJsonObject { { "width", 64 }, { "height", 48 } } } };
+        f.manager->onPersistenceItemCreated(f.workspace, "remote-930", 5000, CanvasItem::contentText(f.workspace, f.board, picture),
+                                            "Lab");
+        QCOMPARE(f.whiteboard()->pendingPictureCount(), 1);
+
+        const QString second = f.addBoard();
+        f.workspaceModel->setActiveBoardNumber(2);
+        QVERIFY(f.open());
+        const QByteArray w = f.workspace.toUtf8(), b = second.toUtf8();
+        const int holds = f.manager->lockHolds(w, b);
+        // A probe of the same delayed picture, asked for after the switch: once it has arrived, the
+        // picture of the board left would have arrived too.
+        QObject owner;
+        PictureDownload* probe = f.pictures->download(QUrl(f.standIn().baseUrl() + path + "?probe"), &owner);
+        QSignalSpy probed(probe, &PictureDownload::finished);
+        QVERIFY(probed.wait(10000));
+        QCoreApplication::processEvents();
+        QVERIFY(!f.whiteboard()->getShape(id));
+        QVERIFY(!f.manager->sharedModel()->contains(id));
+        QCOMPARE(f.whiteboard()->pendingPictureCount(), 0);
+        QCOMPARE(f.manager->lockHolds(w, b), holds);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(f.itemRequests("POST") + f.itemRequests("PUT") + f.itemRequests("DELETE"), 0);
     }
 
     // The lock is counted per board: an unlock without its lock sends nothing, and a switch

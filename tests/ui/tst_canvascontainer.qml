@@ -219,11 +219,14 @@ Item {
         }
 
         // The current tile's icons reach the rename and delete dialogs and through them the hub
-        // controller; Cancel sends nothing.
+        // controller; Cancel sends nothing. A rename sends the name alone (position -1: the board
+        // stays where the service has it), so that a move by another hub meanwhile is never undone.
         function test_currentTileIcons_data() {
             return [
                 { tag: "rename, saved", icon: "renameIcon", dialog: "renameDialog", name: " Ideas ",
-                  button: "saveButton", call: "updateBoard", args: ["ws-1", "b2", "Ideas", 2] },
+                  button: "saveButton", call: "updateBoard", args: ["ws-1", "b2", "Ideas", -1] },
+                { tag: "rename, saved after another hub moved the board", icon: "renameIcon", dialog: "renameDialog",
+                  name: "Ideas", movedTo: 3, button: "saveButton", call: "updateBoard", args: ["ws-1", "b2", "Ideas", -1] },
                 { tag: "rename, cancelled", icon: "renameIcon", dialog: "renameDialog", name: "Ideas",
                   button: "cancelButton", call: "updateBoard", args: null },
                 { tag: "delete, confirmed", icon: "deleteIcon", dialog: "deleteDialog",
@@ -246,6 +249,8 @@ Item {
                 keyClick(Qt.Key_Delete)
                 for (var i = 0; i < data.name.length; ++i)
                     keyClick(data.name.charAt(i))
+                if (data.movedTo)
+                    workspace.changeBoardPosition("b2", data.movedTo)
             } else {
                 compare(find(dialog, "messageText").text, Strings.TEXT_WANT_DELETE.arg("Board 2"))
             }

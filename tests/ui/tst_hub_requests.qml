@@ -11,6 +11,13 @@ Item {
     height: 1080
 
     FakeConnectionManager { id: hcm }
+    FakeWorkspace { id: workspace }
+
+    // The workspace list as the connected-hubs panel reads the open workspace from it.
+    QtObject {
+        id: listControl
+        property var activeWorkspace: workspace
+    }
 
     QtObject {
         id: recentsControl
@@ -421,6 +428,10 @@ Item {
         // ------------------------------------------------------------ connected hubs
 
         function test_connectedHubsMenu() {
+            // The open workspace's boards, where Go to may lead.
+            var listedBefore = WORKSPACES_LIST_CONTROL
+            testSupport.setContextValue("WORKSPACES_LIST_CONTROL", listControl)
+            workspace.setBoards(["Board 1", "Board 2", "Board 3"])
             var menu = create("qrc:/ConnectedHubsMenu.qml", {
                 presences: [ { hubId: "1234567", hubName: "Boardroom 3", activeBoard: 1 },
                              { hubId: "7654321", hubName: testCase.markupName, activeBoard: 1 },
@@ -438,6 +449,7 @@ Item {
             verify(find(other, "gotoButton").enabled)
             tap(find(other, "gotoButton"))
             compare(goTo.signalArguments[0][0], 3)
+            testSupport.setContextValue("WORKSPACES_LIST_CONTROL", listedBefore)
         }
     }
 }

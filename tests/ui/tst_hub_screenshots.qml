@@ -16,6 +16,10 @@ Rectangle {
     FakeWorkspace { id: workspace }
     WorkspaceListStandIn { id: control }
     QtObject {
+        id: openWorkspace
+        property var activeWorkspace: workspace
+    }
+    QtObject {
         id: recentsControl
         function deleteEntry(index) {}
     }
@@ -128,10 +132,14 @@ Rectangle {
         }
 
         function test_connectedHubs() {
+            // The open workspace, whose boards the panel names and offers.
+            testSupport.setContextValue("WORKSPACES_LIST_CONTROL", openWorkspace)
+            workspace.setBoards(["Plan", "Sketches", "Review"])
             create("qrc:/ConnectedHubsMenu.qml", { x: 800, y: 400, myHubId: "1234567", myActiveBoard: 1,
                                                    presences: [ { hubId: "7654321", hubName: "Boardroom 2", activeBoard: 1 },
                                                                 { hubId: "5555555", hubName: "Lab", activeBoard: 3 } ] })
             shoot("workspace-connected-hubs")
+            testSupport.setContextValue("WORKSPACES_LIST_CONTROL", control)
         }
 
         function test_boards() {

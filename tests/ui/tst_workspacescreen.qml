@@ -289,6 +289,11 @@ Item {
                   label: true, names: "<b>Lab</b>", board: "On this board", goTo: false },
                 { tag: "another hub on another board", hubs: [{ hubId: "7654321", hubName: "Lab", activeBoard: 3 }],
                   label: true, names: "Lab", board: "On Board 3", goTo: true },
+                // Its presence names no board (-1), or one this workspace no longer has.
+                { tag: "another hub on no board", hubs: [{ hubId: "7654321", hubName: "Lab", activeBoard: -1 }],
+                  label: true, names: "Lab", board: "On ", goTo: false },
+                { tag: "another hub on a board that is gone", hubs: [{ hubId: "7654321", hubName: "Lab", activeBoard: 7 }],
+                  label: true, names: "Lab", board: "On ", goTo: false },
             ]
         }
 
@@ -424,6 +429,41 @@ Item {
             boardHost.minimized = true
             hcm.callStatus = -1
             verify(!button.visible, "no call, no button")
+        }
+
+        // Shapes that went before their drag areas were made (a board switch takes the board's
+        // shapes off the scene at once and deletes them a slice at a time) get none; the others do.
+        function test_goneShapesGetNoDragArea() {
+            var component = Qt.createComponent("qrc:/qml-hub-board/HubWorkspaceScreen.qml")
+            compare(component.status, Component.Ready, component.errorString())
+            var screen = createTemporaryObject(component, root, { workspaceId: "ws-1" })
+            verify(screen !== null)
+            screen.canvas = { target: board }
+            var kept = [], disposed = [], deleted = []
+            for (var i = 0; i < 30; ++i) {
+                var shape = shapeFactory.createObject(board)
+                screen._onItemCompleted(shape)
+                if (i % 3 === 0)
+                    kept.push(shape)
+                else if (i % 3 === 1)
+                    disposed.push(shape)
+                else
+                    deleted.push(shape)
+            }
+            for (i = 0; i < disposed.length; ++i)
+                disposed[i].parent = null
+            for (i = 0; i < deleted.length; ++i)
+                deleted[i].destroy()
+            wait(0)
+            tryVerify(function () { return screen.pendingDragAreas.length === 0 }, 20000)
+            for (i = 0; i < kept.length; ++i)
+                compare(kept[i].children.length, 1, "a shape on the board has its drag area")
+            for (i = 0; i < disposed.length; ++i)
+                compare(disposed[i].children.length, 0, "a shape off the board has none")
+            for (i = 0; i < kept.length; ++i)
+                kept[i].destroy()
+            for (i = 0; i < disposed.length; ++i)
+                disposed[i].destroy()
         }
 
         function test_manyShapesLeaveFramesBetween() {

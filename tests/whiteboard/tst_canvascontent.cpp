@@ -534,6 +534,44 @@ private slots:
         QCOMPARE(f->canvas->getShapesNumber(), 0);
     }
 
+    void storedPictureFailureFreesItsModel_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::newRow("not found") << QJsonObject { { "status", 404 }, { "body", "missing" } };
+        QTest::newRow("service error") << QJsonObject { { "status", 500 }, { "body", "broken" } };
+        QTest::newRow("connection dropped") << QJsonObject { { "action", "drop" } };
+    }
+
+    // A stored picture that cannot be downloaded is never added; its wait ends, undo and redo are
+    // unlocked, and the model the canvas took over is freed (none is left per failed download).
+    void storedPictureFailureFreesItsModel()
+    {
+        QFETCH(QJsonObject, answer);
+        QJsonObject rule = answer;
+        rule.insert("method", "GET");
+        rule.insert("path", "/pictures/failing.png");
+        rule.insert("times", -1);
+        m_cloud.script(rule);
+        auto downloader = makeDownloader();
+        CanvasFixture f;
+        f.canvas->setPictureDownloader(downloader.get());
+        QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
+        QSignalSpy finished(f.canvas, &WhiteboardCanvas::loadImageFinished);
+        QList<QPointer<ImageModel>> models;
+        for (int i = 0; i < 3; ++i) {
+            models << storedModel("/pictures/failing.png", QByteArray("item-failing-") + QByteArray::number(i));
+            f.canvas->addImageByModelWithUrl(models.last(), false, false);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), models.size(), signalWait);
+        CanvasFixture::flushDeletions();
+        for (const QPointer<ImageModel>& model : qAsConst(models))
+            QVERIFY(model.isNull());
+        QCOMPARE(created.size(), 0);
+        QCOMPARE(f.canvas->getShapesNumber(), 0);
+        QCOMPARE(f.canvas->pendingPictureCount(), 0);
+        QVERIFY(!f.canvas->actionInProgress());
+    }
+
     // The user drops a picture still on its way: the frame goes and neither the service nor the
     // other hubs hear of it.
     void localCancelTellsNobody_data()

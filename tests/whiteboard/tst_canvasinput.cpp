@@ -592,6 +592,76 @@ private slots:
         QCOMPARE(updated.size(), 0);
     }
 
+    void restyleToTheCanvasStyle_data()
+    {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("shown");
+        // The canvas's style before the selection: the value chosen, unless said otherwise.
+        QTest::addColumn<QVariant>("before");
+        const QColor translucent = QColor::fromRgba(0x64ff48b3);
+        QTest::newRow("colour the canvas has already") << 1 << int(MoxelTypes::Pen) << QByteArray("lineColor")
+                                                       << QVariant(QColor(Qt::black)) << QVariant(QColor(Qt::black)) << QVariant();
+        QTest::newRow("width the canvas has already") << 1 << int(MoxelTypes::Pen) << QByteArray("lineWidth")
+                                                      << QVariant(6) << QVariant(6) << QVariant();
+        QTest::newRow("fill the canvas has already") << 3 << int(MoxelTypes::Pen) << QByteArray("brushColor")
+                                                     << QVariant(QColor(Qt::transparent)) << QVariant(QColor(Qt::transparent))
+                                                     << QVariant();
+        QTest::newRow("group, colour the canvas has already") << 3 << int(MoxelTypes::Pen) << QByteArray("lineColor")
+                                                              << QVariant(QColor(Qt::black)) << QVariant(QColor(Qt::black)) << QVariant();
+        QTest::newRow("highlighter recoloured stays translucent") << 1 << int(MoxelTypes::Highlight) << QByteArray("lineColor")
+                                                                  << QVariant(QColor("#ff48b3")) << QVariant(translucent)
+                                                                  << QVariant(QColor(Qt::black));
+        QTest::newRow("highlighters in a group stay translucent") << 3 << int(MoxelTypes::Highlight) << QByteArray("lineColor")
+                                                                  << QVariant(QColor("#ff48b3")) << QVariant(translucent)
+                                                                  << QVariant(QColor(Qt::black));
+    }
+
+    // A colour, fill or width chosen while shapes are selected restyles them, also when the canvas
+    // had that value already (a red shape of width 3 made black and 6 while the canvas was black
+    // and 6); each changed shape is reported to be stored. A highlighter stroke keeps its alpha.
+    void restyleToTheCanvasStyle()
+    {
+        QFETCH(int, selected);
+        QFETCH(int, type);
+        QFETCH(QByteArray, property);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, shown);
+        QFETCH(QVariant, before);
+        CanvasFixture f;
+        QVERIFY(f.exposed());
+        QList<IShape*> shapes;
+        for (double x : { 100.0, 300.0, 500.0 }) {
+            QVector<QPointF> points;
+            for (double px = x; px <= x + 40; px += 4)
+                points.append(QPointF(px, 200));
+            const QColor own = type == MoxelTypes::Highlight ? QColor::fromRgba(0x64fffb5a) : QColor(Qt::red);
+            auto* model = MixedBoard::stroke(points, own, 3, type);
+            model->setBrushColor(Qt::yellow);
+            shapes << f.add(model);
+        }
+        QVERIFY(f.canvas->setProperty(property, before.isValid() ? before : value));
+        f.canvas->setCurrentShape(MoxelTypes::Move);
+        if (selected == 1)
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression("DELETING CURRENT SELECTION"));
+        auto* tool = qobject_cast<MoveTool*>(f.canvas->currentTool());
+        const QPointF end = selected == 1 ? QPointF(150, 210) : QPointF(600, 210);
+        tool->pressEvent(QPointF(90, 190), 0);
+        tool->moveEvent(end, 0);
+        tool->releaseEvent(end, 0);
+        shapes = shapes.mid(0, selected);
+        QSignalSpy updated(f.canvas->engine(), &MoxelAPIImpl::shapeUpdated);
+        QVERIFY(f.canvas->setProperty(property, value));
+        QCOMPARE(updated.size(), selected);
+        for (IShape* shape : qAsConst(shapes))
+            QCOMPARE(shape->property(property), shown);
+        // Chosen once more, nothing changes and nothing is reported.
+        QVERIFY(f.canvas->setProperty(property, value));
+        QCOMPARE(updated.size(), selected);
+    }
+
     // Deleting a selection frees only what the registry stops listing: a member or a single
     // shape that another hub locked meanwhile stays on the board, alive.
     void deletedSelectionKeepsLockedShapes()

@@ -48,6 +48,9 @@ Item {
         return dialog
     }
 
+    // The board keeps its place when it is renamed: "no position given".
+    readonly property int keepPosition: -1
+
     // The rename dialog for a board ({uuid, name, position} or the board itself).
     function openRename(board) {
         if (renameDialog || !board || !workspaceModel || !connectionManager)
@@ -58,8 +61,10 @@ Item {
         if (!dialog)
             return null
         renameDialog = dialog
+        // Only the name: the position read when the dialog opened would move the board back, had
+        // another hub moved it meanwhile.
         dialog.savePressed.connect(function (name) {
-            dialogs.connectionManager.updateBoard(workspace.uuid, target.uuid, name, target.position)
+            dialogs.connectionManager.updateBoard(workspace.uuid, target.uuid, name, dialogs.keepPosition)
         })
         dialog.closed.connect(function () {
             if (dialogs.renameDialog === dialog)

@@ -234,8 +234,10 @@ Item {
         var made = 0
         while (made < pendingDragAreas.length && Date.now() - started < dragAreaSliceMs) {
             var pending = pendingDragAreas[made++]
-            // A shape or board that went in the meantime (a board switch) is skipped.
-            if (!pending.shape || !pending.target)
+            // A shape that went in the meantime is skipped: a board switch takes the board's shapes
+            // off the scene at once (no parent) and deletes them a slice at a time. A deleted shape
+            // is still a true reference in JavaScript, but its parent reads undefined.
+            if (!pending.shape || !pending.shape.parent || !pending.target)
                 continue
             dragFactory.createObject(pending.shape, { shape: pending.shape, target: pending.target })
         }

@@ -134,10 +134,23 @@ MoveTool* CanvasTools::moveTool() const
     return qobject_cast<MoveTool*>(m_current);
 }
 
+MoveTool* CanvasTools::selectionTool() const
+{
+    return qobject_cast<MoveTool*>(m_current);
+}
+
 void CanvasTools::resetCurrent()
 {
     if (m_current)
         m_current->reset();
+}
+
+void CanvasTools::leaveBoard()
+{
+    if (m_current)
+        m_current->leaveBoard();
+    if (m_eraser)
+        m_eraser->reset();
 }
 
 void CanvasTools::disconnectFrom(QObject* listener)

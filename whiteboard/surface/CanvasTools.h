@@ -30,6 +30,8 @@ public:
     EraseTool* eraser() const { return m_eraser; }
     // The current tool when it is the move or selection tool, else null.
     MoveTool* moveTool() const;
+    // The current tool when it selects shapes (and restyles them), else null.
+    MoveTool* selectionTool() const;
     // Replaces the current tool by a new one for type, not yet wired (wireCurrent).
     void replaceCurrent(MoxelTypes::ShapeType type);
     // Wires the current tool to the action counter and, when the canvas has one, to the codec.
@@ -37,6 +39,8 @@ public:
     // Wires the eraser tool and the first current tool to the action counter.
     void wireFirst();
     void resetCurrent();
+    // The board is being left: both tools drop what they hold of it.
+    void leaveBoard();
     // Cuts the current tool's live drawing off the codec being replaced.
     void disconnectFrom(QObject* listener);
     // The canvas goes: both tools are deleted, the eraser tool first.

@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <memory>
 #include <utility>
 
@@ -318,8 +320,10 @@ void IncomingPictures::_storedPictureFailed(const QUuid& id)
         // A change held for it would otherwise fall on a later copy of the item.
         m_canvas.applyPendingImageGeometry(pending.model, nullptr, nullptr);
         emit m_canvas.loadImageFinished(pending.model->id());
+        // The canvas took the model over and nothing shows it: it goes.
+        pending.model->deleteLater();
     }
-    // The item, when there is one, stays without its picture.
+    // The item, when there is one (this hub's own frame), stays without its picture.
 }
 
 void IncomingPictures::cancelPictureDownload(const QByteArray& externalId)
@@ -382,12 +386,17 @@ void IncomingPictures::createOrUpdateImageModel(ImageModel* model, const QString
             m_canvas.onActionEnded();
         });
         // An item that goes before its picture is read ends the action all the same.
-        QObject::connect(shown, &QObject::destroyed, &m_canvas, [this, connection] {
+        const QMetaObject::Connection destroyed = QObject::connect(shown, &QObject::destroyed, &m_canvas,
+                                                                   [this, connection] {
             if (*connection) {
                 QObject::disconnect(*connection);
                 m_canvas.onActionEnded();
             }
         });
+        m_reloads.erase(std::remove_if(m_reloads.begin(), m_reloads.end(),
+                                       [](const Reload& reload) { return !*reload.loaded; }),
+                        m_reloads.end());
+        m_reloads.append({ connection, destroyed });
         shown->load(path);
         return;
     }
@@ -473,11 +482,36 @@ void IncomingPictures::cancelAnnouncedPicture(const QUuid& id)
     delete pending.model.data();
 }
 
-void IncomingPictures::cancelAnnouncedPictures()
+void IncomingPictures::leaveBoard()
 {
-    const QList<QUuid> pending = m_pendingPictures.keys();
-    for (const QUuid& id : pending)
-        cancelAnnouncedPicture(id);
+    const QList<QUuid> ids = m_pendingPictures.keys();
+    for (const QUuid& id : ids) {
+        const auto found = m_pendingPictures.constFind(id);
+        if (found == m_pendingPictures.constEnd())
+            continue;
+        if (found->announced) {
+            cancelAnnouncedPicture(id);
+            continue;
+        }
+        const PendingPicture pending = _endPendingPicture(id);
+        // The local user's frame was never reported: it goes without a word.
+        if (pending.item) {
+            pending.item->setVisible(false);
+            pending.item->deleteLater();
+        } else if (pending.model) {
+            emit m_canvas.loadImageFinished(pending.model->id());
+            pending.model->deleteLater();
+        }
+    }
+    // Pictures of the board left that read their file again: their items go with the board.
+    const QList<Reload> reloads = std::exchange(m_reloads, {});
+    for (const Reload& reload : reloads) {
+        QObject::disconnect(reload.destroyed);
+        if (*reload.loaded) {
+            QObject::disconnect(*reload.loaded);
+            m_canvas.onActionEnded();
+        }
+    }
 }
 
 void IncomingPictures::_announcedPictureDownloaded(const QUuid& id, const QString& path)

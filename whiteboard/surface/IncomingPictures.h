@@ -4,12 +4,16 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QMetaObject>
 #include <QPointF>
 #include <QPointer>
 #include <QSizeF>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+
+#include <memory>
 
 class IShape;
 class ImageModel;
@@ -51,7 +55,10 @@ public:
     void cancelPictureDownload(const QByteArray& externalId);
     // Another hub's picture still on its way is never added: the one under id, or all of them.
     void cancelAnnouncedPicture(const QUuid& id);
-    void cancelAnnouncedPictures();
+    // The board is being left: every picture still on its way to it is given up (a stored one
+    // with its loadImageFinished), also a file still being read, so that none lands on the next
+    // board; the actions they held end.
+    void leaveBoard();
     // The canvas goes: downloads stop, and the models taken over go with them.
     void dropPendingPictures();
 
@@ -84,7 +91,16 @@ private:
     // or it is not valid.
     IShape* _documentItem(OfficeDocumentModel* model);
 
+    // A picture on the board reading its file again: the connection that waits for it, and the
+    // one that ends its action should the picture go first.
+    struct Reload
+    {
+        std::shared_ptr<QMetaObject::Connection> loaded;
+        QMetaObject::Connection destroyed;
+    };
+
     WhiteboardCanvas& m_canvas;
     QPointer<PictureDownloader> m_pictureDownloader;
     QHash<QUuid, PendingPicture> m_pendingPictures;
+    QList<Reload> m_reloads;
 };

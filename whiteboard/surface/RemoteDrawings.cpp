@@ -96,8 +96,18 @@ void RemoteDrawings::end(const QString& id, const QPointF& position, bool notify
     QPointer<WhiteboardTool> tool = found->tool;
     _forget(id);
     // The tool releases itself once its shape has finished.
-    if (tool)
+    if (tool) {
+        _keepEnding(tool);
         tool->endShape(position, notify);
+    }
+}
+
+void RemoteDrawings::_keepEnding(WhiteboardTool* tool)
+{
+    m_ending.erase(std::remove_if(m_ending.begin(), m_ending.end(),
+                                  [](const QPointer<WhiteboardTool>& ending) { return ending.isNull(); }),
+                   m_ending.end());
+    m_ending.append(tool);
 }
 
 void RemoteDrawings::reset(const QString& id)
@@ -122,8 +132,10 @@ void RemoteDrawings::endAll()
             continue;
         QPointer<WhiteboardTool> tool = found->tool;
         _forget(id);
-        if (tool)
+        if (tool) {
+            _keepEnding(tool);
             tool->endShape(QPointF(), true);
+        }
     }
 }
 
@@ -137,6 +149,11 @@ void RemoteDrawings::dropAll()
         }
     }
     m_tools.clear();
+    const QList<QPointer<WhiteboardTool>> ending = std::exchange(m_ending, {});
+    for (const QPointer<WhiteboardTool>& tool : ending) {
+        if (tool)
+            tool->leaveBoard();
+    }
 }
 
 void RemoteDrawings::deleteAll()

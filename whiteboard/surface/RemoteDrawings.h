@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QList>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
@@ -35,7 +36,8 @@ public:
     bool isOpen(const QString& id) const { return m_tools.contains(id); }
     int count() const { return m_tools.size(); }
 
-    // The board's shapes went: every drawing is dropped, its tool reset and released later.
+    // The board's shapes went: every drawing is dropped, its tool reset and released later; a
+    // drawing ended and still finishing is dropped too, never added to the next board.
     void dropAll();
     // The canvas goes: every remote tool is deleted at once.
     void deleteAll();
@@ -50,7 +52,10 @@ private:
     };
 
     void _forget(const QString& id);
+    // The tool of a drawing just ended, until its shape has finished.
+    void _keepEnding(WhiteboardTool* tool);
 
     WhiteboardCanvas& m_canvas;
     QHash<QString, Drawing> m_tools;
+    QList<QPointer<WhiteboardTool>> m_ending;
 };

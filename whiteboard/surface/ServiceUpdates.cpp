@@ -110,6 +110,9 @@ void ServiceUpdates::updateItem(const QString& externalId, ShapeModel* model)
         shape->QQuickItem::setScale(1);
         shape->setSize(model->size());
         shape->setPosition(model->position());
+        // The picture shows this version now: the same one again changes nothing.
+        if (current)
+            current->setModificationDate(model->modificationDate());
         shape->pinchFinished(shape->scale(), shape->rotation(), false);
     }
     auto* picture = qobject_cast<ImageModel*>(shape->model());

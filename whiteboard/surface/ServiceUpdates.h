@@ -14,9 +14,10 @@ class ShapeModel;
 class WhiteboardCanvas;
 
 // The cloud service's changes to the board's stored items, on the canvas: updates and deletions
-// queued while the board loads and applied after, a newer stored version replacing its shape
-// (never one the local user holds, nor with one that is not newer), and the geometry an update
-// brings for a picture still on its way, kept until the picture has loaded.
+// queued while the board loads and applied after, another stored version replacing its shape
+// (never one the local user holds, nor with the version it shows already; a picture is moved in
+// place), and the geometry an update brings for a picture still on its way, kept until the
+// picture has loaded.
 class ServiceUpdates
 {
 public:
@@ -28,7 +29,7 @@ public:
     void applyPendingDeletions();
     int pendingUpdateCount() const { return m_pendingUpdates.size(); }
     int pendingDeletionCount() const { return m_pendingDeletions.size(); }
-    // The stored item under externalId in a newer version, as model (owned from here on).
+    // The stored item under externalId in another version, as model (owned from here on).
     void updateItem(const QString& externalId, ShapeModel* model);
     // A newer stored version of the shape under model's id (owned from here on).
     void applyShapeModel(ShapeModel* model);

@@ -7,6 +7,7 @@
 #include "whiteboard/shapes/ShapeModel.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -29,15 +30,17 @@ void applyStyle(IShape* item, const ToolHost::DrawingStyle& style, MoxelTypes::S
 }
 
 // Runs handler once, when item has finished (inside its shapeEnded emission). The connection
-// lives on the canvas, so a shape still finishing when its tool has gone is still handled.
+// lives on the canvas, so a shape still finishing when its tool has gone is still handled; cut,
+// the handler never runs.
 template <typename Handler>
-void whenFinished(IShape* item, ToolHost* host, Handler handler)
+std::shared_ptr<QMetaObject::Connection> whenFinished(IShape* item, ToolHost* host, Handler handler)
 {
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(item, &IShape::shapeEnded, host->boardItem(), [connection, handler]() mutable {
         QObject::disconnect(*connection);
         handler();
     }, Qt::DirectConnection);
+    return connection;
 }
 
 } // namespace
@@ -99,25 +102,38 @@ void DrawingTool::releaseEvent(const QPointF& position, quint8 touchId)
     }
     QPointer<DrawingTool> tool(this);
     QPointer<IShape> finished(item);
-    whenFinished(item, m_host, [tool, finished, host = m_host, position] {
+    const int board = m_host->boardSerial();
+    const auto connection = whenFinished(item, m_host, [tool, finished, host = m_host, position, board] {
+        if (tool)
+            tool->_forgetFinishing(finished);
         if (!finished)
             return;
         if (tool) {
             tool->_finishLocal(finished, position);
             return;
         }
-        // The tool went while a pen stroke was finishing: the stroke is still kept.
+        // The tool went while a pen stroke was finishing: the stroke is still kept, on its board.
         if (IShape* surface = finished->takePenSurface()) {
-            finished->setVisible(true);
+            finished->setVisible(host->boardSerial() == board);
             host->returnCanvasSurface(surface);
         }
         finished->setCurrentState(MoxelTypes::Drawed);
-        if (finished->isValid())
+        if (finished->isValid() && host->boardSerial() == board)
             host->addShape(finished, true);
         else
             finished->deleteLater();
     });
+    m_finishing.append({ item, connection });
     item->endShape();
+}
+
+void DrawingTool::_forgetFinishing(const IShape* item)
+{
+    // Entries whose shape went meanwhile go too.
+    for (int i = m_finishing.size() - 1; i >= 0; --i) {
+        if (!m_finishing.at(i).item || m_finishing.at(i).item == item)
+            m_finishing.removeAt(i);
+    }
 }
 
 void DrawingTool::_finishLocal(IShape* item, const QPointF& position)
@@ -166,9 +182,12 @@ void DrawingTool::endShape(const QPointF&, bool notify)
     IShape* item = m_remoteShape;
     // Forgotten first: a two-point item finishes inside its endShape below.
     m_remoteShape = nullptr;
+    m_remoteEnded = true;
     QPointer<DrawingTool> tool(this);
     QPointer<IShape> finished(item);
-    whenFinished(item, m_host, [tool, finished, host = m_host, notify] {
+    const auto connection = whenFinished(item, m_host, [tool, finished, host = m_host, notify] {
+        if (tool)
+            tool->_forgetFinishing(finished);
         if (finished) {
             finished->setCurrentState(MoxelTypes::Drawed);
             if (finished->isValid()) {
@@ -184,6 +203,7 @@ void DrawingTool::endShape(const QPointF&, bool notify)
             tool->deleteLater();
         }
     });
+    m_finishing.append({ item, connection });
     item->endShape();
 }
 
@@ -209,4 +229,28 @@ void DrawingTool::reset()
         m_remoteShape = nullptr;
     }
     WhiteboardTool::reset();
+}
+
+void DrawingTool::leaveBoard()
+{
+    reset();
+    const QList<Finishing> finishing = std::exchange(m_finishing, {});
+    for (const Finishing& entry : finishing) {
+        QObject::disconnect(*entry.connection);
+        IShape* item = entry.item;
+        if (!item)
+            continue;
+        if (IShape* surface = item->takePenSurface()) {
+            surface->reset();
+            m_host->returnCanvasSurface(surface);
+        }
+        // The other hubs drop it too (a remote tool's shape was never this hub's to report).
+        if (!m_remoteEnded)
+            emit shapeReset(item->id(), item->type());
+        item->setVisible(false);
+        item->deleteLater();
+    }
+    // A remote tool ends with its shape (the local one's gestures ended with reset above).
+    if (m_remoteEnded)
+        deleteLater();
 }

@@ -131,6 +131,27 @@ void MoveTool::reset()
     WhiteboardTool::reset();
 }
 
+void MoveTool::leaveBoard()
+{
+    if (m_group) {
+        GroupedShape* group = m_group;
+        m_group = nullptr;
+        for (IShape* member : group->members())
+            group->removeMember(member, true);
+        // A drag of the group may still be running in the screen's gesture area: it goes later.
+        group->setVisible(false);
+        group->deleteLater();
+    }
+    if (m_single) {
+        m_single->setCurrentState(MoxelTypes::Drawed);
+        m_single = nullptr;
+    }
+    m_trackedId = noTouch;
+    m_host->setSelecting(false);
+    emit selectionChanged(nullptr);
+    WhiteboardTool::reset();
+}
+
 bool MoveTool::isSelectionInProgress() const
 {
     return m_group && m_trackedId != noTouch;
@@ -215,13 +236,14 @@ void MoveTool::restyle(const std::function<void(IShape*)>& apply)
     IShape* target = m_group ? static_cast<IShape*>(m_group) : m_single.data();
     if (!target)
         return;
-    // The group recolours its members; its own model is never stored.
+    // Each shape is restyled itself (a group's own model is never stored).
     const QList<IShape*> shapes = m_group ? m_group->members() : QList<IShape*> { target };
     std::vector<ShapeStyle> before;
     before.reserve(size_t(shapes.size()));
     for (const IShape* shape : shapes)
         before.emplace_back(shape);
-    apply(target);
+    for (IShape* shape : shapes)
+        apply(shape);
     // A click takes the clicked shape's style as the canvas's and announces it again: only what
     // changed is stored.
     for (int i = 0; i < shapes.size(); ++i) {
@@ -232,7 +254,13 @@ void MoveTool::restyle(const std::function<void(IShape*)>& apply)
 
 void MoveTool::onLineColorChanged()
 {
-    restyle([color = m_host->drawingStyle().lineColor](IShape* target) { target->setLineColor(color); });
+    restyle([color = m_host->drawingStyle().lineColor](IShape* target) {
+        // A highlighter stroke takes the colour and stays as translucent as it was.
+        QColor restyled = color;
+        if (target->type() == MoxelTypes::Highlight)
+            restyled.setAlpha(target->alphaLevel());
+        target->setLineColor(restyled);
+    });
 }
 
 void MoveTool::onBrushColorChanged()

@@ -24,6 +24,9 @@ public:
     void releaseEvent(const QPointF& position, quint8 touchId) override;
     void moveEvent(const QPointF& position, quint8 touchId) override;
     void reset() override;
+    // Unlike reset, also while the selection is held in a gesture: the group gives its members
+    // back before the board's shapes go, so that it never holds a shape that is gone.
+    void leaveBoard() override;
 
     void clearSelection();
     bool isSelectionInProgress() const;
@@ -60,8 +63,8 @@ protected:
     // Deletes the group's members through the canvas (with notification) and the group; members
     // the canvas keeps (locked meanwhile by another hub) go back to the canvas first.
     void deleteGroupWithMembers();
-    // Gives the selection (the group, or the single shape) the canvas's style through apply; each
-    // shape whose style changed is reported to be stored.
+    // Gives the selection (each member of the group, or the single shape) the canvas's style
+    // through apply; each shape whose style changed is reported to be stored.
     void restyle(const std::function<void(IShape*)>& apply);
 
     quint8 m_trackedId = noTouch;

@@ -38,6 +38,9 @@ public:
     virtual void update(const QPointF& position);
     virtual void endShape(const QPointF& position, bool notify);
     virtual void reset();
+    // The board is being left: what the tool holds of it goes, also what is still finishing or
+    // held in a gesture, and none of it reaches the board that comes next.
+    virtual void leaveBoard() { reset(); }
     virtual bool hasShapesInProgress() const;
 
     int actionCount() const { return m_actionCount; }
