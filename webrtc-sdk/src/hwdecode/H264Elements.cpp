@@ -536,6 +536,8 @@ void decoderInstanceInit(GTypeInstance* instance, gpointer)
 void decoderFinalize(GObject* object)
 {
     TessaryH264Dec* self = reinterpret_cast<TessaryH264Dec*>(object);
+    // No signal from an element being finalised.
+    self->state->collector.element = nullptr;
     releaseDecoder(self->state);
     delete self->state;
     self->state = nullptr;
