@@ -238,7 +238,10 @@ Item {
                 { name: "camera off before", before: false, home: "initial", call: -1, workspace: -1, stopped: true },
                 { name: "camera running before", before: true, home: "initial", call: -1, workspace: -1, stopped: false },
                 { name: "call placed from the home screen", before: false, home: "call", call: -1, workspace: -1, stopped: false },
-                { name: "call from a workspace", before: true, home: "initial", call: 4, workspace: 5, stopped: false }
+                { name: "call from a workspace", before: true, home: "initial", call: 4, workspace: 5, stopped: false },
+                // The call view leaves the camera to the page it shows: the preview's own now.
+                { name: "call from a workspace that ends meanwhile", before: true, home: "initial", call: 4, workspace: 5,
+                  callEnds: true, stopped: true }
             ]
             for (var i = 0; i < situations.length; ++i) {
                 for (var j = 0; j < ways.length; ++j) {
@@ -263,6 +266,8 @@ Item {
             compare(screen.state, "audioVideo")
             compare(callLog.count("webrtcConnection.startLocalCamera"), 1)
             verify(WEBRTC_CONNECTION.localCameraStarted)
+            if (data.callEnds)
+                hubConnectionManager.callStatus = -1
 
             if (data.way === "another page")
                 mouseClick(entry("infoEntry"))

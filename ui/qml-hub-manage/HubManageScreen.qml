@@ -145,6 +145,14 @@ Rectangle {
     // being placed from the home screen.
     property bool cameraWasStarted: false
     property bool previewStarted: false
+    // A call that ends while the page shows leaves its camera running for the preview (the call
+    // view stops it only when this page is not shown): from then on it is the preview's camera.
+    readonly property bool callConnected: connectionManager !== null
+                                          && connectionManager.callStatus === mainWindow.statusValues.CALL_STATUS_CONNECTED
+    onCallConnectedChanged: {
+        if (!callConnected && previewStarted)
+            cameraWasStarted = false
+    }
 
     function _mediaPageShown() {
         if (!webrtcConnection || !mediaPage)
