@@ -1,12 +1,14 @@
 // The RTC layer's video path: I420 to RGB per frame (what every received or captured frame costs
 // its delivering thread), and the render thread's time per frame with four "VideoRenderer" items
-// showing 640 x 480 video that changes every frame. Figures as "name value unit".
+// showing 640 x 480 video that changes every frame, their framebuffers with four samples and
+// without multisampling. Figures as "name value unit".
 
 #include "bench/BenchSupport.h"
 
 #include "webrtc-sdk/src/kvrtc.h"
 #include "webrtc-sdk/src/surface.h"
 #include "webrtc-sdk/src/videoframe.h"
+#include "webrtc-sdk/src/videorenderer.h"
 #include "webrtc-sdk/src/videosource.h"
 
 #include <QElapsedTimer>
@@ -79,8 +81,11 @@ void conversion(int width, int height)
 }
 
 // withVideo false: the same items without a picture (cleared to black), the scene's own cost.
-void fourRenderers(bool withVideo)
+// samples: the items' framebuffers' (4 unless the graphics profile says otherwise; none on a
+// software renderer).
+void fourRenderers(bool withVideo, int samples, const QString& name)
 {
+    VideoRenderer::setFramebufferSamples(samples);
     std::vector<VideoSource*> sources;
     for (int i = 0; i < 4; ++i)
         sources.push_back(new VideoSource);
@@ -136,7 +141,6 @@ void fourRenderers(bool withVideo)
     measuring = false;
     const double seconds = wall.nsecsElapsed() / 1e9;
     std::lock_guard<std::mutex> lock(mutex);
-    const QString name = withVideo ? "four_renderers" : "four_renderers_without_video";
     BenchSupport::print(qPrintable(name + "_render_thread_median"), BenchSupport::percentile(renderMs, 0.5), "ms");
     BenchSupport::print(qPrintable(name + "_render_thread_p95"), BenchSupport::percentile(renderMs, 0.95), "ms");
     BenchSupport::print(qPrintable(name + "_frames_per_second"), (swapped - start) / seconds, "fps");
@@ -154,7 +158,8 @@ int main(int argc, char* argv[])
     conversion(640, 480);
     conversion(1280, 720);
     conversion(641, 481);
-    fourRenderers(false);
-    fourRenderers(true);
+    fourRenderers(false, 4, "four_renderers_without_video");
+    fourRenderers(true, 4, "four_renderers");
+    fourRenderers(true, 0, "four_renderers_without_multisampling");
     return 0;
 }

@@ -25,6 +25,7 @@
 #include "ui/native/LocalFiles.h"
 #include "ui/native/RichTextFilter.h"
 #include "webrtc-sdk/src/kvrtc.h"
+#include "webrtc-sdk/src/videorenderer.h"
 #include "whiteboard/WhiteboardCanvas.h"
 #include "whiteboard/surface/HitTouchAreaFilter.h"
 #include "whiteboard/items/IShape.h"
@@ -429,6 +430,7 @@ bool Startup::applyGraphicsProfile()
     // In force since before the application object; set again only if something changed it.
     if (QSurfaceFormat::defaultFormat() != surfaceFormat())
         QSurfaceFormat::setDefaultFormat(surfaceFormat());
+    kvrtc::VideoRenderer::setFramebufferSamples(m_videoProfile->videoSamples());
     qInfo() << "OpenGL custom settings: " << m_customOpenGL;
     m_videoProfile->logProfile();
     return true;

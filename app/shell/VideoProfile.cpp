@@ -209,6 +209,7 @@ bool VideoProfile::applyProbe(const Probe& probe)
     m_desktopGL = !QCoreApplication::testAttribute(Qt::AA_UseOpenGLES);
 
     const bool software = _isSoftwareRenderer(probe.rendererText);
+    m_videoSamples = software ? 0 : 4;
     // Machines without a graphics card (CI, headless kiosks) may run on Mesa's software
     // renderer when it is asked for explicitly.
     const bool softwareAllowed = software && _softwareRendererAllowed();
@@ -317,6 +318,7 @@ void VideoProfile::logProfile() const
          + number(m_probe.screenSize.height()));
     line(QStringLiteral("Canvas Resolution state: ") + number(int(m_canvasResolutionState)));
     formatLine("samples: ", number(m_format.samples()), number(requested.samples()));
+    formatLine("video samples: ", number(m_videoSamples), number(4));
     formatLine("swapInterval: ", number(m_format.swapInterval()), number(requested.swapInterval()));
     formatLine("swaBehavior: ", QLatin1String(swapBehaviorText(m_format.swapBehavior())),
                QLatin1String(swapBehaviorText(requested.swapBehavior())));

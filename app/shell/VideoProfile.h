@@ -72,6 +72,9 @@ public:
     unsigned memory() const { return m_memory; }
     CanvasResolutionState canvasResolutionState() const { return m_canvasResolutionState; }
     QSurfaceFormat format() const { return m_format; }
+    // The samples of the video items' framebuffers: 4, and none on a software renderer, where four
+    // samples cost a call with video more render time than its frames have.
+    int videoSamples() const { return m_videoSamples; }
 
     static int _vendorId(const QString& vendorText);
     static CanvasResolutionState _canvasResolutionState(const QSize& screenSize);
@@ -92,6 +95,7 @@ private:
     CanvasResolutionState m_canvasResolutionState = BeyondUltraHd;
     bool m_desktopGL = true;
     bool m_compressEvents = false;
+    int m_videoSamples = 4;
     ErrorCode m_errorCode = NoError;
     QString m_errorText;
 };

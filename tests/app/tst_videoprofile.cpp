@@ -101,22 +101,23 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<int>("code");
         QTest::addColumn<unsigned>("memory");
+        QTest::addColumn<int>("videoSamples");
 
-        QTest::newRow("nvidia") << probe("NVIDIA Corporation", "GeForce", 4, 6, 4096, 0, 0) << false << true << 0 << 4096u;
-        QTest::newRow("nvidia falls back to renderer memory") << probe("NVIDIA Corporation", "GeForce", 4, 6, 0, 0, 2048) << false << true << 0 << 2048u;
-        QTest::newRow("memory 512 passes") << probe("Intel", "Mesa Intel(R) UHD", 4, 6, 0, 0, 512) << false << true << 0 << 512u;
-        QTest::newRow("memory 511 refused") << probe("Intel", "Mesa Intel(R) UHD", 4, 6, 0, 0, 511) << false << false << 0 << 511u;
-        QTest::newRow("ati query") << probe("ATI Technologies Inc.", "Radeon", 4, 5, 0, 1536, 0) << false << true << 0 << 1536u;
-        QTest::newRow("amd falls back") << probe("AMD", "Radeon", 4, 5, 0, 0, 8192) << false << true << 0 << 8192u;
-        QTest::newRow("opengl 3.3 passes") << probe("Intel", "HD", 3, 3, 0, 0, 1024) << false << true << 0 << 1024u;
-        QTest::newRow("opengl 3.2 refused") << probe("Intel", "HD", 3, 2, 0, 0, 1024) << false << false << 2 << 1024u;
-        QTest::newRow("opengl 2.1 refused") << probe("Intel", "HD", 2, 1, 0, 0, 1024) << false << false << 2 << 1024u;
-        QTest::newRow("unknown vendor") << probe("Matrox", "G200", 4, 5, 0, 0, 4096) << false << false << 0 << 0u;
-        QTest::newRow("generic driver") << probe("Microsoft Corporation", "GDI Generic", 1, 1, 0, 0, 0) << false << false << 5 << 0u;
-        QTest::newRow("llvmpipe refused") << probe("Mesa/X.org", "llvmpipe (LLVM 15.0.6, 256 bits)", 4, 5, 0, 0, 24000) << false << false << 5 << 0u;
-        QTest::newRow("llvmpipe allowed") << probe("Mesa/X.org", "llvmpipe (LLVM 15.0.6, 256 bits)", 4, 5, 0, 0, 24000) << true << true << 0 << 24000u;
-        QTest::newRow("softpipe allowed") << probe("Mesa/X.org", "softpipe", 3, 3, 0, 0, 0) << true << true << 0 << 0u;
-        QTest::newRow("allowance is for software only") << probe("Matrox", "G200", 4, 5, 0, 0, 4096) << true << false << 0 << 0u;
+        QTest::newRow("nvidia") << probe("NVIDIA Corporation", "GeForce", 4, 6, 4096, 0, 0) << false << true << 0 << 4096u << 4;
+        QTest::newRow("nvidia falls back to renderer memory") << probe("NVIDIA Corporation", "GeForce", 4, 6, 0, 0, 2048) << false << true << 0 << 2048u << 4;
+        QTest::newRow("memory 512 passes") << probe("Intel", "Mesa Intel(R) UHD", 4, 6, 0, 0, 512) << false << true << 0 << 512u << 4;
+        QTest::newRow("memory 511 refused") << probe("Intel", "Mesa Intel(R) UHD", 4, 6, 0, 0, 511) << false << false << 0 << 511u << 4;
+        QTest::newRow("ati query") << probe("ATI Technologies Inc.", "Radeon", 4, 5, 0, 1536, 0) << false << true << 0 << 1536u << 4;
+        QTest::newRow("amd falls back") << probe("AMD", "Radeon", 4, 5, 0, 0, 8192) << false << true << 0 << 8192u << 4;
+        QTest::newRow("opengl 3.3 passes") << probe("Intel", "HD", 3, 3, 0, 0, 1024) << false << true << 0 << 1024u << 4;
+        QTest::newRow("opengl 3.2 refused") << probe("Intel", "HD", 3, 2, 0, 0, 1024) << false << false << 2 << 1024u << 4;
+        QTest::newRow("opengl 2.1 refused") << probe("Intel", "HD", 2, 1, 0, 0, 1024) << false << false << 2 << 1024u << 4;
+        QTest::newRow("unknown vendor") << probe("Matrox", "G200", 4, 5, 0, 0, 4096) << false << false << 0 << 0u << 4;
+        QTest::newRow("generic driver") << probe("Microsoft Corporation", "GDI Generic", 1, 1, 0, 0, 0) << false << false << 5 << 0u << 0;
+        QTest::newRow("llvmpipe refused") << probe("Mesa/X.org", "llvmpipe (LLVM 15.0.6, 256 bits)", 4, 5, 0, 0, 24000) << false << false << 5 << 0u << 0;
+        QTest::newRow("llvmpipe allowed") << probe("Mesa/X.org", "llvmpipe (LLVM 15.0.6, 256 bits)", 4, 5, 0, 0, 24000) << true << true << 0 << 24000u << 0;
+        QTest::newRow("softpipe allowed") << probe("Mesa/X.org", "softpipe", 3, 3, 0, 0, 0) << true << true << 0 << 0u << 0;
+        QTest::newRow("allowance is for software only") << probe("Matrox", "G200", 4, 5, 0, 0, 4096) << true << false << 0 << 0u << 4;
     }
     void decision()
     {
@@ -125,10 +126,13 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(int, code);
         QFETCH(unsigned, memory);
+        QFETCH(int, videoSamples);
         SoftwareGl software(softwareAllowed);
         VideoProfile profile(false);
         QCOMPARE(profile.applyProbe(input), accepted);
         QCOMPARE(profile.memory(), memory);
+        if (accepted)
+            QCOMPARE(profile.videoSamples(), videoSamples);
         if (!accepted) {
             QCOMPARE(int(profile.errorCode()), code);
             QVERIFY(!profile.errorText().isEmpty());

@@ -4,7 +4,9 @@ import "qrc:/components"
 import "qrc:/qml-hub-manage"
 
 // The settings screen: which pages can be used where, Save only when the shown page changed
-// something, the hub name's tidying, the proxy's save and check, and the update banner.
+// something, the hub name's tidying, the proxy's save and check, the update banner, and the
+// preview camera, which the screen stops however it goes unless it found it running or a call
+// needs it.
 Item {
     id: root
     width: 1920
@@ -225,6 +227,89 @@ Item {
             mainWindow.hubHomeScreenComponent = null
         }
 
+        // The screen as its host treats it: Back and the automatic back destroy it. The camera
+        // that the audio and video page started is stopped whichever way the page or the screen
+        // goes; a camera that ran before the page showed (a call's), or that a call placed from
+        // the home screen needs, runs on.
+        function test_previewCameraWhenLeaving_data() {
+            var rows = []
+            var ways = ["another page", "Back", "lost service connection", "screen destroyed"]
+            var situations = [
+                { name: "camera off before", before: false, home: "initial", call: -1, workspace: -1, stopped: true },
+                { name: "camera running before", before: true, home: "initial", call: -1, workspace: -1, stopped: false },
+                { name: "call placed from the home screen", before: false, home: "call", call: -1, workspace: -1, stopped: false },
+                { name: "call from a workspace", before: true, home: "initial", call: 4, workspace: 5, stopped: false },
+                // The call view leaves the camera to the page it shows: the preview's own now.
+                { name: "call from a workspace that ends meanwhile", before: true, home: "initial", call: 4, workspace: 5,
+                  callEnds: true, stopped: true }
+            ]
+            for (var i = 0; i < situations.length; ++i) {
+                for (var j = 0; j < ways.length; ++j) {
+                    var row = Object.assign({}, situations[i])
+                    row.tag = situations[i].name + ", " + ways[j]
+                    row.way = ways[j]
+                    rows.push(row)
+                }
+            }
+            return rows
+        }
+
+        function test_previewCameraWhenLeaving(data) {
+            WEBRTC_CONNECTION.localCameraStarted = data.before
+            hubConnectionManager.callStatus = data.call
+            hubConnectionManager.workspaceStatus = data.workspace
+            mainWindow.hubHomeScreenComponent = { screenState: data.home }
+            screen = createTemporaryObject(hostedScreenComponent, root)
+            verify(screen)
+            callLog.clear()
+            mouseClick(entry("audioVideoEntry"))
+            compare(screen.state, "audioVideo")
+            compare(callLog.count("webrtcConnection.startLocalCamera"), 1)
+            verify(WEBRTC_CONNECTION.localCameraStarted)
+            if (data.callEnds)
+                hubConnectionManager.callStatus = -1
+
+            if (data.way === "another page")
+                mouseClick(entry("infoEntry"))
+            else if (data.way === "Back")
+                mouseClick(screen.backButton)
+            else if (data.way === "lost service connection")
+                hubConnectionManager.servicesConnectionError()
+            else
+                screen.destroy()
+            if (data.way !== "another page")
+                tryVerify(function () { return screen === null }, 5000, "the screen is gone")
+            compare(WEBRTC_CONNECTION.localCameraStarted, !data.stopped)
+            compare(callLog.count("webrtcConnection.stopLocalCamera"), data.stopped ? 1 : 0)
+
+            // Going on from another page: the screen has nothing left to stop.
+            if (data.way === "another page") {
+                screen.destroy()
+                tryVerify(function () { return screen === null }, 5000, "the screen is gone")
+                compare(callLog.count("webrtcConnection.stopLocalCamera"), data.stopped ? 1 : 0)
+                compare(WEBRTC_CONNECTION.localCameraStarted, !data.stopped)
+            }
+            mainWindow.hubHomeScreenComponent = null
+            WEBRTC_CONNECTION.localCameraStarted = false
+        }
+
+        // The page never shown: the screen leaves the camera alone, running or not.
+        function test_cameraUntouchedWithoutThePage_data() {
+            return [{ tag: "camera off", before: false }, { tag: "camera running", before: true }]
+        }
+
+        function test_cameraUntouchedWithoutThePage(data) {
+            WEBRTC_CONNECTION.localCameraStarted = data.before
+            screen = createTemporaryObject(hostedScreenComponent, root)
+            callLog.clear()
+            mouseClick(screen.backButton)
+            tryVerify(function () { return screen === null }, 5000, "the screen is gone")
+            compare(callLog.count("webrtcConnection.startLocalCamera"), 0)
+            compare(callLog.count("webrtcConnection.stopLocalCamera"), 0)
+            compare(WEBRTC_CONNECTION.localCameraStarted, data.before)
+            WEBRTC_CONNECTION.localCameraStarted = false
+        }
+
         function test_backAndLostConnection() {
             open()
             var back = signalSpyFor(screen, "backButtonClicked")
@@ -238,5 +323,14 @@ Item {
     Component {
         id: screenComponent
         HubManageScreen {}
+    }
+
+    // The main window's host as it treats the screen: Back (pressed or automatic) destroys it.
+    Component {
+        id: hostedScreenComponent
+        HubManageScreen {
+            id: hosted
+            onBackButtonClicked: hosted.destroy()
+        }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "webrtc-sdk/src/kvrtc.h"
 #include "webrtc-sdk/src/videofborenderer.h"
+#include "webrtc-sdk/src/videorenderer.h"
 #include "webrtc-sdk/src/videoframe.h"
 #include "webrtc-sdk/src/videosource.h"
 
@@ -9,6 +10,10 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLShaderProgram>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
@@ -74,6 +79,63 @@ private slots:
     }
 
     void cleanupTestCase() { delete m_view; }
+
+    // The items' framebuffer: a combined depth and stencil buffer and four samples. A triangle
+    // drawn into it, once resolved, has a diagonal edge of intermediate values; without samples
+    // every pixel of it would be black or white.
+    void multisampledFramebuffer()
+    {
+        QOpenGLContext context;
+        QVERIFY(context.create());
+        QOffscreenSurface surface;
+        surface.setFormat(context.format());
+        surface.create();
+        QVERIFY(context.makeCurrent(&surface));
+        {
+            struct Renderer : VideoRenderer
+            {
+                using VideoRenderer::createFramebufferObject;
+            } renderer;
+            std::unique_ptr<QOpenGLFramebufferObject> framebuffer(renderer.createFramebufferObject(QSize(64, 64)));
+            QVERIFY(framebuffer->isValid());
+            QCOMPARE(framebuffer->attachment(), QOpenGLFramebufferObject::CombinedDepthStencil);
+            QCOMPARE(framebuffer->format().samples(), 4);
+
+            QOpenGLShaderProgram white;
+            QVERIFY(white.addShaderFromSourceCode(QOpenGLShader::Vertex, "attribute highp vec2 position;\n"
+                                                                          "void main() { gl_Position = vec4(position, 0.0, 1.0); }\n"));
+            QVERIFY(white.addShaderFromSourceCode(QOpenGLShader::Fragment, "void main() { gl_FragColor = vec4(1.0); }\n"));
+            QVERIFY(white.link());
+            QOpenGLFunctions* gl = context.functions();
+            QVERIFY(framebuffer->bind());
+            gl->glViewport(0, 0, 64, 64);
+            gl->glClearColor(0, 0, 0, 1);
+            gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            // The lower left half, cut by the diagonal from the top left to the bottom right.
+            const GLfloat triangle[] = { -1, -1, 1, -1, -1, 1 };
+            white.bind();
+            white.enableAttributeArray("position");
+            white.setAttributeArray("position", triangle, 2);
+            gl->glDrawArrays(GL_TRIANGLES, 0, 3);
+            white.disableAttributeArray("position");
+            white.release();
+            framebuffer->release();
+
+            const QImage image = framebuffer->toImage();
+            int between = 0;
+            int inside = 0;
+            for (int y = 0; y < 64; ++y) {
+                for (int x = 0; x < 64; ++x) {
+                    const int grey = qGray(image.pixel(x, y));
+                    between += grey > 16 && grey < 240 ? 1 : 0;
+                    inside += grey >= 240 ? 1 : 0;
+                }
+            }
+            QVERIFY2(inside > 64 * 64 / 2 - 128, qPrintable(QString::number(inside)));
+            QVERIFY2(between >= 32, qPrintable(QString("%1 pixels between black and white along the edge").arg(between)));
+        }
+        context.doneCurrent();
+    }
 
     // Three items of 200 x 200 side by side, fit, stretch and crop, showing a 2:1 picture. Fit
     // puts it in a 200 x 100 band in the middle, stretch spreads the stripes 50 wide, crop shows

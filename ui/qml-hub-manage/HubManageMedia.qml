@@ -46,8 +46,12 @@ Item {
         webrtc.changeVideoDevice(camera)
     }
 
+    // Shown on its own, the section stops the preview when it hides unless a call is shown on the
+    // home screen. The settings screen clears this: it stops only a camera it started itself.
+    property bool stopsCameraWhenHidden: true
+
     onVisibleChanged: {
-        if (!visible && homeScreenState !== "call" && webrtc)
+        if (!visible && stopsCameraWhenHidden && homeScreenState !== "call" && webrtc)
             webrtc.stopLocalCamera()
     }
 

@@ -85,6 +85,7 @@ Rectangle {
 
     function goBack() {
         _applyMediaDevices()
+        _releasePreview()
         var board = mainWindow.hubBoardComponent
         if (board && board.inWorkspace() && board.boardScreenState === Config.boardScreenStates.settings)
             board.boardScreenState = Config.boardScreenStates.initial
@@ -128,7 +129,7 @@ Rectangle {
             mainWindow.hubBottomBarComponent.setSettingsMenuState(true)
         mainWindow.manageWindow = screen
         if (voipSupport)
-            mediaPage = factory.create(factory.files.manageMedia, pages)
+            mediaPage = factory.create(factory.files.manageMedia, pages, { stopsCameraWhenHidden: false })
         if (mediaPage) {
             // Top-aligned with the menu like the other pages, centred right of it.
             mediaPage.x = Qt.binding(function () { return Math.round((pages.width - mediaPage.width) / 2) })
@@ -138,24 +139,45 @@ Rectangle {
         }
     }
 
-    // The preview runs while the audio and video page shows. Leaving it stops the camera only if
-    // the camera was off when the page opened and no call is being placed from the home screen.
+    // The preview runs while the audio and video page shows. The screen stops only the camera it
+    // started: when the page hides, and when the screen goes however it goes (Back, the automatic
+    // back, any destruction), unless the camera was running before the page showed or a call is
+    // being placed from the home screen.
     property bool cameraWasStarted: false
+    property bool previewStarted: false
+    // A call that ends while the page shows leaves its camera running for the preview (the call
+    // view stops it only when this page is not shown): from then on it is the preview's camera.
+    readonly property bool callConnected: connectionManager !== null
+                                          && connectionManager.callStatus === mainWindow.statusValues.CALL_STATUS_CONNECTED
+    onCallConnectedChanged: {
+        if (!callConnected && previewStarted)
+            cameraWasStarted = false
+    }
 
     function _mediaPageShown() {
         if (!webrtcConnection || !mediaPage)
             return
-        if (mediaPage.visible) {
-            cameraWasStarted = webrtcConnection.localCameraStarted
-            webrtcConnection.startLocalCamera()
+        if (!mediaPage.visible) {
+            _releasePreview()
             return
         }
+        if (!previewStarted)
+            cameraWasStarted = webrtcConnection.localCameraStarted
+        previewStarted = true
+        webrtcConnection.startLocalCamera()
+    }
+
+    function _releasePreview() {
+        if (!previewStarted || !webrtcConnection)
+            return
+        previewStarted = false
         var home = mainWindow.hubHomeScreenComponent
         if (!cameraWasStarted && !(home && home.screenState === "call"))
             webrtcConnection.stopLocalCamera()
     }
 
     Component.onDestruction: {
+        _releasePreview()
         if (mainWindow.manageWindow === screen)
             mainWindow.manageWindow = null
     }

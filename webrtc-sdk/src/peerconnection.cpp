@@ -1,13 +1,12 @@
 #include "webrtc-sdk/src/peerconnection.h"
 
 // Before Qt's headers, whose "signals" macro GLib's headers must not see.
-#include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
 
 #include "webrtc-sdk/src/audiodevicemodule.h"
 #include "webrtc-sdk/src/constraints.h"
 #include "webrtc-sdk/src/gstmapping.h"
-#include "webrtc-sdk/src/i420sample.h"
+#include "webrtc-sdk/src/remotevideotail.h"
 #include "webrtc-sdk/src/mainloopthread.h"
 #include "webrtc-sdk/src/mediatracks.h"
 #include "webrtc-sdk/src/remotetracks.h"
@@ -69,18 +68,6 @@ GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data)
     }
     gst_message_unref(message);
     return GST_BUS_DROP;
-}
-
-GstFlowReturn onDecodedFrame(GstAppSink* appsink, gpointer data)
-{
-    return deliverI420Sample(appsink, [data](const I420Frame& frame) {
-        (*static_cast<std::shared_ptr<RemoteVideoTrack>*>(data))->deliver(frame);
-    });
-}
-
-void forgetTrack(gpointer data)
-{
-    delete static_cast<std::shared_ptr<RemoteVideoTrack>*>(data);
 }
 
 GstPadProbeReturn onInboundBuffer(GstPad*, GstPadProbeInfo*, gpointer data)
@@ -794,16 +781,15 @@ void PeerConnection::_onPadAdded(GstPad* pad)
     }
     g_free(mid);
 
+    const bool video = codec && !audio && videoTrack;
     std::string description = "queue ! ";
     if (!codec || (audio ? !audioTrack : !videoTrack))
         description += "fakesink sync=false async=false";
     else if (audio)
         description += std::string(codec->decoder) + " ! audioconvert ! audioresample";
-    else
-        description += std::string(codec->decoder)
-                       + " ! videoconvert ! video/x-raw,format=I420 ! appsink name=frames sync=false async=false max-buffers=1 drop=true";
     GError* error = nullptr;
-    GstElement* chain = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
+    GstElement* chain = video ? makeRemoteVideoTail(codec->decoder, videoTrack, &error)
+                              : gst_parse_bin_from_description(description.c_str(), TRUE, &error);
     if (caps)
         gst_caps_unref(caps);
     if (!chain) {
@@ -812,13 +798,6 @@ void PeerConnection::_onPadAdded(GstPad* pad)
         return;
     }
     gst_bin_add(GST_BIN(m_pipeline), chain);
-    if (codec && !audio && videoTrack) {
-        GstElement* frames = gst_bin_get_by_name(GST_BIN(chain), "frames");
-        GstAppSinkCallbacks callbacks {};
-        callbacks.new_sample = onDecodedFrame;
-        gst_app_sink_set_callbacks(GST_APP_SINK(frames), &callbacks, new std::shared_ptr<RemoteVideoTrack>(videoTrack), forgetTrack);
-        gst_object_unref(frames);
-    }
     if (codec && audio && audioTrack) {
         GstPad* mixerPad = gst_element_request_pad_simple(m_mixer, "sink_%u");
         GstPad* chainSource = gst_element_get_static_pad(chain, "src");

@@ -5,6 +5,8 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
+#include <atomic>
+
 namespace kvrtc {
 
 namespace {
@@ -33,6 +35,8 @@ struct ConversionTables
     }
 };
 
+std::atomic<quint64> s_conversions { 0 };
+
 const ConversionTables& tables()
 {
     static const ConversionTables instance;
@@ -50,9 +54,15 @@ qsizetype Surface::i420Size(int width, int height)
     return qsizetype(width) * height + 2 * chromaWidth * chromaHeight;
 }
 
+quint64 Surface::conversions()
+{
+    return s_conversions.load();
+}
+
 void Surface::convertI420ToRgb(const uint8_t* y, int strideY, const uint8_t* u, int strideU, const uint8_t* v, int strideV,
                                int width, int height, uint8_t* rgb)
 {
+    ++s_conversions;
     const ConversionTables& t = tables();
     const uint8_t* clamp = t.clamp + 384;
     const int rowBytes = width * 3;
@@ -118,6 +128,17 @@ Surface::Surface(int width, int height, QObject* parent)
     , m_width(width)
     , m_height(height)
 {
+}
+
+Surface::Surface(std::shared_ptr<const void> owner, const uint8_t* rgb, int width, int height, QObject* parent)
+    : QObject(parent)
+    , m_width(width)
+    , m_height(height)
+{
+    if (!owner || !rgb || width <= 0 || height <= 0)
+        return;
+    m_pixels = QByteArray::fromRawData(reinterpret_cast<const char*>(rgb), width * height * 3);
+    m_pixelsOwner = std::move(owner);
 }
 
 bool Surface::map(unsigned int texture)

@@ -8,9 +8,14 @@
 #include <QOpenGLFramebufferObject>
 #include <QQuickWindow>
 
+#include <algorithm>
+#include <atomic>
+
 namespace kvrtc {
 
 namespace {
+
+std::atomic<int> s_samples { 4 };
 
 // GLSL that every context Qt Quick runs on accepts: desktop compatibility and core-less 2.x
 // alike (Qt defines the precision words away on the desktop).
@@ -45,12 +50,27 @@ VideoRenderer::~VideoRenderer()
         m_gl.glDeleteTextures(1, &m_texture);
 }
 
+void VideoRenderer::setFramebufferSamples(int samples)
+{
+    s_samples = std::max(0, samples);
+}
+
+int VideoRenderer::framebufferSamples()
+{
+    return s_samples.load();
+}
+
+QOpenGLFramebufferObjectFormat VideoRenderer::framebufferFormat()
+{
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    format.setSamples(framebufferSamples());
+    return format;
+}
+
 QOpenGLFramebufferObject* VideoRenderer::createFramebufferObject(const QSize& size)
 {
-    // No multisampling and no depth: the picture is one quad aligned with the item, with no edge
-    // to smooth and nothing to hide. Four samples quadrupled the software renderer's fill work
-    // (four items of 640 x 360: 33 ms of render thread per frame against 17 ms).
-    return new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::NoAttachment);
+    return new QOpenGLFramebufferObject(size, framebufferFormat());
 }
 
 void VideoRenderer::synchronize(QQuickFramebufferObject* item)
@@ -67,8 +87,10 @@ void VideoRenderer::synchronize(QQuickFramebufferObject* item)
 
 void VideoRenderer::render()
 {
+    // Depth and stencil cleared with the colour: one clear of every attachment.
     m_gl.glClearColor(0, 0, 0, 1);
-    m_gl.glClear(GL_COLOR_BUFFER_BIT);
+    m_gl.glDepthMask(GL_TRUE);
+    m_gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     m_gl.glActiveTexture(GL_TEXTURE0);
     if (m_frame && m_program.isLinked() && m_frame->map(m_texture)) {
         m_gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -2,6 +2,7 @@
 
 #include "webrtc-sdk/src/videoframe.h"
 
+#include <QOpenGLFramebufferObjectFormat>
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
 #include <QQuickFramebufferObject>
@@ -11,12 +12,20 @@ class QQuickWindow;
 namespace kvrtc {
 
 // The render-thread side of VideoFBORenderer: uploads the item's newest frame into a texture and
-// draws it by the fill mode. It takes the source's newest frame at every synchronisation.
+// draws it by the fill mode into a framebuffer object with a combined depth and stencil buffer and
+// multisampling. It takes the source's newest frame at every synchronisation.
 class VideoRenderer : public QQuickFramebufferObject::Renderer
 {
 public:
     VideoRenderer();
     ~VideoRenderer() override;
+
+    // The samples of the framebuffer objects made from then on: 4 unless the program's graphics
+    // profile chose otherwise (0 or 1: none). On any thread.
+    static void setFramebufferSamples(int samples);
+    static int framebufferSamples();
+    // The format of the framebuffer objects: CombinedDepthStencil, framebufferSamples() samples.
+    static QOpenGLFramebufferObjectFormat framebufferFormat();
 
 protected:
     void render() override;

@@ -1,5 +1,6 @@
 #include "webrtc-sdk/src/videosource.h"
 
+#include "webrtc-sdk/src/hwdecode/VideoBuffer.h"
 #include "webrtc-sdk/src/surface.h"
 
 #include "app/Logging.h"
@@ -45,8 +46,21 @@ VideoFramePtr VideoSource::_getSWFrame(const I420Frame& frame)
     return VideoFramePtr();
 }
 
+VideoFramePtr VideoSource::_getHWFrame(const I420Frame& frame)
+{
+    const SurfacePtr picture = VideoBuffer::frameOf(static_cast<const media::VideoFrameBuffer*>(frame.native_handle()));
+    if (!picture || picture->pixels().empty())
+        return VideoFramePtr(new VideoFrame());
+    const uint8_t* rgb = picture->pixels().data();
+    return VideoFramePtr(new VideoFrame(new Surface(picture, rgb, picture->width(), picture->height())));
+}
+
 void VideoSource::OnFrame(const I420Frame& frame)
 {
+    if (frame.native_handle()) {
+        deliver(_getHWFrame(frame));
+        return;
+    }
     if (frame.width <= 0 || frame.height <= 0 || !frame.y || !frame.u || !frame.v)
         return;
     deliver(_getSWFrame(frame));

@@ -17,8 +17,8 @@ public:
     void OnFrame(const I420Frame&) override {}
 };
 
-// A video sink for QML: it converts every frame it receives to RGB on the delivering thread,
-// keeps only the newest, and hands frames out one per pull. The first frame goes out as soon as it
+// A video sink for QML: it converts every frame it receives to RGB on the delivering thread (a
+// decoder's picture arrives in RGB and is taken by pointer), keeps only the newest, and hands frames out one per pull. The first frame goes out as soon as it
 // arrives; frames that arrive between pulls replace each other unseen. A renderer takes the newest
 // frame itself as it synchronises (takeNewest), which is a pull whose frame it keeps: the next
 // frame is then announced (frameReady) as soon as it arrives.
@@ -47,6 +47,9 @@ public:
 
     // The I420 planes copied into one packed array and converted; null when memory runs out.
     static VideoFramePtr _getSWFrame(const I420Frame& frame);
+    // The decoder's picture out of the frame's native buffer, by pointer and without converting;
+    // an empty frame (black) for a buffer without a picture.
+    static VideoFramePtr _getHWFrame(const I420Frame& frame);
 
 Q_SIGNALS:
     void frameReady(VideoFramePtr frame);

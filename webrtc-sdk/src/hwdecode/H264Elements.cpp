@@ -223,23 +223,45 @@ GType encoderType()
 
 // ---- Decoder ----
 
+guint s_pictureReleased = 0;
+
+GQuark pictureQuark()
+{
+    static const GQuark quark = g_quark_from_static_string("tessary-native-picture");
+    return quark;
+}
+
+using NativePicture = std::shared_ptr<const media::VideoFrameBuffer>;
+
 class DecodedCollector : public media::DecodedImageCallback
 {
 public:
     struct Picture
     {
         uint32_t timestamp;
-        std::shared_ptr<const media::VideoFrameBuffer> buffer;
+        NativePicture buffer;
     };
 
     int32_t Decoded(media::VideoFrame& frame) override
     {
-        // An empty picture (the decoder's goodbye) shows nothing new.
         if (frame.buffer && frame.buffer->width() > 0 && frame.buffer->height() > 0)
             pictures.push_back({ frame.timestamp, frame.buffer });
+        else if (frame.buffer)
+            release(frame.buffer.get());
         return 0;
     }
 
+    // An empty picture (the decoder's goodbye, or a picture it could not read) after pictures went
+    // out: the sinks show black. No buffer can carry it (it has no size, and at the goodbye the
+    // element is stopping), so it goes to the listeners of the signal.
+    void release(const media::VideoFrameBuffer* empty)
+    {
+        if (element && picturesOut && *picturesOut)
+            g_signal_emit(element, s_pictureReleased, 0, empty);
+    }
+
+    GstElement* element = nullptr;
+    const bool* picturesOut = nullptr;
     std::vector<Picture> pictures;
 };
 
@@ -332,7 +354,33 @@ bool withoutDevice(const DecoderState* state)
     return decoder && decoder->hwDecoder() && !decoder->hwDecoder()->isOpen();
 }
 
-// Hands the picture on as the output of the frame of its time stamp.
+void forgetPicture(gpointer data)
+{
+    delete static_cast<NativePicture*>(data);
+}
+
+// A read-only buffer over the picture's own pixels, holding the native buffer that owns them (found
+// again by nativePictureOf). Rows of width x 3 bytes: a video meta tells the stride wherever GStreamer
+// would otherwise round it up to 4.
+GstBuffer* wrapPicture(const NativePicture& native, const SurfacePtr& rgb)
+{
+    const gsize size = rgb->pixels().size();
+    auto* owner = new NativePicture(native);
+    GstBuffer* buffer = gst_buffer_new_wrapped_full(GST_MEMORY_FLAG_READONLY, const_cast<uint8_t*>(rgb->pixels().data()), size, 0, size,
+                                                    owner, forgetPicture);
+    gst_mini_object_set_qdata(GST_MINI_OBJECT(gst_buffer_peek_memory(buffer, 0)), pictureQuark(), owner, nullptr);
+    const gint stride = rgb->width() * 3;
+    if (stride % 4 != 0) {
+        gsize offsets[GST_VIDEO_MAX_PLANES] = { 0 };
+        gint strides[GST_VIDEO_MAX_PLANES] = { stride };
+        gst_buffer_add_video_meta_full(buffer, GST_VIDEO_FRAME_FLAG_NONE, GST_VIDEO_FORMAT_RGB, guint(rgb->width()), guint(rgb->height()), 1,
+                                       offsets, strides);
+    }
+    return buffer;
+}
+
+// Hands the picture on as the output of the frame of its time stamp: the hardware decoder's RGB
+// picture by pointer, any other as a copy of its I420 planes.
 void deliver(GstVideoDecoder* decoder, DecoderState* state, const DecodedCollector::Picture& picture)
 {
     GstVideoCodecFrame* frame = gst_video_decoder_get_frame(decoder, int(picture.timestamp));
@@ -349,6 +397,8 @@ void deliver(GstVideoDecoder* decoder, DecoderState* state, const DecodedCollect
     const int width = rgb ? rgb->width() : planar ? planar->width() : 0;
     const int height = rgb ? rgb->height() : planar ? planar->height() : 0;
     if (!usable) {
+        if (rgb)
+            state->collector.release(picture.buffer.get());
         gst_video_decoder_drop_frame(decoder, frame);
         return;
     }
@@ -363,6 +413,12 @@ void deliver(GstVideoDecoder* decoder, DecoderState* state, const DecodedCollect
         state->outputWidth = width;
         state->outputHeight = height;
     }
+    if (rgb) {
+        frame->output_buffer = wrapPicture(picture.buffer, rgb);
+        state->delivered = true;
+        gst_video_decoder_finish_frame(decoder, frame);
+        return;
+    }
     if (gst_video_decoder_allocate_output_frame(decoder, frame) != GST_FLOW_OK) {
         gst_video_decoder_drop_frame(decoder, frame);
         return;
@@ -376,17 +432,12 @@ void deliver(GstVideoDecoder* decoder, DecoderState* state, const DecodedCollect
         gst_video_decoder_drop_frame(decoder, frame);
         return;
     }
-    if (rgb) {
-        copyPlane(rgb->pixels().data(), width * 3, static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&video, 0)),
-                  GST_VIDEO_FRAME_PLANE_STRIDE(&video, 0), width * 3, height);
-    } else {
-        copyPlane(planar->dataY(), planar->strideY(), static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&video, 0)),
-                  GST_VIDEO_FRAME_PLANE_STRIDE(&video, 0), width, height);
-        copyPlane(planar->dataU(), planar->strideU(), static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&video, 1)),
-                  GST_VIDEO_FRAME_PLANE_STRIDE(&video, 1), planar->chromaWidth(), planar->chromaHeight());
-        copyPlane(planar->dataV(), planar->strideV(), static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&video, 2)),
-                  GST_VIDEO_FRAME_PLANE_STRIDE(&video, 2), planar->chromaWidth(), planar->chromaHeight());
-    }
+    copyPlane(planar->dataY(), planar->strideY(), static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&video, 0)),
+              GST_VIDEO_FRAME_PLANE_STRIDE(&video, 0), width, height);
+    copyPlane(planar->dataU(), planar->strideU(), static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&video, 1)),
+              GST_VIDEO_FRAME_PLANE_STRIDE(&video, 1), planar->chromaWidth(), planar->chromaHeight());
+    copyPlane(planar->dataV(), planar->strideV(), static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&video, 2)),
+              GST_VIDEO_FRAME_PLANE_STRIDE(&video, 2), planar->chromaWidth(), planar->chromaHeight());
     gst_video_frame_unmap(&video);
     state->delivered = true;
     gst_video_decoder_finish_frame(decoder, frame);
@@ -476,12 +527,17 @@ GstFlowReturn decoderHandleFrame(GstVideoDecoder* decoder, GstVideoCodecFrame* f
 
 void decoderInstanceInit(GTypeInstance* instance, gpointer)
 {
-    reinterpret_cast<TessaryH264Dec*>(instance)->state = new DecoderState();
+    auto* self = reinterpret_cast<TessaryH264Dec*>(instance);
+    self->state = new DecoderState();
+    self->state->collector.element = GST_ELEMENT(instance);
+    self->state->collector.picturesOut = &self->state->delivered;
 }
 
 void decoderFinalize(GObject* object)
 {
     TessaryH264Dec* self = reinterpret_cast<TessaryH264Dec*>(object);
+    // No signal from an element being finalised.
+    self->state->collector.element = nullptr;
     releaseDecoder(self->state);
     delete self->state;
     self->state = nullptr;
@@ -500,6 +556,8 @@ void decoderClassInit(gpointer klass, gpointer)
         elementClass, gst_pad_template_new("src", GST_PAD_SRC, GST_PAD_ALWAYS, gst_caps_from_string("video/x-raw, format={ I420, RGB }")));
     gst_element_class_set_static_metadata(elementClass, "Tessary hardware H.264 decoder", "Codec/Decoder/Video/Hardware",
                                           "H.264 on the graphics hardware through FFmpeg or the Media SDK", "Tessary Workspace");
+    s_pictureReleased = g_signal_new(kPictureReleasedSignal, G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, nullptr,
+                                     G_TYPE_NONE, 1, G_TYPE_POINTER);
     GstVideoDecoderClass* decoderClass = GST_VIDEO_DECODER_CLASS(klass);
     decoderClass->stop = decoderStop;
     decoderClass->set_format = decoderSetFormat;
@@ -525,6 +583,28 @@ HardwareCodecMakers defaultHardwareCodecMakers()
     };
     makers.fallbackDecoder = [] { return std::unique_ptr<media::VideoDecoder>(H264Decoder::Create()); };
     return makers;
+}
+
+std::shared_ptr<const media::VideoFrameBuffer> nativePictureOf(GstBuffer* buffer)
+{
+    if (!buffer || gst_buffer_n_memory(buffer) != 1)
+        return nullptr;
+    GstMemory* memory = gst_buffer_peek_memory(buffer, 0);
+    const auto* owner = static_cast<const NativePicture*>(gst_mini_object_get_qdata(GST_MINI_OBJECT(memory), pictureQuark()));
+    if (!owner || !*owner)
+        return nullptr;
+    // The whole picture, where the wrapping put it.
+    const SurfacePtr rgb = VideoBuffer::frameOf(owner->get());
+    gsize offset = 0;
+    const gsize size = gst_memory_get_sizes(memory, &offset, nullptr);
+    if (!rgb || offset != 0 || size != rgb->pixels().size())
+        return nullptr;
+    GstMapInfo map;
+    if (!gst_memory_map(memory, &map, GST_MAP_READ))
+        return nullptr;
+    const bool same = map.data == rgb->pixels().data();
+    gst_memory_unmap(memory, &map);
+    return same ? *owner : nullptr;
 }
 
 void setHardwareCodecMakers(const HardwareCodecMakers& makers)

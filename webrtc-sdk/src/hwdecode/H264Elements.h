@@ -7,6 +7,8 @@
 
 #include "hwcodec/engine/VideoCodecInterface.h"
 
+#include <gst/gst.h>
+
 #include <functional>
 #include <memory>
 
@@ -26,5 +28,17 @@ void setHardwareCodecMakers(const HardwareCodecMakers& makers);
 
 // Registers both elements with GStreamer (once per process); false when GStreamer refused them.
 bool registerHardwareH264Elements();
+
+// The decoder element hands the RGB pictures of the layer's decoder on by pointer: the output
+// buffer's one memory is the picture's pixels, and it holds the native buffer that owns them. The
+// native buffer of such a GStreamer buffer, unchanged on its way (a passthrough videoconvert, a
+// queue); null for every other buffer.
+std::shared_ptr<const media::VideoFrameBuffer> nativePictureOf(GstBuffer* buffer);
+
+// The decoder element's signal "picture-released" (a const media::VideoFrameBuffer*, valid during
+// the emission): the empty picture its codec hands over when it is released after pictures went
+// out, so that the sinks show black. It comes while the element stops, when no buffer flows any
+// more, on the thread that stops it.
+constexpr const char* kPictureReleasedSignal = "picture-released";
 
 } // namespace kvrtc

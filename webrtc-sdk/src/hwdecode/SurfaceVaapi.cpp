@@ -8,7 +8,7 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cstring>
+#include <atomic>
 #include <new>
 
 namespace kvrtc {
@@ -25,6 +25,8 @@ struct LumaTable {
 };
 const LumaTable kLuma;
 
+std::atomic<uint64_t> s_conversions { 0 };
+
 inline uint8_t clampToByte(int value)
 {
     return uint8_t(std::clamp(value, 0, 65535) >> 8);
@@ -38,17 +40,19 @@ inline void writePixel(uint8_t* rgb, int c, int red, int green, int blue)
 }
 } // namespace
 
-bool convertNV12ToRGB24(const uint8_t* nv12, int width, int height, uint8_t* rgb)
+bool convertNV12ToRGB24(const uint8_t* luma, int lumaLineSize, const uint8_t* chroma, int chromaLineSize, int width, int height,
+                        uint8_t* rgb)
 {
-    if (!nv12 || !rgb || width < 2 || height < 2 || (width & 1) || (height & 1))
+    if (!luma || !chroma || !rgb || width < 2 || height < 2 || (width & 1) || (height & 1) || lumaLineSize < width
+        || chromaLineSize < width)
         return false;
+    ++s_conversions;
     const size_t w = size_t(width);
-    const uint8_t* chroma = nv12 + w * size_t(height);
-    const int* luma = kLuma.values;
+    const int* lumaTable = kLuma.values;
     for (int row = 0; row < height; row += 2) {
-        const uint8_t* top = nv12 + size_t(row) * w;
-        const uint8_t* bottom = top + w;
-        const uint8_t* uv = chroma + size_t(row / 2) * w;
+        const uint8_t* top = luma + size_t(row) * size_t(lumaLineSize);
+        const uint8_t* bottom = top + lumaLineSize;
+        const uint8_t* uv = chroma + size_t(row / 2) * size_t(chromaLineSize);
         uint8_t* outTop = rgb + size_t(row) * w * 3;
         uint8_t* outBottom = outTop + w * 3;
         for (int column = 0; column < width; column += 2) {
@@ -57,13 +61,25 @@ bool convertNV12ToRGB24(const uint8_t* nv12, int width, int height, uint8_t* rgb
             const int red = 409 * v + 128;
             const int green = -100 * u - 208 * v + 128;
             const int blue = 516 * u + 128;
-            writePixel(outTop + 3 * column, luma[top[column]], red, green, blue);
-            writePixel(outTop + 3 * column + 3, luma[top[column + 1]], red, green, blue);
-            writePixel(outBottom + 3 * column, luma[bottom[column]], red, green, blue);
-            writePixel(outBottom + 3 * column + 3, luma[bottom[column + 1]], red, green, blue);
+            writePixel(outTop + 3 * column, lumaTable[top[column]], red, green, blue);
+            writePixel(outTop + 3 * column + 3, lumaTable[top[column + 1]], red, green, blue);
+            writePixel(outBottom + 3 * column, lumaTable[bottom[column]], red, green, blue);
+            writePixel(outBottom + 3 * column + 3, lumaTable[bottom[column + 1]], red, green, blue);
         }
     }
     return true;
+}
+
+bool convertNV12ToRGB24(const uint8_t* nv12, int width, int height, uint8_t* rgb)
+{
+    if (!nv12 || width < 2 || height < 2)
+        return false;
+    return convertNV12ToRGB24(nv12, width, nv12 + size_t(width) * size_t(height), width, width, height, rgb);
+}
+
+uint64_t nv12Conversions()
+{
+    return s_conversions.load();
 }
 
 SurfaceVaapi::SurfaceVaapi(const AVFrame* nv12, int width, int height)
@@ -89,16 +105,9 @@ void SurfaceVaapi::extractSurfaceData(const AVFrame* frame)
         || !frame->data[1])
         return;
     try {
-        const size_t w = size_t(m_width);
-        const size_t h = size_t(m_height);
-        m_pixels.resize(w * h * 3);
-        // Packed NV12, row by row from each plane's own line size.
-        std::vector<uint8_t> packed(w * h * 3 / 2, 0);
-        for (size_t row = 0; row < h; ++row)
-            std::memcpy(packed.data() + row * w, frame->data[0] + row * size_t(frame->linesize[0]), w);
-        for (size_t row = 0; row < h / 2; ++row)
-            std::memcpy(packed.data() + w * h + row * w, frame->data[1] + row * size_t(frame->linesize[1]), w);
-        if (!convertNV12ToRGB24(packed.data(), m_width, m_height, m_pixels.data()))
+        m_pixels.resize(size_t(m_width) * size_t(m_height) * 3);
+        if (!convertNV12ToRGB24(frame->data[0], frame->linesize[0], frame->data[1], frame->linesize[1], m_width, m_height,
+                                m_pixels.data()))
             m_pixels.clear();
     } catch (const std::bad_alloc&) {
         qWarning() << Q_FUNC_INFO << "Impossible to allocate memory, bad_alloc";
