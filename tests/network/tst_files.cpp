@@ -113,7 +113,7 @@ private slots:
         const FileUploadEditableResponseModel model = upload(file);
         QCOMPARE(model.name(), name);
         QCOMPARE(model.fileSize(), 100 * 1024);
-        QCOMPARE(model.mimeType(), QString("application/pdf"));
+        QCOMPARE(model.mimeType(), QString("pdf"));
         QVERIFY(!model.uuid().isEmpty());
 
         const RecordedRequest sent = m_fixture.onlyRequest();
@@ -302,6 +302,9 @@ private slots:
     {
         const FileUploadEditableResponseModel document = upload(makeFile(path("slides.pptx"), 5000));
         const FileUploadEditableResponseModel text = upload(makeFile(path("notes.txt"), 50));
+        // Each record names the file's kind, as the hubs read it.
+        QCOMPARE(document.mimeType(), QString("pptx"));
+        QCOMPARE(text.mimeType(), QString("txt"));
 
         Answer answer = answerOf(api().getFilePreviewInfo(m_workspace, document.uuid()));
         QCOMPARE(answer.signal, QByteArray("filePreviewInfo"));

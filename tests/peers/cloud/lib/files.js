@@ -122,7 +122,8 @@ function register(service) {
         }
         file.data = part.data;
         file.creationTs = model.now();
-        file.mimeType = MIME_TYPES[extension(file.name)] || 'application/octet-stream';
+        // The hubs read a file's kind from its record: the extension, as "pdf", "docx" or "pptx".
+        file.mimeType = extension(file.name);
         file.url = `${baseUrl}/sec/hub/workspaces/${workspace.uuid}/files/${file.uuid}/download`;
         file.pages = PREVIEWED.has(extension(file.name)) ? (service.previewPages || PREVIEW_PAGES) : 0;
         announceFile(context, file, replaced);
