@@ -3,15 +3,19 @@
 #include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QSaveFile>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTimer>
+#include <QtWebChannel/qwebchannel.h>
 
 #include <memory>
 
@@ -88,6 +92,22 @@ QSslConfiguration CloudStandIn::clientSslConfiguration()
     return configuration;
 }
 
+QString CloudStandIn::channelScriptFile()
+{
+    // The script is a resource of Qt's web channel library; naming one of its classes keeps the
+    // library, and so the resource, linked in.
+    Q_UNUSED(QWebChannel::staticMetaObject.className());
+    QFile script(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    const QString path = buildTree() + QStringLiteral("/test-peers/qwebchannel.js");
+    if (!script.open(QIODevice::ReadOnly) || !QDir().mkpath(QFileInfo(path).absolutePath()))
+        return QString();
+    // Tests started together write it at once: each copy replaces the file whole.
+    QSaveFile copy(path);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(script.readAll()) < 0 || !copy.commit())
+        return QString();
+    return path;
+}
+
 bool CloudStandIn::start()
 {
     if (isRunning())
@@ -97,6 +117,11 @@ bool CloudStandIn::start()
         return false;
     }
     QStringList arguments { QStringLiteral("--pki"), pkiFolder() };
+    const QString channelScript = channelScriptFile();
+    if (!channelScript.isEmpty())
+        arguments << QStringLiteral("--channel-script") << channelScript;
+    else
+        qWarning("Qt's qwebchannel.js could not be written: the documents' pages will not load it");
     // Every request of the run, kept for comparing the requests of two builds.
     const QString logFolder = qEnvironmentVariable("TESSARY_CLOUD_REQUEST_LOG_DIR");
     if (!logFolder.isEmpty()) {

@@ -92,6 +92,9 @@ public:
     // Trusts the test CA and presents the hub's client certificate: for requests made without
     // the REST client.
     static QSslConfiguration clientSslConfiguration();
+    // Qt's qwebchannel.js, which the pages of documents load (written from Qt's resources into
+    // the build tree); empty when it cannot be written.
+    static QString channelScriptFile();
 
     // The control interface; each call blocks briefly without running the event loop.
     QJsonValue control(const QByteArray& verb, const QByteArray& path, const QJsonValue& body = QJsonValue());

@@ -142,6 +142,9 @@ private slots:
         QString board;
         m_fixture.resetWithWorkspace(&m_workspace, &board);
         standIn().control("DELETE", "/concurrency");
+        // Two stand-in pages for each document, there at once: the files uploaded here are not
+        // real documents, and these tests are about the controller, not the rendering.
+        standIn().control("POST", "/config", QJsonObject { { "previewPages", 2 } });
         m_list = std::make_unique<DocumentModelList>();
         m_operations = std::make_unique<DocumentOperations>(&api(), nullptr, m_list.get(), kHubId, kHubName, temporaryFolder());
         m_log = std::make_unique<EmissionLog>(m_operations.get());

@@ -3,6 +3,7 @@
 // XMPP server and the hub server stand-in. The maker changes the workspace; a second hub has the
 // same board open; a third is in the workspace on another board; a fourth is in no workspace.
 
+#include "tests/common/DocumentFixtures.h"
 #include "tests/common/TcpRelay.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/hub/HubPeers.h"
@@ -157,6 +158,8 @@ private:
         connect(m, &XMPPMessenger::fileDeleted, this, [=](const QString&, const QString& id) { say({ "fileDeleted", id }); });
         connect(m, &XMPPMessenger::filePreviewUpdated, this,
                 [=](const QString&, const QString& id) { say({ "filePreviewUpdated", id }); });
+        connect(m, &XMPPMessenger::filePreviewFailed, this,
+                [=](const QString&, const QString& id) { say({ "filePreviewFailed", id }); });
         connect(m, &XMPPMessenger::newHubWorkspaceJoined, this,
                 [=](const QString&, const QString&, const QString& hubName) { say({ "hubJoined", hubName }); });
         connect(m, &XMPPMessenger::newHubWorkspaceLeft, this,
@@ -293,7 +296,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("verb");
         QTest::addColumn<QString>("path");      // under the workspace's path
-        QTest::addColumn<QString>("body");      // "FILE <name>": a multipart upload of that file
+        QTest::addColumn<QString>("body");      // "FILE <name>": a multipart upload of that file (a PDF of 2 pages
+                                                // for a name ending in ".pdf"), "UNREADABLE <name>": of a file
+                                                // that says it is a PDF but is not one
         QTest::addColumn<QString>("header");    // "<name>: <value>", or empty
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("newName");   // what the answer's "uuid" is called from now on
@@ -363,6 +368,10 @@ private slots:
                                  << 201 << "" << QStringList { "fileReplaced $f1", "filePreviewUpdated $f1" }
                                  << QStringList { "fileReplaced $f1", "filePreviewUpdated $f1" }
                                  << QStringList { "fileReplaced $f1", "filePreviewUpdated $f1" };
+        row("document replaced by one that cannot be read")
+            << QByteArray("POST") << "/files/editable" << "UNREADABLE agenda.pdf" << "X-File-Name: agenda.pdf|X-Override-File: true"
+            << 201 << "" << QStringList { "fileReplaced $f1", "filePreviewFailed $f1" }
+            << QStringList { "fileReplaced $f1", "filePreviewFailed $f1" } << QStringList { "fileReplaced $f1", "filePreviewFailed $f1" };
         row("picture uploaded") << QByteArray("POST") << "/files/editable" << "FILE photo%20one.png" << "X-File-Name: photo%20one.png"
                                 << 201 << "$f2" << QStringList { "fileCreated $f2 photo one.png" }
                                 << QStringList { "fileCreated $f2 photo one.png" } << QStringList { "fileCreated $f2 photo one.png" };
@@ -396,8 +405,10 @@ private slots:
             for (int n = 1; n + 1 < words.size(); n += 2)
                 entries.append(QJsonObject { { "uuid", m_ids.value(words.at(n)) }, { "content", content("$b1", words.at(n + 1).toInt()) } });
             payload = QJsonDocument(entries).toJson();
-        } else if (words.first() == "FILE") {
-            const auto multipart = upload(QUrl::fromPercentEncoding(words.at(1).toUtf8()), QByteArray("%PDF-1.4 test ") + words.at(1).toUtf8());
+        } else if (words.first() == "FILE" || words.first() == "UNREADABLE") {
+            const QString fileName = QUrl::fromPercentEncoding(words.at(1).toUtf8());
+            const bool document = words.first() == "FILE" && fileName.endsWith(QLatin1String(".pdf"));
+            const auto multipart = upload(fileName, document ? DocumentFixtures::pdf(2) : QByteArray("%PDF-1.4 test ") + words.at(1).toUtf8());
             payload = multipart.first;
             headers.append({ "Content-Type", multipart.second });
         } else {

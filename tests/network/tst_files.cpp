@@ -101,6 +101,9 @@ private slots:
     void init()
     {
         m_fixture.reset();
+        // Two stand-in pages for each document, there at once: the files uploaded here are not
+        // real documents, and these tests are about the REST client, not the rendering.
+        standIn().control("POST", "/config", QJsonObject { { "previewPages", 2 } });
         m_workspace = m_fixture.createWorkspace().uuid();
         for (const QString& name : folderEntries())
             QFile::remove(path(name));

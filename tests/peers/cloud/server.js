@@ -5,7 +5,7 @@
 // client certificate required and checked, every request recorded, and answers scriptable per
 // test through a control interface.
 //
-//   node server.js --pki <folder made by make-pki.sh> [--request-log <file>]
+//   node server.js --pki <folder made by make-pki.sh> [--request-log <file>] [--channel-script <qwebchannel.js>]
 //
 // When ready it prints one line:
 //   READY {"rest": port, "untrusted": port, "content": port, "control": port, "proxy": port, "web": port}
@@ -17,7 +17,8 @@
 //   proxy      a plain HTTP proxy that asks for Basic credentials (lib/proxy.js)
 //   web        plain HTTP: the connection-check host and PAC files (lib/web.js)
 // With --request-log every recorded request is also appended to the file, one JSON line each, so
-// that the requests of whole test runs can be compared.
+// that the requests of whole test runs can be compared. --channel-script names Qt's qwebchannel.js,
+// which the documents' pages load (lib/documents.js).
 // A GET of /test-marker on a service listener is a test's own request (CloudStandIn::waitForMarker):
 // it is answered 204 in its turn and kept out of the record and the log.
 // It ends when its standard input closes (the test that started it is gone) or on SIGTERM.
@@ -51,6 +52,7 @@ const recorder = new Recorder(argument('--request-log'));
 const concurrency = new Concurrency();
 const script = new Script();
 const service = new CloudService();
+service.channelScript = argument('--channel-script') || null;
 const proxySettings = { proxyUser: 'proxy-user', proxyPassword: 'proxy-pass' };
 // Sockets the stand-in holds open on purpose ("stall"), closed when it ends.
 const stalled = new Set();
@@ -123,6 +125,11 @@ async function handleRest(listener, req, res) {
         return;
     }
     const answer = await service.handle(req, body, apiPath);
+    // An answer that stays open (a document page's event stream) writes itself.
+    if (answer.takeOver) {
+        answer.takeOver(res);
+        return;
+    }
     // The hub server tells the hubs once the answer has left, as the service does after storing,
     // in the order the changes were stored.
     if (answer.events)

@@ -33,12 +33,15 @@
 //                watching pages (mode 2) at every turn and on "sendPresentationPosition", and a
 //                watching page shows it. The session talks over /session/events (a stream of
 //                "presences" and "position" events) and POST /session/page, /session/mode and
-//                /session/position, each with ?key=&hubId=.
+//                /session/position, each with ?key=&hubId=. The page side of the channel and the
+//                sessions are the cloud stand-in's own (../lib/document-channel.js and
+//                ../lib/document-session.js), which its document pages use as well.
 
 const fs = require('fs');
 const http = require('http');
 const https = require('https');
 const path = require('path');
+const { DocumentSessions } = require('../lib/document-session');
 
 function argument(name) {
     const index = process.argv.indexOf(name);
@@ -56,9 +59,9 @@ const record = [];
 // A 1 x 1 transparent PNG.
 const pixel = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==', 'base64');
 
-function page(title, script) {
+function page(title, script, scripts = []) {
     return `<!DOCTYPE html><html><head><meta charset="utf-8"><title>${title}</title>`
-        + '<script src="/qwebchannel.js"></script></head>'
+        + ['/qwebchannel.js', ...scripts].map((source) => `<script src="${source}"></script>`).join('') + '</head>'
         + `<body style="background:#fff;font:24px sans-serif"><p>${title}</p><script>${script}</script></body></html>`;
 }
 
@@ -100,123 +103,50 @@ const pages = {
     '/channel': page('Presentation', `
         new QWebChannel(qt.webChannelTransport, function (channel) {
             var ipc = channel.objects.ipc;
-            var shown = 1;
             function seen(name) {
                 var request = new XMLHttpRequest();
                 request.open('GET', '/seen/' + name);
                 request.send();
             }
-            ipc.getCurrentDocumentPage.connect(function () { seen('getCurrentDocumentPage'); ipc.onGetCurrentDocumentPage(shown); });
-            ipc.getPageCount.connect(function () { seen('getPageCount'); ipc.onGetPageCount(12); });
-            ipc.setCurrentDocumentPage.connect(function (page) { seen('setCurrentDocumentPage/' + page); shown = page; ipc.onGetCurrentDocumentPage(shown); });
-            ipc.getPageDimensions.connect(function () { seen('getPageDimensions'); ipc.onGetPageDimensions(800, 600); });
-            ipc.setPresentationMode.connect(function (mode) {
-                seen('setPresentationMode/' + mode);
-                if (mode === 1) ipc.onPresentationStart(); else ipc.onPresentationEnd();
-            });
-            ['sendPresentationPosition', 'endDemonstrationMode', 'showDemonstrationButton', 'hideDemonstrationButton'].forEach(function (name) {
-                ipc[name].connect(function () { seen(name); });
-            });
             var query = new URLSearchParams(location.search);
             var presences = query.get('presences');
             var hubId = query.get('hubId');
-            var mode = 0;
             var session = null;
-            if (presences === null && hubId !== null) {
-                var key = location.pathname + '|' + (query.get('workspaceId') || '');
-                session = function (what, value) {
-                    var request = new XMLHttpRequest();
-                    request.open('POST', '/session/' + what + '?key=' + encodeURIComponent(key) + '&hubId='
-                                 + encodeURIComponent(hubId) + (value === undefined ? '' : '&value=' + value));
-                    request.send();
-                };
-                var events = new EventSource('/session/events?key=' + encodeURIComponent(key) + '&hubId='
-                                             + encodeURIComponent(hubId) + '&page=' + shown);
-                events.addEventListener('presences', function (event) { ipc.onUserPresences(event.data); });
-                events.addEventListener('position', function (event) {
-                    if (mode !== 2) return;
-                    shown = parseInt(event.data, 10);
-                    seen('position/' + shown);
-                    session('page', shown);
-                    ipc.onGetCurrentDocumentPage(shown);
-                });
-                ipc.setCurrentDocumentPage.connect(function (page) { session('page', page); });
-                ipc.setPresentationMode.connect(function (value) { mode = value; session('mode', value); });
-                ipc.sendPresentationPosition.connect(function () { if (mode === 1) session('position'); });
-            } else if (presences !== null) {
+            if (presences === null && hubId !== null)
+                session = { url: '/session', key: location.pathname + '|' + (query.get('workspaceId') || ''), hubId: hubId };
+            openDocumentChannel(ipc, {
+                pageCount: 12,
+                firstPage: 1,
+                show: function () {},
+                pageSize: function () { return [800, 600]; },
+                // Presenting starts the presentation, editing and watching end it.
+                onMode: function (mode) { if (mode === 1) ipc.onPresentationStart(); else ipc.onPresentationEnd(); },
+                seen: seen,
+                session: session,
+            });
+            if (presences !== null)
                 ipc.onUserPresences(presences);
-            }
             ipc.onDocumentLoadFinished();
-        });`),
+        });`, ['/document-channel.js']),
 };
 
-// Shared sessions of /channel pages: key -> Map(hubId -> {page, mode, stream}).
-const sessions = new Map();
-
-function sessionOf(key) {
-    if (!sessions.has(key)) sessions.set(key, new Map());
-    return sessions.get(key);
-}
-
-function sendEvent(member, name, data) {
-    member.stream.write(`event: ${name}\ndata: ${data}\n\n`);
-}
-
-function announcePresences(key) {
-    const members = sessionOf(key);
-    for (const [hubId, member] of members) {
-        const users = [{ hubId, page: member.page }];
-        for (const [otherId, other] of members)
-            if (otherId !== hubId) users.push({ hubId: otherId, page: other.page });
-        sendEvent(member, 'presences', JSON.stringify({ fileUUID: key, users }));
-    }
-}
-
-function passPosition(key, presenter) {
-    for (const member of sessionOf(key).values())
-        if (member !== presenter && member.mode === 2) sendEvent(member, 'position', String(presenter.page));
-}
-
-function answerSession(request, response, route, query) {
-    const key = query.get('key') || '';
-    const hubId = query.get('hubId') || '';
-    const members = sessionOf(key);
-    if (route === '/session/events') {
-        response.writeHead(200, { 'Content-Type': 'text/event-stream', 'Cache-Control': 'no-store' });
-        const member = { page: parseInt(query.get('page') || '0', 10), mode: 0, stream: response };
-        members.set(hubId, member);
-        request.on('close', () => {
-            if (members.get(hubId) === member) {
-                members.delete(hubId);
-                announcePresences(key);
-            }
-        });
-        announcePresences(key);
-        return;
-    }
-    const member = members.get(hubId);
-    const value = parseInt(query.get('value') || '0', 10);
-    if (member && route === '/session/page') {
-        member.page = value;
-        if (member.mode === 1) passPosition(key, member);
-        announcePresences(key);
-    } else if (member && route === '/session/mode') {
-        member.mode = value;
-    } else if (member && route === '/session/position') {
-        passPosition(key, member);
-    }
-    response.writeHead(member ? 204 : 404, { 'Cache-Control': 'no-store' });
-    response.end();
-}
+// Shared sessions of /channel pages.
+const sessions = new DocumentSessions();
 
 function answer(request, response) {
     record.push({ host: request.headers.host || '', method: request.method, path: request.url, headers: request.headers });
     const route = request.url.split('?')[0];
     if (route.startsWith('/session/')) {
-        answerSession(request, response, route, new URL(request.url, 'https://127.0.0.1').searchParams);
+        const query = new URL(request.url, 'https://127.0.0.1').searchParams;
+        const number = (name) => (query.has(name) ? parseInt(query.get(name), 10) : undefined);
+        sessions.answer(request, response, { what: route.slice('/session/'.length), key: query.get('key') || '',
+            hubId: query.get('hubId') || '', value: number('value'), page: number('page') });
     } else if (pages[route]) {
         response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
         response.end(pages[route]);
+    } else if (route === '/document-channel.js') {
+        response.writeHead(200, { 'Content-Type': 'application/javascript', 'Cache-Control': 'no-store' });
+        response.end(fs.readFileSync(path.join(__dirname, '../lib/document-channel.js')));
     } else if (route === '/qwebchannel.js') {
         response.writeHead(200, { 'Content-Type': 'application/javascript', 'Cache-Control': 'no-store' });
         response.end(fs.readFileSync(channelScript));

@@ -11,7 +11,8 @@ const { readBody, parseJson, send } = require('./http');
 //   POST   /hubs                adds or replaces a hub {serialNumber, password, hubId, hubName}
 //   POST   /tokens              issues a token for {serialNumber} without a sign-in: {token}
 //   POST   /config              {tokenDuration, proxyUser, proxyPassword, previewHost, feedbackFileLimit,
-//                                 previewPages (pages of each previewed document uploaded from then on)}
+//                                 previewPages (0: documents are rendered, the start; n > 0: each
+//                                 document uploaded from then on gets n stand-in pages at once)}
 //   POST   /release             publishes a release of the release service (releases.js); {} none
 //   GET    /state               the service's data (files by length and SHA-256)
 //   GET    /concurrency         per "<METHOD> <path>": requests under way, the most at once, and

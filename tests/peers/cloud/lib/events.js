@@ -192,9 +192,13 @@ function filePreviewUpdated(file) {
     return element('file-preview-updated', [['workspace-id', file.workspaceId], ['file-uuid', file.uuid]]);
 }
 
+function filePreviewFailed(file) {
+    return element('file-preview-failed', [['workspace-id', file.workspaceId], ['file-uuid', file.uuid]]);
+}
+
 module.exports = {
     ServiceEvents,
     itemsCreated, itemsUpdated, itemsDeleted, undoRedoStatus,
     boardCreated, boardDeleted, boardNameChanged, boardsOrderUpdated, boardThumbnailGenerated,
-    workspaceEvent, fileEvent, fileDeleted, filePreviewUpdated,
+    workspaceEvent, fileEvent, fileDeleted, filePreviewUpdated, filePreviewFailed,
 };

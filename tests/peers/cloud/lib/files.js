@@ -3,6 +3,7 @@
 const crypto = require('crypto');
 const { boundaryOf, parseMultipart } = require('./multipart');
 const events = require('./events');
+const { rendered, renderDocument } = require('./render');
 
 const MIME_TYPES = {
     pdf: 'application/pdf',
@@ -13,9 +14,6 @@ const MIME_TYPES = {
     jpg: 'image/jpeg',
     txt: 'text/plain',
 };
-// Documents the service renders into page previews, two pages each.
-const PREVIEWED = new Set(['pdf', 'docx', 'pptx', 'xlsx']);
-const PREVIEW_PAGES = 2;
 
 const extension = (name) => (/\.([^.]+)$/.exec(name) || [])[1]?.toLowerCase() || '';
 
@@ -80,24 +78,41 @@ function register(service) {
     const on = (method, path, handler) => service.router.on(method, path, handler);
     const base = '/sec/hub/workspaces/:workspace/files';
 
-    const fileFor = (hub, params) => {
-        const { workspace, status } = model.workspaceFor(hub, params.workspace);
-        if (!workspace)
-            return { answer: { status, json: { error: 'no such workspace' } } };
-        const file = model.files.get(params.file);
-        if (!file || file.workspaceId !== workspace.uuid)
-            return { answer: { status: 404, json: { error: 'no such file' } } };
-        return { workspace, file };
-    };
+    const fileFor = (hub, params) => model.fileFor(hub, params.workspace, params.file);
 
     // A file's events go to every hub of the workspace: the uploading hub's list takes the
     // service's record of its own upload too. A document the service renders is announced again
-    // once its previews are ready.
+    // once its previews are ready ("file-preview-updated"), or once it is known that none can be
+    // made ("file-preview-failed"). Each upload renders its document once; the pages of an upload
+    // that a newer one (or a removal) has overtaken are dropped.
     const announceFile = (context, file, replaced) => {
         const md5sum = crypto.createHash('md5').update(file.data).digest('hex');
         context.announce('all', file.workspaceId, '', events.fileEvent(replaced ? 'file-replaced' : 'file-created', file, md5sum));
-        if (file.pages)
+        file.previewGeneration = (file.previewGeneration || 0) + 1;
+        if (!rendered(file.mimeType)) {
+            file.preview = { state: 'none', pages: [] };
+        } else if (service.previewPages > 0) {
+            const pages = [];
+            for (let page = 1; page <= service.previewPages; ++page)
+                pages.push(service.previewImage(file.uuid, page));
+            file.preview = { state: 'ready', pages };
             context.announce('all', file.workspaceId, '', events.filePreviewUpdated(file));
+        } else {
+            file.preview = { state: 'rendering', pages: [] };
+            const generation = file.previewGeneration;
+            renderDocument(file.mimeType, file.data)
+                .then(({ pages }) => ({ state: 'ready', pages }), (error) => {
+                    console.error(`cloud: no preview of the file ${file.uuid}: ${error.message}`);
+                    return { state: 'failed', pages: [] };
+                })
+                .then((preview) => {
+                    if (file.previewGeneration !== generation || model.files.get(file.uuid) !== file)
+                        return;
+                    file.preview = preview;
+                    service.announceLater(context.hub, 'all', file.workspaceId, '',
+                        preview.state === 'ready' ? events.filePreviewUpdated(file) : events.filePreviewFailed(file));
+                });
+        }
     };
 
     on('POST', `${base}/editable`, (context) => {
@@ -124,8 +139,8 @@ function register(service) {
         file.creationTs = model.now();
         // The hubs read a file's kind from its record: the extension, as "pdf", "docx" or "pptx".
         file.mimeType = extension(file.name);
-        file.url = `${baseUrl}/sec/hub/workspaces/${workspace.uuid}/files/${file.uuid}/download`;
-        file.pages = PREVIEWED.has(extension(file.name)) ? (service.previewPages || PREVIEW_PAGES) : 0;
+        // The document's page (documents.js), which shows its rendered pages.
+        file.url = `${baseUrl}/sec/hub/workspaces/${workspace.uuid}/files/${file.uuid}/document`;
         announceFile(context, file, replaced);
         return { status: 201, json: model.fileView(file) };
     });
@@ -157,7 +172,11 @@ function register(service) {
         const { file, answer } = fileFor(hub, params);
         if (!file)
             return answer;
-        if (!file.pages)
+        // 204 while the pages are being made (and for files that get none), a failure when none
+        // could be made.
+        if (file.preview.state === 'failed')
+            return { status: 422, json: { error: 'no preview could be made of this file' } };
+        if (file.preview.state !== 'ready')
             return { status: 204 };
         // Previews may lie on another host (a content server); the tests choose which.
         // previewHost: a host on this listener's port, or "host:port" of another listener.
@@ -165,18 +184,19 @@ function register(service) {
         if (service.previewHost)
             host = service.previewHost.includes(':') ? service.previewHost : `${service.previewHost}:${req.socket.localPort}`;
         const pagesInfo = [];
-        for (let page = 1; page <= file.pages; ++page)
+        const count = file.preview.pages.length;
+        for (let page = 1; page <= count; ++page)
             pagesInfo.push({ pageUrl: `https://${host}/canvas/api/previews/${file.uuid}/${page}.png`, pageNumber: page });
-        return { status: 200, json: { numberOfPages: file.pages, pagesInfo } };
+        return { status: 200, json: { numberOfPages: count, pagesInfo } };
     });
 
     // Page images are public, like the content server that holds them.
     on('GET', '/previews/:file/:page', ({ params }) => {
         const file = model.files.get(params.file);
         const page = parseInt(params.page, 10);
-        if (!file || !(page >= 1 && page <= file.pages))
+        if (!file || !(page >= 1 && page <= file.preview.pages.length))
             return { status: 404, json: { error: 'no such page' } };
-        return { status: 200, headers: { 'Content-Type': 'image/png' }, body: service.previewImage(file.uuid, page) };
+        return { status: 200, headers: { 'Content-Type': 'image/png' }, body: file.preview.pages[page - 1] };
     });
 
     on('POST', '/sec/hub/files/upload', ({ req, body, baseUrl }) => {

@@ -72,6 +72,17 @@ class CloudModel {
         return { workspace };
     }
 
+    // { workspace, file } when the hub may see the workspace and the file is in it, or { answer }.
+    fileFor(hub, workspaceId, fileId) {
+        const { workspace, status } = this.workspaceFor(hub, workspaceId);
+        if (!workspace)
+            return { answer: { status, json: { error: 'no such workspace' } } };
+        const file = this.files.get(fileId);
+        if (!file || file.workspaceId !== workspace.uuid)
+            return { answer: { status: 404, json: { error: 'no such file' } } };
+        return { workspace, file };
+    }
+
     boardFor(hub, workspaceId, boardId) {
         const found = this.workspaceFor(hub, workspaceId);
         if (!found.workspace)

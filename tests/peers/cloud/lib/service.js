@@ -6,7 +6,7 @@ const { ServiceEvents } = require('./events');
 const { Router, splitPath } = require('./router');
 
 const API_BASE = '/canvas/api';
-const FAMILIES = ['./login', './workspaces', './boards', './items', './files', './sharing', './releases'];
+const FAMILIES = ['./login', './workspaces', './boards', './items', './files', './documents', './sharing', './releases'];
 
 // The cloud service as the hub sees it: hubs with their credentials, API tokens, and the
 // endpoints under the API base. Endpoint families register their routes on the service's router.
@@ -29,6 +29,7 @@ class CloudService {
         this.tokenDuration = 3600;
         this.previewHost = null;
         this.feedbackFileLimit = 20 * 1024 * 1024;
+        // 0: documents are rendered; n > 0: each document uploaded from then on gets n stand-in pages.
         this.previewPages = 0;
         this.addHub({ serialNumber: 'TSY-TEST-0001', password: 'test-password', hubId: 'hub-test-1', hubName: 'Test hub' });
         this.addHub({ serialNumber: 'TSY-TEST-0002', password: 'second-password', hubId: 'hub-test-2', hubName: 'Second hub' });
@@ -36,10 +37,16 @@ class CloudService {
         this.events.clear();
     }
 
-    // The page image the service renders: the same bytes for the same page every time.
+    // A stand-in page image (previewPages): the same bytes for the same page every time.
     previewImage(fileId, page) {
         const seed = crypto.createHash('sha256').update(`${fileId}/${page}`).digest();
         return Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), seed, Buffer.alloc(4096, page)]);
+    }
+
+    // An event of a change that the service finishes after its request has been answered (a
+    // document's previews): sent after the events of every change stored before it.
+    announceLater(hub, audience, workspaceId, boardId, xml) {
+        this.events.send([eventOf(hub, audience, workspaceId, boardId, xml)]);
     }
 
     addHub(hub) {
@@ -71,8 +78,7 @@ class CloudService {
         // An event of this request's change: who hears it ("all", "others", "board"), where, and
         // its element; the hub that made the change is the request's.
         context.announce = (audience, workspaceId, boardId, xml) => {
-            context.events.push({ audience, workspace: workspaceId, board: boardId || '', hub: context.hub ? context.hub.hubId : '',
-                kind: /^<([a-z-]+)/.exec(xml)[1], xml });
+            context.events.push(eventOf(context.hub, audience, workspaceId, boardId, xml));
         };
         if (segments[0] === 'sec') {
             context.hub = this.authenticate(req);
@@ -89,6 +95,12 @@ class CloudService {
         const answer = route.handler(context);
         return answer && typeof answer.then === 'function' ? answer.then(withEvents) : withEvents(answer);
     }
+}
+
+// An event of a change: who hears it ("all", "others", "board"), where, and its element; the hub
+// that made the change.
+function eventOf(hub, audience, workspaceId, boardId, xml) {
+    return { audience, workspace: workspaceId, board: boardId || '', hub: hub ? hub.hubId : '', kind: /^<([a-z-]+)/.exec(xml)[1], xml };
 }
 
 module.exports = { CloudService };
