@@ -7,7 +7,12 @@
 
 bool trustTestAuthorityInWebEngine()
 {
-    const QString database = QDir::homePath() + QStringLiteral("/.pki/nssdb");
+    return trustTestAuthorityInWebEngine(QDir::homePath());
+}
+
+bool trustTestAuthorityInWebEngine(const QString& homeFolder)
+{
+    const QString database = homeFolder + QStringLiteral("/.pki/nssdb");
     if (!QDir().mkpath(database))
         return false;
     const QString target = QStringLiteral("sql:") + database;

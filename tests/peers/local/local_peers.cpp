@@ -1,9 +1,13 @@
 // The project's own peers for trying the program by hand (scripts/run): the cloud stand-in, the
 // XMPP server with the hub server's stand-in and the real-time room server, on loopback, with
 // provisioned test hubs. For each hub it writes a settings file into a data root of its own
-// below the folder it is given, prints "HUB <n> <data root>" and then "READY", and runs until its
-// standard input closes or it gets SIGINT or SIGTERM; the peers end with it.
+// below the folder it is given, and beside the data root a home folder ("home") whose NSS
+// database trusts the peers' certificate authority, for the program's web views (the web engine
+// reads its trusted authorities there, not in the settings); it prints "HUB <n> <data root>" and
+// then "READY", and runs until its standard input closes or it gets SIGINT or SIGTERM; the peers
+// end with it.
 #include "tests/common/SocketIOStandIn.h"
+#include "tests/common/WebEngineTrust.h"
 #include "tests/hub/HubPeers.h"
 
 #include <QCommandLineParser>
@@ -68,6 +72,12 @@ int main(int argc, char** argv)
         QFile::setPermissions(dataFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         peers.writeSettings(hub, dataFolder,
                             { { QStringLiteral("realtime/url"), realtime.secureUrl().toString() } });
+        const QString home = QDir(folder).absoluteFilePath(QStringLiteral("hub-%1/home").arg(n));
+        if (!QDir().mkpath(home) || !trustTestAuthorityInWebEngine(home)) {
+            err << "local-peers: cannot make the web engine's trust of the peers' certificate authority in " << home
+                << " (certutil, Debian package libnss3-tools)\n";
+            return 1;
+        }
         out << "HUB " << n << " " << dataRoot << "\n";
     }
     out << "READY cloud=" << peers.cloud().baseUrl() << "\n";
