@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSslKey>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -58,14 +59,21 @@ private:
     QString m_workspace;
 
     Reply request(const QByteArray& verb, const QString& address, const QByteArray& body = QByteArray(),
-                  const QList<QPair<QByteArray, QByteArray>>& headers = {})
+                  const QList<QPair<QByteArray, QByteArray>>& headers = {}, bool clientCertificate = true)
     {
         QNetworkRequest request { QUrl(address) };
-        request.setSslConfiguration(CloudStandIn::clientSslConfiguration());
+        QSslConfiguration ssl = CloudStandIn::clientSslConfiguration();
+        if (!clientCertificate) {
+            ssl.setLocalCertificateChain({});
+            ssl.setPrivateKey(QSslKey());
+        }
+        request.setSslConfiguration(ssl);
         request.setRawHeader("X-Api-Token", m_token.toUtf8());
         for (const auto& header : headers)
             request.setRawHeader(header.first, header.second);
-        QNetworkReply* reply = m_network.sendCustomRequest(request, verb, body);
+        // Without a certificate on a connection of its own: an open one may have presented it.
+        QNetworkAccessManager alone;
+        QNetworkReply* reply = (clientCertificate ? m_network : alone).sendCustomRequest(request, verb, body);
         QEventLoop loop;
         QTimer::singleShot(30000, &loop, &QEventLoop::quit);
         connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -205,6 +213,35 @@ private slots:
         QVERIFY(documentPage.body.contains("openDocumentChannel("));
         QCOMPARE(request("GET", address + "/qwebchannel.js").status, 200);
         QVERIFY(request("GET", address + "/channel.js").body.contains("window.openDocumentChannel"));
+        const Reply firstPage = request("GET", address + "/pages/1.png");
+        QCOMPARE(firstPage.status, 200);
+        QCOMPARE(firstPage.body, seen.first());
+        QCOMPARE(request("GET", address + "/pages/" + QString::number(pages + 1) + ".png").status, 404);
+    }
+
+    // The web views that show the pages present no client certificate: the pages and what they
+    // load come without one, with the API token; the service's API does not, nor do pages
+    // without the token.
+    void documentPagesNeedNoClientCertificate()
+    {
+        const Reply uploaded = upload("plain.pdf", DocumentFixtures::pdf(1));
+        QCOMPARE(uploaded.status, 201);
+        const QString address = uploaded.json().value("url").toString();
+        const QString fileId = uploaded.json().value("uuid").toString();
+        QTRY_VERIFY_WITH_TIMEOUT(!previewEventsOf(fileId).isEmpty(), 30000);
+        QCOMPARE(request("GET", address, {}, {}, false).status, 200);
+        QCOMPARE(request("GET", address + "/pages", {}, {}, false).status, 200);
+        QCOMPARE(request("GET", address + "/pages/1.png", {}, {}, false).status, 200);
+        m_cloud.clearRequests();
+        QCOMPARE(request("GET", m_cloud.baseUrl() + "/sec/hub/workspaces/" + m_workspace + "/files", {}, {}, false).status, 0);
+        QCOMPARE(request("GET", address.left(address.lastIndexOf('/')) + "/preview-info", {}, {}, false).status, 0);
+        QVERIFY(m_cloud.waitForMarker());
+        QCOMPARE(m_cloud.requests().size(), 0);
+        const QString token = m_token;
+        m_token = QStringLiteral("not-a-token");
+        const int withoutToken = request("GET", address, {}, {}, false).status;
+        m_token = token;
+        QCOMPARE(withoutToken, 401);
     }
 };
 

@@ -137,14 +137,25 @@ async function handleRest(listener, req, res) {
     sendAnswer(res, answer, cookie);
 }
 
+// Documents' pages and what they load, which the hubs' web views fetch: they present no client
+// certificate (the API token goes with each request instead).
+const DOCUMENT_PAGE = /^\/canvas\/api\/sec\/hub\/workspaces\/[^/?]+\/files\/[^/?]+\/document(\/[^?]*)?(\?.*)?$/;
+
+// certificateRequired: every request but those of documents' pages needs a client certificate of
+// the test CA; a connection without one is closed unanswered, and unrecorded, before such a
+// request is read, as a failed handshake would end it. (The handshake itself must let pages in.)
 function restServer(listener, keyFile, certFile, certificateRequired = true) {
     const server = https.createServer({
         key: read(keyFile),
         cert: read(certFile),
         ca: [read('ca.crt')],
         requestCert: true,
-        rejectUnauthorized: certificateRequired,
+        rejectUnauthorized: false,
     }, (req, res) => {
+        if (certificateRequired && !req.socket.authorized && !DOCUMENT_PAGE.test(req.url)) {
+            req.socket.destroy();
+            return;
+        }
         handleRest(listener, req, res).catch((e) => {
             console.error(e);
             if (!res.headersSent)

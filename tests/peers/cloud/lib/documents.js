@@ -11,11 +11,14 @@ const { DocumentSessions } = require('../../lib/document-session');
 // presenter's page passed to the watchers. The hubs of one document share a session (by the hub
 // the API token names). A document whose pages could not be made says so on the console
 // ("HUB:error: ..."), as the service's pages do; one whose pages are still being made waits.
+// The hubs' web views present no client certificate: these are the only requests that the
+// service's listener takes without one (server.js).
 //
 //   GET  .../files/:file/document                   the page
 //   GET  .../files/:file/document/qwebchannel.js    Qt's channel script (server.js --channel-script)
 //   GET  .../files/:file/document/channel.js        the page side of the channel
 //   GET  .../files/:file/document/pages             {state: "rendering" | "ready" | "failed" | "none", pages}
+//   GET  .../files/:file/document/pages/<n>.png      page n (from 1)
 //   GET  .../files/:file/document/session/events    the session's event stream
 //   POST .../files/:file/document/session/:what     page, mode, position (?value=)
 const CHANNEL_SCRIPT = path.join(__dirname, '../../lib/document-channel.js');
@@ -142,9 +145,18 @@ function register(service) {
         if (!file)
             return answer;
         const address = req.url.split('?')[0];
-        const previews = `${address.slice(0, address.indexOf('/sec/'))}/previews/${encodeURIComponent(file.uuid)}`;
         return { status: 200, headers: { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' },
-            body: pageOf(file, address, previews) };
+            body: pageOf(file, address, `${address}/pages`) };
+    });
+
+    on('GET', `${base}/pages/:page`, ({ hub, params }) => {
+        const { file, answer } = fileFor(hub, params);
+        if (!file)
+            return answer;
+        const page = parseInt(params.page, 10);
+        if (!(String(page) + '.png' === params.page && page >= 1 && page <= file.preview.pages.length))
+            return { status: 404, json: { error: 'no such page' } };
+        return { status: 200, headers: { 'Content-Type': 'image/png', 'Cache-Control': 'no-store' }, body: file.preview.pages[page - 1] };
     });
 
     on('GET', `${base}/qwebchannel.js`, () => {
