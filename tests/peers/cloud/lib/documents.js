@@ -33,6 +33,7 @@ function pageOf(file, base, previews) {
     return `<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>${escapeHtml(file.name)}</title>
 <style>
+[hidden] { display: none !important; }
 html, body { margin: 0; height: 100%; overflow: hidden; background: #525659; font: 16px sans-serif; }
 #page { position: absolute; top: 0; bottom: 44px; left: 0; right: 0; margin: auto; max-width: 100%; max-height: calc(100% - 44px);
         background: #fff; box-shadow: 0 0 6px rgba(0, 0, 0, 0.5); }
