@@ -188,11 +188,8 @@ private slots:
 
         program->sendSignal(SIGTERM);
         QVERIFY(program->waitForFinished(10000));
-        // The cloud stand-in's preview pictures are PNG signatures over noise, so the preview's
-        // image cannot decode them; every other QML complaint counts.
-        QString output = QString::fromUtf8(program->output());
-        output.remove(QRegularExpression(QStringLiteral("[^\n]*QML Image: Error decoding: file://[^\n]*/Temp/[^\n]*\\.png: "
-                                                         "Unable to read image data")));
+        // Every QML complaint counts, a preview picture that does not decode too.
+        const QString output = QString::fromUtf8(program->output());
         const QRegularExpression qmlProblem(QStringLiteral("(qrc:/[^\\s]*\\.(qml|js):\\d+)|ReferenceError|TypeError|"
                                                            "is not defined|Cannot read property"));
         const QRegularExpressionMatch match = qmlProblem.match(output);
