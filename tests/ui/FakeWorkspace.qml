@@ -46,6 +46,11 @@ QtObject {
 
     function getBoardByIndex(position) { return _boardAt(position) }
 
+    function getBoardById(boardId) {
+        var row = _rowOf(boardId)
+        return row < 0 ? null : _boardAt(row + 1)
+    }
+
     function _rowOf(boardId) {
         for (var i = 0; i < boards.count - 1; ++i) {
             if (boards.get(i).uuid === boardId)

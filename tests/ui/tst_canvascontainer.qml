@@ -219,14 +219,14 @@ Item {
         }
 
         // The current tile's icons reach the rename and delete dialogs and through them the hub
-        // controller; Cancel sends nothing. A rename sends the name alone (position -1: the board
-        // stays where the service has it), so that a move by another hub meanwhile is never undone.
+        // controller; Cancel sends nothing. A rename sends the board's position as it is at Save,
+        // so that a move by another hub while the dialog is open is never undone.
         function test_currentTileIcons_data() {
             return [
                 { tag: "rename, saved", icon: "renameIcon", dialog: "renameDialog", name: " Ideas ",
-                  button: "saveButton", call: "updateBoard", args: ["ws-1", "b2", "Ideas", -1] },
+                  button: "saveButton", call: "updateBoard", args: ["ws-1", "b2", "Ideas", 2] },
                 { tag: "rename, saved after another hub moved the board", icon: "renameIcon", dialog: "renameDialog",
-                  name: "Ideas", movedTo: 3, button: "saveButton", call: "updateBoard", args: ["ws-1", "b2", "Ideas", -1] },
+                  name: "Ideas", movedTo: 3, button: "saveButton", call: "updateBoard", args: ["ws-1", "b2", "Ideas", 3] },
                 { tag: "rename, cancelled", icon: "renameIcon", dialog: "renameDialog", name: "Ideas",
                   button: "cancelButton", call: "updateBoard", args: null },
                 { tag: "delete, confirmed", icon: "deleteIcon", dialog: "deleteDialog",

@@ -322,8 +322,7 @@ private slots:
         QCOMPARE(puts.size(), 1);
         const QJsonObject put = QJsonDocument::fromJson(puts.constFirst().body).object();
         QCOMPARE(put.value(QStringLiteral("title")).toString(), QStringLiteral("Plan B"));
-        // The name alone: no position (-1), so the board stays where the service has it.
-        QCOMPARE(put.value(QStringLiteral("pageOrder")).toInt(), -1);
+        QCOMPARE(put.value(QStringLiteral("pageOrder")).toInt(), 2);
         QTest::qWait(500);
         QVERIFY(screenshots(QStringLiteral("renamed")));
 

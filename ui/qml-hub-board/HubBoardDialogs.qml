@@ -48,9 +48,6 @@ Item {
         return dialog
     }
 
-    // The board keeps its place when it is renamed: "no position given".
-    readonly property int keepPosition: -1
-
     // The rename dialog for a board ({uuid, name, position} or the board itself).
     function openRename(board) {
         if (renameDialog || !board || !workspaceModel || !connectionManager)
@@ -61,10 +58,12 @@ Item {
         if (!dialog)
             return null
         renameDialog = dialog
-        // Only the name: the position read when the dialog opened would move the board back, had
-        // another hub moved it meanwhile.
+        // The board's position as it is at Save, not as it was when the dialog opened: had another
+        // hub moved the board meanwhile, the old one would move it back.
         dialog.savePressed.connect(function (name) {
-            dialogs.connectionManager.updateBoard(workspace.uuid, target.uuid, name, dialogs.keepPosition)
+            var current = workspace.hasBoard(target.uuid) ? workspace.getBoardById(target.uuid) : null
+            var position = current ? current.position : target.position
+            dialogs.connectionManager.updateBoard(workspace.uuid, target.uuid, name, position)
         })
         dialog.closed.connect(function () {
             if (dialogs.renameDialog === dialog)
