@@ -106,6 +106,8 @@ Controls1.ApplicationWindow {
 
     property bool launched: false
     property string screenStateBeforeFeedback: ""
+    // Above the board, the workspaces list and the settings screen (250), below the bottom bar (300).
+    readonly property real feedbackZ: 280
     property var joinScreenHiddenByFeedback: null
     property var connectionLostScreen: null
     property var workspaceFullMessage: null
@@ -502,11 +504,13 @@ Controls1.ApplicationWindow {
         screen.destroy()
     }
 
+    // The form lies over whatever screen is shown (the board, the saved sessions, the settings
+    // screen), not inside the home-screen host, which is hidden under the board once a session is
+    // open; the bottom bar stays over it with its help button lit.
     function openFeedback() {
         if (feedbackScreen)
             return
-        var parentItem = homeScreenWindow || viewContainer
-        var form = _createFromFile(screenFiles.feedback, parentItem)
+        var form = _createFromFile(screenFiles.feedback, mainWindow.contentItem, { z: feedbackZ })
         if (!form)
             return
         feedbackScreen = form
