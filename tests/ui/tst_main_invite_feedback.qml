@@ -158,6 +158,23 @@ Item {
             compare(callLog.lastArguments("bottomBar.setHelpMenuState"), [false])
         }
 
+        // The settings screen opened from the bar while the form is open takes the form's place
+        // (the form would lie over it); help then opens the form again, over the settings screen.
+        function test_settingsTakeTheFeedbackFormsPlace() {
+            var home = win.hubHomeScreenComponent
+            home.screenState = "initial"
+            win.hubBottomBarComponent.help()
+            verify(win.feedbackScreen !== null)
+            win.hubBottomBarComponent.settingsButtonClicked()
+            verify(win.manageHubScreenComponent.loaded)
+            compare(win.feedbackScreen, null)
+            compare(callLog.lastArguments("bottomBar.setHelpMenuState"), [false])
+            compare(home.screenState, "initial")
+            win.hubBottomBarComponent.help()
+            verify(win.feedbackScreen !== null)
+            verify(win.feedbackScreen.z > 250, "over the settings screen")
+        }
+
         function test_feedbackSend() {
             win.hubHomeScreenComponent.help()
             win.feedbackScreen.sendFeedbackClicked("Ada", "Lovelace", "ada@example.com", "Works well", true)
