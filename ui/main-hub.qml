@@ -106,6 +106,11 @@ Controls1.ApplicationWindow {
 
     property bool launched: false
     property string screenStateBeforeFeedback: ""
+    // The feedback form lies over the board, the workspaces list and the home screen, under the
+    // on-screen keyboard (99) that types into it; opened from the settings screen (250), over that
+    // screen and under the bottom bar (300).
+    readonly property real feedbackZ: 98
+    readonly property real feedbackOverSettingsZ: 280
     property var joinScreenHiddenByFeedback: null
     property var connectionLostScreen: null
     property var workspaceFullMessage: null
@@ -289,6 +294,8 @@ Controls1.ApplicationWindow {
     }
 
     function _openSettings() {
+        // The settings screen takes the place of an open feedback form, which would lie over it.
+        _closeFeedback()
         if (manageHubScreenComponent)
             manageHubScreenComponent.loadManageScreenComponent()
     }
@@ -502,11 +509,15 @@ Controls1.ApplicationWindow {
         screen.destroy()
     }
 
+    // The form lies over whatever screen is shown (the board, the saved sessions, the settings
+    // screen), not inside the home-screen host, which is hidden under the board once a session is
+    // open; the bottom bar stays over it with its help button lit.
     function openFeedback() {
         if (feedbackScreen)
             return
-        var parentItem = homeScreenWindow || viewContainer
-        var form = _createFromFile(screenFiles.feedback, parentItem)
+        var overSettings = manageHubScreenComponent !== null && !!manageHubScreenComponent.loaded
+        var form = _createFromFile(screenFiles.feedback, mainWindow.contentItem,
+                                   { z: overSettings ? feedbackOverSettingsZ : feedbackZ })
         if (!form)
             return
         feedbackScreen = form
@@ -521,13 +532,7 @@ Controls1.ApplicationWindow {
                 joinScreenHiddenByFeedback.visible = false
             }
         }
-        form.cancelClicked.connect(function () {
-            if (hubBottomBarComponent)
-                hubBottomBarComponent.setHelpMenuState(false)
-            if (hubHomeScreenComponent)
-                hubHomeScreenComponent.screenState = screenStateBeforeFeedback
-            _destroyFeedback()
-        })
+        form.cancelClicked.connect(_closeFeedback)
         form.sendFeedbackClicked.connect(function (firstName, lastName, email, comment, attachLogs) {
             if (hcm)
                 hcm.submitFeedback(firstName, lastName, email, comment, attachLogs)
@@ -536,6 +541,17 @@ Controls1.ApplicationWindow {
         form.minimunCharsOnCommentFailed.connect(function () {
             _feedbackMessage(qsTr(Strings.TEXT_FEEDBACK_MIN_CHARS_FORM).arg(Constants.FEEDBACK_FORM_MIN_LENGTH))
         })
+    }
+
+    // The help button off, the home-screen host's state as before the form, the form gone.
+    function _closeFeedback() {
+        if (!feedbackScreen)
+            return
+        if (hubBottomBarComponent)
+            hubBottomBarComponent.setHelpMenuState(false)
+        if (hubHomeScreenComponent)
+            hubHomeScreenComponent.screenState = screenStateBeforeFeedback
+        _destroyFeedback()
     }
 
     function _destroyFeedback() {

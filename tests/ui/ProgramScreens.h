@@ -154,6 +154,16 @@ inline bool saveTestScreen(const QString& folder, const QString& name)
     return !image.isNull() && QDir().mkpath(folder) && image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
+// The first complaint of the screens' code in a program's output (a QML or script file's line, a
+// reference or type error) with the output around it; empty when there is none.
+inline QString qmlProblemIn(const QString& output)
+{
+    static const QRegularExpression problem(QStringLiteral("(qrc:/[^\\s]*\\.(qml|js):\\d+)|ReferenceError|TypeError|"
+                                                           "is not defined|Cannot read property"));
+    const QRegularExpressionMatch match = problem.match(output);
+    return match.hasMatch() ? output.mid(qMax(0, match.capturedStart() - 300), 800) : QString();
+}
+
 // The requests of a method whose path contains the part, in order.
 inline QVector<RecordedRequest> requestsTo(CloudStandIn& cloud, const QByteArray& method, const QByteArray& pathPart)
 {

@@ -150,6 +150,50 @@ Item {
             compare(workspace.activeBoardNumber, data.expected)
         }
 
+        // The strip takes presses only while the panel does: not while a board's items load (until
+        // the load ends, however it ends), nor while the canvas is locked.
+        function test_stripFollowsThePanel_data() {
+            return [
+                { tag: "items loading, finished", start: function () { CANVAS_MANAGER.progressBarStart(true) },
+                  end: function () { CANVAS_MANAGER.progressBarFinished() } },
+                { tag: "items loading, cancelled", start: function () { CANVAS_MANAGER.progressBarStart(true) },
+                  end: function () { CANVAS_MANAGER.progressBarCanceled() } },
+                { tag: "items loading, failed", start: function () { CANVAS_MANAGER.progressBarStart(true) },
+                  end: function () { CANVAS_MANAGER.progressBarFail() } },
+                { tag: "canvas locked", start: function () { CANVAS_MANAGER.locked = true },
+                  end: function () { CANVAS_MANAGER.locked = false } },
+            ]
+        }
+
+        function test_stripFollowsThePanel(data) {
+            var container = createContainer({ workspaceModel: workspace })
+            var list = openStrip(container)
+            data.start()
+            compare(container.boardPanel.enabled, false)
+            compare(list.enabled, false, "the strip is off with the panel")
+            tap(find(list.strip.itemAtIndex(1), "tile"))
+            compare(workspace.activeBoardNumber, 1, "a tile pressed meanwhile selects nothing")
+            data.end()
+            compare(container.boardPanel.enabled, true)
+            compare(list.enabled, true, "and on again with it")
+            tap(find(list.strip.itemAtIndex(1), "tile"))
+            compare(workspace.activeBoardNumber, 2)
+        }
+
+        // The tiles know this hub: its own bubble is orange, the other hubs' green.
+        function test_ownBubbleOnTheTiles() {
+            var container = createContainer({ workspaceModel: workspace })
+            var list = openStrip(container)
+            var presences = find(list.strip.itemAtIndex(0), "tilePresences")
+            compare(presences.myHubId, hubServiceManager.hubId)
+            // The hubs on the board as the workspace gives them: this hub, then another.
+            presences.model = [{ hubId: hubServiceManager.hubId, hubName: "Boardroom 3" }, { hubId: "7654321", hubName: "Lab" }]
+            tryVerify(function () { return presences.itemAtIndex(1) !== null }, 2000, "both bubbles drawn")
+            var colours = [0, 1].map(function (index) { return find(presences.itemAtIndex(index), "presenceBubble").color })
+            verify(Qt.colorEqual(colours[0], "#f5a623"), "this hub's bubble: " + colours[0])
+            verify(Qt.colorEqual(colours[1], "#0cc59b"), "another hub's bubble: " + colours[1])
+        }
+
         // The strip's current tile is the active board's, and the strip opens where it is.
         function test_stripFollowsTheActiveBoard_data() {
             return [

@@ -121,13 +121,58 @@ Item {
             compare(callLog.lastArguments("bottomBar.setHelpMenuState"), [true])
             compare(home.screenState, "feedback")
             compare(home.joinWorkspace.visible, false)
-            compare(win.feedbackScreen.parent, win.homeScreenWindow)
+            verify(win.feedbackScreen.visible, "the form shows")
             win.feedbackScreen.cancelClicked()
             compare(callLog.lastArguments("bottomBar.setHelpMenuState"), [false])
             compare(home.screenState, "initial")
             compare(home.joinWorkspace.visible, true)
             compare(win.feedbackScreen, null)
             compare(win.feedbackWindow, null)
+        }
+
+        // On a board the home-screen host is hidden under the board: the form from the bar's
+        // help lies over whatever is shown, and closing it, by Cancel or after sending, gives the
+        // bar its menu back (the board host's state "initial") and turns the help button off.
+        function test_feedbackOverTheBoard_data() {
+            return [
+                { tag: "cancelled", close: function (form) { mouseClick(findChild(form, "cancelButton")) } },
+                { tag: "sent", close: function (form) {
+                    hubConnectionManager.feedbackOk()
+                    mouseClick(findChild(form, "successOkButton"))
+                } }
+            ]
+        }
+
+        function test_feedbackOverTheBoard(data) {
+            var board = win.hubBoardComponent
+            win.hubHomeScreenComponent.visible = false
+            board.boardScreenState = "feedback"
+            win.hubBottomBarComponent.help()
+            var form = win.feedbackScreen
+            verify(form !== null)
+            verify(form.visible, "the form shows")
+            compare(win.contentItem.childAt(960, 400), form, "nothing lies over the form")
+            data.close(form)
+            compare(win.feedbackScreen, null)
+            compare(board.boardScreenState, "initial")
+            compare(callLog.lastArguments("bottomBar.setHelpMenuState"), [false])
+        }
+
+        // The settings screen opened from the bar while the form is open takes the form's place
+        // (the form would lie over it); help then opens the form again, over the settings screen.
+        function test_settingsTakeTheFeedbackFormsPlace() {
+            var home = win.hubHomeScreenComponent
+            home.screenState = "initial"
+            win.hubBottomBarComponent.help()
+            verify(win.feedbackScreen !== null)
+            win.hubBottomBarComponent.settingsButtonClicked()
+            verify(win.manageHubScreenComponent.loaded)
+            compare(win.feedbackScreen, null)
+            compare(callLog.lastArguments("bottomBar.setHelpMenuState"), [false])
+            compare(home.screenState, "initial")
+            win.hubBottomBarComponent.help()
+            verify(win.feedbackScreen !== null)
+            verify(win.feedbackScreen.z > 250, "over the settings screen")
         }
 
         function test_feedbackSend() {

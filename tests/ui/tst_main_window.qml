@@ -77,9 +77,14 @@ Item {
             compare(win.statusValues.CALL_STATUS_CONNECTED, 4, "read from the Hub module")
         }
 
+        // The keyboard lies over the feedback form it types into.
         function test_keyboard() {
             verify(!win.virtualKeyboard.forceToShow)
             compare(win.virtualKeyboard.z, 99)
+            win.hubBottomBarComponent.help()
+            verify(win.feedbackScreen !== null)
+            compare(win.virtualKeyboard.parent, win.feedbackScreen.parent)
+            verify(win.virtualKeyboard.z > win.feedbackScreen.z, "over the feedback form")
             compare(win.virtualKeyboard.width, win.contentItem.width / 2)
             win.showVirtualKeyboard()
             verify(win.virtualKeyboard.forceToShow)

@@ -29,6 +29,7 @@ ListView {
             visible: presences.showLabel && index > 0
         }
         Rectangle {
+            objectName: "presenceBubble"
             width: presences.circle
             height: width
             radius: width / 2

@@ -25,6 +25,9 @@ Item {
     readonly property var canvasManager: typeof CANVAS_MANAGER !== "undefined" ? CANVAS_MANAGER : null
     readonly property var connectionManager: typeof hubConnectionManager !== "undefined" ? hubConnectionManager : null
     readonly property bool locked: canvasManager !== null && canvasManager.locked
+    readonly property var serviceManager: typeof hubServiceManager !== "undefined" ? hubServiceManager : null
+    // This hub's id: its own bubble on the strip's tiles is drawn apart from the other hubs'.
+    readonly property string myHubId: serviceManager ? serviceManager.hubId : ""
     readonly property alias flickable: flick
     readonly property alias canvasToolbar: toolbar
     readonly property alias bottomToolbar: bottomToolbar
@@ -188,7 +191,7 @@ Item {
             yClosed: container.height, yOpened: container.height - Units.dp(380)
         })
         if (boardList) {
-            boardList.enabled = Qt.binding(function () { return !container.locked })
+            boardList.myHubId = Qt.binding(function () { return container.myHubId })
             _followActiveBoard()
             boardList.boardSelected.connect(selectBoard)
             boardList.addBoard.connect(function (position) { boardDialogs.openAdd(boardDialogs.newBoardTab, position) })
@@ -228,6 +231,9 @@ Item {
                     boardList.close()
             })
         }
+        // The strip takes presses only while the panel does (no items loading, the canvas free).
+        if (boardList)
+            boardList.enabled = Qt.binding(function () { return (boardPanel ? boardPanel.enabled : !container.barInProgress) && !container.locked })
         // The documents: the panel's button, the panel, its chooser and questions, the windows.
         documentHost = factory.create(factory.files.documentHost, container, { buttonAnchor: canvasButtons, z: 2 })
         if (documentHost) {
@@ -353,6 +359,8 @@ Item {
         ignoreUnknownSignals: true
         function onProgressBarStart() { container.barInProgress = true }
         function onProgressBarFinished() { container.barInProgress = false }
+        function onProgressBarCanceled() { container.barInProgress = false }
+        function onProgressBarFail() { container.barInProgress = false }
     }
 
     // A long press moves the pie menu there once the press's own animation has run.

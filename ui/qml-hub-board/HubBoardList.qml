@@ -12,6 +12,8 @@ Item {
     property int currentIndex: 0
     property bool hasItemFloating: false
     property var workspaceModel: null
+    // This hub's id, for its own bubble on the tiles.
+    property string myHubId: ""
     readonly property alias strip: strip
     readonly property alias visualModel: visualModel
     readonly property alias dragLayer: dragLayer
@@ -110,6 +112,7 @@ Item {
         delegate: HubBoardListDelegate {
             boardList: list
             workspaceModel: list.workspaceModel
+            myHubId: list.myHubId
         }
     }
 

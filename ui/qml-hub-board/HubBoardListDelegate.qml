@@ -13,6 +13,7 @@ Item {
 
     property var boardList: null
     property var workspaceModel: null
+    property string myHubId: ""
     readonly property bool isAddBoardItem: model.position === -1
     readonly property bool isCurrentItem: workspaceModel !== null && model.position === workspaceModel.activeBoardNumber
     property bool isFloatingItem: false
@@ -144,10 +145,12 @@ Item {
         }
 
         HubBoardPresencesList {
+            objectName: "tilePresences"
             x: Units.dp(6)
             y: Units.dp(6)
             visible: !cell.isAddBoardItem
             model: cell.isAddBoardItem ? [] : cell.presences
+            myHubId: cell.myHubId
             showLabel: false
         }
 
