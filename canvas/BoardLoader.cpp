@@ -49,17 +49,24 @@ void BoardLoader::request(const BoardKey& board)
     persistence->retrieveCanvas(board.first, board.second);
 }
 
-void BoardLoader::itemsRetrieved(const CanvasItemsMap& items)
+void BoardLoader::itemsRetrieved(const BoardKey& board, const CanvasItemsMap& items)
 {
-    // Answers come in the order asked; one for a board no longer open is dropped.
-    const BoardKey answered = m_requested.isEmpty() ? BoardKey() : m_requested.takeFirst();
+    // Each answer names its board: it answers the first request of that board still open.
+    const int asked = m_requested.indexOf(board);
+    const bool latest = asked >= 0 && m_requested.count(board) == 1;
+    if (asked >= 0)
+        m_requested.removeAt(asked);
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
     SharedModel* sharedModel = m_shared.sharedModel();
-    if (!whiteboard || !sharedModel || answered != m_board.openBoard()) {
+    if (!whiteboard || !sharedModel || !latest || board != m_board.openBoard()) {
         if (!whiteboard)
             LOG_WARN << "CanvasManager::feedWhiteboardWithRetrivedItems" << "No whiteboard created";
+        else if (asked < 0)
+            LOG_WARN << "Items of board" << board.second << "arrived unasked";
+        else if (!latest)
+            LOG_INFO << "Items of board" << board.second << "dropped: it was asked for again since";
         else
-            LOG_INFO << "Items of board" << answered.second << "arrived after it was left";
+            LOG_INFO << "Items of board" << board.second << "arrived after it was left";
         for (CanvasItem* item : items)
             delete (item ? item->model() : nullptr);
         return;
@@ -108,9 +115,9 @@ BoardKey BoardLoader::takeFailed(const QByteArray& boardId)
     return BoardKey();
 }
 
-bool BoardLoader::awaitsAnotherBoardFirst() const
+bool BoardLoader::awaitsLastAnswerOf(const BoardKey& board) const
 {
-    return !m_requested.isEmpty() && m_requested.first() != m_board.openBoard();
+    return m_requested.count(board) == 1;
 }
 
 void BoardLoader::_feedBatch()

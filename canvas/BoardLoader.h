@@ -36,15 +36,17 @@ public:
     void setTimeout(int ms) { m_timeoutMs = ms; }
     bool isLoading() const { return m_loading; }
 
-    // Asks for the items of a board; the answers come in the order asked.
+    // Asks for the items of a board; the answers may come in any order.
     void request(const BoardKey& board);
-    // The answer to the first request: loaded when it is for the open board, else dropped.
-    void itemsRetrieved(const CanvasItemsMap& items);
+    // The answer for board: loaded when it is the open board's and no later request of it is
+    // still unanswered (that one brings the board as it stands later), else dropped.
+    void itemsRetrieved(const BoardKey& board, const CanvasItemsMap& items);
     // Takes the request a load error of boardId answers (the first of that board); none when
     // none was asked.
     BoardKey takeFailed(const QByteArray& boardId);
-    // Whether an answer is awaited for a board other than the open one before any other.
-    bool awaitsAnotherBoardFirst() const;
+    // Whether an answer for board now would be its last awaited one: a later request of it would
+    // answer again.
+    bool awaitsLastAnswerOf(const BoardKey& board) const;
     // Ends the load where it stands; the models of the items not handed over yet are deleted.
     void reset();
 

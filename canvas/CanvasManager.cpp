@@ -502,9 +502,10 @@ void CanvasManager::onCreateCanvasError(int error)
 
 // ---- loading ----------------------------------------------------------------------------------
 
-void CanvasManager::onLoadingCanvasItemsRetrieved(CanvasItemsMap items)
+void CanvasManager::onLoadingCanvasItemsRetrieved(const QByteArray& canvasId, const QByteArray& boardId,
+                                                  CanvasItemsMap items)
 {
-    m_loader.itemsRetrieved(items);
+    m_loader.itemsRetrieved({ canvasId, boardId }, items);
 }
 
 void CanvasManager::_onLoadEnded()
@@ -536,7 +537,8 @@ void CanvasManager::onRetrieveCanvasError(const QByteArray& id, int error)
 {
     // Drop the request it answers (the first one of that board).
     const BoardKey answered = m_loader.takeFailed(id);
-    if (!m_whiteboard || answered != openBoard()) {
+    // A later request of the open board answers for it still.
+    if (!m_whiteboard || answered != openBoard() || m_loader.awaitsLastAnswerOf(answered)) {
         LOG_INFO << "Load error of board" << id << "no longer open:" << error;
         return;
     }
@@ -545,10 +547,13 @@ void CanvasManager::onRetrieveCanvasError(const QByteArray& id, int error)
     emit whiteboardCreated(nullptr, nullptr, error);
 }
 
-void CanvasManager::onUndoRedoEnabled(bool undoEnabled, bool redoEnabled)
+void CanvasManager::onUndoRedoEnabled(const QByteArray& canvasId, const QByteArray& boardId, bool undoEnabled,
+                                      bool redoEnabled)
 {
-    // Sent just before the items of the load it belongs to: only the open board's counts.
-    if (!m_whiteboard || m_loader.awaitsAnotherBoardFirst())
+    // Sent just before the items of the answer it belongs to: only the answer that the open board
+    // loads counts.
+    const BoardKey board { canvasId, boardId };
+    if (!m_whiteboard || board != openBoard() || !m_loader.awaitsLastAnswerOf(board))
         return;
     m_whiteboard->setUndoEnabled(undoEnabled);
     m_whiteboard->setRedoEnabled(redoEnabled);

@@ -224,8 +224,8 @@ public slots:
     // The hub server's undo/redo availability of a workspace.
     void onUndoRedoStatus(const QString& workspaceId, bool undoEnabled, bool redoEnabled);
     void onServiceConnectionError();
-    void onLoadingCanvasItemsRetrieved(CanvasItemsMap items);
-    void onUndoRedoEnabled(bool undoEnabled, bool redoEnabled);
+    void onLoadingCanvasItemsRetrieved(const QByteArray& canvasId, const QByteArray& boardId, CanvasItemsMap items);
+    void onUndoRedoEnabled(const QByteArray& canvasId, const QByteArray& boardId, bool undoEnabled, bool redoEnabled);
     void onLoadingCanvasItemRetrieved(int remaining, int total);
     void onRetrieveCanvasError(const QByteArray& id, int error);
     void onItemCreated(const QByteArray& id, const QByteArray& externalId, qlonglong creationTs);

@@ -25,8 +25,9 @@ class HubWorkspaceModel;
 // - updateItems: itemUpdated or updateItemError, each once with an empty id.
 // - deleteItem: itemDeleted or deleteItemError, with the external id sent.
 // - deleteItems: itemDeleted or deleteItemError, each once with an empty id.
-// - retrieveCanvas(canvas, board): undoRedoEnabled then loadingCanvasItemsRetrieved, or
-//   retrieveCanvasError(the board id, the code).
+// - retrieveCanvas(canvas, board): undoRedoEnabled then loadingCanvasItemsRetrieved, each naming
+//   the canvas and board they answer for, or retrieveCanvasError(the board id, the code). Answers
+//   of boards asked one after another may come in any order.
 // Codes: the HTTP status, 0 without one (no connection, aborted, timed out), 600 for an answer
 // that is not the expected JSON.
 class PersistenceAPI : public QObject
@@ -66,7 +67,7 @@ signals:
     void canvasCreated(CanvasModel* canvas);
     void createCanvasError(int error);
     void canvasRetrieved(CanvasModel* canvas);
-    void loadingCanvasItemsRetrieved(CanvasItemsMap items);
+    void loadingCanvasItemsRetrieved(QByteArray canvasId, QByteArray boardId, CanvasItemsMap items);
     void loadingCanvasItemRetrieved(int remaining, int total);
     void retrieveCanvasError(QByteArray id, int error);
     void canvasDeleted(QByteArray id);
@@ -90,5 +91,5 @@ signals:
     void redoActionPerformed();
     void noRedoCommands();
     void redoError();
-    void undoRedoEnabled(bool undoEnabled, bool redoEnabled);
+    void undoRedoEnabled(QByteArray canvasId, QByteArray boardId, bool undoEnabled, bool redoEnabled);
 };

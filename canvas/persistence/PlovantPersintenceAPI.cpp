@@ -189,7 +189,9 @@ void PlovantPersintenceAPI::retrieveCanvas(const QByteArray& canvasId, const QBy
         auto* reader = new BoardItemsReader(canvasId, boardId, answer, this);
         m_reading.append(reader);
         // Availability first: the receiver sets up undo and redo before the items arrive.
-        connect(reader, &BoardItemsReader::boardRead, this, &PersistenceAPI::undoRedoEnabled);
+        connect(reader, &BoardItemsReader::boardRead, this, [this, canvasId, boardId](bool undoEnabled, bool redoEnabled) {
+            emit undoRedoEnabled(canvasId, boardId, undoEnabled, redoEnabled);
+        });
         connect(reader, &BoardItemsReader::notABoard, this, [this, reader] { _dropUnreadBoard(reader); });
         connect(reader, &BoardItemsReader::done, this, &PlovantPersintenceAPI::_reportReadBoards);
     });
@@ -249,7 +251,7 @@ void PlovantPersintenceAPI::_reportReadBoards()
         BoardItemsReader* reader = m_reading.takeFirst();
         const CanvasItemsMap items = reader->takeItems();
         reader->deleteLater();
-        emit loadingCanvasItemsRetrieved(items);
+        emit loadingCanvasItemsRetrieved(reader->canvasId(), reader->boardId(), items);
     }
 }
 

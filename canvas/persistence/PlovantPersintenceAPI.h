@@ -22,8 +22,9 @@ class TimedUploadSecResponse;
 // the whole program shares; the persistence keeps track of the requests it sent itself, so that
 // closing a canvas stops those and never another part's. An item addition and an upload each
 // have a deadline, so that a stalled one ends in its failure signal rather than holding the
-// board. A board's items are read on the worker pool (BoardItemsReader) and reported in the order
-// the boards were asked for; the GUI thread never reads the board's answer itself.
+// board. A board's items are read on the worker pool (BoardItemsReader) and reported, each answer
+// naming its canvas and board, in the order the answers arrived; the GUI thread never reads the
+// board's answer itself.
 class PlovantPersintenceAPI : public PersistenceAPI
 {
     Q_OBJECT

@@ -280,7 +280,7 @@ private slots:
         m_persistence->retrieveCanvas(m_workspace.toUtf8(), m_board.toUtf8());
         QVERIFY(m_log->waitFor("loadingCanvasItemsRetrieved"));
         QCOMPARE(m_log->names, QList<QByteArray>({ "undoRedoEnabled", "loadingCanvasItemsRetrieved" }));
-        const CanvasItemsMap items = m_log->first("loadingCanvasItemsRetrieved").at(0).value<CanvasItemsMap>();
+        const CanvasItemsMap items = m_log->first("loadingCanvasItemsRetrieved").at(2).value<CanvasItemsMap>();
         QCOMPARE(items.size(), 2);
         for (CanvasItem* item : items) {
             QVERIFY(!item->externalId().isEmpty());
@@ -299,7 +299,7 @@ private slots:
         QString onGuiThread;
         QVERIFY(loadLoggingReadWarnings("loadingCanvasItemsRetrieved", QStringLiteral(" 99"), &onGuiThread) > 0);
         QVERIFY2(onGuiThread.isEmpty(), qPrintable("read on the GUI thread: " + onGuiThread));
-        const CanvasItemsMap items = m_log->first("loadingCanvasItemsRetrieved").at(0).value<CanvasItemsMap>();
+        const CanvasItemsMap items = m_log->first("loadingCanvasItemsRetrieved").at(2).value<CanvasItemsMap>();
         QCOMPARE(items.size(), 1);
         CanvasItem* item = items.first();
         QCOMPARE(item->uuid(), QUuid(kShape));
@@ -344,8 +344,9 @@ private slots:
             return;
         }
         QCOMPARE(m_log->names, QList<QByteArray>({ "undoRedoEnabled", "loadingCanvasItemsRetrieved" }));
-        QCOMPARE(m_log->first("undoRedoEnabled"), QVariantList({ true, false }));
-        const CanvasItemsMap read = m_log->first("loadingCanvasItemsRetrieved").at(0).value<CanvasItemsMap>();
+        QCOMPARE(m_log->first("undoRedoEnabled"), QVariantList({ m_workspace.toUtf8(), m_board.toUtf8(), true, false }));
+        QCOMPARE(m_log->first("loadingCanvasItemsRetrieved").mid(0, 2), QVariantList({ m_workspace.toUtf8(), m_board.toUtf8() }));
+        const CanvasItemsMap read = m_log->first("loadingCanvasItemsRetrieved").at(2).value<CanvasItemsMap>();
         QCOMPARE(read.size(), 1);
         QCOMPARE(read.first()->externalId(), QByteArray("item-1"));
         delete read.first()->model();

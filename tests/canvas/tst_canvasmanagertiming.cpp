@@ -1,0 +1,161 @@
+// The canvas manager against the cloud stand-in when things come at their own time: board answers
+// that come late and out of order, other hubs' changes held by a load that stops before its end,
+// and a creation tried again after its deadline that the service stored all the same. Each board
+// ends showing its own items as the service holds them, each shape stored once.
+
+#include "tests/canvas/CanvasManagerFixture.h"
+#include "tests/common/TestEnvironment.h"
+#include "whiteboard/items/IShape.h"
+
+#include <QSet>
+
+using namespace managertest;
+
+namespace {
+
+// One record of the service: its id, creation time and content.
+struct Record
+{
+    QByteArray id;
+    qint64 creationTs = 0;
+    QJsonObject content;
+};
+
+} // namespace
+
+class TestCanvasManagerTiming : public QObject
+{
+    Q_OBJECT
+
+private:
+    ManagerFixture f;
+
+    // Stores rectangles first .. first + count - 1 at x on board, through the client.
+    void storeOn(const QString& board, int count, int first, double x = 5)
+    {
+        for (int n = first; n < first + count; ++n)
+            answerOf(f.rest.api().addItem(f.workspace, board, CanvasItem::contentText(f.workspace, board, rectangleJson(n, x))));
+        f.standIn().clearRequests();
+    }
+
+    // Every record of the board at the service, in the order stored (two of one shape are two).
+    QList<Record> recordsOf(const QString& board)
+    {
+        QList<Record> records;
+        const QJsonArray boards = f.standIn().control("GET", "/state").toObject().value("boards").toArray();
+        for (const QJsonValue& value : boards) {
+            if (value["uuid"].toString() != board)
+                continue;
+            for (const QJsonValue& item : value["items"].toArray())
+                records.append({ item["uuid"].toString().toUtf8(), qint64(item["creationTs"].toDouble()),
+                                 QJsonDocument::fromJson(item["content"].toString().toUtf8()).object() });
+        }
+        return records;
+    }
+
+    QList<Record> recordsOfShape(const QString& board, const QByteArray& shape)
+    {
+        QList<Record> records;
+        for (const Record& record : recordsOf(board))
+            if (record.content.value("uuid").toString().toUtf8() == shape)
+                records.append(record);
+        return records;
+    }
+
+    // The open board as shown and as its shared model holds it, against the service's record of
+    // the board: the same shapes, at the same places, under the same ids, all filed under it.
+    void checkShowsItsRecord(const QString& board)
+    {
+        QCOMPARE(f.manager->getActiveBoardId(), board);
+        QMap<QByteArray, Record> stored;
+        for (const Record& record : recordsOf(board)) {
+            QVERIFY2(!stored.contains(record.content.value("uuid").toString().toUtf8()), "a shape is stored twice");
+            stored.insert(record.content.value("uuid").toString().toUtf8(), record);
+        }
+        QSet<QByteArray> shown;
+        for (IShape* shape : f.whiteboard()->shapes()) {
+            const QByteArray id = shape->model()->id();
+            shown.insert(id);
+            QVERIFY2(stored.contains(id), qPrintable("shown but not on the board: " + id));
+            QCOMPARE(shape->externalId(), stored.value(id).id);
+            QCOMPARE(shape->model()->position().x(), stored.value(id).content.value("position")["x"].toDouble());
+        }
+        QCOMPARE(shown, QSet<QByteArray>(stored.keyBegin(), stored.keyEnd()));
+        CanvasModel* model = f.manager->sharedModel()->model();
+        QCOMPARE(model->itemCount(), stored.size());
+        for (const QUuid& id : model->itemIds()) {
+            QVERIFY(stored.contains(id.toString().toUtf8()));
+            QCOMPARE(model->item(id)->boardId(), board);
+        }
+    }
+
+    void select(int position)
+    {
+        f.workspaceModel->setActiveBoardNumber(position);
+        f.manager->changeToActiveBoard(f.workspaceModel.get());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<CanvasItemsMap>("CanvasItemsMap");
+        QVERIFY(f.start());
+    }
+    void init() { f.reset(); }
+    void cleanup() { f.finish(); }
+
+    void answersGoToTheirBoard_data()
+    {
+        QTest::addColumn<bool>("back"); // back to the first board before its late answer
+        QTest::newRow("switched while the first board's answer is late") << false;
+        QTest::newRow("switched away and back while it is late") << true;
+    }
+
+    // The first board's answer comes 1.5 s late, after the second board's: each answer goes to
+    // the board it answers, and one for a board no longer shown, or asked for again since, is
+    // dropped. The second board's undo/redo status stays its own.
+    void answersGoToTheirBoard()
+    {
+        QFETCH(bool, back);
+        storeOn(f.board, 3, 1);
+        const QString second = f.addBoard();
+        storeOn(second, 2, 11, 40);
+        // The second board's undo/redo status differs from the first's.
+        QJsonArray items;
+        for (const Record& record : recordsOf(second))
+            items.append(QJsonObject { { "uuid", QString::fromUtf8(record.id) },
+                                       { "content", QString::fromUtf8(QJsonDocument(record.content).toJson(QJsonDocument::Compact)) },
+                                       { "creationTs", record.creationTs },
+                                       { "lastModificationTs", record.creationTs } });
+        const QString secondPath = "/sec/hub/workspaces/" + f.workspace + "/boards/" + second;
+        f.standIn().script(answerRule("GET", qPrintable(secondPath), 200,
+                                      QJsonObject { { "uuid", second }, { "title", "Second" }, { "description", "" },
+                                                    { "creationTs", 1 }, { "lastModificationTs", 1 }, { "pageOrder", 1 },
+                                                    { "thumbnailInfo", QJsonValue() }, { "connectedHubs", QJsonArray() },
+                                                    { "items", items },
+                                                    { "undoRedoStatus", QJsonObject { { "undoEnabled", false }, { "redoEnabled", true } } } }));
+        f.standIn().script(QJsonObject { { "method", "GET" }, { "path", f.boardPath() }, { "delayMs", 1500 }, { "action", "pass" } });
+
+        QSignalSpy answers(f.persistence.get(), &PersistenceAPI::loadingCanvasItemsRetrieved);
+        select(1);
+        QVERIFY(f.standIn().waitForRequests(1));
+        select(2);
+        int asked = 2;
+        if (back) {
+            QVERIFY(answers.wait(10000));
+            QVERIFY(f.standIn().waitForRequests(2));
+            select(1);
+            ++asked;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(answers.count(), asked, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.manager->isLoadingBoard() && !f.whiteboard()->isLoading(), 10000);
+        checkShowsItsRecord(back ? f.board : second);
+        if (!back) {
+            QVERIFY(!f.whiteboard()->undoEnabled());
+            QVERIFY(f.whiteboard()->redoEnabled());
+        }
+    }
+};
+
+TESSARY_TEST_MAIN(TestCanvasManagerTiming, QGuiApplication)
+#include "tst_canvasmanagertiming.moc"
