@@ -73,7 +73,7 @@ CanvasManager::~CanvasManager()
     emit destroying();
     closeCanvas(currentCanvasId());
     m_inFlight.closeAllNow();
-    m_loader.reset();
+    _endLoad();
     m_retries.giveUpAll();
     if (m_persistence) {
         disconnect(m_persistence, nullptr, this, nullptr);
@@ -317,7 +317,7 @@ void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
         emit whiteboardCreated(nullptr, nullptr, 3);
         return;
     }
-    m_loader.reset();
+    _endLoad();
     if (m_whiteboard) {
         m_whiteboard->removeApiListener(this);
         delete m_whiteboard.data();
@@ -396,7 +396,7 @@ void CanvasManager::changeToActiveBoard(HubWorkspaceModel* workspace)
     while (m_whiteboard->actionInProgress())
         m_whiteboard->setActionInProgress(false);
     m_room.leave();
-    m_loader.reset();
+    _endLoad();
     m_localChanges.keepWaitingShapes();
     m_whiteboard->setLoading(true);
     m_whiteboard->removeAllShapes();
@@ -445,7 +445,7 @@ void CanvasManager::rejoin()
 
 void CanvasManager::_takeDown()
 {
-    m_loader.reset();
+    _endLoad();
     m_lock.releaseAll(openBoard());
     m_lock.forgetUploadHolds();
     m_localChanges.keepWaitingShapes();
@@ -506,6 +506,14 @@ void CanvasManager::onLoadingCanvasItemsRetrieved(const QByteArray& canvasId, co
                                                   CanvasItemsMap items)
 {
     m_loader.itemsRetrieved({ canvasId, boardId }, items);
+}
+
+void CanvasManager::_endLoad()
+{
+    m_loader.reset();
+    // What other hubs changed during it was for the board as it loaded: a later load reads the
+    // board as it then stands.
+    m_remoteChanges.dropHeld();
 }
 
 void CanvasManager::_onLoadEnded()

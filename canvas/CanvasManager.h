@@ -258,6 +258,8 @@ private:
     // The whole board taken down: model, panel, whiteboard; the load and the holds ended.
     void _takeDown();
     void _retrieve(const QByteArray& workspaceId, const QByteArray& boardId);
+    // The load stopped before its end (the board left, closed or lost): with what it held.
+    void _endLoad();
     // The load ended: other hubs' changes held meanwhile go, then the board is shown.
     void _onLoadEnded();
     // False, with a warning naming handler, while there is no shared model.

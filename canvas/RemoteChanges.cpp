@@ -174,3 +174,12 @@ void RemoteChanges::applyHeld()
         _applyUpdate(update.itemId, update.content, update.lastModificationTs);
     _delete(deletions);
 }
+
+void RemoteChanges::dropHeld()
+{
+    if (!m_heldUpdates.isEmpty() || !m_heldDeletions.isEmpty())
+        LOG_INFO << "Dropping" << m_heldUpdates.size() << "updates and" << m_heldDeletions.size()
+                 << "deletions of other hubs held by a load that stopped";
+    m_heldUpdates.clear();
+    m_heldDeletions.clear();
+}

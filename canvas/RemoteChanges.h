@@ -33,6 +33,8 @@ public:
     void itemsDeleted(const QString& workspaceId, const QStringList& items);
     // The updates and deletions held during the load, in the order they came.
     void applyHeld();
+    // Forgets them: the load that held them stopped before its end.
+    void dropHeld();
 
 private:
     struct HeldUpdate

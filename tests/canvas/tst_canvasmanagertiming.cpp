@@ -155,6 +155,56 @@ private slots:
             QVERIFY(f.whiteboard()->redoEnabled());
         }
     }
+
+    void heldChangesEndWithTheirLoad_data()
+    {
+        QTest::addColumn<QString>("end"); // how the load stops
+        QTest::newRow("switch") << "switch";
+        QTest::newRow("close") << "close";
+        QTest::newRow("lost service connection") << "lost";
+    }
+
+    // Another hub's update (to x = 300) and deletion of the first board's items come while that
+    // board loads, and the load stops before its end: nothing of them shows on the board opened
+    // next, nor on the first board opened again (the service holds its items at x = 10).
+    void heldChangesEndWithTheirLoad()
+    {
+        QFETCH(QString, end);
+        storeOn(f.board, 3, 1, 10);
+        const QString second = f.addBoard();
+        storeOn(second, 2, 11, 40);
+        const QList<Record> first = recordsOf(f.board);
+        QCOMPARE(first.size(), 3);
+        bool held = false;
+        QMetaObject::Connection during = connect(f.manager.get(), &CanvasManager::boardLoaded, this, [&] {
+            disconnect(during);
+            QVERIFY(f.manager->isLoadingBoard());
+            QJsonObject moved = rectangleJson(1, 300);
+            f.manager->onPersistenceItemUpdated(f.workspace, QString::fromUtf8(first.at(0).id), 1, first.at(0).creationTs + 1,
+                                                CanvasItem::contentText(f.workspace, f.board, moved), "Lab");
+            f.manager->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(first.at(1).id) }, "Lab");
+            held = true;
+            if (end == "switch")
+                select(2);
+            else if (end == "close")
+                f.manager->closeCanvas(f.workspace);
+            else
+                f.manager->onServiceConnectionError();
+        });
+        QSignalSpy finished(f.manager.get(), &CanvasManager::progressBarFinished);
+        select(1);
+        QTRY_VERIFY_WITH_TIMEOUT(held, 10000);
+        if (end == "switch") {
+            QVERIFY(finished.count() > 0 || finished.wait(10000));
+            checkShowsItsRecord(second);
+        } else {
+            QVERIFY(!f.manager->whiteboard());
+            QVERIFY(f.open());
+            checkShowsItsRecord(f.board);
+        }
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(f.itemRequests("POST") + f.itemRequests("PUT") + f.itemRequests("DELETE"), 0);
+    }
 };
 
 TESSARY_TEST_MAIN(TestCanvasManagerTiming, QGuiApplication)
