@@ -265,6 +265,36 @@ bool LocalChanges::sendWaitingFor(const QString& id, const QByteArray& externalI
     return false;
 }
 
+void LocalChanges::secondRecord(IShape* shape, const QByteArray& externalId, qlonglong creationTs)
+{
+    ShapeModel* model = shape ? shape->model() : nullptr;
+    if (!model || externalId.isEmpty() || externalId == model->externalId())
+        return;
+    const QByteArray held = model->externalId();
+    const qint64 heldTs = qint64(model->creationDate());
+    const bool keepNew = held.isEmpty() || creationTs < heldTs || (creationTs == heldTs && externalId < held);
+    const QByteArray dropped = keepNew ? held : externalId;
+    const QUuid id = model->uuid();
+    LOG_WARN << "Shape" << id << "is stored twice, as" << held << "and" << externalId << "; keeping"
+             << (keepNew ? externalId : held);
+    if (keepNew) {
+        shape->setExternalId(externalId);
+        model->setExternalId(externalId);
+        model->setCreationDate(double(creationTs));
+        if (MoxelAPIRealTimeListener* listener = m_room.listener())
+            listener->sendExternalId(model->id(), externalId);
+    }
+    // Only the hub that sent the creation twice cleans up after it.
+    if (!m_createdAgain.contains(id) || dropped.isEmpty() || !m_store.persistence())
+        return;
+    if (keepNew) {
+        SharedModel* sharedModel = m_shared.sharedModel();
+        if (sharedModel && sharedModel->contains(id))
+            _update(new CanvasItem(model));
+    }
+    _sendDeletion(m_board.openBoard(), dropped);
+}
+
 // ---- uploads ----------------------------------------------------------------------------------
 
 void LocalChanges::uploadProgress(const QByteArray& id, double percent)
@@ -345,6 +375,13 @@ void LocalChanges::itemCreated(const QByteArray& id, const QByteArray& externalI
     ShapeModel* model = whiteboard ? whiteboard->getShapeModel(QUuid(id)) : nullptr;
     if (!model)
         return;
+    // The shape has its id already (its first creation was stored after its deadline): this
+    // answer names a second record.
+    if (!model->externalId().isEmpty() && model->externalId() != externalId) {
+        if (IShape* shape = whiteboard->getShape(QUuid(id)))
+            secondRecord(shape, externalId, creationTs);
+        return;
+    }
     model->setExternalId(externalId);
     model->setCreationDate(double(creationTs));
     model->setModificationDate(creationTs);
@@ -395,6 +432,8 @@ void LocalChanges::createFailed(const QByteArray& id)
         m_pendingUpdates.remove(QString::fromUtf8(id));
         return; // nothing left to store
     }
+    // The failed creation may have been stored all the same (its answer came too late).
+    m_createdAgain.insert(QUuid(id));
     SharedModel* sharedModel = m_shared.sharedModel();
     if (sharedModel && sharedModel->contains(QUuid(id)))
         m_retries.queue(Retry::Create, QUuid(id), QByteArray(), m_board.openBoard());

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -71,6 +72,12 @@ public:
     bool sendWaitingFor(const QString& id, const QByteArray& externalId, IShape* shape);
     // Keeps the state of the open board's shapes that still wait for a write, before they go.
     void keepWaitingShapes();
+    // The service names a second record of a shape the open board shows under another one (a
+    // creation retried after its deadline that was stored all the same). Every hub keeps the
+    // record stored first (the earlier creation time, then the lower id): the shape takes its id.
+    // The hub that made the shape also deletes the other record, and, when the shape changes
+    // record, sends its present state to the one kept.
+    void secondRecord(IShape* shape, const QByteArray& externalId, qlonglong creationTs);
 
     int pendingUpdateCount() const { return m_pendingUpdates.size(); }
     int pendingDeletionCount() const { return m_pendingDeletions.size(); }
@@ -126,6 +133,8 @@ private:
     QHash<QByteArray, Written> m_creates;
     QHash<QByteArray, Written> m_updates;
     QHash<QByteArray, BoardKey> m_deletions;
+    // Shapes whose creation was sent more than once (a retry): the service may hold two records.
+    QSet<QUuid> m_createdAgain;
     QList<BulkWrite> m_bulkUpdates;
     QList<BulkWrite> m_bulkDeletions;
 };

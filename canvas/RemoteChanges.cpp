@@ -68,6 +68,10 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
     // One of this hub's own, changed or removed here before its answer came.
     if (m_localChanges.sendWaitingFor(QString::fromUtf8(model->id()), itemId.toUtf8(), shape))
         return;
+    if (shape && !shape->externalId().isEmpty() && shape->externalId() != itemId.toUtf8()) {
+        m_localChanges.secondRecord(shape, itemId.toUtf8(), creationTs);
+        return;
+    }
     if (shape) {
         shape->setCreationDate(double(creationTs));
         shape->setModificationDate(double(creationTs));

@@ -170,6 +170,18 @@ void WriteRetryQueue::_run()
         SharedModel* sharedModel = m_shared.sharedModel();
         CanvasItem* current =
             retry.board == m_board.openBoard() && sharedModel ? sharedModel->model()->item(retry.id) : nullptr;
+        // A creation that reached the service after all (its id came since): created again it
+        // would be stored twice. What changed since it was kept goes as an update.
+        if (current && current->model() && retry.kind == Retry::Create && !current->externalId().isEmpty()) {
+            if (!_changedSince(*current->model(), retry.shape)) {
+                LOG_INFO << "Change" << key << "stored already";
+                m_retries.erase(found);
+                m_order.removeAll(key);
+                continue;
+            }
+            retry.kind = Retry::Update;
+            retry.externalId = current->externalId();
+        }
         if (current && current->model()) {
             retry.inFlight = true;
             m_inFlight.sent();
@@ -191,6 +203,19 @@ void WriteRetryQueue::_run()
         sendKept(*persistence, retry.kind, model.get(), retry.board);
     }
     _setUnsavedFrom(before);
+}
+
+bool WriteRetryQueue::_changedSince(const ShapeModel& model, const QJsonObject& kept)
+{
+    // The service's times are no change of the shape's.
+    const auto content = [](QJsonObject shape) {
+        shape.remove(QStringLiteral("creationDate"));
+        shape.remove(QStringLiteral("modificationDate"));
+        return shape;
+    };
+    QJsonObject state;
+    model.toJson(state);
+    return kept.isEmpty() || content(state) != content(kept);
 }
 
 void WriteRetryQueue::_giveUp(const QByteArray& key)

@@ -86,6 +86,8 @@ signals:
 private:
     void _run();
     void _giveUp(const QByteArray& key);
+    // Whether the shape differs from the state kept of it, leaving the service's times aside.
+    static bool _changedSince(const ShapeModel& model, const QJsonObject& kept);
     void _setUnsavedFrom(bool before);
 
     const OpenBoard& m_board;

@@ -205,6 +205,43 @@ private slots:
         QVERIFY(f.standIn().waitForMarker());
         QCOMPARE(f.itemRequests("POST") + f.itemRequests("PUT") + f.itemRequests("DELETE"), 0);
     }
+
+    void createdAgainAfterItsDeadline_data()
+    {
+        QTest::addColumn<int>("retryDelay");
+        QTest::addColumn<bool>("retryFirst"); // the retry is stored before the late first creation
+        QTest::newRow("retried after the late creation was stored") << 3000 << false;
+        QTest::newRow("retried before the late creation was stored") << 50 << true;
+    }
+
+    // The creation's deadline is 500 ms and the service stores it after 1.5 s: the retry becomes
+    // nothing once the shape has its id, and a second record that the retry made all the same
+    // is deleted. The service ends holding the shape once, under the id the shape shows.
+    void createdAgainAfterItsDeadline()
+    {
+        QFETCH(int, retryDelay);
+        QFETCH(bool, retryFirst);
+        QVERIFY(f.open());
+        f.persistence->setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, 500);
+        f.manager->setRetryDelay(retryDelay);
+        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 1500 },
+                                         { "action", "pass" } });
+        QSignalSpy failed(f.persistence.get(), &PersistenceAPI::createItemError);
+        const QUuid id = f.draw(1);
+        QVERIFY(failed.wait(10000));
+        // What the hub server announces of the board's records, in the order stored.
+        const int expected = retryFirst ? 2 : 1;
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), expected, 15000);
+        for (const Record& record : recordsOfShape(f.board, shapeId(1)))
+            f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(record.id), record.creationTs,
+                                                CanvasItem::contentText(f.workspace, f.board, record.content), f.workspace);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved() && f.manager->retryCount() == 0, 15000);
+        QVERIFY(f.standIn().waitForMarker());
+        const QList<Record> records = recordsOfShape(f.board, shapeId(1));
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(f.whiteboard()->getShape(id)->externalId(), records.first().id);
+        checkShowsItsRecord(f.board);
+    }
 };
 
 TESSARY_TEST_MAIN(TestCanvasManagerTiming, QGuiApplication)
