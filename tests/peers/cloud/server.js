@@ -133,7 +133,13 @@ async function handleRest(listener, req, res) {
     // The hub server tells the hubs once the answer has left, as the service does after storing,
     // in the order the changes were stored.
     if (answer.events)
-        service.events.send(answer.events, new Promise((resolve) => { res.on('finish', resolve); res.on('close', resolve); }));
+        service.events.send(answer.events, new Promise((resolve) => {
+            // A request its hub gave up on (a late answer) is closed already: nothing waits.
+            if (res.destroyed || res.writableFinished || req.socket.destroyed)
+                return resolve();
+            res.on('finish', resolve);
+            res.on('close', resolve);
+        }));
     sendAnswer(res, answer, cookie);
 }
 
