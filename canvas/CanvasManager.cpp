@@ -132,6 +132,10 @@ void CanvasManager::connectPersistence()
     connect(p, &PersistenceAPI::savingCanvasItemStored, this, &CanvasManager::onSavingCanvasItemStored);
     connect(p, &PersistenceAPI::saveCanvasError, this, &CanvasManager::onSaveCanvasError);
     connect(p, &PersistenceAPI::undoRedoEnabled, this, &CanvasManager::onUndoRedoEnabled);
+    // A shape stored twice (a creation sent again): the hub that made it keeps the first record.
+    connect(p, &PersistenceAPI::itemStoredTwice, this,
+            [this](const QByteArray& canvasId, const QByteArray& boardId, const QUuid& shape, const QByteArray& externalId,
+                   qlonglong creationTs) { m_localChanges.recordStored(shape, { canvasId, boardId }, externalId, creationTs); });
     // Failed writes are kept and tried again rather than forgotten.
     connect(p, &PersistenceAPI::createItemError, this, &CanvasManager::onCreateItemError);
     connect(p, &PersistenceAPI::updateItemError, this, &CanvasManager::onUpdateItemError);

@@ -23,6 +23,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 bool isMedia(int type)
@@ -268,31 +270,65 @@ bool LocalChanges::sendWaitingFor(const QString& id, const QByteArray& externalI
 void LocalChanges::secondRecord(IShape* shape, const QByteArray& externalId, qlonglong creationTs)
 {
     ShapeModel* model = shape ? shape->model() : nullptr;
-    if (!model || externalId.isEmpty() || externalId == model->externalId())
+    // The hub that made the shape settles its records itself (recordStored).
+    if (!model || externalId.isEmpty() || externalId == model->externalId() || m_createdAgain.contains(model->uuid()))
         return;
     const QByteArray held = model->externalId();
     const qint64 heldTs = qint64(model->creationDate());
-    const bool keepNew = held.isEmpty() || creationTs < heldTs || (creationTs == heldTs && externalId < held);
-    const QByteArray dropped = keepNew ? held : externalId;
-    const QUuid id = model->uuid();
-    LOG_WARN << "Shape" << id << "is stored twice, as" << held << "and" << externalId << "; keeping"
-             << (keepNew ? externalId : held);
-    if (keepNew) {
-        shape->setExternalId(externalId);
-        model->setExternalId(externalId);
-        model->setCreationDate(double(creationTs));
-        if (MoxelAPIRealTimeListener* listener = m_room.listener())
-            listener->sendExternalId(model->id(), externalId);
-    }
-    // Only the hub that sent the creation twice cleans up after it.
-    if (!m_createdAgain.contains(id) || dropped.isEmpty() || !m_store.persistence())
+    if (!held.isEmpty() && (heldTs < creationTs || (heldTs == creationTs && held < externalId)))
         return;
-    if (keepNew) {
-        SharedModel* sharedModel = m_shared.sharedModel();
-        if (sharedModel && sharedModel->contains(id))
-            _update(new CanvasItem(model));
+    LOG_INFO << "Shape" << model->uuid() << "is stored as" << held << "and" << externalId << "; showing" << externalId;
+    shape->setExternalId(externalId);
+    model->setExternalId(externalId);
+    model->setCreationDate(double(creationTs));
+}
+
+void LocalChanges::recordStored(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs)
+{
+    if (!m_createdAgain.contains(shape) || externalId.isEmpty() || board.second.isEmpty())
+        return;
+    QList<StoredRecord>& known = m_records[shape];
+    bool restored = false;
+    for (StoredRecord& record : known) {
+        if (record.externalId != externalId)
+            continue;
+        if (record.deletion != StoredRecord::Done)
+            return;
+        record.deletion = StoredRecord::Kept;
+        restored = true;
     }
-    _sendDeletion(m_board.openBoard(), dropped);
+    if (!restored)
+        known.append({ board, externalId, creationTs });
+    if (known.size() < 2)
+        return;
+    std::sort(known.begin(), known.end(), [](const StoredRecord& a, const StoredRecord& b) {
+        return a.creationTs != b.creationTs ? a.creationTs < b.creationTs : a.externalId < b.externalId;
+    });
+    const StoredRecord kept = known.first();
+    for (int i = 1; i < known.size(); ++i) {
+        StoredRecord& other = known[i];
+        if (other.deletion != StoredRecord::Kept)
+            continue;
+        other.deletion = StoredRecord::Sent;
+        LOG_WARN << "Shape" << shape << "is stored twice, as" << kept.externalId << "and" << other.externalId
+                 << "; deleting the later record";
+        if (m_store.persistence())
+            _sendDeletion(other.board, other.externalId);
+    }
+    // The shape on the open board goes on under the record kept, with its present state.
+    WhiteboardCanvas* whiteboard = m_target.whiteboard();
+    IShape* item = whiteboard && kept.board == m_board.openBoard() ? whiteboard->getShape(shape) : nullptr;
+    ShapeModel* model = item ? item->model() : nullptr;
+    if (!model || model->externalId() == kept.externalId || model->externalId().isEmpty())
+        return;
+    item->setExternalId(kept.externalId);
+    model->setExternalId(kept.externalId);
+    model->setCreationDate(double(kept.creationTs));
+    if (MoxelAPIRealTimeListener* listener = m_room.listener())
+        listener->sendExternalId(model->id(), kept.externalId);
+    SharedModel* sharedModel = m_shared.sharedModel();
+    if (sharedModel && sharedModel->contains(shape))
+        _update(new CanvasItem(model));
 }
 
 // ---- uploads ----------------------------------------------------------------------------------
@@ -351,6 +387,11 @@ void LocalChanges::_answered(const QByteArray& retryKey, bool succeeded)
 
 void LocalChanges::itemCreated(const QByteArray& id, const QByteArray& externalId, qlonglong creationTs)
 {
+    // The board the creation was sent to: that of its write, or of its retry.
+    const BoardKey createdOn = m_creates.contains(id) ? m_creates.value(id).board
+        : m_retries.contains(id)                     ? m_retries.value(id).board
+                                                      : m_board.openBoard();
+    recordStored(QUuid(id), createdOn, externalId, creationTs);
     _answered(id, true);
     m_creates.remove(id);
     const QString idString = QString::fromUtf8(id);
@@ -376,12 +417,9 @@ void LocalChanges::itemCreated(const QByteArray& id, const QByteArray& externalI
     if (!model)
         return;
     // The shape has its id already (its first creation was stored after its deadline): this
-    // answer names a second record.
-    if (!model->externalId().isEmpty() && model->externalId() != externalId) {
-        if (IShape* shape = whiteboard->getShape(QUuid(id)))
-            secondRecord(shape, externalId, creationTs);
+    // answer named a second record, settled above.
+    if (!model->externalId().isEmpty() && model->externalId() != externalId)
         return;
-    }
     model->setExternalId(externalId);
     model->setCreationDate(double(creationTs));
     model->setModificationDate(creationTs);
@@ -505,6 +543,10 @@ void LocalChanges::itemDeleted(const QByteArray& id)
     } else {
         _answered(WriteRetryQueue::deletionKey(id), true);
         m_deletions.remove(id);
+        for (QList<StoredRecord>& known : m_records)
+            for (StoredRecord& record : known)
+                if (record.externalId == id && record.deletion == StoredRecord::Sent)
+                    record.deletion = StoredRecord::Done;
     }
     emit changeStored();
 }

@@ -73,11 +73,13 @@ public:
     // Keeps the state of the open board's shapes that still wait for a write, before they go.
     void keepWaitingShapes();
     // The service names a second record of a shape the open board shows under another one (a
-    // creation retried after its deadline that was stored all the same). Every hub keeps the
-    // record stored first (the earlier creation time, then the lower id): the shape takes its id.
-    // The hub that made the shape also deletes the other record, and, when the shape changes
-    // record, sends its present state to the one kept.
+    // creation retried after its deadline that was stored all the same). Every hub shows the
+    // record stored first (the earlier creation time, then the lower id).
     void secondRecord(IShape* shape, const QByteArray& externalId, qlonglong creationTs);
+    // A record the service stored (answered or announced, on any board) of a shape made here. A
+    // shape whose creation was sent again may be stored twice: its hub deletes every record but
+    // the first one stored, and the shape goes on under that one.
+    void recordStored(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);
 
     int pendingUpdateCount() const { return m_pendingUpdates.size(); }
     int pendingDeletionCount() const { return m_pendingDeletions.size(); }
@@ -135,6 +137,18 @@ private:
     QHash<QByteArray, BoardKey> m_deletions;
     // Shapes whose creation was sent more than once (a retry): the service may hold two records.
     QSet<QUuid> m_createdAgain;
+    // The records known of each of them.
+    struct StoredRecord
+    {
+        BoardKey board;
+        QByteArray externalId;
+        qint64 creationTs = 0;
+        // Its deletion: none, sent, or done (a record done with that comes again was restored,
+        // by an undo: it goes again).
+        enum Deletion { Kept, Sent, Done };
+        Deletion deletion = Kept;
+    };
+    QHash<QUuid, QList<StoredRecord>> m_records;
     QList<BulkWrite> m_bulkUpdates;
     QList<BulkWrite> m_bulkDeletions;
 };

@@ -58,7 +58,13 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
                                 const QString& content)
 {
     QJsonObject object;
-    if (!_isOpen(workspaceId) || !_read(content, &object) || !_isForOpenBoard(object, "created", itemId))
+    if (!_isOpen(workspaceId) || !_read(content, &object))
+        return;
+    // A record of a shape made here, on whatever board: a second one of it is settled.
+    m_localChanges.recordStored(QUuid(object.value(QStringLiteral("uuid")).toString()),
+                                { workspaceId.toUtf8(), object.value(QStringLiteral("boardid")).toString().toUtf8() },
+                                itemId.toUtf8(), creationTs);
+    if (!_isForOpenBoard(object, "created", itemId))
         return;
     std::unique_ptr<ShapeModel> model = shapeFromServiceItem(object, itemId, creationTs, creationTs);
     if (!model)

@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 BoardItemsReader::BoardItemsReader(const QByteArray& canvasId, const QByteArray& boardId, const QByteArray& answer,
                                    QObject* parent)
     : QObject(parent)
@@ -95,9 +97,27 @@ void BoardItemsReader::_decoded(int index, ShapeModel* model)
     model->setCreationDate(double(record.creationTs));
     model->setModificationDate(record.lastModificationTs);
     auto* item = new CanvasItem(model);
-    // The earlier item of a repeated shape uuid is nobody's: it goes with its model.
-    if (CanvasItem* earlier = m_items.value(item->uuid()))
-        delete earlier->model();
+    // Of two records of one shape, every hub shows the one stored first (the earlier creation
+    // time, then the lower id); the other is nobody's and goes with its model.
+    if (CanvasItem* other = m_items.value(item->uuid())) {
+        const qint64 otherTs = qint64(other->model()->creationDate());
+        const bool keepOther = otherTs < record.creationTs
+            || (otherTs == record.creationTs && other->externalId() < record.uuid);
+        LOG_WARN << "Shape" << item->uuid() << "is stored twice on board" << m_boardId << ", as" << other->externalId()
+                 << "and" << record.uuid;
+        const auto known = [this](const QByteArray& id) {
+            return std::any_of(m_repeated.cbegin(), m_repeated.cend(), [&id](const Repeated& r) { return r.externalId == id; });
+        };
+        if (!known(other->externalId()))
+            m_repeated.append({ item->uuid(), other->externalId(), otherTs });
+        if (!known(record.uuid))
+            m_repeated.append({ item->uuid(), record.uuid, record.creationTs });
+        if (keepOther) {
+            delete model;
+            return;
+        }
+        delete other->model();
+    }
     m_items.insert(item->uuid(), item);
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
+#include <QUuid>
 #include <QVector>
 
 #include <memory>
@@ -15,8 +16,8 @@ class ShapeModel;
 // A board answer's text turned into canvas items off the GUI thread: the board record is read on
 // a worker of the pool, then the items' shape JSON on the pool's workers (BoardDecoder). The GUI
 // thread only receives the finished models, gives each the service's id and times and files it
-// by its shape uuid, as Plovant::Helper::canvasItemsFromBoardInfo does (of two items with one
-// shape uuid the later one stays). An item that is not a shape this program builds is left out
+// by its shape uuid (of two items with one shape uuid the one stored first stays, as on every
+// hub). An item that is not a shape this program builds is left out
 // with a warning. GUI thread; deleting the reader cancels the reading and deletes what it made
 // and nobody took.
 class BoardItemsReader : public QObject
@@ -32,6 +33,14 @@ public:
     bool isDone() const { return m_done; }
     // The items read; they pass to the caller. Empty until done.
     CanvasItemsMap takeItems();
+    // A record of a shape that the answer holds more than once (each of them).
+    struct Repeated
+    {
+        QUuid shape;
+        QByteArray externalId;
+        qint64 creationTs = 0;
+    };
+    QList<Repeated> repeated() const { return m_repeated; }
 
 signals:
     // The answer is a board with undo and redo so available; its items are being read.
@@ -70,6 +79,7 @@ private:
     QVector<Record> m_records;
     BoardDecoder* m_decoder;
     CanvasItemsMap m_items;
+    QList<Repeated> m_repeated;
     bool m_done = false;
     // Cleared when the reader goes, so that an answer read after that is dropped.
     std::shared_ptr<BoardItemsReader*> m_alive;

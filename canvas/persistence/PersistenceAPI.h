@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 class CanvasModel;
 class HubBoardModel;
@@ -92,4 +93,7 @@ signals:
     void noRedoCommands();
     void redoError();
     void undoRedoEnabled(QByteArray canvasId, QByteArray boardId, bool undoEnabled, bool redoEnabled);
+    // A board's answer holds a shape more than once: one signal per record of it, before the
+    // items (which hold the one stored first).
+    void itemStoredTwice(QByteArray canvasId, QByteArray boardId, QUuid shape, QByteArray externalId, qlonglong creationTs);
 };

@@ -251,6 +251,8 @@ void PlovantPersintenceAPI::_reportReadBoards()
         BoardItemsReader* reader = m_reading.takeFirst();
         const CanvasItemsMap items = reader->takeItems();
         reader->deleteLater();
+        for (const BoardItemsReader::Repeated& record : reader->repeated())
+            emit itemStoredTwice(reader->canvasId(), reader->boardId(), record.shape, record.externalId, record.creationTs);
         emit loadingCanvasItemsRetrieved(reader->canvasId(), reader->boardId(), items);
     }
 }
