@@ -10,6 +10,9 @@
 //   {"op": "open", "workspace": w}          opens the workspace as its owner
 //   {"op": "join", "hub": id}               asks that hub to let it in, and opens what it is let into
 //   {"op": "draw", "n": k, "x": x, "y": y}  draws rectangle k (its shape id names this hub and k)
+//   {"op": "picture", "n": k, "x": x, "y": y}   adds picture k from a file, as the user does (it is
+//                                           uploaded, then stored; other hubs download it)
+//   {"op": "deadline", "ms": t}             an item addition gives up after t ms (and is tried again)
 //   {"op": "move", "pick": r, "x": x, "y": y}   moves the r-th shape (by id, modulo their number),
 //                                           or the shape named by "shape" (its id)
 //   {"op": "delete", "pick": r}             erases the r-th shape, or the one named by "shape"
@@ -20,14 +23,16 @@
 // "loaded", "board", "shapes"} when a board has been loaded, {"mark": "lost"} when the service
 // connections were lost (it signs in again and goes back to its workspace by itself), {"skipped":
 // op} for a change it could not make (no board shown, nothing to move), {"dump": {"board",
-// "shapes": [{"id", "external", "x", "y"}]}}.
+// "shapes": [{"id", "external", "x", "y"}]}}, {"made": op, "shape": id, "board"} when it makes a
+// change (a picture once it is on the board, before it is stored).
 // Joins asked of it are accepted at once.
-// --timings: also {"made": op, "shape": id, "ns"} when it makes a change and {"heard": "created"|
-// "updated"|"deleted", "shape" (or "item" for a deletion), "ns"} once the canvas manager has taken
-// an item event; ns is the monotonic clock, the same in every process of the machine.
+// --timings: also "ns" in each "made" and {"heard": "created"|"updated"|"deleted", "shape" (or
+// "item" for a deletion), "ns"} once the canvas manager has taken an item event; ns is the
+// monotonic clock, the same in every process of the machine.
 
 #include "canvas/CanvasManager.h"
 #include "canvas/models/HubBoardModel.h"
+#include "canvas/navigation/NavigationPanel.h"
 #include "canvas/models/HubWorkspaceModel.h"
 #include "canvas/persistence/PlovantPersintenceAPI.h"
 #include "canvas/realtime/SocketIOClient.h"
@@ -41,10 +46,18 @@
 #include "whiteboard/api/MoxelAPIImpl.h"
 #include "whiteboard/items/GroupedShape.h"
 #include "whiteboard/items/IShape.h"
+#include "whiteboard/shapes/ImageCache.h"
+#include "whiteboard/shapes/MoxelTypes.h"
+#include "whiteboard/shapes/PictureDownloader.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
 #include <QCommandLineParser>
+#include <QColor>
+#include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -72,6 +85,7 @@ public:
         , m_list(nullptr, m_controller.get(), &m_persistence)
         , m_realTime(SocketIOClient::Settings::fromConfiguration(hub.settings()))
         , m_canvas(hub.settings(), &m_realTime)
+        , m_pictures(Plovant::ClientSettings::fromConfiguration(hub.settings()), &ImageCache::instance())
     {
         HubConnectionManager* controller = m_controller.get();
         SocketIOClient* realTime = &m_realTime;
@@ -79,6 +93,18 @@ public:
         m_list.setOwnHubId(hub.settings().hubId());
         m_canvas.setPersistence(&m_persistence);
         m_canvas.setRetryDelay(200);
+        m_canvas.setPictureDownloader(&m_pictures);
+        // A picture added here is reported once the whiteboard has made its shape.
+        connect(&m_canvas, &CanvasManager::whiteboardCreated, this, [this](WhiteboardCanvas* whiteboard) {
+            if (!whiteboard)
+                return;
+            // The screen shows the board in a window of this size: pictures are fitted to it.
+            whiteboard->setVisibleAreaSize(QSizeF(1920, 1080));
+            connect(whiteboard->engine(), &MoxelAPIImpl::shapeCreated, this, [this](AddShapeResult result, bool notify) {
+                if (notify && result.model && result.model->type() == MoxelTypes::Image)
+                    _made(QStringLiteral("picture"), QString::fromUtf8(result.model->id()));
+            });
+        });
 
         // As the start-up code connects them.
         connect(controller, &HubConnectionManager::itemCreated, &m_canvas, &CanvasManager::onPersistenceItemCreated);
@@ -137,6 +163,10 @@ public:
             return _switch(command.value("board").toInt()), true;
         if (op == "dump")
             return _dump(), true;
+        if (op == "deadline") {
+            m_persistence.setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, command.value("ms").toInt());
+            return true;
+        }
         WhiteboardCanvas* whiteboard = _loadedWhiteboard();
         if (!whiteboard) {
             writeEvent({ { "skipped", op } });
@@ -151,6 +181,11 @@ public:
                               { "size", QJsonObject { { "width", 60 }, { "height", 40 } } } });
             whiteboard->addShapeFromModel(model, true, true);
             _made(op, id);
+            return true;
+        }
+        if (op == "picture") {
+            whiteboard->addImage(QUrl::fromLocalFile(_pictureFile(command.value("n").toInt())),
+                                 QPointF(command.value("x").toDouble(), command.value("y").toDouble()));
             return true;
         }
         if (op == "undo" || op == "redo") {
@@ -182,8 +217,22 @@ public:
 private:
     void _made(const QString& op, const QString& shape)
     {
+        QJsonObject made { { "made", op }, { "shape", shape }, { "board", m_opened } };
         if (m_timings)
-            writeEvent({ { "made", op }, { "shape", shape }, { "ns", double(SignalRecorder::monotonicNs()) } });
+            made.insert("ns", double(SignalRecorder::monotonicNs()));
+        writeEvent(made);
+    }
+
+    // A small PNG of its own for picture n, written once.
+    QString _pictureFile(int n)
+    {
+        const QString path = m_pictureFolder.filePath(QStringLiteral("picture-%1-%2.png").arg(m_index).arg(n));
+        if (!QFile::exists(path)) {
+            QImage image(48 + n % 32, 32 + n % 16, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv((n * 37 + m_index * 90) % 360, 200, 220));
+            image.save(path, "PNG");
+        }
+        return path;
     }
 
     // Connected after the canvas manager: each is said once the manager has taken the event.
@@ -345,6 +394,8 @@ private:
     WorkspacesListControl m_list;
     SocketIOClient m_realTime;
     CanvasManager m_canvas;
+    PictureDownloader m_pictures;
+    QTemporaryDir m_pictureFolder;
     QString m_workspace;
     QString m_ownerHub;
     QString m_opened;

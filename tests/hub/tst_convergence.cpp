@@ -1,11 +1,21 @@
 // Three hubs on one workspace keep one state: each a process of its own (sync_hub_driver) with the
 // hub's board synchronisation, on the local service (the cloud stand-in, the XMPP server with the
-// hub server stand-in, the real-time room server). A seeded run of mixed changes (rectangles
-// drawn, moved and erased, undo and redo, board switches, then all on one board), during which two
-// hubs lose their XMPP connection once and come back; afterwards every hub's boards equal the
-// service's record, the board each shows as it stands and every board loaded again.
+// hub server stand-in, the real-time room server). A seeded run of mixed changes (rectangles drawn,
+// pictures added, shapes moved and erased, undo and redo, board switches, then every hub on one
+// board after the other), during which two hubs lose their XMPP connection once and come back, and
+// the stand-in makes answers late: board loads that a switch overtakes, item writes delayed (so
+// that the hubs' answers come in another order), creations answered after the hub's deadline.
 //
-// TESSARY_CONVERGENCE_SEED and TESSARY_CONVERGENCE_OPERATIONS change the run (38 and 1000).
+// The oracle: the service's records are counted by record id (two records of one shape are a
+// duplicate; a shape on a board other than the one it was made on is misplaced); the journal of
+// every change the service acknowledged (its hub-server events, replayed) must give its final
+// record, and every shape a hub made must be in that journal; every hub must show the board it
+// asked for, equal to the service's record, live (each board while the hubs have it open, before
+// any reload) and after every board is loaded again. Items lost, duplicated, misplaced and
+// different are counted; every count must be 0.
+//
+// TESSARY_CONVERGENCE_SEED and TESSARY_CONVERGENCE_OPERATIONS change the run (three seeds of 600
+// operations by default; a seed given runs alone).
 
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/TcpRelay.h"
@@ -23,9 +33,11 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <array>
 #include <functional>
@@ -37,7 +49,30 @@ struct Tally
 {
     int lost = 0;
     int duplicated = 0;
+    int misplaced = 0;
     int different = 0;
+
+    void add(const Tally& other)
+    {
+        lost += qAbs(other.lost);
+        duplicated += other.duplicated;
+        misplaced += other.misplaced;
+        different += other.different;
+    }
+    QString text() const
+    {
+        return QStringLiteral("%1 lost, %2 duplicated, %3 misplaced, %4 different").arg(lost).arg(duplicated).arg(misplaced).arg(different);
+    }
+};
+
+// One record of the service.
+struct Record
+{
+    QString id;
+    QString board;
+    QJsonObject content;
+
+    QString shape() const { return content.value("uuid").toString(); }
 };
 
 QPointF positionOf(const QJsonObject& content)
@@ -46,6 +81,11 @@ QPointF positionOf(const QJsonObject& content)
     if (position.isArray())
         return QPointF(position[0].toDouble(), position[1].toDouble());
     return QPointF(position["x"].toDouble(), position["y"].toDouble());
+}
+
+bool samePlace(const QPointF& a, const QPointF& b)
+{
+    return qAbs(a.x() - b.x()) <= 0.5 && qAbs(a.y() - b.y()) <= 0.5;
 }
 
 } // namespace
@@ -64,22 +104,111 @@ private:
     QString m_workspace;
     QStringList m_boards;
 
-    // What the service holds on a board: shape id -> (service id, content).
-    QHash<QString, QPair<QString, QJsonObject>> stored(const QString& board)
+    // Every record the service holds, on every board of the workspace.
+    QList<Record> records()
     {
-        QHash<QString, QPair<QString, QJsonObject>> items;
+        QList<Record> all;
         for (const QJsonValue& value : m_peers.cloud().control("GET", "/state").toObject().value("boards").toArray()) {
-            if (value["uuid"].toString() != board)
+            if (!m_boards.contains(value["uuid"].toString()))
                 continue;
-            for (const QJsonValue& item : value["items"].toArray()) {
-                const QJsonObject content = QJsonDocument::fromJson(item["content"].toString().toUtf8()).object();
-                items.insert(content.value("uuid").toString(), { item["uuid"].toString(), content });
-            }
+            for (const QJsonValue& item : value["items"].toArray())
+                all.append({ item["uuid"].toString(), value["uuid"].toString(),
+                             QJsonDocument::fromJson(item["content"].toString().toUtf8()).object() });
         }
-        return items;
+        return all;
     }
 
-    // The hub's open board as it shows it, against the service's record of that board.
+    // The journal: every change of the workspace's items the service acknowledged (its events to
+    // the hub server, in order), replayed; the records as the journal leaves them, by record id.
+    // shapesCreated receives every shape the journal ever created, with its board.
+    QHash<QString, Record> journal(QHash<QString, QSet<QString>>* shapesCreated)
+    {
+        QHash<QString, Record> replayed;
+        for (const QJsonValue& event : m_peers.cloud().events()) {
+            if (event["workspace"].toString() != m_workspace)
+                continue;
+            const QString board = event["board"].toString();
+            QXmlStreamReader xml(event["xml"].toString());
+            bool deletion = false;
+            while (!xml.atEnd()) {
+                if (xml.readNext() != QXmlStreamReader::StartElement)
+                    continue;
+                const QStringRef name = xml.name();
+                if (name == QLatin1String("items-deleted")) {
+                    deletion = true;
+                } else if (name == QLatin1String("item-id") && deletion) {
+                    replayed.remove(xml.readElementText());
+                } else if (name == QLatin1String("item-created") || name == QLatin1String("item-updated")) {
+                    const QString id = xml.attributes().value("item-id").toString();
+                    const QJsonObject content = QJsonDocument::fromJson(xml.attributes().value("item-content").toUtf8()).object();
+                    replayed.insert(id, { id, board, content });
+                    if (name == QLatin1String("item-created"))
+                        (*shapesCreated)[content.value("uuid").toString()].insert(board);
+                }
+            }
+        }
+        return replayed;
+    }
+
+    // The service's record against the journal and against what the hubs made.
+    Tally checkRecords()
+    {
+        Tally tally;
+        QHash<QString, QSet<QString>> created;
+        const QHash<QString, Record> journaled = journal(&created);
+        const QList<Record> held = records();
+        QSet<QString> heldIds;
+        QHash<QString, QList<Record>> byShape;
+        for (const Record& record : held) {
+            heldIds.insert(record.id);
+            byShape[record.shape()].append(record);
+            if (!journaled.contains(record.id)) {
+                ++tally.duplicated;
+                qInfo("the service holds %s (%s) on board %d, which no acknowledged change made", qPrintable(record.id),
+                      qPrintable(record.shape()), int(m_boards.indexOf(record.board)) + 1);
+            } else if (!samePlace(positionOf(journaled.value(record.id).content), positionOf(record.content))) {
+                ++tally.different;
+                qInfo("%s is stored elsewhere than its last acknowledged change put it", qPrintable(record.id));
+            }
+        }
+        for (auto it = journaled.cbegin(); it != journaled.cend(); ++it)
+            if (!heldIds.contains(it.key())) {
+                ++tally.lost;
+                qInfo("the service lost %s (%s), which its acknowledged changes left", qPrintable(it.key()), qPrintable(it.value().shape()));
+            }
+        for (auto it = byShape.cbegin(); it != byShape.cend(); ++it) {
+            if (it.value().size() > 1) {
+                tally.duplicated += it.value().size() - 1;
+                qInfo("shape %s is stored %d times", qPrintable(it.key()), int(it.value().size()));
+            }
+            const QString madeOn = m_madeOn.value(it.key());
+            for (const Record& record : it.value())
+                if (!madeOn.isEmpty() && record.board != madeOn) {
+                    ++tally.misplaced;
+                    qInfo("shape %s, made on board %d, is stored on board %d", qPrintable(it.key()), int(m_boards.indexOf(madeOn)) + 1,
+                          int(m_boards.indexOf(record.board)) + 1);
+                }
+        }
+        for (auto it = m_madeOn.cbegin(); it != m_madeOn.cend(); ++it)
+            if (!created.contains(it.key())) {
+                ++tally.lost;
+                qInfo("shape %s, made on board %d, never reached the service", qPrintable(it.key()), int(m_boards.indexOf(it.value())) + 1);
+            }
+        return tally;
+    }
+
+    // The shapes the hubs made (drawn or added pictures), with the board each was made on.
+    void collectMade()
+    {
+        for (auto& hub : m_hubs)
+            for (const QJsonObject& event : hub->events()) {
+                const QString op = event.value("made").toString();
+                if ((op == "draw" || op == "picture") && !event.value("board").toString().isEmpty())
+                    m_madeOn.insert(event.value("shape").toString(), event.value("board").toString());
+            }
+    }
+
+    // The hub's open board as it shows it, against the service's record of the board it asked for.
     Tally compare(int hub, QString* board)
     {
         SyncHubProcess& process = *m_hubs[hub];
@@ -93,31 +222,78 @@ private:
         }
         const QJsonObject dump = process.events().at(at).value("dump").toObject();
         *board = dump.value("board").toString();
-        const auto items = stored(*board);
+        const QString asked = m_boards.at(m_asked[hub] - 1);
+        if (*board != asked) {
+            ++tally.misplaced;
+            qInfo("hub %d shows board %d (%s), not board %d, which it asked for", hub + 1, int(m_boards.indexOf(*board)) + 1,
+                  qPrintable(*board), m_asked[hub]);
+            *board = asked;
+        }
+        QHash<QString, Record> items;
+        QHash<QString, QString> elsewhere;
+        for (const Record& record : records()) {
+            if (record.board == *board)
+                items.insert(record.shape(), record);
+            else
+                elsewhere.insert(record.shape(), record.board);
+        }
         QHash<QString, int> seen;
         for (const QJsonValue& shape : dump.value("shapes").toArray()) {
             const QString id = shape["id"].toString();
             if (++seen[id] > 1 || !items.contains(id)) {
-                ++tally.duplicated;
-                qInfo("hub %d board %s shows %s, which the service does not hold (or twice)", hub + 1, qPrintable(*board), qPrintable(id));
+                if (elsewhere.contains(id) && seen[id] == 1) {
+                    ++tally.misplaced;
+                    qInfo("hub %d board %d shows %s, which the service holds on board %d", hub + 1, int(m_boards.indexOf(*board)) + 1,
+                          qPrintable(id), int(m_boards.indexOf(elsewhere.value(id))) + 1);
+                } else {
+                    ++tally.duplicated;
+                    qInfo("hub %d board %d shows %s, which the service does not hold (or twice)", hub + 1,
+                          int(m_boards.indexOf(*board)) + 1, qPrintable(id));
+                }
                 continue;
             }
-            const auto item = items.value(id);
-            const QPointF position = positionOf(item.second);
-            if (shape["external"].toString() != item.first || qAbs(shape["x"].toDouble() - position.x()) > 0.5
-                || qAbs(shape["y"].toDouble() - position.y()) > 0.5) {
+            const Record item = items.value(id);
+            const QPointF position = positionOf(item.content);
+            if (shape["external"].toString() != item.id || !samePlace(QPointF(shape["x"].toDouble(), shape["y"].toDouble()), position)) {
                 ++tally.different;
-                qInfo("hub %d board %s: %s shown as %s at (%g, %g), stored as %s at (%g, %g)", hub + 1, qPrintable(*board), qPrintable(id),
-                      qPrintable(shape["external"].toString()), shape["x"].toDouble(), shape["y"].toDouble(), qPrintable(item.first),
-                      position.x(), position.y());
+                qInfo("hub %d board %d: %s shown as %s at (%g, %g), stored as %s at (%g, %g)", hub + 1, int(m_boards.indexOf(*board)) + 1,
+                      qPrintable(id), qPrintable(shape["external"].toString()), shape["x"].toDouble(), shape["y"].toDouble(),
+                      qPrintable(item.id), position.x(), position.y());
             }
         }
         for (auto it = items.cbegin(); it != items.cend(); ++it)
             if (!seen.contains(it.key())) {
                 ++tally.lost;
-                qInfo("hub %d board %s lacks %s (%s)", hub + 1, qPrintable(*board), qPrintable(it.key()), qPrintable(it.value().first));
+                qInfo("hub %d board %d lacks %s (%s); %s", hub + 1, int(m_boards.indexOf(*board)) + 1, qPrintable(it.key()),
+                      qPrintable(it.value().id), qPrintable(_history(hub, it.key())));
             }
         return tally;
+    }
+
+    // What the hub heard and made of a shape, and its marks meanwhile (for a report).
+    QString _history(int hub, const QString& shape)
+    {
+        QStringList seen;
+        for (const QJsonObject& event : m_hubs[hub]->events()) {
+            if (event.value("shape").toString() == shape)
+                seen.append((event.contains("heard") ? "heard " + event.value("heard").toString() : "made " + event.value("made").toString()));
+            else if (event.contains("mark") && !seen.isEmpty())
+                seen.append(event.value("mark").toString() + " " + QString::number(m_boards.indexOf(event.value("board").toString()) + 1));
+        }
+        return seen.join(", ");
+    }
+
+    // Every hub's board as it shows it now, against the service's record.
+    Tally checkHubs(const char* when)
+    {
+        Tally total;
+        for (int n = 0; n < 3; ++n) {
+            QString board;
+            const Tally tally = compare(n, &board);
+            qInfo("%s: hub %d, board %d: %s", when, n + 1, int(m_boards.indexOf(board)) + 1, qPrintable(tally.text()));
+            total.add(tally);
+        }
+        return total;
     }
 
     // Every hub back on a loaded board after any loss, and the service's requests at rest.
@@ -139,23 +315,45 @@ private:
         return false;
     }
 
-    // Every hub on the board at that position, loaded.
+    // Every hub on the board at that position, loaded. The switch is sent also to a hub that
+    // shows the board: a switch of its still under way ends there instead.
     bool switchAll(int position)
     {
         const QString board = m_boards.at(position - 1);
-        for (auto& hub : m_hubs) {
+        for (int n = 0; n < 3; ++n) {
+            auto& hub = m_hubs[n];
+            m_asked[n] = position;
             const int from = hub->size();
-            const int shown = hub->last("loaded");
-            if (shown >= 0 && hub->events().at(shown).value("board").toString() == board)
-                continue;
             hub->send({ { "op", "switch" }, { "board", position } });
-            if (hub->waitFor([&board](const QJsonObject& event) {
-                    return event.value("mark").toString() == "loaded" && event.value("board").toString() == board;
-                }, from, 30000) < 0)
+            QElapsedTimer waited;
+            waited.start();
+            bool there = false;
+            while (!there && waited.elapsed() < 30000) {
+                if (hub->waitFor([&board](const QJsonObject& event) {
+                        return event.value("mark").toString() == "loaded" && event.value("board").toString() == board;
+                    }, from, 1000) >= 0)
+                    break;
+                const int asked = hub->size();
+                hub->send({ { "op", "dump" } });
+                const int at = hub->waitFor([](const QJsonObject& event) { return event.contains("dump"); }, asked);
+                there = at >= 0 && hub->events().at(at).value("dump").toObject().value("board").toString() == board;
+            }
+            if (waited.elapsed() >= 30000)
                 return false;
         }
         return true;
     }
+
+    // The stand-in answers the next request of method under the workspace's boards late.
+    void answerLate(const char* method, int delayMs)
+    {
+        m_peers.cloud().script({ { "method", method }, { "pathPrefix", "/sec/hub/workspaces/" + m_workspace + "/boards/" },
+                                 { "delayMs", delayMs }, { "action", "pass" } });
+    }
+
+    std::array<int, 3> m_asked { 1, 1, 1 };
+    std::array<int, 3> m_drawn { 0, 0, 0 };
+    QHash<QString, QString> m_madeOn;
 
 private slots:
     void initTestCase()
@@ -174,7 +372,7 @@ private slots:
                                                            { { "realtime/url", m_realtime.secureUrl().toString() },
                                                              { "xmpp/port", m_relays[n]->port() } });
             m_hubs[n] = std::make_unique<SyncHubProcess>();
-            QVERIFY(m_hubs[n]->start(settings, data, n + 1, QStringLiteral("convergence-hub-%1").arg(n + 1)));
+            QVERIFY(m_hubs[n]->start(settings, data, n + 1, QStringLiteral("convergence-hub-%1").arg(n + 1), { "--timings" }));
         }
         for (auto& hub : m_hubs)
             QVERIFY(hub->waitForMark("signedIn") >= 0);
@@ -218,35 +416,75 @@ private slots:
                 hub->stop();
     }
 
+    void everyHubEndsWithTheServicesRecord_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        if (qEnvironmentVariableIsSet("TESSARY_CONVERGENCE_SEED")) {
+            const quint32 seed = quint32(qEnvironmentVariableIntValue("TESSARY_CONVERGENCE_SEED"));
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+            return;
+        }
+        for (quint32 seed : { 38u, 7u, 1234u })
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    }
+
     void everyHubEndsWithTheServicesRecord()
     {
-        const quint32 seed = quint32(qEnvironmentVariableIntValue("TESSARY_CONVERGENCE_SEED") ?: 38);
-        const int operations = qEnvironmentVariableIntValue("TESSARY_CONVERGENCE_OPERATIONS") ?: 1000;
+        QFETCH(quint32, seed);
+        const int operations = qEnvironmentVariableIntValue("TESSARY_CONVERGENCE_OPERATIONS") ?: 600;
         QRandomGenerator random(seed);
         QMap<QString, int> made;
-        std::array<int, 3> drawn { 0, 0, 0 };
+        // Shape ids stay unique over the seeds of one run (the numbers go on).
+        std::array<int, 3>& drawn = m_drawn;
+        // An item addition gives up after 500 ms: some creations are answered later than that.
+        for (auto& hub : m_hubs)
+            hub->send({ { "op", "deadline" }, { "ms", 500 } });
         QElapsedTimer run;
         run.start();
-        // Board switches reload a board from the service, which would hide what a hub failed to
-        // apply: the last part of the run has every hub on the first board, switching no more.
+        Tally total;
+        // The last part has every hub on one board after the other, switching no more: each board
+        // is checked live on the three hubs before the next switch reloads it.
         const int together = operations * 3 / 5;
+        const int segment = qMax(1, (operations - together) / 3);
+        int followUp = -1; // a hub that switches again right after a switch into a slow load
         for (int i = 0; i < operations; ++i) {
-            // Two hubs lose their XMPP connection once each: in the middle of the first part, and in
-            // the middle of the last.
             if (i == operations / 3 || i == operations * 4 / 5) {
                 const int hub = i == operations / 3 ? 1 : 2;
                 QVERIFY(m_relays[hub]->cut() > 0);
                 made["connection dropped"] += 1;
             }
-            if (i == together)
-                QVERIFY(switchAll(1));
-            const int hub = int(random.bounded(3));
+            if (i >= together && (i - together) % segment == 0 && (i - together) / segment < 3) {
+                const int position = (i - together) / segment + 1;
+                if (position > 1) {
+                    QVERIFY2(settle(), "the hubs did not come to rest");
+                    total.add(checkHubs(qPrintable(QStringLiteral("live on board %1").arg(position - 1))));
+                }
+                QVERIFY(switchAll(position));
+                followUp = -1;
+            }
+            // Late answers at the stand-in: item writes of any hub (so that answers come in another
+            // order than asked), creations past the hub's deadline, board loads that a switch
+            // overtakes.
+            const int fault = int(random.bounded(100));
+            if (fault < 6) {
+                static const char* const methods[] = { "POST", "PUT", "DELETE" };
+                answerLate(methods[random.bounded(3)], int(random.bounded(100, 900)));
+                made["write answered late"] += 1;
+            } else if (fault < 9) {
+                answerLate("POST", 1200);
+                made["creation answered after its deadline"] += 1;
+            }
+            const int hub = followUp >= 0 ? followUp : int(random.bounded(3));
             int roll = int(random.bounded(100));
+            if (followUp >= 0)
+                roll = 99;
             if (i >= together && roll >= 87)
                 roll = int(random.bounded(87));
             QJsonObject command;
-            if (roll < 30) {
+            if (roll < 25) {
                 command = { { "op", "draw" }, { "n", ++drawn[hub] }, { "x", int(random.bounded(3000)) }, { "y", int(random.bounded(1800)) } };
+            } else if (roll < 30) {
+                command = { { "op", "picture" }, { "n", ++drawn[hub] }, { "x", int(random.bounded(3000)) }, { "y", int(random.bounded(1800)) } };
             } else if (roll < 55) {
                 command = { { "op", "move" }, { "pick", int(random.bounded(1000)) }, { "x", int(random.bounded(3000)) },
                             { "y", int(random.bounded(1800)) } };
@@ -257,7 +495,17 @@ private slots:
             } else if (roll < 87) {
                 command = { { "op", "redo" } };
             } else {
-                command = { { "op", "switch" }, { "board", int(random.bounded(3)) + 1 } };
+                const int position = int(random.bounded(3)) + 1;
+                command = { { "op", "switch" }, { "board", position } };
+                m_asked[hub] = position;
+                // Now and then the board's load is slow and the hub switches again meanwhile.
+                if (followUp < 0 && random.bounded(3) == 0) {
+                    answerLate("GET", int(random.bounded(400, 1500)));
+                    made["switch during a slow load"] += 1;
+                    followUp = hub;
+                } else {
+                    followUp = -1;
+                }
             }
             made[command.value("op").toString()] += 1;
             m_hubs[hub]->send(command);
@@ -265,6 +513,8 @@ private slots:
         }
         const qint64 changing = run.elapsed();
         QVERIFY2(settle(), "the hubs did not come to rest");
+        total.add(checkHubs("live on board 3"));
+        m_peers.cloud().clearScript();
 
         int skipped = 0, lost = 0;
         for (auto& hub : m_hubs)
@@ -280,33 +530,23 @@ private slots:
               seed, operations, changing, qPrintable(counts.join(", ")), skipped, lost);
         QVERIFY(lost >= 2);
 
-        // Each hub's board as it stands after the run, then every board of the workspace on every hub.
-        Tally total;
-        auto check = [&](const char* when) {
-            for (int n = 0; n < 3; ++n) {
-                QString board;
-                const Tally tally = compare(n, &board);
-                qInfo("%s: hub %d, board %d: %d lost, %d duplicated or unknown, %d different", when, n + 1, int(m_boards.indexOf(board)) + 1,
-                      tally.lost, tally.duplicated, tally.different);
-                total.lost += qAbs(tally.lost);
-                total.duplicated += tally.duplicated;
-                total.different += tally.different;
-            }
-        };
-        check("after the run");
+        // The service's record against its journal and against what the hubs made; then every
+        // board loaded again on every hub.
+        collectMade();
+        const Tally record = checkRecords();
+        qInfo("the service's record: %s", qPrintable(record.text()));
+        total.add(record);
         for (int position = 1; position <= 3; ++position) {
             QVERIFY(switchAll(position));
             QVERIFY(settle());
-            check(qPrintable(QStringLiteral("all on board %1").arg(position)));
+            total.add(checkHubs(qPrintable(QStringLiteral("all on board %1, loaded again").arg(position))));
         }
-        int storedItems = 0;
-        for (const QString& board : qAsConst(m_boards))
-            storedItems += stored(board).size();
-        qInfo("the service holds %d items on 3 boards; items lost %d, duplicated %d, different %d", storedItems, total.lost,
-              total.duplicated, total.different);
+        const int storedItems = records().size();
+        qInfo("seed %u: the service holds %d items on 3 boards; items %s", seed, storedItems, qPrintable(total.text()));
         QVERIFY(storedItems > 0);
         QCOMPARE(total.lost, 0);
         QCOMPARE(total.duplicated, 0);
+        QCOMPARE(total.misplaced, 0);
         QCOMPARE(total.different, 0);
     }
 };
