@@ -331,6 +331,16 @@ void LocalChanges::recordStored(const QUuid& shape, const BoardKey& board, const
         _update(new CanvasItem(model));
 }
 
+void LocalChanges::recordsGone(const QStringList& externalIds)
+{
+    if (m_records.isEmpty())
+        return;
+    for (QList<StoredRecord>& known : m_records)
+        for (StoredRecord& record : known)
+            if (record.deletion == StoredRecord::Sent && externalIds.contains(QString::fromUtf8(record.externalId)))
+                record.deletion = StoredRecord::Done;
+}
+
 // ---- uploads ----------------------------------------------------------------------------------
 
 void LocalChanges::uploadProgress(const QByteArray& id, double percent)
@@ -543,10 +553,7 @@ void LocalChanges::itemDeleted(const QByteArray& id)
     } else {
         _answered(WriteRetryQueue::deletionKey(id), true);
         m_deletions.remove(id);
-        for (QList<StoredRecord>& known : m_records)
-            for (StoredRecord& record : known)
-                if (record.externalId == id && record.deletion == StoredRecord::Sent)
-                    record.deletion = StoredRecord::Done;
+        recordsGone({ QString::fromUtf8(id) });
     }
     emit changeStored();
 }

@@ -80,6 +80,8 @@ public:
     // shape whose creation was sent again may be stored twice: its hub deletes every record but
     // the first one stored, and the shape goes on under that one.
     void recordStored(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);
+    // Records the service deleted (its answer, or its announcement).
+    void recordsGone(const QStringList& externalIds);
 
     int pendingUpdateCount() const { return m_pendingUpdates.size(); }
     int pendingDeletionCount() const { return m_pendingDeletions.size(); }

@@ -150,6 +150,7 @@ void RemoteChanges::itemsDeleted(const QString& workspaceId, const QStringList& 
 {
     if (!_isOpen(workspaceId))
         return;
+    m_localChanges.recordsGone(items);
     if (m_loader.isLoading())
         m_heldDeletions.append(items);
     else
