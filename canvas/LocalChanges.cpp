@@ -482,9 +482,11 @@ void LocalChanges::createFailed(const QByteArray& id)
     }
     // The failed creation may have been stored all the same (its answer came too late).
     m_createdAgain.insert(QUuid(id));
+    // It goes again to the board it was sent to, which may have been left since.
+    const BoardKey board = written.id.isNull() ? m_board.openBoard() : written.board;
     SharedModel* sharedModel = m_shared.sharedModel();
-    if (sharedModel && sharedModel->contains(QUuid(id)))
-        m_retries.queue(Retry::Create, QUuid(id), QByteArray(), m_board.openBoard());
+    if (board == m_board.openBoard() && sharedModel && sharedModel->contains(QUuid(id)))
+        m_retries.queue(Retry::Create, QUuid(id), QByteArray(), board);
     else if (m_retries.contains(id))
         m_retries.queue(Retry::Create, QUuid(id), QByteArray(), m_retries.value(id).board);
     else if (!written.shape.isEmpty())

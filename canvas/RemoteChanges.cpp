@@ -127,10 +127,13 @@ void RemoteChanges::_applyUpdate(const QString& itemId, const QJsonObject& conte
     if (!shape) {
         // One of this hub's own shapes whose creation answer has not come yet: it is that item.
         shape = whiteboard->getShape(QUuid(model->id()));
-        if (shape && shape->externalId().isEmpty())
+        // It shows another record of it (the shape was stored twice; that one is kept).
+        if (shape && !shape->externalId().isEmpty()) {
+            LOG_INFO << "Update of" << itemId << "dropped: shape" << model->id() << "shows record" << shape->externalId();
+            return;
+        }
+        if (shape)
             shape->setExternalId(externalId);
-        else
-            shape = nullptr;
     }
     // The item's version is the service's modification time, which every shape of the board
     // carries (loaded, announced, or stored from here): the whiteboard compares it with the shape's.
