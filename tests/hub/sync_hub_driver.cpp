@@ -376,13 +376,15 @@ private:
         HubWorkspaceModel* workspace = m_list.activeWorkspace();
         if (!workspace || !workspace->activeBoard())
             return;
-        m_opened = boardId;
-        // Another board was asked for meanwhile: this one is closed again.
+        // Another board was asked for meanwhile: this one is closed again, and no board is shown
+        // until that one opens (the whiteboard still holds the board before).
         if (workspace->activeBoard()->uuid() != boardId) {
+            m_opened.clear();
             m_closing = true;
             m_controller->closeBoard(m_workspace, boardId);
             return;
         }
+        m_opened = boardId;
         m_canvas.changeToActiveBoard(workspace);
     }
 
