@@ -495,20 +495,24 @@ void LocalChanges::createFailed(const QByteArray& id)
 
 void LocalChanges::itemUpdated(const QByteArray& id, qlonglong lastModificationTs)
 {
+    Written written;
     if (id.isEmpty()) {
         if (!m_bulkUpdates.isEmpty())
             m_bulkUpdates.removeFirst();
         _answered(QByteArray(), true);
     } else {
         _answered(m_retries.keyForExternalId(id), true);
-        m_updates.remove(id);
+        written = m_updates.take(id);
     }
     emit changeStored();
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
     if (!whiteboard || id.isEmpty())
         return;
     if (IShape* shape = whiteboard->findShapeByExternalId(id)) {
-        if (ShapeModel* model = shape->model())
+        ShapeModel* model = shape->model();
+        // The shape shows this version, unless another hub's change came in while it was on its
+        // way (its announcement, with this version, then puts the stored state back).
+        if (model && (written.shape.isEmpty() || !WriteRetryQueue::changedSince(*model, written.shape)))
             model->setModificationDate(lastModificationTs);
     }
 }

@@ -173,7 +173,7 @@ void WriteRetryQueue::_run()
         // A creation that reached the service after all (its id came since): created again it
         // would be stored twice. What changed since it was kept goes as an update.
         if (current && current->model() && retry.kind == Retry::Create && !current->externalId().isEmpty()) {
-            if (!_changedSince(*current->model(), retry.shape)) {
+            if (!changedSince(*current->model(), retry.shape)) {
                 LOG_INFO << "Change" << key << "stored already";
                 m_retries.erase(found);
                 m_order.removeAll(key);
@@ -205,7 +205,7 @@ void WriteRetryQueue::_run()
     _setUnsavedFrom(before);
 }
 
-bool WriteRetryQueue::_changedSince(const ShapeModel& model, const QJsonObject& kept)
+bool WriteRetryQueue::changedSince(const ShapeModel& model, const QJsonObject& kept)
 {
     // The service's times are no change of the shape's.
     const auto content = [](QJsonObject shape) {

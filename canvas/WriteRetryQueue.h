@@ -76,6 +76,8 @@ public:
     // A shape no longer on the whiteboard made again from its kept state, with its external id;
     // null when the state is not a shape.
     static std::unique_ptr<ShapeModel> keptShape(const QJsonObject& shape, const QByteArray& externalId);
+    // Whether the shape differs from the state kept of it, leaving the service's times aside.
+    static bool changedSince(const ShapeModel& model, const QJsonObject& kept);
     // Sends the creation or update of such a shape to its board.
     static void sendKept(PersistenceAPI& persistence, Retry::Kind kind, ShapeModel* model, const BoardKey& board);
 
@@ -86,8 +88,6 @@ signals:
 private:
     void _run();
     void _giveUp(const QByteArray& key);
-    // Whether the shape differs from the state kept of it, leaving the service's times aside.
-    static bool _changedSince(const ShapeModel& model, const QJsonObject& kept);
     void _setUnsavedFrom(bool before);
 
     const OpenBoard& m_board;
