@@ -1,5 +1,5 @@
 // What another hub's requests leave in this hub's log. A hostile hub (a bare messenger whose own
-// name is as long as the XMPP server lets a stanza be) sends call requests, join requests,
+// name is over a hundred times as long as a hub may be named) sends call requests, join requests,
 // invitations and cancels to a hub of this process, whose messages go through the program's
 // message handler into a log file of its own: a line takes a hub name at most at the length a hub
 // may be named, however long the peer makes it, and the log grows by lines, not by names.
@@ -21,8 +21,11 @@
 
 namespace {
 
-// The characters of the hostile hub's name: well inside the XMPP server's stanza limit.
-constexpr int kNameLength = 100000;
+// The characters of the hostile hub's name. Its stanza stays within one read of the XMPP server
+// (8 KiB): the server's XML parser may hold back a start tag that came in pieces until more of
+// the stream arrives, so a name that spans reads can stall the last request of a burst however
+// the parser is built. Written whole, kRequests of them would add six times the bound below.
+constexpr int kNameLength = 3000;
 constexpr int kRequests = 40;
 
 // Sends one request of a kind to the hub named.
@@ -105,7 +108,8 @@ private slots:
                                             << Send([](XMPPMessenger& m, const QString& to) { return m.cancelInvite(to); });
     }
     // Every request is logged with the peer's name cut to a hub name's length and the length it
-    // had; kRequests names of kNameLength characters add some kilobytes, not megabytes.
+    // had; kRequests names of kNameLength characters add a line each, not a name each. Each
+    // request is sent once the one before it has arrived, so that every one arrives whole.
     void requests()
     {
         QFETCH(QByteArray, received);
@@ -119,19 +123,22 @@ private slots:
         const qint64 before = logBytes();
         QElapsedTimer timer;
         timer.start();
-        for (int i = 0; i < kRequests; ++i)
-            QVERIFY(send(*m_other, m_victim.id));
-        QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), kRequests, 60000);
+        int sent = 0;
+        while (sent < kRequests && send(*m_other, m_victim.id)
+               && QTest::qWaitFor([&] { return arrived.count() > sent; }, 30000))
+            ++sent;
         const qint64 grown = logBytes() - before;
         quiet.restore();
-        qInfo("%d requests with names of %d characters: the log grew by %lld bytes in %lld ms", kRequests, kNameLength, grown,
+        qInfo("%d requests with names of %d characters: the log grew by %lld bytes in %lld ms", sent, kNameLength, grown,
               timer.elapsed());
+        QCOMPARE(sent, kRequests);
+        QCOMPARE(arrived.count(), kRequests);
 
         QVERIFY2(grown < kRequests * 1024, qPrintable(QString::number(grown)));
         const QByteArray log = readWholeFile(m_logPath);
         const QByteArray cut = tessary::log::peerText(m_name, HubFlow::kMaxHubNameLength).toUtf8();
         QVERIFY(cut.startsWith(m_name.left(HubFlow::kMaxHubNameLength).toUtf8()));
-        QVERIFY(cut.endsWith("... (100000 characters)"));
+        QVERIFY(cut.endsWith(" (" + QByteArray::number(kNameLength) + " characters)"));
         int lines = 0;
         for (const QByteArray& line : log.split('\n')) {
             if (!line.startsWith(logged) || !line.contains(", current"))
