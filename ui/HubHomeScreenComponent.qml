@@ -210,7 +210,11 @@ Item {
         })
         // Its own workspace was closed before the join: nothing starts a new one by itself; the
         // person starts one from the bottom bar.
-        message.hidden.connect(function () { message.destroy() })
+        message.shown.connect(function () { TEST_MARKERS.mark("HubWorkspaceFull.shown") })
+        message.hidden.connect(function () {
+            TEST_MARKERS.mark("HubWorkspaceFull.hidden")
+            message.destroy()
+        })
         message.show()
     }
 

@@ -372,7 +372,9 @@ Controls1.ApplicationWindow {
             buttonTextValue: "OK",
             z: 1000
         })
+        workspaceFullMessage.shown.connect(function () { TEST_MARKERS.mark("HubWorkspaceFull.shown") })
         workspaceFullMessage.hidden.connect(function () {
+            TEST_MARKERS.mark("HubWorkspaceFull.hidden")
             workspaceFullMessage.destroy()
             workspaceFullMessage = null
         })

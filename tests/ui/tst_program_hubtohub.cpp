@@ -492,13 +492,16 @@ private slots:
         QVERIFY2(end >= 0, hall.output().right(3000).constData());
         QCOMPARE(m_a->argsAt(end), QJsonArray { m_hall.name });
         QTRY_VERIFY_WITH_TIMEOUT(joinsSent() > joins, 30000);
-        // The full-window message in place of the board, until its OK.
+        // The full-window message in place of the board, until its OK: on the screen once it has
+        // faded in, gone once it has faded out.
+        QVERIFY2(hall.waitForOutput("HubWorkspaceFull.shown", 60000), hall.output().right(3000).constData());
         const auto dark = [&](const QPoint& point) { return darkAt(display.grab(), { point }, 50); };
-        QTRY_VERIFY_WITH_TIMEOUT(dark(QPoint(960, 200)) && dark(QPoint(300, 900)), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(dark(QPoint(960, 200)) && dark(QPoint(300, 900)), 10000);
         QTest::qWait(500);
         QVERIFY(display.saveScreenshot(m_screenshots, QStringLiteral("second-workspace-full")));
         const int hallBoards = hall.output().count(boardShown);
         hallPointer.click(fullMessageOk);
+        QVERIFY2(hall.waitForOutput("HubWorkspaceFull.hidden", 30000), hall.output().right(3000).constData());
         QTRY_VERIFY_WITH_TIMEOUT(!dark(QPoint(960, 200)), 10000);
         // Its own workspace was closed for the join: no new one starts by itself (the person
         // starts one from the bottom bar).
