@@ -58,6 +58,49 @@ private:
         return hub->start() ? std::move(hub) : nullptr;
     }
 
+    // The three hubs running and signed in, as the first case leaves them: a case run on its own
+    // (or after one that failed half-way) starts and signs in those that are not.
+    bool _hubsSignedIn()
+    {
+        const std::pair<std::unique_ptr<HubProcess>*, const TestHubAccount*> hubs[] = { { &m_a, &m_alpha }, { &m_b, &m_beta }, { &m_c, &m_gamma } };
+        for (const auto& [hub, account] : hubs) {
+            if (*hub)
+                continue;
+            *hub = started(*account);
+            if (!*hub || !(*hub)->signIn())
+                return false;
+        }
+        return true;
+    }
+
+    // A's workspace open at A, as the cases before leave it.
+    bool _workspaceOpenAtA()
+    {
+        if (!_hubsSignedIn())
+            return false;
+        if (m_a->status().value(1) == 5)
+            return true;
+        const int from = m_a->mark();
+        m_a->call("openWorkspace", { m_workspace });
+        return m_a->waitForSignal("workspaceOpen", from) >= 0;
+    }
+
+    // B in A's open workspace, as joinWithGrantAndAFullWorkspace leaves it: the hub a file is
+    // shown to, and one that has a workspace to invite others into.
+    bool _workspaceSharedWithB()
+    {
+        if (!_workspaceOpenAtA())
+            return false;
+        if (m_b->status().value(1) == 5)
+            return true;
+        const int fromA = m_a->mark(), fromB = m_b->mark();
+        m_b->call("joinToHub", { m_alpha.id });
+        if (m_a->waitForSignal("joinRequest", fromA) < 0)
+            return false;
+        m_a->call("acceptJoin", { m_beta.id, m_beta.name, m_workspace });
+        return m_b->waitForSignal("workspaceJoined", fromB) >= 0;
+    }
+
     // A workspace of the hub at the cloud service.
     QString cloudWorkspace(const TestHubAccount& owner)
     {
@@ -116,6 +159,7 @@ private slots:
     // session 15 s after A authenticated (the log's times are whole seconds).
     void keepAliveSeenByTheServer()
     {
+        QVERIFY(_hubsSignedIn());
         const QRegularExpression authenticated(QStringLiteral("^\\w+ +\\d+ ([\\d:]+) (c2s\\S+)\\s+info\\s+Authenticated as %1@")
                                                    .arg(QRegularExpression::escape(m_alpha.serial)),
                                                QRegularExpression::MultilineOption);
@@ -160,6 +204,7 @@ private slots:
 
     void callAndHangUp()
     {
+        QVERIFY(_hubsSignedIn());
         QFETCH(bool, callerHangsUp);
         const int fromA = m_a->mark(), fromB = m_b->mark();
         QVERIFY(HubProcess::connectCall(*m_a, *m_b, HubProcess::Bridges::Fake));
@@ -187,6 +232,7 @@ private slots:
     // A hub in a call refuses another call with "busy"; the call goes on.
     void busyRefusal()
     {
+        QVERIFY(_hubsSignedIn());
         QVERIFY(HubProcess::connectCall(*m_a, *m_b, HubProcess::Bridges::Fake));
         const int fromC = m_c->mark();
         m_c->call("callToHub", { m_beta.id });
@@ -204,6 +250,7 @@ private slots:
     // controller drops it: it is not the hub called).
     void forgedAnswerFromAThirdHub()
     {
+        QVERIFY(_hubsSignedIn());
         XMPPMessenger forger;
         QVERIFY(m_peers.signInMessenger(forger, m_forger, m_alpha.id));
 
@@ -236,6 +283,7 @@ private slots:
     // the hub server. A third hub granted access finds the workspace full.
     void joinWithGrantAndAFullWorkspace()
     {
+        QVERIFY(_hubsSignedIn());
         int fromA = m_a->mark();
         m_a->call("openWorkspace", { m_workspace });
         QVERIFY(m_a->waitForSignal("workspaceOpen", fromA) >= 0);
@@ -281,6 +329,7 @@ private slots:
     // A's cancel) ends it on both hubs.
     void invitation()
     {
+        QVERIFY(_workspaceOpenAtA());
         QFETCH(QString, answer);
         const int fromA = m_a->mark(), fromC = m_c->mark();
         m_a->call("inviteToHub", { m_gamma.id, m_workspace });
@@ -325,6 +374,7 @@ private slots:
 
     void refusalCodes()
     {
+        QVERIFY(_workspaceSharedWithB());
         QFETCH(QString, request);
         QFETCH(QString, answer);
         QFETCH(int, code);
@@ -391,6 +441,7 @@ private slots:
     // A invites B to watch a file: B's answer, or 20 s on the test clock, ends it on both hubs.
     void presentation()
     {
+        QVERIFY(_workspaceSharedWithB());
         QFETCH(QString, answer);
         const int fromA = m_a->mark(), fromB = m_b->mark();
         m_a->call("inviteToFile", { m_beta.id, m_workspace, kFile, kFileName });
@@ -425,6 +476,7 @@ private slots:
     // every status goes back to idle and the call bridge is hung up.
     void xmppServerKilled()
     {
+        QVERIFY(_workspaceOpenAtA());
         QVERIFY(HubProcess::connectCall(*m_a, *m_b, HubProcess::Bridges::Fake));
         const int fromB = m_b->mark(), fromC = m_c->mark();
         m_a->call("inviteToHub", { m_gamma.id, m_workspace });
