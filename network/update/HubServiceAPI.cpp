@@ -163,6 +163,10 @@ void HubServiceAPI::_sendUpdateInfo()
         qWarning() << Q_FUNC_INFO << "QNetworkAccessManager is not set";
         return;
     }
+    // The network thread reads no further ahead than the cap and a little over it (so that a
+    // longer body shows as longer) until the answer ends or is refused: what a server sends
+    // beyond that waits in the server, however far this thread falls behind.
+    reply->setReadBufferSize(maxUpdateInfoBytes + updateInfoOverBytes);
     // Refused as soon as it declares or delivers more than the cap, so it is never held whole.
     auto tooLong = std::make_shared<bool>(false);
     const auto refuseBeyondCap = [reply, tooLong](qint64 length) {

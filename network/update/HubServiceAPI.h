@@ -57,6 +57,8 @@ public:
     static constexpr qint64 defaultMaxInstallerBytes = Q_INT64_C(1024) * 1024 * 1024;
     // The update information is a small JSON object.
     static constexpr qint64 maxUpdateInfoBytes = 1024 * 1024;
+    // What the update information's reply may hold beyond the cap, to tell a longer one.
+    static constexpr qint64 updateInfoOverBytes = 64 * 1024;
 
     // What the client needs of the deployment.
     struct Settings

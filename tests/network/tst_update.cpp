@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
@@ -396,7 +397,12 @@ private slots:
 
         const PeakMemory peak;
         QVERIFY(peak.isReset());
+        const int asked = requestsTo("/update/info").size();
         m_manager->updateCheck();
+        // This thread falls behind the network thread for a while once the request is out, as it
+        // does on a loaded machine: what the network thread reads meanwhile is held for it.
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo("/update/info").size() > asked, 30000);
+        QThread::msleep(1500);
         QTRY_COMPARE_WITH_TIMEOUT(available.count() + failed.count(), 1, 120000);
         const double growth = peak.growthMib();
         qInfo("peak growth %.1f MiB", growth);
