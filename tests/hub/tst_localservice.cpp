@@ -170,6 +170,12 @@ private:
         connect(m, &XMPPMessenger::boardCloseReceived, this, [=](const QString&, const QString& board, const xmpp::iq::HubInfo& hub) {
             say({ "boardClosed", board, hub.name });
         });
+        connect(m, &XMPPMessenger::fileOpened, this, [=](const QString&, const QString& file, const xmpp::iq::HubInfo& hub) {
+            say({ "fileOpened", file, hub.name });
+        });
+        connect(m, &XMPPMessenger::fileClosed, this, [=](const QString&, const QString& file, const xmpp::iq::HubInfo& hub) {
+            say({ "fileClosed", file, hub.name });
+        });
     }
 
     void clearHeard()
@@ -224,6 +230,34 @@ private:
     }
     QStringList m_lastPresence;
 
+    // The messenger opens the file: the answer's hubs go to m_lastPresence.
+    bool openFile(XMPPMessenger& messenger, const QString& file)
+    {
+        QSignalSpy opened(&messenger, &XMPPMessenger::openFileResponse);
+        if (!messenger.openFile(m_ids.value("$w"), m_ids.value(file)) || !opened.wait(10000))
+            return false;
+        m_lastPresence.clear();
+        for (const xmpp::iq::HubInfo& present : opened.first().at(2).value<QList<xmpp::iq::HubInfo>>())
+            m_lastPresence.append(present.name);
+        return opened.first().at(1).toString() == m_ids.value(file);
+    }
+
+    bool closeFile(XMPPMessenger& messenger, const QString& file)
+    {
+        QSignalSpy closed(&messenger, &XMPPMessenger::closeFileResponse);
+        return messenger.closeFile(m_ids.value("$w"), m_ids.value(file)) && closed.wait(10000);
+    }
+
+    // The names of the hubs the service's file list gives for the file ("hubsInDocument").
+    QStringList hubsWithFile(const QString& file)
+    {
+        const Answer files = rest(Maker, "GET", workspacePath() + "/files");
+        for (const QJsonValue& record : files.json["files"].toArray())
+            if (record["uuid"].toString() == m_ids.value(file))
+                return hubsOf(record["hubsInDocument"]);
+        return QStringList { "no such file" };
+    }
+
     // The names of the hubs a service record lists ("connectedHubs").
     static QStringList hubsOf(const QJsonValue& list)
     {
@@ -232,6 +266,8 @@ private:
             names.append(hub["hubName"].toString());
         return names;
     }
+
+    bool join(XMPPMessenger& messenger) { return request(messenger, &XMPPMessenger::joinWorkspace, SIGNAL(workspaceJoined(QString)), m_ids.value("$w")); }
 
 private slots:
     void initTestCase()
@@ -427,6 +463,60 @@ private slots:
         compareHeard({ maker, sameBoard, otherBoard, QStringList() });
     }
 
+    // Hubs opening and closing a document: the hubs that have it open already come with the
+    // answer, the workspace's other hubs hear it, and the service's file list names them; a hub
+    // that leaves the workspace closes its documents.
+    void documentPresence()
+    {
+        XMPPMessenger& maker = *m_hubs[Maker].messenger;
+        XMPPMessenger& beside = *m_hubs[SameBoard].messenger;
+        XMPPMessenger& elsewhere = *m_hubs[OtherBoard].messenger;
+        QCOMPARE(hubsWithFile("$f2"), QStringList());
+
+        clearHeard();
+        QVERIFY(openFile(maker, "$f2"));
+        QCOMPARE(m_lastPresence, QStringList());
+        compareHeard({ QStringList(), QStringList { "fileOpened $f2 Maker" }, QStringList { "fileOpened $f2 Maker" }, QStringList() });
+
+        clearHeard();
+        QVERIFY(openFile(beside, "$f2"));
+        QCOMPARE(m_lastPresence, QStringList { "Maker" });
+        compareHeard({ QStringList { "fileOpened $f2 Beside" }, QStringList(), QStringList { "fileOpened $f2 Beside" }, QStringList() });
+        QCOMPARE(hubsWithFile("$f2"), (QStringList { "Maker", "Beside" }));
+
+        // Opened twice, listed once.
+        clearHeard();
+        QVERIFY(openFile(beside, "$f2"));
+        QCOMPARE(m_lastPresence, QStringList { "Maker" });
+        compareHeard({ QStringList { "fileOpened $f2 Beside" }, QStringList(), QStringList { "fileOpened $f2 Beside" }, QStringList() });
+        QCOMPARE(hubsWithFile("$f2"), (QStringList { "Maker", "Beside" }));
+
+        clearHeard();
+        QVERIFY(closeFile(beside, "$f2"));
+        compareHeard({ QStringList { "fileClosed $f2 Beside" }, QStringList(), QStringList { "fileClosed $f2 Beside" }, QStringList() });
+        QCOMPARE(hubsWithFile("$f2"), QStringList { "Maker" });
+
+        // The hub elsewhere opens it and leaves the workspace: it closes the document as it goes.
+        clearHeard();
+        QVERIFY(openFile(elsewhere, "$f2"));
+        QCOMPARE(m_lastPresence, QStringList { "Maker" });
+        compareHeard({ QStringList { "fileOpened $f2 Elsewhere" }, QStringList { "fileOpened $f2 Elsewhere" }, QStringList(), QStringList() });
+        clearHeard();
+        QVERIFY(request(elsewhere, &XMPPMessenger::leaveWorkspace, SIGNAL(workspaceLeft(QString)), m_ids.value("$w")));
+        compareHeard({ QStringList { "fileClosed $f2 Elsewhere", "hubLeft Elsewhere" },
+                       QStringList { "fileClosed $f2 Elsewhere", "hubLeft Elsewhere" }, QStringList(), QStringList() });
+        QCOMPARE(hubsWithFile("$f2"), QStringList { "Maker" });
+
+        // Back as it was: the maker closes the document, the hub elsewhere comes back to its board.
+        clearHeard();
+        QVERIFY(closeFile(maker, "$f2"));
+        QVERIFY(join(elsewhere));
+        QVERIFY(openBoard(OtherBoard, "$b2"));
+        const QStringList back { "hubJoined Elsewhere", "boardOpened $b2 Elsewhere" };
+        compareHeard({ back, QStringList { "fileClosed $f2 Maker" } + back, QStringList(), QStringList() });
+        QCOMPARE(hubsWithFile("$f2"), QStringList());
+    }
+
     // Hubs coming and going on boards and in the workspace: the others hear it, and a hub that
     // left hears no more of the workspace's changes.
     void presence()
@@ -485,15 +575,17 @@ private slots:
     {
         QTest::addColumn<bool>("drop");
         QTest::addColumn<QString>("board");     // the board it has open, or empty
-        QTest::newRow("signs out on a board") << false << "$b1";
-        QTest::newRow("connection drops on another board") << true << "$b2";
-        QTest::newRow("connection drops without a board") << true << "";
+        QTest::addColumn<bool>("withDocument"); // it has the document open
+        QTest::newRow("signs out on a board") << false << "$b1" << true;
+        QTest::newRow("connection drops on another board") << true << "$b2" << true;
+        QTest::newRow("connection drops without a board") << true << "" << false;
     }
 
     void sessionEnds()
     {
         QFETCH(bool, drop);
         QFETCH(QString, board);
+        QFETCH(bool, withDocument);
 
         // The maker and the hub beside it are in the workspace, the visitor comes to them.
         const QJsonArray inside = m_peers.hubServer().control("GET", "/workspaces")[m_ids.value("$w")].toArray();
@@ -521,15 +613,20 @@ private slots:
         QVERIFY(connected.wait(10000));
         messenger->setHubId(visitor.id);
         messenger->setHubName(visitor.name);
-        QVERIFY(request(*messenger, &XMPPMessenger::joinWorkspace, SIGNAL(workspaceJoined(QString)), m_ids.value("$w")));
+        QVERIFY(join(*messenger));
+        QStringList joined { "hubJoined " + visitorName };
         if (!board.isEmpty()) {
             QSignalSpy opened(messenger.get(), &XMPPMessenger::boardOpened);
             QVERIFY(messenger->openBoard(m_ids.value("$w"), m_ids.value(board)));
             QVERIFY(opened.wait(10000));
+            joined.append("boardOpened " + board + ' ' + visitorName);
         }
-        const QStringList joined = board.isEmpty() ? QStringList { "hubJoined " + visitorName }
-                                                   : QStringList { "hubJoined " + visitorName, "boardOpened " + board + ' ' + visitorName };
+        if (withDocument) {
+            QVERIFY(openFile(*messenger, "$f2"));
+            joined.append("fileOpened $f2 " + visitorName);
+        }
         compareHeard({ joined, joined, QStringList(), QStringList() });
+        QCOMPARE(hubsWithFile("$f2"), withDocument ? QStringList { visitorName } : QStringList());
 
         clearHeard();
         if (drop) {
@@ -542,7 +639,10 @@ private slots:
         QStringList left { "hubLeft " + visitorName };
         if (!board.isEmpty())
             left.prepend("boardClosed " + board + ' ' + visitorName);
+        if (withDocument)
+            left.prepend("fileClosed $f2 " + visitorName);
         compareHeard({ left, left, QStringList(), QStringList() });
+        QCOMPARE(hubsWithFile("$f2"), QStringList());
         messenger.reset();
 
         QCOMPARE(hubsOf(rest(Maker, "GET", workspacePath()).json["connectedHubs"]), (QStringList { "Maker", "Beside" }));

@@ -26,15 +26,20 @@
 //                    tells the workspace's other hubs, as the service does: "workspace-joined" and
 //                    "workspace-left" after a join and a leave, "board-opened" and "board-closed"
 //                    after an open and a close of a board, and an open-board answer lists the
-//                    hubs that have that board open
+//                    hubs that have that board open. It keeps the files each hub has open too:
+//                    an open-file answer lists the hubs that have that file open already, and the
+//                    workspace's other hubs hear "file-opened" and "file-closed" after an open and a
+//                    close of a file, and "file-closed" for each file a hub had open when it leaves
 //                    When a hub's XMPP session ends (the server sends an unavailable presence from
-//                    its address) while it is in a workspace, the others there hear "board-closed"
-//                    for the board it had open and "workspace-left", and it is out.
+//                    its address) while it is in a workspace, the others there hear "file-closed"
+//                    for each file it had open, "board-closed" for the board it had open and
+//                    "workspace-left", and it is out.
 //   GET    /workspaces the hubs in each workspace
 //   GET    /boards    the board each hub has open: {"<hub id>": {"workspace", "board"}}
-//   GET    /presence  the hubs in each workspace and on each board, as the cloud service's records
-//                    list them: {"workspaces": {"<id>": [{"hubId", "hubName"}]}, "boards":
-//                    {"<workspace> <board>": [...]}}
+//   GET    /presence  the hubs in each workspace, on each board and with each file open, as the
+//                    cloud service's records list them: {"workspaces": {"<id>": [{"hubId",
+//                    "hubName"}]}, "boards": {"<workspace> <board>": [...]}, "files":
+//                    {"<workspace> <file>": [...]}}
 //   POST   /events    [{"audience", "workspace", "board", "hub", "xml"}] the cloud service's
 //                    events of a stored change (tests/peers/cloud/lib/events.js), sent in order
 //                    to the hubs that hear them: "all" the workspace's hubs, "others" all but
@@ -64,6 +69,9 @@ let workspacesKept = false;
 let workspaceLimit = WORKSPACE_LIMIT;
 // hub id -> {workspace, board}: the board each hub has open, while the workspaces are kept.
 const openBoards = new Map();
+// "<workspace> <file>" -> [hub ids, in the order they opened it]: the files open on the hubs, while
+// the workspaces are kept.
+const openFiles = new Map();
 const script = new HubScript();
 let received = [];
 let sent = [];
@@ -113,6 +121,34 @@ function hubsOnBoard(workspaceId, boardId) {
     return [...openBoards].filter(([, open]) => open.workspace === workspaceId && open.board === boardId).map(([hubId]) => hubId);
 }
 
+function fileKey(workspaceId, fileUuid) {
+    return `${workspaceId} ${fileUuid}`;
+}
+
+function hubsWithFile(workspaceId, fileUuid) {
+    return (openFiles.get(fileKey(workspaceId, fileUuid)) || []).slice();
+}
+
+// Takes the hub off the file's list; whether it was on it.
+function dropOpenFile(key, hubId) {
+    const hubs = openFiles.get(key) || [];
+    if (!hubs.includes(hubId)) return false;
+    const rest = hubs.filter((each) => each !== hubId);
+    if (rest.length > 0) openFiles.set(key, rest);
+    else openFiles.delete(key);
+    return true;
+}
+
+// The hub closes every file it has open in the workspace: the workspace's other hubs hear each.
+async function closeFilesOf(hubId, workspaceId) {
+    for (const key of [...openFiles.keys()]) {
+        const [workspace, fileUuid] = key.split(' ');
+        if (workspace !== workspaceId || !dropOpenFile(key, hubId)) continue;
+        await sendEvent(hubsIn(workspaceId).filter((each) => each !== hubId),
+            hubEvent('file-closed', workspaceId, hubId, [['file-uuid', fileUuid]]));
+    }
+}
+
 function infoOf(hubId) {
     const entry = directory.get(hubId);
     return { id: hubId, name: entry ? entry.name : hubId };
@@ -137,6 +173,7 @@ async function followRequest(name, attrs, sender, heldBefore) {
     case 'leave-workspace':
         if (heldBefore.includes(sender)) {
             openBoards.delete(sender);
+            await closeFilesOf(sender, workspaceId);
             await sendEvent(hubsIn(workspaceId), presenceEvent('workspace-left', []));
         }
         break;
@@ -156,6 +193,17 @@ async function followRequest(name, attrs, sender, heldBefore) {
         await sendEvent(others(hubsIn(workspaceId)), presenceEvent('board-closed', [['board-id', attrs['board-id']]]));
         break;
     }
+    case 'open-file': {
+        const key = fileKey(workspaceId, attrs['file-uuid']);
+        if (!hubsWithFile(workspaceId, attrs['file-uuid']).includes(sender))
+            openFiles.set(key, [...hubsWithFile(workspaceId, attrs['file-uuid']), sender]);
+        await sendEvent(others(hubsIn(workspaceId)), presenceEvent('file-opened', [['file-uuid', attrs['file-uuid']]]));
+        break;
+    }
+    case 'close-file':
+        dropOpenFile(fileKey(workspaceId, attrs['file-uuid']), sender);
+        await sendEvent(others(hubsIn(workspaceId)), presenceEvent('file-closed', [['file-uuid', attrs['file-uuid']]]));
+        break;
     default:
         break;
     }
@@ -172,6 +220,7 @@ async function sessionEnded(from) {
     for (const [workspaceId, workspace] of workspaces) {
         if (!workspace.hubs.includes(sender)) continue;
         workspace.hubs = workspace.hubs.filter((hubId) => hubId !== sender);
+        await closeFilesOf(sender, workspaceId);
         if (open && open.workspace === workspaceId)
             await sendEvent(hubsIn(workspaceId), hubEvent('board-closed', workspaceId, sender, [['board-id', open.board]]));
         await sendEvent(hubsIn(workspaceId), hubEvent('workspace-left', workspaceId, sender, []));
@@ -191,6 +240,9 @@ async function answer(ctx) {
     // The hubs that have the board open already, the asking hub aside.
     if (!rule && workspacesKept && element.name === 'open-board')
         rule = { presence: hubsOnBoard(element.attrs['workspace-id'], element.attrs['board-id']).filter((hubId) => hubId !== sender).map(infoOf) };
+    // The hubs that have the file open already, the asking hub aside.
+    if (!rule && workspacesKept && element.name === 'open-file')
+        rule = { presence: hubsWithFile(element.attrs['workspace-id'], element.attrs['file-uuid']).filter((hubId) => hubId !== sender).map(infoOf) };
     const stanza = answerStanza({
         request, name: element.name, attrs: element.attrs, directory, rule, namespace, component: domain,
         workspaces: workspacesKept ? workspaces : null, limit: workspaceLimit,
@@ -202,14 +254,16 @@ async function answer(ctx) {
     return new Promise(() => {});
 }
 
-// Who is where, as the service's records list the hubs of a workspace and of a board: every hub
-// in each workspace (when the workspaces are kept), and the hubs with each board open.
+// Who is where, as the service's records list the hubs of a workspace, of a board and of a file:
+// every hub in each workspace (when the workspaces are kept), the hubs with each board open and
+// those with each file open.
 function presence() {
     const entry = (hubId) => ({ hubId, hubName: infoOf(hubId).name });
     const boards = {};
     for (const [hubId, open] of openBoards)
         (boards[`${open.workspace} ${open.board}`] = boards[`${open.workspace} ${open.board}`] || []).push(entry(hubId));
-    return { workspaces: Object.fromEntries([...workspaces].map(([id, w]) => [id, w.hubs.map(entry)])), boards };
+    const files = Object.fromEntries([...openFiles].map(([key, hubIds]) => [key, hubIds.map(entry)]));
+    return { workspaces: Object.fromEntries([...workspaces].map(([id, w]) => [id, w.hubs.map(entry)])), boards, files };
 }
 
 // The cloud service's events: each to the hubs its audience names, in the order given.
@@ -286,6 +340,7 @@ const control = http.createServer(async (req, res) => {
         if (route === 'POST /workspaces') {
             workspaces.clear();
             openBoards.clear();
+            openFiles.clear();
             workspacesKept = body.enabled !== false;
             workspaceLimit = Number.isInteger(body.limit) && body.limit > 0 ? body.limit : WORKSPACE_LIMIT;
             return reply(200, {});

@@ -131,7 +131,7 @@ function register(service) {
             return { status: 412, json: { error: 'a file of that name exists' } };
         if (!file) {
             const uuid = model.newId();
-            file = { uuid, workspaceId: workspace.uuid, name, hubsInDocument: [] };
+            file = { uuid, workspaceId: workspace.uuid, name };
             model.files.set(uuid, file);
             workspace.fileIds.push(uuid);
         }
@@ -145,11 +145,12 @@ function register(service) {
         return { status: 201, json: model.fileView(file) };
     });
 
-    on('GET', base, ({ hub, params }) => {
+    on('GET', base, async ({ hub, params }) => {
         const { workspace, status } = model.workspaceFor(hub, params.workspace);
         if (!workspace)
             return { status, json: { error: 'no such workspace' } };
-        return { status: 200, json: { files: workspace.fileIds.map((id) => model.fileView(model.files.get(id))) } };
+        const presence = await service.events.presence();
+        return { status: 200, json: { files: workspace.fileIds.map((id) => model.fileView(model.files.get(id), presence)) } };
     });
 
     on('GET', `${base}/:file/download`, ({ hub, params }) => {

@@ -132,10 +132,12 @@ class CloudModel {
         };
     }
 
-    fileView(file) {
+    // presence: as for boardView; the file's hubs are those the hub server has with it open.
+    fileView(file, presence = null) {
         return {
             uuid: file.uuid, name: encodeURIComponent(file.name), url: file.url, mimeType: file.mimeType,
-            creationTs: file.creationTs, fileSize: file.data.length, hubsInDocument: file.hubsInDocument,
+            creationTs: file.creationTs, fileSize: file.data.length,
+            hubsInDocument: presence && presence.files ? (presence.files[`${file.workspaceId} ${file.uuid}`] || []) : [],
         };
     }
 
