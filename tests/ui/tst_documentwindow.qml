@@ -244,6 +244,32 @@ Item {
             compare(part("viewersText").text, "No other Workspaces are connected to this session.")
         }
 
+        // The hub server names the other hub after the window knows it is there (the page's
+        // presences, the answer to the invitation): the bars show its name once it comes.
+        function test_namesComeLater_data() {
+            return [
+                { tag: "presenting", watch: false, part: "watcherName", before: "", after: "Lab" },
+                { tag: "watching", watch: true, part: "watchingText", before: " is presenting...", after: "Lab is presenting..." },
+                { tag: "editing", watch: null, part: "viewersText", before: " is viewing this document.", after: "Lab is viewing this document." },
+            ]
+        }
+
+        function test_namesComeLater(data) {
+            documentFixture.clear()
+            documentFixture.add("u-pdf", "Report.pdf", "pdf", DocumentModel.DOCUMENT_STATE_UPLOADED, 1, Date.now())
+            documentFixture.addHub("u-pdf", "1234567", "Boardroom 3")
+            open(data.watch === true ? { initAsWhatching: true, hubIdToWatch: "7654321" } : {})
+            loaded()
+            if (data.watch === false)
+                win.inviteAccepted("7654321")
+            presences(2)
+            compare(part(data.part).text, data.before)
+            documentFixture.addHub("u-pdf", "7654321", "Lab")
+            compare(part(data.part).text, data.after)
+            if (data.watch === false)
+                compare(part("watcherInitial").children[0].text, "L")
+        }
+
         function test_minimize() {
             open({})
             loaded()

@@ -51,13 +51,14 @@ const QVector<QPoint> previewThirds { QPoint(1580, 270), QPoint(1670, 270), QPoi
 // A portrait document's window, centred over the board: its close button, the document's icon,
 // the middle of each third of its page, the page's own next-page button, and the bottom bar's
 // button (Present, Stop or Leave), its first presence bubble (the hub's own, orange, while
-// editing) and the watcher's bubble while presenting (green).
+// editing), the other hub's bubble while editing and the watcher's bubble while presenting (green).
 const QPoint windowCloseButton(1197, 175);
 const QRect windowIcon(713, 164, 24, 24);
 const QVector<QPoint> windowThirds { QPoint(812, 500), QPoint(960, 500), QPoint(1109, 500) };
 const QPoint pageNextButton(1015, 847);
 const QPoint barButton(1151, 897);
 const QPoint ownBubble(727, 897);
+const QPoint otherBubble(761, 897);
 const QPoint watcherBubble(893, 897);
 // The invitation box's Send Invite.
 const QPoint sendInviteButton(1071, 626);
@@ -84,6 +85,25 @@ bool mostly(const QImage& image, const QPoint& at, const std::function<bool(cons
 bool bubble(const QImage& image, const QPoint& at, const std::function<bool(const QColor&)>& colour)
 {
     return pixelsWhere(image, QRect(at - QPoint(8, 8), QSize(17, 17)), colour) > 80;
+}
+
+// The white initial of a hub's name in the presence bubble at the point (an empty bubble has none).
+bool initialIn(const QImage& image, const QPoint& at)
+{
+    return pixelsWhere(image, QRect(at - QPoint(6, 6), QSize(13, 13)), [](const QColor& c) { return c.lightness() > 215; }) >= 12;
+}
+
+// Where the light text of the bottom bar's left part ends (its rightmost column), or -1: the
+// watcher's "<name> is presenting..." reaches further right than " is presenting..." alone, which
+// ends near x 807.
+int barTextEnd(const QImage& image)
+{
+    int end = -1;
+    for (int y = 889; y <= 905; ++y)
+        for (int x = 705; x <= 1090; ++x)
+            if (image.pixelColor(x, y).lightness() > 150)
+                end = qMax(end, x);
+    return end;
 }
 
 // The presence bubbles: orange "#f5a623" for the hub itself, green "#0cc59b" for another.
@@ -242,6 +262,12 @@ private slots:
         QVERIFY2(shownOn(screenB, windowThirds, 1, 90000), qPrintable("the watcher does not show the page: " + keptOutput(*m_b, "b")));
         QTRY_VERIFY_WITH_TIMEOUT(bubble(testScreen(), watcherBubble, green), 15000);
         QVERIFY(!bubble(screenB(), ownBubble, orange));
+        // Each names the other: the presenter the watcher's initial in its bubble, the watcher
+        // "Studio is presenting...".
+        QTRY_VERIFY2_WITH_TIMEOUT(initialIn(testScreen(), watcherBubble), "no initial in the watcher's bubble", 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(barTextEnd(screenB()) > 830,
+                                  qPrintable(QStringLiteral("the watcher's bar names no presenter (its text ends at x %1)").arg(barTextEnd(screenB()))),
+                                  10000);
         shotA("07-a-presenting");
         shotB("08-b-watching-page-1");
 
@@ -257,6 +283,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(bubble(screenB(), ownBubble, orange), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!bubble(testScreen(), watcherBubble, green), 10000);
         QCOMPARE(pageShown(screenB(), windowThirds), 2);
+        // The other hub viewing the document, with its initial, on both.
+        QTRY_VERIFY2_WITH_TIMEOUT(bubble(screenB(), otherBubble, green) && initialIn(screenB(), otherBubble),
+                                  "the watcher does not show the presenter viewing the document", 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(bubble(testScreen(), otherBubble, green) && initialIn(testScreen(), otherBubble),
+                                  "the presenter does not show the watcher viewing the document", 10000);
         shotB("11-b-left");
         shotA("12-a-editing-after-leave");
 

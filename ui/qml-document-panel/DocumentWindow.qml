@@ -190,13 +190,19 @@ Item {
         return name && name.length > 0 ? String(name).charAt(0).toUpperCase() : ""
     }
 
+    // The document's row (found again when the list changes) and its hubs: the names below are
+    // read while these are, so they follow the hubs that open and close the document, whose names
+    // often come after the presence the page reports or the presentation's answer.
+    readonly property var documentModel: documents && documents.length >= 0 && uid !== "" ? (documents.documentModelByFileUid(uid) || null) : null
+    readonly property var hubsOnDocument: documentModel ? documentModel.hubsOnDocument : []
+
     function hubNameOf(hubId) {
         if (hubId === ownHubId)
             return ownHubName
-        return documents ? String(documents.hubConnectedByHubId(uid, hubId) || "") : ""
+        return documents && hubsOnDocument ? String(documents.hubConnectedByHubId(uid, hubId) || "") : ""
     }
 
-    readonly property string otherViewers: documents ? String(documents.hubConnectedExcludeHubId(uid, ownHubId) || "") : ""
+    readonly property string otherViewers: documents && hubsOnDocument ? String(documents.hubConnectedExcludeHubId(uid, ownHubId) || "") : ""
     readonly property var otherPresence: userPresences.length >= 2 ? userPresences[1] : null
     readonly property string connectedHubName: hubNameOf(connectedHubId)
 
