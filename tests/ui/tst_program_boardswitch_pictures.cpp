@@ -1,0 +1,343 @@
+// Two programs as two hubs in one workspace of two boards. The first adds a stored picture
+// through its pie menu and file chooser on the first board and drags it to a new place; the
+// second switches boards meanwhile: away while the picture is still downloading (the download
+// held at the service), and back while the first board's answer is slow and the drag lands.
+// At the end every board the second hub shows holds what the service holds for it: the same
+// number of items, each record once, the picture on the first board only, where it was moved.
+
+#include "tests/common/PeerProcess.h"
+#include "tests/common/ProgramFixture.h"
+#include "tests/common/ProgramRunner.h"
+#include "tests/common/SyntheticPointer.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/common/VirtualDisplay.h"
+#include "tests/hub/HubPeers.h"
+#include "tests/ui/ProgramInvitation.h"
+#include "tests/ui/ProgramScreens.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QSet>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace ProgramScreens;
+
+namespace {
+
+// The pie menu; open, its media button (the last of its eight, up and right) and the media
+// ring's "attach a picture or document".
+const QPoint pieMenu(1704, 540);
+const QPoint mediaTools(1755, 489), attachPicture(1790, 400);
+const QPoint selectTools(1652, 488), cursorTool(1640, 444);
+// The file chooser's second row (the program's own folder of board dumps comes first) and its OK.
+const QPoint chooserSecondRow(741, 298), chooserOk(1185, 680);
+
+// The picture: a blue field placed at the middle of the visible board, then dragged from there
+// by the drag vector.
+const QSize pictureSize(240, 160);
+const QColor pictureBlue(30, 90, 220);
+const QPoint placedCentre(960, 540);
+const QPoint dragBy(-520, -260);
+const QPoint movedCentre = placedCentre + dragBy;
+// The stroke on the second board, clear of both places of the picture.
+const QPoint strokeFrom(1100, 800), strokeTo(1450, 880);
+
+// A screen read a part at a time: the test display's or the second display's.
+using Screen = std::function<QImage(const QRect&)>;
+
+// Whether the picture's blue covers the area around the point (most of a 21 x 21 square).
+bool pictureAt(const Screen& screen, const QPoint& point)
+{
+    const QImage image = screen(QRect(point - QPoint(10, 10), QSize(21, 21)));
+    if (image.isNull())
+        return false;
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            blue += qAbs(c.red() - pictureBlue.red()) + qAbs(c.green() - pictureBlue.green())
+                            + qAbs(c.blue() - pictureBlue.blue())
+                        < 60
+                ? 1
+                : 0;
+        }
+    return blue > image.width() * image.height() * 3 / 4;
+}
+
+// One record of the service's board: its record id and its shape JSON.
+struct Record
+{
+    QString id;
+    QJsonObject shape;
+    bool isPicture() const { return shape.value(QStringLiteral("url")).toString().contains(QStringLiteral("/uploads/")); }
+};
+
+} // namespace
+
+class TestProgramBoardSwitchPictures : public QObject
+{
+    Q_OBJECT
+
+private:
+    ProgramFixture m_fixture;
+    HubPeers& m_peers = m_fixture.peers();
+    QString m_screenshots;
+    TestHubAccount m_hubA, m_hubB;
+    VirtualDisplay m_displayB;
+    std::unique_ptr<ProgramRunner> m_a, m_b;
+    std::unique_ptr<SyntheticPointer> m_pointerA, m_pointerB;
+    QString m_workspace, m_first, m_second;
+
+    const Screen screenA = [](const QRect& area) { return testScreen(area); };
+    const Screen screenB = [this](const QRect& area) { return m_displayB.grab(area); };
+
+    QString outputs()
+    {
+        return ProgramFixture::keepOutput(*m_a, QStringLiteral("program-boardswitch-pictures-a")) + QLatin1Char(' ')
+            + ProgramFixture::keepOutput(*m_b, QStringLiteral("program-boardswitch-pictures-b"));
+    }
+
+    bool screenshots(const QString& state)
+    {
+        return saveTestScreen(m_screenshots, QStringLiteral("a-") + state)
+            && m_displayB.saveScreenshot(m_screenshots, QStringLiteral("b-") + state);
+    }
+
+    // The board's records as the service holds them, in its order.
+    QVector<Record> records(const QString& board)
+    {
+        QVector<Record> found;
+        const QJsonArray boards = m_peers.cloud().control("GET", "/state").toObject().value(QStringLiteral("boards")).toArray();
+        for (const QJsonValue& value : boards) {
+            const QJsonObject stored = value.toObject();
+            if (stored.value(QStringLiteral("uuid")).toString() != board)
+                continue;
+            for (const QJsonValue& item : stored.value(QStringLiteral("items")).toArray())
+                found.append({ item.toObject().value(QStringLiteral("uuid")).toString(),
+                               QJsonDocument::fromJson(item.toObject().value(QStringLiteral("content")).toString().toUtf8()).object() });
+        }
+        return found;
+    }
+
+    // The hub shows the board and has reported it shown more often than before.
+    static bool shownAgain(ProgramRunner& program, const QString& board, int before)
+    {
+        return PeerProcess::waitUntil(
+            [&] { return shownBoards(program.output()).size() > before && lastBoard(program.output()) == board; }, 30000);
+    }
+
+    // The requests to the board's items (creations, changes, deletions) since the last clear.
+    int itemWritesTo(const QString& board)
+    {
+        int writes = 0;
+        for (const RecordedRequest& request : m_peers.cloud().requests())
+            writes += request.method != "GET" && request.path.contains("/boards/" + board.toUtf8() + "/items") ? 1 : 0;
+        return writes;
+    }
+
+    int pictureDownloads()
+    {
+        int downloads = 0;
+        for (const RecordedRequest& request : m_peers.cloud().requests())
+            downloads += request.method == "GET" && request.path.contains("/uploads/") ? 1 : 0;
+        return downloads;
+    }
+
+    // A tool of the pie menu on the first hub: the menu opened, the tool's button, a tool of its
+    // ring when given, and the menu closed again when asked.
+    void chooseTool(const QPoint& button, const QPoint& ringTool, bool close = true)
+    {
+        m_pointerA->click(pieMenu);
+        QTest::qWait(600);
+        m_pointerA->click(button);
+        QTest::qWait(600);
+        if (!ringTool.isNull()) {
+            m_pointerA->click(ringTool);
+            QTest::qWait(400);
+        }
+        if (close) {
+            m_pointerA->click(pieMenu);
+            QTest::qWait(600);
+        }
+    }
+
+    // What the second hub shows of the board against the service's record of it: the count the
+    // board reported when it was last shown, and the picture where the record has it (and not
+    // where it was placed first) on the first board only. Empty when they agree.
+    QString differences(const QString& board, int shownCount)
+    {
+        const QVector<Record> stored = records(board);
+        QStringList found;
+        QSet<QString> ids;
+        int pictures = 0;
+        for (const Record& record : stored) {
+            if (ids.contains(record.id))
+                found << QStringLiteral("record %1 twice").arg(record.id);
+            ids.insert(record.id);
+            pictures += record.isPicture() ? 1 : 0;
+        }
+        if (shownCount != stored.size())
+            found << QStringLiteral("%1 items shown, %2 stored").arg(shownCount).arg(stored.size());
+        const bool first = board == m_first;
+        if (pictures != (first ? 1 : 0))
+            found << QStringLiteral("%1 pictures stored").arg(pictures);
+        if (pictureAt(screenB, movedCentre) != first)
+            found << (first ? QStringLiteral("no picture where it was moved to") : QStringLiteral("a picture where it was moved to"));
+        if (pictureAt(screenB, placedCentre))
+            found << QStringLiteral("a picture where it was placed first");
+        return found.isEmpty() ? QString() : board + QStringLiteral(": ") + found.join(QStringLiteral("; "));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("The program needs a display");
+        QString error;
+        QVERIFY2(m_fixture.start(&error), qPrintable(error));
+        QVERIFY2(m_displayB.start(), qPrintable(m_displayB.errorText()));
+        m_screenshots = screenshotFolder(QStringLiteral("program-boardswitch-pictures"));
+        m_hubA = m_peers.addHub(QStringLiteral("330001"), QStringLiteral("Studio"));
+        m_hubB = m_peers.addHub(QStringLiteral("330002"), QStringLiteral("Lab"));
+
+        // The picture the first hub adds, in its user's Documents folder.
+        const QString documents = TestEnvironment::instance().root() + QStringLiteral("/hub-pictures-studio/home/Documents");
+        QVERIFY(QDir().mkpath(documents));
+        QImage picture(pictureSize, QImage::Format_RGB32);
+        picture.fill(pictureBlue);
+        QVERIFY(picture.save(documents + QStringLiteral("/blue.png")));
+
+        m_a = m_fixture.startProgram(m_hubA, QStringLiteral("/hub-pictures-studio"), QString());
+        m_b = m_fixture.startProgram(m_hubB, QStringLiteral("/hub-pictures-lab"), m_displayB.name());
+        QVERIFY(m_a && m_b);
+        QVERIFY2(m_a->waitForOutput(boardShown, 90000), qPrintable(outputs()));
+        QVERIFY2(m_b->waitForOutput(boardShown, 90000), qPrintable(outputs()));
+        m_pointerA = std::make_unique<SyntheticPointer>();
+        m_pointerB = std::make_unique<SyntheticPointer>(m_displayB.name());
+        QVERIFY(m_pointerA->isOpen() && m_pointerB->isOpen());
+        QTest::qWait(1000);
+        const QString invited = inviteThroughTheScreens(*m_a, *m_b, m_displayB, m_hubB);
+        QVERIFY2(invited.isEmpty(), qPrintable(invited + QStringLiteral(": ") + outputs()));
+        m_first = lastBoard(m_a->output());
+        const QJsonArray boards = m_peers.cloud().control("GET", "/state").toObject().value(QStringLiteral("boards")).toArray();
+        for (const QJsonValue& board : boards)
+            if (board.toObject().value(QStringLiteral("uuid")).toString() == m_first)
+                m_workspace = board.toObject().value(QStringLiteral("workspace")).toString();
+        QVERIFY(!m_workspace.isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        m_pointerB.reset();
+        m_pointerA.reset();
+        ProgramFixture::endProgram(m_a.get(), QStringLiteral("program-boardswitch-pictures-a"));
+        ProgramFixture::endProgram(m_b.get(), QStringLiteral("program-boardswitch-pictures-b"));
+    }
+
+    void boardsEndAsTheServiceHoldsThem()
+    {
+        // A second board with a stroke on it, added on the first hub, which then goes back to
+        // the first board; the second hub stays on the first board throughout.
+        int shownA = shownBoards(m_a->output()).size();
+        m_pointerA->click(addBoardButton);
+        QTest::qWait(1000);
+        m_pointerA->click(addBoardDialogAdd);
+        QVERIFY2(PeerProcess::waitUntil([&] { return shownBoards(m_a->output()).size() > shownA; }, 30000), qPrintable(outputs()));
+        m_second = lastBoard(m_a->output());
+        QVERIFY(m_second != m_first);
+        QTest::qWait(800);
+        m_pointerA->drag(strokeFrom, strokeTo, 20);
+        QTRY_COMPARE_WITH_TIMEOUT(records(m_second).size(), 1, 10000);
+        shownA = shownBoards(m_a->output()).size();
+        m_pointerA->click(previousBoardButton);
+        QVERIFY2(shownAgain(*m_a, m_first, shownA), qPrintable(outputs()));
+        QVERIFY(PeerProcess::waitUntil([this] { return lastBoard(m_b->output()) == m_first; }, 1000));
+        QTest::qWait(800);
+
+        // The picture's downloads are held at the service for 2.5 s.
+        m_peers.cloud().clearRequests();
+        m_peers.cloud().script(QJsonObject { { "method", "GET" }, { "pathPrefix", "/uploads/" }, { "times", -1 },
+                                             { "delayMs", 2500 }, { "action", "pass" } });
+
+        // The picture through the first hub's pie menu and chooser, at the middle of its board.
+        chooseTool(mediaTools, attachPicture, false);
+        QTest::qWait(1000);
+        QVERIFY(screenshots(QStringLiteral("1-chooser")));
+        m_pointerA->click(chooserSecondRow);
+        QTest::qWait(500);
+        m_pointerA->click(chooserOk);
+        QVERIFY2(PeerProcess::waitUntil([this] { return pictureAt(screenA, placedCentre); }, 10000), "the picture is not on the first hub");
+        QTRY_COMPARE_WITH_TIMEOUT(records(m_first).size(), 1, 15000);
+        QVERIFY(records(m_first).constFirst().isPicture());
+
+        // The second hub goes to the second board while the picture downloads.
+        QTRY_VERIFY_WITH_TIMEOUT(pictureDownloads() > 0, 10000);
+        QElapsedTimer downloading;
+        downloading.start();
+        int shownB = shownBoards(m_b->output()).size();
+        m_pointerB->click(nextBoardButton);
+        QVERIFY2(shownAgain(*m_b, m_second, shownB), qPrintable(outputs()));
+        qInfo("the second board shown on the second hub %lld ms after its download began", downloading.elapsed());
+        // The held download ends; the second board, as the hub shows it now, before any reload.
+        QTest::qWait(qMax<qint64>(0, 4000 - downloading.elapsed()));
+        QVERIFY(screenshots(QStringLiteral("2-second-board-live")));
+        QVERIFY2(!pictureAt(screenB, placedCentre), "the first board's picture arrived on the second board");
+        QCOMPARE(itemWritesTo(m_second), 0);
+
+        // Back to the first board, its answer held 3 s at the service, while the first hub drags
+        // the picture to its new place with the cursor.
+        chooseTool(selectTools, cursorTool);
+        m_peers.cloud().script(QJsonObject { { "method", "GET" },
+                                             { "path", QStringLiteral("/sec/hub/workspaces/%1/boards/%2").arg(m_workspace, m_first) },
+                                             { "delayMs", 3000 }, { "action", "pass" } });
+        const QJsonObject placed = records(m_first).constFirst().shape;
+        shownB = shownBoards(m_b->output()).size();
+        m_pointerB->click(previousBoardButton);
+        QTest::qWait(300);
+        m_pointerA->drag(placedCentre, movedCentre, 20);
+        QVERIFY2(PeerProcess::waitUntil([this] { return pictureAt(screenA, movedCentre); }, 5000), "the picture did not move on the first hub");
+        QVERIFY2(PeerProcess::waitUntil(
+                     [&] {
+                         const QVector<Record> stored = records(m_first);
+                         return stored.size() == 1 && stored.constFirst().shape != placed;
+                     },
+                     10000),
+                 "the move was not stored");
+        QVERIFY2(shownAgain(*m_b, m_first, shownB), qPrintable(outputs()));
+        QVERIFY(m_peers.cloud().waitForMarker());
+        const QJsonObject moved = records(m_first).constFirst().shape;
+        QCOMPARE(QPointF(moved.value(QStringLiteral("x")).toDouble() - placed.value(QStringLiteral("x")).toDouble(),
+                         moved.value(QStringLiteral("y")).toDouble() - placed.value(QStringLiteral("y")).toDouble()),
+                 QPointF(dragBy));
+        QVERIFY2(PeerProcess::waitUntil([this] { return pictureAt(screenB, movedCentre); }, 10000),
+                 "the second hub does not show the picture where it was moved to");
+        QTest::qWait(500);
+        QVERIFY(screenshots(QStringLiteral("3-first-board")));
+        QString differs = differences(m_first, shownBoards(m_b->output()).constLast().shapes);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+
+        // Every board once more on the second hub, each as the service holds it.
+        for (const QString& board : { m_second, m_first }) {
+            shownB = shownBoards(m_b->output()).size();
+            m_pointerB->click(board == m_second ? nextBoardButton : previousBoardButton);
+            QVERIFY2(shownAgain(*m_b, board, shownB), qPrintable(outputs()));
+            QTest::qWait(1500);
+            differs = differences(board, shownBoards(m_b->output()).constLast().shapes);
+            QVERIFY(m_displayB.saveScreenshot(m_screenshots, QStringLiteral("b-4-final-") + (board == m_first ? "first" : "second")));
+            QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        }
+        QCOMPARE(itemWritesTo(m_second), 0);
+    }
+};
+
+TESSARY_TEST_MAIN(TestProgramBoardSwitchPictures, QGuiApplication)
+#include "tst_program_boardswitch_pictures.moc"
