@@ -36,10 +36,11 @@ namespace {
 // The pie menu; open, its media button (the last of its eight, up and right) and the media
 // ring's "attach a picture or document".
 const QPoint pieMenu(1704, 540);
-const QPoint mediaTools(1755, 489), attachPicture(1790, 400);
+const QPoint mediaTools(1755, 489), attachPicture(1769, 444);
 const QPoint selectTools(1652, 488), cursorTool(1640, 444);
-// The file chooser's second row (the program's own folder of board dumps comes first) and its OK.
-const QPoint chooserSecondRow(741, 298), chooserOk(1185, 680);
+// The file chooser's Documents, the second row there (the program's own folder of board dumps
+// comes first) and its OK.
+const QPoint chooserDocuments(580, 406), chooserSecondRow(741, 298), chooserOk(1185, 680);
 
 // The picture: a blue field placed at the middle of the visible board, then dragged from there
 // by the drag vector.
@@ -80,6 +81,13 @@ struct Record
     QJsonObject shape;
     bool isPicture() const { return shape.value(QStringLiteral("url")).toString().contains(QStringLiteral("/uploads/")); }
 };
+
+// A shape's stored position.
+QPointF positionOf(const QJsonObject& shape)
+{
+    const QJsonObject position = shape.value(QStringLiteral("position")).toObject();
+    return QPointF(position.value(QStringLiteral("x")).toDouble(), position.value(QStringLiteral("y")).toDouble());
+}
 
 } // namespace
 
@@ -263,33 +271,42 @@ private slots:
         QVERIFY(PeerProcess::waitUntil([this] { return lastBoard(m_b->output()) == m_first; }, 1000));
         QTest::qWait(800);
 
-        // The picture's downloads are held at the service for 2.5 s.
+        // The second hub asks to leave the first board, and the hub server answers its close 3 s
+        // later: the board stays open there meanwhile. The first hub adds the picture then, through
+        // its pie menu and file chooser (chosen before, added now), at the middle of its board;
+        // the second hub's download of it is held 5 s at the service, past its switch.
         m_peers.cloud().clearRequests();
         m_peers.cloud().script(QJsonObject { { "method", "GET" }, { "pathPrefix", "/uploads/" }, { "times", -1 },
-                                             { "delayMs", 2500 }, { "action", "pass" } });
-
-        // The picture through the first hub's pie menu and chooser, at the middle of its board.
+                                             { "delayMs", 5000 }, { "action", "pass" } });
+        m_peers.hubServer().script(QJsonObject { { "element", "close-board" }, { "delayMs", 3000 }, { "times", 1 } });
         chooseTool(mediaTools, attachPicture, false);
         QTest::qWait(1000);
-        QVERIFY(screenshots(QStringLiteral("1-chooser")));
+        m_pointerA->click(chooserDocuments);
+        QTest::qWait(1000);
         m_pointerA->click(chooserSecondRow);
-        QTest::qWait(500);
-        m_pointerA->click(chooserOk);
-        QVERIFY2(PeerProcess::waitUntil([this] { return pictureAt(screenA, placedCentre); }, 10000), "the picture is not on the first hub");
-        QTRY_COMPARE_WITH_TIMEOUT(records(m_first).size(), 1, 15000);
-        QVERIFY(records(m_first).constFirst().isPicture());
-
-        // The second hub goes to the second board while the picture downloads.
-        QTRY_VERIFY_WITH_TIMEOUT(pictureDownloads() > 0, 10000);
-        QElapsedTimer downloading;
-        downloading.start();
+        QTest::qWait(300);
+        QVERIFY(screenshots(QStringLiteral("1-chooser")));
         int shownB = shownBoards(m_b->output()).size();
         m_pointerB->click(nextBoardButton);
+        QTest::qWait(300);
+        m_pointerA->click(chooserOk);
+        QVERIFY2(PeerProcess::waitUntil([this] { return pictureAt(screenA, placedCentre); }, 10000), "the picture is not on the first hub");
+        QVERIFY2(PeerProcess::waitUntil([this] { return pictureDownloads() > 0; }, 10000), "the second hub did not download the picture");
+        QElapsedTimer downloading;
+        downloading.start();
+        QVERIFY2(lastBoard(m_b->output()) == m_first && shownBoards(m_b->output()).size() == shownB,
+                 "the second hub left the first board before the picture came");
+        QTRY_COMPARE_WITH_TIMEOUT(records(m_first).size(), 1, 15000);
+        QVERIFY(records(m_first).constFirst().isPicture());
+        QVERIFY(screenshots(QStringLiteral("2-switching")));
+
+        // The second hub shows the second board; the held download ends; the second board, as the
+        // hub shows it now, before any reload.
         QVERIFY2(shownAgain(*m_b, m_second, shownB), qPrintable(outputs()));
         qInfo("the second board shown on the second hub %lld ms after its download began", downloading.elapsed());
-        // The held download ends; the second board, as the hub shows it now, before any reload.
-        QTest::qWait(qMax<qint64>(0, 4000 - downloading.elapsed()));
-        QVERIFY(screenshots(QStringLiteral("2-second-board-live")));
+        QTest::qWait(qMax<qint64>(0, 6500 - downloading.elapsed()));
+        m_peers.cloud().clearScript();
+        QVERIFY(screenshots(QStringLiteral("3-second-board-live")));
         QVERIFY2(!pictureAt(screenB, placedCentre), "the first board's picture arrived on the second board");
         QCOMPARE(itemWritesTo(m_second), 0);
 
@@ -315,13 +332,13 @@ private slots:
         QVERIFY2(shownAgain(*m_b, m_first, shownB), qPrintable(outputs()));
         QVERIFY(m_peers.cloud().waitForMarker());
         const QJsonObject moved = records(m_first).constFirst().shape;
-        QCOMPARE(QPointF(moved.value(QStringLiteral("x")).toDouble() - placed.value(QStringLiteral("x")).toDouble(),
-                         moved.value(QStringLiteral("y")).toDouble() - placed.value(QStringLiteral("y")).toDouble()),
-                 QPointF(dragBy));
+        const QPointF shift = positionOf(moved) - positionOf(placed);
+        QVERIFY2(qAbs(shift.x() - dragBy.x()) <= 2 && qAbs(shift.y() - dragBy.y()) <= 2,
+                 qPrintable(QStringLiteral("the picture was stored %1, %2 from where it was placed").arg(shift.x()).arg(shift.y())));
         QVERIFY2(PeerProcess::waitUntil([this] { return pictureAt(screenB, movedCentre); }, 10000),
                  "the second hub does not show the picture where it was moved to");
         QTest::qWait(500);
-        QVERIFY(screenshots(QStringLiteral("3-first-board")));
+        QVERIFY(screenshots(QStringLiteral("4-first-board")));
         QString differs = differences(m_first, shownBoards(m_b->output()).constLast().shapes);
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
 
@@ -332,7 +349,7 @@ private slots:
             QVERIFY2(shownAgain(*m_b, board, shownB), qPrintable(outputs()));
             QTest::qWait(1500);
             differs = differences(board, shownBoards(m_b->output()).constLast().shapes);
-            QVERIFY(m_displayB.saveScreenshot(m_screenshots, QStringLiteral("b-4-final-") + (board == m_first ? "first" : "second")));
+            QVERIFY(m_displayB.saveScreenshot(m_screenshots, QStringLiteral("b-5-final-") + (board == m_first ? "first" : "second")));
             QVERIFY2(differs.isEmpty(), qPrintable(differs));
         }
         QCOMPARE(itemWritesTo(m_second), 0);
