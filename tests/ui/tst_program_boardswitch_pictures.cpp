@@ -51,6 +51,7 @@ const QPoint dragBy(-520, -260);
 const QPoint movedCentre = placedCentre + dragBy;
 // The stroke on the second board, clear of both places of the picture.
 const QPoint strokeFrom(1100, 800), strokeTo(1450, 880);
+const QPoint strokeMiddle(1275, 840), strokeBeside(1275, 780);
 
 // A screen read a part at a time: the test display's or the second display's.
 using Screen = std::function<QImage(const QRect&)>;
@@ -72,6 +73,13 @@ bool pictureAt(const Screen& screen, const QPoint& point)
                 : 0;
         }
     return blue > image.width() * image.height() * 3 / 4;
+}
+
+// Whether a stroke runs through the point, against the board at a point beside it.
+bool inkOn(const Screen& screen, const QPoint& point, const QPoint& beside)
+{
+    const QRect area = QRect(point, beside).normalized().adjusted(-4, -4, 4, 4);
+    return inkAt(screen(area), point - area.topLeft(), beside - area.topLeft());
 }
 
 // One record of the service's board: its record id and its shape JSON.
@@ -152,12 +160,38 @@ private:
         return writes;
     }
 
-    int pictureDownloads()
+    // The picture's downloads by a hub other than the one that uploaded it (told by the API
+    // token each request carries).
+    int pictureDownloadsByOthers()
     {
+        QByteArray uploader;
         int downloads = 0;
-        for (const RecordedRequest& request : m_peers.cloud().requests())
-            downloads += request.method == "GET" && request.path.contains("/uploads/") ? 1 : 0;
+        for (const RecordedRequest& request : m_peers.cloud().requests()) {
+            if (request.method == "POST" && request.path.endsWith("/files/upload"))
+                uploader = request.header("x-api-token");
+            else if (request.method == "GET" && request.path.contains("/uploads/") && !uploader.isEmpty()
+                     && request.header("x-api-token") != uploader)
+                ++downloads;
+        }
         return downloads;
+    }
+
+    // The item writes (creations, changes, deletions) made with the API token, on any board.
+    int itemWritesWith(const QByteArray& token)
+    {
+        int writes = 0;
+        for (const RecordedRequest& request : m_peers.cloud().requests())
+            writes += request.method != "GET" && request.path.contains("/items") && request.header("x-api-token") == token ? 1 : 0;
+        return writes;
+    }
+
+    // The API token of the hub that asked the service for the board first since the last clear.
+    QByteArray tokenOfFirstLoad(const QString& board)
+    {
+        for (const RecordedRequest& request : m_peers.cloud().requests())
+            if (request.method == "GET" && request.path.endsWith("/boards/" + board.toUtf8()))
+                return request.header("x-api-token");
+        return QByteArray();
     }
 
     // A tool of the pie menu on the first hub: the menu opened, the tool's button, a tool of its
@@ -202,6 +236,8 @@ private:
             found << (first ? QStringLiteral("no picture where it was moved to") : QStringLiteral("a picture where it was moved to"));
         if (pictureAt(screenB, placedCentre))
             found << QStringLiteral("a picture where it was placed first");
+        if (!first && inkOn(screenB, strokeMiddle, strokeBeside) != (stored.size() - pictures == 1))
+            found << QStringLiteral("the stroke is not shown as stored");
         return found.isEmpty() ? QString() : board + QStringLiteral(": ") + found.join(QStringLiteral("; "));
     }
 
@@ -291,7 +327,8 @@ private slots:
         QTest::qWait(300);
         m_pointerA->click(chooserOk);
         QVERIFY2(PeerProcess::waitUntil([this] { return pictureAt(screenA, placedCentre); }, 10000), "the picture is not on the first hub");
-        QVERIFY2(PeerProcess::waitUntil([this] { return pictureDownloads() > 0; }, 10000), "the second hub did not download the picture");
+        QVERIFY2(PeerProcess::waitUntil([this] { return pictureDownloadsByOthers() > 0; }, 10000),
+                 "the second hub did not download the picture");
         QElapsedTimer downloading;
         downloading.start();
         QVERIFY2(lastBoard(m_b->output()) == m_first && shownBoards(m_b->output()).size() == shownB,
@@ -304,6 +341,8 @@ private slots:
         // hub shows it now, before any reload.
         QVERIFY2(shownAgain(*m_b, m_second, shownB), qPrintable(outputs()));
         qInfo("the second board shown on the second hub %lld ms after its download began", downloading.elapsed());
+        const QByteArray tokenB = tokenOfFirstLoad(m_second);
+        QVERIFY(!tokenB.isEmpty());
         QTest::qWait(qMax<qint64>(0, 6500 - downloading.elapsed()));
         m_peers.cloud().clearScript();
         QVERIFY(screenshots(QStringLiteral("3-second-board-live")));
@@ -329,6 +368,7 @@ private slots:
                      },
                      10000),
                  "the move was not stored");
+        QVERIFY2(shownBoards(m_b->output()).size() == shownB, "the second hub's load ended before the move was stored");
         QVERIFY2(shownAgain(*m_b, m_first, shownB), qPrintable(outputs()));
         QVERIFY(m_peers.cloud().waitForMarker());
         const QJsonObject moved = records(m_first).constFirst().shape;
@@ -353,6 +393,8 @@ private slots:
             QVERIFY2(differs.isEmpty(), qPrintable(differs));
         }
         QCOMPARE(itemWritesTo(m_second), 0);
+        // The second hub changed nothing: it wrote no item anywhere.
+        QCOMPARE(itemWritesWith(tokenB), 0);
     }
 };
 
