@@ -307,14 +307,14 @@ private slots:
         QVERIFY(PeerProcess::waitUntil([this] { return lastBoard(m_b->output()) == m_first; }, 1000));
         QTest::qWait(800);
 
-        // The second hub asks to leave the first board, and the hub server answers its close 3 s
+        // The second hub asks to leave the first board, and the hub server answers its close 4 s
         // later: the board stays open there meanwhile. The first hub adds the picture then, through
         // its pie menu and file chooser (chosen before, added now), at the middle of its board;
-        // the second hub's download of it is held 5 s at the service, past its switch.
+        // the second hub's download of it is held 6.5 s at the service, past its switch.
         m_peers.cloud().clearRequests();
         m_peers.cloud().script(QJsonObject { { "method", "GET" }, { "pathPrefix", "/uploads/" }, { "times", -1 },
-                                             { "delayMs", 5000 }, { "action", "pass" } });
-        m_peers.hubServer().script(QJsonObject { { "element", "close-board" }, { "delayMs", 3000 }, { "times", 1 } });
+                                             { "delayMs", 6500 }, { "action", "pass" } });
+        m_peers.hubServer().script(QJsonObject { { "element", "close-board" }, { "delayMs", 4000 }, { "times", 1 } });
         chooseTool(mediaTools, attachPicture, false);
         QTest::qWait(1000);
         m_pointerA->click(chooserDocuments);
@@ -343,7 +343,7 @@ private slots:
         qInfo("the second board shown on the second hub %lld ms after its download began", downloading.elapsed());
         const QByteArray tokenB = tokenOfFirstLoad(m_second);
         QVERIFY(!tokenB.isEmpty());
-        QTest::qWait(qMax<qint64>(0, 6500 - downloading.elapsed()));
+        QTest::qWait(qMax<qint64>(0, 8000 - downloading.elapsed()));
         m_peers.cloud().clearScript();
         QVERIFY(screenshots(QStringLiteral("3-second-board-live")));
         QVERIFY2(!pictureAt(screenB, placedCentre), "the first board's picture arrived on the second board");
