@@ -90,7 +90,9 @@ public:
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            if (path.startsWith(QLatin1String(":/fakes/")) || path.startsWith(QLatin1String(":/qt-project.org/")))
+            // Ours only: Qt's own modules register theirs (Qt WebChannel its qwebchannel.js).
+            if (path.startsWith(QLatin1String(":/fakes/")) || path.startsWith(QLatin1String(":/qt-project.org/"))
+                || path.startsWith(QLatin1String(":/qtwebchannel/")))
                 continue;
             urls.append(QStringLiteral("qrc") + path);
         }
