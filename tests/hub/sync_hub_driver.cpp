@@ -15,6 +15,12 @@
 //   {"op": "deadline", "ms": t}             an item addition gives up after t ms (and is tried again)
 //   {"op": "move", "pick": r, "x": x, "y": y}   moves the r-th shape (by id, modulo their number),
 //                                           or the shape named by "shape" (its id)
+//   {"op": "drag", "pick": r, "x": x, "y": y, "ms": t}   drags the r-th shape (or the one named by
+//                                           "shape") to (x, y) as the user does with the move tool:
+//                                           a band pressed on it selects it, then its gesture area
+//                                           holds it and moves it in steps over t ms, the event loop
+//                                           running in between, and lets it go there. Commands that
+//                                           come meanwhile wait for the release.
 //   {"op": "delete", "pick": r}             erases the r-th shape, or the one named by "shape"
 //   {"op": "undo"}, {"op": "redo"}
 //   {"op": "switch", "board": p}            shows the board at position p (from 1)
@@ -24,7 +30,9 @@
 // connections were lost (it signs in again and goes back to its workspace by itself), {"skipped":
 // op} for a change it could not make (no board shown, nothing to move), {"dump": {"board",
 // "shapes": [{"id", "external", "x", "y"}]}}, {"made": op, "shape": id, "board"} when it makes a
-// change (a picture once it is on the board, before it is stored).
+// change (a picture once it is on the board, before it is stored); a drag says {"dragging": shape}
+// once the shape is held, and is made with the position it was let go at ("x", "y"), or
+// {"skipped": "drag"} when the band caught no single shape or the shape went meanwhile.
 // Joins asked of it are accepted at once.
 // --timings: also "ns" in each "made" and {"heard": "created"|"updated"|"deleted", "shape" (or
 // "item" for a deletion), "ns"} once the canvas manager has taken an item event; ns is the
@@ -50,6 +58,7 @@
 #include "whiteboard/shapes/MoxelTypes.h"
 #include "whiteboard/shapes/PictureDownloader.h"
 #include "whiteboard/shapes/ShapeModel.h"
+#include "whiteboard/tools/MoveTool.h"
 
 #include <QCommandLineParser>
 #include <QColor>
@@ -61,6 +70,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
+#include <QQueue>
 #include <QTimer>
 
 #include <algorithm>
@@ -146,6 +157,11 @@ public:
 
     bool handle(const QJsonObject& command)
     {
+        // The user's hand is on a shape: what comes meanwhile waits for the release.
+        if (m_dragging) {
+            m_waiting.enqueue(command);
+            return true;
+        }
         const QString op = command.value("op").toString();
         if (op == "open") {
             m_workspace = command.value("workspace").toString();
@@ -205,6 +221,11 @@ public:
             _made(op, QString::fromUtf8(shape->model()->id()));
             return true;
         }
+        if (op == "drag") {
+            _drag(whiteboard, shape, QPointF(command.value("x").toDouble(), command.value("y").toDouble()),
+                  qMax(20, command.value("ms").toInt()));
+            return true;
+        }
         if (op == "delete") {
             const QString id = QString::fromUtf8(shape->model()->id());
             whiteboard->deleteItemByUuid(shape->model()->uuid(), true);
@@ -221,6 +242,89 @@ private:
         if (m_timings)
             made.insert("ns", double(SignalRecorder::monotonicNs()));
         writeEvent(made);
+    }
+
+    // The move tool's band, pressed and let go on the shape's middle, selects it alone; then what
+    // the shape's gesture area does: the press holds and locks it, each step moves it and tells the
+    // other hubs live, the release lets it go where it is, its position stored.
+    void _drag(WhiteboardCanvas* whiteboard, IShape* shape, const QPointF& target, int ms)
+    {
+        whiteboard->setCurrentShape(MoxelTypes::Move);
+        auto* tool = qobject_cast<MoveTool*>(whiteboard->currentTool());
+        const QPointF middle = shape->mapToItem(whiteboard, QPointF(shape->width() / 2, shape->height() / 2));
+        auto mouse = [whiteboard](QEvent::Type type, const QPointF& at) {
+            QMouseEvent event(type, at, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+            QCoreApplication::sendEvent(whiteboard, &event);
+        };
+        mouse(QEvent::MouseButtonPress, middle - QPointF(1, 1));
+        mouse(QEvent::MouseMove, middle + QPointF(1, 1));
+        mouse(QEvent::MouseButtonRelease, middle + QPointF(1, 1));
+        whiteboard->longPressTimer()->stop();
+        if (!tool || tool->single() != shape) {
+            if (tool)
+                tool->clearSelection();
+            writeEvent({ { "skipped", "drag" } });
+            return;
+        }
+        const QString id = QString::fromUtf8(shape->model()->id());
+        shape->setCurrentState(MoxelTypes::Selected);
+        whiteboard->shapeClicked(shape);
+        whiteboard->lock(shape);
+        writeEvent({ { "dragging", id } });
+        m_dragging = true;
+        QPointer<WhiteboardCanvas> canvas(whiteboard);
+        QPointer<IShape> held(shape);
+        const QPointF from = shape->position();
+        const int steps = 4;
+        for (int step = 1; step <= steps; ++step)
+            QTimer::singleShot(ms * step / steps, this, [this, canvas, held, from, target, step, id] {
+                if (!m_dragging)
+                    return;
+                if (!canvas || !held || held->isRemoved()) {
+                    // The board or the shape went under the hand (a switch, a loss, another hub's
+                    // deletion): the gesture ends with nothing to let go.
+                    if (canvas && held) {
+                        held->setCurrentState(MoxelTypes::Drawed);
+                        canvas->shapeReleased(held);
+                        canvas->unlock(held);
+                    }
+                    _endDrag();
+                    writeEvent({ { "skipped", "drag" } });
+                    return;
+                }
+                const QPointF next = from + (target - from) * step / steps;
+                const QPointF before = held->position();
+                held->setX(next.x());
+                held->setY(next.y());
+                canvas->updatePosition(held, int(next.x() - before.x()), int(next.y() - before.y()));
+                if (step < steps)
+                    return;
+                held->setCurrentState(MoxelTypes::Drawed);
+                canvas->shapeReleased(held);
+                canvas->endUpdatePosition(held);
+                held->dragFinished(held->position());
+                canvas->unlock(held);
+                qInfo() << "drag of" << id << "as" << held->externalId() << "let go at" << held->position() << "state"
+                        << held->currentState() << "model at" << (held->model() ? held->model()->position() : QPointF());
+                QJsonObject made { { "made", "drag" }, { "shape", id }, { "board", m_opened }, { "x", held->position().x() },
+                                   { "y", held->position().y() } };
+                if (m_timings)
+                    made.insert("ns", double(SignalRecorder::monotonicNs()));
+                writeEvent(made);
+                _endDrag();
+            });
+    }
+
+    // The hand is off (the shape stays the move tool's selection, as on the screen, until the next
+    // band): what waited is done.
+    void _endDrag()
+    {
+        m_dragging = false;
+        while (!m_dragging && !m_waiting.isEmpty()) {
+            const QJsonObject command = m_waiting.dequeue();
+            if (!handle(command))
+                writeEvent({ { "refused", QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact)) } });
+        }
     }
 
     // A small PNG of its own for picture n, written once.
@@ -406,6 +510,8 @@ private:
     bool m_closing = false;
     bool m_lost = false;
     bool m_timings = false;
+    bool m_dragging = false;
+    QQueue<QJsonObject> m_waiting;
 };
 
 } // namespace
