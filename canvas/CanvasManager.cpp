@@ -24,6 +24,8 @@
 #include <QNetworkInterface>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 using CanvasItemIds = QList<QUuid>;
@@ -311,7 +313,16 @@ void CanvasManager::join(const QString& workspaceId, const QString& boardId)
 
 void CanvasManager::_retrieve(const QByteArray& workspaceId, const QByteArray& boardId)
 {
-    m_loader.request({ workspaceId, boardId });
+    const BoardKey board { workspaceId, boardId };
+    // A second record of a shape made here, deleted and brought back by an undo while the
+    // connection was lost, was announced to no one who settles it: the answers of its boards tell
+    // of it (they are not shown; only the open board's answer loads).
+    if (std::exchange(m_connectionLost, false)) {
+        for (const BoardKey& other : m_localChanges.boardsOfDeletedRecords())
+            if (other != board)
+                m_loader.request(other);
+    }
+    m_loader.request(board);
 }
 
 void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
@@ -798,6 +809,7 @@ void CanvasManager::onHubLeft(const QString& workspaceId, const QString& hubId, 
 
 void CanvasManager::onServiceConnectionError()
 {
+    m_connectionLost = true;
     removeCanvas();
 }
 

@@ -275,6 +275,8 @@ private:
     QPointer<PictureDownloader> m_pictureDownloader;
     bool m_hasChanges = false;
     bool m_isSaved = false;
+    // The service connection was lost since the last load: announcements may have been missed.
+    bool m_connectionLost = false;
     QByteArray m_authenticationData;
     QByteArray m_resourceClientData;
     // Brings up the on-screen keyboard for the text editor and its toolbar.

@@ -341,6 +341,16 @@ void LocalChanges::recordsGone(const QStringList& externalIds)
                 record.deletion = StoredRecord::Done;
 }
 
+QList<BoardKey> LocalChanges::boardsOfDeletedRecords() const
+{
+    QList<BoardKey> boards;
+    for (const QList<StoredRecord>& known : m_records)
+        for (const StoredRecord& record : known)
+            if (record.deletion != StoredRecord::Kept && !boards.contains(record.board))
+                boards.append(record.board);
+    return boards;
+}
+
 // ---- uploads ----------------------------------------------------------------------------------
 
 void LocalChanges::uploadProgress(const QByteArray& id, double percent)

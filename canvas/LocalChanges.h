@@ -82,6 +82,9 @@ public:
     void recordStored(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);
     // Records the service deleted (its answer, or its announcement).
     void recordsGone(const QStringList& externalIds);
+    // The boards of the second records deleted here: an undo there brings one back, and a hub
+    // whose connection was lost meanwhile hears of it only from the board's answer.
+    QList<BoardKey> boardsOfDeletedRecords() const;
 
     int pendingUpdateCount() const { return m_pendingUpdates.size(); }
     int pendingDeletionCount() const { return m_pendingDeletions.size(); }

@@ -58,13 +58,14 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
                                 const QString& content)
 {
     QJsonObject object;
-    if (!_isOpen(workspaceId) || !_read(content, &object))
+    if (!_read(content, &object))
         return;
-    // A record of a shape made here, on whatever board: a second one of it is settled.
+    // A record of a shape made here, on whatever board, also while no board is shown (between two
+    // boards, after a lost connection): a second one of it is settled.
     m_localChanges.recordStored(QUuid(object.value(QStringLiteral("uuid")).toString()),
                                 { workspaceId.toUtf8(), object.value(QStringLiteral("boardid")).toString().toUtf8() },
                                 itemId.toUtf8(), creationTs);
-    if (!_isForOpenBoard(object, "created", itemId))
+    if (!_isOpen(workspaceId) || !_isForOpenBoard(object, "created", itemId))
         return;
     std::unique_ptr<ShapeModel> model = shapeFromServiceItem(object, itemId, creationTs, creationTs);
     if (!model)
@@ -151,9 +152,9 @@ void RemoteChanges::_applyUpdate(const QString& itemId, const QJsonObject& conte
 
 void RemoteChanges::itemsDeleted(const QString& workspaceId, const QStringList& items)
 {
+    m_localChanges.recordsGone(items);
     if (!_isOpen(workspaceId))
         return;
-    m_localChanges.recordsGone(items);
     if (m_loader.isLoading())
         m_heldDeletions.append(items);
     else

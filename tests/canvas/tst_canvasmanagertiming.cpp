@@ -4,6 +4,7 @@
 // ends showing its own items as the service holds them, each shape stored once.
 
 #include "tests/canvas/CanvasManagerFixture.h"
+#include "network/rest/responses/UndoResponse.h"
 #include "tests/common/TestEnvironment.h"
 #include "whiteboard/items/IShape.h"
 
@@ -241,6 +242,62 @@ private slots:
         QCOMPARE(records.size(), 1);
         QCOMPARE(f.whiteboard()->getShape(id)->externalId(), records.first().id);
         checkShowsItsRecord(f.board);
+    }
+
+    void settledRecordComesBack_data()
+    {
+        QTest::addColumn<QString>("when"); // how the hub stands when the record comes back
+        QTest::newRow("announced while no board is shown") << "no board";
+        QTest::newRow("missed during a lost connection") << "lost";
+    }
+
+    // The shape is stored twice and the later record deleted; an undo at the service brings that
+    // record back while the hub shows no board (its announcement comes between two boards) or has
+    // lost its connection (the announcement never comes; the hub then opens another board). The
+    // hub deletes the record again: the service ends holding the shape once.
+    void settledRecordComesBack()
+    {
+        QFETCH(QString, when);
+        const QString second = f.addBoard();
+        QVERIFY(f.open());
+        f.persistence->setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, 500);
+        f.manager->setRetryDelay(50);
+        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 1500 },
+                                         { "action", "pass" } });
+        QSignalSpy failed(f.persistence.get(), &PersistenceAPI::createItemError);
+        f.draw(1);
+        QVERIFY(failed.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 2, 15000);
+        const QList<Record> both = recordsOfShape(f.board, shapeId(1));
+        for (const Record& record : both)
+            f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(record.id), record.creationTs,
+                                                CanvasItem::contentText(f.workspace, f.board, record.content), f.workspace);
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
+        const QByteArray kept = recordsOfShape(f.board, shapeId(1)).first().id;
+        const Record later = both.first().id == kept ? both.last() : both.first();
+        f.manager->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(later.id) }, f.workspace);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved() && f.manager->retryCount() == 0, 15000);
+
+        if (when == "no board")
+            f.manager->closeCanvas(f.workspace);
+        else
+            f.manager->onServiceConnectionError();
+        QVERIFY(!f.manager->whiteboard());
+        // Another hub's undo: the deletion of the later record is the board's last step.
+        QSignalSpy undone(f.rest.api().undo(f.workspace, f.board.toUtf8()), &Plovant::UndoResponse::undoActionPerformed);
+        QVERIFY(undone.wait(10000));
+        QCOMPARE(recordsOfShape(f.board, shapeId(1)).size(), 2);
+        if (when == "no board") {
+            f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(later.id), later.creationTs,
+                                                CanvasItem::contentText(f.workspace, f.board, later.content), f.workspace);
+        } else {
+            QSignalSpy finished(f.manager.get(), &CanvasManager::progressBarFinished);
+            select(2);
+            QVERIFY(finished.count() > 0 || finished.wait(10000));
+            checkShowsItsRecord(second);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
+        QCOMPARE(recordsOfShape(f.board, shapeId(1)).first().id, kept);
     }
 };
 
