@@ -6,18 +6,14 @@
 // screens, or killed), the first one drops it from its header and its connected-hubs panel.
 
 #include "tests/common/PeerProcess.h"
-#include "tests/common/ProgramFixture.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/SyntheticKeyboard.h"
 #include "tests/common/SyntheticPointer.h"
-#include "tests/common/TestEnvironment.h"
-#include "tests/common/VirtualDisplay.h"
-#include "tests/hub/HubPeers.h"
 #include "tests/ui/ProgramInvitation.h"
 #include "tests/ui/ProgramScreens.h"
+#include "tests/ui/ProgramTwoHubs.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -31,7 +27,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <memory>
 
 using namespace ProgramScreens;
 
@@ -180,23 +175,11 @@ bool exitConfirmationShown(const QImage& image)
 
 } // namespace
 
-class TestProgramBoards : public QObject
+class TestProgramBoards : public QObject, private TwoHubFixture
 {
     Q_OBJECT
 
 private:
-    ProgramFixture m_fixture;
-    HubPeers& m_peers = m_fixture.peers();
-    QString m_screenshots;
-    TestHubAccount m_hubA, m_hubB;
-    VirtualDisplay m_displayB;
-    std::unique_ptr<ProgramRunner> m_a, m_b;
-
-    static QString keptOutput(ProgramRunner& program, const QString& name)
-    {
-        return ProgramFixture::keepOutput(program, QStringLiteral("program-boards-") + name);
-    }
-
     // Both programs report the same board list, this one, within a few seconds.
     bool bothFollow(const BoardList& expectedA, const BoardList& expectedB)
     {
@@ -221,13 +204,6 @@ private:
         return found;
     }
 
-    // Both programs' screens as folder/a-name.png and folder/b-name.png.
-    bool screenshots(const QString& name)
-    {
-        return saveTestScreen(m_screenshots, QStringLiteral("a-") + name)
-            && m_displayB.saveScreenshot(m_screenshots, QStringLiteral("b-") + name);
-    }
-
     // Presses the point on the first program's screen; true once a board dialog is shown there.
     static bool openDialog(SyntheticPointer& pointer, const QPoint& at)
     {
@@ -248,17 +224,8 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("The program needs a display");
         QString error;
-        QVERIFY2(m_fixture.start(&error), qPrintable(error));
-        QVERIFY2(m_displayB.start(), qPrintable(m_displayB.errorText()));
-        m_screenshots = screenshotFolder(QStringLiteral("program-boards"));
-        m_hubA = m_peers.addHub(QStringLiteral("330001"), QStringLiteral("Studio"));
-        m_hubB = m_peers.addHub(QStringLiteral("330002"), QStringLiteral("Lab"));
-        m_a = m_fixture.startProgram(m_hubA, QStringLiteral("/hub-studio"), QString());
-        m_b = m_fixture.startProgram(m_hubB, QStringLiteral("/hub-lab"), m_displayB.name());
-        QVERIFY(m_a && m_b);
-        QVERIFY2(m_a->waitForOutput(boardShown, 90000), qPrintable(keptOutput(*m_a, QStringLiteral("a"))));
-        QVERIFY2(m_b->waitForOutput(boardShown, 90000), qPrintable(keptOutput(*m_b, QStringLiteral("b"))));
-        QTest::qWait(1000);
+        QVERIFY2(startPeers(QStringLiteral("program-boards"), &error), qPrintable(error));
+        QVERIFY2(startPrograms(&error), qPrintable(error));
         const QString invited = inviteThroughTheScreens(*m_a, *m_b, m_displayB, m_hubB);
         QVERIFY2(invited.isEmpty(),
                  qPrintable(invited + QStringLiteral("; outputs in ") + keptOutput(*m_a, QStringLiteral("a"))
@@ -266,11 +233,7 @@ private slots:
         QTest::qWait(1000);
     }
 
-    void cleanupTestCase()
-    {
-        ProgramFixture::endProgram(m_a.get(), QStringLiteral("program-boards-a"));
-        ProgramFixture::endProgram(m_b.get(), QStringLiteral("program-boards-b"));
-    }
+    void cleanupTestCase() { endPrograms(); }
 
     // A board added on the first program, renamed through the strip's rename icon and dialog,
     // kept once by the service and then deleted through the delete icon and dialog: the second
@@ -470,8 +433,8 @@ private slots:
     {
         QFETCH(bool, quitOnScreen);
         if (!m_b->isRunning()) {
-            ProgramFixture::keepOutput(*m_b, QStringLiteral("program-boards-b-ended"));
-            m_b = m_fixture.startProgram(m_hubB, QStringLiteral("/hub-lab"), m_displayB.name());
+            keptOutput(*m_b, QStringLiteral("b-ended"));
+            m_b = startProgramB();
             QVERIFY(m_b);
             QVERIFY2(m_b->waitForOutput(boardShown, 90000), qPrintable(keptOutput(*m_b, QStringLiteral("b"))));
             QTest::qWait(1000);

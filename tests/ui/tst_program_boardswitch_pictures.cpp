@@ -6,16 +6,12 @@
 // number of items, each record once, the picture on the first board only, where it was moved.
 
 #include "tests/common/PeerProcess.h"
-#include "tests/common/ProgramFixture.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SyntheticPointer.h"
-#include "tests/common/TestEnvironment.h"
-#include "tests/common/VirtualDisplay.h"
-#include "tests/hub/HubPeers.h"
 #include "tests/ui/ProgramInvitation.h"
 #include "tests/ui/ProgramScreens.h"
+#include "tests/ui/ProgramTwoHubs.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -99,34 +95,16 @@ QPointF positionOf(const QJsonObject& shape)
 
 } // namespace
 
-class TestProgramBoardSwitchPictures : public QObject
+class TestProgramBoardSwitchPictures : public QObject, private TwoHubFixture
 {
     Q_OBJECT
 
 private:
-    ProgramFixture m_fixture;
-    HubPeers& m_peers = m_fixture.peers();
-    QString m_screenshots;
-    TestHubAccount m_hubA, m_hubB;
-    VirtualDisplay m_displayB;
-    std::unique_ptr<ProgramRunner> m_a, m_b;
     std::unique_ptr<SyntheticPointer> m_pointerA, m_pointerB;
     QString m_workspace, m_first, m_second;
 
     const Screen screenA = [](const QRect& area) { return testScreen(area); };
     const Screen screenB = [this](const QRect& area) { return m_displayB.grab(area); };
-
-    QString outputs()
-    {
-        return ProgramFixture::keepOutput(*m_a, QStringLiteral("program-boardswitch-pictures-a")) + QLatin1Char(' ')
-            + ProgramFixture::keepOutput(*m_b, QStringLiteral("program-boardswitch-pictures-b"));
-    }
-
-    bool screenshots(const QString& state)
-    {
-        return saveTestScreen(m_screenshots, QStringLiteral("a-") + state)
-            && m_displayB.saveScreenshot(m_screenshots, QStringLiteral("b-") + state);
-    }
 
     // The board's records as the service holds them, in its order.
     QVector<Record> records(const QString& board)
@@ -247,28 +225,17 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("The program needs a display");
         QString error;
-        QVERIFY2(m_fixture.start(&error), qPrintable(error));
-        QVERIFY2(m_displayB.start(), qPrintable(m_displayB.errorText()));
-        m_screenshots = screenshotFolder(QStringLiteral("program-boardswitch-pictures"));
-        m_hubA = m_peers.addHub(QStringLiteral("330001"), QStringLiteral("Studio"));
-        m_hubB = m_peers.addHub(QStringLiteral("330002"), QStringLiteral("Lab"));
+        QVERIFY2(startPeers(QStringLiteral("program-boardswitch-pictures"), &error), qPrintable(error));
 
         // The picture the first hub adds, in its user's Documents folder.
-        const QString documents = TestEnvironment::instance().root() + QStringLiteral("/hub-pictures-studio/home/Documents");
-        QVERIFY(QDir().mkpath(documents));
         QImage picture(pictureSize, QImage::Format_RGB32);
         picture.fill(pictureBlue);
-        QVERIFY(picture.save(documents + QStringLiteral("/blue.png")));
+        QVERIFY(picture.save(documentsA() + QStringLiteral("/blue.png")));
 
-        m_a = m_fixture.startProgram(m_hubA, QStringLiteral("/hub-pictures-studio"), QString());
-        m_b = m_fixture.startProgram(m_hubB, QStringLiteral("/hub-pictures-lab"), m_displayB.name());
-        QVERIFY(m_a && m_b);
-        QVERIFY2(m_a->waitForOutput(boardShown, 90000), qPrintable(outputs()));
-        QVERIFY2(m_b->waitForOutput(boardShown, 90000), qPrintable(outputs()));
+        QVERIFY2(startPrograms(&error), qPrintable(error));
         m_pointerA = std::make_unique<SyntheticPointer>();
         m_pointerB = std::make_unique<SyntheticPointer>(m_displayB.name());
         QVERIFY(m_pointerA->isOpen() && m_pointerB->isOpen());
-        QTest::qWait(1000);
         const QString invited = inviteThroughTheScreens(*m_a, *m_b, m_displayB, m_hubB);
         QVERIFY2(invited.isEmpty(), qPrintable(invited + QStringLiteral(": ") + outputs()));
         m_first = lastBoard(m_a->output());
@@ -283,8 +250,7 @@ private slots:
     {
         m_pointerB.reset();
         m_pointerA.reset();
-        ProgramFixture::endProgram(m_a.get(), QStringLiteral("program-boardswitch-pictures-a"));
-        ProgramFixture::endProgram(m_b.get(), QStringLiteral("program-boardswitch-pictures-b"));
+        endPrograms();
     }
 
     void boardsEndAsTheServiceHoldsThem()

@@ -7,17 +7,13 @@
 
 #include "tests/common/DocumentFixtures.h"
 #include "tests/common/PeerProcess.h"
-#include "tests/common/ProgramFixture.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SyntheticPointer.h"
-#include "tests/common/TestEnvironment.h"
-#include "tests/common/VirtualDisplay.h"
 #include "tests/common/WebEngineTrust.h"
-#include "tests/hub/HubPeers.h"
 #include "tests/ui/ProgramInvitation.h"
 #include "tests/ui/ProgramScreens.h"
+#include "tests/ui/ProgramTwoHubs.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonValue>
@@ -25,7 +21,6 @@
 #include <QTest>
 
 #include <functional>
-#include <memory>
 
 using namespace ProgramScreens;
 
@@ -132,42 +127,13 @@ int pageShown(const QImage& image, const QVector<QPoint>& thirds)
 
 } // namespace
 
-class TestProgramPresentation : public QObject
+class TestProgramPresentation : public QObject, private TwoHubFixture
 {
     Q_OBJECT
 
 private:
-    ProgramFixture m_fixture;
-    HubPeers& m_peers = m_fixture.peers();
-    QString m_screenshots;
-    TestHubAccount m_hubA, m_hubB;
-    VirtualDisplay m_displayB;
-    std::unique_ptr<ProgramRunner> m_a, m_b;
-
     void shotA(const QString& name) { QVERIFY(saveTestScreen(m_screenshots, name)); }
     void shotB(const QString& name) { QVERIFY(m_displayB.saveScreenshot(m_screenshots, name)); }
-
-    static QString keptOutput(ProgramRunner& program, const QString& name)
-    {
-        return ProgramFixture::keepOutput(program, QStringLiteral("program-presentation-") + name);
-    }
-
-    // The program as the hub, with its web views trusting the local service and, for the first
-    // one, the documents in its Documents folder.
-    std::unique_ptr<ProgramRunner> start(const TestHubAccount& hub, const QString& folder, const QString& display, bool documents)
-    {
-        const QString world = TestEnvironment::instance().root() + folder;
-        if (!trustTestAuthorityInWebEngine(world + QStringLiteral("/home")))
-            return nullptr;
-        if (documents) {
-            const QString documentsFolder = world + QStringLiteral("/home/Documents");
-            if (!QDir().mkpath(documentsFolder)
-                || !DocumentFixtures::write(documentsFolder + QStringLiteral("/agenda.pdf"), DocumentFixtures::pdf(3))
-                || !DocumentFixtures::write(documentsFolder + QStringLiteral("/slides.pptx"), DocumentFixtures::office(QStringLiteral("pptx"), 3)))
-                return nullptr;
-        }
-        return m_fixture.startProgram(hub, folder, display);
-    }
 
 private slots:
     void initTestCase()
@@ -175,29 +141,22 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("The program needs a display");
         QString error;
-        QVERIFY2(m_fixture.start(&error), qPrintable(error));
-        QVERIFY2(m_displayB.start(), qPrintable(m_displayB.errorText()));
-        m_screenshots = screenshotFolder(QStringLiteral("program-presentation"));
-        m_hubA = m_peers.addHub(QStringLiteral("330001"), QStringLiteral("Studio"));
-        m_hubB = m_peers.addHub(QStringLiteral("330002"), QStringLiteral("Lab"));
-        m_a = start(m_hubA, QStringLiteral("/hub-studio"), QString(), true);
-        m_b = start(m_hubB, QStringLiteral("/hub-lab"), m_displayB.name(), false);
-        QVERIFY(m_a && m_b);
-        QVERIFY2(m_a->waitForOutput(boardShown, 90000), qPrintable(keptOutput(*m_a, QStringLiteral("a"))));
-        QVERIFY2(m_b->waitForOutput(boardShown, 90000), qPrintable(keptOutput(*m_b, QStringLiteral("b"))));
-        QTest::qWait(1000);
+        QVERIFY2(startPeers(QStringLiteral("program-presentation"), &error), qPrintable(error));
+        // Both programs' web views trust the local service; the first hub's documents are in its
+        // Documents folder.
+        QVERIFY(trustTestAuthorityInWebEngine(homeA()) && trustTestAuthorityInWebEngine(homeB()));
+        QVERIFY(DocumentFixtures::write(documentsA() + QStringLiteral("/agenda.pdf"), DocumentFixtures::pdf(3)));
+        QVERIFY(DocumentFixtures::write(documentsA() + QStringLiteral("/slides.pptx"),
+                                        DocumentFixtures::office(QStringLiteral("pptx"), 3)));
+        QVERIFY2(startPrograms(&error), qPrintable(error));
     }
 
-    void cleanupTestCase()
-    {
-        ProgramFixture::endProgram(m_a.get(), QStringLiteral("program-presentation-a"));
-        ProgramFixture::endProgram(m_b.get(), QStringLiteral("program-presentation-b"));
-    }
+    void cleanupTestCase() { endPrograms(); }
 
     void presentADocument()
     {
         const QString invitation = inviteThroughTheScreens(*m_a, *m_b, m_displayB, m_hubB);
-        QVERIFY2(invitation.isEmpty(), qPrintable(invitation + ": " + keptOutput(*m_a, "a") + " " + keptOutput(*m_b, "b")));
+        QVERIFY2(invitation.isEmpty(), qPrintable(invitation + ": " + outputs()));
         QTest::qWait(1500);
         SyntheticPointer pointerA;
         SyntheticPointer pointerB(m_displayB.name());

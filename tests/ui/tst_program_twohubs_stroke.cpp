@@ -4,17 +4,13 @@
 // shows on the second one's screen, and the cloud stores it once.
 
 #include "tests/common/PeerProcess.h"
-#include "tests/common/ProgramFixture.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/SyntheticPointer.h"
-#include "tests/common/TestEnvironment.h"
-#include "tests/common/VirtualDisplay.h"
-#include "tests/hub/HubPeers.h"
 #include "tests/ui/ProgramInvitation.h"
 #include "tests/ui/ProgramScreens.h"
+#include "tests/ui/ProgramTwoHubs.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -24,7 +20,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <memory>
 
 namespace {
 
@@ -36,26 +31,14 @@ const QPoint strokeMiddle(900, 550), strokeBeside(900, 490);
 
 using namespace ProgramScreens;
 
-class TestProgramTwoHubsStroke : public QObject
+class TestProgramTwoHubsStroke : public QObject, private TwoHubFixture
 {
     Q_OBJECT
 
 private:
-    ProgramFixture m_fixture;
-    HubPeers& m_peers = m_fixture.peers();
-    QString m_screenshots;
-    TestHubAccount m_hubA, m_hubB;
-    VirtualDisplay m_displayB;
-    std::unique_ptr<ProgramRunner> m_a, m_b;
-
     static QImage screenA() { return testScreen(); }
 
     int itemWrites() { return ProgramScreens::itemWrites(m_peers.cloud()).size(); }
-
-    static QString keptOutput(ProgramRunner& program, const QString& name)
-    {
-        return ProgramFixture::keepOutput(program, QStringLiteral("program-twohubs-") + name);
-    }
 
     void screenshotA(const QString& name) { QVERIFY(saveTestScreen(m_screenshots, name)); }
 
@@ -65,24 +48,11 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("The program needs a display");
         QString error;
-        QVERIFY2(m_fixture.start(&error), qPrintable(error));
-        QVERIFY2(m_displayB.start(), qPrintable(m_displayB.errorText()));
-        m_screenshots = screenshotFolder(QStringLiteral("program-twohubs"));
-        m_hubA = m_peers.addHub(QStringLiteral("320001"), QStringLiteral("Studio"));
-        m_hubB = m_peers.addHub(QStringLiteral("320002"), QStringLiteral("Lab"));
-        m_a = m_fixture.startProgram(m_hubA, QStringLiteral("/hub-studio"), QString());
-        m_b = m_fixture.startProgram(m_hubB, QStringLiteral("/hub-lab"), m_displayB.name());
-        QVERIFY(m_a && m_b);
-        QVERIFY2(m_a->waitForOutput(boardShown, 90000), qPrintable(keptOutput(*m_a, QStringLiteral("a"))));
-        QVERIFY2(m_b->waitForOutput(boardShown, 90000), qPrintable(keptOutput(*m_b, QStringLiteral("b"))));
-        QTest::qWait(1000);
+        QVERIFY2(startPeers(QStringLiteral("program-twohubs"), &error), qPrintable(error));
+        QVERIFY2(startPrograms(&error), qPrintable(error));
     }
 
-    void cleanupTestCase()
-    {
-        ProgramFixture::endProgram(m_a.get(), QStringLiteral("program-twohubs-a"));
-        ProgramFixture::endProgram(m_b.get(), QStringLiteral("program-twohubs-b"));
-    }
+    void cleanupTestCase() { endPrograms(); }
 
     // The second program comes into the first one's workspace through the invitation, then the
     // first one's stroke reaches the second one's screen within a few seconds, stored once.
@@ -97,9 +67,7 @@ private slots:
         // A invites B through its sharing panel; B accepts and leaves its own workspace unsaved.
         const int boardsB = m_b->output().count(boardShown);
         const QString invitation = inviteThroughTheScreens(*m_a, *m_b, m_displayB, m_hubB);
-        QVERIFY2(invitation.isEmpty(),
-                 qPrintable(invitation + ": " + keptOutput(*m_a, QStringLiteral("a")) + " "
-                            + keptOutput(*m_b, QStringLiteral("b"))));
+        QVERIFY2(invitation.isEmpty(), qPrintable(invitation + ": " + outputs()));
 
         // B shows A's board, without the stroke yet.
         QTRY_VERIFY_WITH_TIMEOUT(m_b->output().count(boardShown) > boardsB, 30000);

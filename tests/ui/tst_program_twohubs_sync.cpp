@@ -6,18 +6,14 @@
 // uploaded through the document panel, and the workspace renamed in the saved sessions.
 
 #include "tests/common/PeerProcess.h"
-#include "tests/common/ProgramFixture.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/SyntheticKeyboard.h"
 #include "tests/common/SyntheticPointer.h"
-#include "tests/common/TestEnvironment.h"
-#include "tests/common/VirtualDisplay.h"
-#include "tests/hub/HubPeers.h"
 #include "tests/ui/ProgramInvitation.h"
 #include "tests/ui/ProgramScreens.h"
+#include "tests/ui/ProgramTwoHubs.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -138,17 +134,11 @@ bool pdfRowShown(const Screen& screen)
 
 using namespace ProgramScreens;
 
-class TestProgramTwoHubsSync : public QObject
+class TestProgramTwoHubsSync : public QObject, private TwoHubFixture
 {
     Q_OBJECT
 
 private:
-    ProgramFixture m_fixture;
-    HubPeers& m_peers = m_fixture.peers();
-    QString m_screenshots;
-    TestHubAccount m_hubA, m_hubB;
-    VirtualDisplay m_displayB;
-    std::unique_ptr<ProgramRunner> m_a, m_b;
     std::unique_ptr<SyntheticPointer> m_pointerA, m_pointerB;
     std::unique_ptr<SyntheticKeyboard> m_keyboardA;
     QString m_workspace, m_board;
@@ -159,19 +149,6 @@ private:
 
     const Screen screenA = [](const QRect& area) { return testScreen(area); };
     const Screen screenB = [this](const QRect& area) { return m_displayB.grab(area); };
-
-    static QString keptOutput(ProgramRunner& program, const QString& name)
-    {
-        return ProgramFixture::keepOutput(program, QStringLiteral("program-twohubs-sync-") + name);
-    }
-
-    QString outputs() { return keptOutput(*m_a, QStringLiteral("a")) + QLatin1Char(' ') + keptOutput(*m_b, QStringLiteral("b")); }
-
-    void screenshots(const QString& state)
-    {
-        QVERIFY(saveTestScreen(m_screenshots, QStringLiteral("a-") + state));
-        QVERIFY(m_displayB.saveScreenshot(m_screenshots, QStringLiteral("b-") + state));
-    }
 
     // Whether the first hub's undo or redo button is enabled: its icon clearly brighter than it was
     // while disabled.
@@ -296,30 +273,19 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("The program needs a display");
         QString error;
-        QVERIFY2(m_fixture.start(&error), qPrintable(error));
-        QVERIFY2(m_displayB.start(), qPrintable(m_displayB.errorText()));
-        m_screenshots = screenshotFolder(QStringLiteral("program-twohubs-sync"));
-        m_hubA = m_peers.addHub(QStringLiteral("330001"), QStringLiteral("Studio"));
-        m_hubB = m_peers.addHub(QStringLiteral("330002"), QStringLiteral("Lab"));
+        QVERIFY2(startPeers(QStringLiteral("program-twohubs-sync"), &error), qPrintable(error));
 
         // The document the first hub uploads, in its user's Documents folder.
-        const QString documents = TestEnvironment::instance().root() + QStringLiteral("/hub-sync-studio/home/Documents");
-        QVERIFY(QDir().mkpath(documents));
-        QFile document(documents + QLatin1Char('/') + documentName);
+        QFile document(documentsA() + QLatin1Char('/') + documentName);
         QVERIFY(document.open(QIODevice::WriteOnly));
         document.write("%PDF-1.4\n% the agenda of the meeting\n%%EOF\n");
         document.close();
 
-        m_a = m_fixture.startProgram(m_hubA, QStringLiteral("/hub-sync-studio"), QString());
-        m_b = m_fixture.startProgram(m_hubB, QStringLiteral("/hub-sync-lab"), m_displayB.name());
-        QVERIFY(m_a && m_b);
-        QVERIFY2(m_a->waitForOutput(boardShown, 90000), qPrintable(outputs()));
-        QVERIFY2(m_b->waitForOutput(boardShown, 90000), qPrintable(outputs()));
+        QVERIFY2(startPrograms(&error), qPrintable(error));
         m_pointerA = std::make_unique<SyntheticPointer>();
         m_keyboardA = std::make_unique<SyntheticKeyboard>();
         m_pointerB = std::make_unique<SyntheticPointer>(m_displayB.name());
         QVERIFY(m_pointerA->isOpen() && m_keyboardA->isOpen() && m_pointerB->isOpen());
-        QTest::qWait(1000);
     }
 
     void cleanupTestCase()
@@ -330,8 +296,7 @@ private slots:
         m_pointerB.reset();
         m_pointerA.reset();
         m_keyboardA.reset();
-        ProgramFixture::endProgram(m_a.get(), QStringLiteral("program-twohubs-sync-a"));
-        ProgramFixture::endProgram(m_b.get(), QStringLiteral("program-twohubs-sync-b"));
+        endPrograms();
     }
 
     // The second program comes into the first one's workspace through the invitation and shows
@@ -352,7 +317,7 @@ private slots:
                 m_workspace = board.toObject().value(QStringLiteral("workspace")).toString();
         QVERIFY(!m_workspace.isEmpty());
         QTest::qWait(1500);
-        screenshots(QStringLiteral("1-joined"));
+        QVERIFY(screenshots(QStringLiteral("1-joined")));
         QVERIFY(!inkOn(screenB, strokeMiddle, strokeBeside));
         m_disabledIconLevel = iconLevel(screenA, undoButton);
         QCOMPARE(iconLevel(screenB, undoButton), m_disabledIconLevel);
@@ -371,7 +336,7 @@ private slots:
         QVERIFY(PeerProcess::waitUntil([this] { return inkOn(screenA, strokeMiddle, strokeBeside); }, 2000));
         QVERIFY2(PeerProcess::waitUntil([this] { return lit(undoButton); }, 2000), "the undo button did not light up");
         qInfo("undo enabled on the drawing hub %lld ms after the pointer's release", drawn.elapsed());
-        screenshots(QStringLiteral("2-stroke"));
+        QVERIFY(screenshots(QStringLiteral("2-stroke")));
         storedOnce("POST", QStringLiteral("/boards/[^/]+/items$"), QStringLiteral("item-created"));
         QCOMPARE(storedItems(m_board).size(), 1);
     }
@@ -386,7 +351,7 @@ private slots:
         QVERIFY2(shownWithin2s(QStringLiteral("undo"), undone, [this] { return !inkOn(screenB, strokeMiddle, strokeBeside); }),
                  qPrintable(outputs()));
         QVERIFY(PeerProcess::waitUntil([this] { return !inkOn(screenA, strokeMiddle, strokeBeside); }, 2000));
-        screenshots(QStringLiteral("3-undone"));
+        QVERIFY(screenshots(QStringLiteral("3-undone")));
         storedOnce("POST", QStringLiteral("/undo$"), QStringLiteral("items-deleted"));
         QCOMPARE(storedItems(m_board).size(), 0);
 
@@ -397,7 +362,7 @@ private slots:
         QVERIFY2(shownWithin2s(QStringLiteral("redo"), redone, [this] { return inkOn(screenB, strokeMiddle, strokeBeside); }),
                  qPrintable(outputs()));
         QVERIFY(PeerProcess::waitUntil([this] { return inkOn(screenA, strokeMiddle, strokeBeside); }, 2000));
-        screenshots(QStringLiteral("4-redone"));
+        QVERIFY(screenshots(QStringLiteral("4-redone")));
         storedOnce("POST", QStringLiteral("/redo$"), QStringLiteral("item-created"));
         QCOMPARE(storedItems(m_board).size(), 1);
     }
@@ -415,7 +380,7 @@ private slots:
                  qPrintable(outputs()));
         storedOnce("POST", QStringLiteral("/boards/[^/]+/items$"), QStringLiteral("item-created"));
         QCOMPARE(storedItems(m_board).size(), 2);
-        screenshots(QStringLiteral("5-rectangle"));
+        QVERIFY(screenshots(QStringLiteral("5-rectangle")));
 
         chooseTool(selectTools, cursorTool);
         QElapsedTimer moved = startChange();
@@ -427,7 +392,7 @@ private slots:
                                }),
                  qPrintable(outputs()));
         QVERIFY(PeerProcess::waitUntil([this] { return inkOn(screenA, movedEdge, movedInside); }, 2000));
-        screenshots(QStringLiteral("6-moved"));
+        QVERIFY(screenshots(QStringLiteral("6-moved")));
         storedOnce("PUT", QStringLiteral("/items/[^/]+$"), QStringLiteral("item-updated"));
     }
 
@@ -438,7 +403,7 @@ private slots:
         chooseTool(selectTools, areaSelectTool);
         m_pointerA->drag(bandFrom, bandTo, 20);
         QVERIFY(PeerProcess::waitUntil([this] { return selectionFrameAbove(screenA, movedEdge); }, 3000));
-        screenshots(QStringLiteral("7-selected"));
+        QVERIFY(screenshots(QStringLiteral("7-selected")));
         QVERIFY(!redAt(screenB, movedEdge));
         QElapsedTimer restyled = startChange();
         m_pointerA->click(pieMenu);
@@ -451,7 +416,7 @@ private slots:
         QVERIFY2(shownWithin2s(QStringLiteral("restyle"), restyled, [this] { return redAt(screenB, movedEdge); }),
                  qPrintable(outputs()));
         QVERIFY(PeerProcess::waitUntil([this] { return redAt(screenA, movedEdge); }, 2000));
-        screenshots(QStringLiteral("8-restyled"));
+        QVERIFY(screenshots(QStringLiteral("8-restyled")));
         m_pointerA->click(pieMenu);
         QTest::qWait(600);
         storedOnce("PUT", QStringLiteral("/items/[^/]+$"), QStringLiteral("item-updated"));
@@ -473,7 +438,7 @@ private slots:
                  qPrintable(outputs()));
         QVERIFY(PeerProcess::waitUntil([this] { return !inkOn(screenA, movedEdge, movedInside); }, 2000));
         QVERIFY(inkOn(screenB, strokeMiddle, strokeBeside));
-        screenshots(QStringLiteral("9-erased"));
+        QVERIFY(screenshots(QStringLiteral("9-erased")));
         storedOnce("DELETE", QStringLiteral("/items/[^/]+$"), QStringLiteral("items-deleted"));
         QCOMPARE(storedItems(m_board).size(), 1);
     }
@@ -486,7 +451,7 @@ private slots:
         const int boardsA = m_a->output().count(boardShown);
         m_pointerA->click(addBoardButton);
         QTest::qWait(1000);
-        screenshots(QStringLiteral("10-add-dialog"));
+        QVERIFY(screenshots(QStringLiteral("10-add-dialog")));
         QElapsedTimer added = startChange();
         m_pointerA->click(addBoardDialogAdd);
         added.restart();
@@ -496,7 +461,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_a->output().count(boardShown) > boardsA, 15000);
         QVERIFY(lines(*m_a, "HubBoardPanel.label Board 2 of 2") > 0);
         QTest::qWait(500);
-        screenshots(QStringLiteral("11-board-added"));
+        QVERIFY(screenshots(QStringLiteral("11-board-added")));
         storedOnce("POST", QStringLiteral("/workspaces/[^/]+/boards$"), QStringLiteral("board-created"));
     }
 
@@ -508,7 +473,7 @@ private slots:
         const int boardsA = m_a->output().count(boardShown), boardsB = m_b->output().count(boardShown);
         m_pointerA->click(showBoardsButton);
         QTest::qWait(1500);
-        screenshots(QStringLiteral("12-strip"));
+        QVERIFY(screenshots(QStringLiteral("12-strip")));
         QElapsedTimer reordered = startChange();
         m_pointerA->moveTo(firstTile);
         m_pointerA->press(true);
@@ -529,7 +494,7 @@ private slots:
         QCOMPARE(m_b->output().count(boardShown), boardsB);
         m_pointerB->click(showBoardsButton);
         QTest::qWait(1500);
-        screenshots(QStringLiteral("13-reordered"));
+        QVERIFY(screenshots(QStringLiteral("13-reordered")));
         m_pointerB->click(showBoardsButton);
         m_pointerA->click(showBoardsButton);
         storedOnce("PUT", QStringLiteral("/workspaces/[^/]+/boards/[^/]+$"), QStringLiteral("boards-order-updated"));
@@ -546,12 +511,12 @@ private slots:
         m_pointerB->click(documentPanelButton);
         m_pointerA->click(documentPanelButton);
         QVERIFY(PeerProcess::waitUntil([this] { return emptyDocumentPanel(screenA) && emptyDocumentPanel(screenB); }, 5000));
-        screenshots(QStringLiteral("14-documents-empty"));
+        QVERIFY(screenshots(QStringLiteral("14-documents-empty")));
         m_pointerA->click(addFirstDocument);
         QTest::qWait(1500);
         m_pointerA->click(chooserSecondRow);
         QTest::qWait(500);
-        screenshots(QStringLiteral("15-chooser"));
+        QVERIFY(screenshots(QStringLiteral("15-chooser")));
         QElapsedTimer uploaded = startChange();
         m_pointerA->click(chooserAdd);
         // The change is made once the file has reached the service.
@@ -561,7 +526,7 @@ private slots:
                  qPrintable(outputs()));
         QVERIFY(PeerProcess::waitUntil([this] { return pdfRowShown(screenA); }, 2000));
         QTest::qWait(500);
-        screenshots(QStringLiteral("16-uploaded"));
+        QVERIFY(screenshots(QStringLiteral("16-uploaded")));
         storedOnce("POST", QStringLiteral("/files/editable$"), QStringLiteral("file-created"));
         const QJsonArray files = storedWorkspace().value(QStringLiteral("files")).toArray();
         QCOMPARE(files.size(), 1);
@@ -579,7 +544,7 @@ private slots:
         QTest::qWait(2500);
         m_pointerA->click(cardMenu);
         QTest::qWait(1000);
-        screenshots(QStringLiteral("17-sessions"));
+        QVERIFY(screenshots(QStringLiteral("17-sessions")));
         m_pointerA->click(cardRename);
         QTest::qWait(1200);
         m_pointerA->click(renameField);
@@ -592,12 +557,12 @@ private slots:
         QVERIFY2(shownWithin2s(QStringLiteral("workspace renamed"), renamed, [this, nameB] { return lines(*m_b, nameB) == 1; }),
                  qPrintable(outputs()));
         QTest::qWait(1000);
-        screenshots(QStringLiteral("18-renamed"));
+        QVERIFY(screenshots(QStringLiteral("18-renamed")));
         storedOnce("PUT", QStringLiteral("/workspaces/[^/]+$"), QStringLiteral("workspace-name-changed"));
         QCOMPARE(storedWorkspace().value(QStringLiteral("title")).toString(), newWorkspaceName);
         m_pointerA->click(sessionsBack);
         QTest::qWait(1500);
-        screenshots(QStringLiteral("19-back"));
+        QVERIFY(screenshots(QStringLiteral("19-back")));
     }
 };
 
