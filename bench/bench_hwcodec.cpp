@@ -1,21 +1,20 @@
-// The hardware codec's CPU paths: the byte ring and the H.264 frame reader on an Annex B file of
-// a 1280 x 720 clip made here with FFmpeg's x264 encoder, the raw-frame reader loading 720p
+// The hardware codec's CPU paths: the byte ring and the H.264 frame reader on the Annex B stream
+// of a 1280 x 720 clip made here with FFmpeg's x264 encoder, the raw-frame reader loading 720p
 // frames into an NV12 surface, and the RTC layer's NV12 to RGB conversion of a 1280 x 720 frame.
 
 #include "bench/BenchSupport.h"
 #include "hwcodec/src/private/buffered_readers.h"
 #include "hwcodec/src/sample_utils.h"
+#include "tests/hwcodec/SoftwareH264.h"
 #include "webrtc-sdk/src/hwdecode/SurfaceVaapi.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
 #include <libavutil/log.h>
-#include <libavutil/opt.h>
 }
 
 #include <cstring>
@@ -30,44 +29,13 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-// Writes the clip's access units one after the other into the file; returns their sizes.
-std::vector<size_t> writeClip(const QString& path, int frames)
+// A picture x264 cannot make much smaller, at 8 Mbit/s: a pattern that moves under noise (the
+// noise runs on from frame to frame) and chroma that changes with each frame.
+SoftwareH264::ClipSettings noisyClip()
 {
-    std::vector<size_t> sizes;
-    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-    QFile file(path);
-    if (!codec || !file.open(QIODevice::WriteOnly))
-        return sizes;
-    AVCodecContext* context = avcodec_alloc_context3(codec);
-    context->width = kWidth;
-    context->height = kHeight;
-    context->pix_fmt = AV_PIX_FMT_YUV420P;
-    context->time_base = AVRational{ 1, 30 };
-    context->gop_size = 60;
-    context->max_b_frames = 0;
-    context->bit_rate = 8000000;
-    av_opt_set(context->priv_data, "preset", "ultrafast", 0);
-    av_opt_set(context->priv_data, "tune", "zerolatency", 0);
-    if (avcodec_open2(context, codec, nullptr) < 0) {
-        avcodec_free_context(&context);
-        return sizes;
-    }
-    AVFrame* frame = av_frame_alloc();
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = kWidth;
-    frame->height = kHeight;
-    av_frame_get_buffer(frame, 0);
-    AVPacket* packet = av_packet_alloc();
-    auto drain = [&] {
-        while (avcodec_receive_packet(context, packet) == 0) {
-            file.write(reinterpret_cast<const char*>(packet->data), packet->size);
-            sizes.push_back(size_t(packet->size));
-            av_packet_unref(packet);
-        }
-    };
-    uint32_t noise = 12345;
-    for (int i = 0; i < frames; ++i) {
-        av_frame_make_writable(frame);
+    SoftwareH264::ClipSettings settings;
+    settings.bitRate = 8000000;
+    settings.paint = [noise = uint32_t(12345)](AVFrame* frame, int i) mutable {
         for (int y = 0; y < kHeight; ++y) {
             uint8_t* row = frame->data[0] + y * frame->linesize[0];
             for (int x = 0; x < kWidth; ++x) {
@@ -78,16 +46,8 @@ std::vector<size_t> writeClip(const QString& path, int frames)
         for (int plane = 1; plane < 3; ++plane)
             for (int y = 0; y < kHeight / 2; ++y)
                 std::memset(frame->data[plane] + y * frame->linesize[plane], 128 + plane * i % 64, kWidth / 2);
-        frame->pts = i;
-        avcodec_send_frame(context, frame);
-        drain();
-    }
-    avcodec_send_frame(context, nullptr);
-    drain();
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&context);
-    return sizes;
+    };
+    return settings;
 }
 
 // The codec announces its rings on the standard output; while one lives, that goes nowhere, so
@@ -128,15 +88,18 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     av_log_set_level(AV_LOG_ERROR);
 
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("clip.h264"));
-    const std::vector<size_t> sizes = writeClip(path, 300);
-    QFile file(path);
-    if (sizes.empty() || !file.open(QIODevice::ReadOnly)) {
+    const std::vector<SoftwareH264::Bytes> units = SoftwareH264::makeClip(kWidth, kHeight, 300, 60, noisyClip());
+    if (units.empty()) {
         std::fprintf(stderr, "bench_hwcodec: no x264 encoder in this FFmpeg\n");
         return 1;
     }
-    const QByteArray clip = file.readAll();
+    // The access units one after the other, and their sizes.
+    QByteArray clip;
+    std::vector<size_t> sizes;
+    for (const SoftwareH264::Bytes& unit : units) {
+        clip.append(reinterpret_cast<const char*>(unit.data()), int(unit.size()));
+        sizes.push_back(unit.size());
+    }
     BenchSupport::print("hwcodec.clip_size", double(clip.size()) / 1e6, "MB");
     const auto* bytes = reinterpret_cast<const uint8_t*>(clip.constData());
     constexpr int kRounds = 20;

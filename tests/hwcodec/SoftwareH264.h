@@ -19,10 +19,42 @@ namespace SoftwareH264 {
 
 using Bytes = std::vector<uint8_t>;
 
-// Annex B access units of a clip made here with FFmpeg's x264 encoder: a grey picture with a
-// darker square that moves and a red band over its left eighth, Baseline profile, a key frame
-// every keyInterval frames. Width and height even.
-inline std::vector<Bytes> makeClip(int width, int height, int frames, int keyInterval)
+// The tests' picture for frame i: grey with a darker square that moves and a red band over its
+// left eighth.
+inline void paintTestPicture(AVFrame* frame, int i)
+{
+    const int width = frame->width;
+    const int height = frame->height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            frame->data[0][y * frame->linesize[0] + x] = (x >= i && x < i + 16 && y < 16) ? 60 : 128;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width / 8; ++x)
+            frame->data[0][y * frame->linesize[0] + x] = 81;
+    }
+    for (int y = 0; y < height / 2; ++y) {
+        std::memset(frame->data[1] + y * frame->linesize[1], 128, size_t(width / 2));
+        std::memset(frame->data[2] + y * frame->linesize[2], 128, size_t(width / 2));
+        for (int x = 0; x < width / 16; ++x) {
+            frame->data[1][y * frame->linesize[1] + x] = 90;
+            frame->data[2][y * frame->linesize[2] + x] = 240;
+        }
+    }
+}
+
+// What a clip shows and the bit rate it is made at.
+struct ClipSettings
+{
+    // Paints frame i of the clip into the writable YUV 4:2:0 frame.
+    std::function<void(AVFrame* frame, int i)> paint = paintTestPicture;
+    // The bit rate x264 aims at in bits per second; 0 leaves it to x264.
+    int64_t bitRate = 0;
+};
+
+// Annex B access units of a clip made here with FFmpeg's x264 encoder (preset ultrafast, tuned
+// for zero latency, Baseline profile), a key frame every keyInterval frames. Width and height
+// even.
+inline std::vector<Bytes> makeClip(int width, int height, int frames, int keyInterval, const ClipSettings& settings = {})
 {
     std::vector<Bytes> units;
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
@@ -35,6 +67,8 @@ inline std::vector<Bytes> makeClip(int width, int height, int frames, int keyInt
     context->time_base = AVRational{ 1, 30 };
     context->gop_size = keyInterval;
     context->max_b_frames = 0;
+    if (settings.bitRate > 0)
+        context->bit_rate = settings.bitRate;
     av_opt_set(context->priv_data, "preset", "ultrafast", 0);
     av_opt_set(context->priv_data, "tune", "zerolatency", 0);
     av_opt_set(context->priv_data, "profile", "baseline", 0);
@@ -56,21 +90,7 @@ inline std::vector<Bytes> makeClip(int width, int height, int frames, int keyInt
     };
     for (int i = 0; i < frames; ++i) {
         av_frame_make_writable(frame);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                frame->data[0][y * frame->linesize[0] + x] = (x >= i && x < i + 16 && y < 16) ? 60 : 128;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width / 8; ++x)
-                frame->data[0][y * frame->linesize[0] + x] = 81;
-        }
-        for (int y = 0; y < height / 2; ++y) {
-            std::memset(frame->data[1] + y * frame->linesize[1], 128, size_t(width / 2));
-            std::memset(frame->data[2] + y * frame->linesize[2], 128, size_t(width / 2));
-            for (int x = 0; x < width / 16; ++x) {
-                frame->data[1][y * frame->linesize[1] + x] = 90;
-                frame->data[2][y * frame->linesize[2] + x] = 240;
-            }
-        }
+        settings.paint(frame, i);
         frame->pts = i;
         avcodec_send_frame(context, frame);
         drain();
