@@ -331,6 +331,19 @@ void LocalChanges::recordStored(const QUuid& shape, const BoardKey& board, const
         _update(new CanvasItem(model));
 }
 
+bool LocalChanges::deleteErased(const QUuid& shape, const BoardKey& board, const QByteArray& externalId)
+{
+    const auto found = m_erasedUnstored.constFind(shape);
+    if (found == m_erasedUnstored.cend() || found.value() != board || externalId.isEmpty())
+        return false;
+    m_erasedUnstored.erase(found);
+    LOG_WARN << "Shape" << shape << "was erased before its creation was answered, and is stored as" << externalId
+             << "all the same; deleting it";
+    if (m_store.persistence())
+        _sendDeletion(board, externalId);
+    return true;
+}
+
 void LocalChanges::recordsGone(const QStringList& externalIds)
 {
     if (m_records.isEmpty())
@@ -486,9 +499,13 @@ void LocalChanges::createFailed(const QByteArray& id)
     } else {
         m_lock.endUploadHold(id);
     }
-    if (m_pendingDeletions.remove(QString::fromUtf8(id))) {
-        m_pendingUpdates.remove(QString::fromUtf8(id));
-        return; // nothing left to store
+    const QString idString = QString::fromUtf8(id);
+    if (m_pendingDeletions.contains(idString)) {
+        // Erased meanwhile: it is not created again, but the failed creation may have been stored
+        // all the same, and the record that then comes (announced, or read with a board) goes.
+        m_erasedUnstored.insert(QUuid(id), m_pendingDeletions.take(idString));
+        m_pendingUpdates.remove(idString);
+        return;
     }
     // The failed creation may have been stored all the same (its answer came too late).
     m_createdAgain.insert(QUuid(id));

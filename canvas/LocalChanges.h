@@ -80,6 +80,10 @@ public:
     // shape whose creation was sent again may be stored twice: its hub deletes every record but
     // the first one stored, and the shape goes on under that one.
     void recordStored(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);
+    // A record the service stored late of a shape erased here while its creation was unanswered
+    // (the creation gave up at its deadline, and nothing was created again): the record is
+    // deleted, and true says that it is not to be shown.
+    bool deleteErased(const QUuid& shape, const BoardKey& board, const QByteArray& externalId);
     // Records the service deleted (its answer, or its announcement).
     void recordsGone(const QStringList& externalIds);
     // The boards of the second records deleted here: an undo there brings one back, and a hub
@@ -140,6 +144,9 @@ private:
     QHash<QByteArray, Written> m_creates;
     QHash<QByteArray, Written> m_updates;
     QHash<QByteArray, BoardKey> m_deletions;
+    // Shapes erased before their creation was answered, whose creation then failed: it may still
+    // be stored late, and such a record is deleted once it is known. By shape, with its board.
+    QHash<QUuid, BoardKey> m_erasedUnstored;
     // Shapes whose creation was sent more than once (a retry): the service may hold two records.
     QSet<QUuid> m_createdAgain;
     // The records known of each of them.

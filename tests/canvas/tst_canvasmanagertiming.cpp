@@ -1,7 +1,8 @@
 // The canvas manager against the cloud stand-in when things come at their own time: board answers
 // that come late and out of order, other hubs' changes held by a load that stops before its end,
-// and a creation tried again after its deadline that the service stored all the same. Each board
-// ends showing its own items as the service holds them, each shape stored once.
+// and a creation tried again after its deadline that the service stored all the same (also of a
+// shape erased meanwhile). Each board ends showing its own items as the service holds them, each
+// shape stored once.
 
 #include "tests/canvas/CanvasManagerFixture.h"
 #include "network/rest/responses/UndoResponse.h"
@@ -242,6 +243,62 @@ private slots:
         QCOMPARE(records.size(), 1);
         QCOMPARE(f.whiteboard()->getShape(id)->externalId(), records.first().id);
         checkShowsItsRecord(f.board);
+    }
+
+    void erasedWhileItsCreationIsLate_data()
+    {
+        QTest::addColumn<QString>("heard"); // how the hub learns of the record stored late
+        QTest::newRow("announced on the open board") << "open";
+        QTest::newRow("announced while another board is shown") << "other";
+        QTest::newRow("read with the board's next load") << "load";
+    }
+
+    // The shape is erased while its creation is unanswered; the creation's deadline is 500 ms and
+    // the service stores it after 1.3 s all the same. Once the hub learns of that record it deletes
+    // it: the service ends holding no record of the shape, and no board shown meanwhile, nor the
+    // board opened again, shows it.
+    void erasedWhileItsCreationIsLate()
+    {
+        QFETCH(QString, heard);
+        const QString second = f.addBoard();
+        QVERIFY(f.open());
+        f.persistence->setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, 500);
+        f.manager->setRetryDelay(50);
+        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 1300 },
+                                         { "action", "pass" } });
+        QSignalSpy failed(f.persistence.get(), &PersistenceAPI::createItemError);
+        const QUuid id = f.draw(1);
+        f.whiteboard()->deleteItemByUuid(id, true);
+        QVERIFY(!f.whiteboard()->getShape(id));
+        QVERIFY(failed.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
+        const Record late = recordsOfShape(f.board, shapeId(1)).first();
+
+        QSignalSpy finished(f.manager.get(), &CanvasManager::progressBarFinished);
+        if (heard == "other") {
+            select(2);
+            QVERIFY(finished.count() > 0 || finished.wait(10000));
+        }
+        if (heard == "load") {
+            select(1);
+            QVERIFY(finished.count() > 0 || finished.wait(10000));
+        } else {
+            f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(late.id), late.creationTs,
+                                                CanvasItem::contentText(f.workspace, f.board, late.content), f.workspace);
+        }
+        QVERIFY(!f.whiteboard()->getShape(id));
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 0, 15000);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(f.itemRequests("POST"), 1);
+        QCOMPARE(f.itemRequests("DELETE"), 1);
+
+        // The board read again, as any hub reads it.
+        finished.clear();
+        select(1);
+        QVERIFY(finished.count() > 0 || finished.wait(10000));
+        QVERIFY(!f.whiteboard()->getShape(id));
+        checkShowsItsRecord(f.board);
+        QCOMPARE(recordsOfShape(f.board, shapeId(1)).size(), 0);
     }
 
     void settledRecordComesBack_data()
