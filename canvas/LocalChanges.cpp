@@ -161,10 +161,8 @@ void LocalChanges::_update(CanvasItem* item)
         m_pendingUpdates.insert(QString::fromUtf8(item->id()), { m_board.openBoard(), item->uuid(), QJsonObject() });
         return;
     }
-    if (known && hasExternalId) {
-        m_updates.insert(item->externalId(), _written(item));
-        m_inFlight.sent();
-    }
+    if (known && hasExternalId)
+        _updateSent(item->externalId(), _written(item));
 }
 
 void LocalChanges::_updateMany(const QList<CanvasItem*>& items)
@@ -234,8 +232,26 @@ void LocalChanges::_updateFromKept(const Written& kept, const QByteArray& extern
         return;
     }
     WriteRetryQueue::sendKept(*persistence, Retry::Update, model.get(), kept.board);
-    m_updates.insert(externalId, kept);
+    _updateSent(externalId, kept);
+}
+
+void LocalChanges::_updateSent(const QByteArray& externalId, const Written& written)
+{
+    m_updates.insert(externalId, written);
+    ++m_updateCounts[externalId];
     m_inFlight.sent();
+}
+
+LocalChanges::Written LocalChanges::_updateAnswered(const QByteArray& externalId)
+{
+    const Written written = m_updates.value(externalId);
+    auto count = m_updateCounts.find(externalId);
+    if (count == m_updateCounts.end() || --count.value() <= 0) {
+        m_updates.remove(externalId);
+        if (count != m_updateCounts.end())
+            m_updateCounts.erase(count);
+    }
+    return written;
 }
 
 void LocalChanges::_sendDeletion(const BoardKey& board, const QByteArray& externalId)
@@ -529,7 +545,7 @@ void LocalChanges::itemUpdated(const QByteArray& id, qlonglong lastModificationT
         _answered(QByteArray(), true);
     } else {
         _answered(m_retries.keyForExternalId(id), true);
-        written = m_updates.take(id);
+        written = _updateAnswered(id);
     }
     emit changeStored();
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
@@ -558,7 +574,7 @@ void LocalChanges::updateFailed(const QByteArray& id)
         }
         return;
     }
-    const Written written = m_updates.take(id);
+    const Written written = _updateAnswered(id);
     const QByteArray key = m_retries.keyForExternalId(id);
     if (!key.isEmpty()) {
         m_retries.queue(Retry::Update, m_retries.value(key).id, id, m_retries.value(key).board, written.shape);

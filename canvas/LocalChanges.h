@@ -125,6 +125,9 @@ private:
     // Sends an update of a shape no longer on the whiteboard, from its kept state.
     void _updateFromKept(const Written& kept, const QByteArray& externalId);
     void _sendDeletion(const BoardKey& board, const QByteArray& externalId);
+    // An update of externalId sent, and one answered: the state last sent of it.
+    void _updateSent(const QByteArray& externalId, const Written& written);
+    Written _updateAnswered(const QByteArray& externalId);
     // A write answered: its retry (if any) is done, one write fewer in flight.
     void _answered(const QByteArray& retryKey, bool succeeded);
 
@@ -143,6 +146,10 @@ private:
     // Writes in flight: by item id, by external id, and the batches in the order sent.
     QHash<QByteArray, Written> m_creates;
     QHash<QByteArray, Written> m_updates;
+    // How many updates of each external id are in flight: a shape let go twice has two, answered
+    // in any order. The state kept is that of the last one sent, until every one has answered, so
+    // that a failure of any of them sends that state again.
+    QHash<QByteArray, int> m_updateCounts;
     QHash<QByteArray, BoardKey> m_deletions;
     // Shapes erased before their creation was answered, whose creation then failed: it may still
     // be stored late, and such a record is deleted once it is known. By shape, with its board.

@@ -1,10 +1,11 @@
 // The canvas manager against the cloud stand-in when things come at their own time: board answers
 // that come late and out of order, other hubs' changes held by a load that stops before its end,
-// and a creation tried again after its deadline that the service stored all the same (also of a
+// the writes of a shape let go just before its board is left, and a creation tried again after its deadline that the service stored all the same (also of a
 // shape erased meanwhile). Each board ends showing its own items as the service holds them, each
 // shape stored once.
 
 #include "tests/canvas/CanvasManagerFixture.h"
+#include "canvas/WritesInFlight.h"
 #include "network/rest/responses/UndoResponse.h"
 #include "tests/common/TestEnvironment.h"
 #include "whiteboard/items/IShape.h"
@@ -89,6 +90,18 @@ private:
             QVERIFY(stored.contains(id.toString().toUtf8()));
             QCOMPARE(model->item(id)->boardId(), board);
         }
+    }
+
+    // Requests of the method (e.g. "PUT") the service is still working on, held ones included
+    // (also those whose client has given up waiting).
+    int underWay(const QString& method)
+    {
+        int count = 0;
+        const QJsonObject kinds = f.standIn().control("GET", "/concurrency").toObject();
+        for (auto it = kinds.constBegin(); it != kinds.constEnd(); ++it)
+            if (it.key().startsWith(method + QLatin1Char(' ')))
+                count += it.value()["active"].toInt();
+        return count;
     }
 
     void select(int position)
@@ -299,6 +312,67 @@ private slots:
         QVERIFY(!f.whiteboard()->getShape(id));
         checkShowsItsRecord(f.board);
         QCOMPARE(recordsOfShape(f.board, shapeId(1)).size(), 0);
+    }
+
+    void letGoThenLeft_data()
+    {
+        QTest::addColumn<QString>("leave"); // how the board is left right after the release
+        QTest::addColumn<int>("graceMs");   // how long the closed board's writes may hold its requests
+        QTest::addColumn<bool>("twice");    // let go once before, that write answered after the leave
+        QTest::newRow("switched to another board") << "switch" << WritesInFlight::defaultCloseGraceMs << false;
+        QTest::newRow("closed, another board opened") << "close" << WritesInFlight::defaultCloseGraceMs << false;
+        QTest::newRow("closed, the write outlasting the grace time") << "close" << 300 << false;
+        QTest::newRow("closed, nothing opened past the grace time") << "closed" << 300 << false;
+        QTest::newRow("let go twice, switched, the last write failing")
+            << "switch" << WritesInFlight::defaultCloseGraceMs << true;
+        QTest::newRow("let go twice, closed, the last write failing")
+            << "close" << WritesInFlight::defaultCloseGraceMs << true;
+    }
+
+    // A shape let go where the move tool's release stores it, and the board left at once while the
+    // service holds that write for 1.5 s (or, let go twice, answers the first write after the leave
+    // and fails the last one): the service ends with the shape where it was let go last.
+    void letGoThenLeft()
+    {
+        QFETCH(QString, leave);
+        QFETCH(int, graceMs);
+        QFETCH(bool, twice);
+        storeOn(f.board, 1, 1, 10);
+        const QString second = f.addBoard();
+        QVERIFY(f.open());
+        f.manager->setCloseGrace(graceMs);
+        const QString items = f.boardPath() + "/items/";
+        const QUuid id(QString::fromUtf8(shapeId(1)));
+        if (twice) {
+            f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", items }, { "delayMs", 300 }, { "action", "pass" } });
+            f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", items }, { "delayMs", 800 }, { "status", 500 },
+                                             { "json", QJsonObject() } });
+            f.move(id, 200);
+        } else {
+            f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", items }, { "delayMs", 1500 }, { "action", "pass" } });
+        }
+        f.move(id, 321);
+        QVERIFY(f.standIn().waitForRequests(twice ? 2 : 1));
+        QSignalSpy finished(f.manager.get(), &CanvasManager::progressBarFinished);
+        if (leave != "switch")
+            f.manager->closeCanvas(f.workspace);
+        if (leave != "closed") {
+            select(2);
+            QVERIFY(finished.count() > 0 || finished.wait(10000));
+            QCOMPARE(f.manager->getActiveBoardId(), second);
+        }
+        // The write goes through (again, when it was given up at the grace time), and every one
+        // that reached the service is done, the held one included.
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).value(0).content.value("position")["x"].toDouble(), 321.0,
+                                  15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved() && f.manager->retryCount() == 0, 15000);
+        QVERIFY(f.standIn().waitForMarker());
+        QTRY_COMPARE_WITH_TIMEOUT(underWay("PUT"), 0, 15000);
+        QVERIFY(f.itemRequests("PUT") >= 1);
+        const QList<Record> records = recordsOfShape(f.board, shapeId(1));
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().content.value("position")["x"].toDouble(), 321.0);
+        QCOMPARE(f.itemRequests("POST") + f.itemRequests("DELETE"), 0);
     }
 
     void settledRecordComesBack_data()
