@@ -248,6 +248,7 @@ LocalChanges::Written LocalChanges::_updateAnswered(const QByteArray& externalId
     auto count = m_updateCounts.find(externalId);
     if (count == m_updateCounts.end() || --count.value() <= 0) {
         m_updates.remove(externalId);
+        m_deletedWhileUpdated.remove(externalId);
         if (count != m_updateCounts.end())
             m_updateCounts.erase(count);
     }
@@ -362,6 +363,17 @@ bool LocalChanges::deleteErased(const QUuid& shape, const BoardKey& board, const
 
 void LocalChanges::recordsGone(const QStringList& externalIds)
 {
+    // The deletion wins over a move made meanwhile: the item has nothing left to store.
+    for (const QString& text : externalIds) {
+        const QByteArray externalId = text.toUtf8();
+        if (m_updateCounts.contains(externalId))
+            m_deletedWhileUpdated.insert(externalId);
+        const QByteArray key = m_retries.keyForExternalId(externalId);
+        if (!key.isEmpty()) {
+            LOG_INFO << "Change" << key << "dropped: item" << externalId << "was deleted";
+            m_retries.forget(key);
+        }
+    }
     if (m_records.isEmpty())
         return;
     for (QList<StoredRecord>& known : m_records)
@@ -574,7 +586,12 @@ void LocalChanges::updateFailed(const QByteArray& id)
         }
         return;
     }
+    const bool deleted = m_deletedWhileUpdated.contains(id);
     const Written written = _updateAnswered(id);
+    if (deleted) {
+        LOG_INFO << "Update of item" << id << "failed; the item was deleted meanwhile";
+        return;
+    }
     const QByteArray key = m_retries.keyForExternalId(id);
     if (!key.isEmpty()) {
         m_retries.queue(Retry::Update, m_retries.value(key).id, id, m_retries.value(key).board, written.shape);

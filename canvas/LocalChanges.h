@@ -84,7 +84,8 @@ public:
     // (the creation gave up at its deadline, and nothing was created again): the record is
     // deleted, and true says that it is not to be shown.
     bool deleteErased(const QUuid& shape, const BoardKey& board, const QByteArray& externalId);
-    // Records the service deleted (its answer, or its announcement).
+    // Records the service deleted (its answer, or its announcement). A change of one of them that
+    // waits to be tried again is dropped, and one in flight is not tried again.
     void recordsGone(const QStringList& externalIds);
     // The boards of the second records deleted here: an undo there brings one back, and a hub
     // whose connection was lost meanwhile hears of it only from the board's answer.
@@ -150,6 +151,9 @@ private:
     // in any order. The state kept is that of the last one sent, until every one has answered, so
     // that a failure of any of them sends that state again.
     QHash<QByteArray, int> m_updateCounts;
+    // Items deleted (here or by another hub) while an update of them was in flight: its failure
+    // is not tried again, the deletion wins.
+    QSet<QByteArray> m_deletedWhileUpdated;
     QHash<QByteArray, BoardKey> m_deletions;
     // Shapes erased before their creation was answered, whose creation then failed: it may still
     // be stored late, and such a record is deleted once it is known. By shape, with its board.

@@ -1,13 +1,15 @@
 // The canvas manager against the cloud stand-in when things come at their own time: board answers
 // that come late and out of order, other hubs' changes held by a load that stops before its end,
-// the writes of a shape let go just before its board is left, and a creation tried again after its deadline that the service stored all the same (also of a
-// shape erased meanwhile). Each board ends showing its own items as the service holds them, each
-// shape stored once.
+// the writes of a shape let go just before its board is left or deleted by another hub, and a
+// creation tried again after its deadline that the service stored all the same (also of a shape
+// erased meanwhile). Each board ends showing its own items as the service holds them, each shape
+// stored once.
 
 #include "tests/canvas/CanvasManagerFixture.h"
 #include "canvas/WritesInFlight.h"
 #include "network/rest/responses/UndoResponse.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/whiteboard/PictureServing.h"
 #include "whiteboard/items/IShape.h"
 
 #include <QSet>
@@ -102,6 +104,38 @@ private:
             if (it.key().startsWith(method + QLatin1Char(' ')))
                 count += it.value()["active"].toInt();
         return count;
+    }
+
+    // A second hub on the fixture's workspace, with its own persistence over the same client.
+    struct OtherHub
+    {
+        std::unique_ptr<PlovantPersintenceAPI> persistence;
+        std::unique_ptr<CanvasManager> manager;
+        std::unique_ptr<HubWorkspaceModel> workspace;
+    };
+
+    // The other hub with the fixture's first board open and loaded.
+    std::unique_ptr<OtherHub> openOtherHub()
+    {
+        auto hub = std::make_unique<OtherHub>();
+        hub->persistence = std::make_unique<PlovantPersintenceAPI>(&f.rest.api());
+        hub->manager = std::make_unique<CanvasManager>();
+        hub->manager->setPersistence(hub->persistence.get());
+        hub->manager->setPictureDownloader(f.pictures.get());
+        hub->workspace = std::make_unique<HubWorkspaceModel>();
+        hub->workspace->setUuid(f.workspace);
+        hub->workspace->setWidth(3840);
+        hub->workspace->setHeight(2160);
+        HubBoardModel first;
+        first.setUuid(f.board);
+        first.setPosition(1);
+        hub->workspace->addBoard(&first);
+        hub->workspace->setActiveBoardNumber(1);
+        QSignalSpy finished(hub->manager.get(), &CanvasManager::progressBarFinished);
+        hub->manager->changeToActiveBoard(hub->workspace.get());
+        if (!hub->manager->whiteboard() || !(finished.count() > 0 || finished.wait(20000)))
+            return nullptr;
+        return hub;
     }
 
     void select(int position)
@@ -373,6 +407,85 @@ private slots:
         QCOMPARE(records.size(), 1);
         QCOMPARE(records.first().content.value("position")["x"].toDouble(), 321.0);
         QCOMPARE(f.itemRequests("POST") + f.itemRequests("DELETE"), 0);
+    }
+
+    void deletionWinsOverAMove_data()
+    {
+        QTest::addColumn<QString>("move"); // how the other hub's move of the picture meets the deletion
+        QTest::newRow("its update held until after the deletion") << "held";
+        QTest::newRow("its update refused, tried again after the deletion") << "retried";
+        QTest::newRow("its update stored first, heard here after the deletion") << "first";
+    }
+
+    // A stored picture shown by two hubs: hub B lets it go elsewhere while hub A deletes it. The
+    // deletion wins: the service ends holding no record of the picture, neither hub shows it, and
+    // hub B has nothing left to write.
+    void deletionWinsOverAMove()
+    {
+        QFETCH(QString, move);
+        const QString path = QStringLiteral("/pictures/deleted-while-moved.png");
+        PictureServing::servePicture(f.standIn(), path, PictureServing::pngOf(QSize(64, 48), Qt::darkCyan));
+        const QUuid id(QString::fromUtf8(shapeId(930)));
+        QJsonObject picture { { "uuid", QString::fromUtf8(shapeId(930)) },
+                              { "type", 8 },
+                              { "url", f.standIn().baseUrl() + path },
+                              { "position", QJsonObject { { "x", 10 }, { "y", 20 } } },
+                              { "size", QJsonObject { { "width", 64 }, { "height", 48 } } } };
+        answerOf(f.rest.api().addItem(f.workspace, f.board, CanvasItem::contentText(f.workspace, f.board, picture)));
+        QCOMPARE(recordsOfShape(f.board, shapeId(930)).size(), 1);
+        const Record stored = recordsOfShape(f.board, shapeId(930)).first();
+        f.standIn().clearRequests();
+        QVERIFY(f.open());
+        const std::unique_ptr<OtherHub> b = openOtherHub();
+        QVERIFY(b);
+        QTRY_VERIFY_WITH_TIMEOUT(f.whiteboard()->getShape(id) && b->manager->whiteboard()->getShape(id), 10000);
+
+        if (move == "held")
+            f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", f.boardPath() + "/items/" }, { "delayMs", 1500 },
+                                             { "action", "pass" } });
+        if (move == "retried") {
+            f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", f.boardPath() + "/items/" }, { "status", 500 },
+                                             { "json", QJsonObject() } });
+            b->manager->setRetryDelay(1000);
+        }
+        QSignalSpy updated(b->persistence.get(), &PersistenceAPI::itemUpdated);
+        QSignalSpy refused(b->persistence.get(), &PersistenceAPI::updateItemError);
+        // Hub B lets the picture go at x = 400, as the move tool's release stores it.
+        b->manager->whiteboard()->getShapeModel(id)->setPosition(QPointF(400, 20));
+        b->manager->whiteboard()->engine()->reportShapeTransformed(id, ShapeTransform(QPointF(400, 20), 0, 1), true);
+        if (move == "first")
+            QVERIFY(updated.wait(10000));
+        if (move == "retried")
+            QVERIFY(refused.wait(10000));
+
+        // Hub A deletes it.
+        QSignalSpy deleted(f.persistence.get(), &PersistenceAPI::itemDeleted);
+        f.whiteboard()->deleteItemByUuid(id, true);
+        QVERIFY(deleted.wait(10000));
+        if (move == "first") {
+            // B's update was stored before the deletion; its announcement reaches A only now.
+            picture["position"] = QJsonObject { { "x", 400 }, { "y", 20 } };
+            f.manager->onPersistenceItemUpdated(f.workspace, QString::fromUtf8(stored.id), stored.creationTs,
+                                                stored.creationTs + 1, CanvasItem::contentText(f.workspace, f.board, picture), "B");
+        }
+        // The deletion, announced to both hubs.
+        for (CanvasManager* hub : { f.manager.get(), b->manager.get() })
+            hub->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(stored.id) }, "A");
+
+        // B's write is answered (the held one included), and B has nothing left to write.
+        QVERIFY(f.standIn().waitForMarker());
+        QTRY_COMPARE_WITH_TIMEOUT(underWay("PUT"), 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!b->manager->unsaved() && b->manager->retryCount() == 0, 20000);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(recordsOfShape(f.board, shapeId(930)).size(), 0);
+        QCOMPARE(f.itemRequests("POST"), 0);
+        QVERIFY(!f.whiteboard()->getShape(id));
+        QVERIFY(!b->manager->whiteboard()->getShape(id));
+        // Each hub reads the board again: neither shows it.
+        QVERIFY(f.open());
+        checkShowsItsRecord(f.board);
+        QVERIFY(!f.whiteboard()->getShape(id));
+        b->manager->setPersistence(nullptr);
     }
 
     void settledRecordComesBack_data()
