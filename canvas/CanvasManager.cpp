@@ -520,7 +520,18 @@ void CanvasManager::onCreateCanvasError(int error)
 void CanvasManager::onLoadingCanvasItemsRetrieved(const QByteArray& canvasId, const QByteArray& boardId,
                                                   CanvasItemsMap items)
 {
-    m_loader.itemsRetrieved({ canvasId, boardId }, items);
+    const BoardKey board { canvasId, boardId };
+    // A shape erased here before the service answered its creation, which it stored late: the
+    // record goes instead of being shown.
+    for (auto it = items.begin(); it != items.end();) {
+        if (it.value() && m_localChanges.deleteErased(it.key(), board, it.value()->externalId())) {
+            delete it.value()->model();
+            it = items.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_loader.itemsRetrieved(board, items);
 }
 
 void CanvasManager::_endLoad()

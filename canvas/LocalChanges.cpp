@@ -161,10 +161,8 @@ void LocalChanges::_update(CanvasItem* item)
         m_pendingUpdates.insert(QString::fromUtf8(item->id()), { m_board.openBoard(), item->uuid(), QJsonObject() });
         return;
     }
-    if (known && hasExternalId) {
-        m_updates.insert(item->externalId(), _written(item));
-        m_inFlight.sent();
-    }
+    if (known && hasExternalId)
+        _updateSent(item->externalId(), _written(item));
 }
 
 void LocalChanges::_updateMany(const QList<CanvasItem*>& items)
@@ -234,8 +232,27 @@ void LocalChanges::_updateFromKept(const Written& kept, const QByteArray& extern
         return;
     }
     WriteRetryQueue::sendKept(*persistence, Retry::Update, model.get(), kept.board);
-    m_updates.insert(externalId, kept);
+    _updateSent(externalId, kept);
+}
+
+void LocalChanges::_updateSent(const QByteArray& externalId, const Written& written)
+{
+    m_updates.insert(externalId, written);
+    ++m_updateCounts[externalId];
     m_inFlight.sent();
+}
+
+LocalChanges::Written LocalChanges::_updateAnswered(const QByteArray& externalId)
+{
+    const Written written = m_updates.value(externalId);
+    auto count = m_updateCounts.find(externalId);
+    if (count == m_updateCounts.end() || --count.value() <= 0) {
+        m_updates.remove(externalId);
+        m_deletedWhileUpdated.remove(externalId);
+        if (count != m_updateCounts.end())
+            m_updateCounts.erase(count);
+    }
+    return written;
 }
 
 void LocalChanges::_sendDeletion(const BoardKey& board, const QByteArray& externalId)
@@ -331,8 +348,32 @@ void LocalChanges::recordStored(const QUuid& shape, const BoardKey& board, const
         _update(new CanvasItem(model));
 }
 
+bool LocalChanges::deleteErased(const QUuid& shape, const BoardKey& board, const QByteArray& externalId)
+{
+    const auto found = m_erasedUnstored.constFind(shape);
+    if (found == m_erasedUnstored.cend() || found.value() != board || externalId.isEmpty())
+        return false;
+    m_erasedUnstored.erase(found);
+    LOG_WARN << "Shape" << shape << "was erased before its creation was answered, and is stored as" << externalId
+             << "all the same; deleting it";
+    if (m_store.persistence())
+        _sendDeletion(board, externalId);
+    return true;
+}
+
 void LocalChanges::recordsGone(const QStringList& externalIds)
 {
+    // The deletion wins over a move made meanwhile: the item has nothing left to store.
+    for (const QString& text : externalIds) {
+        const QByteArray externalId = text.toUtf8();
+        if (m_updateCounts.contains(externalId))
+            m_deletedWhileUpdated.insert(externalId);
+        const QByteArray key = m_retries.keyForExternalId(externalId);
+        if (!key.isEmpty()) {
+            LOG_INFO << "Change" << key << "dropped: item" << externalId << "was deleted";
+            m_retries.forget(key);
+        }
+    }
     if (m_records.isEmpty())
         return;
     for (QList<StoredRecord>& known : m_records)
@@ -486,9 +527,13 @@ void LocalChanges::createFailed(const QByteArray& id)
     } else {
         m_lock.endUploadHold(id);
     }
-    if (m_pendingDeletions.remove(QString::fromUtf8(id))) {
-        m_pendingUpdates.remove(QString::fromUtf8(id));
-        return; // nothing left to store
+    const QString idString = QString::fromUtf8(id);
+    if (m_pendingDeletions.contains(idString)) {
+        // Erased meanwhile: it is not created again, but the failed creation may have been stored
+        // all the same, and the record that then comes (announced, or read with a board) goes.
+        m_erasedUnstored.insert(QUuid(id), m_pendingDeletions.take(idString));
+        m_pendingUpdates.remove(idString);
+        return;
     }
     // The failed creation may have been stored all the same (its answer came too late).
     m_createdAgain.insert(QUuid(id));
@@ -512,7 +557,7 @@ void LocalChanges::itemUpdated(const QByteArray& id, qlonglong lastModificationT
         _answered(QByteArray(), true);
     } else {
         _answered(m_retries.keyForExternalId(id), true);
-        written = m_updates.take(id);
+        written = _updateAnswered(id);
     }
     emit changeStored();
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
@@ -541,7 +586,12 @@ void LocalChanges::updateFailed(const QByteArray& id)
         }
         return;
     }
-    const Written written = m_updates.take(id);
+    const bool deleted = m_deletedWhileUpdated.contains(id);
+    const Written written = _updateAnswered(id);
+    if (deleted) {
+        LOG_INFO << "Update of item" << id << "failed; the item was deleted meanwhile";
+        return;
+    }
     const QByteArray key = m_retries.keyForExternalId(id);
     if (!key.isEmpty()) {
         m_retries.queue(Retry::Update, m_retries.value(key).id, id, m_retries.value(key).board, written.shape);

@@ -80,7 +80,12 @@ public:
     // shape whose creation was sent again may be stored twice: its hub deletes every record but
     // the first one stored, and the shape goes on under that one.
     void recordStored(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);
-    // Records the service deleted (its answer, or its announcement).
+    // A record the service stored late of a shape erased here while its creation was unanswered
+    // (the creation gave up at its deadline, and nothing was created again): the record is
+    // deleted, and true says that it is not to be shown.
+    bool deleteErased(const QUuid& shape, const BoardKey& board, const QByteArray& externalId);
+    // Records the service deleted (its answer, or its announcement). A change of one of them that
+    // waits to be tried again is dropped, and one in flight is not tried again.
     void recordsGone(const QStringList& externalIds);
     // The boards of the second records deleted here: an undo there brings one back, and a hub
     // whose connection was lost meanwhile hears of it only from the board's answer.
@@ -121,6 +126,9 @@ private:
     // Sends an update of a shape no longer on the whiteboard, from its kept state.
     void _updateFromKept(const Written& kept, const QByteArray& externalId);
     void _sendDeletion(const BoardKey& board, const QByteArray& externalId);
+    // An update of externalId sent, and one answered: the state last sent of it.
+    void _updateSent(const QByteArray& externalId, const Written& written);
+    Written _updateAnswered(const QByteArray& externalId);
     // A write answered: its retry (if any) is done, one write fewer in flight.
     void _answered(const QByteArray& retryKey, bool succeeded);
 
@@ -139,7 +147,17 @@ private:
     // Writes in flight: by item id, by external id, and the batches in the order sent.
     QHash<QByteArray, Written> m_creates;
     QHash<QByteArray, Written> m_updates;
+    // How many updates of each external id are in flight: a shape let go twice has two, answered
+    // in any order. The state kept is that of the last one sent, until every one has answered, so
+    // that a failure of any of them sends that state again.
+    QHash<QByteArray, int> m_updateCounts;
+    // Items deleted (here or by another hub) while an update of them was in flight: its failure
+    // is not tried again, the deletion wins.
+    QSet<QByteArray> m_deletedWhileUpdated;
     QHash<QByteArray, BoardKey> m_deletions;
+    // Shapes erased before their creation was answered, whose creation then failed: it may still
+    // be stored late, and such a record is deleted once it is known. By shape, with its board.
+    QHash<QUuid, BoardKey> m_erasedUnstored;
     // Shapes whose creation was sent more than once (a retry): the service may hold two records.
     QSet<QUuid> m_createdAgain;
     // The records known of each of them.

@@ -62,9 +62,13 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
         return;
     // A record of a shape made here, on whatever board, also while no board is shown (between two
     // boards, after a lost connection): a second one of it is settled.
-    m_localChanges.recordStored(QUuid(object.value(QStringLiteral("uuid")).toString()),
-                                { workspaceId.toUtf8(), object.value(QStringLiteral("boardid")).toString().toUtf8() },
-                                itemId.toUtf8(), creationTs);
+    const QUuid shapeId(object.value(QStringLiteral("uuid")).toString());
+    const BoardKey board { workspaceId.toUtf8(), object.value(QStringLiteral("boardid")).toString().toUtf8() };
+    m_localChanges.recordStored(shapeId, board, itemId.toUtf8(), creationTs);
+    // A shape erased here before the service answered its creation, which it stored late: the
+    // record goes, and is shown nowhere.
+    if (m_localChanges.deleteErased(shapeId, board, itemId.toUtf8()))
+        return;
     if (!_isOpen(workspaceId) || !_isForOpenBoard(object, "created", itemId))
         return;
     std::unique_ptr<ShapeModel> model = shapeFromServiceItem(object, itemId, creationTs, creationTs);

@@ -102,6 +102,16 @@ void WriteRetryQueue::answered(const QByteArray& key, bool succeeded)
     }
 }
 
+void WriteRetryQueue::forget(const QByteArray& key)
+{
+    if (!m_retries.contains(key))
+        return;
+    const bool before = !isEmpty();
+    m_retries.remove(key);
+    m_order.removeAll(key);
+    _setUnsavedFrom(before);
+}
+
 void WriteRetryQueue::keepShapes(const BoardKey& board, const CanvasModel& model)
 {
     for (auto it = m_retries.begin(); it != m_retries.end(); ++it) {

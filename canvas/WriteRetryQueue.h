@@ -68,6 +68,8 @@ public:
                const QJsonObject& shape = QJsonObject());
     // A write answered: a success resets the delay and ends the retry of key, if it was one.
     void answered(const QByteArray& key, bool succeeded);
+    // Drops the write waiting under key, untried (the item it changes is gone).
+    void forget(const QByteArray& key);
     // Keeps the state of board's shapes that still wait, before they go from its model.
     void keepShapes(const BoardKey& board, const CanvasModel& model);
     // Gives every waiting write up (the manager goes).

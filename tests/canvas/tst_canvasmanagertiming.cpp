@@ -1,11 +1,15 @@
 // The canvas manager against the cloud stand-in when things come at their own time: board answers
 // that come late and out of order, other hubs' changes held by a load that stops before its end,
-// and a creation tried again after its deadline that the service stored all the same. Each board
-// ends showing its own items as the service holds them, each shape stored once.
+// the writes of a shape let go just before its board is left or deleted by another hub, and a
+// creation tried again after its deadline that the service stored all the same (also of a shape
+// erased meanwhile). Each board ends showing its own items as the service holds them, each shape
+// stored once.
 
 #include "tests/canvas/CanvasManagerFixture.h"
+#include "canvas/WritesInFlight.h"
 #include "network/rest/responses/UndoResponse.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/whiteboard/PictureServing.h"
 #include "whiteboard/items/IShape.h"
 
 #include <QSet>
@@ -88,6 +92,50 @@ private:
             QVERIFY(stored.contains(id.toString().toUtf8()));
             QCOMPARE(model->item(id)->boardId(), board);
         }
+    }
+
+    // Requests of the method (e.g. "PUT") the service is still working on, held ones included
+    // (also those whose client has given up waiting).
+    int underWay(const QString& method)
+    {
+        int count = 0;
+        const QJsonObject kinds = f.standIn().control("GET", "/concurrency").toObject();
+        for (auto it = kinds.constBegin(); it != kinds.constEnd(); ++it)
+            if (it.key().startsWith(method + QLatin1Char(' ')))
+                count += it.value()["active"].toInt();
+        return count;
+    }
+
+    // A second hub on the fixture's workspace, with its own persistence over the same client.
+    struct OtherHub
+    {
+        std::unique_ptr<PlovantPersintenceAPI> persistence;
+        std::unique_ptr<CanvasManager> manager;
+        std::unique_ptr<HubWorkspaceModel> workspace;
+    };
+
+    // The other hub with the fixture's first board open and loaded.
+    std::unique_ptr<OtherHub> openOtherHub()
+    {
+        auto hub = std::make_unique<OtherHub>();
+        hub->persistence = std::make_unique<PlovantPersintenceAPI>(&f.rest.api());
+        hub->manager = std::make_unique<CanvasManager>();
+        hub->manager->setPersistence(hub->persistence.get());
+        hub->manager->setPictureDownloader(f.pictures.get());
+        hub->workspace = std::make_unique<HubWorkspaceModel>();
+        hub->workspace->setUuid(f.workspace);
+        hub->workspace->setWidth(3840);
+        hub->workspace->setHeight(2160);
+        HubBoardModel first;
+        first.setUuid(f.board);
+        first.setPosition(1);
+        hub->workspace->addBoard(&first);
+        hub->workspace->setActiveBoardNumber(1);
+        QSignalSpy finished(hub->manager.get(), &CanvasManager::progressBarFinished);
+        hub->manager->changeToActiveBoard(hub->workspace.get());
+        if (!hub->manager->whiteboard() || !(finished.count() > 0 || finished.wait(20000)))
+            return nullptr;
+        return hub;
     }
 
     void select(int position)
@@ -242,6 +290,202 @@ private slots:
         QCOMPARE(records.size(), 1);
         QCOMPARE(f.whiteboard()->getShape(id)->externalId(), records.first().id);
         checkShowsItsRecord(f.board);
+    }
+
+    void erasedWhileItsCreationIsLate_data()
+    {
+        QTest::addColumn<QString>("heard"); // how the hub learns of the record stored late
+        QTest::newRow("announced on the open board") << "open";
+        QTest::newRow("announced while another board is shown") << "other";
+        QTest::newRow("read with the board's next load") << "load";
+    }
+
+    // The shape is erased while its creation is unanswered; the creation's deadline is 500 ms and
+    // the service stores it after 1.3 s all the same. Once the hub learns of that record it deletes
+    // it: the service ends holding no record of the shape, and no board shown meanwhile, nor the
+    // board opened again, shows it.
+    void erasedWhileItsCreationIsLate()
+    {
+        QFETCH(QString, heard);
+        const QString second = f.addBoard();
+        QVERIFY(f.open());
+        f.persistence->setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, 500);
+        f.manager->setRetryDelay(50);
+        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 1300 },
+                                         { "action", "pass" } });
+        QSignalSpy failed(f.persistence.get(), &PersistenceAPI::createItemError);
+        const QUuid id = f.draw(1);
+        f.whiteboard()->deleteItemByUuid(id, true);
+        QVERIFY(!f.whiteboard()->getShape(id));
+        QVERIFY(failed.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
+        const Record late = recordsOfShape(f.board, shapeId(1)).first();
+
+        QSignalSpy finished(f.manager.get(), &CanvasManager::progressBarFinished);
+        if (heard == "other") {
+            select(2);
+            QVERIFY(finished.count() > 0 || finished.wait(10000));
+        }
+        if (heard == "load") {
+            select(1);
+            QVERIFY(finished.count() > 0 || finished.wait(10000));
+        } else {
+            f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(late.id), late.creationTs,
+                                                CanvasItem::contentText(f.workspace, f.board, late.content), f.workspace);
+        }
+        QVERIFY(!f.whiteboard()->getShape(id));
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 0, 15000);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(f.itemRequests("POST"), 1);
+        QCOMPARE(f.itemRequests("DELETE"), 1);
+
+        // The board read again, as any hub reads it.
+        finished.clear();
+        select(1);
+        QVERIFY(finished.count() > 0 || finished.wait(10000));
+        QVERIFY(!f.whiteboard()->getShape(id));
+        checkShowsItsRecord(f.board);
+        QCOMPARE(recordsOfShape(f.board, shapeId(1)).size(), 0);
+    }
+
+    void letGoThenLeft_data()
+    {
+        QTest::addColumn<QString>("leave"); // how the board is left right after the release
+        QTest::addColumn<int>("graceMs");   // how long the closed board's writes may hold its requests
+        QTest::addColumn<bool>("twice");    // let go once before, that write answered after the leave
+        QTest::newRow("switched to another board") << "switch" << WritesInFlight::defaultCloseGraceMs << false;
+        QTest::newRow("closed, another board opened") << "close" << WritesInFlight::defaultCloseGraceMs << false;
+        QTest::newRow("closed, the write outlasting the grace time") << "close" << 300 << false;
+        QTest::newRow("closed, nothing opened past the grace time") << "closed" << 300 << false;
+        QTest::newRow("let go twice, switched, the last write failing")
+            << "switch" << WritesInFlight::defaultCloseGraceMs << true;
+        QTest::newRow("let go twice, closed, the last write failing")
+            << "close" << WritesInFlight::defaultCloseGraceMs << true;
+    }
+
+    // A shape let go where the move tool's release stores it, and the board left at once while the
+    // service holds that write for 1.5 s (or, let go twice, answers the first write after the leave
+    // and fails the last one): the service ends with the shape where it was let go last.
+    void letGoThenLeft()
+    {
+        QFETCH(QString, leave);
+        QFETCH(int, graceMs);
+        QFETCH(bool, twice);
+        storeOn(f.board, 1, 1, 10);
+        const QString second = f.addBoard();
+        QVERIFY(f.open());
+        f.manager->setCloseGrace(graceMs);
+        const QString items = f.boardPath() + "/items/";
+        const QUuid id(QString::fromUtf8(shapeId(1)));
+        if (twice) {
+            f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", items }, { "delayMs", 300 }, { "action", "pass" } });
+            f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", items }, { "delayMs", 800 }, { "status", 500 },
+                                             { "json", QJsonObject() } });
+            f.move(id, 200);
+        } else {
+            f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", items }, { "delayMs", 1500 }, { "action", "pass" } });
+        }
+        f.move(id, 321);
+        QVERIFY(f.standIn().waitForRequests(twice ? 2 : 1));
+        QSignalSpy finished(f.manager.get(), &CanvasManager::progressBarFinished);
+        if (leave != "switch")
+            f.manager->closeCanvas(f.workspace);
+        if (leave != "closed") {
+            select(2);
+            QVERIFY(finished.count() > 0 || finished.wait(10000));
+            QCOMPARE(f.manager->getActiveBoardId(), second);
+        }
+        // The write goes through (again, when it was given up at the grace time), and every one
+        // that reached the service is done, the held one included.
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).value(0).content.value("position")["x"].toDouble(), 321.0,
+                                  15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved() && f.manager->retryCount() == 0, 15000);
+        QVERIFY(f.standIn().waitForMarker());
+        QTRY_COMPARE_WITH_TIMEOUT(underWay("PUT"), 0, 15000);
+        QVERIFY(f.itemRequests("PUT") >= 1);
+        const QList<Record> records = recordsOfShape(f.board, shapeId(1));
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().content.value("position")["x"].toDouble(), 321.0);
+        QCOMPARE(f.itemRequests("POST") + f.itemRequests("DELETE"), 0);
+    }
+
+    void deletionWinsOverAMove_data()
+    {
+        QTest::addColumn<QString>("move"); // how the other hub's move of the picture meets the deletion
+        QTest::newRow("its update held until after the deletion") << "held";
+        QTest::newRow("its update refused, tried again after the deletion") << "retried";
+        QTest::newRow("its update stored first, heard here after the deletion") << "first";
+    }
+
+    // A stored picture shown by two hubs: hub B lets it go elsewhere while hub A deletes it. The
+    // deletion wins: the service ends holding no record of the picture, neither hub shows it, and
+    // hub B has nothing left to write.
+    void deletionWinsOverAMove()
+    {
+        QFETCH(QString, move);
+        const QString path = QStringLiteral("/pictures/deleted-while-moved.png");
+        PictureServing::servePicture(f.standIn(), path, PictureServing::pngOf(QSize(64, 48), Qt::darkCyan));
+        const QUuid id(QString::fromUtf8(shapeId(930)));
+        QJsonObject picture { { "uuid", QString::fromUtf8(shapeId(930)) },
+                              { "type", 8 },
+                              { "url", f.standIn().baseUrl() + path },
+                              { "position", QJsonObject { { "x", 10 }, { "y", 20 } } },
+                              { "size", QJsonObject { { "width", 64 }, { "height", 48 } } } };
+        answerOf(f.rest.api().addItem(f.workspace, f.board, CanvasItem::contentText(f.workspace, f.board, picture)));
+        QCOMPARE(recordsOfShape(f.board, shapeId(930)).size(), 1);
+        const Record stored = recordsOfShape(f.board, shapeId(930)).first();
+        f.standIn().clearRequests();
+        QVERIFY(f.open());
+        const std::unique_ptr<OtherHub> b = openOtherHub();
+        QVERIFY(b);
+        QTRY_VERIFY_WITH_TIMEOUT(f.whiteboard()->getShape(id) && b->manager->whiteboard()->getShape(id), 10000);
+
+        if (move == "held")
+            f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", f.boardPath() + "/items/" }, { "delayMs", 1500 },
+                                             { "action", "pass" } });
+        if (move == "retried") {
+            f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", f.boardPath() + "/items/" }, { "status", 500 },
+                                             { "json", QJsonObject() } });
+            b->manager->setRetryDelay(1000);
+        }
+        QSignalSpy updated(b->persistence.get(), &PersistenceAPI::itemUpdated);
+        QSignalSpy refused(b->persistence.get(), &PersistenceAPI::updateItemError);
+        // Hub B lets the picture go at x = 400, as the move tool's release stores it.
+        b->manager->whiteboard()->getShapeModel(id)->setPosition(QPointF(400, 20));
+        b->manager->whiteboard()->engine()->reportShapeTransformed(id, ShapeTransform(QPointF(400, 20), 0, 1), true);
+        if (move == "first")
+            QVERIFY(updated.wait(10000));
+        if (move == "retried")
+            QVERIFY(refused.wait(10000));
+
+        // Hub A deletes it.
+        QSignalSpy deleted(f.persistence.get(), &PersistenceAPI::itemDeleted);
+        f.whiteboard()->deleteItemByUuid(id, true);
+        QVERIFY(deleted.wait(10000));
+        if (move == "first") {
+            // B's update was stored before the deletion; its announcement reaches A only now.
+            picture["position"] = QJsonObject { { "x", 400 }, { "y", 20 } };
+            f.manager->onPersistenceItemUpdated(f.workspace, QString::fromUtf8(stored.id), stored.creationTs,
+                                                stored.creationTs + 1, CanvasItem::contentText(f.workspace, f.board, picture), "B");
+        }
+        // The deletion, announced to both hubs.
+        for (CanvasManager* hub : { f.manager.get(), b->manager.get() })
+            hub->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(stored.id) }, "A");
+
+        // B's write is answered (the held one included), and B has nothing left to write.
+        QVERIFY(f.standIn().waitForMarker());
+        QTRY_COMPARE_WITH_TIMEOUT(underWay("PUT"), 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!b->manager->unsaved() && b->manager->retryCount() == 0, 20000);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(recordsOfShape(f.board, shapeId(930)).size(), 0);
+        QCOMPARE(f.itemRequests("POST"), 0);
+        QVERIFY(!f.whiteboard()->getShape(id));
+        QVERIFY(!b->manager->whiteboard()->getShape(id));
+        // Each hub reads the board again: neither shows it.
+        QVERIFY(f.open());
+        checkShowsItsRecord(f.board);
+        QVERIFY(!f.whiteboard()->getShape(id));
+        b->manager->setPersistence(nullptr);
     }
 
     void settledRecordComesBack_data()
