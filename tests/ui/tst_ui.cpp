@@ -1,4 +1,5 @@
 #include "app/TestMarkers.h"
+#include "tests/common/FrameWait.h"
 #include "tests/common/OutputCapture.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/ui/FakeNativeObjects.h"
@@ -140,28 +141,12 @@ public:
     Q_INVOKABLE bool makeFolder(const QString& path) const { return QDir().mkpath(path); }
 
     // Asks the item's window for a frame and waits until a frame synchronised after the call is
-    // on screen. The window announces its frames from the render thread, which also draws frames
-    // of its own while an animation runs there (a turning spinner): they are taken on this thread,
-    // queued to an object that lives only as long as the wait, so that an announcement made just
-    // as the wait ends is dropped with that object instead of reaching a receiver already gone.
-    // Qt Quick Test's own wait records them with a spy that the render thread writes to directly,
-    // also while the wait is destroying it; UiTestCase waits through this one instead.
+    // on screen. Qt Quick Test's own wait records the render thread's announcements with a spy the
+    // render thread writes to directly, also while the wait is destroying it; UiTestCase waits
+    // through this one instead.
     Q_INVOKABLE bool waitForFrame(QQuickItem* item, int timeout) const
     {
-        QQuickWindow* window = item ? item->window() : nullptr;
-        if (!window)
-            return false;
-        QObject receiver;
-        bool synchronised = false;
-        bool shown = false;
-        connect(window, &QQuickWindow::afterSynchronizing, &receiver, [&synchronised] { synchronised = true; },
-                Qt::QueuedConnection);
-        // Queued in the order the render thread sent them: a frame shown after the
-        // synchronisation is that frame or a later one.
-        connect(window, &QQuickWindow::frameSwapped, &receiver, [&synchronised, &shown] { shown = shown || synchronised; },
-                Qt::QueuedConnection);
-        window->update();
-        return QTest::qWaitFor([&shown] { return shown; }, timeout);
+        return waitForNextFrame(item ? item->window() : nullptr, timeout);
     }
 
     Q_INVOKABLE void announce(const QString& text) const { qInfo().noquote() << text; }

@@ -10,13 +10,13 @@
 #include "webrtc-sdk/src/videoframe.h"
 #include "webrtc-sdk/src/videosource.h"
 
+#include "tests/common/FrameWait.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <gst/app/gstappsrc.h>
@@ -96,9 +96,7 @@ private:
 
     QImage grabAfterNextFrame()
     {
-        QSignalSpy swapped(m_view, &QQuickWindow::frameSwapped);
-        m_view->update();
-        [&] { QTRY_VERIFY(swapped.count() >= 1); }();
+        [&] { QVERIFY(waitForNextFrame(m_view)); }();
         return m_view->grabWindow();
     }
 

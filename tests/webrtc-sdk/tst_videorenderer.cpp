@@ -6,6 +6,7 @@
 #include "webrtc-sdk/src/videoframe.h"
 #include "webrtc-sdk/src/videosource.h"
 
+#include "tests/common/FrameWait.h"
 #include "tests/common/TestEnvironment.h"
 
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QSignalSpy>
 #include <QTest>
 
 using namespace kvrtc;
@@ -56,9 +56,7 @@ private:
         QList<VideoFBORenderer*> items = m_view->rootObject()->findChildren<VideoFBORenderer*>();
         [&] { QTRY_COMPARE(int(std::count_if(items.begin(), items.end(), [](VideoFBORenderer* i) { return bool(i->frame()); })),
                            renderersWithFrames); }();
-        QSignalSpy swapped(m_view, &QQuickWindow::frameSwapped);
-        m_view->update();
-        [&] { QTRY_VERIFY(swapped.count() >= 1); }();
+        [&] { QVERIFY(waitForNextFrame(m_view)); }();
         return m_view->grabWindow();
     }
 

@@ -2,6 +2,7 @@
 // board looks like a fresh draw of the same board, and a shape changed by another hub, moved,
 // erased or restyled shows in the very next frame with nothing of its old look left in the cache.
 #include "CanvasFixture.h"
+#include "tests/common/FrameWait.h"
 #include "tests/common/TestEnvironment.h"
 #include "whiteboard/items/BoardCache.h"
 #include "whiteboard/items/BoardLayers.h"
@@ -10,7 +11,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -59,9 +59,7 @@ class TestCanvasCache : public QObject
     // The next frame on screen, as the window shows it.
     QImage nextFrame(CanvasFixture& f)
     {
-        QSignalSpy swapped(f.window.get(), &QQuickWindow::frameSwapped);
-        f.window->update();
-        if (!swapped.wait(5000))
+        if (!waitForNextFrame(f.window.get()))
             return QImage();
         return f.window->grabWindow().convertToFormat(QImage::Format_RGB32);
     }
