@@ -34,8 +34,8 @@
 // once the shape is held, and is made with the position it was let go at ("x", "y"), or
 // {"skipped": "drag"} when the band caught no single shape or the shape went meanwhile.
 // Joins asked of it are accepted at once.
-// --timings: also "ns" in each "made" and {"heard": "created"|"updated"|"deleted", "shape" (or
-// "item" for a deletion), "ns"} once the canvas manager has taken an item event; ns is the
+// --timings: also "ns" in each "made" and {"heard": "created"|"updated"|"deleted", "shape" (but
+// for a deletion), "item", "ns"} once the canvas manager has taken an item event; ns is the
 // monotonic clock, the same in every process of the machine.
 
 #include "canvas/CanvasManager.h"
@@ -347,12 +347,14 @@ private:
             return QJsonDocument::fromJson(content.toUtf8()).object().value("uuid").toString();
         };
         connect(m_controller.get(), &HubConnectionManager::itemCreated, this,
-                [shapeOf](const QString&, const QString&, qlonglong, const QString& content) {
-                    writeEvent({ { "heard", "created" }, { "shape", shapeOf(content) }, { "ns", double(SignalRecorder::monotonicNs()) } });
+                [shapeOf](const QString&, const QString& item, qlonglong, const QString& content) {
+                    writeEvent({ { "heard", "created" }, { "shape", shapeOf(content) }, { "item", item },
+                                 { "ns", double(SignalRecorder::monotonicNs()) } });
                 });
         connect(m_controller.get(), &HubConnectionManager::itemUpdated, this,
-                [shapeOf](const QString&, const QString&, qlonglong, qlonglong, const QString& content) {
-                    writeEvent({ { "heard", "updated" }, { "shape", shapeOf(content) }, { "ns", double(SignalRecorder::monotonicNs()) } });
+                [shapeOf](const QString&, const QString& item, qlonglong, qlonglong, const QString& content) {
+                    writeEvent({ { "heard", "updated" }, { "shape", shapeOf(content) }, { "item", item },
+                                 { "ns", double(SignalRecorder::monotonicNs()) } });
                 });
         connect(m_controller.get(), &HubConnectionManager::itemDeleted, this, [](const QString&, const QStringList& items) {
             for (const QString& item : items)

@@ -180,6 +180,13 @@ private:
             if (it.value().size() > 1) {
                 tally.duplicated += it.value().size() - 1;
                 qInfo("shape %s is stored %d times", qPrintable(it.key()), int(it.value().size()));
+                for (const Record& record : it.value())
+                    qInfo("  %s: %s", qPrintable(record.id), qPrintable(_recordHistory(record.id)));
+                QStringList ids;
+                for (const Record& record : it.value())
+                    ids.append(record.id);
+                for (int n = 0; n < 3; ++n)
+                    qInfo("  hub %d: %s", n + 1, qPrintable(_history(n, it.key(), ids)));
             }
             const QString madeOn = m_madeOn.value(it.key());
             for (const Record& record : it.value())
@@ -195,6 +202,24 @@ private:
                 qInfo("shape %s, made on board %d, never reached the service", qPrintable(it.key()), int(m_boards.indexOf(it.value())) + 1);
             }
         return tally;
+    }
+
+    // What the service did to a record, and by whose request (for a report).
+    QString _recordHistory(const QString& recordId)
+    {
+        QStringList steps;
+        for (const QJsonValue& step : m_peers.cloud().control("GET", "/history").toObject().value(recordId).toArray()) {
+            int hub = 0;
+            for (int n = 0; n < 3; ++n)
+                if (m_accounts[n].id == step["hub"].toString())
+                    hub = n + 1;
+            steps.append(QStringLiteral("%1 by hub %2 (%3) at %4")
+                             .arg(step["change"].toString())
+                             .arg(hub)
+                             .arg(step["request"].toString())
+                             .arg(qint64(step["at"].toDouble())));
+        }
+        return steps.join(", ");
     }
 
     // The shapes the hubs made (drawn or added pictures), with the board each was made on.
@@ -271,12 +296,15 @@ private:
     }
 
     // What the hub heard and made of a shape, and its marks meanwhile (for a report).
-    QString _history(int hub, const QString& shape)
+    QString _history(int hub, const QString& shape, const QStringList& items = QStringList())
     {
         QStringList seen;
         for (const QJsonObject& event : m_hubs[hub]->events()) {
             if (event.value("shape").toString() == shape)
-                seen.append((event.contains("heard") ? "heard " + event.value("heard").toString() : "made " + event.value("made").toString()));
+                seen.append((event.contains("heard") ? "heard " + event.value("heard").toString() + " " + event.value("item").toString()
+                                                     : "made " + event.value("made").toString()));
+            else if (event.value("heard").toString() == "deleted" && items.contains(event.value("item").toString()))
+                seen.append("heard deleted " + event.value("item").toString());
             else if (event.contains("mark") && !seen.isEmpty())
                 seen.append(event.value("mark").toString() + " " + QString::number(m_boards.indexOf(event.value("board").toString()) + 1));
         }
