@@ -1,18 +1,20 @@
 // Three hubs on one workspace keep one state: each a process of its own (sync_hub_driver) with the
 // hub's board synchronisation, on the local service (the cloud stand-in, the XMPP server with the
 // hub server stand-in, the real-time room server). A seeded run of mixed changes (rectangles drawn,
-// pictures added, shapes moved and erased, undo and redo, board switches, then every hub on one
-// board after the other), during which two hubs lose their XMPP connection once and come back, and
-// the stand-in makes answers late: board loads that a switch overtakes, item writes delayed (so
-// that the hubs' answers come in another order), creations answered after the hub's deadline.
+// pictures added, shapes moved, dragged while another hub moves or drags them, and erased, undo and
+// redo, board switches, then every hub on one board after the other), during which two hubs lose
+// their XMPP connection once and come back, and the stand-in makes answers late: board loads that
+// a switch overtakes, item writes delayed (so that the hubs' answers come in another order),
+// creations answered after the hub's deadline.
 //
 // The oracle: the service's records are counted by record id (two records of one shape are a
 // duplicate; a shape on a board other than the one it was made on is misplaced); the journal of
 // every change the service acknowledged (its hub-server events, replayed) must give its final
 // record, and every shape a hub made must be in that journal; every hub must show the board it
 // asked for, equal to the service's record, live (each board while the hubs have it open, before
-// any reload) and after every board is loaded again. Items lost, duplicated, misplaced and
-// different are counted; every count must be 0.
+// any reload) and after every board is loaded again; every position a drag let go at must be one
+// the service acknowledged. Items lost, duplicated, misplaced and different are counted; every
+// count must be 0.
 //
 // TESSARY_CONVERGENCE_SEED and TESSARY_CONVERGENCE_OPERATIONS change the run (three seeds of 600
 // operations by default; a seed given runs alone).
