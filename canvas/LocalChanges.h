@@ -121,6 +121,9 @@ private:
     // Sends an update of a shape no longer on the whiteboard, from its kept state.
     void _updateFromKept(const Written& kept, const QByteArray& externalId);
     void _sendDeletion(const BoardKey& board, const QByteArray& externalId);
+    // The user erased a shape whose creation waits to be tried again: the retry would store it
+    // again, so it is not sent; one already on its way is deleted once it is stored.
+    void _forgetCreation(const QUuid& id, const BoardKey& board);
     // A write answered: its retry (if any) is done, one write fewer in flight.
     void _answered(const QByteArray& retryKey, bool succeeded);
 

@@ -102,6 +102,15 @@ void WriteRetryQueue::answered(const QByteArray& key, bool succeeded)
     }
 }
 
+void WriteRetryQueue::drop(const QByteArray& key)
+{
+    const bool before = !isEmpty();
+    if (!m_retries.remove(key))
+        return;
+    m_order.removeAll(key);
+    _setUnsavedFrom(before);
+}
+
 void WriteRetryQueue::keepShapes(const BoardKey& board, const CanvasModel& model)
 {
     for (auto it = m_retries.begin(); it != m_retries.end(); ++it) {

@@ -66,6 +66,8 @@ public:
     // Keeps a refused write for another attempt (a creation stays one when an update follows).
     void queue(Retry::Kind kind, const QUuid& id, const QByteArray& externalId, const BoardKey& board,
                const QJsonObject& shape = QJsonObject());
+    // Forgets the waiting write of key, not sent again (what it would store is no longer wanted).
+    void drop(const QByteArray& key);
     // A write answered: a success resets the delay and ends the retry of key, if it was one.
     void answered(const QByteArray& key, bool succeeded);
     // Keeps the state of board's shapes that still wait, before they go from its model.
