@@ -114,6 +114,21 @@ void LocalChanges::removed(const QUuid& id, bool notify)
         m_deletions.insert(externalId, m_board.openBoard());
         m_inFlight.sent();
     }
+    if (notify)
+        _forgetCreation(id, m_board.openBoard());
+}
+
+void LocalChanges::_forgetCreation(const QUuid& id, const BoardKey& board)
+{
+    const QByteArray key = id.toString().toUtf8();
+    if (!m_retries.contains(key) || m_retries.value(key).kind != Retry::Create)
+        return;
+    if (m_retries.value(key).inFlight) {
+        m_pendingDeletions.insert(id.toString(), board);
+        return;
+    }
+    LOG_INFO << "Shape" << id << "was erased: its creation is not tried again";
+    m_retries.forget(key);
 }
 
 void LocalChanges::removedMany(const QList<QUuid>& ids, bool notify)
@@ -202,6 +217,8 @@ void LocalChanges::_removeMany(const QList<QUuid>& ids)
     const QList<QUuid> heldBack = sharedModel->removeItems(ids, true);
     for (const QUuid& id : heldBack)
         m_pendingDeletions.insert(id.toString(), bulk.board);
+    for (const QUuid& id : ids)
+        _forgetCreation(id, bulk.board);
     if (!bulk.externalIds.isEmpty()) {
         m_bulkDeletions.append(bulk);
         m_inFlight.sent();

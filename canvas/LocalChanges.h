@@ -129,6 +129,9 @@ private:
     // An update of externalId sent, and one answered: the state last sent of it.
     void _updateSent(const QByteArray& externalId, const Written& written);
     Written _updateAnswered(const QByteArray& externalId);
+    // The user erased a shape whose creation waits to be tried again: the retry would store it
+    // again, so it is not sent; one already on its way is deleted once it is stored.
+    void _forgetCreation(const QUuid& id, const BoardKey& board);
     // A write answered: its retry (if any) is done, one write fewer in flight.
     void _answered(const QByteArray& retryKey, bool succeeded);
 

@@ -68,7 +68,8 @@ public:
                const QJsonObject& shape = QJsonObject());
     // A write answered: a success resets the delay and ends the retry of key, if it was one.
     void answered(const QByteArray& key, bool succeeded);
-    // Drops the write waiting under key, untried (the item it changes is gone).
+    // Drops the write waiting under key, untried (the item it changes is gone, or what it would
+    // store is no longer wanted).
     void forget(const QByteArray& key);
     // Keeps the state of board's shapes that still wait, before they go from its model.
     void keepShapes(const BoardKey& board, const CanvasModel& model);

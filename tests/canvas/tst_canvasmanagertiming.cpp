@@ -488,6 +488,39 @@ private slots:
         b->manager->setPersistence(nullptr);
     }
 
+    // The creation's deadline is 500 ms and the service stores it after 1.5 s, before its retry
+    // is due. The shape takes that record's id from the announcement, and the user erases it: the
+    // retry, still waiting, is not sent (it would store the erased shape again); the service ends
+    // without the shape.
+    void erasedWhileItsCreationWaitsToBeTriedAgain()
+    {
+        QVERIFY(f.open());
+        f.persistence->setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, 500);
+        f.manager->setRetryDelay(3000);
+        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 1500 },
+                                         { "action", "pass" } });
+        QSignalSpy failed(f.persistence.get(), &PersistenceAPI::createItemError);
+        const QUuid id = f.draw(1);
+        QVERIFY(failed.wait(10000));
+        QCOMPARE(f.manager->retryCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
+        const Record stored = recordsOfShape(f.board, shapeId(1)).first();
+        f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(stored.id), stored.creationTs,
+                                            CanvasItem::contentText(f.workspace, f.board, stored.content), f.workspace);
+        QCOMPARE(f.whiteboard()->getShape(id)->externalId(), stored.id);
+        f.standIn().clearRequests();
+        QSignalSpy deleted(f.persistence.get(), &PersistenceAPI::itemDeleted);
+        f.whiteboard()->deleteItemByUuid(id, true);
+        QVERIFY(deleted.wait(10000));
+        // Nothing waits to be stored once the retry is settled, sent or not.
+        QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved() && f.manager->retryCount() == 0, 15000);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(f.itemRequests("POST"), 0);
+        QCOMPARE(f.itemRequests("DELETE"), 1);
+        QCOMPARE(recordsOfShape(f.board, shapeId(1)).size(), 0);
+        QVERIFY(!f.whiteboard()->getShape(id));
+    }
+
     void settledRecordComesBack_data()
     {
         QTest::addColumn<QString>("when"); // how the hub stands when the record comes back

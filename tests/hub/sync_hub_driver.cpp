@@ -30,12 +30,13 @@
 // connections were lost (it signs in again and goes back to its workspace by itself), {"skipped":
 // op} for a change it could not make (no board shown, nothing to move), {"dump": {"board",
 // "shapes": [{"id", "external", "x", "y"}]}}, {"made": op, "shape": id, "board"} when it makes a
-// change (a picture once it is on the board, before it is stored); a drag says {"dragging": shape}
-// once the shape is held, and is made with the position it was let go at ("x", "y"), or
-// {"skipped": "drag"} when the band caught no single shape or the shape went meanwhile.
+// change (a picture once it is on the board, before it is stored); a drag says {"dragging": shape,
+// "at": wall-clock ms} once the shape is held, and is made with the position it was let go at
+// ("x", "y") and when ("at"), or {"skipped": "drag"} when the band caught no single shape or the
+// shape went meanwhile.
 // Joins asked of it are accepted at once.
-// --timings: also "ns" in each "made" and {"heard": "created"|"updated"|"deleted", "shape" (or
-// "item" for a deletion), "ns"} once the canvas manager has taken an item event; ns is the
+// --timings: also "ns" in each "made" and {"heard": "created"|"updated"|"deleted", "shape" (but
+// for a deletion), "item", "ns"} once the canvas manager has taken an item event; ns is the
 // monotonic clock, the same in every process of the machine.
 
 #include "canvas/CanvasManager.h"
@@ -58,6 +59,8 @@
 #include "whiteboard/shapes/MoxelTypes.h"
 #include "whiteboard/shapes/PictureDownloader.h"
 #include "whiteboard/shapes/ShapeModel.h"
+
+#include <QDateTime>
 #include "whiteboard/tools/MoveTool.h"
 
 #include <QCommandLineParser>
@@ -270,7 +273,7 @@ private:
         shape->setCurrentState(MoxelTypes::Selected);
         whiteboard->shapeClicked(shape);
         whiteboard->lock(shape);
-        writeEvent({ { "dragging", id } });
+        writeEvent({ { "dragging", id }, { "at", double(QDateTime::currentMSecsSinceEpoch()) } });
         m_dragging = true;
         QPointer<WhiteboardCanvas> canvas(whiteboard);
         QPointer<IShape> held(shape);
@@ -307,7 +310,7 @@ private:
                 qInfo() << "drag of" << id << "as" << held->externalId() << "let go at" << held->position() << "state"
                         << held->currentState() << "model at" << (held->model() ? held->model()->position() : QPointF());
                 QJsonObject made { { "made", "drag" }, { "shape", id }, { "board", m_opened }, { "x", held->position().x() },
-                                   { "y", held->position().y() } };
+                                   { "y", held->position().y() }, { "at", double(QDateTime::currentMSecsSinceEpoch()) } };
                 if (m_timings)
                     made.insert("ns", double(SignalRecorder::monotonicNs()));
                 writeEvent(made);
@@ -347,12 +350,14 @@ private:
             return QJsonDocument::fromJson(content.toUtf8()).object().value("uuid").toString();
         };
         connect(m_controller.get(), &HubConnectionManager::itemCreated, this,
-                [shapeOf](const QString&, const QString&, qlonglong, const QString& content) {
-                    writeEvent({ { "heard", "created" }, { "shape", shapeOf(content) }, { "ns", double(SignalRecorder::monotonicNs()) } });
+                [shapeOf](const QString&, const QString& item, qlonglong, const QString& content) {
+                    writeEvent({ { "heard", "created" }, { "shape", shapeOf(content) }, { "item", item },
+                                 { "ns", double(SignalRecorder::monotonicNs()) } });
                 });
         connect(m_controller.get(), &HubConnectionManager::itemUpdated, this,
-                [shapeOf](const QString&, const QString&, qlonglong, qlonglong, const QString& content) {
-                    writeEvent({ { "heard", "updated" }, { "shape", shapeOf(content) }, { "ns", double(SignalRecorder::monotonicNs()) } });
+                [shapeOf](const QString&, const QString& item, qlonglong, qlonglong, const QString& content) {
+                    writeEvent({ { "heard", "updated" }, { "shape", shapeOf(content) }, { "item", item },
+                                 { "ns", double(SignalRecorder::monotonicNs()) } });
                 });
         connect(m_controller.get(), &HubConnectionManager::itemDeleted, this, [](const QString&, const QStringList& items) {
             for (const QString& item : items)

@@ -1,18 +1,20 @@
 // Three hubs on one workspace keep one state: each a process of its own (sync_hub_driver) with the
 // hub's board synchronisation, on the local service (the cloud stand-in, the XMPP server with the
 // hub server stand-in, the real-time room server). A seeded run of mixed changes (rectangles drawn,
-// pictures added, shapes moved and erased, undo and redo, board switches, then every hub on one
-// board after the other), during which two hubs lose their XMPP connection once and come back, and
-// the stand-in makes answers late: board loads that a switch overtakes, item writes delayed (so
-// that the hubs' answers come in another order), creations answered after the hub's deadline.
+// pictures added, shapes moved, dragged while another hub moves or drags them, and erased, undo and
+// redo, board switches, then every hub on one board after the other), during which two hubs lose
+// their XMPP connection once and come back, and the stand-in makes answers late: board loads that
+// a switch overtakes, item writes delayed (so that the hubs' answers come in another order),
+// creations answered after the hub's deadline.
 //
 // The oracle: the service's records are counted by record id (two records of one shape are a
 // duplicate; a shape on a board other than the one it was made on is misplaced); the journal of
 // every change the service acknowledged (its hub-server events, replayed) must give its final
 // record, and every shape a hub made must be in that journal; every hub must show the board it
 // asked for, equal to the service's record, live (each board while the hubs have it open, before
-// any reload) and after every board is loaded again. Items lost, duplicated, misplaced and
-// different are counted; every count must be 0.
+// any reload) and after every board is loaded again; every position a drag let go at must be one
+// the service acknowledged. Items lost, duplicated, misplaced and different are counted; every
+// count must be 0.
 //
 // TESSARY_CONVERGENCE_SEED and TESSARY_CONVERGENCE_OPERATIONS change the run (three seeds of 600
 // operations by default; a seed given runs alone).
@@ -39,6 +41,7 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -120,8 +123,10 @@ private:
 
     // The journal: every change of the workspace's items the service acknowledged (its events to
     // the hub server, in order), replayed; the records as the journal leaves them, by record id.
-    // shapesCreated receives every shape the journal ever created, with its board.
-    QHash<QString, Record> journal(QHash<QString, QSet<QString>>* shapesCreated)
+    // shapesCreated receives every shape the journal ever created, with its board; placed, every
+    // position it acknowledged for each shape, and recordsOf every record id it ever gave one.
+    QHash<QString, Record> journal(QHash<QString, QSet<QString>>* shapesCreated, QHash<QString, QList<QPointF>>* placed = nullptr,
+                                   QHash<QString, QSet<QString>>* recordsOf = nullptr)
     {
         QHash<QString, Record> replayed;
         for (const QJsonValue& event : m_peers.cloud().events()) {
@@ -142,6 +147,11 @@ private:
                     const QString id = xml.attributes().value("item-id").toString();
                     const QJsonObject content = QJsonDocument::fromJson(xml.attributes().value("item-content").toUtf8()).object();
                     replayed.insert(id, { id, board, content });
+                    const QString shape = content.value("uuid").toString();
+                    if (placed)
+                        (*placed)[shape].append(positionOf(content));
+                    if (recordsOf)
+                        (*recordsOf)[shape].insert(id);
                     if (name == QLatin1String("item-created"))
                         (*shapesCreated)[content.value("uuid").toString()].insert(board);
                 }
@@ -155,7 +165,10 @@ private:
     {
         Tally tally;
         QHash<QString, QSet<QString>> created;
-        const QHash<QString, Record> journaled = journal(&created);
+        QHash<QString, QList<QPointF>> placed;
+        QHash<QString, QSet<QString>> recordsOf;
+        const QHash<QString, Record> journaled = journal(&created, &placed, &recordsOf);
+        tally.add(_checkDrags(placed, recordsOf));
         const QList<Record> held = records();
         QSet<QString> heldIds;
         QHash<QString, QList<Record>> byShape;
@@ -180,6 +193,13 @@ private:
             if (it.value().size() > 1) {
                 tally.duplicated += it.value().size() - 1;
                 qInfo("shape %s is stored %d times", qPrintable(it.key()), int(it.value().size()));
+                for (const Record& record : it.value())
+                    qInfo("  %s: %s", qPrintable(record.id), qPrintable(_recordHistory(record.id)));
+                QStringList ids;
+                for (const Record& record : it.value())
+                    ids.append(record.id);
+                for (int n = 0; n < 3; ++n)
+                    qInfo("  hub %d: %s", n + 1, qPrintable(_history(n, it.key(), ids)));
             }
             const QString madeOn = m_madeOn.value(it.key());
             for (const Record& record : it.value())
@@ -195,6 +215,67 @@ private:
                 qInfo("shape %s, made on board %d, never reached the service", qPrintable(it.key()), int(m_boards.indexOf(it.value())) + 1);
             }
         return tally;
+    }
+
+    // Where each drag let its shape go must be a position the service acknowledged for it, unless
+    // the shape's record was deleted while it was held or soon after its release (the write then
+    // has nothing to change).
+    Tally _checkDrags(const QHash<QString, QList<QPointF>>& placed, const QHash<QString, QSet<QString>>& recordsOf)
+    {
+        Tally tally;
+        const QJsonObject history = m_peers.cloud().control("GET", "/history").toObject();
+        auto deletedMeanwhile = [&](const QString& shape, double from, double to) {
+            for (const QString& record : recordsOf.value(shape))
+                for (const QJsonValue& step : history.value(record).toArray())
+                    if (step["change"].toString() == "deleted" && step["at"].toDouble() >= from && step["at"].toDouble() <= to)
+                        return true;
+            return false;
+        };
+        int released = 0, excused = 0;
+        for (int n = 0; n < 3; ++n) {
+            QHash<QString, double> heldSince;
+            for (const QJsonObject& event : m_hubs[n]->events()) {
+                if (event.contains("dragging")) {
+                    heldSince.insert(event.value("dragging").toString(), event.value("at").toDouble());
+                    continue;
+                }
+                const QString shape = event.value("shape").toString();
+                if (event.value("made").toString() != "drag" || !heldSince.contains(shape))
+                    continue;
+                ++released;
+                const QPointF at(event.value("x").toDouble(), event.value("y").toDouble());
+                const QList<QPointF> positions = placed.value(shape);
+                if (std::any_of(positions.cbegin(), positions.cend(), [&at](const QPointF& p) { return samePlace(p, at); }))
+                    continue;
+                if (deletedMeanwhile(shape, heldSince.value(shape), event.value("at").toDouble() + 2000)) {
+                    ++excused;
+                    continue;
+                }
+                ++tally.lost;
+                qInfo("hub %d let %s go at (%g, %g), which the service never acknowledged; %s", n + 1, qPrintable(shape), at.x(),
+                      at.y(), qPrintable(_history(n, shape)));
+            }
+        }
+        qInfo("%d drags let go, %d of them of shapes deleted meanwhile", released, excused);
+        return tally;
+    }
+
+    // What the service did to a record, and by whose request (for a report).
+    QString _recordHistory(const QString& recordId)
+    {
+        QStringList steps;
+        for (const QJsonValue& step : m_peers.cloud().control("GET", "/history").toObject().value(recordId).toArray()) {
+            int hub = 0;
+            for (int n = 0; n < 3; ++n)
+                if (m_accounts[n].id == step["hub"].toString())
+                    hub = n + 1;
+            steps.append(QStringLiteral("%1 by hub %2 (%3) at %4")
+                             .arg(step["change"].toString())
+                             .arg(hub)
+                             .arg(step["request"].toString())
+                             .arg(qint64(step["at"].toDouble())));
+        }
+        return steps.join(", ");
     }
 
     // The shapes the hubs made (drawn or added pictures), with the board each was made on.
@@ -271,12 +352,15 @@ private:
     }
 
     // What the hub heard and made of a shape, and its marks meanwhile (for a report).
-    QString _history(int hub, const QString& shape)
+    QString _history(int hub, const QString& shape, const QStringList& items = QStringList())
     {
         QStringList seen;
         for (const QJsonObject& event : m_hubs[hub]->events()) {
             if (event.value("shape").toString() == shape)
-                seen.append((event.contains("heard") ? "heard " + event.value("heard").toString() : "made " + event.value("made").toString()));
+                seen.append((event.contains("heard") ? "heard " + event.value("heard").toString() + " " + event.value("item").toString()
+                                                     : "made " + event.value("made").toString()));
+            else if (event.value("heard").toString() == "deleted" && items.contains(event.value("item").toString()))
+                seen.append("heard deleted " + event.value("item").toString());
             else if (event.contains("mark") && !seen.isEmpty())
                 seen.append(event.value("mark").toString() + " " + QString::number(m_boards.indexOf(event.value("board").toString()) + 1));
         }
@@ -485,9 +569,12 @@ private slots:
                 command = { { "op", "draw" }, { "n", ++drawn[hub] }, { "x", int(random.bounded(3000)) }, { "y", int(random.bounded(1800)) } };
             } else if (roll < 30) {
                 command = { { "op", "picture" }, { "n", ++drawn[hub] }, { "x", int(random.bounded(3000)) }, { "y", int(random.bounded(1800)) } };
-            } else if (roll < 55) {
+            } else if (roll < 42) {
                 command = { { "op", "move" }, { "pick", int(random.bounded(1000)) }, { "x", int(random.bounded(3000)) },
                             { "y", int(random.bounded(1800)) } };
+            } else if (roll < 55) {
+                command = { { "op", "drag" }, { "pick", int(random.bounded(1000)) }, { "x", int(random.bounded(3000)) },
+                            { "y", int(random.bounded(1800)) }, { "ms", int(random.bounded(80, 400)) } };
             } else if (roll < 70) {
                 command = { { "op", "delete" }, { "pick", int(random.bounded(1000)) } };
             } else if (roll < 80) {
@@ -508,7 +595,26 @@ private slots:
                 }
             }
             made[command.value("op").toString()] += 1;
+            const int sentAt = m_hubs[hub]->size();
             m_hubs[hub]->send(command);
+            if (command.value("op") == "drag") {
+                // Another hub moves or drags the shape while it is held (when it shows it). The
+                // numbers are drawn whatever happens, so that the run stays the seed's.
+                const int other = (hub + 1 + int(random.bounded(2))) % 3;
+                const bool drag = random.bounded(3) == 0;
+                const QJsonObject change = { { "op", drag ? "drag" : "move" }, { "x", int(random.bounded(3000)) },
+                                             { "y", int(random.bounded(1800)) }, { "ms", int(random.bounded(80, 400)) } };
+                const int at = m_hubs[hub]->waitFor([](const QJsonObject& event) {
+                    return event.contains("dragging") || event.value("skipped") == "drag";
+                }, sentAt, 3000);
+                const QString held = at >= 0 ? m_hubs[hub]->events().at(at).value("dragging").toString() : QString();
+                if (!held.isEmpty()) {
+                    QJsonObject command = change;
+                    command.insert("shape", held);
+                    m_hubs[other]->send(command);
+                    made[drag ? "drag of a held shape" : "move of a held shape"] += 1;
+                }
+            }
             QTest::qWait(int(random.bounded(5, 40)));
         }
         const qint64 changing = run.elapsed();

@@ -15,6 +15,8 @@ const { readBody, parseJson, send } = require('./http');
 //                                 document uploaded from then on gets n stand-in pages at once)}
 //   POST   /release             publishes a release of the release service (releases.js); {} none
 //   GET    /state               the service's data (files by length and SHA-256)
+//   GET    /history             what happened to each item record, by record id: [{at, hub,
+//                                request, change ("created", "updated", "deleted")}], in order
 //   GET    /concurrency         per "<METHOD> <path>": requests under way, the most at once, and
 //                                how many came since the last reset (lib/concurrency.js)
 //   DELETE /concurrency         counts again from now
@@ -52,6 +54,7 @@ function createControlHandler({ recorder, script, service, proxySettings, concur
         },
         'POST /release': (input) => { service.setRelease(input); return {}; },
         'GET /state': () => service.model.dump(),
+        'GET /history': () => service.model.historyView(),
         'POST /hub-server': (input) => { service.events.connect(input.url); return {}; },
         'GET /events': () => service.events.log,
         'DELETE /events': () => { service.events.clear(); return {}; },

@@ -18,6 +18,19 @@ class CloudModel {
         this.shares = [];
         this.feedback = [];
         this.lastTime = 0;
+        // What happened to each item record, by record id, for a test's report.
+        this.history = new Map();
+    }
+
+    // One change of an item record: which hub's request made it, and what it did.
+    note(recordId, hub, request, change) {
+        if (!this.history.has(recordId))
+            this.history.set(recordId, []);
+        this.history.get(recordId).push({ at: Date.now(), hub: hub ? hub.hubId : '', request, change });
+    }
+
+    historyView() {
+        return Object.fromEntries(this.history);
     }
 
     newId() {
