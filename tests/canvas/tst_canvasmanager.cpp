@@ -714,10 +714,14 @@ private slots:
         QVERIFY(f.open());
         QCOMPARE(f.manager->getActiveBoardId(), second);
         QVERIFY(unsaved.wait(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved(), 15000);
-        const auto stored = f.stored();
-        QCOMPARE(stored.keys(), QList<QByteArray>({ shapeId(1) }));
-        QCOMPARE(stored.value(shapeId(1)).second.value("position").toObject().value("x").toDouble(), 654.0);
+        // Either refused write may be answered first and its retry stored before the other is
+        // refused: what settles it is the service holding both changes, then nothing unsaved.
+        const auto storedX = [&] { return f.stored().value(shapeId(1)).second.value("position").toObject().value("x").toDouble(); };
+        QTRY_COMPARE_WITH_TIMEOUT(storedX(), 654.0, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.stored().keys(), QList<QByteArray>({ shapeId(1) }), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved() && f.manager->retryCount() == 0, 15000);
+        QCOMPARE(f.stored().keys(), QList<QByteArray>({ shapeId(1) }));
+        QCOMPARE(storedX(), 654.0);
         QCOMPARE(f.whiteboard()->getShapesNumber(), 0);
     }
 

@@ -285,6 +285,9 @@ private slots:
             f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(record.id), record.creationTs,
                                                 CanvasItem::contentText(f.workspace, f.board, record.content), f.workspace);
         QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved() && f.manager->retryCount() == 0, 15000);
+        // The later record's deletion is sent when the hub learns of it, and may still be on its
+        // way: the service is waited for, then checked once more after everything sent before.
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
         QVERIFY(f.standIn().waitForMarker());
         const QList<Record> records = recordsOfShape(f.board, shapeId(1));
         QCOMPARE(records.size(), 1);
