@@ -477,6 +477,8 @@ void LocalChanges::itemCreated(const QByteArray& id, const QByteArray& externalI
     if (m_pendingDeletions.contains(idString)) {
         const BoardKey board = m_pendingDeletions.take(idString);
         m_pendingUpdates.remove(idString);
+        // A picture or document erased while it was being stored: its upload is over.
+        m_lock.endUploadHold(id);
         if (m_store.persistence() && !externalId.isEmpty()) {
             LOG_INFO << "Deleting" << id << "now that the service has stored it";
             _sendDeletion(board, externalId);
@@ -492,8 +494,11 @@ void LocalChanges::itemCreated(const QByteArray& id, const QByteArray& externalI
         return;
     }
     ShapeModel* model = whiteboard ? whiteboard->getShapeModel(QUuid(id)) : nullptr;
-    if (!model)
+    if (!model) {
+        // Erased once the service had named its record (and deleted under it): nothing to show.
+        m_lock.endUploadHold(id);
         return;
+    }
     // The shape has its id already (its first creation was stored after its deadline): this
     // answer named a second record, settled above.
     if (!model->externalId().isEmpty() && model->externalId() != externalId)

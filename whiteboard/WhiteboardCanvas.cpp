@@ -556,7 +556,9 @@ void WhiteboardCanvas::deleteItem(IShape* shape, bool notify)
         shape->markRemoved();
         return;
     }
-    if (state == MoxelTypes::Persisting) {
+    // A shape being stored that the service or another hub removes goes once it is stored; one the
+    // user erases goes now, and its record is deleted once the service has answered its creation.
+    if (state == MoxelTypes::Persisting && !notify) {
         shape->markRemoved();
         shape->setVisible(false);
         return;

@@ -2,7 +2,7 @@
 // that come late and out of order, other hubs' changes held by a load that stops before its end,
 // the writes of a shape let go just before its board is left or deleted by another hub, and a
 // creation tried again after its deadline that the service stored all the same (also of a shape
-// erased meanwhile). Each board ends showing its own items as the service holds them, each shape
+// erased meanwhile), and a picture of this hub's own erased while it is being stored. Each board ends showing its own items as the service holds them, each shape
 // stored once.
 
 #include "tests/canvas/CanvasManagerFixture.h"
@@ -10,9 +10,12 @@
 #include "network/rest/responses/UndoResponse.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/whiteboard/PictureServing.h"
+#include "whiteboard/api/ApiResults.h"
 #include "whiteboard/items/IShape.h"
 
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 
 using namespace managertest;
 
@@ -349,6 +352,92 @@ private slots:
         QVERIFY(!f.whiteboard()->getShape(id));
         checkShowsItsRecord(f.board);
         QCOMPARE(recordsOfShape(f.board, shapeId(1)).size(), 0);
+    }
+
+    void ownPictureErased_data()
+    {
+        QTest::addColumn<QString>("when"); // when the user erases the picture
+        QTest::newRow("after its creation was answered") << "answered";
+        QTest::newRow("after its record was announced, before the answer") << "announced";
+        QTest::newRow("before its creation was answered") << "unanswered";
+        QTest::newRow("before its creation, which is stored after its deadline") << "late";
+    }
+
+    // The user adds a picture from a file on this hub and erases it, however the erasing meets the
+    // creation's answer (and its announcement). The service ends holding no record of the picture,
+    // its upload holds nothing any more, and the board read again does not show it.
+    void ownPictureErased()
+    {
+        QFETCH(QString, when);
+        QVERIFY(f.open());
+        // The screen shows the board in a window of this size: pictures are fitted to it.
+        f.whiteboard()->setVisibleAreaSize(QSizeF(1920, 1080));
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("own.png"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(PictureServing::pngOf(QSize(64, 48), Qt::darkMagenta));
+        out.close();
+        if (when == "late") {
+            f.persistence->setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, 500);
+            f.manager->setRetryDelay(50);
+        }
+        if (when != "answered")
+            f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" },
+                                             { "delayMs", when == "late" ? 1300 : 1500 }, { "action", "pass" } });
+        QSignalSpy made(f.whiteboard()->engine(), &MoxelAPIImpl::shapeCreated);
+        QSignalSpy stored(f.persistence.get(), &PersistenceAPI::itemCreated);
+        QSignalSpy failed(f.persistence.get(), &PersistenceAPI::createItemError);
+        f.whiteboard()->addImage(QUrl::fromLocalFile(file));
+        QVERIFY(made.count() > 0 || made.wait(10000));
+        ShapeModel* model = qvariant_cast<AddShapeResult>(made.first().at(0)).model;
+        QVERIFY(model && model->type() == MoxelTypes::Image);
+        const QUuid id = model->uuid();
+        const QByteArray shape = model->id();
+
+        if (when == "answered") {
+            QVERIFY(stored.wait(10000));
+            QVERIFY(!f.whiteboard()->getShape(id)->externalId().isEmpty());
+        }
+        Record announced;
+        if (when == "announced") {
+            // The hub server announces the record while the creation's answer is still on its way:
+            // the answer is held here until after the erasing.
+            f.persistence->blockSignals(true);
+            QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shape).size(), 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(underWay("POST"), 0, 10000);
+            announced = recordsOfShape(f.board, shape).first();
+            f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(announced.id), announced.creationTs,
+                                                CanvasItem::contentText(f.workspace, f.board, announced.content), f.workspace);
+            QCOMPARE(f.whiteboard()->getShape(id)->externalId(), announced.id);
+        }
+        f.whiteboard()->deleteItemByUuid(id, true);
+        if (when == "announced") {
+            f.persistence->blockSignals(false);
+            emit f.persistence->itemCreated(shape, announced.id, announced.creationTs);
+        }
+
+        if (when == "late") {
+            QVERIFY(failed.wait(10000));
+            QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shape).size(), 1, 15000);
+            const Record late = recordsOfShape(f.board, shape).first();
+            f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(late.id), late.creationTs,
+                                                CanvasItem::contentText(f.workspace, f.board, late.content), f.workspace);
+        } else if (stored.isEmpty()) {
+            QVERIFY(stored.wait(10000));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved() && f.manager->retryCount() == 0, 15000);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(recordsOfShape(f.board, shape).size(), 0);
+        QCOMPARE(f.itemRequests("POST"), 1);
+        QCOMPARE(f.itemRequests("DELETE"), 1);
+        QVERIFY(!f.whiteboard()->actionInProgress());
+
+        // The board read again, as any hub reads it.
+        QVERIFY(f.open());
+        QVERIFY(!f.whiteboard()->getShape(id));
+        checkShowsItsRecord(f.board);
     }
 
     void letGoThenLeft_data()

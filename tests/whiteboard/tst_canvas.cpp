@@ -124,17 +124,21 @@ private slots:
     void deleteItemByState_data()
     {
         QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("notify"); // the user's removal, to be stored
         QTest::addColumn<bool>("listedAfter");
         QTest::addColumn<bool>("visibleAfter");
         QTest::addColumn<int>("reports");
-        QTest::newRow("drawn shape goes") << int(MoxelTypes::Drawed) << false << false << 1;
-        QTest::newRow("locked by another hub stays") << int(MoxelTypes::Locked) << true << true << 0;
-        QTest::newRow("persisting stays hidden") << int(MoxelTypes::Persisting) << true << false << 0;
-        QTest::newRow("selected outside the move tool stays") << int(MoxelTypes::Selected) << true << true << 0;
+        QTest::newRow("drawn shape goes") << int(MoxelTypes::Drawed) << true << false << false << 1;
+        QTest::newRow("locked by another hub stays") << int(MoxelTypes::Locked) << true << true << true << 0;
+        QTest::newRow("persisting, removed for the service, stays hidden")
+            << int(MoxelTypes::Persisting) << false << true << false << 0;
+        QTest::newRow("persisting, erased by the user, goes") << int(MoxelTypes::Persisting) << true << false << false << 1;
+        QTest::newRow("selected outside the move tool stays") << int(MoxelTypes::Selected) << true << true << true << 0;
     }
     void deleteItemByState()
     {
         QFETCH(int, state);
+        QFETCH(bool, notify);
         QFETCH(bool, listedAfter);
         QFETCH(bool, visibleAfter);
         QFETCH(int, reports);
@@ -144,7 +148,7 @@ private slots:
         QPointer<IShape> guard(shape);
         const QUuid id = idOf(shape);
         QSignalSpy removed(f.canvas->engine(), &MoxelAPIImpl::shapeRemoved);
-        f.canvas->deleteItem(shape, true);
+        f.canvas->deleteItem(shape, notify);
         CanvasFixture::flushDeletions();
         QCOMPARE(bool(f.canvas->getShape(id)), listedAfter);
         QCOMPARE(removed.size(), reports);
@@ -154,7 +158,7 @@ private slots:
             QCOMPARE(guard->isVisible(), visibleAfter);
         } else {
             QVERIFY(!guard);
-            QCOMPARE(removed.at(0).at(1).toBool(), true);
+            QCOMPARE(removed.at(0).at(1).toBool(), notify);
         }
     }
 
