@@ -521,16 +521,7 @@ void CanvasManager::onLoadingCanvasItemsRetrieved(const QByteArray& canvasId, co
                                                   CanvasItemsMap items)
 {
     const BoardKey board { canvasId, boardId };
-    // A shape erased here before the service answered its creation, which it stored late: the
-    // record goes instead of being shown.
-    for (auto it = items.begin(); it != items.end();) {
-        if (it.value() && m_localChanges.deleteErased(it.key(), board, it.value()->externalId())) {
-            delete it.value()->model();
-            it = items.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    m_localChanges.dropErased(board, items);
     m_loader.itemsRetrieved(board, items);
 }
 

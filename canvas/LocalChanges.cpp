@@ -378,6 +378,18 @@ bool LocalChanges::deleteErased(const QUuid& shape, const BoardKey& board, const
     return true;
 }
 
+void LocalChanges::dropErased(const BoardKey& board, CanvasItemsMap& items)
+{
+    for (auto it = items.begin(); it != items.end();) {
+        if (it.value() && deleteErased(it.key(), board, it.value()->externalId())) {
+            delete it.value()->model();
+            it = items.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void LocalChanges::recordsGone(const QStringList& externalIds)
 {
     // The deletion wins over a move made meanwhile: the item has nothing left to store.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/BoardKey.h"
+#include "canvas/models/CanvasItem.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -84,6 +85,8 @@ public:
     // (the creation gave up at its deadline, and nothing was created again): the record is
     // deleted, and true says that it is not to be shown.
     bool deleteErased(const QUuid& shape, const BoardKey& board, const QByteArray& externalId);
+    // The same for a board's answer: such records are deleted and taken out of items.
+    void dropErased(const BoardKey& board, CanvasItemsMap& items);
     // Records the service deleted (its answer, or its announcement). A change of one of them that
     // waits to be tried again is dropped, and one in flight is not tried again.
     void recordsGone(const QStringList& externalIds);
