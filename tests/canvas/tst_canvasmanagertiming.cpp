@@ -147,6 +147,16 @@ private:
         f.manager->changeToActiveBoard(f.workspaceModel.get());
     }
 
+    // Creations on the open board get a deadline of 500 ms and the service stores each after
+    // delayMs all the same; a refused write is tried again after retryDelayMs.
+    void creationsAnsweredLate(int delayMs, int retryDelayMs)
+    {
+        f.persistence->setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, 500);
+        f.manager->setRetryDelay(retryDelayMs);
+        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", delayMs },
+                                         { "action", "pass" } });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -274,10 +284,7 @@ private slots:
         QFETCH(int, retryDelay);
         QFETCH(bool, retryFirst);
         QVERIFY(f.open());
-        f.persistence->setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, 500);
-        f.manager->setRetryDelay(retryDelay);
-        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 1500 },
-                                         { "action", "pass" } });
+        creationsAnsweredLate(1500, retryDelay);
         QSignalSpy failed(f.persistence.get(), &PersistenceAPI::createItemError);
         const QUuid id = f.draw(1);
         QVERIFY(failed.wait(10000));
@@ -315,10 +322,7 @@ private slots:
         QFETCH(QString, heard);
         const QString second = f.addBoard();
         QVERIFY(f.open());
-        f.persistence->setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, 500);
-        f.manager->setRetryDelay(50);
-        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 1300 },
-                                         { "action", "pass" } });
+        creationsAnsweredLate(1300, 50);
         QSignalSpy failed(f.persistence.get(), &PersistenceAPI::createItemError);
         const QUuid id = f.draw(1);
         f.whiteboard()->deleteItemByUuid(id, true);
@@ -587,10 +591,7 @@ private slots:
     void erasedWhileItsCreationWaitsToBeTriedAgain()
     {
         QVERIFY(f.open());
-        f.persistence->setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, 500);
-        f.manager->setRetryDelay(3000);
-        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 1500 },
-                                         { "action", "pass" } });
+        creationsAnsweredLate(1500, 3000);
         QSignalSpy failed(f.persistence.get(), &PersistenceAPI::createItemError);
         const QUuid id = f.draw(1);
         QVERIFY(failed.wait(10000));
@@ -629,10 +630,7 @@ private slots:
         QFETCH(QString, when);
         const QString second = f.addBoard();
         QVERIFY(f.open());
-        f.persistence->setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, 500);
-        f.manager->setRetryDelay(50);
-        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 1500 },
-                                         { "action", "pass" } });
+        creationsAnsweredLate(1500, 50);
         QSignalSpy failed(f.persistence.get(), &PersistenceAPI::createItemError);
         f.draw(1);
         QVERIFY(failed.wait(10000));
