@@ -48,6 +48,8 @@ inline const QPoint previousBoardButton(874, 1008);
 inline const QPoint nextBoardButton(1018, 1008);
 inline const QPoint addBoardButton(1097, 1008);
 inline const QPoint addBoardDialogAdd(1088, 617);
+// The board's pie menu of tools, where it stands first.
+inline const QPoint pieMenu(1704, 540);
 
 // Whether every point is dark: no channel sum above three times the level.
 inline bool darkAt(const QImage& image, std::initializer_list<QPoint> points, int level = 80)

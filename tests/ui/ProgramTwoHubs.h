@@ -13,8 +13,11 @@
 #include "tests/common/VirtualDisplay.h"
 #include "tests/hub/HubPeers.h"
 #include "tests/ui/ProgramScreens.h"
+#include "whiteboard/shapes/MoxelTypes.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QPoint>
 #include <QString>
 #include <QTest>
 
@@ -92,6 +95,62 @@ protected:
             && m_displayB.saveScreenshot(m_screenshots, QStringLiteral("b-") + name);
     }
 
+    // Clicks the first program's screen (pointer: on its display) at a point and waits until the
+    // program marks line after the click; false after 5 s without it.
+    bool clickUntilMarked(SyntheticPointer& pointer, const QPoint& at, const QByteArray& line)
+    {
+        const int from = m_a->output().size();
+        pointer.click(at);
+        return PeerProcess::waitUntil([&] { return m_a->output().indexOf(line + '\n', from) >= 0; }, 5000);
+    }
+
+    // The canvas tool the first program marked last; -1 before any.
+    int markedTool()
+    {
+        static const QByteArray marker = "HubWorkspaceScreen.tool ";
+        const QByteArray output = m_a->output();
+        const int at = output.lastIndexOf(marker);
+        return at < 0 ? -1 : output.mid(at + marker.size(), output.indexOf('\n', at) - at - marker.size()).toInt();
+    }
+
+    // The first program's pie menu opened and, when given, a button's ring (ring: the button's
+    // object name), each step once the program shows it; false with the step missed in why.
+    bool openPieMenu(SyntheticPointer& pointer, QString* why, const QPoint& button = QPoint(), const QByteArray& ring = QByteArray())
+    {
+        if (!clickUntilMarked(pointer, pieMenu, "PieMenu.open true"))
+            return missed(why, "the menu did not open");
+        if (!button.isNull() && !clickUntilMarked(pointer, button, "PieMenu.subMenu " + ring + " true"))
+            return missed(why, "the ring " + ring + " did not open");
+        return true;
+    }
+
+    bool closePieMenu(SyntheticPointer& pointer, QString* why)
+    {
+        return clickUntilMarked(pointer, pieMenu, "PieMenu.open false") || missed(why, "the menu did not close");
+    }
+
+    // A tool of the first program's pie menu chosen: the menu opened, the tool's button, a tool of
+    // the button's ring when given, and the menu closed again, each step once the program shows
+    // it. tool: the canvas's tool it leaves chosen. False with the step missed in why.
+    bool chooseTool(SyntheticPointer& pointer, const QPoint& button, MoxelTypes::ShapeType tool, QString* why,
+                    const QPoint& ringTool = QPoint(), const QByteArray& ring = QByteArray())
+    {
+        const auto chosen = [&] { return PeerProcess::waitUntil([&] { return markedTool() == tool; }, 5000); };
+        if (ringTool.isNull()) {
+            if (!openPieMenu(pointer, why))
+                return false;
+            pointer.click(button);
+        } else {
+            if (!openPieMenu(pointer, why, button, ring))
+                return false;
+            pointer.click(ringTool);
+        }
+        if (!chosen())
+            return missed(why, "the tool " + QByteArray::number(int(tool)) + " is not chosen; the last marked "
+                                   + QByteArray::number(markedTool()));
+        return closePieMenu(pointer, why);
+    }
+
     // Both programs told to end, their outputs kept; nothing for one that never started.
     void endPrograms()
     {
@@ -108,6 +167,12 @@ protected:
     std::unique_ptr<ProgramRunner> m_a, m_b;
 
 private:
+    bool missed(QString* why, const QByteArray& step) const
+    {
+        *why = QString::fromUtf8(step) + QStringLiteral("; outputs in ") + outputs();
+        return false;
+    }
+
     static QString worldA() { return QStringLiteral("/hub-studio"); }
     static QString worldB() { return QStringLiteral("/hub-lab"); }
 };

@@ -29,9 +29,8 @@ using namespace ProgramScreens;
 
 namespace {
 
-// The pie menu; open, its media button (the last of its eight, up and right) and the media
+// The pie menu's media button (the last of its eight, up and right) and the media
 // ring's "attach a picture or document".
-const QPoint pieMenu(1704, 540);
 const QPoint mediaTools(1755, 489), attachPicture(1769, 444);
 const QPoint selectTools(1652, 488), cursorTool(1640, 444);
 // The file chooser's Documents, the second row there (the program's own folder of board dumps
@@ -172,24 +171,6 @@ private:
         return QByteArray();
     }
 
-    // A tool of the pie menu on the first hub: the menu opened, the tool's button, a tool of its
-    // ring when given, and the menu closed again when asked.
-    void chooseTool(const QPoint& button, const QPoint& ringTool, bool close = true)
-    {
-        m_pointerA->click(pieMenu);
-        QTest::qWait(600);
-        m_pointerA->click(button);
-        QTest::qWait(600);
-        if (!ringTool.isNull()) {
-            m_pointerA->click(ringTool);
-            QTest::qWait(400);
-        }
-        if (close) {
-            m_pointerA->click(pieMenu);
-            QTest::qWait(600);
-        }
-    }
-
     // What the second hub shows of the board against the service's record of it: the count the
     // board reported when it was last shown, and the picture where the record has it (and not
     // where it was placed first) on the first board only. Empty when they agree.
@@ -281,7 +262,9 @@ private slots:
         m_peers.cloud().script(QJsonObject { { "method", "GET" }, { "pathPrefix", "/uploads/" }, { "times", -1 },
                                              { "delayMs", 6500 }, { "action", "pass" } });
         m_peers.hubServer().script(QJsonObject { { "element", "close-board" }, { "delayMs", 4000 }, { "times", 1 } });
-        chooseTool(mediaTools, attachPicture, false);
+        QString why;
+        QVERIFY2(openPieMenu(*m_pointerA, &why, mediaTools, "mediaButton"), qPrintable(why));
+        m_pointerA->click(attachPicture);
         QTest::qWait(1000);
         m_pointerA->click(chooserDocuments);
         QTest::qWait(1000);
@@ -316,8 +299,9 @@ private slots:
         QCOMPARE(itemWritesTo(m_second), 0);
 
         // Back to the first board, its answer held 3 s at the service, while the first hub drags
-        // the picture to its new place with the cursor.
-        chooseTool(selectTools, cursorTool);
+        // the picture to its new place with the cursor. Its pie menu is still open from adding it.
+        QVERIFY2(closePieMenu(*m_pointerA, &why), qPrintable(why));
+        QVERIFY2(chooseTool(*m_pointerA, selectTools, MoxelTypes::Cursor, &why, cursorTool, "selectButton"), qPrintable(why));
         m_peers.cloud().script(QJsonObject { { "method", "GET" },
                                              { "path", QStringLiteral("/sec/hub/workspaces/%1/boards/%2").arg(m_workspace, m_first) },
                                              { "delayMs", 3000 }, { "action", "pass" } });

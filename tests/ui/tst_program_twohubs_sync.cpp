@@ -32,9 +32,8 @@
 namespace {
 
 // Where a person taps on a 1920 x 1080 screen with a board shown.
-// The pie menu of tools; open, its select button with the cursor and area-select tools, its
-// eraser and its shapes with the red of their colour ring.
-const QPoint pieMenu(1704, 540);
+// The pie menu's select button, open, with the cursor and area-select tools, its eraser and its
+// shapes with the red of their colour ring.
 const QPoint selectTools(1652, 488), cursorTool(1640, 444), areaSelectTool(1608, 476);
 const QPoint eraserTools(1776, 540), shapeTools(1704, 610), shapeRed(1671, 645);
 // The undo and redo buttons.
@@ -251,22 +250,6 @@ private:
         return QJsonObject();
     }
 
-    // A tool of the pie menu: the menu opened, the tool's button, a tool of its ring when given,
-    // and the menu closed again.
-    void chooseTool(const QPoint& button, const QPoint& ringTool = QPoint())
-    {
-        m_pointerA->click(pieMenu);
-        QTest::qWait(600);
-        m_pointerA->click(button);
-        QTest::qWait(600);
-        if (!ringTool.isNull()) {
-            m_pointerA->click(ringTool);
-            QTest::qWait(400);
-        }
-        m_pointerA->click(pieMenu);
-        QTest::qWait(600);
-    }
-
 private slots:
     void initTestCase()
     {
@@ -371,7 +354,8 @@ private slots:
     // second hub, stored once.
     void rectangleMoved()
     {
-        chooseTool(shapeTools);
+        QString why;
+        QVERIFY2(chooseTool(*m_pointerA, shapeTools, MoxelTypes::Rectangle, &why), qPrintable(why));
         QElapsedTimer drawn = startChange();
         m_pointerA->drag(rectangleFrom, rectangleTo, 20);
         drawn.restart();
@@ -382,7 +366,7 @@ private slots:
         QCOMPARE(storedItems(m_board).size(), 2);
         QVERIFY(screenshots(QStringLiteral("5-rectangle")));
 
-        chooseTool(selectTools, cursorTool);
+        QVERIFY2(chooseTool(*m_pointerA, selectTools, MoxelTypes::Cursor, &why, cursorTool, "selectButton"), qPrintable(why));
         QElapsedTimer moved = startChange();
         m_pointerA->drag(rectangleEdge, movedEdge, 20);
         moved.restart();
@@ -400,16 +384,18 @@ private slots:
     // menu's ring for the selection: red on the second hub, stored once.
     void rectangleRestyled()
     {
-        chooseTool(selectTools, areaSelectTool);
+        QString why;
+        QVERIFY2(chooseTool(*m_pointerA, selectTools, MoxelTypes::Selection, &why, areaSelectTool, "selectButton"), qPrintable(why));
+        const int banded = m_a->output().size();
         m_pointerA->drag(bandFrom, bandTo, 20);
+        QVERIFY2(PeerProcess::waitUntil(
+                     [&] { return m_a->output().indexOf("HubWorkspaceScreen.selected true\n", banded) >= 0; }, 5000),
+                 qPrintable(outputs()));
         QVERIFY(PeerProcess::waitUntil([this] { return selectionFrameAbove(screenA, movedEdge); }, 3000));
         QVERIFY(screenshots(QStringLiteral("7-selected")));
         QVERIFY(!redAt(screenB, movedEdge));
         QElapsedTimer restyled = startChange();
-        m_pointerA->click(pieMenu);
-        QTest::qWait(600);
-        m_pointerA->click(shapeTools);
-        QTest::qWait(600);
+        QVERIFY2(openPieMenu(*m_pointerA, &why, shapeTools, "shapeButton"), qPrintable(why));
         QCOMPARE(requestsTo("PUT", QStringLiteral("/items/[^/]+$")), 0);
         m_pointerA->click(shapeRed);
         restyled.restart();
@@ -417,8 +403,7 @@ private slots:
                  qPrintable(outputs()));
         QVERIFY(PeerProcess::waitUntil([this] { return redAt(screenA, movedEdge); }, 2000));
         QVERIFY(screenshots(QStringLiteral("8-restyled")));
-        m_pointerA->click(pieMenu);
-        QTest::qWait(600);
+        QVERIFY2(closePieMenu(*m_pointerA, &why), qPrintable(why));
         storedOnce("PUT", QStringLiteral("/items/[^/]+$"), QStringLiteral("item-updated"));
         const qint32 red = qint32(QColor(QStringLiteral("#ce0002")).rgba());
         int redItems = 0;
@@ -430,7 +415,8 @@ private slots:
     // The eraser across the rectangle's edge: gone from the second hub, deleted once.
     void rectangleErased()
     {
-        chooseTool(eraserTools);
+        QString why;
+        QVERIFY2(chooseTool(*m_pointerA, eraserTools, MoxelTypes::Eraser, &why), qPrintable(why));
         QElapsedTimer erased = startChange();
         m_pointerA->drag(eraseFrom, eraseTo, 20);
         erased.restart();

@@ -19,6 +19,8 @@ PieButton {
     readonly property bool subMenuVisible: checked && expanded && pieMenu !== null && pieMenu.checked
     readonly property alias subMenu: subMenuLayer
 
+    onSubMenuVisibleChanged: TEST_MARKERS.mark("PieMenu.subMenu", objectName, subMenuVisible)
+
     // The sub-buttons as one array, level 1 first.
     function allSubButtons() {
         var all = []

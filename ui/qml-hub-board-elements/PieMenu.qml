@@ -158,6 +158,7 @@ Item {
     onCheckedChanged: {
         if (!checked)
             closeSubMenus()
+        TEST_MARKERS.mark("PieMenu.open", checked)
     }
 
     // The ring of tool buttons and, above it, their sub-menus.

@@ -666,6 +666,14 @@ Item {
         function onBoardsPaginationLabelTextChanged() { Qt.callLater(screen._reportBoardList) }
     }
 
+    // The canvas's tool and whether it holds a selection, as test markers.
+    Connections {
+        target: screen.canvas ? screen.canvas.target : null
+        ignoreUnknownSignals: true
+        function onCurrentShapeChanged() { TEST_MARKERS.mark("HubWorkspaceScreen.tool", screen.canvas.target.currentShape) }
+        function onHasSelectedChanged() { TEST_MARKERS.mark("HubWorkspaceScreen.selected", screen.canvas.target.hasSelected) }
+    }
+
     Connections {
         target: screen.serviceManager
         ignoreUnknownSignals: true
