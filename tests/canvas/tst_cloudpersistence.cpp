@@ -175,8 +175,9 @@ private:
 
     // Loads the board while recording every message and whether the GUI thread logged it, until
     // `signal` comes. The reading warnings (those holding `marker`) are counted; the first one
-    // logged on the GUI thread goes to *onGuiThread. -1 when the signal does not come.
-    int loadLoggingReadWarnings(const char* signal, const QString& marker, QString* onGuiThread)
+    // logged on the GUI thread goes to *onGuiThread. -1 when the signal does not come. When none
+    // is counted, *seen says what came instead: the signals, or the messages.
+    int loadLoggingReadWarnings(const char* signal, const QString& marker, QString* onGuiThread, QString* seen)
     {
         static QMutex mutex;
         static QList<QPair<QString, bool>> messages; // text, logged on the GUI thread
@@ -188,8 +189,11 @@ private:
         m_persistence->retrieveCanvas(m_workspace.toUtf8(), m_board.toUtf8());
         const bool arrived = m_log->waitFor(signal);
         qInstallMessageHandler(previous);
-        if (!arrived)
+        QMutexLocker lock(&mutex);
+        if (!arrived) {
+            *seen = QStringLiteral("no %1 within 10 s; signals: %2").arg(signal, QString::fromLatin1(m_log->names.join(' ')));
             return -1;
+        }
         int readingWarnings = 0;
         for (const auto& message : qAsConst(messages)) {
             if (!message.first.contains(marker))
@@ -198,6 +202,9 @@ private:
             if (message.second && onGuiThread->isEmpty())
                 *onGuiThread = message.first;
         }
+        if (readingWarnings == 0)
+            for (const auto& message : qAsConst(messages))
+                *seen += QStringLiteral("\n  logged: ") + message.first;
         return readingWarnings;
     }
 
@@ -296,8 +303,9 @@ private slots:
         const QString unknown = QStringLiteral(R"({"uuid":"{00000000-0000-4000-8000-000000000009}","type":99})");
         answerOf(api().addItem(m_workspace, m_board, unknown));
         standIn().clearRequests();
-        QString onGuiThread;
-        QVERIFY(loadLoggingReadWarnings("loadingCanvasItemsRetrieved", QStringLiteral(" 99"), &onGuiThread) > 0);
+        QString onGuiThread, seen;
+        QVERIFY2(loadLoggingReadWarnings("loadingCanvasItemsRetrieved", QStringLiteral(" 99"), &onGuiThread, &seen) > 0,
+                 qPrintable(seen));
         QVERIFY2(onGuiThread.isEmpty(), qPrintable("read on the GUI thread: " + onGuiThread));
         const CanvasItemsMap items = m_log->first("loadingCanvasItemsRetrieved").at(2).value<CanvasItemsMap>();
         QCOMPARE(items.size(), 1);
@@ -333,9 +341,10 @@ private slots:
                             { "items", QJsonArray { good, noContent } },
                             { "undoRedoStatus", QJsonObject { { "undoEnabled", true }, { "redoEnabled", false } } } };
         standIn().script(answerRule("GET", qPrintable(boardPath()), 200, body));
-        QString onGuiThread;
-        QVERIFY(loadLoggingReadWarnings(isBoard ? "loadingCanvasItemsRetrieved" : "retrieveCanvasError",
-                                        QStringLiteral("::parseFromJson"), &onGuiThread) > 0);
+        QString onGuiThread, seen;
+        QVERIFY2(loadLoggingReadWarnings(isBoard ? "loadingCanvasItemsRetrieved" : "retrieveCanvasError",
+                                         QStringLiteral("::parseFromJson"), &onGuiThread, &seen) > 0,
+                 qPrintable(seen));
         QVERIFY2(onGuiThread.isEmpty(), qPrintable("read on the GUI thread: " + onGuiThread));
         if (!isBoard) {
             QCOMPARE(m_log->names, QList<QByteArray>({ "retrieveCanvasError" }));
