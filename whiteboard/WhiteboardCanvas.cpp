@@ -552,8 +552,14 @@ void WhiteboardCanvas::deleteItem(IShape* shape, bool notify)
         return;
     }
     const MoxelTypes::ShapeState state = shape->currentState();
+    // Another hub holds the shape. Its removal for the service waits until the shape is replaced
+    // or let go; the user's own erasure is refused, so the shape stays whole and keeps following
+    // the hub that holds it, as the service and every other hub still have it.
     if (state == MoxelTypes::Locked) {
-        shape->markRemoved();
+        if (notify)
+            LOG_INFO << "Shape" << shape->id() << "is held by another hub: not erased";
+        else
+            shape->markRemoved();
         return;
     }
     // A shape being stored that the service or another hub removes goes once it is stored; one the
@@ -690,6 +696,16 @@ void WhiteboardCanvas::showAllShapes()
 
 QSizeF WhiteboardCanvas::defaultMediaSize(double width, double height) const
 {
+    // Before the screen has given the board its view, a picture keeps its own size within the
+    // largest one: no view is no reason for a picture of no size (or a negative one).
+    if (m_visibleAreaSize.isEmpty()) {
+        if (width <= 0 || height <= 0)
+            return QSizeF(800, 600);
+        if (width <= 2560 && height <= 1440)
+            return QSizeF(width, height);
+        const double scale = std::min(2560 / width, 1440 / height);
+        return QSizeF(width * scale, height * scale);
+    }
     const double c = std::min(m_visibleAreaSize.width() / 2, 2560.0);
     const double d = std::min(m_visibleAreaSize.height() / 2, 1440.0);
     if (width <= 0 || height <= 0)

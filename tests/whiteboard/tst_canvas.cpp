@@ -127,13 +127,19 @@ private slots:
         QTest::addColumn<bool>("notify"); // the user's removal, to be stored
         QTest::addColumn<bool>("listedAfter");
         QTest::addColumn<bool>("visibleAfter");
+        QTest::addColumn<bool>("removedAfter"); // marked removed: it goes when replaced or stored
         QTest::addColumn<int>("reports");
-        QTest::newRow("drawn shape goes") << int(MoxelTypes::Drawed) << true << false << false << 1;
-        QTest::newRow("locked by another hub stays") << int(MoxelTypes::Locked) << true << true << true << 0;
+        QTest::newRow("drawn shape goes") << int(MoxelTypes::Drawed) << true << false << false << false << 1;
+        // The user cannot take what another hub holds: it stays whole and follows that hub.
+        QTest::newRow("locked by another hub, erased by the user, stays")
+            << int(MoxelTypes::Locked) << true << true << true << false << 0;
+        QTest::newRow("locked by another hub, removed for the service, stays until let go")
+            << int(MoxelTypes::Locked) << false << true << true << true << 0;
         QTest::newRow("persisting, removed for the service, stays hidden")
-            << int(MoxelTypes::Persisting) << false << true << false << 0;
-        QTest::newRow("persisting, erased by the user, goes") << int(MoxelTypes::Persisting) << true << false << false << 1;
-        QTest::newRow("selected outside the move tool stays") << int(MoxelTypes::Selected) << true << true << true << 0;
+            << int(MoxelTypes::Persisting) << false << true << false << true << 0;
+        QTest::newRow("persisting, erased by the user, goes") << int(MoxelTypes::Persisting) << true << false << false << false << 1;
+        QTest::newRow("selected outside the move tool stays")
+            << int(MoxelTypes::Selected) << true << true << true << true << 0;
     }
     void deleteItemByState()
     {
@@ -141,6 +147,7 @@ private slots:
         QFETCH(bool, notify);
         QFETCH(bool, listedAfter);
         QFETCH(bool, visibleAfter);
+        QFETCH(bool, removedAfter);
         QFETCH(int, reports);
         CanvasFixture f;
         IShape* shape = f.twoPoint<RectangleModel>({ 100, 100 }, { 200, 200 });
@@ -154,12 +161,45 @@ private slots:
         QCOMPARE(removed.size(), reports);
         if (listedAfter) {
             QVERIFY(guard);
-            QVERIFY(guard->isRemoved());
+            QCOMPARE(guard->isRemoved(), removedAfter);
             QCOMPARE(guard->isVisible(), visibleAfter);
         } else {
             QVERIFY(!guard);
             QCOMPARE(removed.at(0).at(1).toBool(), notify);
         }
+        if (state == MoxelTypes::Locked) {
+            // The holder lets it go: it is this hub's to change again, or it goes when it was
+            // removed meanwhile.
+            f.canvas->applyUnlockMultiple({ id.toString() });
+            CanvasFixture::flushDeletions();
+            QCOMPARE(bool(f.canvas->getShape(id)), !removedAfter);
+            QCOMPARE(bool(guard), !removedAfter);
+            if (guard)
+                QCOMPARE(int(guard->currentState()), int(MoxelTypes::Drawed));
+        }
+    }
+
+    // A placed picture's first size: half the view at most, its proportions kept; before the
+    // screen has given the board a view, its own size within the largest.
+    void placedMediaSize_data()
+    {
+        QTest::addColumn<QSizeF>("view");
+        QTest::addColumn<QSizeF>("picture");
+        QTest::addColumn<QSizeF>("placed");
+        QTest::newRow("wide picture, full HD view") << QSizeF(1920, 1080) << QSizeF(1600, 600) << QSizeF(960, 360);
+        QTest::newRow("tall picture, full HD view") << QSizeF(1920, 1080) << QSizeF(600, 1200) << QSizeF(270, 540);
+        QTest::newRow("no view yet") << QSizeF(-1, -1) << QSizeF(640, 480) << QSizeF(640, 480);
+        QTest::newRow("no view yet, larger than the largest") << QSizeF(-1, -1) << QSizeF(5120, 1440) << QSizeF(2560, 720);
+        QTest::newRow("no view yet, no size") << QSizeF(-1, -1) << QSizeF(0, 0) << QSizeF(800, 600);
+    }
+    void placedMediaSize()
+    {
+        QFETCH(QSizeF, view);
+        QFETCH(QSizeF, picture);
+        QFETCH(QSizeF, placed);
+        CanvasFixture f;
+        f.canvas->setVisibleAreaSize(view);
+        QCOMPARE(f.canvas->defaultMediaSize(picture.width(), picture.height()), placed);
     }
 
     // clean reports every removable shape in one report and leaves those other hubs hold;

@@ -230,6 +230,13 @@ void LiveEdits::applyLock(const QString& id)
 
 void LiveEdits::applyUnlock(const QString& id)
 {
+    // A shape removed for the service while another hub held it goes once that hub lets it go.
+    IShape* held = m_canvas.getShape(QUuid(id));
+    if (held && held->isRemoved() && held->currentState() == MoxelTypes::Locked) {
+        held->setCurrentState(MoxelTypes::Drawed);
+        m_canvas.deleteItem(held, false);
+        return;
+    }
     IShape* shape = m_canvas._remoteTarget(id);
     if (!shape)
         return;
