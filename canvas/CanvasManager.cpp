@@ -56,6 +56,8 @@ CanvasManager::CanvasManager(QObject* parent)
     connect(&m_retries, &WriteRetryQueue::writeFailed, this, &CanvasManager::writeFailed);
     connect(&m_retries, &WriteRetryQueue::unsavedChanged, this, &CanvasManager::unsavedChanged);
     connect(&m_localChanges, &LocalChanges::writeFailed, this, &CanvasManager::writeFailed);
+    connect(&m_localChanges, &LocalChanges::overlappingWritesAnswered, this,
+            [this](const QByteArray& externalId, qint64 newest) { m_remoteChanges.overlappingWritesAnswered(externalId, newest); });
     connect(&m_localChanges, &LocalChanges::changeStored, this, [this] { setHasChanges(true); });
     connect(&m_lock, &UndoRedoLock::undoRedoFailed, this, &CanvasManager::undoRedoFailed);
     connect(&m_loader, &BoardLoader::started, this, &CanvasManager::boardLoaded);

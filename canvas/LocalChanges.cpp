@@ -255,19 +255,27 @@ void LocalChanges::_updateFromKept(const Written& kept, const QByteArray& extern
 void LocalChanges::_updateSent(const QByteArray& externalId, const Written& written)
 {
     m_updates.insert(externalId, written);
+    if (m_updateCounts.value(externalId) > 0 && !m_overlapping.contains(externalId))
+        m_overlapping.insert(externalId, 0);
     ++m_updateCounts[externalId];
     m_inFlight.sent();
 }
 
-LocalChanges::Written LocalChanges::_updateAnswered(const QByteArray& externalId)
+LocalChanges::Written LocalChanges::_updateAnswered(const QByteArray& externalId, qint64 lastModificationTs)
 {
-    const Written written = m_updates.value(externalId);
+    Written written = m_updates.value(externalId);
+    const auto overlapping = m_overlapping.find(externalId);
+    written.overlapped = overlapping != m_overlapping.end();
+    if (written.overlapped)
+        overlapping.value() = std::max(overlapping.value(), lastModificationTs);
     auto count = m_updateCounts.find(externalId);
     if (count == m_updateCounts.end() || --count.value() <= 0) {
         m_updates.remove(externalId);
         m_deletedWhileUpdated.remove(externalId);
         if (count != m_updateCounts.end())
             m_updateCounts.erase(count);
+        if (written.overlapped)
+            emit overlappingWritesAnswered(externalId, m_overlapping.take(externalId));
     }
     return written;
 }
@@ -591,7 +599,7 @@ void LocalChanges::itemUpdated(const QByteArray& id, qlonglong lastModificationT
         _answered(QByteArray(), true);
     } else {
         _answered(m_retries.keyForExternalId(id), true);
-        written = _updateAnswered(id);
+        written = _updateAnswered(id, lastModificationTs);
     }
     emit changeStored();
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
@@ -600,8 +608,10 @@ void LocalChanges::itemUpdated(const QByteArray& id, qlonglong lastModificationT
     if (IShape* shape = whiteboard->findShapeByExternalId(id)) {
         ShapeModel* model = shape->model();
         // The shape shows this version, unless another hub's change came in while it was on its
-        // way (its announcement, with this version, then puts the stored state back).
-        if (model && (written.shape.isEmpty() || !WriteRetryQueue::changedSince(*model, written.shape)))
+        // way (its announcement, with this version, then puts the stored state back), or another
+        // update of it was on its way too (the service may have stored the two in either order:
+        // the announcements say which state each version is).
+        if (model && !written.overlapped && (written.shape.isEmpty() || !WriteRetryQueue::changedSince(*model, written.shape)))
             model->setModificationDate(lastModificationTs);
     }
 }

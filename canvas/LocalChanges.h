@@ -97,9 +97,17 @@ public:
     int pendingUpdateCount() const { return m_pendingUpdates.size(); }
     int pendingDeletionCount() const { return m_pendingDeletions.size(); }
 
+    // Whether more than one update of the item has been on its way since none was, and not all
+    // of them are answered.
+    bool overlapping(const QByteArray& externalId) const { return m_overlapping.contains(externalId); }
+
 signals:
     // A change that could not be stored and is given up.
     void writeFailed(QString id);
+    // Every update of the item sent here is answered, some of them sent while another was on its
+    // way: the answers could not say which state each stored. newestVersion: the newest version
+    // they gave (0 when none was stored).
+    void overlappingWritesAnswered(QByteArray externalId, qint64 newestVersion);
     // The service stored a change made here: the board has changes.
     void changeStored();
 
@@ -110,6 +118,8 @@ private:
         BoardKey board;
         QUuid id;
         QJsonObject shape;
+        // Answered: another update of the item was on its way with it.
+        bool overlapped = false;
     };
 
     // A batch write in flight: which shapes it carried (its answer names none).
@@ -131,7 +141,7 @@ private:
     void _sendDeletion(const BoardKey& board, const QByteArray& externalId);
     // An update of externalId sent, and one answered: the state last sent of it.
     void _updateSent(const QByteArray& externalId, const Written& written);
-    Written _updateAnswered(const QByteArray& externalId);
+    Written _updateAnswered(const QByteArray& externalId, qint64 lastModificationTs = 0);
     // The user erased a shape whose creation waits to be tried again: the retry would store it
     // again, so it is not sent; one already on its way is deleted once it is stored.
     void _forgetCreation(const QUuid& id, const BoardKey& board);
@@ -157,6 +167,10 @@ private:
     // in any order. The state kept is that of the last one sent, until every one has answered, so
     // that a failure of any of them sends that state again.
     QHash<QByteArray, int> m_updateCounts;
+    // Items with an update sent while another was on its way, until every one has answered, with
+    // the newest version answered so far. Their answers set no version on the shape: each stores
+    // one of the states sent, and which one only its announcement tells.
+    QHash<QByteArray, qint64> m_overlapping;
     // Items deleted (here or by another hub) while an update of them was in flight: its failure
     // is not tried again, the deletion wins.
     QSet<QByteArray> m_deletedWhileUpdated;

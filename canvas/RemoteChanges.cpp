@@ -124,6 +124,14 @@ void RemoteChanges::_applyUpdate(const QString& itemId, const QJsonObject& conte
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
     if (!whiteboard)
         return;
+    // The service stores this hub's updates of the item in any order: which state it ends with
+    // is known once they are all answered.
+    if (m_localChanges.overlapping(itemId.toUtf8())) {
+        HeldUpdate& held = m_heldWhileWriting[itemId];
+        if (lastModificationTs >= held.lastModificationTs)
+            held = { itemId, content, lastModificationTs };
+        return;
+    }
     std::unique_ptr<ShapeModel> model = shapeFromServiceItem(content, itemId, std::nullopt, lastModificationTs);
     if (!model)
         return;
@@ -201,4 +209,17 @@ void RemoteChanges::dropHeld()
                  << "deletions of other hubs held by a load that stopped";
     m_heldUpdates.clear();
     m_heldDeletions.clear();
+    m_heldWhileWriting.clear();
+}
+
+void RemoteChanges::overlappingWritesAnswered(const QByteArray& externalId, qint64 newestVersion)
+{
+    const auto found = m_heldWhileWriting.find(QString::fromUtf8(externalId));
+    if (found == m_heldWhileWriting.end())
+        return;
+    const HeldUpdate held = found.value();
+    m_heldWhileWriting.erase(found);
+    if (held.lastModificationTs < newestVersion)
+        return;
+    _applyUpdate(held.itemId, held.content, held.lastModificationTs);
 }

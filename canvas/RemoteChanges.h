@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -16,8 +17,10 @@ class WhiteboardTarget;
 // and deleted. A creation is shown at once; updates and deletions that come while the board loads
 // wait for its end. An update goes through the whiteboard's rules (the version the shape shows
 // changes nothing, a shape the local user holds is kept, a picture moves in place), and one of a
-// picture still downloading waits in the whiteboard until the picture has arrived. Changes of another workspace or board are dropped (the hub server
-// announces every board of a workspace), those of another board with a log line. GUI thread only.
+// picture still downloading waits in the whiteboard until the picture has arrived; one of an item
+// this hub is writing more than once at a time waits until those writes are answered. Changes of
+// another workspace or board are dropped (the hub server announces every board of a workspace),
+// those of another board with a log line. GUI thread only.
 class RemoteChanges
 {
 public:
@@ -35,6 +38,10 @@ public:
     void applyHeld();
     // Forgets them: the load that held them stopped before its end.
     void dropHeld();
+    // This hub's updates of the item, some sent while another was on their way, are all answered:
+    // the newest announcement held meanwhile is applied, unless it is older than the newest state
+    // stored from here (whose own announcement is then still to come).
+    void overlappingWritesAnswered(const QByteArray& externalId, qint64 newestVersion);
 
 private:
     struct HeldUpdate
@@ -62,5 +69,7 @@ private:
     const BoardLoader& m_loader;
     LocalChanges& m_localChanges;
     QList<HeldUpdate> m_heldUpdates;
+    // The newest announcement of each item with several updates from here on their way.
+    QHash<QString, HeldUpdate> m_heldWhileWriting;
     QStringList m_heldDeletions;
 };

@@ -614,6 +614,59 @@ private slots:
         QVERIFY(!f.whiteboard()->getShape(id));
     }
 
+    void ownWritesStoredInEitherOrder_data()
+    {
+        QTest::addColumn<bool>("reordered"); // the first write is stored after the second
+        QTest::newRow("stored in the order sent") << false;
+        QTest::newRow("the first stored after the second") << true;
+    }
+
+    // The user moves a shape twice before the first move's write is answered; the service stores
+    // the two writes in the order sent, or the first after the second (its request was slower).
+    // Once the hub server has announced both, in the service's order, the hub shows the shape
+    // where the service holds it; before, it shows the user's last move.
+    void ownWritesStoredInEitherOrder()
+    {
+        QFETCH(bool, reordered);
+        const QByteArray record = f.store(1).value(shapeId(1));
+        QVERIFY(f.open());
+        const QUuid id(QString::fromUtf8(shapeId(1)));
+        QVERIFY(f.whiteboard()->getShape(id));
+        const QString items = f.boardPath() + "/items/";
+        f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", items }, { "delayMs", reordered ? 900 : 300 },
+                                         { "action", "pass" } });
+        if (!reordered)
+            f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", items }, { "delayMs", 700 }, { "action", "pass" } });
+        QSignalSpy updated(f.persistence.get(), &PersistenceAPI::itemUpdated);
+        f.move(id, 300);
+        QTest::qWait(50);
+        f.move(id, 500);
+
+        // Each write stored is announced as soon as its answer has come, before the next answer.
+        const auto storedVersions = [&] {
+            QList<QPair<qint64, double>> stored; // version, x
+            const QJsonArray history = f.standIn().control("GET", "/history").toObject().value(QString::fromUtf8(record)).toArray();
+            for (const QJsonValue& step : history)
+                if (step["change"].toString() == "updated")
+                    stored.append({ qint64(step["lastModificationTs"].toDouble()), step["position"]["x"].toDouble() });
+            return stored;
+        };
+        for (int answered = 1; answered <= 2; ++answered) {
+            QTRY_COMPARE_WITH_TIMEOUT(updated.size(), answered, 10000);
+            const QList<QPair<qint64, double>> stored = storedVersions();
+            QCOMPARE(stored.size(), answered);
+            f.manager->onPersistenceItemUpdated(f.workspace, QString::fromUtf8(record), 1, stored.last().first,
+                                                CanvasItem::contentText(f.workspace, f.board, rectangleJson(1, stored.last().second)),
+                                                "A");
+            // The announcement of the first stored never takes the user's last move back meanwhile.
+            if (answered == 1)
+                QCOMPARE(f.whiteboard()->getShapeModel(id)->position().x(), 500.0);
+        }
+        const double held = reordered ? 300 : 500;
+        QCOMPARE(f.stored().value(shapeId(1)).second.value("position")["x"].toDouble(), held);
+        QCOMPARE(f.whiteboard()->getShapeModel(id)->position().x(), held);
+    }
+
     void settledRecordComesBack_data()
     {
         QTest::addColumn<QString>("when"); // how the hub stands when the record comes back
