@@ -36,8 +36,9 @@
 // shape went meanwhile.
 // Joins asked of it are accepted at once.
 // --timings: also "ns" in each "made" and {"heard": "created"|"updated"|"deleted", "shape" (but
-// for a deletion), "item", "ns"} once the canvas manager has taken an item event; ns is the
-// monotonic clock, the same in every process of the machine.
+// for a deletion), "item", "ns"} once the canvas manager has taken an item event, an update with
+// its "version" (the service's modification time); ns is the monotonic clock, the same in every
+// process of the machine. A dump gives each shape's "version" and "state" too.
 
 #include "canvas/CanvasManager.h"
 #include "canvas/models/HubBoardModel.h"
@@ -355,9 +356,9 @@ private:
                                  { "ns", double(SignalRecorder::monotonicNs()) } });
                 });
         connect(m_controller.get(), &HubConnectionManager::itemUpdated, this,
-                [shapeOf](const QString&, const QString& item, qlonglong, qlonglong, const QString& content) {
+                [shapeOf](const QString&, const QString& item, qlonglong, qlonglong version, const QString& content) {
                     writeEvent({ { "heard", "updated" }, { "shape", shapeOf(content) }, { "item", item },
-                                 { "ns", double(SignalRecorder::monotonicNs()) } });
+                                 { "version", double(version) }, { "ns", double(SignalRecorder::monotonicNs()) } });
                 });
         connect(m_controller.get(), &HubConnectionManager::itemDeleted, this, [](const QString&, const QStringList& items) {
             for (const QString& item : items)
@@ -396,7 +397,9 @@ private:
                 shapes.append(QJsonObject { { "id", QString::fromUtf8(model->id()) },
                                             { "external", QString::fromUtf8(shape->externalId()) },
                                             { "x", model->position().x() },
-                                            { "y", model->position().y() } });
+                                            { "y", model->position().y() },
+                                            { "version", model->modificationDate() },
+                                            { "state", int(shape->currentState()) } });
             }
         }
         writeEvent({ { "dump", QJsonObject { { "board", _loadedWhiteboard() ? m_opened : QString() }, { "shapes", shapes } } } });

@@ -269,11 +269,18 @@ private:
             for (int n = 0; n < 3; ++n)
                 if (m_accounts[n].id == step["hub"].toString())
                     hub = n + 1;
-            steps.append(QStringLiteral("%1 by hub %2 (%3) at %4")
+            QString state;
+            if (step.toObject().contains("lastModificationTs"))
+                state = QStringLiteral(", v%1 at (%2, %3)")
+                            .arg(qint64(step["lastModificationTs"].toDouble()))
+                            .arg(step["position"]["x"].toDouble())
+                            .arg(step["position"]["y"].toDouble());
+            steps.append(QStringLiteral("%1 by hub %2 (%3) at %4%5")
                              .arg(step["change"].toString())
                              .arg(hub)
                              .arg(step["request"].toString())
-                             .arg(qint64(step["at"].toDouble())));
+                             .arg(qint64(step["at"].toDouble()))
+                             .arg(state));
         }
         return steps.join(", ");
     }
@@ -337,9 +344,10 @@ private:
             const QPointF position = positionOf(item.content);
             if (shape["external"].toString() != item.id || !samePlace(QPointF(shape["x"].toDouble(), shape["y"].toDouble()), position)) {
                 ++tally.different;
-                qInfo("hub %d board %d: %s shown as %s at (%g, %g), stored as %s at (%g, %g)", hub + 1, int(m_boards.indexOf(*board)) + 1,
-                      qPrintable(id), qPrintable(shape["external"].toString()), shape["x"].toDouble(), shape["y"].toDouble(),
-                      qPrintable(item.id), position.x(), position.y());
+                qInfo("hub %d board %d: %s shown as %s v%lld (state %d) at (%g, %g), stored as %s at (%g, %g); %s; the service: %s",
+                      hub + 1, int(m_boards.indexOf(*board)) + 1, qPrintable(id), qPrintable(shape["external"].toString()),
+                      qint64(shape["version"].toDouble()), shape["state"].toInt(), shape["x"].toDouble(), shape["y"].toDouble(),
+                      qPrintable(item.id), position.x(), position.y(), qPrintable(_history(hub, id)), qPrintable(_recordHistory(item.id)));
             }
         }
         for (auto it = items.cbegin(); it != items.cend(); ++it)
@@ -357,8 +365,10 @@ private:
         QStringList seen;
         for (const QJsonObject& event : m_hubs[hub]->events()) {
             if (event.value("shape").toString() == shape)
-                seen.append((event.contains("heard") ? "heard " + event.value("heard").toString() + " " + event.value("item").toString()
-                                                     : "made " + event.value("made").toString()));
+                seen.append(event.contains("heard")
+                                ? "heard " + event.value("heard").toString() + " " + event.value("item").toString()
+                                    + (event.contains("version") ? QStringLiteral(" v%1").arg(qint64(event.value("version").toDouble())) : QString())
+                                : "made " + event.value("made").toString());
             else if (event.value("heard").toString() == "deleted" && items.contains(event.value("item").toString()))
                 seen.append("heard deleted " + event.value("item").toString());
             else if (event.contains("mark") && !seen.isEmpty())

@@ -130,7 +130,7 @@ function register(service) {
             else
                 board.items.delete(id);
             changes.set(id, [before, after]);
-            model.note(id, hub, `${from} of board ${board.uuid}`, !after ? 'deleted' : before ? 'updated' : 'created');
+            model.note(id, hub, `${from} of board ${board.uuid}`, !after ? 'deleted' : before ? 'updated' : 'created', after);
         }
         board[to].push(change);
         announceItems(context, board, changes);

@@ -22,11 +22,23 @@ class CloudModel {
         this.history = new Map();
     }
 
-    // One change of an item record: which hub's request made it, and what it did.
-    note(recordId, hub, request, change) {
+    // One change of an item record: which hub's request made it, what it did and, when the record
+    // stays, its modification time and the position its content gives.
+    note(recordId, hub, request, change, state) {
         if (!this.history.has(recordId))
             this.history.set(recordId, []);
-        this.history.get(recordId).push({ at: Date.now(), hub: hub ? hub.hubId : '', request, change });
+        const step = { at: Date.now(), hub: hub ? hub.hubId : '', request, change };
+        if (state) {
+            step.lastModificationTs = state.lastModificationTs;
+            try {
+                const position = JSON.parse(state.content).position;
+                if (position)
+                    step.position = { x: position.x, y: position.y };
+            } catch (e) {
+                // Content that is no JSON has no position to report.
+            }
+        }
+        this.history.get(recordId).push(step);
     }
 
     historyView() {
