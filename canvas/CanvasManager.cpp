@@ -143,6 +143,7 @@ void CanvasManager::connectPersistence()
     // Failed writes are kept and tried again rather than forgotten.
     connect(p, &PersistenceAPI::createItemError, this, &CanvasManager::onCreateItemError);
     connect(p, &PersistenceAPI::updateItemError, this, &CanvasManager::onUpdateItemError);
+    connect(p, &PersistenceAPI::itemGone, this, [this](const QByteArray& id) { m_localChanges.itemGone(id); });
     connect(p, &PersistenceAPI::deleteItemError, this, &CanvasManager::onDeleteItemError);
     // Undo and redo answer for the board they were asked for.
     connect(p, &PersistenceAPI::undoActionPerformed, this, [this] { m_lock.answered(false, false, true); });

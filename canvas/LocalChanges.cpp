@@ -654,6 +654,19 @@ void LocalChanges::updateFailed(const QByteArray& id)
     m_retries.queue(Retry::Update, QUuid(shape->id()), id, m_board.openBoard());
 }
 
+void LocalChanges::itemGone(const QByteArray& id)
+{
+    // The write is settled, a retry included: there is nothing left to change.
+    const QByteArray retry = m_retries.keyForExternalId(id);
+    _answered(retry, true);
+    _updateAnswered(id);
+    if (!retry.isEmpty())
+        m_retries.forget(retry);
+    // Its deletion's announcement takes the shape too; this one may have been missed.
+    if (WhiteboardCanvas* whiteboard = m_target.whiteboard())
+        whiteboard->deleteItemById(id);
+}
+
 void LocalChanges::itemDeleted(const QByteArray& id)
 {
     if (id.isEmpty()) {

@@ -57,6 +57,9 @@ public:
     // An empty id answers the first bulk write.
     void itemUpdated(const QByteArray& id, qlonglong lastModificationTs);
     void updateFailed(const QByteArray& id);
+    // An update found the item's record gone: nothing is tried again, and the shape goes as the
+    // record's deletion would take it.
+    void itemGone(const QByteArray& id);
     void itemDeleted(const QByteArray& id);
     void deleteFailed(const QByteArray& id);
 

@@ -35,7 +35,7 @@ void NetworkAPI::onReplyFinished(QNetworkReply* reply)
         const QPointer<NetworkAPIResponse> response = entry.value();
         m_pendingResponses.erase(entry);
         if (response) {
-            response->treatResponseData(reply);
+            response->answer(reply);
             if (response && response->parent() == this)
                 response->deleteLater();
         } else {

@@ -7,6 +7,12 @@ NetworkAPIResponse::NetworkAPIResponse(QObject* parent)
 {
 }
 
+void NetworkAPIResponse::answer(QNetworkReply* reply)
+{
+    m_answerStatus = httpStatus(reply);
+    treatResponseData(reply);
+}
+
 void NetworkAPIResponse::replyStarted(QNetworkReply* reply)
 {
     Q_UNUSED(reply)

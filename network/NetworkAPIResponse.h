@@ -23,6 +23,10 @@ public:
     explicit NetworkAPIResponse(QObject* parent = nullptr);
 
     virtual void treatResponseData(QNetworkReply* reply) = 0;
+    // Reads the finished reply: keeps its HTTP status, then treatResponseData.
+    void answer(QNetworkReply* reply);
+    // The HTTP status of the answer read, 0 before one or when it carried none.
+    int answerStatus() const { return m_answerStatus; }
     // Called once the request is on its way, with its reply (never for a refused request):
     // responses that follow the transfer (downloads to disk, uploads) attach to it here.
     virtual void replyStarted(QNetworkReply* reply);
@@ -40,4 +44,7 @@ protected:
     // The signature of the most derived class's treatResponseData, as the compiler writes it:
     // the heading of that class's warnings, whichever base logs them.
     QByteArray answeringFunction() const;
+
+private:
+    int m_answerStatus = 0;
 };

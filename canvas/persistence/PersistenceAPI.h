@@ -81,6 +81,9 @@ signals:
     void createItemError(QByteArray id);
     void itemUpdated(QByteArray id, qlonglong lastModificationTs);
     void updateItemError(QByteArray id);
+    // An update found no record of the item at the service (404): it was deleted meanwhile, and
+    // the update has nothing to change.
+    void itemGone(QByteArray id);
     void itemDeleted(QByteArray id);
     void deleteItemError(QByteArray id);
     void canvasSaved(QByteArray id);

@@ -408,11 +408,16 @@ void PlovantPersintenceAPI::updateItem(CanvasItem* item)
     _track(response, item->canvasId().toUtf8());
     connect(response, &UpdateItemResponse::itemUpdated, this,
             [this, response, externalId](bool done, const QByteArray& id, qlonglong lastModificationTs) {
+                const bool gone = !done && response->answerStatus() == 404;
                 _release(response);
-                if (done)
+                if (done) {
                     emit itemUpdated(id, lastModificationTs);
-                else
+                } else if (gone) {
+                    LOG_INFO << "Item" << externalId << "is no longer stored: its update is dropped";
+                    emit itemGone(externalId);
+                } else {
                     emit updateItemError(externalId);
+                }
             });
 }
 
@@ -460,8 +465,12 @@ void PlovantPersintenceAPI::deleteItem(const QByteArray& canvasId, const QByteAr
     DeleteItemResponse* response = m_api->deleteItem(text(canvasId), text(boardId), text(externalId));
     _track(response, canvasId);
     connect(response, &DeleteItemResponse::itemDeleted, this, [this, response, externalId](bool done) {
+        // No record of it (404): another hub deleted it first, which is what was asked.
+        const bool gone = !done && response->answerStatus() == 404;
         _release(response);
-        if (done)
+        if (gone)
+            LOG_INFO << "Item" << externalId << "was deleted already";
+        if (done || gone)
             emit itemDeleted(externalId);
         else
             emit deleteItemError(externalId);

@@ -667,6 +667,29 @@ private slots:
         QCOMPARE(f.whiteboard()->getShapeModel(id)->position().x(), held);
     }
 
+    // Another hub deleted a stored shape and its announcement never came here; the user moves the
+    // shape. The update finds no record: it is not tried again, nothing waits to be stored, and
+    // the shape goes as its record did.
+    void movedAfterItsRecordWentUnheard()
+    {
+        const QByteArray record = f.store(1).value(shapeId(1));
+        QVERIFY(f.open());
+        const QUuid id(QString::fromUtf8(shapeId(1)));
+        QVERIFY(f.whiteboard()->getShape(id));
+        answerOf(f.rest.api().deleteItem(f.workspace, f.board, QString::fromUtf8(record)));
+        f.standIn().clearRequests();
+        f.manager->setRetryDelay(100);
+        f.move(id, 300);
+        QTRY_VERIFY_WITH_TIMEOUT(f.itemRequests("PUT") >= 1, 10000);
+        // Long enough for several retries a tenth of a second apart.
+        QTest::qWait(1000);
+        QCOMPARE(f.manager->retryCount(), 0);
+        QVERIFY(!f.manager->unsaved());
+        QCOMPARE(f.itemRequests("PUT"), 1);
+        QCOMPARE(f.itemRequests("POST"), 0);
+        QVERIFY(!f.whiteboard()->getShape(id));
+    }
+
     void settledRecordComesBack_data()
     {
         QTest::addColumn<QString>("when"); // how the hub stands when the record comes back

@@ -8,6 +8,7 @@
 #include "network/rest/records/BoardItemCreationResponse.h"
 #include "network/rest/records/HubBoardInfo.h"
 #include "network/rest/responses/AddItemResponse.h"
+#include "network/rest/responses/DeleteItemResponse.h"
 #include "network/rest/responses/GetBoardResponse.h"
 #include "network/rest/responses/GetWorkspaceResponse.h"
 #include "tests/common/OutputCapture.h"
@@ -377,6 +378,23 @@ private slots:
         QTRY_COMPARE(m_log->count("itemDeleted"), 2);
         QCOMPARE(standIn().requests().size(), 3);
         QVERIFY(storedContents().isEmpty());
+    }
+
+    // Writes of an item the service no longer holds (another hub deleted it): an update says the
+    // item is gone, not that it failed; a deletion is done.
+    void writesOfAGoneItem()
+    {
+        const QByteArray gone = storedItem();
+        answerOf(api().deleteItem(m_workspace, m_board, QString::fromUtf8(gone)));
+        standIn().clearRequests();
+        m_persistence->updateItem(rectangle(kShape, gone));
+        QVERIFY(m_log->waitFor("itemGone"));
+        QCOMPARE(m_log->first("itemGone").at(0).toByteArray(), gone);
+        m_persistence->deleteItem(m_workspace.toUtf8(), m_board.toUtf8(), gone);
+        QVERIFY(m_log->waitFor("itemDeleted"));
+        QCOMPARE(m_log->first("itemDeleted").at(0).toByteArray(), gone);
+        QCOMPARE(m_log->names, QList<QByteArray>({ "itemGone", "itemDeleted" }));
+        QCOMPARE(standIn().requests().size(), 2);
     }
 
     void failuresAreReported_data()
