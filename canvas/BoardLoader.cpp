@@ -145,6 +145,8 @@ void BoardLoader::_feedBatch()
         ++fed;
         // Already on the board (another hub's announcement came first): that one stands.
         if (m_shared.sharedModel()->contains(id) || whiteboard->getShape(id)) {
+            if (!item->externalId().isEmpty())
+                emit otherRecordLoaded(id, item->externalId(), qlonglong(model->creationDate()));
             delete model;
             _countLoaded(id);
             if (!m_loading)

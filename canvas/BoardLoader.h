@@ -56,6 +56,9 @@ signals:
     void progress(int loaded, int total);
     // Every expected item arrived, or the deadline passed.
     void ended();
+    // The answer holds a record of a shape already shown (another hub's announcement came first):
+    // the shape stands, and shows the record stored first of the two.
+    void otherRecordLoaded(QUuid id, QByteArray externalId, qlonglong creationTs);
 
 private:
     void _feedBatch();

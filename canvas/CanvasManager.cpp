@@ -59,6 +59,10 @@ CanvasManager::CanvasManager(QObject* parent)
     connect(&m_localChanges, &LocalChanges::overlappingWritesAnswered, this,
             [this](const QByteArray& externalId, qint64 newest) { m_remoteChanges.overlappingWritesAnswered(externalId, newest); });
     connect(&m_localChanges, &LocalChanges::changeStored, this, [this] { setHasChanges(true); });
+    connect(&m_loader, &BoardLoader::otherRecordLoaded, this, [this](const QUuid& id, const QByteArray& externalId, qlonglong creationTs) {
+        if (m_whiteboard)
+            m_localChanges.secondRecord(m_whiteboard->getShape(id), externalId, creationTs);
+    });
     connect(&m_lock, &UndoRedoLock::undoRedoFailed, this, &CanvasManager::undoRedoFailed);
     connect(&m_loader, &BoardLoader::started, this, &CanvasManager::boardLoaded);
     connect(&m_loader, &BoardLoader::progress, this, &CanvasManager::progressBarItems);

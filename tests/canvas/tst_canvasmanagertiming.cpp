@@ -2,8 +2,9 @@
 // that come late and out of order, other hubs' changes held by a load that stops before its end,
 // the writes of a shape let go just before its board is left or deleted by another hub, and a
 // creation tried again after its deadline that the service stored all the same (also of a shape
-// erased meanwhile), and a picture of this hub's own erased while it is being stored. Each board ends showing its own items as the service holds them, each shape
-// stored once.
+// erased meanwhile), a picture of this hub's own erased while it is being stored, two writes of
+// one shape stored in either order, and writes of an item another hub deleted. Each board ends
+// showing its own items as the service holds them, each shape stored once.
 
 #include "tests/canvas/CanvasManagerFixture.h"
 #include "canvas/WritesInFlight.h"
@@ -16,6 +17,8 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace managertest;
 
@@ -688,6 +691,41 @@ private slots:
         QCOMPARE(f.itemRequests("PUT"), 1);
         QCOMPARE(f.itemRequests("POST"), 0);
         QVERIFY(!f.whiteboard()->getShape(id));
+    }
+
+    // The service holds a shape twice (a creation stored after its deadline, and again by its
+    // retry). The hub opens the board, whose answer is late, and hears meanwhile of the later
+    // record. Once the answer is in, the shape shows the record stored first, as every other hub
+    // and every load shows it, and the later record's deletion (its maker settles the two)
+    // leaves it on the board.
+    void recordStoredFirstWinsOverAnAnnouncement()
+    {
+        const QString content = CanvasItem::contentText(f.workspace, f.board, rectangleJson(1));
+        answerOf(f.rest.api().addItem(f.workspace, f.board, content));
+        QTest::qWait(5);
+        answerOf(f.rest.api().addItem(f.workspace, f.board, content));
+        QList<Record> records = recordsOfShape(f.board, shapeId(1));
+        QCOMPARE(records.size(), 2);
+        std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+            return a.creationTs != b.creationTs ? a.creationTs < b.creationTs : a.id < b.id;
+        });
+        const Record first = records.first(), later = records.last();
+        f.standIn().clearRequests();
+        f.standIn().script(QJsonObject { { "method", "GET" }, { "path", f.boardPath() }, { "delayMs", 1500 }, { "action", "pass" } });
+        QSignalSpy finished(f.manager.get(), &CanvasManager::progressBarFinished);
+        f.manager->changeToActiveBoard(f.workspaceModel.get());
+        QVERIFY(f.whiteboard());
+        QVERIFY(f.standIn().waitForRequests(1));
+        f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(later.id), later.creationTs,
+                                            CanvasItem::contentText(f.workspace, f.board, later.content), "B");
+        const QUuid id(QString::fromUtf8(shapeId(1)));
+        QVERIFY(f.whiteboard()->getShape(id));
+        QCOMPARE(f.whiteboard()->getShape(id)->externalId(), later.id);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(f.whiteboard()->getShape(id)->externalId(), first.id);
+        f.manager->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(later.id) }, "B");
+        QVERIFY(f.whiteboard()->getShape(id));
+        QCOMPARE(f.whiteboard()->getShape(id)->externalId(), first.id);
     }
 
     void settledRecordComesBack_data()
