@@ -60,12 +60,11 @@
 #include "whiteboard/shapes/MoxelTypes.h"
 #include "whiteboard/shapes/PictureDownloader.h"
 #include "whiteboard/shapes/ShapeModel.h"
-
-#include <QDateTime>
 #include "whiteboard/tools/MoveTool.h"
 
 #include <QCommandLineParser>
 #include <QColor>
+#include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>

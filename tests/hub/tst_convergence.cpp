@@ -153,7 +153,7 @@ private:
                     if (recordsOf)
                         (*recordsOf)[shape].insert(id);
                     if (name == QLatin1String("item-created"))
-                        (*shapesCreated)[content.value("uuid").toString()].insert(board);
+                        (*shapesCreated)[shape].insert(board);
                 }
             }
         }

@@ -95,13 +95,20 @@ protected:
             && m_displayB.saveScreenshot(m_screenshots, QStringLiteral("b-") + name);
     }
 
+    // Waits until the first program marks line after the first from bytes of its output (its
+    // size before the step that should mark it); false after 5 s without it.
+    bool markedSince(int from, const QByteArray& line)
+    {
+        return PeerProcess::waitUntil([&] { return m_a->output().indexOf(line + '\n', from) >= 0; }, 5000);
+    }
+
     // Clicks the first program's screen (pointer: on its display) at a point and waits until the
-    // program marks line after the click; false after 5 s without it.
+    // program marks line after the click.
     bool clickUntilMarked(SyntheticPointer& pointer, const QPoint& at, const QByteArray& line)
     {
         const int from = m_a->output().size();
         pointer.click(at);
-        return PeerProcess::waitUntil([&] { return m_a->output().indexOf(line + '\n', from) >= 0; }, 5000);
+        return markedSince(from, line);
     }
 
     // The canvas tool the first program marked last; -1 before any.

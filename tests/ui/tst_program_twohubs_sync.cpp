@@ -388,9 +388,7 @@ private slots:
         QVERIFY2(chooseTool(*m_pointerA, selectTools, MoxelTypes::Selection, &why, areaSelectTool, "selectButton"), qPrintable(why));
         const int banded = m_a->output().size();
         m_pointerA->drag(bandFrom, bandTo, 20);
-        QVERIFY2(PeerProcess::waitUntil(
-                     [&] { return m_a->output().indexOf("HubWorkspaceScreen.selected true\n", banded) >= 0; }, 5000),
-                 qPrintable(outputs()));
+        QVERIFY2(markedSince(banded, "HubWorkspaceScreen.selected true"), qPrintable(outputs()));
         QVERIFY(PeerProcess::waitUntil([this] { return selectionFrameAbove(screenA, movedEdge); }, 3000));
         QVERIFY(screenshots(QStringLiteral("7-selected")));
         QVERIFY(!redAt(screenB, movedEdge));

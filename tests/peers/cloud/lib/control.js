@@ -16,7 +16,9 @@ const { readBody, parseJson, send } = require('./http');
 //   POST   /release             publishes a release of the release service (releases.js); {} none
 //   GET    /state               the service's data (files by length and SHA-256)
 //   GET    /history             what happened to each item record, by record id: [{at, hub,
-//                                request, change ("created", "updated", "deleted")}], in order
+//                                request, change ("created", "updated", "deleted"), and for a
+//                                record that stays its lastModificationTs and content's position}],
+//                                in order
 //   GET    /concurrency         per "<METHOD> <path>": requests under way, the most at once, and
 //                                how many came since the last reset (lib/concurrency.js)
 //   DELETE /concurrency         counts again from now
