@@ -20,6 +20,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace kvrtc;
 
 // Two calls of one process on loopback, with our Media SDK dispatcher in place of the system's
@@ -139,6 +141,32 @@ private slots:
         QVERIFY2(record.decodedFrames.size() >= shown, qPrintable(QString::number(record.decodedFrames.size())));
         QVERIFY(pair.events.messages(pair.callA, "error").empty());
         QVERIFY(pair.events.messages(pair.callB, "error").empty());
+    }
+
+    // A call whose first encoded picture is lost on its way (here it is replaced by a slice that
+    // needs the lost key frame): the receiving side decodes nothing of what follows, and asks
+    // for a key frame, which the sender encodes; from then on both sides show pictures.
+    void lostKeyFrameIsAskedForAgain()
+    {
+        QVERIFY(isH264HardwareSupported());
+        size_t typesBefore = 0;
+        {
+            const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
+            typesBefore = fakemfx::record().requestedFrameTypes.size();
+            fakemfx::script().nextAccessUnit = { 0, 0, 0, 1, 0x41 };
+            fakemfx::script().nextAccessUnit.insert(fakemfx::script().nextAccessUnit.end(), 100, 0xAB);
+        }
+        CallPair pair;
+        const std::shared_ptr<void> ending(nullptr, [&](void*) { end(pair); });
+        QVERIFY2(connect(pair), pair.events.describe().c_str());
+        QVERIFY2(pair.framesAtB.waitForFrames(12, 15000), pair.events.describe().c_str());
+        QVERIFY2(pair.framesAtA.waitForFrames(12, 15000), pair.events.describe().c_str());
+        end(pair);
+        const std::lock_guard<std::recursive_mutex> guard(fakemfx::lock());
+        QVERIFY(fakemfx::script().nextAccessUnit.empty());
+        const std::vector<mfxU16>& types = fakemfx::record().requestedFrameTypes;
+        QVERIFY2(std::any_of(types.begin() + typesBefore, types.end(), [](mfxU16 type) { return (type & MFX_FRAMETYPE_IDR) != 0; }),
+                 "no key frame was asked of an encoder");
     }
 
     // A runtime of API 1.6: the probe says no, the offer holds no H.264 and VP8 is sent; the
