@@ -752,6 +752,46 @@ private slots:
         QCOMPARE(f.looseItems(), 0);
     }
 
+    void storedPictureOverAnAnnouncedOne_data()
+    {
+        QTest::addColumn<QJsonObject>("announcedAnswer");
+        QTest::newRow("announced copy fails late") << QJsonObject { { "status", 404 }, { "body", "missing" }, { "delayMs", 800 } };
+        QTest::newRow("announced copy never comes") << QJsonObject { { "action", "stall" } };
+    }
+
+    // The board's load brings the stored record of a picture another hub announced, whose
+    // download is still on its way: the stored one is fetched and shown, whatever becomes of the
+    // announced copy, and the announced download stops.
+    void storedPictureOverAnAnnouncedOne()
+    {
+        QFETCH(QJsonObject, announcedAnswer);
+        // The first request of the picture (the announced copy's) gets the row's answer.
+        QJsonObject rule = announcedAnswer;
+        rule.insert("method", "GET");
+        rule.insert("path", "/pictures/both.png");
+        rule.insert("times", 1);
+        m_cloud.script(rule);
+        serve("/pictures/both.png", pngOf(QSize(40, 30)));
+        auto downloader = makeDownloader();
+        CanvasFixture f;
+        f.canvas->setPictureDownloader(downloader.get());
+        QSignalSpy finished(f.canvas, &WhiteboardCanvas::loadImageFinished);
+        const QUuid id = QUuid::createUuid();
+        f.canvas->addImage(id.toString(), url("/pictures/both.png"), QPointF(10, 20), QSizeF(320, 240), "item-both", 1);
+        QVERIFY(m_cloud.waitForRequests(1));
+        ImageModel* stored = storedModel("/pictures/both.png", "item-both");
+        stored->setId(id.toString().toLatin1());
+        f.canvas->addImageByModelWithUrl(stored, true, true);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, signalWait);
+        QTRY_VERIFY_WITH_TIMEOUT(f.canvas->getShape(id), signalWait);
+        QCOMPARE(f.canvas->getShape(id)->externalId(), QByteArray("item-both"));
+        QCOMPARE(f.canvas->pendingPictureCount(), 0);
+        QCOMPARE(downloader->runningCount(), 0);
+        QTest::qWait(1200);
+        QCOMPARE(f.canvas->getShapesNumber(), 1);
+        QVERIFY(!f.canvas->actionInProgress());
+    }
+
 private:
     QUrl url(const QString& path) const { return QUrl(m_cloud.baseUrl() + path); }
 

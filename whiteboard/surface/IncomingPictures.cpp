@@ -268,6 +268,11 @@ void IncomingPictures::addImageByModelWithUrl(ImageModel* model, bool markPersis
         return;
     }
     const QUuid id = model->uuid();
+    // The board's stored record stands over another hub's announcement of the same picture: a
+    // copy announced and still downloading gives way, as it may yet fail or be cancelled, and
+    // with it the picture would be lost.
+    if (m_pictureDownloader)
+        cancelAnnouncedPicture(id);
     if (!m_pictureDownloader || m_pendingPictures.contains(id)) {
         CANVAS_LOG_WARN("addImageByModelWithUrl") << "Picture" << model->id() << "not fetched";
         emit m_canvas.loadImageFinished(model->id());
