@@ -14,7 +14,8 @@
 //                                           uploaded, then stored; other hubs download it)
 //   {"op": "deadline", "ms": t}             an item addition gives up after t ms (and is tried again)
 //   {"op": "move", "pick": r, "x": x, "y": y}   moves the r-th shape (by id, modulo their number),
-//                                           or the shape named by "shape" (its id)
+//                                           or the shape named by "shape" (its id), unless another
+//                                           hub holds it
 //   {"op": "drag", "pick": r, "x": x, "y": y, "ms": t}   drags the r-th shape (or the one named by
 //                                           "shape") to (x, y) as the user does with the move tool:
 //                                           a band pressed on it selects it, then its gesture area
@@ -218,6 +219,11 @@ public:
             return true;
         }
         if (op == "move") {
+            // A shape another hub holds takes no gesture here.
+            if (shape->currentState() == MoxelTypes::Locked) {
+                writeEvent({ { "skipped", op } });
+                return true;
+            }
             const QPointF position(command.value("x").toDouble(), command.value("y").toDouble());
             shape->model()->setPosition(position);
             whiteboard->engine()->reportShapeTransformed(shape->model()->uuid(), ShapeTransform(position, 0, 1), true);
@@ -275,13 +281,16 @@ private:
         whiteboard->lock(shape);
         writeEvent({ { "dragging", id }, { "at", double(QDateTime::currentMSecsSinceEpoch()) } });
         m_dragging = true;
+        // A drag that ends early starts what waited, perhaps the next drag: this one's steps still
+        // to come are then no longer its own.
+        const int drag = ++m_drags;
         QPointer<WhiteboardCanvas> canvas(whiteboard);
         QPointer<IShape> held(shape);
         const QPointF from = shape->position();
         const int steps = 4;
         for (int step = 1; step <= steps; ++step)
-            QTimer::singleShot(ms * step / steps, this, [this, canvas, held, from, target, step, id] {
-                if (!m_dragging)
+            QTimer::singleShot(ms * step / steps, this, [this, canvas, held, from, target, step, id, drag] {
+                if (!m_dragging || drag != m_drags)
                     return;
                 if (!canvas || !held || held->isRemoved()) {
                     // The board or the shape went under the hand (a switch, a loss, another hub's
@@ -518,6 +527,7 @@ private:
     bool m_lost = false;
     bool m_timings = false;
     bool m_dragging = false;
+    int m_drags = 0;
     QQueue<QJsonObject> m_waiting;
 };
 

@@ -608,8 +608,9 @@ private slots:
             const int sentAt = m_hubs[hub]->size();
             m_hubs[hub]->send(command);
             if (command.value("op") == "drag") {
-                // Another hub moves or drags the shape while it is held (when it shows it). The
-                // numbers are drawn whatever happens, so that the run stays the seed's.
+                // Another hub tries to move or drag the shape while it is held (when it shows it):
+                // where the hold has already arrived the shape takes no gesture. The numbers are
+                // drawn whatever happens, so that the run stays the seed's.
                 const int other = (hub + 1 + int(random.bounded(2))) % 3;
                 const bool drag = random.bounded(3) == 0;
                 const QJsonObject change = { { "op", drag ? "drag" : "move" }, { "x", int(random.bounded(3000)) },
