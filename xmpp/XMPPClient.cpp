@@ -431,7 +431,14 @@ void XMPPClient::onDisconnected()
 
 void XMPPClient::onError(QXmppClient::Error error)
 {
-    qWarning() << Q_FUNC_INFO << "XMPP error" << int(error);
+    // What went wrong, for the log: the stream's condition (a refused sign-in is "not-authorized")
+    // or the socket's own error.
+    if (error == QXmppClient::XmppStreamError)
+        qWarning() << Q_FUNC_INFO << "XMPP stream error, condition" << int(m_client->xmppStreamError());
+    else if (error == QXmppClient::SocketError)
+        qWarning() << Q_FUNC_INFO << "XMPP socket error:" << m_client->socketErrorString();
+    else
+        qWarning() << Q_FUNC_INFO << "XMPP error" << int(error);
     // NoError changes nothing; a lost connection being closed is reported once, as lost.
     if (error == QXmppClient::NoError || m_lossReportTimer.isActive())
         return;
