@@ -696,23 +696,18 @@ void WhiteboardCanvas::showAllShapes()
 
 QSizeF WhiteboardCanvas::defaultMediaSize(double width, double height) const
 {
-    // Before the screen has given the board its view, a picture keeps its own size within the
-    // largest one: no view is no reason for a picture of no size (or a negative one).
-    if (m_visibleAreaSize.isEmpty()) {
-        if (width <= 0 || height <= 0)
-            return QSizeF(800, 600);
-        if (width <= 2560 && height <= 1440)
-            return QSizeF(width, height);
-        const double scale = std::min(2560 / width, 1440 / height);
-        return QSizeF(width * scale, height * scale);
-    }
-    const double c = std::min(m_visibleAreaSize.width() / 2, 2560.0);
-    const double d = std::min(m_visibleAreaSize.height() / 2, 1440.0);
+    // Half the view at most, within the largest size, proportions kept. Before the screen has
+    // given the board its view, a picture keeps its own size within the largest: no view is no
+    // reason for a picture of no size (or a negative one).
+    const bool viewed = !m_visibleAreaSize.isEmpty();
+    const double c = viewed ? std::min(m_visibleAreaSize.width() / 2, 2560.0) : 2560.0;
+    const double d = viewed ? std::min(m_visibleAreaSize.height() / 2, 1440.0) : 1440.0;
     if (width <= 0 || height <= 0)
-        return QSizeF(c, d);
-    if (c / width >= d / height)
-        return QSizeF(d * width / height, d);
-    return QSizeF(c, c * height / width);
+        return viewed ? QSizeF(c, d) : QSizeF(800, 600);
+    double scale = std::min(c / width, d / height);
+    if (!viewed)
+        scale = std::min(scale, 1.0);
+    return QSizeF(width * scale, height * scale);
 }
 
 void WhiteboardCanvas::reportRestyled(IShape* shape)
