@@ -22,6 +22,9 @@ bool SyncHubProcess::start(const QString& settings, const QString& data, int ind
     // Its log lines are many: kept in a file of the build's test output.
     QDir().mkpath(buildTree() + QStringLiteral("/test-output"));
     m_process.setStandardErrorFile(buildTree() + QStringLiteral("/test-output/") + logName + QStringLiteral(".log"));
+    m_journal.setFileName(buildTree() + QStringLiteral("/test-output/") + logName + QStringLiteral(".events"));
+    m_journal.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    m_clock.start();
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { _read(); });
     m_process.start(buildTree() + QStringLiteral("/tests/hub/sync_hub_driver"),
                     QStringList { "--settings", settings, "--data", data, "--index", QString::number(index) } + options);
@@ -38,7 +41,9 @@ void SyncHubProcess::stop()
 
 void SyncHubProcess::send(const QJsonObject& command)
 {
-    m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+    const QByteArray line = QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n';
+    m_journal.write("< " + QByteArray::number(m_clock.elapsed()) + ' ' + line);
+    m_process.write(line);
 }
 
 int SyncHubProcess::waitFor(const std::function<bool(const QJsonObject&)>& predicate, int from, int timeoutMs)
@@ -76,6 +81,9 @@ void SyncHubProcess::_read()
     while ((end = m_pending.indexOf('\n')) >= 0) {
         const QByteArray line = m_pending.left(end);
         m_pending.remove(0, end + 1);
+        // A dump is long and asked for often: its start says enough.
+        m_journal.write("> " + QByteArray::number(m_clock.elapsed()) + ' ' + (line.startsWith("EVENT {\"dump\"") ? line.left(400) : line)
+                        + '\n');
         if (line == "READY")
             m_events.append(QJsonObject { { QStringLiteral("ready"), true } });
         else if (line.startsWith("EVENT "))

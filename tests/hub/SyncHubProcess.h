@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
@@ -11,7 +13,8 @@
 
 // A hub with its board synchronisation as a process of its own (sync_hub_driver): the commands it
 // is sent, one JSON object a line, and every event it wrote back, in order. Its log lines go to
-// <build>/test-output/<logName>.log.
+// <build>/test-output/<logName>.log, the commands and events (each line with a "<" or ">" and the
+// time in milliseconds since the start) to <logName>.events beside it.
 class SyncHubProcess
 {
 public:
@@ -42,6 +45,8 @@ private:
     void _read();
 
     QProcess m_process;
+    QFile m_journal;
+    QElapsedTimer m_clock;
     QByteArray m_pending;
     QList<QJsonObject> m_events;
 };

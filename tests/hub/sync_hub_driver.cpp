@@ -1,54 +1,87 @@
 // A hub that keeps its boards in step with the workspace, without its screens: the hub controller,
 // the workspace list, the cloud persistence and the canvas manager with its whiteboard, wired as
-// the start-up code wires them, and the few steps the workspace screen takes itself (read the
+// the start-up code wires them, and the steps the workspace screen takes itself (read the
 // workspace, open the active board with the hub server, load it into the whiteboard; a board switch
-// closes the open one first). Changes are made as the user's tools report them to the engine.
+// closes the open one first; the open board deleted by another hub gives way to the one the
+// workspace makes active). Changes are made as a person makes them, through the canvas's input,
+// tools and gesture steps (BoardHand), or as the user's tools report them to the engine.
 //
-//   sync_hub_driver --settings <file> --data <folder> --index <n>
+//   sync_hub_driver --settings <file> --data <folder> --index <n> [--timings]
 //
-// Commands, one JSON object a line on the standard input (it ends when the input closes):
+// Commands, one JSON object a line on the standard input (it ends when the input closes). They
+// are done in order: one that changes the board waits while a gesture runs, while the hub is away
+// from its workspace and until a board is shown (given up after 30 s: {"skipped", "reason": "no
+// board shown"}). "pick" r names the r-th of the shapes a person could take (modulo their number);
+// "shape" names one by id instead.
 //   {"op": "open", "workspace": w}          opens the workspace as its owner
 //   {"op": "join", "hub": id}               asks that hub to let it in, and opens what it is let into
-//   {"op": "draw", "n": k, "x": x, "y": y}  draws rectangle k (its shape id names this hub and k)
-//   {"op": "picture", "n": k, "x": x, "y": y}   adds picture k from a file, as the user does (it is
-//                                           uploaded, then stored; other hubs download it)
 //   {"op": "deadline", "ms": t}             an item addition gives up after t ms (and is tried again)
-//   {"op": "move", "pick": r, "x": x, "y": y}   moves the r-th shape (by id, modulo their number),
-//                                           or the shape named by "shape" (its id), unless another
-//                                           hub holds it
-//   {"op": "drag", "pick": r, "x": x, "y": y, "ms": t}   drags the r-th shape (or the one named by
-//                                           "shape") to (x, y) as the user does with the move tool:
-//                                           a band pressed on it selects it, then its gesture area
-//                                           holds it and moves it in steps over t ms, the event loop
-//                                           running in between, and lets it go there. Commands that
-//                                           come meanwhile wait for the release.
-//   {"op": "delete", "pick": r}             erases the r-th shape, or the one named by "shape"
+//   {"op": "draw", "n": k, "x", "y"}        adds rectangle k as the engine's API does (its shape id
+//                                           names this hub and k)
+//   {"op": "picture", "n": k, "x", "y"}     adds picture k from a file, as the user does (uploaded,
+//                                           then stored; other hubs download it)
+//   {"op": "move", "pick"|"shape", "x", "y"}   moves the shape as the engine's API reports a move
+//   {"op": "drag", "pick"|"shape", "x", "y", "ms" [, "switchTo": board, "switchAt": step]}
+//                                           the move tool's band selects the shape, its gesture
+//                                           area holds it (locked for the other hubs) and moves it
+//                                           in 4 steps over ms, live, and lets it go; with switchTo
+//                                           the board is switched at that step while it is held
+//   {"op": "group", "pick", "dx", "dy", "ms" [, "switchTo", "switchAt"]}   the band around the
+//                                           picked shape and its nearest neighbour; the group it
+//                                           gathers is dragged by (dx, dy) the same way
+//   {"op": "delete", "pick"|"shape"}        erases the shape (the engine's erasure of one shape)
+//   {"op": "eraseGroup", "pick"}            the band as for "group", then the rubbish bin
+//   {"op": "restyle", "pick"|"shape", "lineColor", "lineWidth", "brushColor"}   the band selects
+//                                           the shape, the style bar gives it what is named
+//                                           (colours as ARGB numbers)
+//   {"op": "stroke", "x", "y", "dx", "dy", "ms", "steps" [, "leaveAt": step, "away": ms]}
+//                                           a live pen stroke through the pen tool; with leaveAt
+//                                           the hub leaves the workspace at that step, mid-stroke,
+//                                           and joins again after away ms
+//   {"op": "text", "n", "x", "y", "text", "ms"}   a text box tapped with the text tool, its text
+//                                           typed in pieces (live) and the editor left
+//   {"op": "edit", "pick"|"shape", "text", "ms"}   a text box's text replaced in its editor
+//   {"op": "select", "pick"|"shape", "ms", "then": "release"|"restyle" [, style keys]}
+//                                           the band selects the shape and the selection stays
+//                                           for ms, then goes, with or without a new style
 //   {"op": "undo"}, {"op": "redo"}
-//   {"op": "switch", "board": p}            shows the board at position p (from 1)
-//   {"op": "dump"}                          writes the open board as it is shown
-// Lines it writes: "READY", then "EVENT " and a JSON object: {"mark": "signedIn"}, {"mark":
-// "loaded", "board", "shapes"} when a board has been loaded, {"mark": "lost"} when the service
-// connections were lost (it signs in again and goes back to its workspace by itself), {"skipped":
-// op} for a change it could not make (no board shown, nothing to move), {"dump": {"board",
-// "shapes": [{"id", "external", "x", "y"}]}}, {"made": op, "shape": id, "board"} when it makes a
-// change (a picture once it is on the board, before it is stored); a drag says {"dragging": shape,
-// "at": wall-clock ms} once the shape is held, and is made with the position it was let go at
-// ("x", "y") and when ("at"), or {"skipped": "drag"} when the band caught no single shape or the
-// shape went meanwhile.
+//   {"op": "switch", "board": id}           shows that board, as a tap on its thumbnail
+//   {"op": "deleteBoard", "board": id}      deletes that board, as its delete button
+//   {"op": "addBoard", "title": t}          adds a board
+//   {"op": "leave", "away": ms}             leaves the workspace and joins it again after ms
+//   {"op": "idle"}                          says {"idle": true} once every command before it is done
+//   {"op": "dump"}                          at once: what the hub shows and how it stands
+// Lines it writes: "READY", then "EVENT " and a JSON object:
+//   {"mark": "signedIn" | "loaded" (with "board", "shapes") | "lost" | "left" | "boardGone"}
+//   {"made": op, "shape", "board", "at" (wall-clock ms), ...} for each change made; a drag, a
+//   group, a text and an edit also with "since", the press; the positions let go at, the texts
+//   and styles given; "undo", "redo", "deleteBoard" and "addBoard" with their board
+//   {"erase": shape, "external", "board", "result": "made" | "held by another hub" | "kept", "at"}
+//   for each shape an erasure was asked of (a group's each member)
+//   {"skipped": op, "reason"} for a change that could not be made
+//   {"dragging" | "stroking" | "selecting" | "grouping": ..., "at"} when a hold starts;
+//   {"abandoned": "stroke", "shape", "reason"} for a stroke its board went under
+//   {"dump": {"board", "active", "boards", "away", "lost", "gesture", "queued", "loading",
+//   "retries", "pendingUpdates", "pendingDeletions", "unsaved", "pendingPictures",
+//   "actionInProgress", "shapes", "strays", "remoteDrawings", "selected", "heldLocks"}}
+//   (BoardDump: every shape listed, its state, place and content)
 // Joins asked of it are accepted at once.
 // --timings: also "ns" in each "made" and {"heard": "created"|"updated"|"deleted", "shape" (but
 // for a deletion), "item", "ns"} once the canvas manager has taken an item event, an update with
 // its "version" (the service's modification time); ns is the monotonic clock, the same in every
-// process of the machine. A dump gives each shape's "version" and "state" too.
+// process of the machine.
 
 #include "canvas/CanvasManager.h"
 #include "canvas/models/HubBoardModel.h"
-#include "canvas/navigation/NavigationPanel.h"
+#include "canvas/models/HubBoardModelList.h"
 #include "canvas/models/HubWorkspaceModel.h"
+#include "canvas/navigation/NavigationPanel.h"
 #include "canvas/persistence/PlovantPersintenceAPI.h"
 #include "canvas/realtime/SocketIOClient.h"
 #include "hub/HubConnectionManager.h"
 #include "hub/WorkspacesListControl.h"
+#include "tests/hub/BoardDump.h"
+#include "tests/hub/BoardHand.h"
 #include "tests/hub/DriverHub.h"
 #include "tests/hub/FakeCallBridge.h"
 #include "tests/hub/SignalRecorder.h"
@@ -63,20 +96,22 @@
 #include "whiteboard/shapes/ShapeModel.h"
 #include "whiteboard/tools/MoveTool.h"
 
-#include <QCommandLineParser>
 #include <QColor>
+#include <QCommandLineParser>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QTemporaryDir>
-#include <QUrl>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QQueue>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -89,9 +124,30 @@ void writeEvent(const QJsonObject& event)
     DriverHub::writeEvent(event);
 }
 
+double now()
+{
+    return double(QDateTime::currentMSecsSinceEpoch());
+}
+
+QColor colorOf(const QJsonValue& value)
+{
+    return value.isDouble() ? QColor::fromRgba(QRgb(quint32(qint64(value.toDouble())))) : QColor();
+}
+
+// Commands that change the open board, and so wait until one is shown.
+bool needsBoard(const QString& op)
+{
+    static const QSet<QString> ops { "draw", "picture", "move", "drag", "group", "delete", "eraseGroup", "restyle", "stroke",
+                                     "text", "edit", "select", "undo", "redo", "deleteBoard", "addBoard", "leave" };
+    return ops.contains(op);
+}
+
 class SyncHub : public QObject
 {
 public:
+    // How long a command that needs a board waits for one.
+    static constexpr int boardWaitMs = 30000;
+
     SyncHub(DriverHub& hub, int index, bool timings)
         : m_hub(hub)
         , m_index(index)
@@ -101,6 +157,7 @@ public:
         , m_realTime(SocketIOClient::Settings::fromConfiguration(hub.settings()))
         , m_canvas(hub.settings(), &m_realTime)
         , m_pictures(Plovant::ClientSettings::fromConfiguration(hub.settings()), &ImageCache::instance())
+        , m_hand([this](const QJsonObject& event) { _write(event, m_gestureSeq); })
     {
         HubConnectionManager* controller = m_controller.get();
         SocketIOClient* realTime = &m_realTime;
@@ -109,15 +166,18 @@ public:
         m_canvas.setPersistence(&m_persistence);
         m_canvas.setRetryDelay(200);
         m_canvas.setPictureDownloader(&m_pictures);
-        // A picture added here is reported once the whiteboard has made its shape.
         connect(&m_canvas, &CanvasManager::whiteboardCreated, this, [this](WhiteboardCanvas* whiteboard) {
             if (!whiteboard)
                 return;
-            // The screen shows the board in a window of this size: pictures are fitted to it.
+            // The screen shows the board in a window of this size (pictures are fitted to it) and
+            // keeps drawing surfaces ready for pen strokes.
             whiteboard->setVisibleAreaSize(QSizeF(1920, 1080));
+            whiteboard->createCanvasSurface(4);
+            // A picture added here is reported once the whiteboard has made its shape.
             connect(whiteboard->engine(), &MoxelAPIImpl::shapeCreated, this, [this](AddShapeResult result, bool notify) {
                 if (notify && result.model && result.model->type() == MoxelTypes::Image)
-                    _made(QStringLiteral("picture"), QString::fromUtf8(result.model->id()));
+                    _made({ { "made", "picture" }, { "shape", QString::fromUtf8(result.model->id()) } },
+                          m_pictureSeqs.isEmpty() ? -1 : m_pictureSeqs.dequeue());
             });
         });
 
@@ -146,13 +206,32 @@ public:
         connect(controller, &HubConnectionManager::workspaceInformationRetrieved, this, &SyncHub::_onWorkspaceRead);
         connect(controller, &HubConnectionManager::boardClosed, this, &SyncHub::_onBoardClosed);
         connect(controller, &HubConnectionManager::boardOpened, this, &SyncHub::_onBoardOpened);
+        connect(controller, &HubConnectionManager::boardDeleted, this, &SyncHub::_onBoardDeleted);
+        connect(controller, &HubConnectionManager::boardCannotBeDeleted, this, [this](const QString&, const QString& boardId) {
+            if (m_deleting.contains(boardId))
+                _write({ { "skipped", "deleteBoard" }, { "reason", "the service kept the board" }, { "board", boardId } },
+                       m_deleting.take(boardId));
+        });
+        connect(controller, &HubConnectionManager::boardCreated, this, [this](const QString&, const Plovant::HubBoardInfo& board) {
+            _write({ { "made", "addBoard" }, { "board", board.uuid() }, { "title", board.title() }, { "at", now() } },
+                   m_addingBoards.isEmpty() ? -1 : m_addingBoards.dequeue());
+        });
+        connect(controller, &HubConnectionManager::boardNameExists, this, [this] {
+            _write({ { "skipped", "addBoard" }, { "reason", "a board of that title exists" } },
+                   m_addingBoards.isEmpty() ? -1 : m_addingBoards.dequeue());
+        });
         connect(controller, &HubConnectionManager::joinRefused, this, [this] { QTimer::singleShot(500, this, [this] { _enter(); }); });
         if (timings)
             _reportTimings();
         connect(&m_canvas, &CanvasManager::progressBarFinished, this, [this] {
             if (WhiteboardCanvas* whiteboard = m_canvas.whiteboard())
                 writeEvent({ { "mark", "loaded" }, { "board", m_opened }, { "shapes", whiteboard->getShapesNumber() } });
+            _pump();
         });
+        // What waits for a board is looked at now and then: a command given up, a board shown.
+        auto* pump = new QTimer(this);
+        connect(pump, &QTimer::timeout, this, &SyncHub::_pump);
+        pump->start(250);
     }
 
     ~SyncHub() override { m_canvas.setPersistence(nullptr); }
@@ -161,12 +240,13 @@ public:
 
     bool handle(const QJsonObject& command)
     {
-        // The user's hand is on a shape: what comes meanwhile waits for the release.
-        if (m_dragging) {
-            m_waiting.enqueue(command);
+        const QString op = command.value("op").toString();
+        if (op == "dump")
+            return _dump(), true;
+        if (op == "deadline") {
+            m_persistence.setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, command.value("ms").toInt());
             return true;
         }
-        const QString op = command.value("op").toString();
         if (op == "open") {
             m_workspace = command.value("workspace").toString();
             m_owner = true;
@@ -179,19 +259,56 @@ public:
             _enter();
             return true;
         }
-        if (op == "switch")
-            return _switch(command.value("board").toInt()), true;
-        if (op == "dump")
-            return _dump(), true;
-        if (op == "deadline") {
-            m_persistence.setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, command.value("ms").toInt());
-            return true;
+        static const QSet<QString> queued { "draw", "picture", "move", "drag", "group", "delete", "eraseGroup", "restyle",
+                                            "stroke", "text", "edit", "select", "undo", "redo", "switch", "deleteBoard",
+                                            "addBoard", "leave", "idle" };
+        if (!queued.contains(op))
+            return false;
+        m_queue.enqueue({ command, QDateTime::currentMSecsSinceEpoch() });
+        _pump();
+        return true;
+    }
+
+private:
+    struct Pending
+    {
+        QJsonObject command;
+        qint64 since;
+    };
+
+    // Does what waits, in order, while nothing holds it back.
+    void _pump()
+    {
+        while (!m_queue.isEmpty() && !m_gesture && !m_away) {
+            const Pending& head = m_queue.head();
+            const QString op = head.command.value("op").toString();
+            if (needsBoard(op) && !_loadedWhiteboard()) {
+                if (QDateTime::currentMSecsSinceEpoch() - head.since < boardWaitMs)
+                    return;
+                _write({ { "skipped", op }, { "reason", "no board shown" } }, head.command.value("seq").toInt(-1));
+                m_queue.dequeue();
+                continue;
+            }
+            _run(m_queue.dequeue().command);
+        }
+    }
+
+    void _run(const QJsonObject& command)
+    {
+        const QString op = command.value("op").toString();
+        m_seq = command.value("seq").toInt(-1);
+        if (op == "idle") {
+            writeEvent({ { "idle", true } });
+            return;
+        }
+        if (op == "switch") {
+            if (_switch(command.value("board").toString()))
+                _made({ { "made", op }, { "to", command.value("board").toString() } });
+            else
+                _skip(op, "no such board");
+            return;
         }
         WhiteboardCanvas* whiteboard = _loadedWhiteboard();
-        if (!whiteboard) {
-            writeEvent({ { "skipped", op } });
-            return true;
-        }
         if (op == "draw") {
             const int n = command.value("n").toInt();
             const QString id = QStringLiteral("{%1-0000-4000-8000-%2}").arg(m_index, 8, 16, QLatin1Char('0')).arg(n, 12, 10, QLatin1Char('0'));
@@ -200,143 +317,291 @@ public:
                               { "position", QJsonObject { { "x", command.value("x").toDouble() }, { "y", command.value("y").toDouble() } } },
                               { "size", QJsonObject { { "width", 60 }, { "height", 40 } } } });
             whiteboard->addShapeFromModel(model, true, true);
-            _made(op, id);
-            return true;
+            _made({ { "made", op }, { "shape", id } });
+            return;
         }
         if (op == "picture") {
+            m_pictureSeqs.enqueue(m_seq);
             whiteboard->addImage(QUrl::fromLocalFile(_pictureFile(command.value("n").toInt())),
                                  QPointF(command.value("x").toDouble(), command.value("y").toDouble()));
-            return true;
+            return;
         }
         if (op == "undo" || op == "redo") {
             op == "undo" ? m_canvas.undo() : m_canvas.redo();
-            return true;
+            _made({ { "made", op } });
+            return;
         }
-        IShape* shape = command.contains("shape") ? whiteboard->getShape(QUuid(command.value("shape").toString()))
-                                                  : _pick(whiteboard, command.value("pick").toInt());
-        if (!shape) {
-            writeEvent({ { "skipped", op } });
-            return true;
+        if (op == "stroke")
+            return _stroke(*whiteboard, command);
+        if (op == "text") {
+            const QPointF at(command.value("x").toDouble(), command.value("y").toDouble());
+            _startGesture();
+            m_hand.text(*whiteboard, at, command.value("text").toString(), qMax(30, command.value("ms").toInt()),
+                        [this](const QJsonObject& result) { _gestureEnded(result); });
+            return;
         }
-        if (op == "move") {
-            // A shape another hub holds takes no gesture here.
-            if (shape->currentState() == MoxelTypes::Locked) {
-                writeEvent({ { "skipped", op } });
-                return true;
+        if (op == "deleteBoard") {
+            const QString board = command.value("board").toString();
+            m_deleting.insert(board, m_seq);
+            m_controller->deleteBoard(m_workspace, board);
+            return;
+        }
+        if (op == "addBoard") {
+            m_addingBoards.enqueue(m_seq);
+            m_controller->addBoard(m_workspace, command.value("title").toString());
+            return;
+        }
+        if (op == "leave") {
+            _leave(command.value("away").toInt());
+            return;
+        }
+        if (op == "group" || op == "eraseGroup")
+            return _group(*whiteboard, command);
+
+        // The rest takes one shape.
+        const bool band = op == "drag" || op == "restyle" || op == "select";
+        IShape* shape = nullptr;
+        if (command.contains("shape")) {
+            shape = whiteboard->getShape(QUuid(command.value("shape").toString()));
+            if (shape && op != "delete" && !BoardHand::takeable(*whiteboard).contains(shape))
+                return _skip(op, shape->currentState() == MoxelTypes::Locked ? "held by another hub" : "not to be taken now");
+        } else {
+            QList<IShape*> shapes;
+            if (op == "delete") {
+                for (IShape* listed : whiteboard->shapes())
+                    if (listed && listed->model() && !listed->isRemoved() && listed->isVisible())
+                        shapes.append(listed);
+            } else {
+                shapes = band ? BoardHand::bandable(*whiteboard) : BoardHand::takeable(*whiteboard);
             }
+            if (op == "edit")
+                shapes.erase(std::remove_if(shapes.begin(), shapes.end(), [](IShape* s) { return s->type() != MoxelTypes::Text; }),
+                             shapes.end());
+            if (!shapes.isEmpty())
+                shape = shapes.at(qAbs(command.value("pick").toInt()) % shapes.size());
+        }
+        if (!shape)
+            return _skip(op, op == "edit" ? "no text box" : "nothing to take");
+        if (op == "move") {
             const QPointF position(command.value("x").toDouble(), command.value("y").toDouble());
             shape->model()->setPosition(position);
             whiteboard->engine()->reportShapeTransformed(shape->model()->uuid(), ShapeTransform(position, 0, 1), true);
-            _made(op, QString::fromUtf8(shape->model()->id()));
-            return true;
-        }
-        if (op == "drag") {
-            _drag(whiteboard, shape, QPointF(command.value("x").toDouble(), command.value("y").toDouble()),
-                  qMax(20, command.value("ms").toInt()));
-            return true;
-        }
-        if (op == "delete") {
-            const QString id = QString::fromUtf8(shape->model()->id());
-            whiteboard->deleteItemByUuid(shape->model()->uuid(), true);
-            _made(op, id);
-            return true;
-        }
-        return false;
-    }
-
-private:
-    void _made(const QString& op, const QString& shape)
-    {
-        QJsonObject made { { "made", op }, { "shape", shape }, { "board", m_opened } };
-        if (m_timings)
-            made.insert("ns", double(SignalRecorder::monotonicNs()));
-        writeEvent(made);
-    }
-
-    // The move tool's band, pressed and let go on the shape's middle, selects it alone; then what
-    // the shape's gesture area does: the press holds and locks it, each step moves it and tells the
-    // other hubs live, the release lets it go where it is, its position stored.
-    void _drag(WhiteboardCanvas* whiteboard, IShape* shape, const QPointF& target, int ms)
-    {
-        whiteboard->setCurrentShape(MoxelTypes::Move);
-        auto* tool = qobject_cast<MoveTool*>(whiteboard->currentTool());
-        const QPointF middle = shape->mapToItem(whiteboard, QPointF(shape->width() / 2, shape->height() / 2));
-        auto mouse = [whiteboard](QEvent::Type type, const QPointF& at) {
-            QMouseEvent event(type, at, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
-            QCoreApplication::sendEvent(whiteboard, &event);
-        };
-        mouse(QEvent::MouseButtonPress, middle - QPointF(1, 1));
-        mouse(QEvent::MouseMove, middle + QPointF(1, 1));
-        mouse(QEvent::MouseButtonRelease, middle + QPointF(1, 1));
-        whiteboard->longPressTimer()->stop();
-        if (!tool || tool->single() != shape) {
-            if (tool)
-                tool->clearSelection();
-            writeEvent({ { "skipped", "drag" } });
+            _made({ { "made", op }, { "shape", QString::fromUtf8(shape->id()) }, { "external", QString::fromUtf8(shape->externalId()) },
+                    { "x", position.x() }, { "y", position.y() } });
             return;
         }
-        const QString id = QString::fromUtf8(shape->model()->id());
-        shape->setCurrentState(MoxelTypes::Selected);
-        whiteboard->shapeClicked(shape);
-        whiteboard->lock(shape);
-        writeEvent({ { "dragging", id }, { "at", double(QDateTime::currentMSecsSinceEpoch()) } });
-        m_dragging = true;
-        // A drag that ends early starts what waited, perhaps the next drag: this one's steps still
-        // to come are then no longer its own.
-        const int drag = ++m_drags;
-        QPointer<WhiteboardCanvas> canvas(whiteboard);
-        QPointer<IShape> held(shape);
-        const QPointF from = shape->position();
-        const int steps = 4;
-        for (int step = 1; step <= steps; ++step)
-            QTimer::singleShot(ms * step / steps, this, [this, canvas, held, from, target, step, id, drag] {
-                if (!m_dragging || drag != m_drags)
-                    return;
-                if (!canvas || !held || held->isRemoved()) {
-                    // The board or the shape went under the hand (a switch, a loss, another hub's
-                    // deletion): the gesture ends with nothing to let go.
-                    if (canvas && held) {
-                        held->setCurrentState(MoxelTypes::Drawed);
-                        canvas->shapeReleased(held);
-                        canvas->unlock(held);
-                    }
-                    _endDrag();
-                    writeEvent({ { "skipped", "drag" } });
-                    return;
-                }
-                const QPointF next = from + (target - from) * step / steps;
-                const QPointF before = held->position();
-                held->setX(next.x());
-                held->setY(next.y());
-                canvas->updatePosition(held, int(next.x() - before.x()), int(next.y() - before.y()));
-                if (step < steps)
-                    return;
-                held->setCurrentState(MoxelTypes::Drawed);
-                canvas->shapeReleased(held);
-                canvas->endUpdatePosition(held);
-                held->dragFinished(held->position());
-                canvas->unlock(held);
-                qInfo() << "drag of" << id << "as" << held->externalId() << "let go at" << held->position() << "state"
-                        << held->currentState() << "model at" << (held->model() ? held->model()->position() : QPointF());
-                QJsonObject made { { "made", "drag" }, { "shape", id }, { "board", m_opened }, { "x", held->position().x() },
-                                   { "y", held->position().y() }, { "at", double(QDateTime::currentMSecsSinceEpoch()) } };
-                if (m_timings)
-                    made.insert("ns", double(SignalRecorder::monotonicNs()));
-                writeEvent(made);
-                _endDrag();
-            });
+        if (op == "delete") {
+            _erase(*whiteboard, { shape }, [whiteboard, shape] { whiteboard->deleteItem(shape, true); });
+            return;
+        }
+        if (op == "edit") {
+            _startGesture();
+            m_hand.edit(*whiteboard, shape, command.value("text").toString(), qMax(30, command.value("ms").toInt()),
+                        [this](const QJsonObject& result) { _gestureEnded(result); });
+            return;
+        }
+        // The band pressed on the shape's middle selects it alone.
+        const QPointF middle = BoardHand::middleOf(*whiteboard, shape);
+        const QList<IShape*> caught = BoardHand::band(*whiteboard, QRectF(middle - QPointF(1, 1), QSizeF(2, 2)));
+        if (caught.size() != 1 || caught.first() != shape) {
+            BoardHand::clearSelection(*whiteboard);
+            return _skip(op, "the band did not catch the shape alone");
+        }
+        if (op == "restyle") {
+            const bool changed = BoardHand::restyle(*whiteboard, shape, colorOf(command.value("lineColor")), command.value("lineWidth").toInt(),
+                                                    colorOf(command.value("brushColor")));
+            QJsonObject made { { "made", op }, { "shape", QString::fromUtf8(shape->id()) }, { "external", QString::fromUtf8(shape->externalId()) } };
+            const QJsonObject style = BoardHand::styleOf(shape);
+            for (auto it = style.begin(); it != style.end(); ++it)
+                made.insert(it.key(), it.value());
+            BoardHand::clearSelection(*whiteboard);
+            if (!changed)
+                return _skip(op, "the shape had that style");
+            _made(made);
+            return;
+        }
+        if (op == "select")
+            return _select(*whiteboard, shape, command);
+        if (op == "drag") {
+            _startGesture();
+            m_hand.drag(*whiteboard, shape, QPointF(command.value("x").toDouble(), command.value("y").toDouble()),
+                        qMax(20, command.value("ms").toInt()), _switchStep(command), [this](const QJsonObject& result) { _gestureEnded(result); });
+            return;
+        }
     }
 
-    // The hand is off (the shape stays the move tool's selection, as on the screen, until the next
-    // band): what waited is done.
-    void _endDrag()
+    // A drag's step that switches the board while the shape is held, when the command asks.
+    BoardHand::Step _switchStep(const QJsonObject& command)
     {
-        m_dragging = false;
-        while (!m_dragging && !m_waiting.isEmpty()) {
-            const QJsonObject command = m_waiting.dequeue();
-            if (!handle(command))
-                writeEvent({ { "refused", QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact)) } });
+        if (!command.contains("switchTo"))
+            return {};
+        const QString board = command.value("switchTo").toString();
+        const int at = command.value("switchAt").toInt(2);
+        return [this, board, at](int step) {
+            if (step != at)
+                return true;
+            _write({ { "heldAcross", board }, { "from", m_opened }, { "at", now() } }, m_gestureSeq);
+            _switch(board);
+            return false;
+        };
+    }
+
+    void _stroke(WhiteboardCanvas& whiteboard, const QJsonObject& command)
+    {
+        const QPointF from(command.value("x").toDouble(), command.value("y").toDouble());
+        const QPointF to = from + QPointF(command.value("dx").toDouble(), command.value("dy").toDouble());
+        BoardHand::Step step;
+        if (command.contains("leaveAt")) {
+            const int at = command.value("leaveAt").toInt();
+            const int away = command.value("away").toInt();
+            step = [this, at, away](int n) {
+                if (n != at)
+                    return true;
+                _leave(away);
+                return false;
+            };
         }
+        _startGesture();
+        const QString board = m_opened;
+        m_hand.stroke(whiteboard, from, to, qMax(40, command.value("ms").toInt()), command.value("steps").toInt(10), step,
+                      [this, board](const QJsonObject& result) {
+                          QJsonObject event = result;
+                          event.insert("board", board);
+                          _gestureEnded(event);
+                      });
+    }
+
+    // The band around the picked shape and the nearest other one; its group dragged, or erased.
+    void _group(WhiteboardCanvas& whiteboard, const QJsonObject& command)
+    {
+        const QString op = command.value("op").toString();
+        const QList<IShape*> shapes = BoardHand::bandable(whiteboard);
+        if (shapes.size() < 2)
+            return _skip(op, "fewer than two shapes to take");
+        IShape* first = shapes.at(qAbs(command.value("pick").toInt()) % shapes.size());
+        IShape* nearest = nullptr;
+        double distance = 0;
+        const QPointF middle = BoardHand::middleOf(whiteboard, first);
+        for (IShape* other : shapes) {
+            const QPointF d = BoardHand::middleOf(whiteboard, other) - middle;
+            if (other != first && (!nearest || d.manhattanLength() < distance)) {
+                nearest = other;
+                distance = d.manhattanLength();
+            }
+        }
+        const QRectF around = first->sceneRect().united(nearest->sceneRect()).adjusted(-2, -2, 2, 2);
+        const QList<IShape*> caught = BoardHand::band(whiteboard, around);
+        auto* tool = qobject_cast<MoveTool*>(whiteboard.currentTool());
+        GroupedShape* group = tool ? tool->group() : nullptr;
+        if (caught.size() < 2 || !group) {
+            BoardHand::clearSelection(whiteboard);
+            return _skip(op, "the band caught fewer than two shapes");
+        }
+        if (op == "eraseGroup") {
+            _erase(whiteboard, caught, [&whiteboard] { whiteboard.cleanSelection(); });
+            BoardHand::clearSelection(whiteboard);
+            return;
+        }
+        _startGesture();
+        const QPointF target = group->position() + QPointF(command.value("dx").toDouble(), command.value("dy").toDouble());
+        m_hand.drag(whiteboard, group, target, qMax(20, command.value("ms").toInt()), _switchStep(command),
+                    [this](const QJsonObject& result) { _gestureEnded(result); });
+    }
+
+    // An erasure of the shapes through erase, and what the canvas did with each.
+    void _erase(WhiteboardCanvas& whiteboard, const QList<IShape*>& shapes, const std::function<void()>& erase)
+    {
+        struct Asked
+        {
+            QPointer<IShape> shape;
+            QString id;
+            QString external;
+            bool held;
+        };
+        QList<Asked> asked;
+        for (IShape* shape : shapes)
+            asked.append({ shape, QString::fromUtf8(shape->id()), QString::fromUtf8(shape->externalId()),
+                           shape->currentState() == MoxelTypes::Locked });
+        erase();
+        for (const Asked& shape : asked) {
+            QString result = QStringLiteral("made");
+            if (shape.shape && whiteboard.holds(shape.shape) && !shape.shape->isRemoved())
+                result = shape.held ? QStringLiteral("held by another hub") : QStringLiteral("kept");
+            _write({ { "erase", shape.id }, { "external", shape.external }, { "board", m_opened }, { "result", result }, { "at", now() } },
+                   m_seq);
+        }
+    }
+
+    // The selection stays on the shape for a while (other hubs may change it meanwhile), then goes,
+    // with a new style or without.
+    void _select(WhiteboardCanvas& whiteboard, IShape* shape, const QJsonObject& command)
+    {
+        const QString id = QString::fromUtf8(shape->id());
+        _startGesture();
+        _write({ { "selecting", id }, { "board", m_opened }, { "at", now() } }, m_gestureSeq);
+        QPointer<WhiteboardCanvas> canvas(&whiteboard);
+        QPointer<IShape> held(shape);
+        const int serial = whiteboard.boardSerial();
+        QTimer::singleShot(qMax(20, command.value("ms").toInt()), this, [this, canvas, held, serial, id, command] {
+            if (!canvas || canvas->boardSerial() != serial || !held || !canvas->holds(held)) {
+                _gestureEnded({ { "skipped", "select" }, { "reason", "the shape went while selected" } });
+                return;
+            }
+            QJsonObject made { { "made", "select" }, { "shape", id }, { "external", QString::fromUtf8(held->externalId()) },
+                               { "then", command.value("then").toString("release") } };
+            if (command.value("then").toString() == "restyle") {
+                const bool changed = BoardHand::restyle(*canvas, held, colorOf(command.value("lineColor")),
+                                                        command.value("lineWidth").toInt(), colorOf(command.value("brushColor")));
+                const QJsonObject style = BoardHand::styleOf(held);
+                for (auto it = style.begin(); it != style.end(); ++it)
+                    made.insert(it.key(), it.value());
+                made.insert("restyled", changed);
+            }
+            BoardHand::clearSelection(*canvas);
+            _gestureEnded(made);
+        });
+    }
+
+    void _startGesture()
+    {
+        m_gesture = true;
+        m_gestureSeq = m_seq;
+    }
+
+    void _gestureEnded(const QJsonObject& result)
+    {
+        m_gesture = false;
+        if (WhiteboardCanvas* whiteboard = m_canvas.whiteboard())
+            BoardHand::clearSelection(*whiteboard);
+        if (result.contains("made"))
+            _made(result, m_gestureSeq);
+        else
+            _write(result, m_gestureSeq);
+        m_gestureSeq = -1;
+        _pump();
+    }
+
+    // An event of the command numbered seq (its "seq"; none for -1).
+    static void _write(QJsonObject event, int seq)
+    {
+        if (seq >= 0)
+            event.insert("seq", seq);
+        writeEvent(event);
+    }
+
+    void _skip(const QString& op, const char* reason) { _write({ { "skipped", op }, { "reason", QString::fromUtf8(reason) } }, m_seq); }
+
+    void _made(QJsonObject made) { _made(std::move(made), m_seq); }
+
+    void _made(QJsonObject made, int seq)
+    {
+        if (!made.contains("board"))
+            made.insert("board", m_opened);
+        if (!made.contains("at"))
+            made.insert("at", now());
+        if (m_timings)
+            made.insert("ns", double(SignalRecorder::monotonicNs()));
+        _write(made, seq);
     }
 
     // A small PNG of its own for picture n, written once.
@@ -346,6 +611,9 @@ private:
         if (!QFile::exists(path)) {
             QImage image(48 + n % 32, 32 + n % 16, QImage::Format_RGB32);
             image.fill(QColor::fromHsv((n * 37 + m_index * 90) % 360, 200, 220));
+            // A mark of its own in a corner, so that no two pictures have the same pixels.
+            for (int x = 0; x < 8; ++x)
+                image.setPixel(x, 0, qRgb(m_index * 60, n % 256, (n / 256) % 256));
             image.save(path, "PNG");
         }
         return path;
@@ -378,39 +646,38 @@ private:
     WhiteboardCanvas* _loadedWhiteboard() const
     {
         WhiteboardCanvas* whiteboard = m_canvas.whiteboard();
-        return whiteboard && !whiteboard->isLoading() && !m_opened.isEmpty() ? whiteboard : nullptr;
-    }
-
-    static QList<IShape*> _shown(WhiteboardCanvas* whiteboard)
-    {
-        QList<IShape*> shown;
-        for (IShape* shape : whiteboard->shapes())
-            if (shape && !shape->isRemoved() && !qobject_cast<GroupedShape*>(shape) && shape->model())
-                shown.append(shape);
-        return shown;
-    }
-
-    static IShape* _pick(WhiteboardCanvas* whiteboard, int pick)
-    {
-        const QList<IShape*> shown = _shown(whiteboard);
-        return shown.isEmpty() ? nullptr : shown.at(qAbs(pick) % shown.size());
+        return whiteboard && !whiteboard->isLoading() && !m_opened.isEmpty() && !m_away ? whiteboard : nullptr;
     }
 
     void _dump()
     {
-        QJsonArray shapes;
-        if (WhiteboardCanvas* whiteboard = _loadedWhiteboard()) {
-            for (IShape* shape : _shown(whiteboard)) {
-                const ShapeModel* model = shape->model();
-                shapes.append(QJsonObject { { "id", QString::fromUtf8(model->id()) },
-                                            { "external", QString::fromUtf8(shape->externalId()) },
-                                            { "x", model->position().x() },
-                                            { "y", model->position().y() },
-                                            { "version", model->modificationDate() },
-                                            { "state", int(shape->currentState()) } });
-            }
+        QJsonObject dump;
+        WhiteboardCanvas* whiteboard = _loadedWhiteboard();
+        if (whiteboard)
+            dump = BoardDump::of(*whiteboard);
+        HubWorkspaceModel* workspace = m_list.activeWorkspace();
+        QJsonArray boards;
+        if (workspace)
+            for (int position = 1; position <= workspace->numberOfBoards(); ++position)
+                if (HubBoardModel* board = workspace->boardList()->boardAtPosition(position))
+                    boards.append(board->uuid());
+        dump.insert("board", whiteboard ? m_opened : QString());
+        dump.insert("active", workspace && workspace->activeBoard() ? workspace->activeBoard()->uuid() : QString());
+        dump.insert("boards", boards);
+        dump.insert("away", m_away);
+        dump.insert("lost", m_lost);
+        dump.insert("gesture", m_gesture);
+        dump.insert("queued", m_queue.size());
+        dump.insert("loading", m_canvas.isLoadingBoard());
+        dump.insert("retries", m_canvas.retryCount());
+        dump.insert("pendingUpdates", m_canvas.pendingUpdateCount());
+        dump.insert("pendingDeletions", m_canvas.pendingDeletionCount());
+        dump.insert("unsaved", m_canvas.unsaved());
+        if (WhiteboardCanvas* shown = m_canvas.whiteboard()) {
+            dump.insert("pendingPictures", shown->pendingPictureCount());
+            dump.insert("actionInProgress", shown->actionInProgress());
         }
-        writeEvent({ { "dump", QJsonObject { { "board", _loadedWhiteboard() ? m_opened : QString() }, { "shapes", shapes } } } });
+        writeEvent({ { "dump", dump } });
     }
 
     void _signInLater()
@@ -441,6 +708,19 @@ private:
         QTimer::singleShot(300, this, [this] { m_controller->login(); });
     }
 
+    // The screen's leave: the hub server first, then the board; back in after away ms.
+    void _leave(int away)
+    {
+        _write({ { "mark", "left" }, { "board", m_opened }, { "at", now() } }, m_gesture ? m_gestureSeq : m_seq);
+        m_away = true;
+        m_opened.clear();
+        m_closing = false;
+        const QString id = m_canvas.currentCanvasId();
+        m_controller->closeWorkspace(m_workspace);
+        m_canvas.closeCanvas(id);
+        QTimer::singleShot(qMax(0, away), this, [this] { _enter(); });
+    }
+
     void _enter()
     {
         if (m_owner)
@@ -451,6 +731,7 @@ private:
 
     void _onInWorkspace(const QString& workspaceId)
     {
+        m_away = false;
         m_workspace = workspaceId;
         m_controller->requestWorkspaceInformation(workspaceId);
     }
@@ -460,23 +741,53 @@ private:
         HubWorkspaceModel* workspace = m_list.activeWorkspace();
         if (!workspace || workspace->uuid() != workspaceId)
             return;
-        if (workspace->activeBoardNumber() < 1)
-            workspace->setActiveBoardNumber(m_wanted > 0 ? m_wanted : 1);
+        if (workspace != m_followed) {
+            // The screen acts once a change of the active board has wholly arrived.
+            m_followed = workspace;
+            connect(workspace, &HubWorkspaceModel::activeBoardNumberChanged, this, [this] {
+                QTimer::singleShot(0, this, [this] { _followActiveBoard(); });
+            });
+        }
+        // Back in the workspace (after a loss or a leave) the person goes back to the board they
+        // chose last, when it is still there.
+        const HubBoardModel* wanted = workspace->boardList()->boardById(m_wanted);
+        if (wanted)
+            workspace->setActiveBoardNumber(wanted->position());
+        else if (workspace->activeBoardNumber() < 1)
+            workspace->setActiveBoardNumber(1);
         m_opened.clear();
+        m_closing = false;
         if (HubBoardModel* board = workspace->activeBoard())
             m_controller->openBoard(workspaceId, board->uuid());
     }
 
-    // The screen's board switch: the open board is closed with the hub server first, then the
-    // active one opened. A switch asked while one runs changes where it ends.
-    void _switch(int position)
+    // The switch: the active board becomes that one. False when the workspace has no such board.
+    bool _switch(const QString& boardId)
     {
-        m_wanted = position;
         HubWorkspaceModel* workspace = m_list.activeWorkspace();
-        if (!workspace || position < 1 || position > workspace->numberOfBoards())
+        const HubBoardModel* board = workspace ? workspace->boardList()->boardById(boardId) : nullptr;
+        if (!board)
+            return false;
+        m_wanted = boardId;
+        workspace->setActiveBoardNumber(board->position());
+        _followActiveBoard();
+        return true;
+    }
+
+    // The screen's answer to a new active board: the open board is closed with the hub server
+    // first (unless it is gone), then the active one opened. A switch asked while one runs changes
+    // where it ends.
+    void _followActiveBoard()
+    {
+        HubWorkspaceModel* workspace = m_list.activeWorkspace();
+        if (!workspace || !workspace->activeBoard() || m_away || m_lost)
             return;
-        workspace->setActiveBoardNumber(position);
-        if (m_opened.isEmpty() || m_closing || !workspace->activeBoard() || workspace->activeBoard()->uuid() == m_opened)
+        if (!m_opened.isEmpty() && !workspace->hasBoard(m_opened)) {
+            m_opened.clear();
+            m_closing = false;
+        }
+        const QString active = workspace->activeBoard()->uuid();
+        if (m_opened.isEmpty() || m_closing || active == m_opened)
             return;
         m_closing = true;
         m_controller->closeBoard(m_workspace, m_opened);
@@ -487,14 +798,14 @@ private:
         m_closing = false;
         m_opened.clear();
         HubWorkspaceModel* workspace = m_list.activeWorkspace();
-        if (workspace && workspace->activeBoard())
+        if (workspace && workspace->activeBoard() && !m_away)
             m_controller->openBoard(m_workspace, workspace->activeBoard()->uuid());
     }
 
     void _onBoardOpened(const QString&, const QString& boardId)
     {
         HubWorkspaceModel* workspace = m_list.activeWorkspace();
-        if (!workspace || !workspace->activeBoard())
+        if (!workspace || !workspace->activeBoard() || m_away)
             return;
         // Another board was asked for meanwhile: this one is closed again, and no board is shown
         // until that one opens (the whiteboard still holds the board before).
@@ -508,6 +819,25 @@ private:
         m_canvas.changeToActiveBoard(workspace);
     }
 
+    // A board deleted, here or by another hub. The open one gives way: the workspace has made
+    // another one active, which opens without a close of the one gone.
+    void _onBoardDeleted(const QString&, const QString& boardId)
+    {
+        if (m_deleting.contains(boardId))
+            _made({ { "made", "deleteBoard" }, { "board", boardId } }, m_deleting.take(boardId));
+        if (boardId != m_opened)
+            return;
+        m_opened.clear();
+        m_closing = false;
+        HubWorkspaceModel* workspace = m_list.activeWorkspace();
+        const QString active = workspace && workspace->activeBoard() ? workspace->activeBoard()->uuid() : QString();
+        writeEvent({ { "mark", "boardGone" }, { "board", boardId }, { "to", active }, { "at", now() } });
+        if (!active.isEmpty())
+            m_wanted = active;
+        if (!active.isEmpty() && !m_away && !m_lost)
+            m_controller->openBoard(m_workspace, active);
+    }
+
     DriverHub& m_hub;
     const int m_index;
     FakeCallBridge m_bridge;
@@ -518,17 +848,27 @@ private:
     CanvasManager m_canvas;
     PictureDownloader m_pictures;
     QTemporaryDir m_pictureFolder;
+    BoardHand m_hand;
+    QPointer<HubWorkspaceModel> m_followed;
     QString m_workspace;
     QString m_ownerHub;
     QString m_opened;
-    int m_wanted = 1;
+    QString m_wanted;
+    // The boards this hub asked to delete, with their commands' numbers; the numbers of the
+    // additions of boards and of pictures under way, in order.
+    QHash<QString, int> m_deleting;
+    QQueue<int> m_addingBoards;
+    QQueue<int> m_pictureSeqs;
+    // The number of the command being done, and of the one whose gesture runs.
+    int m_seq = -1;
+    int m_gestureSeq = -1;
     bool m_owner = false;
     bool m_closing = false;
     bool m_lost = false;
+    bool m_away = false;
     bool m_timings = false;
-    bool m_dragging = false;
-    int m_drags = 0;
-    QQueue<QJsonObject> m_waiting;
+    bool m_gesture = false;
+    QQueue<Pending> m_queue;
 };
 
 } // namespace

@@ -1,82 +1,116 @@
-// Three hubs on one workspace keep one state: each a process of its own (sync_hub_driver) with the
-// hub's board synchronisation, on the local service (the cloud stand-in, the XMPP server with the
-// hub server stand-in, the real-time room server). A seeded run of mixed changes (rectangles drawn,
-// pictures added, shapes moved, dragged while another hub moves or drags them, and erased, undo and
-// redo, board switches, then every hub on one board after the other), during which two hubs lose
-// their XMPP connection once and come back, and the stand-in makes answers late: board loads that
-// a switch overtakes, item writes delayed (so that the hubs' answers come in another order),
-// creations answered after the hub's deadline.
+// Three hubs on one workspace keep one state, and show it: each a process of its own
+// (sync_hub_driver) with the hub's board synchronisation, on the local service (the cloud stand-in,
+// the XMPP server with the hub server stand-in, the real-time room server). A seeded run of mixed
+// changes, made as a person makes them through the canvas's tools and gestures: rectangles drawn,
+// pictures added, live pen strokes, text boxes written and edited, shapes moved, dragged (while
+// another hub tries to move the same shape), selected in groups and dragged together, restyled,
+// selected and held while another hub changes them, erased alone and in groups, undo and redo,
+// board switches (also while a shape is held), boards deleted while another hub is on them, hubs
+// leaving the workspace and joining again while another hub draws and in the middle of their own
+// stroke; two hubs lose their XMPP connection once; the stand-in answers late (board loads that a
+// switch overtakes, item writes delayed so that answers come in another order, creations answered
+// after the hub's deadline).
 //
-// The oracle: the service's records are counted by record id (two records of one shape are a
-// duplicate; a shape on a board other than the one it was made on is misplaced); the journal of
-// every change the service acknowledged (its hub-server events, replayed) must give its final
-// record, and every shape a hub made must be in that journal; every hub must show the board it
-// asked for, equal to the service's record, live (each board while the hubs have it open, before
-// any reload) and after every board is loaded again; every position a drag let go at must be one
-// the service acknowledged. Items lost, duplicated, misplaced and different are counted; every
-// count must be 0.
+// The oracle. At moments spread over the whole run the changes come to rest (every hub has done
+// its commands, shows a board and has nothing under way, the service's requests have stopped) and
+// each hub's open board, as it stands on the screen (no reload), is compared with the service's
+// record of that board: every shape listed, hidden or marked removed ones too, with its place,
+// size, turn, scale, style, text and a picture's pixels against the picture the service serves;
+// shapes shown but not stored, shown but marked removed or hidden, held (Locked) or in another
+// passing state at rest, drawings of other hubs still open, a board other than the one asked for.
+// At the end of a seed: the service's records against its journal (the events it sent, replayed);
+// every record made by the hub that made its shape; every deletion the service performed matched
+// to an erasure, an undo or redo, a board deletion of the hub that asked for it, or the settling
+// of a later record of a shape whose earlier record stays; every erasure, move, drag, group drag,
+// restyle and text against what the service acknowledged from that hub (excused only when the very
+// record was deleted by a person meanwhile); then every board loaded again on every hub and
+// compared. Lost, duplicated, misplaced, different, ghost and stuck items are counted, each to be
+// 0, and the run must have made most of its operations and a real number of drags, strokes,
+// deletions and each kind of scenario (the bounds are printed with the tallies).
 //
 // TESSARY_CONVERGENCE_SEED and TESSARY_CONVERGENCE_OPERATIONS change the run (three seeds of 600
-// operations by default; a seed given runs alone).
+// operations by default; a seed given runs alone); TESSARY_CONVERGENCE_DEADLINE_MS the hubs'
+// deadline for an item addition (500 ms by default; a creation the stand-in answers late is
+// answered 700 ms after it).
 
 #include "tests/common/SocketIOStandIn.h"
 #include "tests/common/TcpRelay.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/hub/HubPeers.h"
+#include "tests/hub/PictureDigest.h"
+#include "tests/hub/ServiceLedger.h"
 #include "tests/hub/SyncHubProcess.h"
 
-#include <QDir>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
 
+using Record = ServiceLedger::Record;
+using Step = ServiceLedger::Step;
+
+// The faults the oracle counts; each must end at 0.
 struct Tally
 {
+    // A stored item a hub does not show; a change a hub made that the service never stored; a
+    // deletion at the service that no person asked for.
     int lost = 0;
+    // Two records of one shape; a record made by a hub that did not make its shape.
     int duplicated = 0;
+    // A shape on another board than the one it was made on; a hub on another board than asked.
     int misplaced = 0;
+    // A shape shown otherwise than it is stored.
     int different = 0;
+    // Shown but not stored, listed but marked removed or hidden, a drawing of another hub still
+    // open, an erasure the service never carried out.
+    int ghosts = 0;
+    // Held (Locked) or in another passing state at rest, with no hub holding it; a hub with a lock
+    // or an action that never ends; a hub that does not come to rest.
+    int stuck = 0;
 
     void add(const Tally& other)
     {
-        lost += qAbs(other.lost);
+        lost += other.lost;
         duplicated += other.duplicated;
         misplaced += other.misplaced;
         different += other.different;
+        ghosts += other.ghosts;
+        stuck += other.stuck;
     }
     QString text() const
     {
-        return QStringLiteral("%1 lost, %2 duplicated, %3 misplaced, %4 different").arg(lost).arg(duplicated).arg(misplaced).arg(different);
+        return QStringLiteral("%1 lost, %2 duplicated, %3 misplaced, %4 different, %5 ghosts, %6 stuck")
+            .arg(lost)
+            .arg(duplicated)
+            .arg(misplaced)
+            .arg(different)
+            .arg(ghosts)
+            .arg(stuck);
     }
 };
 
-// One record of the service.
-struct Record
+double now()
 {
-    QString id;
-    QString board;
-    QJsonObject content;
-
-    QString shape() const { return content.value("uuid").toString(); }
-};
+    return double(QDateTime::currentMSecsSinceEpoch());
+}
 
 QPointF positionOf(const QJsonObject& content)
 {
@@ -90,6 +124,82 @@ bool samePlace(const QPointF& a, const QPointF& b)
 {
     return qAbs(a.x() - b.x()) <= 0.5 && qAbs(a.y() - b.y()) <= 0.5;
 }
+
+QString stateName(int state)
+{
+    static const char* const names[] = { "Drawing", "Drawed", "Selected", "Grouped", "Saved", "Locked", "Persisting", "Reading" };
+    return state >= 0 && state < 8 ? QString::fromLatin1(names[state]) : QString::number(state);
+}
+
+QString compact(const QJsonValue& value)
+{
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    if (value.isString())
+        return '"' + value.toString().left(80) + '"';
+    return value.toVariant().toString();
+}
+
+// What a hub shows of a shape (its stored form) against the service's content of its record:
+// with visibleOnly, only what a person sees of a shape of that type (a rectangle's outline and fill,
+// a stroke's colour, width and points, a text's text and background, a picture's address; the
+// pixels are compared apart), else every key.
+QStringList differences(const QJsonObject& shown, const QJsonObject& stored, bool visibleOnly)
+{
+    const int type = stored.value("type").toInt();
+    const bool stroke = type == 1 || type == 7;
+    const bool outlined = type == 2 || type == 4 || type == 5 || type == 6;
+    const bool text = type == 15 || type == 16;
+    const bool file = type == 8 || type == 17;
+    QStringList found;
+    auto number = [&](const char* key, double tolerance) {
+        const double a = shown.value(key).toDouble(), b = stored.value(key).toDouble();
+        if (qAbs(a - b) > tolerance)
+            found.append(QStringLiteral("%1 %2, stored %3").arg(key).arg(a).arg(b));
+    };
+    auto pair = [&](const char* key, const char* x, const char* y) {
+        const QJsonObject a = shown.value(key).toObject(), b = stored.value(key).toObject();
+        if (qAbs(a.value(x).toDouble() - b.value(x).toDouble()) > 0.5 || qAbs(a.value(y).toDouble() - b.value(y).toDouble()) > 0.5)
+            found.append(QStringLiteral("%1 %2, stored %3").arg(key, compact(a), compact(b)));
+    };
+    auto same = [&](const char* key) {
+        if (shown.value(key) != stored.value(key))
+            found.append(QStringLiteral("%1 %2, stored %3").arg(key, compact(shown.value(key)), compact(stored.value(key))));
+    };
+    same("type");
+    pair("position", "x", "y");
+    pair("size", "width", "height");
+    number("rotation", 0.01);
+    number("scale", 1e-6);
+    if (!visibleOnly || stroke || outlined) {
+        same("lineColor");
+        same("lineWidth");
+    }
+    if (!visibleOnly || outlined)
+        same("brushColor");
+    if (!visibleOnly || text) {
+        same("text");
+        same("backgroundcolor");
+    }
+    if (!visibleOnly || file)
+        same("url");
+    // A dump gives a stroke's number of points, a record the points.
+    auto points = [](const QJsonValue& value) { return value.isArray() ? int(value.toArray().size()) : value.toInt(); };
+    if (stored.contains("points") && points(shown.value("points")) != points(stored.value("points")))
+        found.append(QStringLiteral("%1 points, stored %2").arg(points(shown.value("points"))).arg(points(stored.value("points"))));
+    return found;
+}
+
+// The outcome of one command a hub was sent.
+struct Outcome
+{
+    QString op;
+    // A move or drag of a shape another hub holds, sent on purpose: most are refused.
+    bool contest = false;
+    QString result; // "made", or why not
+};
 
 } // namespace
 
@@ -105,337 +215,836 @@ private:
     std::array<std::unique_ptr<TcpRelay>, 3> m_relays;
     std::array<std::unique_ptr<SyncHubProcess>, 3> m_hubs;
     QString m_workspace;
+    std::unique_ptr<ServiceLedger> m_ledger;
+    // The workspace's boards in order, as the service last listed them.
     QStringList m_boards;
+    // The board each hub was last asked to show, as the test sends the commands; and as the hub
+    // took them (its switches made, its boards switched while a shape was held), with the index of
+    // the next event of the hub to read for it.
+    std::array<QString, 3> m_asked;
+    std::array<QString, 3> m_expected;
+    std::array<int, 3> m_expectedRead { 0, 0, 0 };
+    // Shape numbers go on over the seeds of one run, so that shape ids stay unique.
+    std::array<int, 3> m_drawn { 0, 0, 0 };
+    int m_boardTitles = 3;
+    int m_texts = 0;
+    // Per hub: the numbers of the commands sent, with what they were.
+    std::array<QHash<int, Outcome>, 3> m_sent;
+    int m_seq = 0;
+    // Where this seed's events start, per hub; when this seed started; when each check started.
+    std::array<int, 3> m_from { 0, 0, 0 };
+    double m_seedStart = 0;
+    QList<double> m_checks;
+    // The digest of the picture the service serves, by address.
+    QHash<QString, QString> m_served;
+    // Records already counted as one shape's duplicate.
+    QSet<QString> m_duplicatesSeen;
+    int m_liveSeen = 0;
+    int m_selectionsChanged = 0;
 
-    // Every record the service holds, on every board of the workspace.
-    QList<Record> records()
+    // ---- the hubs ---------------------------------------------------------------------------
+
+    int sendTo(int hub, QJsonObject command, bool contest = false)
     {
-        QList<Record> all;
-        for (const QJsonValue& value : m_peers.cloud().control("GET", "/state").toObject().value("boards").toArray()) {
-            if (!m_boards.contains(value["uuid"].toString()))
-                continue;
-            for (const QJsonValue& item : value["items"].toArray())
-                all.append({ item["uuid"].toString(), value["uuid"].toString(),
-                             QJsonDocument::fromJson(item["content"].toString().toUtf8()).object() });
-        }
-        return all;
+        const int seq = ++m_seq;
+        command.insert("seq", seq);
+        m_sent[hub].insert(seq, { command.value("op").toString(), contest, QString() });
+        m_hubs[hub]->send(command);
+        return seq;
     }
 
-    // The journal: every change of the workspace's items the service acknowledged (its events to
-    // the hub server, in order), replayed; the records as the journal leaves them, by record id.
-    // shapesCreated receives every shape the journal ever created, with its board; placed, every
-    // position it acknowledged for each shape, and recordsOf every record id it ever gave one.
-    QHash<QString, Record> journal(QHash<QString, QSet<QString>>* shapesCreated, QHash<QString, QList<QPointF>>* placed = nullptr,
-                                   QHash<QString, QSet<QString>>* recordsOf = nullptr)
+    // The index of the first event of command seq that the predicate takes (from its hub's
+    // events since this seed), or -1 when none comes within the time.
+    int waitForOutcome(int hub, int seq, const std::function<bool(const QJsonObject&)>& predicate, int timeoutMs)
     {
-        QHash<QString, Record> replayed;
-        for (const QJsonValue& event : m_peers.cloud().events()) {
-            if (event["workspace"].toString() != m_workspace)
-                continue;
-            const QString board = event["board"].toString();
-            QXmlStreamReader xml(event["xml"].toString());
-            bool deletion = false;
-            while (!xml.atEnd()) {
-                if (xml.readNext() != QXmlStreamReader::StartElement)
-                    continue;
-                const QStringRef name = xml.name();
-                if (name == QLatin1String("items-deleted")) {
-                    deletion = true;
-                } else if (name == QLatin1String("item-id") && deletion) {
-                    replayed.remove(xml.readElementText());
-                } else if (name == QLatin1String("item-created") || name == QLatin1String("item-updated")) {
-                    const QString id = xml.attributes().value("item-id").toString();
-                    const QJsonObject content = QJsonDocument::fromJson(xml.attributes().value("item-content").toUtf8()).object();
-                    replayed.insert(id, { id, board, content });
-                    const QString shape = content.value("uuid").toString();
-                    if (placed)
-                        (*placed)[shape].append(positionOf(content));
-                    if (recordsOf)
-                        (*recordsOf)[shape].insert(id);
-                    if (name == QLatin1String("item-created"))
-                        (*shapesCreated)[shape].insert(board);
-                }
-            }
-        }
-        return replayed;
+        return m_hubs[hub]->waitFor([seq, &predicate](const QJsonObject& event) {
+            return event.value("seq").toInt(-1) == seq && predicate(event);
+        }, m_from[hub], timeoutMs);
     }
 
-    // The service's record against the journal and against what the hubs made.
-    Tally checkRecords()
-    {
-        Tally tally;
-        QHash<QString, QSet<QString>> created;
-        QHash<QString, QList<QPointF>> placed;
-        QHash<QString, QSet<QString>> recordsOf;
-        const QHash<QString, Record> journaled = journal(&created, &placed, &recordsOf);
-        tally.add(_checkDrags(placed, recordsOf));
-        const QList<Record> held = records();
-        QSet<QString> heldIds;
-        QHash<QString, QList<Record>> byShape;
-        for (const Record& record : held) {
-            heldIds.insert(record.id);
-            byShape[record.shape()].append(record);
-            if (!journaled.contains(record.id)) {
-                ++tally.duplicated;
-                qInfo("the service holds %s (%s) on board %d, which no acknowledged change made", qPrintable(record.id),
-                      qPrintable(record.shape()), int(m_boards.indexOf(record.board)) + 1);
-            } else if (!samePlace(positionOf(journaled.value(record.id).content), positionOf(record.content))) {
-                ++tally.different;
-                qInfo("%s is stored elsewhere than its last acknowledged change put it", qPrintable(record.id));
-            }
-        }
-        for (auto it = journaled.cbegin(); it != journaled.cend(); ++it)
-            if (!heldIds.contains(it.key())) {
-                ++tally.lost;
-                qInfo("the service lost %s (%s), which its acknowledged changes left", qPrintable(it.key()), qPrintable(it.value().shape()));
-            }
-        for (auto it = byShape.cbegin(); it != byShape.cend(); ++it) {
-            if (it.value().size() > 1) {
-                tally.duplicated += it.value().size() - 1;
-                qInfo("shape %s is stored %d times", qPrintable(it.key()), int(it.value().size()));
-                for (const Record& record : it.value())
-                    qInfo("  %s: %s", qPrintable(record.id), qPrintable(_recordHistory(record.id)));
-                QStringList ids;
-                for (const Record& record : it.value())
-                    ids.append(record.id);
-                for (int n = 0; n < 3; ++n)
-                    qInfo("  hub %d: %s", n + 1, qPrintable(_history(n, it.key(), ids)));
-            }
-            const QString madeOn = m_madeOn.value(it.key());
-            for (const Record& record : it.value())
-                if (!madeOn.isEmpty() && record.board != madeOn) {
-                    ++tally.misplaced;
-                    qInfo("shape %s, made on board %d, is stored on board %d", qPrintable(it.key()), int(m_boards.indexOf(madeOn)) + 1,
-                          int(m_boards.indexOf(record.board)) + 1);
-                }
-        }
-        for (auto it = m_madeOn.cbegin(); it != m_madeOn.cend(); ++it)
-            if (!created.contains(it.key())) {
-                ++tally.lost;
-                qInfo("shape %s, made on board %d, never reached the service", qPrintable(it.key()), int(m_boards.indexOf(it.value())) + 1);
-            }
-        return tally;
-    }
-
-    // Where each drag let its shape go must be a position the service acknowledged for it, unless
-    // the shape's record was deleted while it was held or soon after its release (the write then
-    // has nothing to change).
-    Tally _checkDrags(const QHash<QString, QList<QPointF>>& placed, const QHash<QString, QSet<QString>>& recordsOf)
-    {
-        Tally tally;
-        const QJsonObject history = m_peers.cloud().control("GET", "/history").toObject();
-        auto deletedMeanwhile = [&](const QString& shape, double from, double to) {
-            for (const QString& record : recordsOf.value(shape))
-                for (const QJsonValue& step : history.value(record).toArray())
-                    if (step["change"].toString() == "deleted" && step["at"].toDouble() >= from && step["at"].toDouble() <= to)
-                        return true;
-            return false;
-        };
-        int released = 0, excused = 0;
-        for (int n = 0; n < 3; ++n) {
-            QHash<QString, double> heldSince;
-            for (const QJsonObject& event : m_hubs[n]->events()) {
-                if (event.contains("dragging")) {
-                    heldSince.insert(event.value("dragging").toString(), event.value("at").toDouble());
-                    continue;
-                }
-                const QString shape = event.value("shape").toString();
-                if (event.value("made").toString() != "drag" || !heldSince.contains(shape))
-                    continue;
-                ++released;
-                const QPointF at(event.value("x").toDouble(), event.value("y").toDouble());
-                const QList<QPointF> positions = placed.value(shape);
-                if (std::any_of(positions.cbegin(), positions.cend(), [&at](const QPointF& p) { return samePlace(p, at); }))
-                    continue;
-                if (deletedMeanwhile(shape, heldSince.value(shape), event.value("at").toDouble() + 2000)) {
-                    ++excused;
-                    continue;
-                }
-                ++tally.lost;
-                qInfo("hub %d let %s go at (%g, %g), which the service never acknowledged; %s", n + 1, qPrintable(shape), at.x(),
-                      at.y(), qPrintable(_history(n, shape)));
-            }
-        }
-        qInfo("%d drags let go, %d of them of shapes deleted meanwhile", released, excused);
-        return tally;
-    }
-
-    // What the service did to a record, and by whose request (for a report).
-    QString _recordHistory(const QString& recordId)
-    {
-        QStringList steps;
-        for (const QJsonValue& step : m_peers.cloud().control("GET", "/history").toObject().value(recordId).toArray()) {
-            int hub = 0;
-            for (int n = 0; n < 3; ++n)
-                if (m_accounts[n].id == step["hub"].toString())
-                    hub = n + 1;
-            QString state;
-            if (step.toObject().contains("lastModificationTs"))
-                state = QStringLiteral(", v%1 at (%2, %3)")
-                            .arg(qint64(step["lastModificationTs"].toDouble()))
-                            .arg(step["position"]["x"].toDouble())
-                            .arg(step["position"]["y"].toDouble());
-            steps.append(QStringLiteral("%1 by hub %2 (%3) at %4%5")
-                             .arg(step["change"].toString())
-                             .arg(hub)
-                             .arg(step["request"].toString())
-                             .arg(qint64(step["at"].toDouble()))
-                             .arg(state));
-        }
-        return steps.join(", ");
-    }
-
-    // The shapes the hubs made (drawn or added pictures), with the board each was made on.
-    void collectMade()
-    {
-        for (auto& hub : m_hubs)
-            for (const QJsonObject& event : hub->events()) {
-                const QString op = event.value("made").toString();
-                if ((op == "draw" || op == "picture") && !event.value("board").toString().isEmpty())
-                    m_madeOn.insert(event.value("shape").toString(), event.value("board").toString());
-            }
-    }
-
-    // The hub's open board as it shows it, against the service's record of the board it asked for.
-    Tally compare(int hub, QString* board)
+    QJsonObject dumpOf(int hub)
     {
         SyncHubProcess& process = *m_hubs[hub];
         const int from = process.size();
         process.send({ { "op", "dump" } });
         const int at = process.waitFor([](const QJsonObject& event) { return event.contains("dump"); }, from);
+        return at < 0 ? QJsonObject() : process.events().at(at).value("dump").toObject();
+    }
+
+    QString boardName(const QString& board) const
+    {
+        const int position = m_boards.indexOf(board);
+        return position >= 0 ? QStringLiteral("board %1").arg(position + 1)
+                             : board.isEmpty() ? QStringLiteral("no board") : QStringLiteral("board %1 (deleted)").arg(board.left(8));
+    }
+
+    int hubIndex(const QString& hubId) const
+    {
+        for (int n = 0; n < 3; ++n)
+            if (m_accounts[n].id == hubId)
+                return n;
+        return -1;
+    }
+
+    // Why a hub's dump is not at rest, or empty when it is.
+    static QString unrest(const QJsonObject& dump)
+    {
+        if (dump.isEmpty())
+            return QStringLiteral("no answer");
+        QStringList why;
+        for (const char* flag : { "away", "lost", "gesture", "loading", "unsaved" })
+            if (dump.value(flag).toBool())
+                why.append(QString::fromLatin1(flag));
+        for (const char* count : { "queued", "retries", "pendingUpdates", "pendingDeletions", "pendingPictures" })
+            if (dump.value(count).toInt() > 0)
+                why.append(QStringLiteral("%1 %2").arg(count).arg(dump.value(count).toInt()));
+        if (dump.value("board").toString().isEmpty())
+            why.append(QStringLiteral("no board shown"));
+        else if (dump.value("board").toString() != dump.value("active").toString())
+            why.append(QStringLiteral("shows another board than its active one"));
+        return why.join(", ");
+    }
+
+    // The changes come to rest: every hub has done its commands, shows a board and has nothing
+    // under way, and the service has taken no request and sent no event for a while. No board is
+    // loaded again for it. The dumps taken then; false (with why) when that did not come.
+    bool rest(std::array<QJsonObject, 3>* dumps, QString* why)
+    {
+        for (int n = 0; n < 3; ++n) {
+            const int from = m_hubs[n]->size();
+            m_hubs[n]->send({ { "op", "idle" } });
+            if (m_hubs[n]->waitFor([](const QJsonObject& event) { return event.value("idle").toBool(); }, from, 180000) < 0) {
+                *why = QStringLiteral("hub %1 did not get through its commands").arg(n + 1);
+                return false;
+            }
+        }
+        QElapsedTimer waited, still;
+        waited.start();
+        still.start();
+        int requests = -1, events = -1;
+        while (waited.elapsed() < 120000) {
+            QTest::qWait(250);
+            QStringList busy;
+            for (int n = 0; n < 3; ++n) {
+                (*dumps)[n] = dumpOf(n);
+                const QString unrested = unrest((*dumps)[n]);
+                if (!unrested.isEmpty())
+                    busy.append(QStringLiteral("hub %1: %2").arg(n + 1).arg(unrested));
+            }
+            const int nowRequests = m_peers.cloud().requests().size();
+            const int nowEvents = m_peers.cloud().events().size();
+            if (!busy.isEmpty() || nowRequests != requests || nowEvents != events) {
+                *why = busy.join("; ");
+                requests = nowRequests;
+                events = nowEvents;
+                still.restart();
+                continue;
+            }
+            if (still.elapsed() >= 1500)
+                return true;
+        }
+        if (why->isEmpty())
+            *why = QStringLiteral("the service's requests did not stop");
+        return false;
+    }
+
+    // A check at rest: each hub's open board as it shows it, against the service's record.
+    Tally checkAtRest(const QString& when)
+    {
         Tally tally;
-        if (at < 0) {
-            tally.lost = -1;
+        m_checks.append(now());
+        std::array<QJsonObject, 3> dumps;
+        QString why;
+        if (!rest(&dumps, &why)) {
+            ++tally.stuck;
+            qInfo("%s: the hubs did not come to rest: %s", qPrintable(when), qPrintable(why));
+        }
+        m_ledger->read();
+        m_boards = m_ledger->boards();
+        tally.add(checkDuplicates(when));
+        for (int n = 0; n < 3; ++n) {
+            const Tally hub = compareHub(n, dumps[n], when);
+            qInfo("%s: hub %d on %s (%d shapes): %s", qPrintable(when), n + 1, qPrintable(boardName(dumps[n].value("board").toString())),
+                  int(dumps[n].value("shapes").toArray().size()), qPrintable(hub.text()));
+            tally.add(hub);
+        }
+        return tally;
+    }
+
+    // Two records of one shape on one board, at rest: each pair counted once.
+    Tally checkDuplicates(const QString& when)
+    {
+        Tally tally;
+        QHash<QString, QStringList> byShape;
+        for (const Record& record : m_ledger->records())
+            byShape[record.board + ' ' + record.shape()].append(record.id);
+        for (auto it = byShape.cbegin(); it != byShape.cend(); ++it) {
+            if (it.value().size() < 2)
+                continue;
+            if (std::all_of(it.value().cbegin(), it.value().cend(), [this](const QString& record) { return m_duplicatesSeen.contains(record); }))
+                continue;
+            for (const QString& record : it.value())
+                m_duplicatesSeen.insert(record);
+            tally.duplicated += it.value().size() - 1;
+            const QString shape = it.key().section(' ', 1);
+            qInfo("%s: shape %s is stored %d times on %s", qPrintable(when), qPrintable(shape), int(it.value().size()),
+                  qPrintable(boardName(it.key().section(' ', 0, 0))));
+            for (const QString& record : it.value())
+                qInfo("  %s: %s", qPrintable(record), qPrintable(recordHistory(record)));
+            for (int n = 0; n < 3; ++n)
+                qInfo("  hub %d: %s", n + 1, qPrintable(hubHistory(n, shape, it.value())));
+        }
+        return tally;
+    }
+
+    // The hub's open board as it stands, against the service's record of the board it asked for.
+    Tally compareHub(int n, const QJsonObject& dump, const QString& when)
+    {
+        Tally tally;
+        const QString hub = QStringLiteral("%1: hub %2").arg(when).arg(n + 1);
+        const QString board = dump.value("board").toString();
+        const QString active = dump.value("active").toString();
+        const QList<QJsonObject>& events = m_hubs[n]->events();
+        for (; m_expectedRead[n] < events.size(); ++m_expectedRead[n]) {
+            const QJsonObject& event = events.at(m_expectedRead[n]);
+            if (event.value("made").toString() == "switch")
+                m_expected[n] = event.value("to").toString();
+            else if (event.contains("heldAcross"))
+                m_expected[n] = event.value("heldAcross").toString();
+            else if (event.value("mark").toString() == "boardGone" && event.value("board").toString() == m_expected[n])
+                m_expected[n] = event.value("to").toString();
+        }
+        // A board deleted since the switch gives way to the one the hub's workspace made active.
+        if (!m_boards.contains(m_expected[n]) && m_boards.contains(active)) {
+            qInfo("%s: its board was deleted; it went to %s", qPrintable(hub), qPrintable(boardName(active)));
+            m_expected[n] = active;
+        }
+        m_asked[n] = m_expected[n];
+        if (board.isEmpty()) {
+            ++tally.misplaced;
+            qInfo("%s shows no board (%s)", qPrintable(hub), qPrintable(unrest(dump)));
             return tally;
         }
-        const QJsonObject dump = process.events().at(at).value("dump").toObject();
-        *board = dump.value("board").toString();
-        const QString asked = m_boards.at(m_asked[hub] - 1);
-        if (*board != asked) {
+        if (board != m_expected[n]) {
             ++tally.misplaced;
-            qInfo("hub %d shows board %d (%s), not board %d, which it asked for", hub + 1, int(m_boards.indexOf(*board)) + 1,
-                  qPrintable(*board), m_asked[hub]);
-            *board = asked;
+            qInfo("%s shows %s, not %s, which it was asked for", qPrintable(hub), qPrintable(boardName(board)),
+                  qPrintable(boardName(m_expected[n])));
         }
-        QHash<QString, Record> items;
+        if (dump.value("remoteDrawings").toInt() > 0) {
+            tally.ghosts += dump.value("remoteDrawings").toInt();
+            qInfo("%s still has %d drawings of other hubs open", qPrintable(hub), dump.value("remoteDrawings").toInt());
+        }
+        if (dump.value("heldLocks").toInt() > 0 || dump.value("actionInProgress").toBool()) {
+            ++tally.stuck;
+            qInfo("%s holds %d locks, an action in progress: %s (undo and redo stay locked)", qPrintable(hub),
+                  dump.value("heldLocks").toInt(), dump.value("actionInProgress").toBool() ? "yes" : "no");
+        }
+        for (const QJsonValue& stray : dump.value("strays").toArray()) {
+            ++tally.ghosts;
+            qInfo("%s shows %s (type %d) at (%g, %g), which its board does not list", qPrintable(hub),
+                  qPrintable(stray["id"].toString()), stray["type"].toInt(), stray["x"].toDouble(), stray["y"].toDouble());
+        }
+        QHash<QString, QList<Record>> here;
         QHash<QString, QString> elsewhere;
-        for (const Record& record : records()) {
-            if (record.board == *board)
-                items.insert(record.shape(), record);
+        for (const Record& record : m_ledger->records()) {
+            if (record.board == board)
+                here[record.shape()].append(record);
             else
                 elsewhere.insert(record.shape(), record.board);
         }
-        QHash<QString, int> seen;
-        for (const QJsonValue& shape : dump.value("shapes").toArray()) {
-            const QString id = shape["id"].toString();
-            if (++seen[id] > 1 || !items.contains(id)) {
-                if (elsewhere.contains(id) && seen[id] == 1) {
+        QSet<QString> shown;
+        for (const QJsonValue& value : dump.value("shapes").toArray()) {
+            const QJsonObject shape = value.toObject();
+            const QString id = shape.value("id").toString();
+            const QString external = shape.value("external").toString();
+            const int state = shape.value("state").toInt();
+            shown.insert(id);
+            if (shape.value("removed").toBool()) {
+                ++tally.ghosts;
+                qInfo("%s lists %s (%s), marked removed, state %s; %s", qPrintable(hub), qPrintable(id), qPrintable(external),
+                      qPrintable(stateName(state)), qPrintable(hubHistory(n, id)));
+                continue;
+            }
+            if (!shape.value("visible").toBool()) {
+                ++tally.ghosts;
+                qInfo("%s lists %s (%s) hidden", qPrintable(hub), qPrintable(id), qPrintable(external));
+            }
+            if (state != 1) {
+                ++tally.stuck;
+                qInfo("%s shows %s (%s) %s at rest; %s", qPrintable(hub), qPrintable(id), qPrintable(external), qPrintable(stateName(state)),
+                      qPrintable(hubHistory(n, id)));
+            }
+            if (!here.contains(id)) {
+                if (elsewhere.contains(id)) {
                     ++tally.misplaced;
-                    qInfo("hub %d board %d shows %s, which the service holds on board %d", hub + 1, int(m_boards.indexOf(*board)) + 1,
-                          qPrintable(id), int(m_boards.indexOf(elsewhere.value(id))) + 1);
+                    qInfo("%s shows %s on %s, which the service holds on %s; %s; the service: %s", qPrintable(hub), qPrintable(id),
+                          qPrintable(boardName(board)), qPrintable(boardName(elsewhere.value(id))), qPrintable(hubHistory(n, id)),
+                          qPrintable(shapeHistory(id)));
                 } else {
-                    ++tally.duplicated;
-                    qInfo("hub %d board %d shows %s, which the service does not hold (or twice)", hub + 1,
-                          int(m_boards.indexOf(*board)) + 1, qPrintable(id));
+                    ++tally.ghosts;
+                    qInfo("%s shows %s (%s) on %s, which the service does not hold; %s; the service: %s", qPrintable(hub), qPrintable(id),
+                          qPrintable(external), qPrintable(boardName(board)), qPrintable(hubHistory(n, id)),
+                          qPrintable(shapeHistory(id)));
                 }
                 continue;
             }
-            const Record item = items.value(id);
-            const QPointF position = positionOf(item.content);
-            if (shape["external"].toString() != item.id || !samePlace(QPointF(shape["x"].toDouble(), shape["y"].toDouble()), position)) {
+            const QList<Record> records = here.value(id);
+            Record stored = records.first();
+            for (const Record& record : records)
+                if (record.id == external)
+                    stored = record;
+            QStringList differ = differences(shape.value("content").toObject(), stored.content, true);
+            if (external != stored.id)
+                differ.prepend(QStringLiteral("shown as record %1").arg(external.isEmpty() ? QStringLiteral("(none)") : external));
+            differ += screenDifferences(shape);
+            if (stored.content.value("type").toInt() == 8) {
+                const QString served = servedDigest(stored.content.value("url").toString());
+                if (!shape.value("loaded").toBool())
+                    differ.append(QStringLiteral("its picture never loaded"));
+                else if (shape.value("image").toString() != served)
+                    differ.append(QStringLiteral("shows other pixels than the service serves at %1").arg(stored.content.value("url").toString()));
+            }
+            if (!differ.isEmpty()) {
                 ++tally.different;
-                qInfo("hub %d board %d: %s shown as %s v%lld (state %d) at (%g, %g), stored as %s at (%g, %g); %s; the service: %s",
-                      hub + 1, int(m_boards.indexOf(*board)) + 1, qPrintable(id), qPrintable(shape["external"].toString()),
-                      qint64(shape["version"].toDouble()), shape["state"].toInt(), shape["x"].toDouble(), shape["y"].toDouble(),
-                      qPrintable(item.id), position.x(), position.y(), qPrintable(_history(hub, id)), qPrintable(_recordHistory(item.id)));
+                qInfo("%s shows %s otherwise than its record %s: %s; shows v%lld; %s; the service: %s", qPrintable(hub), qPrintable(id),
+                      qPrintable(stored.id), qPrintable(differ.join("; ")), qint64(shape.value("version").toDouble()),
+                      qPrintable(hubHistory(n, id)), qPrintable(recordHistory(stored.id)));
             }
         }
-        for (auto it = items.cbegin(); it != items.cend(); ++it)
-            if (!seen.contains(it.key())) {
+        for (auto it = here.cbegin(); it != here.cend(); ++it)
+            if (!shown.contains(it.key())) {
                 ++tally.lost;
-                qInfo("hub %d board %d lacks %s (%s); %s", hub + 1, int(m_boards.indexOf(*board)) + 1, qPrintable(it.key()),
-                      qPrintable(it.value().id), qPrintable(_history(hub, it.key())));
+                qInfo("%s lacks %s (%s) on %s; %s; the service: %s", qPrintable(hub), qPrintable(it.key()), qPrintable(it.value().first().id),
+                      qPrintable(boardName(board)), qPrintable(hubHistory(n, it.key())), qPrintable(recordHistory(it.value().first().id)));
             }
         return tally;
     }
 
-    // What the hub heard and made of a shape, and its marks meanwhile (for a report).
-    QString _history(int hub, const QString& shape, const QStringList& items = QStringList())
+    // Where the shape is drawn against what its model holds: the place, size and turn on the
+    // screen are the stored ones.
+    static QStringList screenDifferences(const QJsonObject& shape)
+    {
+        QStringList found;
+        const QJsonObject item = shape.value("item").toObject();
+        const QJsonObject content = shape.value("content").toObject();
+        const QPointF position = positionOf(content);
+        const QJsonObject size = content.value("size").toObject();
+        if (!samePlace(QPointF(item.value("x").toDouble(), item.value("y").toDouble()), position))
+            found.append(QStringLiteral("drawn at (%1, %2), its model at (%3, %4)")
+                             .arg(item.value("x").toDouble())
+                             .arg(item.value("y").toDouble())
+                             .arg(position.x())
+                             .arg(position.y()));
+        if (qAbs(item.value("width").toDouble() - size.value("width").toDouble()) > 0.5
+            || qAbs(item.value("height").toDouble() - size.value("height").toDouble()) > 0.5)
+            found.append(QStringLiteral("drawn %1 x %2, its model %3 x %4")
+                             .arg(item.value("width").toDouble())
+                             .arg(item.value("height").toDouble())
+                             .arg(size.value("width").toDouble())
+                             .arg(size.value("height").toDouble()));
+        if (qAbs(item.value("rotation").toDouble() - content.value("rotation").toDouble()) > 0.01 || qAbs(item.value("scale").toDouble() - 1) > 1e-6)
+            found.append(QStringLiteral("drawn turned %1 at scale %2, its model turned %3")
+                             .arg(item.value("rotation").toDouble())
+                             .arg(item.value("scale").toDouble())
+                             .arg(content.value("rotation").toDouble()));
+        return found;
+    }
+
+    // The digest of the picture the service serves at url.
+    QString servedDigest(const QString& url)
+    {
+        if (url.isEmpty())
+            return QStringLiteral("(no address)");
+        if (m_served.contains(url))
+            return m_served.value(url);
+        QNetworkAccessManager network;
+        QNetworkRequest request((QUrl(url)));
+        request.setSslConfiguration(CloudStandIn::clientSslConfiguration());
+        QNetworkReply* reply = network.get(request);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        finished.wait(15000);
+        const QString digest = pictureDigest(QImage::fromData(reply->readAll()));
+        delete reply;
+        m_served.insert(url, digest.isEmpty() ? QStringLiteral("(not a picture)") : digest);
+        return m_served.value(url);
+    }
+
+    // ---- reports ----------------------------------------------------------------------------
+
+    // What the service did to a record, and by whose request.
+    QString recordHistory(const QString& record) const
+    {
+        QStringList steps;
+        for (const Step& step : m_ledger->history(record)) {
+            QString state;
+            if (step.contains("lastModificationTs"))
+                state = QStringLiteral(", v%1 at (%2, %3)")
+                            .arg(qint64(step.value("lastModificationTs").toDouble()))
+                            .arg(step.value("position")["x"].toDouble())
+                            .arg(step.value("position")["y"].toDouble());
+            steps.append(QStringLiteral("%1 by hub %2 (%3) at %4%5")
+                             .arg(step.value("change").toString())
+                             .arg(hubIndex(step.value("hub").toString()) + 1)
+                             .arg(step.value("request").toString().section('/', -2))
+                             .arg(qint64(step.value("at").toDouble()))
+                             .arg(state));
+        }
+        return steps.join(", ");
+    }
+
+    QString shapeHistory(const QString& shape) const
+    {
+        QStringList records;
+        for (const QString& record : m_ledger->recordsOf(shape))
+            records.append(record + ": " + recordHistory(record));
+        return records.isEmpty() ? QStringLiteral("never stored") : records.join("; ");
+    }
+
+    // What the hub heard and made of a shape, and its marks meanwhile.
+    QString hubHistory(int hub, const QString& shape, const QStringList& items = QStringList()) const
     {
         QStringList seen;
         for (const QJsonObject& event : m_hubs[hub]->events()) {
-            if (event.value("shape").toString() == shape)
-                seen.append(event.contains("heard")
-                                ? "heard " + event.value("heard").toString() + " " + event.value("item").toString()
-                                    + (event.contains("version") ? QStringLiteral(" v%1").arg(qint64(event.value("version").toDouble())) : QString())
-                                : "made " + event.value("made").toString());
-            else if (event.value("heard").toString() == "deleted" && items.contains(event.value("item").toString()))
+            if (event.value("shape").toString() == shape || event.value("erase").toString() == shape
+                || event.value("dragging").toString() == shape || event.value("selecting").toString() == shape) {
+                if (event.contains("heard"))
+                    seen.append("heard " + event.value("heard").toString() + " " + event.value("item").toString()
+                                + (event.contains("version") ? QStringLiteral(" v%1").arg(qint64(event.value("version").toDouble())) : QString()));
+                else if (event.contains("erase"))
+                    seen.append("erased: " + event.value("result").toString());
+                else if (event.contains("made"))
+                    seen.append(QStringLiteral("made %1 at %2").arg(event.value("made").toString()).arg(qint64(event.value("at").toDouble())));
+                else
+                    seen.append(event.contains("dragging") ? QStringLiteral("held") : QStringLiteral("selected"));
+            } else if (event.value("heard").toString() == "deleted" && items.contains(event.value("item").toString())) {
                 seen.append("heard deleted " + event.value("item").toString());
-            else if (event.contains("mark") && !seen.isEmpty())
-                seen.append(event.value("mark").toString() + " " + QString::number(m_boards.indexOf(event.value("board").toString()) + 1));
+            } else if (event.contains("mark") && !seen.isEmpty() && event.value("mark").toString() != "signedIn") {
+                seen.append(event.value("mark").toString() + " " + boardName(event.value("board").toString()));
+            }
         }
         return seen.join(", ");
     }
 
-    // Every hub's board as it shows it now, against the service's record.
-    Tally checkHubs(const char* when)
+    // ---- the checks at the end of a seed ------------------------------------------------------
+
+    // Events of this seed, per hub.
+    QList<QJsonObject> seedEvents(int hub) const { return m_hubs[hub]->events().mid(m_from[hub]); }
+
+    // The hub that made each shape (drawn, placed, stroked or written), over the whole run; with
+    // the board it was made on.
+    QHash<QString, QPair<int, QString>> makers() const
     {
-        Tally total;
-        for (int n = 0; n < 3; ++n) {
-            QString board;
-            const Tally tally = compare(n, &board);
-            qInfo("%s: hub %d, board %d: %s", when, n + 1, int(m_boards.indexOf(board)) + 1, qPrintable(tally.text()));
-            total.add(tally);
-        }
-        return total;
+        QHash<QString, QPair<int, QString>> made;
+        for (int n = 0; n < 3; ++n)
+            for (const QJsonObject& event : m_hubs[n]->events()) {
+                const QString op = event.value("made").toString();
+                if (op == "draw" || op == "picture" || op == "stroke" || op == "text")
+                    made.insert(event.value("shape").toString(), { n, event.value("board").toString() });
+            }
+        return made;
     }
 
-    // Every hub back on a loaded board after any loss, and the service's requests at rest.
-    bool settle()
+    // The start of the first check after the time, or the end of time.
+    double checkAfter(double at) const
     {
-        for (auto& hub : m_hubs)
-            if (hub->waitFor([&hub](const QJsonObject&) { return hub->last("loaded") > hub->last("lost"); }, 0, 60000) < 0)
-                return false;
-        int requests = -1;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 60000) {
-            QTest::qWait(1500);
-            const int now = m_peers.cloud().requests().size();
-            if (now == requests)
+        for (double check : m_checks)
+            if (check >= at)
+                return check;
+        return std::numeric_limits<double>::max();
+    }
+
+    // The service's records against its journal, and against the boards the shapes were made on.
+    Tally checkRecords()
+    {
+        Tally tally;
+        QHash<QString, QSet<QString>> created;
+        const QHash<QString, Record> journaled = m_ledger->journal(&created);
+        QSet<QString> held;
+        for (const Record& record : m_ledger->records()) {
+            held.insert(record.id);
+            if (!journaled.contains(record.id)) {
+                ++tally.duplicated;
+                qInfo("the service holds %s (%s) on %s, which no acknowledged change made", qPrintable(record.id), qPrintable(record.shape()),
+                      qPrintable(boardName(record.board)));
+                continue;
+            }
+            const QStringList differ = differences(journaled.value(record.id).content, record.content, false);
+            if (!differ.isEmpty()) {
+                ++tally.different;
+                qInfo("%s is stored otherwise than its last acknowledged change left it: %s", qPrintable(record.id),
+                      qPrintable(differ.join("; ")));
+            }
+        }
+        for (auto it = journaled.cbegin(); it != journaled.cend(); ++it)
+            if (!held.contains(it.key())) {
+                ++tally.lost;
+                qInfo("the service lost %s (%s), which its acknowledged changes left", qPrintable(it.key()), qPrintable(it.value().shape()));
+            }
+        const QHash<QString, QPair<int, QString>> made = makers();
+        for (const Record& record : m_ledger->records()) {
+            const QString madeOn = made.value(record.shape()).second;
+            if (!madeOn.isEmpty() && record.board != madeOn) {
+                ++tally.misplaced;
+                qInfo("shape %s, made on %s, is stored on %s", qPrintable(record.shape()), qPrintable(boardName(madeOn)),
+                      qPrintable(boardName(record.board)));
+            }
+        }
+        // Every shape made in this seed reached the service, unless a person erased it or its board
+        // was deleted first.
+        QSet<QString> erased;
+        for (int n = 0; n < 3; ++n)
+            for (const QJsonObject& event : m_hubs[n]->events())
+                if (event.value("result").toString() == "made")
+                    erased.insert(event.value("erase").toString());
+        for (int n = 0; n < 3; ++n)
+            for (const QJsonObject& event : seedEvents(n)) {
+                const QString op = event.value("made").toString();
+                const QString shape = event.value("shape").toString();
+                if ((op == "draw" || op == "picture" || op == "stroke" || op == "text") && !created.contains(shape) && !erased.contains(shape)
+                    && m_boards.contains(event.value("board").toString())) {
+                    ++tally.lost;
+                    qInfo("shape %s, made (%s) by hub %d on %s, never reached the service; %s", qPrintable(shape), qPrintable(op), n + 1,
+                          qPrintable(boardName(event.value("board").toString())), qPrintable(hubHistory(n, shape)));
+                }
+            }
+        return tally;
+    }
+
+    // Every record created in this seed was created by the hub that made its shape (an undo or a
+    // redo brings back what anyone made).
+    Tally checkMakers(int* compared)
+    {
+        Tally tally;
+        const QHash<QString, QPair<int, QString>> made = makers();
+        for (const QString& record : m_ledger->historyRecords()) {
+            const QList<Step>& steps = m_ledger->history(record);
+            const Step& first = steps.first();
+            if (first.value("at").toDouble() < m_seedStart || first.value("change").toString() != "created"
+                || ServiceLedger::byUndoOrRedo(first))
+                continue;
+            ++*compared;
+            const QString shape = first.value("uuid").toString();
+            const int creator = hubIndex(first.value("hub").toString());
+            const int maker = made.contains(shape) ? made.value(shape).first : -1;
+            if (creator == maker)
+                continue;
+            ++tally.duplicated;
+            qInfo("record %s of shape %s was created by hub %d, %s; %s", qPrintable(record), qPrintable(shape), creator + 1,
+                  maker < 0 ? "and no hub made the shape" : qPrintable(QStringLiteral("but hub %1 made it").arg(maker + 1)),
+                  qPrintable(shapeHistory(shape)));
+        }
+        return tally;
+    }
+
+    struct DeletionCounts
+    {
+        int compared = 0;
+        int erasures = 0;
+        int undos = 0;
+        int boards = 0;
+        int settled = 0;
+        // Deletions a person asked for (an erasure, an undo or redo, a board's deletion), by record:
+        // their times.
+        QHash<QString, QList<double>> byPerson;
+    };
+
+    // Every deletion the service performed in this seed, matched to what a hub made.
+    Tally checkDeletions(DeletionCounts* counts)
+    {
+        Tally tally;
+        QHash<QString, QList<double>> erasures; // "<hub> <shape>": the times
+        QSet<QString> boardsDeleted;            // "<hub> <board>"
+        std::array<QList<double>, 3> undos;
+        for (int n = 0; n < 3; ++n)
+            for (const QJsonObject& event : seedEvents(n)) {
+                if (event.value("result").toString() == "made")
+                    erasures[QString::number(n) + ' ' + event.value("erase").toString()].append(event.value("at").toDouble());
+                const QString op = event.value("made").toString();
+                if (op == "deleteBoard")
+                    boardsDeleted.insert(QString::number(n) + ' ' + event.value("board").toString());
+                if (op == "undo" || op == "redo")
+                    undos[n].append(event.value("at").toDouble());
+            }
+        // The undo and redo requests the service took from each hub, each one once, in order: the
+        // k-th must follow k asked for by the hub.
+        std::array<QList<QPair<double, QString>>, 3> undone;
+        for (const QString& record : m_ledger->historyRecords())
+            for (const Step& step : m_ledger->history(record)) {
+                const int hub = hubIndex(step.value("hub").toString());
+                const double at = step.value("at").toDouble();
+                if (hub < 0 || at < m_seedStart || !ServiceLedger::byUndoOrRedo(step))
+                    continue;
+                const QPair<double, QString> request { at, step.value("request").toString() };
+                if (!undone[hub].contains(request))
+                    undone[hub].append(request);
+            }
+        QSet<QString> unasked; // "<hub> <request> <at>"
+        for (int n = 0; n < 3; ++n) {
+            std::sort(undone[n].begin(), undone[n].end());
+            for (int k = 0; k < undone[n].size(); ++k) {
+                const double at = undone[n].at(k).first;
+                const auto asked = std::count_if(undos[n].cbegin(), undos[n].cend(), [at](double t) { return t <= at + 100; });
+                if (asked < k + 1)
+                    unasked.insert(QStringLiteral("%1 %2 %3").arg(n).arg(undone[n].at(k).second).arg(qint64(at)));
+            }
+        }
+        for (const QString& record : m_ledger->historyRecords()) {
+            const QList<Step>& steps = m_ledger->history(record);
+            const QString shape = m_ledger->shapeOf(record);
+            for (int i = 0; i < steps.size(); ++i) {
+                const Step& step = steps.at(i);
+                const double at = step.value("at").toDouble();
+                if (step.value("change").toString() != "deleted" || at < m_seedStart)
+                    continue;
+                ++counts->compared;
+                const int hub = hubIndex(step.value("hub").toString());
+                const QString board = step.value("board").toString();
+                QString explained;
+                if (ServiceLedger::byBoardDeletion(step)) {
+                    if (boardsDeleted.contains(QString::number(hub) + ' ' + board)) {
+                        ++counts->boards;
+                        explained = "board";
+                    }
+                } else if (ServiceLedger::byUndoOrRedo(step)) {
+                    if (!unasked.contains(QStringLiteral("%1 %2 %3").arg(hub).arg(step.value("request").toString()).arg(qint64(at)))) {
+                        ++counts->undos;
+                        explained = "undo";
+                    }
+                } else {
+                    // An erasure after the record last came back (by an undo or redo): a creation
+                    // after the erasure is the shape's first, stored and then deleted.
+                    double back = 0;
+                    for (int j = 0; j < i; ++j)
+                        if (steps.at(j).value("change").toString() == "created" && ServiceLedger::byUndoOrRedo(steps.at(j)))
+                            back = steps.at(j).value("at").toDouble();
+                    const QList<double> times = erasures.value(QString::number(hub) + ' ' + shape);
+                    if (std::any_of(times.cbegin(), times.cend(), [at, back](double t) { return t <= at + 100 && t >= back - 100; })) {
+                        ++counts->erasures;
+                        explained = "erasure";
+                    } else if (isSettlement(record, shape, board, at)) {
+                        ++counts->settled;
+                        explained = "settled";
+                    }
+                }
+                if (explained.isEmpty()) {
+                    ++tally.lost;
+                    qInfo("the service deleted %s (shape %s on %s) at the request of hub %d (%s) at %lld, which no erasure, undo, "
+                          "board deletion of that hub or settling of a later record explains; %s",
+                          qPrintable(record), qPrintable(shape), qPrintable(boardName(board)), hub + 1,
+                          qPrintable(step.value("request").toString()), qint64(at), qPrintable(shapeHistory(shape)));
+                } else if (explained != "settled") {
+                    counts->byPerson[record].append(at);
+                }
+            }
+        }
+        return tally;
+    }
+
+    // Whether deleting the record then settled a duplicate: an earlier record of the same shape
+    // (created first, or at the same time with the lower id) stayed on the same board.
+    bool isSettlement(const QString& record, const QString& shape, const QString& board, double at) const
+    {
+        auto createdOf = [this](const QString& id) {
+            for (const Step& step : m_ledger->history(id))
+                if (step.contains("creationTs"))
+                    return step.value("creationTs").toDouble();
+            return std::numeric_limits<double>::max();
+        };
+        const double mine = createdOf(record);
+        for (const QString& other : m_ledger->recordsOf(shape)) {
+            if (other == record || m_ledger->history(other).isEmpty() || m_ledger->history(other).first().value("board").toString() != board)
+                continue;
+            const double theirs = createdOf(other);
+            if ((theirs < mine || (theirs == mine && other < record)) && m_ledger->existedAt(other, at))
                 return true;
-            requests = now;
         }
         return false;
     }
 
-    // Every hub on the board at that position, loaded. The switch is sent also to a hub that
-    // shows the board: a switch of its still under way ends there instead.
-    bool switchAll(int position)
+    struct MadeCounts
     {
-        const QString board = m_boards.at(position - 1);
-        for (int n = 0; n < 3; ++n) {
-            auto& hub = m_hubs[n];
-            m_asked[n] = position;
-            const int from = hub->size();
-            hub->send({ { "op", "switch" }, { "board", position } });
-            QElapsedTimer waited;
-            waited.start();
-            bool there = false;
-            while (!there && waited.elapsed() < 30000) {
-                if (hub->waitFor([&board](const QJsonObject& event) {
-                        return event.value("mark").toString() == "loaded" && event.value("board").toString() == board;
-                    }, from, 1000) >= 0)
-                    break;
-                const int asked = hub->size();
-                hub->send({ { "op", "dump" } });
-                const int at = hub->waitFor([](const QJsonObject& event) { return event.contains("dump"); }, asked);
-                there = at >= 0 && hub->events().at(at).value("dump").toObject().value("board").toString() == board;
+        int erasures = 0;
+        int moves = 0;
+        int drags = 0;
+        int groups = 0;
+        int restyles = 0;
+        int texts = 0;
+        int excused = 0;
+    };
+
+    // What the hubs made against what the service acknowledged from them.
+    Tally checkMade(const DeletionCounts& deletions, MadeCounts* counts)
+    {
+        Tally tally;
+        // The records a change of the shape (named external, if any) went to.
+        auto recordsFor = [this](const QString& shape, const QString& external) {
+            return external.isEmpty() ? m_ledger->recordsOf(shape) : QStringList { external };
+        };
+        // A step of those records by the hub from the time on that the predicate takes.
+        auto acknowledged = [this](const QStringList& records, int hub, double since, const std::function<bool(const Step&)>& takes) {
+            for (const QString& record : records)
+                for (const Step& step : m_ledger->history(record))
+                    if (hubIndex(step.value("hub").toString()) == hub && step.value("at").toDouble() >= since - 100
+                        && step.value("change").toString() != "deleted" && takes(step))
+                        return true;
+            return false;
+        };
+        // One of the records deleted by a person between the change and the next check.
+        auto deletedByPerson = [&deletions, this](const QStringList& records, double since, double at) {
+            const double until = checkAfter(at);
+            for (const QString& record : records)
+                for (double t : deletions.byPerson.value(record))
+                    if (t >= since - 100 && t <= until)
+                        return true;
+            return false;
+        };
+        auto verify = [&](int hub, const QJsonObject& event, const QString& shape, const QString& external, const QString& what,
+                          const std::function<bool(const Step&)>& takes, int* count) {
+            ++*count;
+            const double since = event.contains("since") ? event.value("since").toDouble() : event.value("at").toDouble() - 500;
+            const QStringList records = recordsFor(shape, external);
+            if (acknowledged(records, hub, since, takes))
+                return;
+            // A change of a shape whose board was deleted since has nothing left to reach.
+            if (deletedByPerson(records, since, event.value("at").toDouble()) || !m_boards.contains(event.value("board").toString())) {
+                ++counts->excused;
+                return;
             }
-            if (waited.elapsed() >= 30000)
-                return false;
+            ++tally.lost;
+            qInfo("hub %d %s %s (record %s) at %lld, which the service never stored from it; %s; the service: %s", hub + 1, qPrintable(what),
+                  qPrintable(shape), qPrintable(external.isEmpty() ? QStringLiteral("none yet") : external),
+                  qint64(event.value("at").toDouble()), qPrintable(hubHistory(hub, shape)), qPrintable(shapeHistory(shape)));
+        };
+        for (int n = 0; n < 3; ++n) {
+            for (const QJsonObject& event : seedEvents(n)) {
+                const QString op = event.value("made").toString();
+                const QString shape = event.value("shape").toString();
+                const QString external = event.value("external").toString();
+                if (event.value("result").toString() == "made") {
+                    checkErasure(n, event, &tally);
+                    ++counts->erasures;
+                } else if (op == "move" || op == "drag") {
+                    const QPointF at(event.value("x").toDouble(), event.value("y").toDouble());
+                    verify(n, event, shape, external, QStringLiteral("let go (%1) at (%2, %3)").arg(op).arg(at.x()).arg(at.y()),
+                           [at](const Step& step) { return samePlace(positionOf(step), at); }, op == "move" ? &counts->moves : &counts->drags);
+                } else if (op == "group") {
+                    for (const QJsonValue& member : event.value("shapes").toArray()) {
+                        const QPointF at(member["x"].toDouble(), member["y"].toDouble());
+                        verify(n, event, member["shape"].toString(), member["external"].toString(),
+                               QStringLiteral("let go in a group at (%1, %2)").arg(at.x()).arg(at.y()),
+                               [at](const Step& step) { return samePlace(positionOf(step), at); }, &counts->groups);
+                    }
+                } else if (op == "restyle" || (op == "select" && event.value("restyled").toBool())) {
+                    const QJsonObject style { { "lineColor", event.value("lineColor") }, { "lineWidth", event.value("lineWidth") },
+                                              { "brushColor", event.value("brushColor") } };
+                    verify(n, event, shape, external, QStringLiteral("restyled %1").arg(compact(style)),
+                           [style](const Step& step) {
+                               return step.value("lineColor") == style.value("lineColor") && step.value("lineWidth") == style.value("lineWidth")
+                                   && step.value("brushColor") == style.value("brushColor");
+                           },
+                           &counts->restyles);
+                } else if (op == "text" || op == "edit") {
+                    const QString text = event.value("text").toString();
+                    verify(n, event, shape, external, QStringLiteral("wrote \"%1\" in").arg(text.left(40)),
+                           [text](const Step& step) { return step.value("text").toString() == text; }, &counts->texts);
+                }
+            }
         }
-        return true;
+        return tally;
+    }
+
+    // An erasure the hub made: the service deleted a record of the shape at its request, or had
+    // none left to delete by the next check (another hub's erasure or an undo came first, or it
+    // was never stored). A record that stays, not brought back since, is an erasure never made.
+    void checkErasure(int hub, const QJsonObject& event, Tally* tally)
+    {
+        const QString shape = event.value("erase").toString();
+        const double at = event.value("at").toDouble();
+        for (const QString& record : m_ledger->recordsOf(shape))
+            for (const Step& step : m_ledger->history(record))
+                if (step.value("change").toString() == "deleted" && hubIndex(step.value("hub").toString()) == hub
+                    && step.value("at").toDouble() >= at - 100)
+                    return;
+        const double until = checkAfter(at);
+        for (const QString& record : m_ledger->recordsOf(shape)) {
+            if (!m_ledger->existedAt(record, until))
+                continue;
+            bool back = false;
+            for (const Step& step : m_ledger->history(record))
+                back |= step.value("at").toDouble() > at && step.value("change").toString() == "created";
+            if (back)
+                continue;
+            ++tally->ghosts;
+            qInfo("hub %d erased %s (%s) at %lld, but the service still held %s at the next check; %s; the service: %s", hub + 1,
+                  qPrintable(shape), qPrintable(event.value("external").toString()), qint64(at), qPrintable(record),
+                  qPrintable(hubHistory(hub, shape)), qPrintable(shapeHistory(shape)));
+            return;
+        }
+    }
+
+    // What became of each command sent in this seed: made, or why not.
+    QMap<QString, int> outcomes(int* sent, int* made, int* contested, int* contestMade)
+    {
+        QMap<QString, int> reasons;
+        for (int n = 0; n < 3; ++n) {
+            for (const QJsonObject& event : seedEvents(n)) {
+                const int seq = event.value("seq").toInt(-1);
+                auto found = m_sent[n].find(seq);
+                if (found == m_sent[n].end())
+                    continue;
+                QString result;
+                if (event.contains("made") || event.value("mark").toString() == "left" || event.value("result").toString() == "made")
+                    result = QStringLiteral("made");
+                else if (event.contains("skipped"))
+                    result = event.value("reason").toString();
+                else if (event.contains("abandoned"))
+                    result = QStringLiteral("stroke abandoned: ") + event.value("reason").toString();
+                else if (event.contains("erase"))
+                    result = QStringLiteral("erasure refused: ") + event.value("result").toString();
+                if (!result.isEmpty() && found->result != QLatin1String("made"))
+                    found->result = result;
+            }
+            for (auto it = m_sent[n].cbegin(); it != m_sent[n].cend(); ++it) {
+                if (it.key() <= m_seqAtSeedStart)
+                    continue;
+                const QString result = it->result.isEmpty() ? QStringLiteral("no outcome") : it->result;
+                if (it->contest) {
+                    ++*contested;
+                    *contestMade += result == "made";
+                    continue;
+                }
+                ++*sent;
+                if (result == "made")
+                    ++*made;
+                else
+                    reasons[it->op + ": " + result] += 1;
+            }
+        }
+        return reasons;
+    }
+    int m_seqAtSeedStart = 0;
+
+    // ---- moving the hubs ----------------------------------------------------------------------
+
+    // The hub on the board, loaded. The switch is sent also to a hub that shows the board: a
+    // switch of its still under way ends there instead.
+    bool switchTo(int hub, const QString& board, int timeoutMs = 30000)
+    {
+        m_asked[hub] = board;
+        const int from = m_hubs[hub]->size();
+        sendTo(hub, { { "op", "switch" }, { "board", board } });
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < timeoutMs) {
+            if (m_hubs[hub]->waitFor([&board](const QJsonObject& event) {
+                    return event.value("mark").toString() == "loaded" && event.value("board").toString() == board;
+                }, from, 1000) >= 0)
+                return true;
+            const QJsonObject dump = dumpOf(hub);
+            if (dump.value("board").toString() == board && unrest(dump).isEmpty())
+                return true;
+        }
+        return false;
     }
 
     // The stand-in answers the next request of method under the workspace's boards late.
@@ -445,9 +1054,124 @@ private:
                                  { "delayMs", delayMs }, { "action", "pass" } });
     }
 
-    std::array<int, 3> m_asked { 1, 1, 1 };
-    std::array<int, 3> m_drawn { 0, 0, 0 };
-    QHash<QString, QString> m_madeOn;
+    // Another hub than hub, on the same board if one is.
+    int neighbourOf(int hub, QRandomGenerator& random) const
+    {
+        const int a = (hub + 1) % 3, b = (hub + 2) % 3;
+        const bool first = random.bounded(2) == 0;
+        if (m_asked[a] == m_asked[hub] && (first || m_asked[b] != m_asked[hub]))
+            return a;
+        if (m_asked[b] == m_asked[hub])
+            return b;
+        return first ? a : b;
+    }
+
+    // A long stroke on one hub; once it is under way, another hub on that board is asked whether
+    // it shows the stroke live, and the leaving hub (never the owner, who lets the others in)
+    // leaves the workspace and joins again.
+    void leaveWhileAnotherDraws(int drawer, int leaver, QRandomGenerator& random)
+    {
+        const int seq = sendTo(drawer, { { "op", "stroke" }, { "x", int(random.bounded(100, 1500)) }, { "y", int(random.bounded(100, 800)) },
+                                         { "dx", int(random.bounded(-300, 300)) }, { "dy", int(random.bounded(-200, 200)) },
+                                         { "ms", 1800 }, { "steps", 18 } });
+        const int away = int(random.bounded(400, 1500));
+        const int at = waitForOutcome(drawer, seq, [](const QJsonObject& event) { return event.contains("stroking") || event.contains("skipped"); },
+                                      20000);
+        if (at < 0 || !m_hubs[drawer]->events().at(at).contains("stroking"))
+            return;
+        const QString stroke = m_hubs[drawer]->events().at(at).value("stroking").toString();
+        for (int n = 0; n < 3; ++n)
+            if (n != drawer && n != leaver && m_asked[n] == m_asked[drawer]) {
+                QTest::qWait(500);
+                const QJsonObject dump = dumpOf(n);
+                if (dump.value("remoteDrawings").toInt() > 0) {
+                    ++m_liveSeen;
+                } else {
+                    qInfo("hub %d did not show hub %d's stroke %s live (%s)", n + 1, drawer + 1, qPrintable(stroke),
+                          qPrintable(unrest(dump)));
+                }
+            }
+        sendTo(leaver, { { "op", "leave" }, { "away", away } });
+    }
+
+    // Hub selects a shape and holds the selection while another hub on its board changes it; then
+    // lets it go, with a new style or without.
+    void selectWhileAnotherChanges(int hub, QRandomGenerator& random)
+    {
+        const int other = neighbourOf(hub, random);
+        const bool restyle = random.bounded(2) == 0;
+        const int change = int(random.bounded(3));
+        const QJsonObject style = randomStyle(random);
+        const QJsonObject otherStyle = randomStyle(random);
+        const QPoint to(int(random.bounded(3000)), int(random.bounded(1800)));
+        if (m_asked[other] != m_asked[hub] && !switchTo(other, m_asked[hub], 15000))
+            return;
+        QJsonObject select { { "op", "select" }, { "pick", int(random.bounded(1000)) }, { "ms", 1500 },
+                             { "then", restyle ? "restyle" : "release" } };
+        for (auto it = style.begin(); it != style.end(); ++it)
+            select.insert(it.key(), it.value());
+        const int seq = sendTo(hub, select);
+        const int at = waitForOutcome(hub, seq, [](const QJsonObject& event) { return event.contains("selecting") || event.contains("skipped"); },
+                                      20000);
+        if (at < 0 || !m_hubs[hub]->events().at(at).contains("selecting"))
+            return;
+        const QString shape = m_hubs[hub]->events().at(at).value("selecting").toString();
+        QJsonObject command;
+        if (change == 0)
+            command = { { "op", "move" }, { "shape", shape }, { "x", to.x() }, { "y", to.y() } };
+        else if (change == 1)
+            command = QJsonObject { { "op", "restyle" }, { "shape", shape } };
+        else
+            command = { { "op", "drag" }, { "shape", shape }, { "x", to.x() }, { "y", to.y() }, { "ms", 300 } };
+        if (change == 1)
+            for (auto it = otherStyle.begin(); it != otherStyle.end(); ++it)
+                command.insert(it.key(), it.value());
+        const int changed = sendTo(other, command);
+        const int outcome = waitForOutcome(other, changed, [](const QJsonObject& event) {
+            return event.contains("made") || event.contains("skipped");
+        }, 10000);
+        if (outcome >= 0 && m_hubs[other]->events().at(outcome).contains("made"))
+            ++m_selectionsChanged;
+        else
+            qInfo("hub %d could not change %s while hub %d held it selected: %s", other + 1, qPrintable(shape), hub + 1,
+                  outcome < 0 ? "no answer" : qPrintable(m_hubs[other]->events().at(outcome).value("reason").toString()));
+    }
+
+    // A hub deletes a board another hub is on, then adds a board, so that three stay.
+    void deleteBoardUnderAnother(int deleter, QRandomGenerator& random)
+    {
+        const int other = (deleter + 1 + int(random.bounded(2))) % 3;
+        const QString victim = m_asked[other];
+        if (m_asked[deleter] == victim) {
+            QString elsewhere;
+            for (const QString& board : m_boards)
+                if (board != victim)
+                    elsewhere = board;
+            if (elsewhere.isEmpty() || !switchTo(deleter, elsewhere, 15000))
+                return;
+        }
+        const int seq = sendTo(deleter, { { "op", "deleteBoard" }, { "board", victim } });
+        waitForOutcome(deleter, seq, [](const QJsonObject& event) { return event.contains("made") || event.contains("skipped"); }, 15000);
+        const int added = sendTo(deleter, { { "op", "addBoard" }, { "title", QStringLiteral("Board %1").arg(++m_boardTitles) } });
+        waitForOutcome(deleter, added, [](const QJsonObject& event) { return event.contains("made") || event.contains("skipped"); }, 15000);
+        m_ledger->read();
+        m_boards = m_ledger->boards();
+    }
+
+    static QJsonObject randomStyle(QRandomGenerator& random)
+    {
+        static const quint32 colors[] = { 0xff000000, 0xffd02020, 0xff2060d0, 0xff20a040, 0xffe0a000, 0x00000000, 0x80808080 };
+        QJsonObject style;
+        const int which = int(random.bounded(3));
+        const auto color = [&random] { return double(qint32(colors[random.bounded(7)])); };
+        if (which == 0)
+            style.insert("lineColor", color());
+        else if (which == 1)
+            style.insert("lineWidth", int(random.bounded(1, 18)));
+        else
+            style.insert("brushColor", color());
+        return style;
+    }
 
 private slots:
     void initTestCase()
@@ -490,11 +1214,17 @@ private slots:
                                            { { "title", "Convergence" }, { "description", "" }, { "width", 3840 }, { "height", 2160 } });
         m_workspace = workspace.value("uuid").toString();
         QVERIFY(!m_workspace.isEmpty());
-        m_boards.append(workspace.value("boards")[0]["uuid"].toString());
         for (const char* title : { "Second", "Third" })
-            m_boards.append(rest("POST", "/sec/hub/workspaces/" + m_workspace + "/boards", { { "title", title }, { "description", "" } })
-                                .value("uuid")
-                                .toString());
+            QVERIFY(!rest("POST", "/sec/hub/workspaces/" + m_workspace + "/boards", { { "title", title }, { "description", "" } })
+                         .value("uuid")
+                         .toString()
+                         .isEmpty());
+        m_ledger = std::make_unique<ServiceLedger>(m_peers.cloud(), m_workspace);
+        m_ledger->read();
+        m_boards = m_ledger->boards();
+        QCOMPARE(m_boards.size(), 3);
+        m_asked.fill(m_boards.first());
+        m_expected.fill(m_boards.first());
         m_hubs[0]->send({ { "op", "open" }, { "workspace", m_workspace } });
         QVERIFY(m_hubs[0]->waitForMark("loaded") >= 0);
         for (int n : { 1, 2 }) {
@@ -510,7 +1240,7 @@ private slots:
                 hub->stop();
     }
 
-    void everyHubEndsWithTheServicesRecord_data()
+    void everyHubShowsTheServicesRecord_data()
     {
         QTest::addColumn<quint32>("seed");
         if (qEnvironmentVariableIsSet("TESSARY_CONVERGENCE_SEED")) {
@@ -522,39 +1252,58 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
     }
 
-    void everyHubEndsWithTheServicesRecord()
+    void everyHubShowsTheServicesRecord()
     {
         QFETCH(quint32, seed);
         const int operations = qEnvironmentVariableIntValue("TESSARY_CONVERGENCE_OPERATIONS") ?: 600;
+        const int deadline = qEnvironmentVariableIntValue("TESSARY_CONVERGENCE_DEADLINE_MS") ?: 500;
         QRandomGenerator random(seed);
-        QMap<QString, int> made;
-        // Shape ids stay unique over the seeds of one run (the numbers go on).
-        std::array<int, 3>& drawn = m_drawn;
-        // An item addition gives up after 500 ms: some creations are answered later than that.
+        for (int n = 0; n < 3; ++n)
+            m_from[n] = m_hubs[n]->size();
+        m_seedStart = now();
+        m_seqAtSeedStart = m_seq;
+        m_checks.clear();
+        m_liveSeen = 0;
+        m_selectionsChanged = 0;
+        QMap<QString, int> scenarios;
+        // An item addition gives up after the deadline: some creations are answered later.
         for (auto& hub : m_hubs)
-            hub->send({ { "op", "deadline" }, { "ms", 500 } });
+            hub->send({ { "op", "deadline" }, { "ms", deadline } });
         QElapsedTimer run;
         run.start();
         Tally total;
-        // The last part has every hub on one board after the other, switching no more: each board
-        // is checked live on the three hubs before the next switch reloads it.
-        const int together = operations * 3 / 5;
-        const int segment = qMax(1, (operations - together) / 3);
+        const int checkEvery = qMax(20, operations / 6);
+        // The scenarios every seed runs once, at these shares of the run.
+        auto at = [operations](double share) { return int(operations * share); };
         int followUp = -1; // a hub that switches again right after a switch into a slow load
         for (int i = 0; i < operations; ++i) {
+            if (i > 0 && i % checkEvery == 0)
+                total.add(checkAtRest(QStringLiteral("at rest after %1 operations").arg(i)));
             if (i == operations / 3 || i == operations * 4 / 5) {
                 const int hub = i == operations / 3 ? 1 : 2;
                 QVERIFY(m_relays[hub]->cut() > 0);
-                made["connection dropped"] += 1;
+                scenarios["connection dropped"] += 1;
             }
-            if (i >= together && (i - together) % segment == 0 && (i - together) / segment < 3) {
-                const int position = (i - together) / segment + 1;
-                if (position > 1) {
-                    QVERIFY2(settle(), "the hubs did not come to rest");
-                    total.add(checkHubs(qPrintable(QStringLiteral("live on board %1").arg(position - 1))));
-                }
-                QVERIFY(switchAll(position));
-                followUp = -1;
+            if (i == at(0.12) || i == at(0.72)) {
+                const int leaver = 1 + int(random.bounded(2));
+                const int drawer = i == at(0.12) ? 0 : 3 - leaver;
+                leaveWhileAnotherDraws(drawer, leaver, random);
+                scenarios["left while another hub drew"] += 1;
+            }
+            if (i == at(0.42)) {
+                const int leaver = 1 + int(random.bounded(2));
+                sendTo(leaver, { { "op", "stroke" }, { "x", int(random.bounded(100, 1500)) }, { "y", int(random.bounded(100, 800)) },
+                                 { "dx", 300 }, { "dy", 120 }, { "ms", 1200 }, { "steps", 12 }, { "leaveAt", 6 },
+                                 { "away", int(random.bounded(400, 1500)) } });
+                scenarios["left mid-stroke"] += 1;
+            }
+            if (i == at(0.25) || i == at(0.62)) {
+                deleteBoardUnderAnother(int(random.bounded(3)), random);
+                scenarios["board deleted under another hub"] += 1;
+            }
+            if (i == at(0.5) || i == at(0.9)) {
+                selectWhileAnotherChanges(int(random.bounded(3)), random);
+                scenarios["selection held while another hub changed it"] += 1;
             }
             // Late answers at the stand-in: item writes of any hub (so that answers come in another
             // order than asked), creations past the hub's deadline, board loads that a switch
@@ -563,51 +1312,77 @@ private slots:
             if (fault < 6) {
                 static const char* const methods[] = { "POST", "PUT", "DELETE" };
                 answerLate(methods[random.bounded(3)], int(random.bounded(100, 900)));
-                made["write answered late"] += 1;
+                scenarios["write answered late"] += 1;
             } else if (fault < 9) {
-                answerLate("POST", 1200);
-                made["creation answered after its deadline"] += 1;
+                answerLate("POST", deadline + 700);
+                scenarios["creation answered after its deadline"] += 1;
             }
             const int hub = followUp >= 0 ? followUp : int(random.bounded(3));
-            int roll = int(random.bounded(100));
-            if (followUp >= 0)
-                roll = 99;
-            if (i >= together && roll >= 87)
-                roll = int(random.bounded(87));
+            int roll = followUp >= 0 ? 99 : int(random.bounded(100));
+            const QPoint point(int(random.bounded(3000)), int(random.bounded(1800)));
+            const QPoint inView(int(random.bounded(60, 1700)), int(random.bounded(60, 900)));
+            const int pick = int(random.bounded(1000));
+            const int ms = int(random.bounded(80, 400));
+            const bool acrossSwitch = random.bounded(5) == 0 || i == at(0.55);
+            const QString otherBoard = m_boards.at(int(random.bounded(m_boards.size())));
+            const QJsonObject style = randomStyle(random);
             QJsonObject command;
-            if (roll < 25) {
-                command = { { "op", "draw" }, { "n", ++drawn[hub] }, { "x", int(random.bounded(3000)) }, { "y", int(random.bounded(1800)) } };
-            } else if (roll < 30) {
-                command = { { "op", "picture" }, { "n", ++drawn[hub] }, { "x", int(random.bounded(3000)) }, { "y", int(random.bounded(1800)) } };
-            } else if (roll < 42) {
-                command = { { "op", "move" }, { "pick", int(random.bounded(1000)) }, { "x", int(random.bounded(3000)) },
-                            { "y", int(random.bounded(1800)) } };
-            } else if (roll < 55) {
-                command = { { "op", "drag" }, { "pick", int(random.bounded(1000)) }, { "x", int(random.bounded(3000)) },
-                            { "y", int(random.bounded(1800)) }, { "ms", int(random.bounded(80, 400)) } };
-            } else if (roll < 70) {
-                command = { { "op", "delete" }, { "pick", int(random.bounded(1000)) } };
-            } else if (roll < 80) {
+            if (roll < 16) {
+                command = { { "op", "draw" }, { "n", ++m_drawn[hub] }, { "x", point.x() }, { "y", point.y() } };
+            } else if (roll < 20) {
+                command = { { "op", "picture" }, { "n", ++m_drawn[hub] }, { "x", point.x() }, { "y", point.y() } };
+            } else if (roll < 27) {
+                command = { { "op", "move" }, { "pick", pick }, { "x", point.x() }, { "y", point.y() } };
+            } else if (roll < 37) {
+                command = { { "op", "drag" }, { "pick", pick }, { "x", point.x() }, { "y", point.y() }, { "ms", ms } };
+            } else if (roll < 41) {
+                command = { { "op", "group" }, { "pick", pick }, { "dx", point.x() / 10 - 150 }, { "dy", point.y() / 10 - 90 }, { "ms", ms } };
+            } else if (roll < 49) {
+                command = { { "op", "delete" }, { "pick", pick } };
+            } else if (roll < 51) {
+                command = { { "op", "eraseGroup" }, { "pick", pick } };
+            } else if (roll < 57) {
                 command = { { "op", "undo" } };
-            } else if (roll < 87) {
+            } else if (roll < 61) {
                 command = { { "op", "redo" } };
+            } else if (roll < 66) {
+                command = { { "op", "restyle" }, { "pick", pick } };
+                for (auto it = style.begin(); it != style.end(); ++it)
+                    command.insert(it.key(), it.value());
+            } else if (roll < 75) {
+                command = { { "op", "stroke" }, { "x", inView.x() }, { "y", inView.y() }, { "dx", point.x() / 10 - 150 },
+                            { "dy", point.y() / 10 - 90 }, { "ms", ms * 2 }, { "steps", 8 + ms / 40 } };
+            } else if (roll < 79) {
+                command = { { "op", "text" }, { "x", inView.x() }, { "y", inView.y() }, { "ms", ms },
+                            { "text", QStringLiteral("Note %1 of hub %2").arg(++m_texts).arg(hub + 1) } };
+            } else if (roll < 83) {
+                command = { { "op", "edit" }, { "pick", pick }, { "ms", ms }, { "text", QStringLiteral("Edit %1 by hub %2").arg(++m_texts).arg(hub + 1) } };
+            } else if (roll < 87) {
+                command = { { "op", "select" }, { "pick", pick }, { "ms", ms }, { "then", pick % 2 ? "restyle" : "release" } };
+                for (auto it = style.begin(); it != style.end(); ++it)
+                    command.insert(it.key(), it.value());
             } else {
-                const int position = int(random.bounded(3)) + 1;
-                command = { { "op", "switch" }, { "board", position } };
-                m_asked[hub] = position;
                 // Now and then the board's load is slow and the hub switches again meanwhile.
+                command = { { "op", "switch" }, { "board", otherBoard } };
+                m_asked[hub] = otherBoard;
                 if (followUp < 0 && random.bounded(3) == 0) {
                     answerLate("GET", int(random.bounded(400, 1500)));
-                    made["switch during a slow load"] += 1;
+                    scenarios["switch during a slow load"] += 1;
                     followUp = hub;
                 } else {
                     followUp = -1;
                 }
             }
-            made[command.value("op").toString()] += 1;
-            const int sentAt = m_hubs[hub]->size();
-            m_hubs[hub]->send(command);
-            if (command.value("op") == "drag") {
+            const QString op = command.value("op").toString();
+            if ((op == "drag" || op == "group") && acrossSwitch && otherBoard != m_asked[hub]) {
+                // The board is switched while the shape is held.
+                command.insert("switchTo", otherBoard);
+                command.insert("switchAt", 2);
+                m_asked[hub] = otherBoard;
+                scenarios["board switched while a shape was held"] += 1;
+            }
+            const int seq = sendTo(hub, command);
+            if (op == "drag" && !command.contains("switchTo")) {
                 // Another hub tries to move or drag the shape while it is held (when it shows it):
                 // where the hold has already arrived the shape takes no gesture. The numbers are
                 // drawn whatever happens, so that the run stays the seed's.
@@ -615,56 +1390,125 @@ private slots:
                 const bool drag = random.bounded(3) == 0;
                 const QJsonObject change = { { "op", drag ? "drag" : "move" }, { "x", int(random.bounded(3000)) },
                                              { "y", int(random.bounded(1800)) }, { "ms", int(random.bounded(80, 400)) } };
-                const int at = m_hubs[hub]->waitFor([](const QJsonObject& event) {
-                    return event.contains("dragging") || event.value("skipped") == "drag";
-                }, sentAt, 3000);
-                const QString held = at >= 0 ? m_hubs[hub]->events().at(at).value("dragging").toString() : QString();
-                if (!held.isEmpty()) {
-                    QJsonObject command = change;
-                    command.insert("shape", held);
-                    m_hubs[other]->send(command);
-                    made[drag ? "drag of a held shape" : "move of a held shape"] += 1;
+                const int held = waitForOutcome(hub, seq, [](const QJsonObject& event) {
+                    return event.contains("dragging") || event.contains("skipped");
+                }, 5000);
+                const QString shape = held >= 0 ? m_hubs[hub]->events().at(held).value("dragging").toString() : QString();
+                if (!shape.isEmpty()) {
+                    QJsonObject contest = change;
+                    contest.insert("shape", shape);
+                    sendTo(other, contest, true);
+                    scenarios[drag ? "drag of a held shape" : "move of a held shape"] += 1;
                 }
             }
             QTest::qWait(int(random.bounded(5, 40)));
         }
         const qint64 changing = run.elapsed();
-        QVERIFY2(settle(), "the hubs did not come to rest");
-        total.add(checkHubs("live on board 3"));
+        total.add(checkAtRest(QStringLiteral("at rest after all %1 operations").arg(operations)));
         m_peers.cloud().clearScript();
 
-        int skipped = 0, lost = 0;
-        for (auto& hub : m_hubs)
-            for (const QJsonObject& event : hub->events()) {
-                skipped += event.contains("skipped");
+        // What became of the operations.
+        int sent = 0, made = 0, contested = 0, contestMade = 0;
+        const QMap<QString, int> reasons = outcomes(&sent, &made, &contested, &contestMade);
+        QMap<QString, int> madeByOp;
+        int drags = 0, strokes = 0, groups = 0, restyles = 0, texts = 0, edits = 0, leaves = 0, boardsDeleted = 0, heldAcross = 0, lost = 0;
+        for (int n = 0; n < 3; ++n)
+            for (const QJsonObject& event : seedEvents(n)) {
+                const QString op = event.value("made").toString();
+                madeByOp[op] += !op.isEmpty();
+                drags += op == "drag";
+                strokes += op == "stroke";
+                groups += op == "group";
+                restyles += op == "restyle" || (op == "select" && event.value("restyled").toBool());
+                texts += op == "text";
+                edits += op == "edit";
+                boardsDeleted += op == "deleteBoard";
+                leaves += event.value("mark").toString() == "left";
+                heldAcross += event.contains("heldAcross");
                 lost += event.value("mark").toString() == "lost";
             }
-        QStringList counts;
-        for (auto it = made.cbegin(); it != made.cend(); ++it)
-            counts.append(it.key() + ' ' + QString::number(it.value()));
-        qInfo("seed %u: %d operations in %lld ms (%s); %d could not be made (no board shown yet, nothing to change); %d losses "
-              "of the service connections seen",
-              seed, operations, changing, qPrintable(counts.join(", ")), skipped, lost);
-        QVERIFY(lost >= 2);
+        QStringList scenarioText, reasonText, madeText;
+        for (auto it = scenarios.cbegin(); it != scenarios.cend(); ++it)
+            scenarioText.append(it.key() + ' ' + QString::number(it.value()));
+        for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
+            reasonText.append(it.key() + ' ' + QString::number(it.value()));
+        for (auto it = madeByOp.cbegin(); it != madeByOp.cend(); ++it)
+            if (!it.key().isEmpty())
+                madeText.append(it.key() + ' ' + QString::number(it.value()));
+        qInfo("seed %u: %d operations in %lld ms (%s); made %d of %d (%s); not made: %s; %d moves and drags of a shape another hub held, "
+              "%d of them made; %d losses of the service connections seen",
+              seed, operations, changing, qPrintable(scenarioText.join(", ")), made, sent, qPrintable(madeText.join(", ")),
+              qPrintable(reasonText.join(", ")), contested, contestMade, lost);
 
-        // The service's record against its journal and against what the hubs made; then every
-        // board loaded again on every hub.
-        collectMade();
-        const Tally record = checkRecords();
-        qInfo("the service's record: %s", qPrintable(record.text()));
-        total.add(record);
-        for (int position = 1; position <= 3; ++position) {
-            QVERIFY(switchAll(position));
-            QVERIFY(settle());
-            total.add(checkHubs(qPrintable(QStringLiteral("all on board %1, loaded again").arg(position))));
+        // The service's record against its journal, its creators and deletions, and what the hubs
+        // made against what it acknowledged.
+        m_ledger->read();
+        m_boards = m_ledger->boards();
+        const Tally records = checkRecords();
+        qInfo("the service's record against its journal: %s", qPrintable(records.text()));
+        total.add(records);
+        int creations = 0;
+        const Tally creators = checkMakers(&creations);
+        qInfo("%d records created, each by the hub that made its shape: %s", creations, qPrintable(creators.text()));
+        total.add(creators);
+        DeletionCounts deletions;
+        const Tally deleted = checkDeletions(&deletions);
+        qInfo("%d deletions at the service compared: %d erasures, %d undo or redo, %d with their boards, %d later records of a shape "
+              "settled: %s",
+              deletions.compared, deletions.erasures, deletions.undos, deletions.boards, deletions.settled, qPrintable(deleted.text()));
+        total.add(deleted);
+        MadeCounts compared;
+        const Tally acknowledged = checkMade(deletions, &compared);
+        qInfo("compared with what the service acknowledged: %d erasures, %d moves, %d drags, %d shapes dragged in groups, %d restyles, "
+              "%d texts (%d excused: their record deleted by a person meanwhile): %s",
+              compared.erasures, compared.moves, compared.drags, compared.groups, compared.restyles, compared.texts, compared.excused,
+              qPrintable(acknowledged.text()));
+        total.add(acknowledged);
+
+        // Every board loaded again on every hub: each switch comes from another board.
+        for (int n = 0; n < 3; ++n)
+            QVERIFY(switchTo(n, m_boards.last()));
+        for (const QString& board : QStringList(m_boards)) {
+            for (int n = 0; n < 3; ++n)
+                QVERIFY2(switchTo(n, board), qPrintable(QStringLiteral("hub %1 did not show %2").arg(n + 1).arg(boardName(board))));
+            total.add(checkAtRest(QStringLiteral("all on %1, loaded again").arg(boardName(board))));
         }
-        const int storedItems = records().size();
-        qInfo("seed %u: the service holds %d items on 3 boards; items %s", seed, storedItems, qPrintable(total.text()));
+        const int storedItems = m_ledger->records().size();
+        qInfo("seed %u: the service holds %d items on %d boards; %d checks at rest; items %s", seed, storedItems, int(m_boards.size()),
+              int(m_checks.size()), qPrintable(total.text()));
+
+        // The run did what it is for: most operations made, and each kind of change and scenario.
+        const int quietChecks = int(m_checks.size()) - int(m_boards.size());
+        const int minDrags = qMax(3, operations / 40);
+        const int minStrokes = qMax(3, operations / 40);
+        const int minDeletions = qMax(5, operations / 20);
+        qInfo("bounds: made %d%% (at least 80%%), %d drags (at least %d), %d strokes (at least %d), %d deletions compared (at least %d), "
+              "%d group drags, %d restyles, %d texts, %d edits, %d leaves, %d boards deleted, %d shapes held across a switch, "
+              "%d live strokes seen on another hub, %d selections changed by another hub, %d checks at rest before the reloads",
+              sent ? made * 100 / sent : 0, drags, minDrags, strokes, minStrokes, deletions.compared, minDeletions, groups, restyles, texts,
+              edits, leaves, boardsDeleted, heldAcross, m_liveSeen, m_selectionsChanged, quietChecks);
+        QVERIFY2(made * 5 >= sent * 4, "fewer than 80% of the operations were made");
+        QVERIFY(drags >= minDrags);
+        QVERIFY(strokes >= minStrokes);
+        QVERIFY(deletions.compared >= minDeletions);
+        QVERIFY(compared.drags >= drags);
+        QVERIFY(groups >= 1);
+        QVERIFY(restyles >= 1);
+        QVERIFY(texts >= 1);
+        QVERIFY(leaves >= 3);
+        QVERIFY(boardsDeleted >= 1);
+        QVERIFY(heldAcross >= 1);
+        QVERIFY(m_liveSeen >= 1);
+        QVERIFY(m_selectionsChanged >= 1);
+        QVERIFY(lost >= 2);
+        QVERIFY(quietChecks >= 5);
         QVERIFY(storedItems > 0);
         QCOMPARE(total.lost, 0);
         QCOMPARE(total.duplicated, 0);
         QCOMPARE(total.misplaced, 0);
         QCOMPARE(total.different, 0);
+        QCOMPARE(total.ghosts, 0);
+        QCOMPARE(total.stuck, 0);
     }
 };
 

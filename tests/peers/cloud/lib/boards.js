@@ -88,6 +88,10 @@ function register(service) {
             return missing(status);
         workspace.boardIds = workspace.boardIds.filter((id) => id !== board.uuid);
         model.boards.delete(board.uuid);
+        // Its items go with it: each record's history says so, with the request.
+        const request = `${context.req.method} ${context.req.url.split('?')[0]}`;
+        for (const id of board.items.keys())
+            model.note(id, hub, request, 'deleted', null, board.uuid);
         context.announce('others', workspace.uuid, board.uuid, events.boardDeleted(workspace, board.uuid, hub));
         return { status: 204 };
     });
@@ -130,7 +134,7 @@ function register(service) {
             else
                 board.items.delete(id);
             changes.set(id, [before, after]);
-            model.note(id, hub, `${from} of board ${board.uuid}`, !after ? 'deleted' : before ? 'updated' : 'created', after);
+            model.note(id, hub, `${from} of board ${board.uuid}`, !after ? 'deleted' : before ? 'updated' : 'created', after, board.uuid);
         }
         board[to].push(change);
         announceItems(context, board, changes);

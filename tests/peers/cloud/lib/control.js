@@ -16,9 +16,11 @@ const { readBody, parseJson, send } = require('./http');
 //   POST   /release             publishes a release of the release service (releases.js); {} none
 //   GET    /state               the service's data (files by length and SHA-256)
 //   GET    /history             what happened to each item record, by record id: [{at, hub,
-//                                request, change ("created", "updated", "deleted"), and for a
-//                                record that stays its lastModificationTs and content's position}],
-//                                in order
+//                                request, change ("created", "updated", "deleted"), board, and
+//                                for a record that stays its creationTs, lastModificationTs and
+//                                what its content shows (uuid, type, position, size, rotation,
+//                                scale, lineColor, lineWidth, brushColor, text, url)}], in order;
+//                                a board's deletion deletes each of its items
 //   GET    /concurrency         per "<METHOD> <path>": requests under way, the most at once, and
 //                                how many came since the last reset (lib/concurrency.js)
 //   DELETE /concurrency         counts again from now

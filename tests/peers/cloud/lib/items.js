@@ -44,7 +44,7 @@ function register(service) {
         for (const [id, state] of after) {
             before.set(id, board.items.has(id) ? { ...board.items.get(id) } : null);
             changes.set(id, [before.get(id), state]);
-            model.note(id, context.hub, request, !state ? 'deleted' : before.get(id) ? 'updated' : 'created', state);
+            model.note(id, context.hub, request, !state ? 'deleted' : before.get(id) ? 'updated' : 'created', state, board.uuid);
             if (state)
                 board.items.set(id, state);
             else

@@ -22,20 +22,28 @@ class CloudModel {
         this.history = new Map();
     }
 
-    // One change of an item record: which hub's request made it, what it did and, when the record
-    // stays, its modification time and the position its content gives.
-    note(recordId, hub, request, change, state) {
+    // One change of an item record: which hub's request made it on which board, what it did and,
+    // when the record stays, its creation and modification times and what its content shows (the
+    // shape's id, type, place, size, turn, scale, style, text and picture address).
+    note(recordId, hub, request, change, state, board) {
         if (!this.history.has(recordId))
             this.history.set(recordId, []);
-        const step = { at: Date.now(), hub: hub ? hub.hubId : '', request, change };
+        const step = { at: Date.now(), hub: hub ? hub.hubId : '', request, change, board: board || '' };
         if (state) {
+            step.creationTs = state.creationTs;
             step.lastModificationTs = state.lastModificationTs;
+            let content = null;
             try {
-                const position = JSON.parse(state.content).position;
-                if (position)
-                    step.position = { x: position.x, y: position.y };
+                content = JSON.parse(state.content);
             } catch (e) {
-                // Content that is no JSON has no position to report.
+                // Content that is no JSON has nothing to report.
+            }
+            if (content && typeof content === 'object') {
+                if (content.position)
+                    step.position = { x: content.position.x, y: content.position.y };
+                for (const key of ['uuid', 'type', 'size', 'rotation', 'scale', 'lineColor', 'lineWidth', 'brushColor', 'text', 'url'])
+                    if (content[key] !== undefined)
+                        step[key] = content[key];
             }
         }
         this.history.get(recordId).push(step);
