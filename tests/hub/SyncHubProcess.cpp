@@ -39,10 +39,20 @@ void SyncHubProcess::stop()
         m_process.kill();
 }
 
+QString SyncHubProcess::ending() const
+{
+    if (isRunning())
+        return QStringLiteral("running");
+    if (m_process.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("crashed (%1)").arg(m_process.errorString());
+    return QStringLiteral("ended with %1").arg(m_process.exitCode());
+}
+
 void SyncHubProcess::send(const QJsonObject& command)
 {
     const QByteArray line = QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n';
     m_journal.write("< " + QByteArray::number(m_clock.elapsed()) + ' ' + line);
+    m_journal.flush();
     m_process.write(line);
 }
 
@@ -84,6 +94,7 @@ void SyncHubProcess::_read()
         // A dump is long and asked for often: its start says enough.
         m_journal.write("> " + QByteArray::number(m_clock.elapsed()) + ' ' + (line.startsWith("EVENT {\"dump\"") ? line.left(400) : line)
                         + '\n');
+        m_journal.flush();
         if (line == "READY")
             m_events.append(QJsonObject { { QStringLiteral("ready"), true } });
         else if (line.startsWith("EVENT "))

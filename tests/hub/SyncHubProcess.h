@@ -31,6 +31,10 @@ public:
 
     void send(const QJsonObject& command);
 
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    // How the process ended ("running" while it runs): its exit code, or the crash.
+    QString ending() const;
+
     int size() const { return m_events.size(); }
     const QList<QJsonObject>& events() const { return m_events; }
 

@@ -310,6 +310,11 @@ private:
     // loaded again for it. The dumps taken then; false (with why) when that did not come.
     bool rest(std::array<QJsonObject, 3>* dumps, QString* why)
     {
+        for (int n = 0; n < 3; ++n)
+            if (!m_hubs[n]->isRunning()) {
+                *why = QStringLiteral("hub %1's process %2 (its log: test-output/convergence-hub-%1.log)").arg(n + 1).arg(m_hubs[n]->ending());
+                return false;
+            }
         for (int n = 0; n < 3; ++n) {
             const int from = m_hubs[n]->size();
             m_hubs[n]->send({ { "op", "idle" } });
@@ -318,26 +323,39 @@ private:
                 return false;
             }
         }
-        QElapsedTimer waited, still;
+        // The service still for 1.5 s with every hub at rest; a hub that stays busy while the
+        // service has heard nothing for 30 s (no write of its waiting for a retry) never will be.
+        QElapsedTimer waited, still, silent;
         waited.start();
         still.start();
+        silent.start();
         int requests = -1, events = -1;
         while (waited.elapsed() < 120000) {
             QTest::qWait(250);
             QStringList busy;
+            bool retrying = false;
             for (int n = 0; n < 3; ++n) {
                 (*dumps)[n] = dumpOf(n);
                 const QString unrested = unrest((*dumps)[n]);
                 if (!unrested.isEmpty())
                     busy.append(QStringLiteral("hub %1: %2").arg(n + 1).arg(unrested));
+                retrying |= (*dumps)[n].value("retries").toInt() > 0;
             }
             const int nowRequests = m_peers.cloud().requests().size();
             const int nowEvents = m_peers.cloud().events().size();
-            if (!busy.isEmpty() || nowRequests != requests || nowEvents != events) {
-                *why = busy.join("; ");
+            if (nowRequests != requests || nowEvents != events) {
                 requests = nowRequests;
                 events = nowEvents;
                 still.restart();
+                silent.restart();
+                *why = busy.join("; ");
+                continue;
+            }
+            if (!busy.isEmpty()) {
+                *why = busy.join("; ");
+                still.restart();
+                if (silent.elapsed() > 30000 && !retrying)
+                    return false;
                 continue;
             }
             if (still.elapsed() >= 1500)
@@ -346,6 +364,15 @@ private:
         if (why->isEmpty())
             *why = QStringLiteral("the service's requests did not stop");
         return false;
+    }
+
+    // Empty while every hub's process runs, else which one ended and how.
+    QString ended() const
+    {
+        for (int n = 0; n < 3; ++n)
+            if (!m_hubs[n]->isRunning())
+                return QStringLiteral("hub %1's process %2: see test-output/convergence-hub-%1.log and .events").arg(n + 1).arg(m_hubs[n]->ending());
+        return QString();
     }
 
     // A check at rest: each hub's open board as it shows it, against the service's record.
@@ -359,6 +386,7 @@ private:
             ++tally.stuck;
             qInfo("%s: the hubs did not come to rest: %s", qPrintable(when), qPrintable(why));
         }
+
         m_ledger->read();
         m_boards = m_ledger->boards();
         tally.add(checkDuplicates(when));
@@ -1080,17 +1108,16 @@ private:
         if (at < 0 || !m_hubs[drawer]->events().at(at).contains("stroking"))
             return;
         const QString stroke = m_hubs[drawer]->events().at(at).value("stroking").toString();
-        for (int n = 0; n < 3; ++n)
-            if (n != drawer && n != leaver && m_asked[n] == m_asked[drawer]) {
-                QTest::qWait(500);
-                const QJsonObject dump = dumpOf(n);
-                if (dump.value("remoteDrawings").toInt() > 0) {
-                    ++m_liveSeen;
-                } else {
-                    qInfo("hub %d did not show hub %d's stroke %s live (%s)", n + 1, drawer + 1, qPrintable(stroke),
-                          qPrintable(unrest(dump)));
-                }
-            }
+        const QString board = dumpOf(drawer).value("board").toString();
+        const int watcher = 3 - drawer - leaver;
+        QTest::qWait(400);
+        const QJsonObject dump = dumpOf(watcher);
+        if (!board.isEmpty() && dump.value("board").toString() == board) {
+            if (dump.value("remoteDrawings").toInt() > 0)
+                ++m_liveSeen;
+            else
+                qInfo("hub %d did not show hub %d's stroke %s live (%s)", watcher + 1, drawer + 1, qPrintable(stroke), qPrintable(unrest(dump)));
+        }
         sendTo(leaver, { { "op", "leave" }, { "away", away } });
     }
 
@@ -1104,9 +1131,11 @@ private:
         const QJsonObject style = randomStyle(random);
         const QJsonObject otherStyle = randomStyle(random);
         const QPoint to(int(random.bounded(3000)), int(random.bounded(1800)));
-        if (m_asked[other] != m_asked[hub] && !switchTo(other, m_asked[hub], 15000))
+        // The other hub on the selecting hub's board, as they show them now.
+        const QString board = dumpOf(hub).value("board").toString();
+        if (board.isEmpty() || (dumpOf(other).value("board").toString() != board && !switchTo(other, board, 15000)))
             return;
-        QJsonObject select { { "op", "select" }, { "pick", int(random.bounded(1000)) }, { "ms", 1500 },
+        QJsonObject select { { "op", "select" }, { "pick", int(random.bounded(1000)) }, { "ms", 2500 },
                              { "then", restyle ? "restyle" : "release" } };
         for (auto it = style.begin(); it != style.end(); ++it)
             select.insert(it.key(), it.value());
@@ -1255,6 +1284,7 @@ private slots:
     void everyHubShowsTheServicesRecord()
     {
         QFETCH(quint32, seed);
+        QVERIFY2(ended().isEmpty(), qPrintable(ended()));
         const int operations = qEnvironmentVariableIntValue("TESSARY_CONVERGENCE_OPERATIONS") ?: 600;
         const int deadline = qEnvironmentVariableIntValue("TESSARY_CONVERGENCE_DEADLINE_MS") ?: 500;
         QRandomGenerator random(seed);
@@ -1277,8 +1307,10 @@ private slots:
         auto at = [operations](double share) { return int(operations * share); };
         int followUp = -1; // a hub that switches again right after a switch into a slow load
         for (int i = 0; i < operations; ++i) {
-            if (i > 0 && i % checkEvery == 0)
+            if (i > 0 && i % checkEvery == 0) {
                 total.add(checkAtRest(QStringLiteral("at rest after %1 operations").arg(i)));
+                QVERIFY2(ended().isEmpty(), qPrintable(ended()));
+            }
             if (i == operations / 3 || i == operations * 4 / 5) {
                 const int hub = i == operations / 3 ? 1 : 2;
                 QVERIFY(m_relays[hub]->cut() > 0);
@@ -1405,6 +1437,7 @@ private slots:
         }
         const qint64 changing = run.elapsed();
         total.add(checkAtRest(QStringLiteral("at rest after all %1 operations").arg(operations)));
+        QVERIFY2(ended().isEmpty(), qPrintable(ended()));
         m_peers.cloud().clearScript();
 
         // What became of the operations.
@@ -1460,7 +1493,7 @@ private slots:
         MadeCounts compared;
         const Tally acknowledged = checkMade(deletions, &compared);
         qInfo("compared with what the service acknowledged: %d erasures, %d moves, %d drags, %d shapes dragged in groups, %d restyles, "
-              "%d texts (%d excused: their record deleted by a person meanwhile): %s",
+              "%d texts (%d excused: their record or board deleted by a person meanwhile): %s",
               compared.erasures, compared.moves, compared.drags, compared.groups, compared.restyles, compared.texts, compared.excused,
               qPrintable(acknowledged.text()));
         total.add(acknowledged);
