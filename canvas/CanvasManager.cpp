@@ -551,6 +551,7 @@ void CanvasManager::onLoadingCanvasItemsRetrieved(const QByteArray& canvasId, co
 void CanvasManager::_endLoad()
 {
     m_loader.stop();
+    m_heldStatus.reset();
     // What other hubs changed during it was for the board as it loaded: a later load reads the
     // board as it then stands.
     m_remoteChanges.dropHeld();
@@ -560,10 +561,15 @@ void CanvasManager::_onLoadEnded()
 {
     if (!m_whiteboard)
         return;
-    // Changes other hubs made during the load, in the order they came.
+    // Changes other hubs made during the load, in the order they came, and the newest undo/redo
+    // status the hub server gave meanwhile.
     m_remoteChanges.applyHeld();
     if (!m_whiteboard)
         return;
+    if (const std::optional<HeldStatus> status = std::exchange(m_heldStatus, std::nullopt); status && m_visits.isCurrent(status->visit)) {
+        m_whiteboard->setUndoEnabled(status->undoEnabled);
+        m_whiteboard->setRedoEnabled(status->redoEnabled);
+    }
     emit progressBarFinished();
     m_whiteboard->showAllShapes();
     m_whiteboard->setLoading(false);
@@ -590,8 +596,13 @@ void CanvasManager::onRetrieveCanvasError(const QByteArray& id, int error, quint
         return;
     }
     LOG_WARN << "Board" << id << "could not be loaded:" << error;
-    // What other hubs changed meanwhile waited for a load that will not come.
+    // What other hubs changed meanwhile waited for a load that will not come; the hub server's
+    // newest undo/redo status is all there is to go by.
     m_remoteChanges.dropHeld();
+    if (const std::optional<HeldStatus> status = std::exchange(m_heldStatus, std::nullopt); status && m_visits.isCurrent(status->visit)) {
+        m_whiteboard->setUndoEnabled(status->undoEnabled);
+        m_whiteboard->setRedoEnabled(status->redoEnabled);
+    }
     emit progressBarFail();
     emit whiteboardCreated(nullptr, nullptr, error);
 }
@@ -611,6 +622,10 @@ void CanvasManager::onUndoRedoStatus(const QString& workspaceId, bool undoEnable
 {
     if (!m_whiteboard || workspaceId.isEmpty() || workspaceId != currentCanvasId())
         return;
+    if (m_loader.holdsChanges()) {
+        m_heldStatus = HeldStatus { m_visits.current(), undoEnabled, redoEnabled };
+        return;
+    }
     m_whiteboard->setUndoEnabled(undoEnabled);
     m_whiteboard->setRedoEnabled(redoEnabled);
 }

@@ -23,6 +23,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 class AppConfiguration;
 class CanvasModel;
 class HubBoardModel;
@@ -232,6 +234,8 @@ public slots:
                                   qlonglong lastModificationTs, const QString& content, const QString& hubName);
     void onPersistenceItemDeleted(const QString& workspaceId, const QStringList& items, const QString& hubName);
     // The hub server's undo/redo availability of a workspace.
+    // While the board's load is on its way it waits for the load (whose answer has a status of
+    // its own, perhaps older): the newest is applied once the load has ended.
     void onUndoRedoStatus(const QString& workspaceId, bool undoEnabled, bool redoEnabled);
     void onServiceConnectionError();
     void onLoadingCanvasItemsRetrieved(const QByteArray& canvasId, const QByteArray& boardId, CanvasItemsMap items,
@@ -293,6 +297,14 @@ private:
     bool m_isSaved = false;
     // The service connection was lost since the last load: announcements may have been missed.
     bool m_connectionLost = false;
+    // The hub server's newest undo/redo status of the visit on show, held while its board loads.
+    struct HeldStatus
+    {
+        BoardVisit visit;
+        bool undoEnabled = false;
+        bool redoEnabled = false;
+    };
+    std::optional<HeldStatus> m_heldStatus;
     QByteArray m_authenticationData;
     QByteArray m_resourceClientData;
     // Brings up the on-screen keyboard for the text editor and its toolbar.

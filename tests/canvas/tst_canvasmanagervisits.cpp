@@ -229,6 +229,25 @@ private slots:
         checkShowsItsRecord(second);
     }
 
+    // The hub server tells the second board's undo/redo status (a change made there) between the
+    // board's request and its answer, which the service read before that change: the status the
+    // hub shows once loaded is the newer one, not the answer's.
+    void undoRedoStatusBetweenRequestAndAnswer()
+    {
+        const QString second = f.addBoard();
+        storeOn(second, 1, 11, 40);
+        QVERIFY(f.open());
+        QJsonObject late = answerRule("GET", qPrintable(boardPathOf(second)), 200, boardAnswerNow(second, false));
+        late.insert("delayMs", 800);
+        f.standIn().script(late);
+        QSignalSpy finished(f.manager.get(), &CanvasManager::progressBarFinished);
+        select(2);
+        f.manager->onUndoRedoStatus(f.workspace, true, false);
+        QVERIFY(finished.wait(10000));
+        QVERIFY(f.whiteboard()->undoEnabled());
+        QVERIFY(!f.whiteboard()->redoEnabled());
+    }
+
     // The first board is asked for, left and asked for again; the second request is answered at
     // once, the first one's error (500) comes last: the load stands, decided by the request that
     // is still current.
