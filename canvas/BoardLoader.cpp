@@ -38,40 +38,56 @@ BoardLoader::~BoardLoader()
         delete (item ? item->model() : nullptr);
 }
 
-void BoardLoader::request(const BoardKey& board)
+void BoardLoader::request(const BoardVisit& visit)
 {
     PersistenceAPI* persistence = m_store.persistence();
     if (!persistence) {
-        LOG_WARN << "CanvasManager" << "No persistence to load board" << board.second << "from";
+        LOG_WARN << "CanvasManager" << "No persistence to load board" << visit.board.second << "from";
         return;
     }
-    m_requested.append(board);
-    persistence->retrieveCanvas(board.first, board.second);
+    const quint64 request = persistence->retrieveCanvas(visit.board.first, visit.board.second);
+    if (request == 0)
+        return;
+    m_requests.insert(request, visit);
+    if (m_board.visits().isCurrent(visit))
+        m_latest = request;
 }
 
-void BoardLoader::itemsRetrieved(const BoardKey& board, const CanvasItemsMap& items)
+bool BoardLoader::isCurrent(quint64 request) const
 {
-    // Each answer names its board: it answers the first request of that board still open.
-    const int asked = m_requested.indexOf(board);
-    const bool latest = asked >= 0 && m_requested.count(board) == 1;
-    if (asked >= 0)
-        m_requested.removeAt(asked);
+    return request != 0 && request == m_latest && m_board.visits().isCurrent(m_requests.value(request));
+}
+
+bool BoardLoader::failed(quint64 request)
+{
+    const bool current = isCurrent(request);
+    m_requests.remove(request);
+    return current;
+}
+
+void BoardLoader::itemsRetrieved(quint64 request, const BoardKey& board, const CanvasItemsMap& items)
+{
+    const bool asked = m_requests.contains(request);
+    const bool current = isCurrent(request) && m_requests.value(request).board == board;
+    const BoardVisit visit = m_requests.take(request);
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
     SharedModel* sharedModel = m_shared.sharedModel();
-    if (!whiteboard || !sharedModel || !latest || board != m_board.openBoard()) {
+    if (!whiteboard || !sharedModel || !current) {
         if (!whiteboard)
             LOG_WARN << "CanvasManager::feedWhiteboardWithRetrivedItems" << "No whiteboard created";
-        else if (asked < 0)
+        else if (!asked)
             LOG_WARN << "Items of board" << board.second << "arrived unasked";
-        else if (!latest)
+        else if (visit.isNone())
+            LOG_INFO << "Items of board" << board.second << "read for its records only";
+        else if (m_board.visits().isCurrent(visit))
             LOG_INFO << "Items of board" << board.second << "dropped: it was asked for again since";
         else
-            LOG_INFO << "Items of board" << board.second << "arrived after it was left";
+            LOG_INFO << "Items of board" << board.second << "arrived after that visit of it ended";
         for (CanvasItem* item : items)
             delete (item ? item->model() : nullptr);
         return;
     }
-    reset();
+    _reset();
     const int total = items.size();
     // The load is set up before anyone hears of it: what they do in reply finds it running.
     whiteboard->setLoading(true);
@@ -104,20 +120,6 @@ void BoardLoader::itemsRetrieved(const BoardKey& board, const CanvasItemsMap& it
     emit progress(1, total);
     if (m_loading && m_expected.isEmpty())
         _finish(false);
-}
-
-BoardKey BoardLoader::takeFailed(const QByteArray& boardId)
-{
-    for (int i = 0; i < m_requested.size(); ++i) {
-        if (m_requested.at(i).second == boardId)
-            return m_requested.takeAt(i);
-    }
-    return BoardKey();
-}
-
-bool BoardLoader::awaitsLastAnswerOf(const BoardKey& board) const
-{
-    return m_requested.count(board) == 1;
 }
 
 void BoardLoader::_feedBatch()
@@ -219,11 +221,17 @@ void BoardLoader::_finish(bool timedOut)
         return;
     if (timedOut)
         LOG_WARN << "Board" << m_board.openBoard().second << "load ended by its deadline";
-    reset();
+    _reset();
     emit ended();
 }
 
-void BoardLoader::reset()
+void BoardLoader::stop()
+{
+    m_latest = 0;
+    _reset();
+}
+
+void BoardLoader::_reset()
 {
     m_feedTimer->stop();
     m_deadlineTimer->stop();

@@ -1,5 +1,6 @@
 #include "canvas/CanvasManager.h"
 
+#include "app/AppConfiguration.h"
 #include "app/HeapRelease.h"
 #include "app/Logging.h"
 #include "canvas/WhiteboardSettings.h"
@@ -74,6 +75,8 @@ CanvasManager::CanvasManager(AppConfiguration& configuration, SocketIOClient* re
 {
     m_configuration = &configuration;
     m_room.setClient(realTimeClient);
+    // Other hubs tell this hub's live drawings by its id, also when it leaves with one unfinished.
+    m_room.setOrigin(configuration.hubId());
 }
 
 CanvasManager::~CanvasManager()
@@ -140,22 +143,22 @@ void CanvasManager::connectPersistence()
     connect(p, &PersistenceAPI::savingCanvasItemStored, this, &CanvasManager::onSavingCanvasItemStored);
     connect(p, &PersistenceAPI::saveCanvasError, this, &CanvasManager::onSaveCanvasError);
     connect(p, &PersistenceAPI::undoRedoEnabled, this, &CanvasManager::onUndoRedoEnabled);
-    // A shape stored twice (a creation sent again): the hub that made it keeps the first record.
+    // A shape stored twice (a creation sent again): whoever reads both keeps the first record.
     connect(p, &PersistenceAPI::itemStoredTwice, this,
             [this](const QByteArray& canvasId, const QByteArray& boardId, const QUuid& shape, const QByteArray& externalId,
-                   qlonglong creationTs) { m_localChanges.recordStored(shape, { canvasId, boardId }, externalId, creationTs); });
+                   qlonglong creationTs) { m_localChanges.recordHeard(shape, { canvasId, boardId }, externalId, creationTs); });
     // Failed writes are kept and tried again rather than forgotten.
     connect(p, &PersistenceAPI::createItemError, this, &CanvasManager::onCreateItemError);
     connect(p, &PersistenceAPI::updateItemError, this, &CanvasManager::onUpdateItemError);
     connect(p, &PersistenceAPI::itemGone, this, [this](const QByteArray& id) { m_localChanges.itemGone(id); });
     connect(p, &PersistenceAPI::deleteItemError, this, &CanvasManager::onDeleteItemError);
-    // Undo and redo answer for the board they were asked for.
-    connect(p, &PersistenceAPI::undoActionPerformed, this, [this] { m_lock.answered(false, false, true); });
-    connect(p, &PersistenceAPI::noUndoCommands, this, [this] { m_lock.answered(false, true, true); });
-    connect(p, &PersistenceAPI::undoError, this, [this] { m_lock.answered(true, false, true); });
-    connect(p, &PersistenceAPI::redoActionPerformed, this, [this] { m_lock.answered(false, false, false); });
-    connect(p, &PersistenceAPI::noRedoCommands, this, [this] { m_lock.answered(false, true, false); });
-    connect(p, &PersistenceAPI::redoError, this, [this] { m_lock.answered(true, false, false); });
+    // Undo and redo answer for the visit they were asked in.
+    connect(p, &PersistenceAPI::undoActionPerformed, this, [this](quint64 request) { m_lock.answered(request, false, false, true); });
+    connect(p, &PersistenceAPI::noUndoCommands, this, [this](quint64 request) { m_lock.answered(request, false, true, true); });
+    connect(p, &PersistenceAPI::undoError, this, [this](quint64 request) { m_lock.answered(request, true, false, true); });
+    connect(p, &PersistenceAPI::redoActionPerformed, this, [this](quint64 request) { m_lock.answered(request, false, false, false); });
+    connect(p, &PersistenceAPI::noRedoCommands, this, [this](quint64 request) { m_lock.answered(request, false, true, false); });
+    connect(p, &PersistenceAPI::redoError, this, [this](quint64 request) { m_lock.answered(request, true, false, false); });
 }
 
 void CanvasManager::setPictureDownloader(PictureDownloader* downloader)
@@ -307,7 +310,7 @@ void CanvasManager::join(HubWorkspaceModel* workspace)
 
     CanvasModel* canvas = CanvasModel::forBoard(*workspace, *board);
     onCanvasRetrieved(canvas);
-    _retrieve(canvas->workspaceId(), canvas->boardId());
+    _retrieve({ canvas->workspaceId(), canvas->boardId() });
 }
 
 void CanvasManager::join(const QString& workspaceId, const QString& boardId)
@@ -315,21 +318,32 @@ void CanvasManager::join(const QString& workspaceId, const QString& boardId)
     if (!currentCanvasId().isEmpty())
         closeCanvas(currentCanvasId());
     emit progressBarStart(true);
-    _retrieve(workspaceId.toUtf8(), boardId.toUtf8());
+    _retrieve({ workspaceId.toUtf8(), boardId.toUtf8() });
 }
 
-void CanvasManager::_retrieve(const QByteArray& workspaceId, const QByteArray& boardId)
+void CanvasManager::_retrieve(const BoardKey& board)
 {
-    const BoardKey board { workspaceId, boardId };
     // A second record of a shape made here, deleted and brought back by an undo while the
     // connection was lost, was announced to no one who settles it: the answers of its boards tell
-    // of it (they are not shown; only the open board's answer loads).
+    // of it (they are not shown; only the answer of the visit on show loads).
     if (std::exchange(m_connectionLost, false)) {
         for (const BoardKey& other : m_localChanges.boardsOfDeletedRecords())
             if (other != board)
-                m_loader.request(other);
+                m_loader.request({ other, 0 });
     }
-    m_loader.request(board);
+    const BoardVisit& visit = m_visits.current();
+    m_loader.request(visit.board == board ? visit : BoardVisit { board, 0 });
+}
+
+void CanvasManager::_endVisit(bool leaveRoom)
+{
+    // Shapes this hub holds there are let go while the other hubs of the board can still hear it.
+    if (m_whiteboard)
+        m_whiteboard->letGo();
+    if (leaveRoom)
+        m_room.leave();
+    m_visits.end();
+    _endLoad();
 }
 
 void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
@@ -339,7 +353,7 @@ void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
         emit whiteboardCreated(nullptr, nullptr, 3);
         return;
     }
-    _endLoad();
+    _endVisit(false);
     if (m_whiteboard) {
         m_whiteboard->removeApiListener(this);
         delete m_whiteboard.data();
@@ -367,7 +381,7 @@ void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
     }
     m_navigationPanel = new NavigationPanel(whiteboard);
 
-    m_room.enter({ canvas->workspaceId(), canvas->boardId() }, whiteboard);
+    m_room.enter(m_visits.begin({ canvas->workspaceId(), canvas->boardId() }).board, whiteboard);
     startListening();
 
     emit whiteboardCreated(whiteboard, m_navigationPanel, 200);
@@ -411,31 +425,31 @@ void CanvasManager::changeToActiveBoard(HubWorkspaceModel* workspace)
         emit progressBarCanceled();
         return;
     }
-    // Every hold of the board being left goes, whoever took it: nothing waits for it any more.
+    // What the hub holds on the board being left is let go in its room, then the room is left.
+    _endVisit(true);
+    // Every hold of the board's undo/redo lock goes, whoever took it: nothing waits for it any more.
     m_lock.releaseAll(openBoard());
     m_lock.forgetUploadHolds();
     m_whiteboard->setActionInProgress(false);
     while (m_whiteboard->actionInProgress())
         m_whiteboard->setActionInProgress(false);
-    m_room.leave();
-    _endLoad();
     m_localChanges.keepWaitingShapes();
     m_whiteboard->setLoading(true);
     m_whiteboard->removeAllShapes();
 
-    const QByteArray workspaceId = workspace->uuid().toUtf8();
-    const QByteArray boardId = board->uuid().toUtf8();
-    m_sharedModel->model()->setWorkspaceId(workspaceId);
-    m_sharedModel->model()->setBoardId(boardId);
-    _retrieve(workspaceId, boardId);
-    m_room.join({ workspaceId, boardId });
+    const BoardKey next { workspace->uuid().toUtf8(), board->uuid().toUtf8() };
+    m_sharedModel->model()->setWorkspaceId(next.first);
+    m_sharedModel->model()->setBoardId(next.second);
+    m_visits.begin(next);
+    _retrieve(next);
+    m_room.join(next);
 }
 
 void CanvasManager::closeCanvas(const QString& canvasId)
 {
     if (canvasId.isEmpty())
         return;
-    m_room.leave();
+    _endVisit(true);
     // The board's own requests are stopped once its writes have answered (or wait for a retry).
     m_inFlight.closeWhenDone(canvasId.toUtf8());
     _takeDown();
@@ -467,7 +481,9 @@ void CanvasManager::rejoin()
 
 void CanvasManager::_takeDown()
 {
-    _endLoad();
+    // Closed, the room was left already; taken down otherwise (a lost service connection, a
+    // rejoin), the hub stays in the room, and still lets go of what it held.
+    _endVisit(false);
     m_lock.releaseAll(openBoard());
     m_lock.forgetUploadHolds();
     m_localChanges.keepWaitingShapes();
@@ -525,16 +541,17 @@ void CanvasManager::onCreateCanvasError(int error)
 // ---- loading ----------------------------------------------------------------------------------
 
 void CanvasManager::onLoadingCanvasItemsRetrieved(const QByteArray& canvasId, const QByteArray& boardId,
-                                                  CanvasItemsMap items)
+                                                  CanvasItemsMap items, quint64 request)
 {
     const BoardKey board { canvasId, boardId };
     m_localChanges.dropErased(board, items);
-    m_loader.itemsRetrieved(board, items);
+    m_loader.itemsRetrieved(request, board, items);
 }
 
 void CanvasManager::_endLoad()
 {
-    m_loader.reset();
+    m_loader.stop();
+    m_heldStatus.reset();
     // What other hubs changed during it was for the board as it loaded: a later load reads the
     // board as it then stands.
     m_remoteChanges.dropHeld();
@@ -544,10 +561,15 @@ void CanvasManager::_onLoadEnded()
 {
     if (!m_whiteboard)
         return;
-    // Changes other hubs made during the load, in the order they came.
+    // Changes other hubs made during the load, in the order they came, and the newest undo/redo
+    // status the hub server gave meanwhile.
     m_remoteChanges.applyHeld();
     if (!m_whiteboard)
         return;
+    if (const std::optional<HeldStatus> status = std::exchange(m_heldStatus, std::nullopt); status && m_visits.isCurrent(status->visit)) {
+        m_whiteboard->setUndoEnabled(status->undoEnabled);
+        m_whiteboard->setRedoEnabled(status->redoEnabled);
+    }
     emit progressBarFinished();
     m_whiteboard->showAllShapes();
     m_whiteboard->setLoading(false);
@@ -565,27 +587,32 @@ void CanvasManager::onLoadingCanvasItemRetrieved(int remaining, int total)
     emit progressBarUpdate(value);
 }
 
-void CanvasManager::onRetrieveCanvasError(const QByteArray& id, int error)
+void CanvasManager::onRetrieveCanvasError(const QByteArray& id, int error, quint64 request)
 {
-    // Drop the request it answers (the first one of that board).
-    const BoardKey answered = m_loader.takeFailed(id);
-    // A later request of the open board answers for it still.
-    if (!m_whiteboard || answered != openBoard() || m_loader.awaitsLastAnswerOf(answered)) {
-        LOG_INFO << "Load error of board" << id << "no longer open:" << error;
+    // Only the last request of the visit on show fails its load: an earlier one's error, or one
+    // of a visit that ended, changes nothing.
+    if (!m_loader.failed(request) || !m_whiteboard) {
+        LOG_INFO << "Load error of board" << id << "dropped: its request no longer counts:" << error;
         return;
     }
     LOG_WARN << "Board" << id << "could not be loaded:" << error;
+    // What other hubs changed meanwhile waited for a load that will not come; the hub server's
+    // newest undo/redo status is all there is to go by.
+    m_remoteChanges.dropHeld();
+    if (const std::optional<HeldStatus> status = std::exchange(m_heldStatus, std::nullopt); status && m_visits.isCurrent(status->visit)) {
+        m_whiteboard->setUndoEnabled(status->undoEnabled);
+        m_whiteboard->setRedoEnabled(status->redoEnabled);
+    }
     emit progressBarFail();
     emit whiteboardCreated(nullptr, nullptr, error);
 }
 
 void CanvasManager::onUndoRedoEnabled(const QByteArray& canvasId, const QByteArray& boardId, bool undoEnabled,
-                                      bool redoEnabled)
+                                      bool redoEnabled, quint64 request)
 {
-    // Sent just before the items of the answer it belongs to: only the answer that the open board
-    // loads counts.
-    const BoardKey board { canvasId, boardId };
-    if (!m_whiteboard || board != openBoard() || !m_loader.awaitsLastAnswerOf(board))
+    // Sent just before the items of the answer it belongs to: only the answer that the visit on
+    // show loads counts.
+    if (!m_whiteboard || !m_loader.isCurrent(request) || BoardKey { canvasId, boardId } != openBoard())
         return;
     m_whiteboard->setUndoEnabled(undoEnabled);
     m_whiteboard->setRedoEnabled(redoEnabled);
@@ -595,6 +622,10 @@ void CanvasManager::onUndoRedoStatus(const QString& workspaceId, bool undoEnable
 {
     if (!m_whiteboard || workspaceId.isEmpty() || workspaceId != currentCanvasId())
         return;
+    if (m_loader.holdsChanges()) {
+        m_heldStatus = HeldStatus { m_visits.current(), undoEnabled, redoEnabled };
+        return;
+    }
     m_whiteboard->setUndoEnabled(undoEnabled);
     m_whiteboard->setRedoEnabled(redoEnabled);
 }
@@ -808,8 +839,10 @@ void CanvasManager::onHubJoined(const QString& workspaceId, const QString& hubId
 
 void CanvasManager::onHubLeft(const QString& workspaceId, const QString& hubId, const QString& hubName)
 {
+    // Whatever the workspace: a hub that leaves with a drawing unfinished never ends it, and it is
+    // this hub's to store, once. Other hubs' drawings go on (they store their own).
     if (m_whiteboard)
-        m_whiteboard->endRemoteDrawings();
+        m_whiteboard->endRemoteDrawingsOf(hubId);
     if (!m_sharedModel || workspaceId != currentCanvasId())
         return;
     m_sharedModel->model()->removeConnectedHub(DocumentModelPresences(hubId, hubName));

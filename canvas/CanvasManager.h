@@ -4,6 +4,7 @@
 #include "canvas/BoardLoader.h"
 #include "canvas/BoardPersistence.h"
 #include "canvas/BoardSharedModel.h"
+#include "canvas/BoardVisits.h"
 #include "canvas/LocalChanges.h"
 #include "canvas/OpenBoard.h"
 #include "canvas/RemoteChanges.h"
@@ -21,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <optional>
 
 class AppConfiguration;
 class CanvasModel;
@@ -55,6 +58,14 @@ class WhiteboardCanvas;
 // board: which one is open (OpenBoard), its whiteboard (WhiteboardTarget), its shared model
 // (BoardSharedModel), the persistence (BoardPersistence) and the parts before it; the manager
 // implements those interfaces, makes the parts and connects their signals.
+//
+// The manager is one object across the boards it shows, and what arrives is not always for the
+// board on show: each opening of a board is a visit with its own number (BoardVisits), and every
+// load request, undo and redo request, held event of another hub and live command belongs to the
+// visit it was made in; when it arrives, the visit's fate decides what becomes of it (taken for
+// the board on show, or dropped). Writes belong to their board: their answers and retries go to
+// that board whichever visit, if any, shows it. Before the hub leaves a board (a switch, a close,
+// the board taken down) it lets go of what it holds there, in the board's room.
 class CanvasManager : public MoxelAPIListener,
                       public OpenBoard,
                       public WhiteboardTarget,
@@ -124,6 +135,7 @@ public:
     bool unsaved() const { return !m_retries.isEmpty(); }
     // The board on show (its workspace's id and its own); none without one.
     BoardKey openBoard() const override;
+    const BoardVisits& visits() const override { return m_visits; }
 
     WhiteboardCanvas* whiteboard() const override;
     SharedModel* sharedModel() const override { return m_sharedModel; }
@@ -222,12 +234,16 @@ public slots:
                                   qlonglong lastModificationTs, const QString& content, const QString& hubName);
     void onPersistenceItemDeleted(const QString& workspaceId, const QStringList& items, const QString& hubName);
     // The hub server's undo/redo availability of a workspace.
+    // While the board's load is on its way it waits for the load (whose answer has a status of
+    // its own, perhaps older): the newest is applied once the load has ended.
     void onUndoRedoStatus(const QString& workspaceId, bool undoEnabled, bool redoEnabled);
     void onServiceConnectionError();
-    void onLoadingCanvasItemsRetrieved(const QByteArray& canvasId, const QByteArray& boardId, CanvasItemsMap items);
-    void onUndoRedoEnabled(const QByteArray& canvasId, const QByteArray& boardId, bool undoEnabled, bool redoEnabled);
+    void onLoadingCanvasItemsRetrieved(const QByteArray& canvasId, const QByteArray& boardId, CanvasItemsMap items,
+                                       quint64 request);
+    void onUndoRedoEnabled(const QByteArray& canvasId, const QByteArray& boardId, bool undoEnabled, bool redoEnabled,
+                           quint64 request);
     void onLoadingCanvasItemRetrieved(int remaining, int total);
-    void onRetrieveCanvasError(const QByteArray& id, int error);
+    void onRetrieveCanvasError(const QByteArray& id, int error, quint64 request);
     void onItemCreated(const QByteArray& id, const QByteArray& externalId, qlonglong creationTs);
     void onCreateItemError(const QByteArray& id);
     void onItemUpdated(const QByteArray& id, qlonglong lastModificationTs);
@@ -257,7 +273,11 @@ private:
     void startListening();
     // The whole board taken down: model, panel, whiteboard; the load and the holds ended.
     void _takeDown();
-    void _retrieve(const QByteArray& workspaceId, const QByteArray& boardId);
+    // Asks for the board of the visit on show (none: a board read only for its records).
+    void _retrieve(const BoardKey& board);
+    // The visit on show ends: what the hub holds there is let go in the board's room, the room is
+    // left (unless the room is to stay), its load stops with what it held.
+    void _endVisit(bool leaveRoom);
     // The load stopped before its end (the board left, closed or lost): with what it held.
     void _endLoad();
     // The load ended: other hubs' changes held meanwhile go, then the board is shown.
@@ -277,12 +297,22 @@ private:
     bool m_isSaved = false;
     // The service connection was lost since the last load: announcements may have been missed.
     bool m_connectionLost = false;
+    // The hub server's newest undo/redo status of the visit on show, held while its board loads.
+    struct HeldStatus
+    {
+        BoardVisit visit;
+        bool undoEnabled = false;
+        bool redoEnabled = false;
+    };
+    std::optional<HeldStatus> m_heldStatus;
     QByteArray m_authenticationData;
     QByteArray m_resourceClientData;
     // Brings up the on-screen keyboard for the text editor and its toolbar.
     VirtualKeyboardLauncher* m_keyboardLauncher = nullptr;
     // The board's room on the real-time channel and its live-command listener.
     BoardRoom m_room;
+    // The openings of boards, one on show at a time.
+    BoardVisits m_visits;
 
     // The parts, in the order they are made (each needs the ones before it).
     WritesInFlight m_inFlight;

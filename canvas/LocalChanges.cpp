@@ -312,24 +312,51 @@ bool LocalChanges::sendWaitingFor(const QString& id, const QByteArray& externalI
 void LocalChanges::secondRecord(IShape* shape, const QByteArray& externalId, qlonglong creationTs)
 {
     ShapeModel* model = shape ? shape->model() : nullptr;
-    // The hub that made the shape settles its records itself (recordStored).
-    if (!model || externalId.isEmpty() || externalId == model->externalId() || m_createdAgain.contains(model->uuid()))
+    if (!model || externalId.isEmpty() || externalId == model->externalId())
         return;
-    const QByteArray held = model->externalId();
-    const qint64 heldTs = qint64(model->creationDate());
-    if (!held.isEmpty() && (heldTs < creationTs || (heldTs == creationTs && held < externalId)))
+    const BoardKey board = m_board.openBoard();
+    if (!model->externalId().isEmpty())
+        recordHeard(model->uuid(), board, model->externalId(), qint64(model->creationDate()));
+    recordHeard(model->uuid(), board, externalId, creationTs);
+}
+
+void LocalChanges::recordHeard(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs)
+{
+    if (shape.isNull() || externalId.isEmpty() || board.second.isEmpty())
         return;
-    LOG_INFO << "Shape" << model->uuid() << "is stored as" << held << "and" << externalId << "; showing" << externalId;
-    shape->setExternalId(externalId);
-    model->setExternalId(externalId);
-    model->setCreationDate(double(creationTs));
+    const RecordsKey key { shape, board };
+    if (m_records.contains(key) || m_createdAgain.contains(shape)) {
+        _settleRecords(shape, board, externalId, creationTs);
+        return;
+    }
+    const auto first = m_heard.constFind(key);
+    if (first == m_heard.cend()) {
+        // Every record heard is one entry: a workspace's items, bounded all the same.
+        if (m_heard.size() >= maxRecordsHeard)
+            m_heard.clear();
+        m_heard.insert(key, { board, externalId, creationTs });
+        return;
+    }
+    // The same record again (an undo brought it back, or it was loaded again) is no second one.
+    if (first->externalId == externalId)
+        return;
+    m_records[key].append(m_heard.take(key));
+    _settleRecords(shape, board, externalId, creationTs);
 }
 
 void LocalChanges::recordStored(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs)
 {
-    if (!m_createdAgain.contains(shape) || externalId.isEmpty() || board.second.isEmpty())
+    if (!m_createdAgain.contains(shape))
         return;
-    QList<StoredRecord>& known = m_records[shape];
+    _settleRecords(shape, board, externalId, creationTs);
+}
+
+void LocalChanges::_settleRecords(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs)
+{
+    if (externalId.isEmpty() || board.second.isEmpty())
+        return;
+    m_heard.remove({ shape, board });
+    QList<StoredRecord>& known = m_records[{ shape, board }];
     bool restored = false;
     for (StoredRecord& record : known) {
         if (record.externalId != externalId)

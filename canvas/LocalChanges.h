@@ -77,12 +77,17 @@ public:
     // Keeps the state of the open board's shapes that still wait for a write, before they go.
     void keepWaitingShapes();
     // The service names a second record of a shape the open board shows under another one (a
-    // creation retried after its deadline that was stored all the same). Every hub shows the
-    // record stored first (the earlier creation time, then the lower id).
+    // creation retried after its deadline that was stored all the same): both are records heard.
     void secondRecord(IShape* shape, const QByteArray& externalId, qlonglong creationTs);
-    // A record the service stored (answered or announced, on any board) of a shape made here. A
-    // shape whose creation was sent again may be stored twice: its hub deletes every record but
-    // the first one stored, and the shape goes on under that one.
+    // A record of a shape that this hub learned of (announced, answered, or read with a board),
+    // whoever made it. A shape has one record on its board; one stored twice (a creation sent
+    // again after its deadline, whose first one was stored all the same) is settled by every hub
+    // that learns of both, so that two never stay, even when the hub that made it is gone: each
+    // keeps the record stored first (the earlier creation time, then the lower id), deletes the
+    // others, and shows the shape under that one.
+    void recordHeard(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);
+    // A record the service stored of a shape made here (its creation's answer). A shape whose
+    // creation was sent again may be stored twice: its records are settled as above.
     void recordStored(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);
     // A record the service stored late of a shape erased here while its creation was unanswered
     // (the creation gave up at its deadline, and nothing was created again): the record is
@@ -150,6 +155,12 @@ private:
     void _forgetCreation(const QUuid& id, const BoardKey& board);
     // A write answered: its retry (if any) is done, one write fewer in flight.
     void _answered(const QByteArray& retryKey, bool succeeded);
+    // Another record of shape on board is known: every one but the first stored is deleted (once
+    // by this hub), and the shape on show goes on under the first one, with its present state.
+    void _settleRecords(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);
+
+    // Records heard and remembered, at most: beyond, the memory of single records starts again.
+    static constexpr int maxRecordsHeard = 200000;
 
     const OpenBoard& m_board;
     const WhiteboardTarget& m_target;
@@ -194,7 +205,11 @@ private:
         enum Deletion { Kept, Sent, Done };
         Deletion deletion = Kept;
     };
-    QHash<QUuid, QList<StoredRecord>> m_records;
+    // Of each shape (on its board) that has, or may have, more than one record: the records known.
+    using RecordsKey = QPair<QUuid, BoardKey>;
+    QHash<RecordsKey, QList<StoredRecord>> m_records;
+    // The first record heard of every other shape, to tell a second one when it comes.
+    QHash<RecordsKey, StoredRecord> m_heard;
     QList<BulkWrite> m_bulkUpdates;
     QList<BulkWrite> m_bulkDeletions;
 };

@@ -18,6 +18,8 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+#include <utility>
+
 RemoteChanges::RemoteChanges(const OpenBoard& board, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
                              const BoardLoader& loader, LocalChanges& localChanges)
     : m_board(board)
@@ -60,11 +62,11 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
     QJsonObject object;
     if (!_read(content, &object))
         return;
-    // A record of a shape made here, on whatever board, also while no board is shown (between two
-    // boards, after a lost connection): a second one of it is settled.
+    // A record of a shape, on whatever board, also while no board is shown (between two boards,
+    // after a lost connection): a second one of it is settled by whoever hears of both.
     const QUuid shapeId(object.value(QStringLiteral("uuid")).toString());
     const BoardKey board { workspaceId.toUtf8(), object.value(QStringLiteral("boardid")).toString().toUtf8() };
-    m_localChanges.recordStored(shapeId, board, itemId.toUtf8(), creationTs);
+    m_localChanges.recordHeard(shapeId, board, itemId.toUtf8(), creationTs);
     // A shape erased here before the service answered its creation, which it stored late: the
     // record goes, and is shown nowhere.
     if (m_localChanges.deleteErased(shapeId, board, itemId.toUtf8()))
@@ -112,8 +114,8 @@ void RemoteChanges::itemUpdated(const QString& workspaceId, const QString& itemI
     QJsonObject object;
     if (!_isOpen(workspaceId) || !_read(content, &object) || !_isForOpenBoard(object, "updated", itemId))
         return;
-    if (m_loader.isLoading()) {
-        m_heldUpdates.append({ itemId, object, lastModificationTs });
+    if (m_loader.holdsChanges()) {
+        m_heldUpdates.append({ itemId, object, lastModificationTs, m_board.visits().current() });
         return;
     }
     _applyUpdate(itemId, object, lastModificationTs);
@@ -129,7 +131,7 @@ void RemoteChanges::_applyUpdate(const QString& itemId, const QJsonObject& conte
     if (m_localChanges.overlapping(itemId.toUtf8())) {
         HeldUpdate& held = m_heldWhileWriting[itemId];
         if (lastModificationTs >= held.lastModificationTs)
-            held = { itemId, content, lastModificationTs };
+            held = { itemId, content, lastModificationTs, m_board.visits().current() };
         return;
     }
     std::unique_ptr<ShapeModel> model = shapeFromServiceItem(content, itemId, std::nullopt, lastModificationTs);
@@ -167,8 +169,8 @@ void RemoteChanges::itemsDeleted(const QString& workspaceId, const QStringList& 
     m_localChanges.recordsGone(items);
     if (!_isOpen(workspaceId))
         return;
-    if (m_loader.isLoading())
-        m_heldDeletions.append(items);
+    if (m_loader.holdsChanges())
+        m_heldDeletions.append({ items, m_board.visits().current() });
     else
         _delete(items);
 }
@@ -193,13 +195,17 @@ void RemoteChanges::_delete(const QStringList& items)
 
 void RemoteChanges::applyHeld()
 {
-    const QList<HeldUpdate> updates = m_heldUpdates;
-    const QStringList deletions = m_heldDeletions;
-    m_heldUpdates.clear();
-    m_heldDeletions.clear();
+    const QList<HeldUpdate> updates = std::exchange(m_heldUpdates, {});
+    const QList<HeldDeletion> deletions = std::exchange(m_heldDeletions, {});
+    const BoardVisits& visits = m_board.visits();
     for (const HeldUpdate& update : updates)
-        _applyUpdate(update.itemId, update.content, update.lastModificationTs);
-    _delete(deletions);
+        if (visits.isCurrent(update.visit))
+            _applyUpdate(update.itemId, update.content, update.lastModificationTs);
+    QStringList items;
+    for (const HeldDeletion& deletion : deletions)
+        if (visits.isCurrent(deletion.visit))
+            items.append(deletion.items);
+    _delete(items);
 }
 
 void RemoteChanges::dropHeld()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "canvas/BoardVisits.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -14,8 +16,9 @@ class ShapeModel;
 class WhiteboardTarget;
 
 // Other hubs' changes of the open board as the hub server announces them: items created, updated
-// and deleted. A creation is shown at once; updates and deletions that come while the board loads
-// wait for its end. An update goes through the whiteboard's rules (the version the shape shows
+// and deleted. A creation is shown at once; updates and deletions wait from the board's request
+// to the end of its load (the answer may have been read at the service before them), held for
+// that visit of the board: they go with it when it ends first. An update goes through the whiteboard's rules (the version the shape shows
 // changes nothing, a shape the local user holds is kept, a picture moves in place), and one of a
 // picture still downloading waits in the whiteboard until the picture has arrived; one of an item
 // this hub is writing more than once at a time waits until those writes are answered. Changes of
@@ -49,6 +52,13 @@ private:
         QString itemId;
         QJsonObject content;
         qint64 lastModificationTs = 0;
+        BoardVisit visit;
+    };
+
+    struct HeldDeletion
+    {
+        QStringList items;
+        BoardVisit visit;
     };
 
     // Whether the open board shows workspaceId (and there is a whiteboard to change).
@@ -71,5 +81,5 @@ private:
     QList<HeldUpdate> m_heldUpdates;
     // The newest announcement of each item with several updates from here on their way.
     QHash<QString, HeldUpdate> m_heldWhileWriting;
-    QStringList m_heldDeletions;
+    QList<HeldDeletion> m_heldDeletions;
 };

@@ -76,9 +76,9 @@ void UndoRedoLock::undo()
     PersistenceAPI* persistence = m_store.persistence();
     if (!persistence)
         return;
-    const BoardKey board = m_board.openBoard();
-    m_undoRequests.append(board);
-    persistence->undo(board.first, board.second);
+    const BoardVisit visit = m_board.visits().current();
+    if (const quint64 request = persistence->undo(visit.board.first, visit.board.second))
+        m_undoRequests.insert(request, visit);
 }
 
 void UndoRedoLock::redo()
@@ -86,17 +86,20 @@ void UndoRedoLock::redo()
     PersistenceAPI* persistence = m_store.persistence();
     if (!persistence)
         return;
-    const BoardKey board = m_board.openBoard();
-    m_undoRequests.append(board);
-    persistence->redo(board.first, board.second);
+    const BoardVisit visit = m_board.visits().current();
+    if (const quint64 request = persistence->redo(visit.board.first, visit.board.second))
+        m_undoRequests.insert(request, visit);
 }
 
-void UndoRedoLock::answered(bool failed, bool nothingLeft, bool isUndo)
+void UndoRedoLock::answered(quint64 request, bool failed, bool nothingLeft, bool isUndo)
 {
-    const BoardKey board = m_undoRequests.isEmpty() ? BoardKey() : m_undoRequests.takeFirst();
+    const BoardVisit visit = m_undoRequests.take(request);
+    const BoardKey board = visit.board;
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
-    if (board != m_board.openBoard() || !whiteboard)
+    if (!m_board.visits().isCurrent(visit) || !whiteboard) {
+        LOG_INFO << (isUndo ? "Undo" : "Redo") << "answer of board" << board.second << "dropped: that visit of it ended";
         return;
+    }
     if (nothingLeft) {
         if (isUndo)
             whiteboard->setUndoEnabled(false);

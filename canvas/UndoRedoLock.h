@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/BoardKey.h"
+#include "canvas/BoardVisits.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -15,8 +16,9 @@ class WhiteboardTarget;
 
 // The undo/redo lock this hub holds on its boards at the service, counted per board: the
 // whiteboard takes it while the user acts, and each picture or document upload holds it until
-// its item is stored. Also the undo and redo requests, each answered for the board it was asked
-// for. GUI thread only.
+// its item is stored. Also the undo and redo requests, each answered for the visit of the board it
+// was asked for (an answer that comes once the hub has left that visit changes nothing shown).
+// GUI thread only.
 class UndoRedoLock : public QObject
 {
     Q_OBJECT
@@ -40,8 +42,8 @@ public:
 
     void undo();
     void redo();
-    // The answer to the first undo or redo request: failed, or nothing left to undo or redo.
-    void answered(bool failed, bool nothingLeft, bool isUndo);
+    // The answer to an undo or redo request: failed, or nothing left to undo or redo.
+    void answered(quint64 request, bool failed, bool nothingLeft, bool isUndo);
 
 signals:
     // The service could not perform an undo or redo (not "nothing to undo").
@@ -53,5 +55,5 @@ private:
     const BoardPersistence& m_store;
     QHash<BoardKey, int> m_holds;
     QSet<QByteArray> m_uploadHolds;
-    QList<BoardKey> m_undoRequests;
+    QHash<quint64, BoardVisit> m_undoRequests;
 };

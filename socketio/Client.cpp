@@ -78,6 +78,17 @@ bool Client::emitEvent(const QString& nsp, const QString& event, const QJsonArra
     return true;
 }
 
+qint64 Client::emitEventWithAck(const QString& nsp, const QString& event, const QJsonArray& args)
+{
+    if (!m_openNamespaces.contains(nsp))
+        return -1;
+    const qint64 id = ++m_lastAckId;
+    Connection* connection = m_connection;
+    QMetaObject::invokeMethod(connection, [connection, nsp, event, args, id] { connection->emitEvent(nsp, event, args, id); },
+                              Qt::QueuedConnection);
+    return id;
+}
+
 void Client::_deliverEventsPrivate()
 {
     // A slice at a time: what is left waits behind whatever else the event loop has to do.
@@ -87,7 +98,10 @@ void Client::_deliverEventsPrivate()
     const std::shared_ptr<EventQueue> events = m_events;
     EventQueue::Event event;
     while (events->take(&event)) {
-        emit eventReceived(event.nsp, event.name, event.args);
+        if (event.ackId >= 0)
+            emit acknowledged(event.nsp, event.ackId, event.args);
+        else
+            emit eventReceived(event.nsp, event.name, event.args);
         if (!alive)
             return; // a receiver deleted this client
         if (slice.elapsed() >= m_deliverySliceMs) {

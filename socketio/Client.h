@@ -28,8 +28,10 @@ class EventQueue;
 //
 // After open() it connects, and after every loss reconnects with a growing, jittered wait,
 // until close(). Namespaces asked for with connectNamespace are asked again on each
-// reconnection and report namespaceOpened each time. Events are sent without asking for an
-// acknowledgement and are never queued: one sent while its namespace is not open is dropped.
+// reconnection and report namespaceOpened each time. Events are never queued: one sent while its
+// namespace is not open is dropped. An event may ask the server for an acknowledgement, which
+// arrives in order with the received events (acknowledged): whatever the server sent before it
+// handled that event comes first.
 class Client : public QObject
 {
     Q_OBJECT
@@ -52,6 +54,9 @@ public:
     // Sends event with args on nsp; false when nsp is not open (nothing is sent). A message above
     // the size limits is dropped on the network thread with a log line.
     bool emitEvent(const QString& nsp, const QString& event, const QJsonArray& args = QJsonArray());
+    // The same, asking the server to acknowledge it: the acknowledgement's id (1 and up), or -1
+    // when nsp is not open.
+    qint64 emitEventWithAck(const QString& nsp, const QString& event, const QJsonArray& args = QJsonArray());
 
     // The network thread, for tests.
     QThread* networkThread() const { return m_thread; }
@@ -64,6 +69,8 @@ signals:
     void namespaceClosed(QString nsp);
     void namespaceError(QString nsp, QJsonValue data);
     void eventReceived(QString nsp, QString event, QJsonArray args);
+    // The server acknowledged the event of that id (emitEventWithAck), with its answer's arguments.
+    void acknowledged(QString nsp, qint64 id, QJsonArray args);
 
 private:
     void _onOpened();
@@ -78,6 +85,7 @@ private:
     Connection* m_connection = nullptr;
     bool m_connected = false;
     QSet<QString> m_openNamespaces;
+    qint64 m_lastAckId = 0;
 };
 
 } // namespace socketio

@@ -139,7 +139,7 @@ void Connection::disconnectNamespace(const QString& nsp)
         emit namespaceClosed(nsp);
 }
 
-void Connection::emitEvent(const QString& nsp, const QString& event, const QJsonArray& args)
+void Connection::emitEvent(const QString& nsp, const QString& event, const QJsonArray& args, qint64 ackId)
 {
     // Not queued for later: an event for a namespace that is not open is dropped.
     const auto found = m_namespaces.constFind(nsp);
@@ -148,6 +148,7 @@ void Connection::emitEvent(const QString& nsp, const QString& event, const QJson
     Packet packet;
     packet.type = PacketType::Event;
     packet.nsp = nsp;
+    packet.id = ackId;
     QJsonArray data = args;
     data.prepend(event);
     packet.data = data;
@@ -373,9 +374,20 @@ void Connection::_onSocketIoPacket(const QString& message)
             _queueEventPrivate(packet->nsp, packet->data.toArray(), qint64(message.size()) * qint64(sizeof(QChar)));
         break;
     case PacketType::Ack:
+        // In order with the events: what came before it was sent before the server handled the
+        // event it acknowledges.
+        if (found->open) {
+            EventQueue::Event ack;
+            ack.nsp = packet->nsp;
+            ack.args = packet->data.toArray();
+            ack.ackId = packet->id;
+            if (m_events->push(std::move(ack), true) == EventQueue::Push::QueuedFirst)
+                emit eventsWaiting();
+        }
+        break;
     case PacketType::BinaryEvent:
     case PacketType::BinaryAck:
-        // This client asks for no acknowledgements.
+        // Binary packets are not used here.
         break;
     }
 }

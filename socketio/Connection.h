@@ -39,7 +39,8 @@ public:
     // Asked on every (re)connection until disconnectNamespace.
     void connectNamespace(const QString& nsp, const QJsonObject& auth);
     void disconnectNamespace(const QString& nsp);
-    void emitEvent(const QString& nsp, const QString& event, const QJsonArray& args);
+    // With an ackId (0 or more) the server is asked to acknowledge the event.
+    void emitEvent(const QString& nsp, const QString& event, const QJsonArray& args, qint64 ackId = -1);
 
 signals:
     void opened(QString sid);

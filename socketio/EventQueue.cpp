@@ -10,11 +10,11 @@ EventQueue::EventQueue(int maxEvents, qint64 maxBytes)
 {
 }
 
-EventQueue::Push EventQueue::push(Event&& event)
+EventQueue::Push EventQueue::push(Event&& event, bool always)
 {
     QMutexLocker lock(&m_mutex);
     const bool first = m_events.empty();
-    if (!first && (int(m_events.size()) >= m_maxEvents || m_bytes + event.bytes > m_maxBytes))
+    if (!first && !always && (int(m_events.size()) >= m_maxEvents || m_bytes + event.bytes > m_maxBytes))
         return Push::Refused;
     m_bytes += event.bytes;
     m_events.push_back(std::move(event));

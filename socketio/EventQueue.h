@@ -16,12 +16,14 @@ namespace socketio {
 class EventQueue
 {
 public:
+    // An event, or the server's acknowledgement of one this client sent (ackId set, no name).
     struct Event
     {
         QString nsp;
         QString name;
         QJsonArray args;
         qint64 bytes = 0; // what it counts against the byte limit
+        qint64 ackId = -1;
     };
 
     enum class Push {
@@ -32,7 +34,9 @@ public:
 
     EventQueue(int maxEvents, qint64 maxBytes);
 
-    Push push(Event&& event);
+    // An acknowledgement (always) is taken whatever the limits: the client waits for it, and it
+    // keeps its place among the events.
+    Push push(Event&& event, bool always = false);
     // The oldest event; false when there is none.
     bool take(Event* event);
     bool isEmpty() const;

@@ -480,7 +480,7 @@ void WhiteboardCanvas::_addShape(IShape* shape, bool notify, bool announced)
     });
     // The shape is captured rather than asked of sender(): sender() walks every connection made to
     // the canvas, which a board of thousands of shapes makes slow on every state change.
-    connect(shape, &IShape::currentStateChanged, this, [this, shape] { m_selection->stateChanged(shape); });
+    connect(shape, &IShape::currentStateChanged, this, [this, shape] { _shapeStateChanged(shape); });
     connect(shape, &IShape::removed, this, [this, shape] { deleteItem(shape, false); });
     // The spatial index follows every change of place, size and turn.
     auto dirty = [this, shape] { m_index.markDirty(shape); };
@@ -630,6 +630,12 @@ void WhiteboardCanvas::clean(bool notify)
     removeShapes(m_shapes.values(), notify);
 }
 
+void WhiteboardCanvas::letGo()
+{
+    m_tools->leaveBoard();
+    m_liveEdits->letGo();
+}
+
 void WhiteboardCanvas::removeAllShapes()
 {
     // First, while every shape is still listed: a selection gives its shapes back, and strokes
@@ -647,6 +653,7 @@ void WhiteboardCanvas::removeAllShapes()
     // not arrive on the next one.
     m_pictures->leaveBoard();
     m_liveEdits->releaseHeldLocks();
+    m_serviceUpdates->dropHeldUpdates();
     m_engine->reportShapesRemoved(ids, false);
 }
 
@@ -735,7 +742,22 @@ void WhiteboardCanvas::onShapeClicked(IShape* item)
 void WhiteboardCanvas::onShapeStateChanged()
 {
     if (auto* shape = qobject_cast<IShape*>(sender()))
-        m_selection->stateChanged(shape);
+        _shapeStateChanged(shape);
+}
+
+void WhiteboardCanvas::_shapeStateChanged(IShape* shape)
+{
+    m_selection->stateChanged(shape);
+    // An update another hub made while the user held the shape is applied once the hold ends, from
+    // the event loop: the shape may be replaced, and it is emitting now.
+    const MoxelTypes::ShapeState state = shape->currentState();
+    if (state != MoxelTypes::Selected && state != MoxelTypes::Grouped && m_serviceUpdates->waitsForHoldOf(shape)) {
+        QPointer<IShape> ended(shape);
+        QMetaObject::invokeMethod(this, [this, ended] {
+            if (ended && holds(ended))
+                m_serviceUpdates->holdEnded(ended);
+        }, Qt::QueuedConnection);
+    }
 }
 
 // ---- click-through ----------------------------------------------------------------------------

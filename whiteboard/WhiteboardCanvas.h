@@ -265,7 +265,8 @@ public:
     }
     void resetDrawing(const QString& id, MoxelTypes::ShapeType) override { m_remoteDrawings->reset(id); }
     bool isDrawingOpen(const QString& id) const override { return m_remoteDrawings->isOpen(id); }
-    void endRemoteDrawings() { m_remoteDrawings->endAll(); }
+    // The drawings the hub hubId left unfinished: kept, and stored from here.
+    void endRemoteDrawingsOf(const QString& hubId) { m_remoteDrawings->endAllOf(hubId); }
     int remoteDrawingCount() const { return m_remoteDrawings->count(); }
 
 public slots:
@@ -364,6 +365,9 @@ private:
     // The bookkeeping of _release alone: the caller sees to the item.
     void _forget(IShape* shape);
     void _sendUnlockAndDelete(const QByteArray& id);
+    // A listed shape's state changed: the selection follows, and a hold that ended lets the update
+    // that waited for it go.
+    void _shapeStateChanged(IShape* shape);
     void _readSettings();
 
     // The shapes under a rectangle and the depth moves.
@@ -524,6 +528,10 @@ public:
     Q_INVOKABLE void unlock(IShape* shape) { m_liveEdits->unlock(shape); }
     // Locks sent and not yet released: each holds one count of the action counter.
     int heldLockCount() const { return m_liveEdits->heldLockCount(); }
+    // The hub is about to leave the board: a drawing in progress here is dropped (its reset sent),
+    // the selection gives its shapes back, and every lock held is released to the other hubs, while
+    // they can still hear this hub.
+    void letGo();
 
     // Another hub's manipulation, applied without reporting it for storage. Only shapes of this
     // board are touched; moves and turns only while the other hub holds the shape (Locked).

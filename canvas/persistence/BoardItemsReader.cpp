@@ -12,11 +12,12 @@
 
 #include <algorithm>
 
-BoardItemsReader::BoardItemsReader(const QByteArray& canvasId, const QByteArray& boardId, const QByteArray& answer,
-                                   QObject* parent)
+BoardItemsReader::BoardItemsReader(const QByteArray& canvasId, const QByteArray& boardId, quint64 request,
+                                   const QByteArray& answer, QObject* parent)
     : QObject(parent)
     , m_canvasId(canvasId)
     , m_boardId(boardId)
+    , m_request(request)
     , m_decoder(new BoardDecoder(ShapeServices::processWide(), 0, this))
     , m_alive(std::make_shared<BoardItemsReader*>(this))
 {

@@ -25,11 +25,14 @@ class BoardItemsReader : public QObject
     Q_OBJECT
 
 public:
-    BoardItemsReader(const QByteArray& canvasId, const QByteArray& boardId, const QByteArray& answer, QObject* parent = nullptr);
+    // request: the number of the retrieval it answers.
+    BoardItemsReader(const QByteArray& canvasId, const QByteArray& boardId, quint64 request, const QByteArray& answer,
+                     QObject* parent = nullptr);
     ~BoardItemsReader() override;
 
     QByteArray canvasId() const { return m_canvasId; }
     QByteArray boardId() const { return m_boardId; }
+    quint64 request() const { return m_request; }
     bool isDone() const { return m_done; }
     // The items read; they pass to the caller. Empty until done.
     CanvasItemsMap takeItems();
@@ -76,6 +79,7 @@ private:
 
     QByteArray m_canvasId;
     QByteArray m_boardId;
+    quint64 m_request = 0;
     QVector<Record> m_records;
     BoardDecoder* m_decoder;
     CanvasItemsMap m_items;

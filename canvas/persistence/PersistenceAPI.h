@@ -28,7 +28,9 @@ class HubWorkspaceModel;
 // - deleteItems: itemDeleted or deleteItemError, each once with an empty id.
 // - retrieveCanvas(canvas, board): undoRedoEnabled then loadingCanvasItemsRetrieved, each naming
 //   the canvas and board they answer for, or retrieveCanvasError(the board id, the code). Answers
-//   of boards asked one after another may come in any order.
+//   of boards asked one after another may come in any order, also those of one board asked twice:
+//   each names the request it answers, by the number retrieveCanvas returned.
+// - undo, redo: one of their three answers, naming the request by the number the call returned.
 // Codes: the HTTP status, 0 without one (no connection, aborted, timed out), 600 for an answer
 // that is not the expected JSON.
 class PersistenceAPI : public QObject
@@ -44,7 +46,8 @@ public slots:
     virtual void setResourceClientData(const QByteArray& data) = 0;
     virtual void createCanvas(CanvasModel* canvas) = 0;
     virtual void retrieveCanvas(const QByteArray& canvasId) = 0;
-    virtual void retrieveCanvas(const QByteArray& canvasId, const QByteArray& boardId) = 0;
+    // The request's number (1 and up), which its answers name; 0 when nothing was asked.
+    virtual quint64 retrieveCanvas(const QByteArray& canvasId, const QByteArray& boardId) = 0;
     // Stops the work in progress of that canvas: its loads, uploads and item writes end with
     // their failure signals before the call returns.
     virtual void closeCanvas(const QByteArray& canvasId) = 0;
@@ -56,8 +59,9 @@ public slots:
     virtual void deleteItems(const QByteArray& canvasId, const QString& boardId, const QStringList& externalIds) = 0;
     virtual void saveCanvas(CanvasModel* canvas, HubWorkspaceModel* workspace) = 0;
     virtual void saveBoard(CanvasModel* canvas, HubBoardModel* board) = 0;
-    virtual void undo(const QByteArray& canvasId, const QByteArray& boardId) = 0;
-    virtual void redo(const QByteArray& canvasId, const QByteArray& boardId) = 0;
+    // The request's number (1 and up), which its answer names; 0 when nothing was asked.
+    virtual quint64 undo(const QByteArray& canvasId, const QByteArray& boardId) = 0;
+    virtual quint64 redo(const QByteArray& canvasId, const QByteArray& boardId) = 0;
     // The board's undo/redo lock is counted; true when this call sent the lock (the release).
     virtual bool lock(const QByteArray& canvasId, const QByteArray& boardId) = 0;
     virtual bool unlock(const QByteArray& canvasId, const QByteArray& boardId) = 0;
@@ -68,9 +72,10 @@ signals:
     void canvasCreated(CanvasModel* canvas);
     void createCanvasError(int error);
     void canvasRetrieved(CanvasModel* canvas);
-    void loadingCanvasItemsRetrieved(QByteArray canvasId, QByteArray boardId, CanvasItemsMap items);
+    void loadingCanvasItemsRetrieved(QByteArray canvasId, QByteArray boardId, CanvasItemsMap items, quint64 request);
     void loadingCanvasItemRetrieved(int remaining, int total);
-    void retrieveCanvasError(QByteArray id, int error);
+    // request: that of a board's retrieval, 0 for a workspace's.
+    void retrieveCanvasError(QByteArray id, int error, quint64 request);
     void canvasDeleted(QByteArray id);
     void deleteCanvasError(QByteArray id);
     void itemCreated(QByteArray id, QByteArray externalid, qlonglong creationTs);
@@ -89,13 +94,13 @@ signals:
     void canvasSaved(QByteArray id);
     void savingCanvasItemStored(int remaining, int total);
     void saveCanvasError(QByteArray id);
-    void undoActionPerformed();
-    void noUndoCommands();
-    void undoError();
-    void redoActionPerformed();
-    void noRedoCommands();
-    void redoError();
-    void undoRedoEnabled(QByteArray canvasId, QByteArray boardId, bool undoEnabled, bool redoEnabled);
+    void undoActionPerformed(quint64 request);
+    void noUndoCommands(quint64 request);
+    void undoError(quint64 request);
+    void redoActionPerformed(quint64 request);
+    void noRedoCommands(quint64 request);
+    void redoError(quint64 request);
+    void undoRedoEnabled(QByteArray canvasId, QByteArray boardId, bool undoEnabled, bool redoEnabled, quint64 request);
     // A board's answer holds a shape more than once: one signal per record of it, before the
     // items (which hold the one stored first).
     void itemStoredTwice(QByteArray canvasId, QByteArray boardId, QUuid shape, QByteArray externalId, qlonglong creationTs);

@@ -171,35 +171,37 @@ void PlovantPersintenceAPI::retrieveCanvas(const QByteArray& canvasId)
     });
     connect(response, &GetWorkspaceResponse::errorRetrievingWorkspace, this, [this, response, canvasId](int code) {
         _release(response);
-        emit retrieveCanvasError(canvasId, code);
+        emit retrieveCanvasError(canvasId, code, 0);
     });
 }
 
-void PlovantPersintenceAPI::retrieveCanvas(const QByteArray& canvasId, const QByteArray& boardId)
+quint64 PlovantPersintenceAPI::retrieveCanvas(const QByteArray& canvasId, const QByteArray& boardId)
 {
     if (!m_api)
-        return;
+        return 0;
+    const quint64 request = ++m_lastRequest;
     GetBoardResponse* response = m_api->getBoard(text(canvasId), text(boardId));
     // The answer is read on the workers, the board and then its items' shape JSON: a board of
     // thousands of items would hold the GUI thread for a good part of a second.
     response->setTextHandedOver(true);
     _track(response, canvasId);
-    connect(response, &GetBoardResponse::boardTextRetrieved, this, [this, response, canvasId, boardId](const QByteArray& answer) {
+    connect(response, &GetBoardResponse::boardTextRetrieved, this, [this, response, canvasId, boardId, request](const QByteArray& answer) {
         _release(response);
-        auto* reader = new BoardItemsReader(canvasId, boardId, answer, this);
+        auto* reader = new BoardItemsReader(canvasId, boardId, request, answer, this);
         m_reading.append(reader);
         // Availability first: the receiver sets up undo and redo before the items arrive.
-        connect(reader, &BoardItemsReader::boardRead, this, [this, canvasId, boardId](bool undoEnabled, bool redoEnabled) {
-            emit undoRedoEnabled(canvasId, boardId, undoEnabled, redoEnabled);
+        connect(reader, &BoardItemsReader::boardRead, this, [this, canvasId, boardId, request](bool undoEnabled, bool redoEnabled) {
+            emit undoRedoEnabled(canvasId, boardId, undoEnabled, redoEnabled, request);
         });
         connect(reader, &BoardItemsReader::notABoard, this, [this, reader] { _dropUnreadBoard(reader); });
         connect(reader, &BoardItemsReader::done, this, &PlovantPersintenceAPI::_reportReadBoards);
     });
-    connect(response, &GetBoardResponse::errorRetrievingBoard, this, [this, response, boardId](int code) {
+    connect(response, &GetBoardResponse::errorRetrievingBoard, this, [this, response, boardId, request](int code) {
         _release(response);
         LOG_WARN << "Board" << boardId << "could not be loaded:" << code;
-        emit retrieveCanvasError(boardId, code);
+        emit retrieveCanvasError(boardId, code, request);
     });
+    return request;
 }
 
 void PlovantPersintenceAPI::closeCanvas(const QByteArray& canvasId)
@@ -224,8 +226,9 @@ void PlovantPersintenceAPI::closeCanvas(const QByteArray& canvasId)
     for (BoardItemsReader* reader : qAsConst(dropped)) {
         m_reading.removeOne(reader);
         const QByteArray boardId = reader->boardId();
+        const quint64 request = reader->request();
         delete reader;
-        emit retrieveCanvasError(boardId, 0);
+        emit retrieveCanvasError(boardId, 0, request);
     }
     // A board asked for later may have been read already: it waited only for those.
     if (!dropped.isEmpty())
@@ -240,7 +243,7 @@ void PlovantPersintenceAPI::_dropUnreadBoard(BoardItemsReader* reader)
     // It is still telling why.
     reader->deleteLater();
     LOG_WARN << "Board" << boardId << "could not be loaded:" << int(NetworkAPIResponse::NotARecord);
-    emit retrieveCanvasError(boardId, NetworkAPIResponse::NotARecord);
+    emit retrieveCanvasError(boardId, NetworkAPIResponse::NotARecord, reader->request());
     // A board asked for later may have been read already: it waited only for this one.
     QMetaObject::invokeMethod(this, &PlovantPersintenceAPI::_reportReadBoards, Qt::QueuedConnection);
 }
@@ -253,7 +256,7 @@ void PlovantPersintenceAPI::_reportReadBoards()
         reader->deleteLater();
         for (const BoardItemsReader::Repeated& record : reader->repeated())
             emit itemStoredTwice(reader->canvasId(), reader->boardId(), record.shape, record.externalId, record.creationTs);
-        emit loadingCanvasItemsRetrieved(reader->canvasId(), reader->boardId(), items);
+        emit loadingCanvasItemsRetrieved(reader->canvasId(), reader->boardId(), items, reader->request());
     }
 }
 
@@ -507,42 +510,46 @@ void PlovantPersintenceAPI::saveBoard(CanvasModel*, HubBoardModel*)
 {
 }
 
-void PlovantPersintenceAPI::undo(const QByteArray& canvasId, const QByteArray& boardId)
+quint64 PlovantPersintenceAPI::undo(const QByteArray& canvasId, const QByteArray& boardId)
 {
     if (!m_api)
-        return;
+        return 0;
+    const quint64 request = ++m_lastRequest;
     UndoResponse* response = m_api->undo(text(canvasId), boardId);
-    connect(response, &UndoResponse::undoActionPerformed, this, [this, response]() {
+    connect(response, &UndoResponse::undoActionPerformed, this, [this, response, request]() {
         _release(response);
-        emit undoActionPerformed();
+        emit undoActionPerformed(request);
     });
-    connect(response, &UndoResponse::noUndoCommands, this, [this, response]() {
+    connect(response, &UndoResponse::noUndoCommands, this, [this, response, request]() {
         _release(response);
-        emit noUndoCommands();
+        emit noUndoCommands(request);
     });
-    connect(response, &UndoResponse::undoError, this, [this, response]() {
+    connect(response, &UndoResponse::undoError, this, [this, response, request]() {
         _release(response);
-        emit undoError();
+        emit undoError(request);
     });
+    return request;
 }
 
-void PlovantPersintenceAPI::redo(const QByteArray& canvasId, const QByteArray& boardId)
+quint64 PlovantPersintenceAPI::redo(const QByteArray& canvasId, const QByteArray& boardId)
 {
     if (!m_api)
-        return;
+        return 0;
+    const quint64 request = ++m_lastRequest;
     RedoResponse* response = m_api->redo(text(canvasId), boardId);
-    connect(response, &RedoResponse::redoActionPerformed, this, [this, response]() {
+    connect(response, &RedoResponse::redoActionPerformed, this, [this, response, request]() {
         _release(response);
-        emit redoActionPerformed();
+        emit redoActionPerformed(request);
     });
-    connect(response, &RedoResponse::noRedoCommands, this, [this, response]() {
+    connect(response, &RedoResponse::noRedoCommands, this, [this, response, request]() {
         _release(response);
-        emit noRedoCommands();
+        emit noRedoCommands(request);
     });
-    connect(response, &RedoResponse::redoError, this, [this, response]() {
+    connect(response, &RedoResponse::redoError, this, [this, response, request]() {
         _release(response);
-        emit redoError();
+        emit redoError(request);
     });
+    return request;
 }
 
 bool PlovantPersintenceAPI::lock(const QByteArray& canvasId, const QByteArray& boardId)

@@ -52,7 +52,7 @@ public slots:
     void setResourceClientData(const QByteArray& data) override;
     void createCanvas(CanvasModel* canvas) override;
     void retrieveCanvas(const QByteArray& canvasId) override;
-    void retrieveCanvas(const QByteArray& canvasId, const QByteArray& boardId) override;
+    quint64 retrieveCanvas(const QByteArray& canvasId, const QByteArray& boardId) override;
     void closeCanvas(const QByteArray& canvasId) override;
     void deleteCanvas(const QByteArray& canvasId) override;
     void createItem(CanvasItem* item) override;
@@ -62,8 +62,8 @@ public slots:
     void deleteItems(const QByteArray& canvasId, const QString& boardId, const QStringList& externalIds) override;
     void saveCanvas(CanvasModel* canvas, HubWorkspaceModel* workspace) override;
     void saveBoard(CanvasModel* canvas, HubBoardModel* board) override;
-    void undo(const QByteArray& canvasId, const QByteArray& boardId) override;
-    void redo(const QByteArray& canvasId, const QByteArray& boardId) override;
+    quint64 undo(const QByteArray& canvasId, const QByteArray& boardId) override;
+    quint64 redo(const QByteArray& canvasId, const QByteArray& boardId) override;
     bool lock(const QByteArray& canvasId, const QByteArray& boardId) override;
     bool unlock(const QByteArray& canvasId, const QByteArray& boardId) override;
     void cancelUpload(const QByteArray& id) override;
@@ -121,6 +121,8 @@ private:
     QList<Sent> m_sent;
     // Boards whose items are being read, in the order they were asked for.
     QList<BoardItemsReader*> m_reading;
+    // The number of the last board retrieval, undo or redo asked for: their answers name it.
+    quint64 m_lastRequest = 0;
     int m_uploadTimeoutMs = defaultUploadTimeoutMs;
     int m_addItemTimeoutMs = defaultAddItemTimeoutMs;
 };

@@ -6,6 +6,7 @@
 #include "socketio/Packet.h"
 
 #include <QJsonObject>
+#include <QTimer>
 #include <QUrl>
 
 SocketIOClient::Settings SocketIOClient::Settings::fromConfiguration(const AppConfiguration& configuration)
@@ -22,7 +23,17 @@ SocketIOClient::SocketIOClient(const Settings& settings, QObject* parent)
     , m_serverUrl(settings.connection.url.toString(QUrl::RemoveUserInfo))
     , m_serialNumber(settings.serialNumber)
     , m_connection(settings.connection)
+    , m_joinConfirmTimer(new QTimer(this))
 {
+    m_joinConfirmTimer->setSingleShot(true);
+    m_joinConfirmTimer->setInterval(qMax(1, settings.joinConfirmTimeoutMs));
+    connect(m_joinConfirmTimer, &QTimer::timeout, this, [this] {
+        if (!m_inRoom || m_joined)
+            return;
+        LOG_WARN << "The room server did not confirm joining the room of board" << m_roomBoardUuid << "within"
+                 << m_joinConfirmTimer->interval() << "ms: its live commands count from now";
+        _confirmJoinPrivate();
+    });
     if (m_serverUrl.isEmpty()) {
         LOG_WARN << "No url for SocketIO server specified";
         return;
@@ -58,6 +69,7 @@ void SocketIOClient::connectToRoom()
     m_inRoom = true;
     m_roomWorkspaceUuid = m_workspaceUuid;
     m_roomBoardUuid = m_boardUuid;
+    _forgetJoinPrivate();
     if (isConnected())
         _sendJoinPrivate();
     else
@@ -67,6 +79,7 @@ void SocketIOClient::connectToRoom()
 void SocketIOClient::leaveRoom()
 {
     m_inRoom = false;
+    _forgetJoinPrivate();
     sendEvent(m_leaveRoomEvent, m_boardUuid);
 }
 
@@ -96,6 +109,12 @@ void SocketIOClient::_connect()
     m_client = new socketio::Client(m_connection, this);
     connect(m_client, &socketio::Client::namespaceOpened, this, &SocketIOClient::_onNamespaceOpened);
     connect(m_client, &socketio::Client::eventReceived, this, &SocketIOClient::_onEventReceived);
+    connect(m_client, &socketio::Client::acknowledged, this, &SocketIOClient::_onAcknowledged);
+    // A room is not kept across connections: until it is joined again, nothing counts.
+    connect(m_client, &socketio::Client::namespaceClosed, this, [this](const QString& nsp) {
+        if (nsp == m_namespacePath)
+            _forgetJoinPrivate();
+    });
     m_client->connectNamespace(QLatin1Char('/') + m_namespaceName);
     m_client->open();
 }
@@ -123,7 +142,39 @@ void SocketIOClient::_onEventReceived(const QString& nsp, const QString& event, 
         LOG_WARN << "realtime-command of" << size << "bytes dropped, more than" << maxCommandBytes;
         return;
     }
+    if (!hasJoinedRoom()) {
+        // Sent by the server before it handled this hub's join, or after it left: another room's.
+        if (m_droppedBeforeJoin++ == 0)
+            LOG_INFO << "Live command dropped: the room of board" << (m_inRoom ? m_roomBoardUuid : QString())
+                     << (m_inRoom ? "is not joined yet" : "was left");
+        return;
+    }
     emit realTimeEventReceived(command);
+}
+
+void SocketIOClient::_onAcknowledged(const QString& nsp, qint64 id)
+{
+    if (nsp == m_namespacePath && m_inRoom && !m_joined && id == m_joinAckId)
+        _confirmJoinPrivate();
+}
+
+void SocketIOClient::_confirmJoinPrivate()
+{
+    m_joined = true;
+    m_joinAckId = -1;
+    m_joinConfirmTimer->stop();
+    if (m_droppedBeforeJoin > 0)
+        LOG_INFO << "Room of board" << m_roomBoardUuid << "joined;" << m_droppedBeforeJoin
+                 << "live commands that came before were dropped";
+    m_droppedBeforeJoin = 0;
+    emit roomJoined(m_roomWorkspaceUuid, m_roomBoardUuid);
+}
+
+void SocketIOClient::_forgetJoinPrivate()
+{
+    m_joined = false;
+    m_joinAckId = -1;
+    m_joinConfirmTimer->stop();
 }
 
 void SocketIOClient::_sendJoinPrivate()
@@ -134,5 +185,7 @@ void SocketIOClient::_sendJoinPrivate()
         { m_hubSerialNumberKey, m_serialNumber },
         { m_boardUuidKey, m_roomBoardUuid },
     };
-    m_client->emitEvent(m_namespacePath, m_connectToRoomEvent, QJsonArray { room });
+    m_joined = false;
+    m_joinAckId = m_client->emitEventWithAck(m_namespacePath, m_connectToRoomEvent, QJsonArray { room });
+    m_joinConfirmTimer->start();
 }

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+class QTimer;
+
 class AppConfiguration;
 
 namespace socketio {
@@ -19,6 +21,12 @@ class Client;
 //
 // The room is joined again whenever the namespace opens (after a reconnection, or when a join
 // was asked for before the first connection), so a hub never stays deaf in its room.
+//
+// A live command counts for the room only once the server has confirmed the join (it acknowledges
+// "connect-to-room") and until the room is left: what arrives before the confirmation was sent by
+// the server before it handled the join (commands of the room left, or of an earlier stay in this
+// one) and is dropped, and so is what arrives after leaveRoom. A server that confirms nothing is
+// taken as joined after Settings::joinConfirmTimeoutMs.
 class SocketIOClient : public QObject
 {
     Q_OBJECT
@@ -31,6 +39,8 @@ public:
         // Connect with the first connectToRoom rather than at once: a program that makes its
         // client at start reaches the server only once it opens a board.
         bool connectWithFirstRoom = false;
+        // How long a join waits for the server's acknowledgement before it counts all the same.
+        int joinConfirmTimeoutMs = 2000;
 
         // "realtime/url" and "app/serial"; the CAs of private deployments ("rest/caCertificates")
         // are trusted here as for the REST service, and the application's proxy applies.
@@ -58,16 +68,23 @@ public:
     void sendRealtimeCommand(const QString& command);
 
     bool isConnected() const;
+    // Whether the room asked for by connectToRoom is joined (confirmed, or taken as joined).
+    bool hasJoinedRoom() const { return m_inRoom && m_joined; }
 
 signals:
     void realTimeEventReceived(QString event);
     void connectionSuccessfully();
+    // The room of that board is joined: its live commands count from now.
+    void roomJoined(QString workspaceUuid, QString boardUuid);
 
 private:
     void _connect();
     void _onNamespaceOpened(const QString& nsp);
     void _onEventReceived(const QString& nsp, const QString& event, const QJsonArray& args);
     void _sendJoinPrivate();
+    void _onAcknowledged(const QString& nsp, qint64 id);
+    void _confirmJoinPrivate();
+    void _forgetJoinPrivate();
 
     const QString m_namespaceName = QStringLiteral("hub");
     const QString m_namespacePath = QStringLiteral("/hub");
@@ -91,4 +108,10 @@ private:
     bool m_inRoom = false;
     QString m_roomWorkspaceUuid;
     QString m_roomBoardUuid;
+    // The server has confirmed the join; the acknowledgement awaited, and how long it may take.
+    bool m_joined = false;
+    qint64 m_joinAckId = -1;
+    QTimer* m_joinConfirmTimer = nullptr;
+    // Live commands dropped since the room was asked for, told once it is joined.
+    int m_droppedBeforeJoin = 0;
 };

@@ -14,6 +14,7 @@
 #include "network/rest/records/HubBoardInfo.h"
 #include "network/rest/responses/AddItemResponse.h"
 #include "network/rest/responses/DeleteItemResponse.h"
+#include "network/rest/responses/UpdateItemResponse.h"
 #include "network/rest/responses/CreateBoardResponse.h"
 #include "network/rest/responses/GetBoardResponse.h"
 #include "tests/common/CloudClientSettings.h"

@@ -61,7 +61,7 @@ public:
     void setResourceClientData(const QByteArray&) override {}
     void createCanvas(CanvasModel*) override {}
     void retrieveCanvas(const QByteArray&) override {}
-    void retrieveCanvas(const QByteArray&, const QByteArray&) override {}
+    quint64 retrieveCanvas(const QByteArray&, const QByteArray&) override { return 0; }
     void closeCanvas(const QByteArray&) override {}
     void deleteCanvas(const QByteArray&) override {}
     void createItem(CanvasItem* item) override { calls << "create " + item->id(); }
@@ -83,8 +83,8 @@ public:
     }
     void saveCanvas(CanvasModel*, HubWorkspaceModel*) override {}
     void saveBoard(CanvasModel*, HubBoardModel*) override {}
-    void undo(const QByteArray&, const QByteArray&) override {}
-    void redo(const QByteArray&, const QByteArray&) override {}
+    quint64 undo(const QByteArray&, const QByteArray&) override { return 0; }
+    quint64 redo(const QByteArray&, const QByteArray&) override { return 0; }
     bool lock(const QByteArray&, const QByteArray&) override { return false; }
     bool unlock(const QByteArray&, const QByteArray&) override { return false; }
     void cancelUpload(const QByteArray&) override {}

@@ -354,8 +354,12 @@ private slots:
             return;
         }
         QCOMPARE(m_log->names, QList<QByteArray>({ "undoRedoEnabled", "loadingCanvasItemsRetrieved" }));
-        QCOMPARE(m_log->first("undoRedoEnabled"), QVariantList({ m_workspace.toUtf8(), m_board.toUtf8(), true, false }));
+        // Both name the request they answer.
+        const quint64 request = m_log->first("undoRedoEnabled").value(4).value<quint64>();
+        QVERIFY(request > 0);
+        QCOMPARE(m_log->first("undoRedoEnabled"), QVariantList({ m_workspace.toUtf8(), m_board.toUtf8(), true, false, request }));
         QCOMPARE(m_log->first("loadingCanvasItemsRetrieved").mid(0, 2), QVariantList({ m_workspace.toUtf8(), m_board.toUtf8() }));
+        QCOMPARE(m_log->first("loadingCanvasItemsRetrieved").value(3).value<quint64>(), request);
         const CanvasItemsMap read = m_log->first("loadingCanvasItemsRetrieved").at(2).value<CanvasItemsMap>();
         QCOMPARE(read.size(), 1);
         QCOMPARE(read.first()->externalId(), QByteArray("item-1"));
@@ -516,11 +520,15 @@ private slots:
         QFETCH(QByteArray, redo);
         standIn().script(rule("POST", boardPath() + "/undo", "respond", status));
         standIn().script(rule("POST", boardPath() + "/redo", "respond", status));
-        m_persistence->undo(m_workspace.toUtf8(), m_board.toUtf8());
+        const quint64 undone = m_persistence->undo(m_workspace.toUtf8(), m_board.toUtf8());
         QVERIFY(m_log->waitFor(undo));
-        m_persistence->redo(m_workspace.toUtf8(), m_board.toUtf8());
+        const quint64 redone = m_persistence->redo(m_workspace.toUtf8(), m_board.toUtf8());
         QVERIFY(m_log->waitFor(redo));
         QCOMPARE(m_log->names, QList<QByteArray>({ undo, redo }));
+        // Each answer names its request.
+        QVERIFY(undone > 0 && redone > undone);
+        QCOMPARE(m_log->first(undo), QVariantList({ undone }));
+        QCOMPARE(m_log->first(redo), QVariantList({ redone }));
     }
 
     void locksAreCounted()

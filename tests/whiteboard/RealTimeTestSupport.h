@@ -106,6 +106,11 @@ inline QMap<QString, RealTimeCommand> goldenCommands()
     commands.insert("01-shape-update-full-precision",
                     withPosition(command(A::ShapeUpdate, strokeId, MoxelTypes::Pen), 0.1 + 0.2, -1234567.000001));
     commands.insert("02-shape-end", withPosition(command(A::ShapeEnd, strokeId, MoxelTypes::Pen), 130, 330));
+    // Naming the hub that drew it and the board it was drawn on.
+    RealTimeCommand named = withPosition(command(A::ShapeEnd, strokeId, MoxelTypes::Pen), 130, 330);
+    named.origin = QStringLiteral("hub-4c2f");
+    named.board = QStringLiteral("9a2b7c1f-04d6-4e70-8a91-b2c3d4e5f60a");
+    commands.insert("02-shape-end-named", named);
     commands.insert("03-position", withPosition(command(A::Position, textId, MoxelTypes::Text), 10.7, -3.9));
     commands.insert("04-position-multiple", withPosition(onSelection(A::PositionMultiple, MoxelTypes::GroupedShape), 4.5, -2));
     commands.insert("05-end-position", withPosition(command(A::EndPosition, textId, MoxelTypes::Text), 250, 125.5));
@@ -206,6 +211,10 @@ inline QJsonObject qtReference(const RealTimeCommand& c)
         o.insert("external-uuid", c.externalId);
         break;
     }
+    if (!c.origin.isEmpty())
+        o.insert("hub", c.origin);
+    if (!c.board.isEmpty())
+        o.insert("board", c.board);
     return o;
 }
 

@@ -500,13 +500,26 @@ private slots:
         QTRY_VERIFY(f.canvas->getShape(QUuid(pen)));
         QCOMPARE(created.size(), 2);
 
-        // Drawings still open when the canvas ends them all are kept and stored.
+        // A drawing still open when its hub leaves is kept and stored from here; another hub's, and
+        // one of a hub that does not name itself, go on and are not stored here.
         const QString open = QUuid::createUuid().toString();
+        const QString other = QUuid::createUuid().toString();
+        const QString unnamed = QUuid::createUuid().toString();
         QVERIFY(f.canvas->startDrawing(open, MoxelTypes::Rectangle, { 500, 500 }, Qt::red, 4, Qt::transparent, "hub-a"));
+        QVERIFY(f.canvas->startDrawing(other, MoxelTypes::Rectangle, { 700, 500 }, Qt::red, 4, Qt::transparent, "hub-b"));
+        QVERIFY(f.canvas->startDrawing(unnamed, MoxelTypes::Rectangle, { 900, 500 }, Qt::red, 4, Qt::transparent));
         f.canvas->updateDrawing(open, MoxelTypes::Rectangle, { 600, 600 });
-        f.canvas->endRemoteDrawings();
+        f.canvas->updateDrawing(other, MoxelTypes::Rectangle, { 800, 600 });
+        f.canvas->updateDrawing(unnamed, MoxelTypes::Rectangle, { 1000, 600 });
+        const int before = created.size();
+        f.canvas->endRemoteDrawingsOf("hub-a");
+        f.canvas->endRemoteDrawingsOf(QString());
         QVERIFY(f.canvas->getShape(QUuid(open)));
+        QCOMPARE(created.size(), before + 1);
         QCOMPARE(created.last().at(1).toBool(), true);
+        QVERIFY(f.canvas->isDrawingOpen(other) && f.canvas->isDrawingOpen(unnamed));
+        f.canvas->resetDrawing(other, MoxelTypes::Rectangle);
+        f.canvas->resetDrawing(unnamed, MoxelTypes::Rectangle);
         CanvasFixture::flushDeletions();
 
         // A tap: not valid, nothing added.

@@ -2,6 +2,8 @@
 // loads, a stored item's newer version replacing its shape, a picture's geometry held while it
 // loads, and the live commands of other hubs (what they may touch, external ids, locks).
 #include "CanvasFixture.h"
+#include "whiteboard/items/GroupedShape.h"
+#include "whiteboard/tools/MoveTool.h"
 #include "whiteboard/items/ImageItem.h"
 #include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
 #include "whiteboard/realtime/RealTimeCodec.h"
@@ -17,17 +19,25 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 // The board's codec with its transport replaced by a record of the actions sent.
 class RecordedTransport : public MoxelAPIRealTimeListener
 {
+    Q_OBJECT
+
 public:
     QList<int> actions;
     void sendRealTimeCommand(QString command) override
     {
         actions << QJsonDocument::fromJson(command.toUtf8()).object().value(QStringLiteral("action")).toInt(-1);
+        emit sent(command);
     }
+
+signals:
+    void sent(QString command);
 };
 
 QJsonDocument jsonOf(const ShapeModel* model)
@@ -59,13 +69,15 @@ QJsonDocument newerVersion(const ShapeModel* model, qint64 modified, const QPoin
 }
 
 // Another hub's live drawing commands, as its codec writes them.
-QString drawingStart(const QString& id, MoxelTypes::ShapeType type, const QPointF& at)
+// origin: the hub that draws, when its commands name it.
+QString drawingStart(const QString& id, MoxelTypes::ShapeType type, const QPointF& at, const QString& origin = QString())
 {
     RealTimeCommand command = RealTimeCommand::make(RealTimeAction::ShapeStart, id);
     command.type = type;
     command.position = at;
     command.lineColor = qint32(0xffff0000u);
     command.lineWidth = 4;
+    command.origin = origin;
     return QString::fromUtf8(RealTimeCodec::encode(command));
 }
 
@@ -379,6 +391,76 @@ private slots:
         f.canvas->setRealTimeListener(nullptr);
     }
 
+    void commandsOfTheirBoardOnly_data()
+    {
+        QTest::addColumn<QString>("named"); // the board the command names
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("the board shown") << "board-shown" << true;
+        QTest::newRow("another board") << "board-left" << false;
+        QTest::newRow("none (a hub that does not say)") << QString() << true;
+    }
+
+    // A received command that names another board than the one the listener's room is of is a
+    // command of a board left (or not joined yet): it changes nothing. Commands sent name this hub
+    // and the board.
+    void commandsOfTheirBoardOnly()
+    {
+        QFETCH(QString, named);
+        QFETCH(bool, drawn);
+        CanvasFixture f;
+        RecordedTransport transport;
+        transport.setWhiteboardCanvas(f.canvas);
+        transport.setBoard("board-shown");
+        transport.setOrigin("hub-here");
+        const QString id = QUuid::createUuid().toString();
+        QJsonObject start = QJsonDocument::fromJson(drawingStart(id, MoxelTypes::Pen, { 50, 50 }, "hub-there").toUtf8()).object();
+        if (!named.isEmpty())
+            start.insert("board", named);
+        transport.onRealTimeCommandReceive(QString::fromUtf8(QJsonDocument(start).toJson(QJsonDocument::Compact)));
+        QCOMPARE(f.canvas->isDrawingOpen(id), drawn);
+        f.canvas->resetDrawing(id, MoxelTypes::Pen);
+
+        QStringList sent;
+        QObject::connect(&transport, &RecordedTransport::sent, [&sent](const QString& text) { sent << text; });
+        transport.sendLock("{2b7c1f04-5d6e-4f70-8a91-b2c3d4e5f607}");
+        QCOMPARE(sent.size(), 1);
+        RealTimeCommand lock;
+        QCOMPARE(RealTimeCodec::decode(sent.first(), &lock), RealTimeCodec::Result::Decoded);
+        QCOMPARE(lock.origin, QStringLiteral("hub-here"));
+        QCOMPARE(lock.board, QStringLiteral("board-shown"));
+    }
+
+    // Leaving the board, the hub lets go of every lock it holds there: a single shape's and a
+    // selection group's unlocks go out while the room still hears it, and their actions end.
+    void letGoReleasesLocks()
+    {
+        CanvasFixture f;
+        IShape* single = f.add(storedRectangle("item-1", 1000, { 100, 800 }));
+        f.stroke(100, 140, 200);
+        f.stroke(300, 340, 200);
+        f.canvas->setCurrentShape(MoxelTypes::Move);
+        auto* tool = qobject_cast<MoveTool*>(f.canvas->currentTool());
+        QVERIFY(tool);
+        tool->pressEvent(QPointF(90, 190), 0);
+        tool->moveEvent(QPointF(400, 210), 0);
+        tool->releaseEvent(QPointF(400, 210), 0);
+        QPointer<GroupedShape> group = tool->group();
+        QVERIFY(group);
+        RecordedTransport transport;
+        f.canvas->setRealTimeListener(&transport);
+        f.canvas->lock(single);
+        f.canvas->lock(group);
+        QCOMPARE(transport.actions, (QList<int> { 11, 12 }));
+        QCOMPARE(f.canvas->heldLockCount(), 2);
+        QVERIFY(f.canvas->actionInProgress());
+        f.canvas->letGo();
+        QCOMPARE(std::count(transport.actions.cbegin(), transport.actions.cend(), 13), 1);
+        QCOMPARE(std::count(transport.actions.cbegin(), transport.actions.cend(), 14), 1);
+        QCOMPARE(f.canvas->heldLockCount(), 0);
+        QVERIFY(!f.canvas->actionInProgress());
+        f.canvas->setRealTimeListener(nullptr);
+    }
+
     void closedWhileOthersDraw_data()
     {
         QTest::addColumn<QList<int>>("types");
@@ -434,10 +516,13 @@ private slots:
             for (int round = 0; round < 10; ++round) {
                 for (int i = 0; i < 30; ++i) {
                     const auto type = how == "picture" ? MoxelTypes::Image : MoxelTypes::Line;
-                    transport.onRealTimeCommandReceive(drawingStart(QUuid::createUuid().toString(), type, { 50, 50 }));
+                    transport.onRealTimeCommandReceive(
+                        drawingStart(QUuid::createUuid().toString(), type, { 50, 50 }, QStringLiteral("hub-%1").arg(i % 8)));
                 }
-                if (how == "left")
-                    f.canvas->endRemoteDrawings();
+                if (how == "left") {
+                    for (int hub = 0; hub < 8; ++hub)
+                        f.canvas->endRemoteDrawingsOf(QStringLiteral("hub-%1").arg(hub));
+                }
                 else if (how == "switch")
                     f.canvas->removeAllShapes();
             }

@@ -279,6 +279,13 @@ private slots:
                                                   << QByteArray();
         QTest::newRow("repeated key, the last counts") << position("1e9", "2").replace("\"y\"", "\"x\":5,\"y\"") << Result::Decoded
                                                        << QByteArray();
+        QTest::newRow("naming its hub and board") << "{\"board\":\"b\",\"hub\":\"h\"," + position("1", "2").mid(1) << Result::Decoded
+                                                   << QByteArray();
+        QTest::newRow("hub as a number") << "{\"hub\":7," + position("1", "2").mid(1) << Result::Malformed << QByteArray("hub");
+        QTest::newRow("board as an object") << "{\"board\":{}," + position("1", "2").mid(1) << Result::Malformed
+                                            << QByteArray("board");
+        QTest::newRow("hub longer than an id") << "{\"hub\":\"" + QByteArray(300, 'h') + "\"," + position("1", "2").mid(1)
+                                               << Result::Malformed << QByteArray("hub");
         QTest::newRow("uuid array for one shape") << position("1", "2").replace("\"" + id + "\"", "[\"" + id + "\"]")
                                                   << Result::Malformed << QByteArray("uuid");
         QTest::newRow("uuid unbraced") << position("1", "2").replace("{2b7c", "2b7c").replace("07}", "07") << Result::Malformed
@@ -358,7 +365,7 @@ private slots:
     }
 
     // Every key an action carries, missing or of another kind, makes the command malformed, with
-    // that key named.
+    // that key named; so does the hub or board a command names, of another kind.
     void everyKeyIsNeeded_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -369,10 +376,13 @@ private slots:
             for (const QString& key : object.keys()) {
                 if (key == QLatin1String("action"))
                     continue;
-                QJsonObject missing = object;
-                missing.remove(key);
-                QTest::addRow("%s without %s", qPrintable(it.key()), qPrintable(key))
-                    << QJsonDocument(missing).toJson(QJsonDocument::Compact) << key.toUtf8();
+                // Who sent it and for which board may be left out (a hub that does not say).
+                if (key != QLatin1String("hub") && key != QLatin1String("board")) {
+                    QJsonObject missing = object;
+                    missing.remove(key);
+                    QTest::addRow("%s without %s", qPrintable(it.key()), qPrintable(key))
+                        << QJsonDocument(missing).toJson(QJsonDocument::Compact) << key.toUtf8();
+                }
                 QJsonObject otherKind = object;
                 const QJsonValue value = object.value(key);
                 otherKind.insert(key, value.isString() ? QJsonValue(1) : value.isArray() ? QJsonValue(textId) : QJsonValue("1"));

@@ -228,8 +228,11 @@ void MoxelAPIRealTimeListener::sendContentAdded(const QByteArray&, const QUrl&, 
 {
 }
 
-void MoxelAPIRealTimeListener::_send(const RealTimeCommand& command)
+void MoxelAPIRealTimeListener::_send(const RealTimeCommand& unnamed)
 {
+    RealTimeCommand command = unnamed;
+    command.origin = m_origin;
+    command.board = m_board;
     const QByteArray text = RealTimeCodec::encode(command);
     if (text.isEmpty()) {
         LOG_WARN << "Command" << int(command.action) << "for" << command.uuid << "not sent: longer than"
@@ -266,6 +269,12 @@ void MoxelAPIRealTimeListener::onRealTimeCommandReceive(QString cmd)
         return;
     case RealTimeCodec::Result::Malformed:
         LOG_WARN << "Command dropped, no valid" << reason << ":" << cmd.left(200);
+        return;
+    }
+    // A command of another board, still on its way when this hub left that board's room.
+    if (!command.board.isEmpty() && command.board != m_board) {
+        LOG_INFO << "Live command" << int(command.action) << "for" << command.uuid << "of board" << command.board
+                 << "dropped: board" << m_board << "is shown";
         return;
     }
     if (RealTimeCommand::touchesExistingShapes(command.action) && canvas->isLoading())
@@ -306,7 +315,8 @@ void MoxelAPIRealTimeListener::_startDrawing(const RealTimeCommand& command, Mox
         }
     }
     const bool opened = canvas->startDrawing(command.uuid, type, position, ShapeJson::color(QRgb(command.lineColor)),
-                                             command.lineWidth, ShapeJson::color(QRgb(command.brushColor)));
+                                             command.lineWidth, ShapeJson::color(QRgb(command.brushColor)),
+                                             command.origin);
     // A start the canvas refused holds no place; a second start of an open drawing keeps its count.
     if (opened)
         m_remotePoints.insert(command.uuid, 1);

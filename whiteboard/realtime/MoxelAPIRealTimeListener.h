@@ -45,6 +45,15 @@ public:
     void setWhiteboardCanvas(RealTimeCommandTarget* canvas);
     RealTimeCommandTarget* whiteboardCanvas() const;
 
+    // This hub's id, named in every command it sends ("hub"), so that the other hubs know whose
+    // drawings are open when a hub leaves.
+    void setOrigin(const QString& hubId) { m_origin = hubId; }
+    QString origin() const { return m_origin; }
+    // The board whose room the commands travel in (empty: none), named in every command sent
+    // ("board"); a received command that names another board is dropped.
+    void setBoard(const QString& boardId) { m_board = boardId; }
+    QString board() const { return m_board; }
+
     // Live edits of the local user, called by the canvas while it has this listener (also by name,
     // through the meta-object).
     Q_INVOKABLE void sendPosition(const QByteArray& id, MoxelTypes::ShapeType type, const QPointF& position);
@@ -110,6 +119,8 @@ private:
     static constexpr int maxRemoteDrawings = 256;
 
     RealTimeCommandTarget* m_canvas = nullptr;
+    QString m_origin;
+    QString m_board;
     // Set when the canvas is a QObject: a canvas destroyed without a detach is not called.
     QPointer<QObject> m_canvasObject;
     bool m_canvasIsObject = false;

@@ -38,6 +38,9 @@ enum Key : unsigned {
 
 constexpr int actionCount = 20;
 
+// A hub's id or a board's uuid as a command names them: ids are far shorter.
+constexpr int maxNameLength = 256;
+
 constexpr unsigned keysOf[actionCount] = {
     /* ShapeStart */ Type | X | Y | LineColor | LineWidth | BrushColor,
     /* ShapeUpdate */ Type | X | Y,
@@ -238,7 +241,7 @@ struct Slot
 struct Found
 {
     Slot action, uuid, type, x, y, width, height, rotate, scale, text, lineColor, lineWidth, brushColor, url, creationTs,
-        externalUuid;
+        externalUuid, hub, board;
     // The elements of an array "uuid"; false when one of them is no string.
     QVarLengthArray<std::string_view, 16> ids;
     bool idsAreStrings = true;
@@ -266,6 +269,8 @@ struct Found
             { "url", &Found::url },
             { "creationTs", &Found::creationTs },
             { "external-uuid", &Found::externalUuid },
+            { "hub", &Found::hub },
+            { "board", &Found::board },
         };
         for (const auto& entry : keys)
             if (entry.name == key)
@@ -530,6 +535,11 @@ Result readDocument(const char* data, std::size_t size, RealTimeCommand* command
         if (!text(found.externalUuid, ShapeJson::maxStringLength, &read.externalId) || read.externalId.isEmpty())
             return malformed(reason, "external-uuid");
     }
+    // Who sent it and for which board, when it says so: absent keys are no fault, another kind is.
+    if (found.hub.kind != Slot::Absent && !text(found.hub, maxNameLength, &read.origin))
+        return malformed(reason, "hub");
+    if (found.board.kind != Slot::Absent && !text(found.board, maxNameLength, &read.board))
+        return malformed(reason, "board");
     *command = std::move(read);
     return Result::Decoded;
 }
@@ -547,6 +557,10 @@ QByteArray encode(const RealTimeCommand& command)
     out.open();
     out.key("action");
     out.integer(code);
+    if (!command.board.isEmpty()) {
+        out.key("board");
+        out.string(command.board);
+    }
     if (keys & BrushColor) {
         out.key("brush-color");
         out.integer(command.brushColor);
@@ -562,6 +576,10 @@ QByteArray encode(const RealTimeCommand& command)
     if (keys & Height) {
         out.key("height");
         out.number(command.size.height());
+    }
+    if (!command.origin.isEmpty()) {
+        out.key("hub");
+        out.string(command.origin);
     }
     if (keys & LineColor) {
         out.key("line-color");

@@ -29,5 +29,5 @@ bool RealTimeCommand::operator==(const RealTimeCommand& other) const
            && scale == other.scale
            && text == other.text && lineColor == other.lineColor && brushColor == other.brushColor
            && lineWidth == other.lineWidth && url == other.url && creationTs == other.creationTs
-           && externalId == other.externalId;
+           && externalId == other.externalId && origin == other.origin && board == other.board;
 }

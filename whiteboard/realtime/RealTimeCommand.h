@@ -59,6 +59,11 @@ struct RealTimeCommand
     QString url;             // "url"
     qint64 creationTs = 0;   // "creationTs", ms since the epoch
     QString externalId;      // "external-uuid", the cloud service's id of the item
+    // Of any action, when its hub names them (a hub that does not leaves them out, and so is
+    // read): "hub", the id of the hub that sent it, and "board", the uuid of the board it was
+    // made on.
+    QString origin;
+    QString board;
 
     static RealTimeCommand make(RealTimeAction action, const QString& uuid = QString())
     {

@@ -128,6 +128,20 @@ void LiveEdits::_releaseHeldLock(const QUuid& id)
     }
 }
 
+void LiveEdits::letGo()
+{
+    if (MoxelAPIRealTimeListener* codec = _codec()) {
+        for (auto held = m_heldLocks.cbegin(); held != m_heldLocks.cend(); ++held) {
+            // A single shape is held under its own id; a selection group under the group's.
+            if (held.value().size() == 1 && held.value().first() == held.key())
+                codec->sendUnlock(held.key().toString().toUtf8());
+            else
+                codec->sendUnlockMultiple(held.value());
+        }
+    }
+    releaseHeldLocks();
+}
+
 void LiveEdits::releaseHeldLocks()
 {
     while (!m_heldLocks.isEmpty())

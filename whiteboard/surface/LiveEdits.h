@@ -37,6 +37,9 @@ public:
     int heldLockCount() const { return m_heldLocks.size(); }
     // The board's shapes went: their unlocks will never come, so every held lock ends its action.
     void releaseHeldLocks();
+    // The hub leaves the board: every lock it holds is released to the other hubs (its unlock
+    // sent, while they can still hear it) and ends its action.
+    void letGo();
 
     void applyPosition(const QString& id, const QPointF& position);
     void applyPositionMultiple(const QStringList& ids, const QPointF& delta);

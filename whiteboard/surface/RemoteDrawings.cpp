@@ -123,13 +123,17 @@ void RemoteDrawings::reset(const QString& id)
     }
 }
 
-void RemoteDrawings::endAll()
+void RemoteDrawings::endAllOf(const QString& origin)
 {
+    if (origin.isEmpty())
+        return;
     const QList<QString> ids = m_tools.keys();
     for (const QString& id : ids) {
         auto found = m_tools.constFind(id);
-        if (found == m_tools.constEnd())
+        if (found == m_tools.constEnd() || found->origin != origin)
             continue;
+        CANVAS_LOG_INFO("endRemoteDrawingsOf") << "Drawing" << id << "of hub" << origin
+                                               << "ended here: that hub left with it unfinished";
         QPointer<WhiteboardTool> tool = found->tool;
         _forget(id);
         if (tool) {

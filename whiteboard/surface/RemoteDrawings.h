@@ -31,8 +31,10 @@ public:
     void update(const QString& id, const QPointF& position);
     void end(const QString& id, const QPointF& position, bool notify);
     void reset(const QString& id);
-    // Ends every open drawing, each shape kept and reported with notify true.
-    void endAll();
+    // Ends every open drawing of the hub named origin (none when empty), each shape kept and
+    // reported with notify true: a hub that left never ends them, and they are stored from here.
+    // Drawings of other hubs, and of hubs that do not name themselves, go on.
+    void endAllOf(const QString& origin);
     bool isOpen(const QString& id) const { return m_tools.contains(id); }
     int count() const { return m_tools.size(); }
 

@@ -89,8 +89,12 @@ void ServiceUpdates::updateItem(const QString& externalId, ShapeModel* model)
     // The version the shape shows already changes nothing. Any other one is the stored item's
     // state now, an older one included: undo puts an item's earlier version back.
     const bool same = current && model->modificationDate() == current->modificationDate();
-    if (same || state == MoxelTypes::Selected || state == MoxelTypes::Grouped) {
+    if (same) {
         model->deleteLater();
+        return;
+    }
+    if (state == MoxelTypes::Selected || state == MoxelTypes::Grouped) {
+        _hold(externalId, shape, model);
         return;
     }
     if (shape->type() != MoxelTypes::Image) {
@@ -119,6 +123,62 @@ void ServiceUpdates::updateItem(const QString& externalId, ShapeModel* model)
     if (picture && !picture->isLoaded())
         m_pendingImageGeometry.insert(externalId, geometry);
     model->deleteLater();
+}
+
+QJsonObject ServiceUpdates::_stateOf(IShape* shape)
+{
+    QJsonObject state;
+    if (ShapeModel* model = shape ? shape->model() : nullptr)
+        model->toJson(state);
+    state.remove(QStringLiteral("modificationDate"));
+    state.remove(QStringLiteral("creationDate"));
+    return state;
+}
+
+void ServiceUpdates::_hold(const QString& externalId, IShape* shape, ShapeModel* model)
+{
+    HeldUpdate& held = m_heldUpdates[externalId];
+    // The newest one announced is the item as it now stands.
+    if (held.model)
+        held.model->deleteLater();
+    else
+        held.shapeThen = _stateOf(shape);
+    held.model = model;
+}
+
+bool ServiceUpdates::waitsForHoldOf(const IShape* shape) const
+{
+    return shape && !shape->externalId().isEmpty() && m_heldUpdates.contains(QString::fromUtf8(shape->externalId()));
+}
+
+void ServiceUpdates::holdEnded(IShape* shape)
+{
+    if (!shape)
+        return;
+    const MoxelTypes::ShapeState state = shape->currentState();
+    if (state == MoxelTypes::Selected || state == MoxelTypes::Grouped)
+        return;
+    const QString externalId = QString::fromUtf8(shape->externalId());
+    const auto found = m_heldUpdates.find(externalId);
+    if (found == m_heldUpdates.end())
+        return;
+    const HeldUpdate held = found.value();
+    m_heldUpdates.erase(found);
+    if (_stateOf(shape) != held.shapeThen) {
+        CANVAS_LOG_INFO("updateItemWithInfo") << "Update of" << externalId
+                                              << "dropped: the shape was changed here since, and that change is stored after it";
+        held.model->deleteLater();
+        return;
+    }
+    updateItem(externalId, held.model);
+}
+
+void ServiceUpdates::dropHeldUpdates()
+{
+    for (const HeldUpdate& held : qAsConst(m_heldUpdates))
+        if (held.model)
+            held.model->deleteLater();
+    m_heldUpdates.clear();
 }
 
 void ServiceUpdates::applyPendingImageGeometry(ShapeModel* pictureModel, bool* applied, bool* deleted)

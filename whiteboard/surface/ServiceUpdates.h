@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QPointF>
 #include <QSet>
@@ -15,9 +16,11 @@ class WhiteboardCanvas;
 
 // The cloud service's changes to the board's stored items, on the canvas: updates and deletions
 // queued while the board loads and applied after, another stored version replacing its shape
-// (never one the local user holds, nor with the version it shows already; a picture is moved in
-// place), and the geometry an update brings for a picture still on its way, kept until the
-// picture has loaded.
+// (never with the version it shows already; a picture is moved in place), and the geometry an
+// update brings for a picture still on its way, kept until the picture has loaded. A shape the
+// local user holds (selected, or in the selection group) keeps still under the hand: the newest
+// update that comes meanwhile waits, and is applied once the hold ends, unless the user changed
+// the shape since it came (that change is then written after it, and stands).
 class ServiceUpdates
 {
 public:
@@ -35,6 +38,12 @@ public:
     void applyShapeModel(ShapeModel* model);
     void applyPendingImageGeometry(ShapeModel* pictureModel, bool* applied, bool* deleted);
     bool hasPendingImageGeometry(const QString& externalId) const { return m_pendingImageGeometry.contains(externalId); }
+    // The local user no longer holds shape: the update that waited for it, if any, is applied.
+    void holdEnded(IShape* shape);
+    bool waitsForHoldOf(const IShape* shape) const;
+    int heldUpdateCount() const { return m_heldUpdates.size(); }
+    // The board's shapes went: the waiting updates go with them.
+    void dropHeldUpdates();
 
 private:
     // Replaces shape by a new item for model (which it then owns), keeping the external id.
@@ -47,7 +56,20 @@ private:
         double rotation = 0;
     };
 
+    // An update that waits for the local user's hold of its shape to end, with the shape as it
+    // stood when the update came.
+    struct HeldUpdate
+    {
+        ShapeModel* model = nullptr;
+        QJsonObject shapeThen;
+    };
+
+    void _hold(const QString& externalId, IShape* shape, ShapeModel* model);
+    // The shape's stored keys, the service's times aside: what a change here would alter.
+    static QJsonObject _stateOf(IShape* shape);
+
     WhiteboardCanvas& m_canvas;
+    QHash<QString, HeldUpdate> m_heldUpdates;
     QMap<QString, QJsonDocument> m_pendingUpdates;
     QSet<QString> m_pendingDeletions;
     QHash<QString, PictureGeometry> m_pendingImageGeometry;

@@ -40,7 +40,8 @@ if (!pki) {
 const read = (name) => fs.readFileSync(path.join(pki, name));
 const wantedPorts = JSON.parse(argument('--ports', '{}'));
 
-const defaults = { delayMs: 0, relay: 'pass', proxyUser: 'proxy-user', proxyPassword: 'proxy-pass' };
+// confirmJoins: whether a join asked with an acknowledgement is confirmed (a server may not).
+const defaults = { delayMs: 0, relay: 'pass', proxyUser: 'proxy-user', proxyPassword: 'proxy-pass', confirmJoins: true };
 const settings = { ...defaults };
 const recorder = new Recorder();
 // Every client connection, on any listener, so that "drop" and the end can close them.

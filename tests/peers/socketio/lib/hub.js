@@ -61,11 +61,15 @@ function setUpHub(io, { recorder, settings }) {
             });
         });
 
-        socket.on('connect-to-room', (info) => {
+        // A join asked with an acknowledgement is confirmed once the hub is in the room: every
+        // event sent to it before was sent before it joined.
+        socket.on('connect-to-room', (info, ack) => {
             if (!info || typeof info !== 'object' || typeof info.workspaceUuid !== 'string'
                 || typeof info.boardUuid !== 'string')
                 return;
             socket.join(roomName(info.workspaceUuid, info.boardUuid));
+            if (typeof ack === 'function' && settings.confirmJoins)
+                ack();
         });
 
         socket.on('leave-room', (boardUuid) => {

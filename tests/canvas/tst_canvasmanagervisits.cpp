@@ -1,0 +1,520 @@
+// The canvas manager when what arrives belongs to another opening of a board: each opening is a
+// visit of its own, and an answer, an error, another hub's event or a live command is taken for the
+// visit it belongs to, never for "the board open now". The fixture is the cloud stand-in and the
+// room server, with other hubs as clients of the room and as announcements of the hub server; the
+// stand-in makes answers late. Each board ends showing what the service holds for it, and holds a
+// shape once.
+
+#include "tests/canvas/CanvasManagerFixture.h"
+#include "tests/common/OutputCapture.h"
+#include "tests/common/SocketIOStandIn.h"
+#include "tests/common/TestEnvironment.h"
+#include "whiteboard/realtime/RealTimeCodec.h"
+#include "whiteboard/realtime/RealTimeCommand.h"
+#include "whiteboard/tools/MoveTool.h"
+
+#include <QNetworkProxy>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
+
+using namespace managertest;
+
+namespace {
+
+// One record of the service: its id, creation time and content.
+struct Record
+{
+    QByteArray id;
+    qint64 creationTs = 0;
+    qint64 lastModificationTs = 0;
+    QJsonObject content;
+};
+
+// A live pen command of another hub, as its hub sends it: naming the hub and, when given, the board.
+QString liveCommand(RealTimeAction action, const QString& shape, const QString& hub, const QString& board,
+                    const QPointF& at = QPointF(100, 100))
+{
+    RealTimeCommand command = RealTimeCommand::make(action, shape);
+    command.type = MoxelTypes::Pen;
+    command.position = at;
+    command.lineColor = qint32(0xff0000ff);
+    command.lineWidth = 4;
+    QJsonObject object = QJsonDocument::fromJson(RealTimeCodec::encode(command)).object();
+    object.insert("hub", hub);
+    if (!board.isEmpty())
+        object.insert("board", board);
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+class TestCanvasManagerVisits : public QObject
+{
+    Q_OBJECT
+
+private:
+    SocketIOStandIn m_room;
+    ManagerFixture f;
+    std::unique_ptr<SerialisedMessages> m_serialised;
+
+    SocketIOClient::Settings roomSettings(const QString& serial) const
+    {
+        SocketIOClient::Settings settings;
+        settings.connection.url = m_room.plainUrl();
+        settings.connection.proxy = QNetworkProxy(QNetworkProxy::NoProxy);
+        settings.connection.caCertificatesFile = CloudStandIn::caCertificateFile();
+        settings.connection.connectTimeoutMs = 3000;
+        settings.connection.reconnectDelayMs = 50;
+        settings.serialNumber = serial;
+        return settings;
+    }
+
+    QString roomOf(const QString& board) const { return f.workspace + QLatin1Char('/') + board; }
+
+    bool roomHas(const QString& board, int members)
+    {
+        return m_room.waitFor([&](const QJsonArray&) { return m_room.rooms().value(roomOf(board)).toArray().size() == members; });
+    }
+
+    // Another hub's client of the room server, in the room of board.
+    std::unique_ptr<SocketIOClient> otherHubInRoom(const QString& serial, const QString& board, int members)
+    {
+        auto client = std::make_unique<SocketIOClient>(roomSettings(serial));
+        client->setWorkspaceUuid(f.workspace);
+        client->setBoardUuid(board);
+        client->connectToRoom();
+        if (!roomHas(board, members))
+            return nullptr;
+        return client;
+    }
+
+    void select(int position)
+    {
+        f.workspaceModel->setActiveBoardNumber(position);
+        f.manager->changeToActiveBoard(f.workspaceModel.get());
+    }
+
+    void storeOn(const QString& board, int count, int first, double x = 5)
+    {
+        for (int n = first; n < first + count; ++n)
+            answerOf(f.rest.api().addItem(f.workspace, board, CanvasItem::contentText(f.workspace, board, rectangleJson(n, x))));
+        f.standIn().clearRequests();
+    }
+
+    // Every record of the board at the service, in the order stored (two of one shape are two).
+    QList<Record> recordsOf(const QString& board)
+    {
+        QList<Record> records;
+        const QJsonArray boards = f.standIn().control("GET", "/state").toObject().value("boards").toArray();
+        for (const QJsonValue& value : boards) {
+            if (value["uuid"].toString() != board)
+                continue;
+            for (const QJsonValue& item : value["items"].toArray())
+                records.append({ item["uuid"].toString().toUtf8(), qint64(item["creationTs"].toDouble()),
+                                 qint64(item["lastModificationTs"].toDouble()),
+                                 QJsonDocument::fromJson(item["content"].toString().toUtf8()).object() });
+        }
+        return records;
+    }
+
+    QList<Record> recordsOfShape(const QString& board, const QByteArray& shape)
+    {
+        QList<Record> records;
+        for (const Record& record : recordsOf(board))
+            if (record.content.value("uuid").toString().toUtf8() == shape)
+                records.append(record);
+        return records;
+    }
+
+    // The board's answer as the service gives it now, to be sent later by a script rule.
+    QJsonObject boardAnswerNow(const QString& board, bool undoEnabled = true)
+    {
+        QJsonArray items;
+        for (const Record& record : recordsOf(board))
+            items.append(QJsonObject { { "uuid", QString::fromUtf8(record.id) },
+                                       { "content", QString::fromUtf8(QJsonDocument(record.content).toJson(QJsonDocument::Compact)) },
+                                       { "creationTs", record.creationTs },
+                                       { "lastModificationTs", record.lastModificationTs } });
+        return QJsonObject { { "uuid", board }, { "title", "Board" }, { "description", "" }, { "creationTs", 1 },
+                             { "lastModificationTs", 1 }, { "pageOrder", 0 }, { "thumbnailInfo", QJsonValue() },
+                             { "connectedHubs", QJsonArray() }, { "items", items },
+                             { "undoRedoStatus", QJsonObject { { "undoEnabled", undoEnabled }, { "redoEnabled", false } } } };
+    }
+
+    QString boardPathOf(const QString& board) const { return "/sec/hub/workspaces/" + f.workspace + "/boards/" + board; }
+
+    // The open board as shown and as its shared model holds it, against the service's record of
+    // the board: the same shapes, at the same places, under the same ids, each stored once, with
+    // nothing of another board and no live drawing left open.
+    void checkShowsItsRecord(const QString& board)
+    {
+        QCOMPARE(f.manager->getActiveBoardId(), board);
+        QVERIFY(!f.manager->isLoadingBoard());
+        QVERIFY(!f.whiteboard()->isLoading());
+        QMap<QByteArray, Record> stored;
+        for (const Record& record : recordsOf(board)) {
+            const QByteArray shape = record.content.value("uuid").toString().toUtf8();
+            QVERIFY2(!stored.contains(shape), qPrintable("stored twice: " + shape));
+            stored.insert(shape, record);
+        }
+        QSet<QByteArray> shown;
+        for (IShape* shape : f.whiteboard()->shapes()) {
+            const QByteArray id = shape->model()->id();
+            QVERIFY2(!shape->isRemoved(), qPrintable("marked removed but shown: " + id));
+            shown.insert(id);
+            QVERIFY2(stored.contains(id), qPrintable("shown but not on the board: " + id));
+            QCOMPARE(shape->externalId(), stored.value(id).id);
+            QCOMPARE(shape->model()->position().x(), stored.value(id).content.value("position")["x"].toDouble());
+        }
+        QCOMPARE(shown, QSet<QByteArray>(stored.keyBegin(), stored.keyEnd()));
+        CanvasModel* model = f.manager->sharedModel()->model();
+        QCOMPARE(model->itemCount(), stored.size());
+        for (const QUuid& id : model->itemIds())
+            QCOMPARE(model->item(id)->boardId(), board);
+    }
+
+    // The live commands a client heard, decoded.
+    static QList<RealTimeCommand> heardCommands(const QSignalSpy& heard)
+    {
+        QList<RealTimeCommand> commands;
+        for (const QList<QVariant>& event : heard) {
+            RealTimeCommand command;
+            if (RealTimeCodec::decode(event.first().toString(), &command) == RealTimeCodec::Result::Decoded)
+                commands.append(command);
+        }
+        return commands;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_serialised = std::make_unique<SerialisedMessages>();
+        qRegisterMetaType<CanvasItemsMap>("CanvasItemsMap");
+        QVERIFY(f.start());
+        QVERIFY2(m_room.start(), qPrintable(m_room.errorText()));
+        f.realTimeSettings = roomSettings(QStringLiteral("TSY-VISITS-0001"));
+    }
+
+    void init()
+    {
+        f.reset();
+        m_room.clearReceived();
+    }
+
+    void cleanup() { f.finish(); }
+
+    // Another hub deletes a record of the second board, and its announcement comes between the
+    // board's request and its answer, which the service read before the deletion: the deletion
+    // waits for the load and takes the record from the board, which shows what the service holds.
+    void deletionBetweenRequestAndAnswer()
+    {
+        storeOn(f.board, 2, 1);
+        const QString second = f.addBoard();
+        storeOn(second, 3, 11, 40);
+        QVERIFY(f.open());
+        const QList<Record> records = recordsOf(second);
+        QCOMPARE(records.size(), 3);
+        QJsonObject late = answerRule("GET", qPrintable(boardPathOf(second)), 200, boardAnswerNow(second));
+        late.insert("delayMs", 800);
+        f.standIn().script(late);
+        QSignalSpy answers(f.persistence.get(), &PersistenceAPI::loadingCanvasItemsRetrieved);
+        select(2);
+        QVERIFY(answerOf(f.rest.api().deleteItem(f.workspace, second, QString::fromUtf8(records.at(1).id))).arguments.value(0).toBool());
+        f.manager->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(records.at(1).id) }, "Lab");
+        QVERIFY(answers.isEmpty());
+        QVERIFY(answers.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.manager->isLoadingBoard() && !f.whiteboard()->isLoading(), 10000);
+        QCOMPARE(recordsOf(second).size(), 2);
+        checkShowsItsRecord(second);
+    }
+
+    // The hub server tells the second board's undo/redo status (a change made there) between the
+    // board's request and its answer, which the service read before that change: the status the
+    // hub shows once loaded is the newer one, not the answer's.
+    void undoRedoStatusBetweenRequestAndAnswer()
+    {
+        const QString second = f.addBoard();
+        storeOn(second, 1, 11, 40);
+        QVERIFY(f.open());
+        QJsonObject late = answerRule("GET", qPrintable(boardPathOf(second)), 200, boardAnswerNow(second, false));
+        late.insert("delayMs", 800);
+        f.standIn().script(late);
+        QSignalSpy finished(f.manager.get(), &CanvasManager::progressBarFinished);
+        select(2);
+        f.manager->onUndoRedoStatus(f.workspace, true, false);
+        QVERIFY(finished.wait(10000));
+        QVERIFY(f.whiteboard()->undoEnabled());
+        QVERIFY(!f.whiteboard()->redoEnabled());
+    }
+
+    // The first board is asked for, left and asked for again; the second request is answered at
+    // once, the first one's error (500) comes last: the load stands, decided by the request that
+    // is still current.
+    void lateErrorOfAnEarlierRequest()
+    {
+        storeOn(f.board, 3, 1);
+        const QString second = f.addBoard();
+        storeOn(second, 1, 11, 40);
+        f.workspaceModel->setActiveBoardNumber(2);
+        QVERIFY(f.open());
+        QJsonObject failing = answerRule("GET", qPrintable(f.boardPath()), 500, QJsonObject { { "error", "busy" } });
+        failing.insert("delayMs", 1500);
+        f.standIn().script(failing);
+        QSignalSpy failed(f.manager.get(), &CanvasManager::progressBarFail);
+        QSignalSpy errors(f.persistence.get(), &PersistenceAPI::retrieveCanvasError);
+        select(1);
+        QVERIFY(f.standIn().waitForRequests(1));
+        select(2);
+        QSignalSpy finished(f.manager.get(), &CanvasManager::progressBarFinished);
+        select(1);
+        QVERIFY(finished.wait(10000));
+        QVERIFY(errors.wait(10000));
+        QTest::qWait(100);
+        QCOMPARE(failed.count(), 0);
+        checkShowsItsRecord(f.board);
+    }
+
+    void holdsReleasedBeforeLeaving_data()
+    {
+        QTest::addColumn<QString>("leave");
+        QTest::newRow("switch") << "switch";
+        QTest::newRow("close") << "close";
+        QTest::newRow("service connection lost") << "lost";
+        QTest::newRow("board opened again") << "rejoin";
+    }
+
+    // A shape held here (selected and locked for a drag) when its board goes: the other hub in
+    // the board's room hears the lock, then its release, before the hub leaves the room.
+    void holdsReleasedBeforeLeaving()
+    {
+        QFETCH(QString, leave);
+        storeOn(f.board, 1, 1);
+        f.addBoard();
+        QVERIFY(f.open());
+        QVERIFY(roomHas(f.board, 1));
+        std::unique_ptr<SocketIOClient> other = otherHubInRoom(QStringLiteral("TSY-VISITS-0002"), f.board, 2);
+        QVERIFY(other);
+        QSignalSpy heard(other.get(), &SocketIOClient::realTimeEventReceived);
+        IShape* shape = f.whiteboard()->getShape(QUuid(shapeId(1)));
+        QVERIFY(shape);
+        shape->setCurrentState(MoxelTypes::Selected);
+        f.whiteboard()->shapeClicked(shape);
+        f.whiteboard()->lock(shape);
+        QTRY_VERIFY_WITH_TIMEOUT(!heardCommands(heard).isEmpty(), 10000);
+        QCOMPARE(heardCommands(heard).last().action, RealTimeAction::Lock);
+
+        if (leave == "switch")
+            select(2);
+        else if (leave == "close")
+            f.manager->closeCanvas(f.workspace);
+        else if (leave == "lost")
+            f.manager->onServiceConnectionError();
+        else
+            f.manager->rejoin();
+        QTRY_VERIFY_WITH_TIMEOUT(heardCommands(heard).size() >= 2, 10000);
+        const RealTimeCommand released = heardCommands(heard).last();
+        QCOMPARE(released.action, RealTimeAction::Unlock);
+        QCOMPARE(released.uuid, QString::fromUtf8(shapeId(1)));
+        QCOMPARE(f.manager->lockHolds(f.workspace.toUtf8(), f.board.toUtf8()), 0);
+    }
+
+    // Two other hubs draw live on the board; one of them leaves the workspace with its stroke
+    // unfinished: this hub stores that stroke once, on its board, and never the stroke of the hub
+    // that stays (that hub stores its own).
+    void leaverStrokeStoredOnce()
+    {
+        QVERIFY(f.open());
+        QVERIFY(roomHas(f.board, 1));
+        std::unique_ptr<SocketIOClient> leaving = otherHubInRoom(QStringLiteral("TSY-VISITS-0002"), f.board, 2);
+        std::unique_ptr<SocketIOClient> staying = otherHubInRoom(QStringLiteral("TSY-VISITS-0003"), f.board, 3);
+        QVERIFY(leaving && staying);
+        const QString leaverStroke = QUuid::createUuid().toString();
+        const QString stayerStroke = QUuid::createUuid().toString();
+        leaving->sendRealtimeCommand(liveCommand(RealTimeAction::ShapeStart, leaverStroke, "hub-leaving", f.board));
+        leaving->sendRealtimeCommand(liveCommand(RealTimeAction::ShapeUpdate, leaverStroke, "hub-leaving", f.board, { 300, 200 }));
+        staying->sendRealtimeCommand(liveCommand(RealTimeAction::ShapeStart, stayerStroke, "hub-staying", f.board, { 500, 500 }));
+        staying->sendRealtimeCommand(liveCommand(RealTimeAction::ShapeUpdate, stayerStroke, "hub-staying", f.board, { 700, 600 }));
+        QTRY_VERIFY_WITH_TIMEOUT(f.whiteboard()->isDrawingOpen(leaverStroke) && f.whiteboard()->isDrawingOpen(stayerStroke), 10000);
+
+        QSignalSpy created(f.persistence.get(), &PersistenceAPI::itemCreated);
+        f.manager->onHubLeft(f.workspace, "hub-leaving", "Leaving");
+        QVERIFY(created.wait(10000));
+        // A second leave event of the same hub, and one of the hub that stays for another
+        // workspace, store nothing more.
+        f.manager->onHubLeft(f.workspace, "hub-leaving", "Leaving");
+        QVERIFY(f.standIn().waitForMarker());
+        QTest::qWait(300);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(recordsOfShape(f.board, leaverStroke.toUtf8()).size(), 1);
+        QCOMPARE(recordsOfShape(f.board, stayerStroke.toUtf8()).size(), 0);
+        QVERIFY(f.whiteboard()->isDrawingOpen(stayerStroke));
+        QVERIFY(!f.whiteboard()->isDrawingOpen(leaverStroke));
+        QCOMPARE(created.count(), 1);
+
+        // The staying hub's stroke goes on and ends there: stored by that hub, never here.
+        staying->sendRealtimeCommand(liveCommand(RealTimeAction::ShapeEnd, stayerStroke, "hub-staying", f.board, { 700, 600 }));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.whiteboard()->isDrawingOpen(stayerStroke), 10000);
+        QTest::qWait(300);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(recordsOfShape(f.board, stayerStroke.toUtf8()).size(), 0);
+    }
+
+    void liveCommandOfTheBoardLeft_data()
+    {
+        QTest::addColumn<bool>("board"); // the command names its board
+        QTest::newRow("named by its board") << true;
+        QTest::newRow("from a hub that does not name it") << false;
+    }
+
+    // Another hub starts a stroke on the first board; the room relays it while this hub is still
+    // in that room, and this hub handles it once it has switched to the second board: the stroke
+    // is not drawn there, and nothing of it is stored.
+    void liveCommandOfTheBoardLeft()
+    {
+        QFETCH(bool, board);
+        const QString second = f.addBoard();
+        QVERIFY(f.open());
+        QVERIFY(roomHas(f.board, 1));
+        std::unique_ptr<SocketIOClient> other = otherHubInRoom(QStringLiteral("TSY-VISITS-0002"), f.board, 2);
+        QVERIFY(other);
+        MessageCapture log(QtInfoMsg);
+        const QString stroke = QUuid::createUuid().toString();
+        other->sendRealtimeCommand(liveCommand(RealTimeAction::ShapeStart, stroke, "hub-other", board ? f.board : QString()));
+        // The command crosses the room server and waits on this hub's side of the connection
+        // while the hub switches, without a turn of its event loop.
+        QThread::msleep(700);
+        QSignalSpy finished(f.manager.get(), &CanvasManager::progressBarFinished);
+        select(2);
+        QVERIFY(finished.wait(10000));
+        // Dropped with a log line, or (wrongly) drawn: either way it has arrived.
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("Live command")) || f.whiteboard()->isDrawingOpen(stroke), 10000);
+        QVERIFY(!f.whiteboard()->isDrawingOpen(stroke));
+        QVERIFY(!f.whiteboard()->getShape(QUuid(stroke)));
+        other->sendRealtimeCommand(liveCommand(RealTimeAction::ShapeEnd, stroke, "hub-other", board ? f.board : QString()));
+        f.manager->onHubLeft(f.workspace, "hub-other", "Other");
+        QTest::qWait(300);
+        QVERIFY(f.standIn().waitForMarker());
+        QVERIFY(!f.whiteboard()->getShape(QUuid(stroke)));
+        QCOMPARE(recordsOfShape(second, stroke.toUtf8()).size(), 0);
+        QCOMPARE(recordsOfShape(f.board, stroke.toUtf8()).size(), 0);
+    }
+
+    void updateOfASelectedShape_data()
+    {
+        QTest::addColumn<bool>("movedHere"); // the shape is moved here before it is let go
+        QTest::newRow("let go unchanged") << false;
+        QTest::newRow("moved here meanwhile") << true;
+    }
+
+    // Another hub moves a shape to x = 300 while it is selected here: the shape keeps still under
+    // the hand, and once the selection ends it shows what the service holds.
+    void updateOfASelectedShape()
+    {
+        QFETCH(bool, movedHere);
+        storeOn(f.board, 1, 1, 10);
+        QVERIFY(f.open());
+        IShape* shape = f.whiteboard()->getShape(QUuid(shapeId(1)));
+        QVERIFY(shape);
+        f.whiteboard()->setCurrentShape(MoxelTypes::Move);
+        auto* tool = qobject_cast<MoveTool*>(f.whiteboard()->currentTool());
+        QVERIFY(tool);
+        const QPointF middle = shape->mapToItem(f.whiteboard(), QPointF(shape->width() / 2, shape->height() / 2));
+        auto mouse = [this](QEvent::Type type, const QPointF& at) {
+            QMouseEvent event(type, at, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+            QCoreApplication::sendEvent(f.whiteboard(), &event);
+        };
+        mouse(QEvent::MouseButtonPress, middle - QPointF(1, 1));
+        mouse(QEvent::MouseMove, middle + QPointF(1, 1));
+        mouse(QEvent::MouseButtonRelease, middle + QPointF(1, 1));
+        f.whiteboard()->longPressTimer()->stop();
+        QCOMPARE(tool->single(), shape);
+        QCOMPARE(shape->currentState(), MoxelTypes::Selected);
+
+        const Record stored = recordsOf(f.board).first();
+        const QString moved = CanvasItem::contentText(f.workspace, f.board, rectangleJson(1, 300));
+        const Answer answer = answerOf(f.rest.api().updateItem(f.workspace, f.board, QString::fromUtf8(stored.id), moved));
+        QVERIFY(answer.arguments.value(0).toBool());
+        const qint64 version = recordsOf(f.board).first().lastModificationTs;
+        f.manager->onPersistenceItemUpdated(f.workspace, QString::fromUtf8(stored.id), stored.creationTs, version, moved, "Lab");
+        QCOMPARE(f.whiteboard()->getShape(QUuid(shapeId(1)))->position().x(), 10.0);
+
+        if (movedHere) {
+            QSignalSpy updated(f.persistence.get(), &PersistenceAPI::itemUpdated);
+            f.move(QUuid(shapeId(1)), 50);
+            QVERIFY(updated.wait(10000));
+        }
+        tool->clearSelection();
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOf(f.board).first().content.value("position")["x"].toDouble(), movedHere ? 50.0 : 300.0, 10000);
+        // The shape is replaced by the stored state when it is applied.
+        auto shownX = [this] {
+            IShape* shown = f.whiteboard()->getShape(QUuid(shapeId(1)));
+            return shown ? shown->position().x() : -1.0;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(shownX(), movedHere ? 50.0 : 300.0, 5000);
+        checkShowsItsRecord(f.board);
+    }
+
+    // The first board's undo is answered late, "nothing to undo", after the hub switched to the
+    // second board and undid a step there (answered at once): each answer is its own board's, and
+    // the second board, which has a step left, keeps its undo enabled.
+    void undoAnswersGoToTheirBoard()
+    {
+        storeOn(f.board, 1, 1);
+        const QString second = f.addBoard();
+        storeOn(second, 2, 11, 40);
+        QVERIFY(f.open());
+        QJsonObject late = answerRule("POST", qPrintable(f.boardPath() + "/undo"), 412, QJsonObject { { "error", "nothing to undo" } });
+        late.insert("delayMs", 1500);
+        f.standIn().script(late);
+        QSignalSpy nothing(f.persistence.get(), &PersistenceAPI::noUndoCommands);
+        QSignalSpy undone(f.persistence.get(), &PersistenceAPI::undoActionPerformed);
+        f.manager->undo();
+        QVERIFY(f.standIn().waitForRequests(1));
+        QSignalSpy finished(f.manager.get(), &CanvasManager::progressBarFinished);
+        select(2);
+        QVERIFY(finished.wait(10000));
+        QVERIFY(f.whiteboard()->undoEnabled());
+        f.manager->undo();
+        QVERIFY(undone.wait(10000));
+        QVERIFY(nothing.isEmpty());
+        QVERIFY(nothing.wait(10000));
+        QVERIFY(f.whiteboard()->undoEnabled());
+    }
+
+    void twoRecordsOfAShapeSettledByAnyHub_data()
+    {
+        QTest::addColumn<bool>("announced"); // heard from the hub server, else read with a load
+        QTest::newRow("both records announced") << true;
+        QTest::newRow("both records loaded") << false;
+    }
+
+    // Another hub stored one shape twice (its creation sent again after its deadline) and quit
+    // before it settled it: this hub, which did not make the shape, deletes the later record as
+    // soon as it learns of both, and shows the shape under the first one.
+    void twoRecordsOfAShapeSettledByAnyHub()
+    {
+        QFETCH(bool, announced);
+        if (announced)
+            QVERIFY(f.open());
+        storeOn(f.board, 1, 1);
+        QTest::qWait(5);
+        storeOn(f.board, 1, 1);
+        QList<Record> records = recordsOfShape(f.board, shapeId(1));
+        QCOMPARE(records.size(), 2);
+        if (announced) {
+            for (const Record& record : records)
+                f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(record.id), record.creationTs,
+                                                    CanvasItem::contentText(f.workspace, f.board, record.content), "Lab");
+        } else {
+            QVERIFY(f.open());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 1, 10000);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(recordsOfShape(f.board, shapeId(1)).first().id, records.first().id);
+        checkShowsItsRecord(f.board);
+    }
+};
+
+TESSARY_TEST_MAIN(TestCanvasManagerVisits, QGuiApplication)
+#include "tst_canvasmanagervisits.moc"
