@@ -302,6 +302,7 @@ void BoardHand::_type(WhiteboardCanvas& whiteboard, IShape* box, const QString& 
     const double since = now();
     QPointer<WhiteboardCanvas> canvas(&whiteboard);
     QPointer<IShape> shape(box);
+    const QString shapeId = QString::fromUtf8(box->id());
     const int serial = whiteboard.boardSerial();
     const int pieces = 3;
     auto next = std::make_shared<std::function<void(int)>>();
@@ -311,7 +312,9 @@ void BoardHand::_type(WhiteboardCanvas& whiteboard, IShape* box, const QString& 
         if (!canvas || canvas->boardSerial() != serial || !shape || !canvas->holds(shape)) {
             if (canvas)
                 canvas->setTextEditorActive(false);
-            done(skipped(op, QStringLiteral("the text box went while it was written")));
+            QJsonObject result = skipped(op, QStringLiteral("the text box went while it was written"));
+            result.insert("shape", shapeId);
+            done(result);
             return;
         }
         if (n < pieces) {

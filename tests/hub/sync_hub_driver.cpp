@@ -226,7 +226,7 @@ public:
         connect(&m_canvas, &CanvasManager::progressBarFinished, this, [this] {
             if (WhiteboardCanvas* whiteboard = m_canvas.whiteboard())
                 writeEvent({ { "mark", "loaded" }, { "board", m_opened }, { "shapes", whiteboard->getShapesNumber() } });
-            _pump();
+            _pumpLater();
         });
         // What waits for a board is looked at now and then: a command given up, a board shown.
         auto* pump = new QTimer(this);
@@ -265,7 +265,7 @@ public:
         if (!queued.contains(op))
             return false;
         m_queue.enqueue({ command, QDateTime::currentMSecsSinceEpoch() });
-        _pump();
+        _pumpLater();
         return true;
     }
 
@@ -275,6 +275,10 @@ private:
         QJsonObject command;
         qint64 since;
     };
+
+    // What waits is done from the event loop, never inside the emission of a signal of the canvas
+    // or its manager that told of an end: the next command may take the board down under it.
+    void _pumpLater() { QTimer::singleShot(0, this, &SyncHub::_pump); }
 
     // Does what waits, in order, while nothing holds it back.
     void _pump()
@@ -568,17 +572,20 @@ private:
         m_gestureSeq = m_seq;
     }
 
+    // Said at once; the hand leaves the selection, and what waits goes on, from the event loop.
     void _gestureEnded(const QJsonObject& result)
     {
-        m_gesture = false;
-        if (WhiteboardCanvas* whiteboard = m_canvas.whiteboard())
-            BoardHand::clearSelection(*whiteboard);
         if (result.contains("made"))
             _made(result, m_gestureSeq);
         else
             _write(result, m_gestureSeq);
         m_gestureSeq = -1;
-        _pump();
+        QTimer::singleShot(0, this, [this] {
+            if (WhiteboardCanvas* whiteboard = m_canvas.whiteboard())
+                BoardHand::clearSelection(*whiteboard);
+            m_gesture = false;
+            _pump();
+        });
     }
 
     // An event of the command numbered seq (its "seq"; none for -1).

@@ -510,9 +510,9 @@ private:
                           qPrintable(shapeHistory(id)));
                 } else {
                     ++tally.ghosts;
-                    qInfo("%s shows %s (%s) on %s, which the service does not hold; %s; the service: %s", qPrintable(hub), qPrintable(id),
-                          qPrintable(external), qPrintable(boardName(board)), qPrintable(hubHistory(n, id)),
-                          qPrintable(shapeHistory(id)));
+                    qInfo("%s shows %s (%s, type %d, state %s) on %s, which the service does not hold; %s; the service: %s", qPrintable(hub),
+                          qPrintable(id), qPrintable(external), shape.value("content")["type"].toInt(), qPrintable(stateName(state)),
+                          qPrintable(boardName(board)), qPrintable(shapeEvents(id)), qPrintable(shapeHistory(id)));
                 }
                 continue;
             }
@@ -618,6 +618,23 @@ private:
                              .arg(state));
         }
         return steps.join(", ");
+    }
+
+    // What every hub made or said of a shape: who drew, wrote, held, erased or gave it up.
+    QString shapeEvents(const QString& shape) const
+    {
+        QStringList said;
+        for (int n = 0; n < 3; ++n)
+            for (const QJsonObject& event : m_hubs[n]->events()) {
+                if (event.contains("heard") || event.contains("dump"))
+                    continue;
+                bool mentions = false;
+                for (const char* key : { "shape", "stroking", "dragging", "selecting", "erase" })
+                    mentions |= event.value(key).toString() == shape;
+                if (mentions)
+                    said.append(QStringLiteral("hub %1: %2").arg(n + 1).arg(compact(event)));
+            }
+        return said.isEmpty() ? QStringLiteral("no hub named it") : said.join("; ");
     }
 
     QString shapeHistory(const QString& shape) const
@@ -744,6 +761,13 @@ private:
     {
         Tally tally;
         const QHash<QString, QPair<int, QString>> made = makers();
+        // Strokes a hub left unfinished when its board went (it left the workspace, or lost its
+        // connection): the other hubs end and store them.
+        QHash<QString, int> unfinished;
+        for (int n = 0; n < 3; ++n)
+            for (const QJsonObject& event : m_hubs[n]->events())
+                if (event.value("abandoned").toString() == "stroke")
+                    unfinished.insert(event.value("shape").toString(), n);
         for (const QString& record : m_ledger->historyRecords()) {
             const QList<Step>& steps = m_ledger->history(record);
             const Step& first = steps.first();
@@ -754,7 +778,7 @@ private:
             const QString shape = first.value("uuid").toString();
             const int creator = hubIndex(first.value("hub").toString());
             const int maker = made.contains(shape) ? made.value(shape).first : -1;
-            if (creator == maker)
+            if (creator == maker || (maker < 0 && unfinished.contains(shape) && unfinished.value(shape) != creator))
                 continue;
             ++tally.duplicated;
             qInfo("record %s of shape %s was created by hub %d, %s; %s", qPrintable(record), qPrintable(shape), creator + 1,
@@ -1068,8 +1092,10 @@ private:
                     return event.value("mark").toString() == "loaded" && event.value("board").toString() == board;
                 }, from, 1000) >= 0)
                 return true;
+            // Already there: no load comes. A write of its still waiting is for the checks to judge.
             const QJsonObject dump = dumpOf(hub);
-            if (dump.value("board").toString() == board && unrest(dump).isEmpty())
+            if (dump.value("board").toString() == board && dump.value("active").toString() == board && !dump.value("loading").toBool()
+                && dump.value("queued").toInt() == 0)
                 return true;
         }
         return false;
@@ -1110,9 +1136,14 @@ private:
         const QString stroke = m_hubs[drawer]->events().at(at).value("stroking").toString();
         const QString board = dumpOf(drawer).value("board").toString();
         const int watcher = 3 - drawer - leaver;
-        QTest::qWait(400);
-        const QJsonObject dump = dumpOf(watcher);
+        // The third hub, on that board, shows the stroke while it is drawn: asked until the stroke
+        // ends.
+        QJsonObject dump = dumpOf(watcher);
         if (!board.isEmpty() && dump.value("board").toString() == board) {
+            while (dump.value("remoteDrawings").toInt() == 0
+                   && waitForOutcome(drawer, seq, [](const QJsonObject& event) { return event.contains("made") || event.contains("abandoned"); }, 100)
+                          < 0)
+                dump = dumpOf(watcher);
             if (dump.value("remoteDrawings").toInt() > 0)
                 ++m_liveSeen;
             else
@@ -1166,12 +1197,59 @@ private:
                   outcome < 0 ? "no answer" : qPrintable(m_hubs[other]->events().at(outcome).value("reason").toString()));
     }
 
+    // A hub drags a shape and, while it holds it, switches to another board; tried on each hub in
+    // turn until one has a shape to take.
+    void holdAcrossSwitch(QRandomGenerator& random)
+    {
+        const int first = int(random.bounded(3));
+        const int pick = int(random.bounded(1000));
+        const QPoint to(int(random.bounded(3000)), int(random.bounded(1800)));
+        for (int k = 0; k < 3; ++k) {
+            const int hub = (first + k) % 3;
+            const QString board = dumpOf(hub).value("board").toString();
+            QString other;
+            for (const QString& candidate : m_boards)
+                if (candidate != board)
+                    other = candidate;
+            if (board.isEmpty() || other.isEmpty())
+                continue;
+            const int seq = sendTo(hub, { { "op", "drag" }, { "pick", pick }, { "x", to.x() }, { "y", to.y() }, { "ms", 800 },
+                                          { "switchTo", other }, { "switchAt", 2 } });
+            const int at = waitForOutcome(hub, seq, [](const QJsonObject& event) {
+                return event.contains("heldAcross") || event.contains("skipped") || event.contains("made");
+            }, 20000);
+            if (at >= 0 && m_hubs[hub]->events().at(at).contains("heldAcross")) {
+                m_asked[hub] = other;
+                return;
+            }
+        }
+    }
+
+    // A group gathered by the band and dragged, on the first hub (from a drawn one on) whose board
+    // has two shapes to take.
+    void dragGroup(QRandomGenerator& random)
+    {
+        const int first = int(random.bounded(3));
+        const int pick = int(random.bounded(1000));
+        const QPoint by(int(random.bounded(-300, 300)), int(random.bounded(-200, 200)));
+        for (int k = 0; k < 3; ++k) {
+            const int hub = (first + k) % 3;
+            const int seq = sendTo(hub, { { "op", "group" }, { "pick", pick }, { "dx", by.x() }, { "dy", by.y() }, { "ms", 400 } });
+            const int at = waitForOutcome(hub, seq, [](const QJsonObject& event) { return event.contains("made") || event.contains("skipped"); },
+                                          20000);
+            if (at >= 0 && m_hubs[hub]->events().at(at).contains("made"))
+                return;
+        }
+    }
+
     // A hub deletes a board another hub is on, then adds a board, so that three stay.
     void deleteBoardUnderAnother(int deleter, QRandomGenerator& random)
     {
         const int other = (deleter + 1 + int(random.bounded(2))) % 3;
-        const QString victim = m_asked[other];
-        if (m_asked[deleter] == victim) {
+        // The board the other hub shows now.
+        const QString shown = dumpOf(other).value("board").toString();
+        const QString victim = shown.isEmpty() ? m_asked[other] : shown;
+        if (dumpOf(deleter).value("board").toString() == victim) {
             QString elsewhere;
             for (const QString& board : m_boards)
                 if (board != victim)
@@ -1333,6 +1411,14 @@ private slots:
                 deleteBoardUnderAnother(int(random.bounded(3)), random);
                 scenarios["board deleted under another hub"] += 1;
             }
+            if (i == at(0.35)) {
+                dragGroup(random);
+                scenarios["group dragged"] += 1;
+            }
+            if (i == at(0.55)) {
+                holdAcrossSwitch(random);
+                scenarios["board switched while a shape was held"] += 1;
+            }
             if (i == at(0.5) || i == at(0.9)) {
                 selectWhileAnotherChanges(int(random.bounded(3)), random);
                 scenarios["selection held while another hub changed it"] += 1;
@@ -1355,7 +1441,7 @@ private slots:
             const QPoint inView(int(random.bounded(60, 1700)), int(random.bounded(60, 900)));
             const int pick = int(random.bounded(1000));
             const int ms = int(random.bounded(80, 400));
-            const bool acrossSwitch = random.bounded(5) == 0 || i == at(0.55);
+            const bool acrossSwitch = random.bounded(5) == 0;
             const QString otherBoard = m_boards.at(int(random.bounded(m_boards.size())));
             const QJsonObject style = randomStyle(random);
             QJsonObject command;
@@ -1424,7 +1510,7 @@ private slots:
                                              { "y", int(random.bounded(1800)) }, { "ms", int(random.bounded(80, 400)) } };
                 const int held = waitForOutcome(hub, seq, [](const QJsonObject& event) {
                     return event.contains("dragging") || event.contains("skipped");
-                }, 5000);
+                }, 2000);
                 const QString shape = held >= 0 ? m_hubs[hub]->events().at(held).value("dragging").toString() : QString();
                 if (!shape.isEmpty()) {
                     QJsonObject contest = change;
