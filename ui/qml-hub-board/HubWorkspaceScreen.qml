@@ -639,13 +639,9 @@ Item {
                 screen._onActiveBoardChanged()
             }
         }
-        // The hub server's undo and redo state, whatever the workspace.
-        function onUndoRedoStatus(workspaceId, undoEnabled, redoEnabled) {
-            if (screen.canvas && screen.canvas.target) {
-                screen.canvas.target.undoEnabled = undoEnabled
-                screen.canvas.target.redoEnabled = redoEnabled
-            }
-        }
+        // The hub server's undo and redo state is the canvas manager's to apply (the program
+        // connects it there): only that of the open workspace, and only once the board's load has
+        // ended, so that a late status of another board or an older load's leaves the buttons alone.
     }
 
     // The board list's marker follows renames, additions, deletions and moves.
