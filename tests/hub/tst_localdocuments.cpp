@@ -276,7 +276,8 @@ private slots:
             : kind == "html"                        ? DocumentFixtures::htmlLinking(address)
                                                     : DocumentFixtures::wordLinking(address);
 
-        const Reply uploaded = upload("linked.docx", data);
+        static int documents = 0;
+        const Reply uploaded = upload(QString("linked %1.docx").arg(++documents), data);
         QCOMPARE(uploaded.status, 201);
         const QString fileId = uploaded.json().value("uuid").toString();
         QTRY_VERIFY_WITH_TIMEOUT(!previewEventsOf(fileId).isEmpty(), 90000);
