@@ -110,7 +110,7 @@ private:
     // Sends the request head and then a body of length bytes (chunked: without a length, in
     // chunks) on a connection of its own, a megabyte at a time while the service takes them,
     // until it answers or the body is sent; the answer's status, 0 when none came.
-    int sendBody(bool certificate, const QByteArray& head, qint64 length, bool chunked)
+    static int sendBody(quint16 port, bool certificate, const QByteArray& head, qint64 length, bool chunked)
     {
         QSslSocket socket;
         QSslConfiguration ssl = CloudStandIn::clientSslConfiguration();
@@ -119,7 +119,7 @@ private:
             ssl.setPrivateKey(QSslKey());
         }
         socket.setSslConfiguration(ssl);
-        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_cloud.restPort());
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
         if (!socket.waitForEncrypted(10000))
             return 0;
         socket.write(head + (chunked ? QByteArray("Transfer-Encoding: chunked\r\n") : "Content-Length: " + QByteArray::number(length) + "\r\n")
@@ -192,22 +192,23 @@ private slots:
         QFETCH(qint64, limit);
         QFETCH(int, status);
 
+        // A stand-in of the row's own: memory a body before took and freed would hide growth.
+        CloudStandIn service;
+        QVERIFY2(service.start(), qPrintable(service.errorText()));
         if (limit > 0)
-            m_cloud.control("POST", "/config", QJsonObject { { "uploadLimit", double(limit) } });
-        const QByteArray path = documentPage ? "/canvas/api/sec/hub/workspaces/" + m_workspace.toUtf8() + "/files/no-file/document/session/page"
-                                             : "/canvas/api/sec/hub/workspaces/" + m_workspace.toUtf8() + "/files/editable";
-        QByteArray head = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_cloud.restPort())
+            service.control("POST", "/config", QJsonObject { { "uploadLimit", double(limit) } });
+        const QByteArray path = documentPage ? "/canvas/api/sec/hub/workspaces/w/files/f/document/session/page"
+                                             : "/canvas/api/sec/hub/workspaces/w/files/editable";
+        QByteArray head = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(service.restPort())
             + "\r\nContent-Type: multipart/form-data; boundary=b\r\nX-File-Name: big.pdf\r\n";
         if (token)
-            head += "X-Api-Token: " + m_token.toUtf8() + "\r\n";
+            head += "X-Api-Token: " + service.issueToken().toUtf8() + "\r\n";
 
-        const ProcessWatch standIn(m_cloud.processId());
+        const ProcessWatch standIn(service.processId());
         const qint64 before = standIn.residentKib();
         QVERIFY(standIn.resetPeak());
-        const int answered = sendBody(certificate, head, length, chunked);
+        const int answered = sendBody(service.restPort(), certificate, head, length, chunked);
         const double grownMib = double(standIn.peakResidentKib() - before) / 1024;
-        if (limit > 0)
-            m_cloud.control("POST", "/config", QJsonObject { { "uploadLimit", double(uploadLimit) } });
         qInfo("the stand-in's resident set: %lld KiB before, grew by %.1f MiB at most", before, grownMib);
         QCOMPARE(answered, status);
         QVERIFY2(grownMib < 40, qPrintable(QString("the stand-in grew by %1 MiB while a body of %2 MiB came")
