@@ -112,7 +112,7 @@ class Queue {
 
 class Renderings {
     constructor() {
-        this.folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tessary-cloud-'));
+        this.madeFolder = null;
         this.conversions = new Queue(RENDERINGS_AT_ONCE);
         this.pageRenders = new Queue(PAGES_AT_ONCE);
         // key (a file's uuid) -> the rendering under way or done: {folder, cancelled, children,
@@ -121,6 +121,14 @@ class Renderings {
         // Every program running, by process id: ended with the service.
         this.children = new Map();
         this.counter = 0;
+    }
+
+    // The service's folder, made when first needed: a service that renders nothing leaves none
+    // behind even when it is killed.
+    get folder() {
+        if (!this.madeFolder)
+            this.madeFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'tessary-cloud-'));
+        return this.madeFolder;
     }
 
     set limit(value) {
@@ -257,7 +265,8 @@ class Renderings {
             document.cancelled = true;
         for (const pid of this.children.keys())
             killGroup(pid);
-        fs.rmSync(this.folder, { recursive: true, force: true });
+        if (this.madeFolder)
+            fs.rmSync(this.madeFolder, { recursive: true, force: true });
     }
 
     // Runs a program with arguments (no shell, in a process group of its own, with temporary files
