@@ -310,7 +310,8 @@ private slots:
     }
 
     // Every page of a long document is counted and can be seen, the last one too: the page count
-    // the hubs show ("Page x of N") is the document's.
+    // the hubs show ("Page x of N") is the document's. Only a document of more than 5,000 pages
+    // gets no previews at all.
     void everyPageOfALongDocument()
     {
         const int pages = 230;
@@ -336,6 +337,14 @@ private slots:
         QVERIFY2(lightnessAt(pages - 1) < 60, qPrintable(QString("lightness %1").arg(lightnessAt(pages - 1))));
         QVERIFY2(lightnessAt(pages / 2) > 200, qPrintable(QString("lightness %1").arg(lightnessAt(pages / 2))));
         QCOMPARE(request("GET", address + "/pages/" + QString::number(pages + 1) + ".png").status, 404);
+
+        // Past the most pages the service previews, a document has none rather than some: it
+        // cannot be shown, and no page count that is not its own is given.
+        const Reply tooLong = upload("too long.pdf", DocumentFixtures::pdf(5001));
+        QCOMPARE(tooLong.status, 201);
+        const QString tooLongId = tooLong.json().value("uuid").toString();
+        QTRY_COMPARE_WITH_TIMEOUT(previewEventsOf(tooLongId), QStringList { "file-preview-failed" }, 60000);
+        QCOMPARE(request("GET", filesAddress() + "/" + tooLongId + "/preview-info").status, 422);
     }
 
     // Ending the service ends its renderings: no LibreOffice of it runs on, and the rendering's

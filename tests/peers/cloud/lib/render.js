@@ -212,6 +212,10 @@ class Renderings {
         const document = this.documents.get(key);
         if (!document || !document.pdf || document.cancelled || !(Number.isInteger(n) && n >= 1 && n <= document.count))
             return Promise.resolve(null);
+        // A page rendered before is sent at once, not after the pages being rendered.
+        const made = document.pages.get(n);
+        if (made)
+            return made.catch(() => this.page(key, n));
         return this.pageRenders.add(() => this.renderPage(document, n)).done.catch((error) => {
             if (!error.overtaken)
                 console.error(`cloud: page ${n} of the file ${key} could not be rendered: ${error.message}`);
