@@ -118,7 +118,7 @@ Rectangle {
         Text {
             objectName: "previewName"
             anchors.verticalCenter: parent.verticalCenter
-            width: Units.dp(220)
+            width: Math.min(implicitWidth, Units.dp(220))
             horizontalAlignment: Text.AlignRight
             text: preview.selectedDocumentModel ? preview.selectedDocumentModel.name : ""
             textFormat: Text.PlainText

@@ -730,6 +730,12 @@ Item {
                 font.family: "Montserrat"
                 font.pixelSize: Units.dp(13)
                 color: Items.documentWindow.textColor
+                // Who the watcher is told presents, for the whole-program tests.
+                readonly property string shownText: visible ? text : ""
+                onShownTextChanged: {
+                    if (shownText !== "" && typeof TEST_MARKERS !== "undefined")
+                        TEST_MARKERS.mark("DocumentWindow.watchingText", JSON.stringify(shownText))
+                }
             }
             HubButton {
                 objectName: "leaveButton"
