@@ -382,7 +382,11 @@ Item {
     onActiveBoardNumberChanged: Qt.callLater(_onActiveBoardChanged)
     // A lock, or the last other hub gone, closes the connected-hubs panel for good.
     onLockedChanged: if (locked && connectedHubsMenu) connectedHubsMenu.focus = false
-    onOtherHubsChanged: if (otherHubs.length === 0 && connectedHubsMenu) connectedHubsMenu.focus = false
+    onOtherHubsChanged: {
+        if (otherHubs.length === 0 && connectedHubsMenu)
+            connectedHubsMenu.focus = false
+        TEST_MARKERS.mark("HubWorkspaceScreen.otherHubs", JSON.stringify(otherHubs.map(function (hub) { return String(hub.hubName || "") })))
+    }
     onActiveBoardChanged: Qt.callLater(_onActiveBoardChanged)
 
     Component.onCompleted: {
