@@ -332,14 +332,18 @@ void LocalChanges::recordHeard(const QUuid& shape, const BoardKey& board, const 
     const auto first = m_heard.constFind(key);
     if (first == m_heard.cend()) {
         // Every record heard is one entry: a workspace's items, bounded all the same.
-        if (m_heard.size() >= maxRecordsHeard)
+        if (m_heard.size() >= maxRecordsHeard) {
             m_heard.clear();
+            m_heardShapes.clear();
+        }
         m_heard.insert(key, { board, externalId, creationTs });
+        m_heardShapes.insert(externalId, key);
         return;
     }
     // The same record again (an undo brought it back, or it was loaded again) is no second one.
     if (first->externalId == externalId)
         return;
+    m_heardShapes.remove(first->externalId);
     m_records[key].append(m_heard.take(key));
     _settleRecords(shape, board, externalId, creationTs);
 }
@@ -355,28 +359,34 @@ void LocalChanges::_settleRecords(const QUuid& shape, const BoardKey& board, con
 {
     if (externalId.isEmpty() || board.second.isEmpty())
         return;
-    m_heard.remove({ shape, board });
+    if (const auto heard = m_heard.constFind({ shape, board }); heard != m_heard.cend()) {
+        m_heardShapes.remove(heard->externalId);
+        m_heard.erase(heard);
+    }
     QList<StoredRecord>& known = m_records[{ shape, board }];
     bool restored = false;
     for (StoredRecord& record : known) {
         if (record.externalId != externalId)
             continue;
-        if (record.deletion != StoredRecord::Done)
+        if (record.deletion != StoredRecord::Done && record.deletion != StoredRecord::Gone)
             return;
         record.deletion = StoredRecord::Kept;
         restored = true;
     }
     if (!restored)
         known.append({ board, externalId, creationTs });
-    if (known.size() < 2)
-        return;
     std::sort(known.begin(), known.end(), [](const StoredRecord& a, const StoredRecord& b) {
         return a.creationTs != b.creationTs ? a.creationTs < b.creationTs : a.externalId < b.externalId;
     });
-    const StoredRecord kept = known.first();
-    for (int i = 1; i < known.size(); ++i) {
-        StoredRecord& other = known[i];
-        if (other.deletion != StoredRecord::Kept)
+    // The record kept is the first stored of those that stand.
+    const auto first = std::find_if(known.cbegin(), known.cend(), [](const StoredRecord& record) {
+        return record.deletion == StoredRecord::Kept;
+    });
+    if (first == known.cend())
+        return;
+    const StoredRecord kept = *first;
+    for (StoredRecord& other : known) {
+        if (other.deletion != StoredRecord::Kept || other.externalId == kept.externalId)
             continue;
         other.deletion = StoredRecord::Sent;
         LOG_WARN << "Shape" << shape << "is stored twice, as" << kept.externalId << "and" << other.externalId
@@ -438,12 +448,21 @@ void LocalChanges::recordsGone(const QStringList& externalIds)
             m_retries.forget(key);
         }
     }
+    for (const QString& text : externalIds)
+        if (const auto heard = m_heardShapes.constFind(text.toUtf8()); heard != m_heardShapes.cend()) {
+            m_heard.remove(heard.value());
+            m_heardShapes.erase(heard);
+        }
     if (m_records.isEmpty())
         return;
     for (QList<StoredRecord>& known : m_records)
         for (StoredRecord& record : known)
-            if (record.deletion == StoredRecord::Sent && externalIds.contains(QString::fromUtf8(record.externalId)))
-                record.deletion = StoredRecord::Done;
+            if (externalIds.contains(QString::fromUtf8(record.externalId))) {
+                if (record.deletion == StoredRecord::Sent)
+                    record.deletion = StoredRecord::Done;
+                else if (record.deletion == StoredRecord::Kept)
+                    record.deletion = StoredRecord::Gone;
+            }
 }
 
 QList<BoardKey> LocalChanges::boardsOfDeletedRecords() const
@@ -451,7 +470,7 @@ QList<BoardKey> LocalChanges::boardsOfDeletedRecords() const
     QList<BoardKey> boards;
     for (const QList<StoredRecord>& known : m_records)
         for (const StoredRecord& record : known)
-            if (record.deletion != StoredRecord::Kept && !boards.contains(record.board))
+            if ((record.deletion == StoredRecord::Sent || record.deletion == StoredRecord::Done) && !boards.contains(record.board))
                 boards.append(record.board);
     return boards;
 }

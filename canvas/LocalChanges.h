@@ -200,16 +200,20 @@ private:
         BoardKey board;
         QByteArray externalId;
         qint64 creationTs = 0;
-        // Its deletion: none, sent, or done (a record done with that comes again was restored,
-        // by an undo: it goes again).
-        enum Deletion { Kept, Sent, Done };
+        // Its deletion as a second record: none, sent, or done (a record done with that comes
+        // again was restored, by an undo: it goes again); or deleted otherwise (erased), which
+        // leaves it out of what is kept until it comes again.
+        enum Deletion { Kept, Sent, Done, Gone };
         Deletion deletion = Kept;
     };
     // Of each shape (on its board) that has, or may have, more than one record: the records known.
     using RecordsKey = QPair<QUuid, BoardKey>;
     QHash<RecordsKey, QList<StoredRecord>> m_records;
-    // The first record heard of every other shape, to tell a second one when it comes.
+    // The first record heard of every other shape, to tell a second one when it comes, and
+    // which shape each of them is (a record deleted is forgotten: its shape may come back under
+    // another record, as a service's undo may bring it).
     QHash<RecordsKey, StoredRecord> m_heard;
+    QHash<QByteArray, RecordsKey> m_heardShapes;
     QList<BulkWrite> m_bulkUpdates;
     QList<BulkWrite> m_bulkDeletions;
 };

@@ -337,32 +337,41 @@ Item {
             anchors.fill: parent
             color: Config.feedbackForm.overlayColor
         }
-        Text {
-            id: thanks
-            objectName: "successText"
+        // The text keeps its size: where it wraps to more lines than its area holds (six in
+        // Montserrat), the area grows downwards and the button stays below it, the two centred
+        // together, so that no line is drawn under the button at any scale.
+        Item {
             anchors.centerIn: parent
-            width: Units.dp(Config.feedbackForm.successTextWidth)
-            height: Units.dp(Config.feedbackForm.successTextHeight)
-            text: qsTr(Strings.LABEL_FEEDBACK)
-            textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
-            horizontalAlignment: Text.AlignHCenter
-            color: Config.feedbackForm.textColor
-            font.family: "Montserrat"
-            font.pixelSize: Units.dp(Config.feedbackForm.successFontSize)
-        }
-        HubButton {
-            objectName: "successOkButton"
-            anchors.top: thanks.bottom
-            anchors.topMargin: Units.dp(Config.feedbackForm.successButtonTop)
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: Units.dp(Config.feedbackForm.successButtonWidth)
-            height: Units.dp(Config.feedbackForm.buttonHeight)
-            textValue: qsTr(Strings.BUTTON_OK)
-            onClicked: {
-                if (form.boardHost)
-                    form.boardHost.boardScreenState = ConfigHub.boardScreenStates.initial
-                form.cancelClicked()
+            width: thanks.width
+            height: thanks.height + Units.dp(Config.feedbackForm.successButtonTop) + successOk.height
+
+            Text {
+                id: thanks
+                objectName: "successText"
+                width: Units.dp(Config.feedbackForm.successTextWidth)
+                height: Math.max(Units.dp(Config.feedbackForm.successTextHeight), implicitHeight)
+                text: qsTr(Strings.LABEL_FEEDBACK)
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                color: Config.feedbackForm.textColor
+                font.family: "Montserrat"
+                font.pixelSize: Units.dp(Config.feedbackForm.successFontSize)
+            }
+            HubButton {
+                id: successOk
+                objectName: "successOkButton"
+                anchors.top: thanks.bottom
+                anchors.topMargin: Units.dp(Config.feedbackForm.successButtonTop)
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Units.dp(Config.feedbackForm.successButtonWidth)
+                height: Units.dp(Config.feedbackForm.buttonHeight)
+                textValue: qsTr(Strings.BUTTON_OK)
+                onClicked: {
+                    if (form.boardHost)
+                        form.boardHost.boardScreenState = ConfigHub.boardScreenStates.initial
+                    form.cancelClicked()
+                }
             }
         }
     }

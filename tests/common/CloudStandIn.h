@@ -56,6 +56,8 @@ public:
     bool start();
     void stop() { m_process.stop(); }
     bool isRunning() const { return m_process.isRunning(); }
+    // The stand-in's process (node), while it runs; 0 otherwise.
+    qint64 processId() const { return m_process.processId(); }
     QString errorText() const { return m_error; }
 
     // "https://127.0.0.1:<port>/canvas/api"

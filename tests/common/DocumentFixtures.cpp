@@ -47,16 +47,50 @@ QByteArray contentTypes(const QList<QPair<QByteArray, QByteArray>>& overrides)
 
 QByteArray number(int n) { return QByteArray::number(n); }
 
+// A Word document of that body, with the relationships of its main part (external ones among
+// them) and the name spaces its body uses besides the main one.
+QByteArray wordPackage(const QByteArray& body, const QByteArray& partRelationships = QByteArray(),
+                       const QByteArray& namespaces = QByteArray())
+{
+    Parts parts { { "[Content_Types].xml", contentTypes({ { "/word/document.xml", "wordprocessingml.document.main+xml" } }) },
+                  { "_rels/.rels", relationships({ { "rId1", "officeDocument", "word/document.xml" } }) },
+                  { "word/document.xml", xmlHead + "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
+                                             + namespaces + "><w:body>" + body + "</w:body></w:document>" } };
+    if (!partRelationships.isEmpty())
+        parts.append({ "word/_rels/document.xml.rels", partRelationships });
+    return zip(parts);
+}
+
 QByteArray wordDocument(int pages)
 {
     QByteArray body;
     for (int page = 1; page <= pages; ++page)
         body += "<w:p><w:r><w:t>Page " + number(page) + "</w:t></w:r>"
             + (page < pages ? QByteArray("<w:r><w:br w:type=\"page\"/></w:r>") : QByteArray()) + "</w:p>";
-    return zip({ { "[Content_Types].xml", contentTypes({ { "/word/document.xml", "wordprocessingml.document.main+xml" } }) },
-                 { "_rels/.rels", relationships({ { "rId1", "officeDocument", "word/document.xml" } }) },
-                 { "word/document.xml", xmlHead + "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-                                            "<w:body>" + body + "</w:body></w:document>" } });
+    return wordPackage(body);
+}
+
+// A PDF file of the objects (numbered from 1, the first the catalogue), with its cross-reference
+// table.
+QByteArray pdfFile(const QList<QByteArray>& objects)
+{
+    QByteArray file = "%PDF-1.4\n";
+    QList<int> offsets;
+    for (int n = 0; n < objects.size(); ++n) {
+        offsets << file.size();
+        file += number(n + 1) + " 0 obj\n" + objects.at(n) + "\nendobj\n";
+    }
+    const int xref = file.size();
+    file += "xref\n0 " + number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int offset : offsets)
+        file += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    file += "trailer\n<< /Size " + number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" + number(xref) + "\n%%EOF\n";
+    return file;
+}
+
+QByteArray xmlText(const QString& text)
+{
+    return text.toHtmlEscaped().toUtf8();
 }
 
 QByteArray spreadsheet(int sheets)
@@ -179,18 +213,7 @@ QByteArray pdf(int pages, const QSizeF& pointSize)
             + number(height) + " re f\n";
         objects << "<< /Length " + number(content.size()) + " >>\nstream\n" + content + "endstream";
     }
-    QByteArray file = "%PDF-1.4\n";
-    QList<int> offsets;
-    for (int n = 0; n < objects.size(); ++n) {
-        offsets << file.size();
-        file += number(n + 1) + " 0 obj\n" + objects.at(n) + "\nendobj\n";
-    }
-    const int xref = file.size();
-    file += "xref\n0 " + number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (int offset : offsets)
-        file += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    file += "trailer\n<< /Size " + number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" + number(xref) + "\n%%EOF\n";
-    return file;
+    return pdfFile(objects);
 }
 
 QByteArray office(const QString& kind, int pages)
@@ -202,6 +225,78 @@ QByteArray office(const QString& kind, int pages)
     if (kind == QLatin1String("pptx"))
         return presentation(pages);
     return QByteArray();
+}
+
+QByteArray noisePdf(int pages)
+{
+    // Small pictures of noise drawn over the whole page with interpolation: the rendered page is
+    // smooth colour everywhere, which PNG hardly compresses.
+    const int width = 64;
+    const int height = 90;
+    QList<QByteArray> objects;
+    QByteArray kids;
+    for (int n = 0; n < pages; ++n)
+        kids += number(3 + 3 * n) + " 0 R ";
+    objects << "<< /Type /Catalog /Pages 2 0 R >>";
+    objects << "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + number(pages) + " >>";
+    quint32 seed = 2463534242u;
+    for (int n = 0; n < pages; ++n) {
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " + number(4 + 3 * n)
+                + " 0 R /Resources << /XObject << /Noise " + number(5 + 3 * n) + " 0 R >> >> >>";
+        const QByteArray content = "q 595 0 0 842 0 0 cm /Noise Do Q\n";
+        objects << "<< /Length " + number(content.size()) + " >>\nstream\n" + content + "endstream";
+        QByteArray pixels(width * height * 3, Qt::Uninitialized);
+        for (char& byte : pixels) {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            byte = char(seed & 0xff);
+        }
+        objects << "<< /Type /XObject /Subtype /Image /Width " + number(width) + " /Height " + number(height)
+                + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Interpolate true /Length " + number(pixels.size()) + " >>\nstream\n"
+                + pixels + "\nendstream";
+    }
+    return pdfFile(objects);
+}
+
+QByteArray longWordDocument(int paragraphs)
+{
+    return wordPackage(QByteArray("<w:p/>").repeated(paragraphs));
+}
+
+QByteArray flatTextLinking(const QString& address)
+{
+    return xmlHead + "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                     "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                     "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                     "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.2\" "
+                     "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text><text:p>Linked "
+                     "<draw:frame draw:name=\"picture\" svg:width=\"10cm\" svg:height=\"10cm\" text:anchor-type=\"as-char\">"
+                     "<draw:image xlink:href=\"" + xmlText(address) + "\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\"/>"
+                     "</draw:frame></text:p></office:text></office:body></office:document>";
+}
+
+QByteArray htmlLinking(const QString& address)
+{
+    return "<html><body><p>Linked</p><img src=\"" + xmlText(address) + "\" width=\"400\" height=\"400\"></body></html>";
+}
+
+QByteArray wordLinking(const QString& address)
+{
+    const QByteArray picture =
+        "<w:p><w:r><w:t>Linked</w:t></w:r><w:r><w:drawing><wp:inline><wp:extent cx=\"3600000\" cy=\"3600000\"/><wp:docPr id=\"1\" "
+        "name=\"Picture\"/><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
+        "<pic:nvPicPr><pic:cNvPr id=\"1\" name=\"picture\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:link=\"rId2\"/>"
+        "<a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"3600000\" "
+        "cy=\"3600000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>"
+        "</wp:inline></w:drawing></w:r></w:p>";
+    const QByteArray links = xmlHead + "<Relationships xmlns=\"" + relationshipsNs + "\"><Relationship Id=\"rId2\" Type=\""
+        + relationshipType + "image\" Target=\"" + xmlText(address) + "\" TargetMode=\"External\"/></Relationships>";
+    return wordPackage(picture, links,
+                       " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                       "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+                       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                       "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"");
 }
 
 bool write(const QString& path, const QByteArray& bytes)

@@ -38,6 +38,8 @@ public:
     // Ends it at once, as a crash would: no goodbye to anyone.
     void kill();
     bool isRunning() const;
+    // The peer's process id while it runs, else 0.
+    qint64 processId() const { return m_process.processId(); }
 
     QJsonObject ports() const { return m_ports; }
     quint16 port(const char* name) const;

@@ -1,5 +1,7 @@
 #include "tests/common/ProgramRunner.h"
 
+#include "tests/common/WebEngineSandbox.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -59,6 +61,8 @@ QProcessEnvironment ProgramRunner::environment() const
     // The screens' markers ("HubWorkspaceScreen.boardShown ..."), which the tests read off the
     // output; a program in use writes none.
     env.insert(QStringLiteral("TESSARY_TEST_MARKERS"), QStringLiteral("1"));
+    // Its document windows' web engine runs as root only without its sandbox.
+    WebEngineSandbox::allowRoot(&env);
     return env;
 }
 

@@ -8,6 +8,7 @@
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/PeerProcess.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/common/WebEngineSandbox.h"
 #include "tests/common/WebEngineTrust.h"
 
 #include <QApplication>
@@ -16,12 +17,13 @@
 #include <QtWebEngine/qtwebengineglobal.h>
 
 // The private environment, then the web engine set up before the application object exists (no
-// GPU, shared GL contexts) and the test PKI's CA trusted before the first page, then
-// registerTypes() (the test's QML types), then the test.
+// sandbox as root, no GPU, shared GL contexts) and the test PKI's CA trusted before the first
+// page, then registerTypes() (the test's QML types), then the test.
 template <typename TestObject>
 int webEngineTestMain(int argc, char* argv[], void (*registerTypes)())
 {
     TestEnvironment::instance();
+    WebEngineSandbox::allowRootHere();
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

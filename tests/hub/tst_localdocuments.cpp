@@ -2,7 +2,8 @@
 // (PDF pages with poppler, office documents converted to PDF by LibreOffice first), its record
 // names its kind, its previews are its real pages, decodable, as many as it has, and a document
 // that cannot be rendered is announced as such ("file-preview-failed") with no pages. Its address
-// is a page that shows those pages to the viewer.
+// is a page that shows those pages to the viewer. A document is read as the kind it was accepted
+// as, and nothing it links (a local file, another host) gets into its pages.
 
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/DocumentFixtures.h"
@@ -16,6 +17,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslKey>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -217,6 +221,91 @@ private slots:
         QCOMPARE(firstPage.status, 200);
         QCOMPARE(firstPage.body, seen.first());
         QCOMPARE(request("GET", address + "/pages/" + QString::number(pages + 1) + ".png").status, 404);
+    }
+
+    // A document that links a picture instead of holding it, local or on another host: no page
+    // shows it and no host is asked for it. A document that is not what its name says (a flat
+    // OpenDocument text, an HTML page, named ".docx") is not rendered as what it is.
+    void linkedContentIsNotDrawn_data()
+    {
+        QTest::addColumn<QString>("kind");   // the document: "flat text", "html" or "word"
+        QTest::addColumn<bool>("remote");    // the picture is on another host, else a local file
+        QTest::addColumn<bool>("rendered");  // else refused: file-preview-failed
+
+        QTest::newRow("flat text named .docx linking a local picture") << "flat text" << false << false;
+        QTest::newRow("HTML named .docx showing a local picture") << "html" << false << false;
+        QTest::newRow("HTML named .docx showing a remote picture") << "html" << true << false;
+        QTest::newRow("Word document linking a local picture") << "word" << false << true;
+        QTest::newRow("Word document linking a remote picture") << "word" << true << true;
+    }
+
+    void linkedContentIsNotDrawn()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, remote);
+        QFETCH(bool, rendered);
+
+        // A picture of a colour that nothing else on a page has, in a folder of this machine and
+        // on a host of the test's that counts who asks for it.
+        const QColor secret(255, 0, 255);
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(secret);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("secret.png");
+        QVERIFY(picture.save(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray png = file.readAll();
+        QTcpServer host;
+        QVERIFY(host.listen(QHostAddress::LocalHost));
+        int asked = 0;
+        connect(&host, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* socket = host.nextPendingConnection()) {
+                ++asked;
+                connect(socket, &QTcpSocket::readyRead, socket, [socket, png] {
+                    socket->readAll();
+                    socket->write("HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(png.size())
+                                  + "\r\n\r\n" + png);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        const QString address = remote ? QString("http://127.0.0.1:%1/secret.png").arg(host.serverPort())
+                                       : QUrl::fromLocalFile(path).toString();
+        const QByteArray data = kind == "flat text" ? DocumentFixtures::flatTextLinking(address)
+            : kind == "html"                        ? DocumentFixtures::htmlLinking(address)
+                                                    : DocumentFixtures::wordLinking(address);
+
+        static int documents = 0;
+        const Reply uploaded = upload(QString("linked %1.docx").arg(++documents), data);
+        QCOMPARE(uploaded.status, 201);
+        const QString fileId = uploaded.json().value("uuid").toString();
+        QTRY_VERIFY_WITH_TIMEOUT(!previewEventsOf(fileId).isEmpty(), 90000);
+        const QString infoAddress = m_cloud.baseUrl() + "/sec/hub/workspaces/" + m_workspace + "/files/" + fileId + "/preview-info";
+        const Reply info = request("GET", infoAddress);
+        QCOMPARE(asked + int(host.hasPendingConnections()), 0);
+        if (!rendered) {
+            QCOMPARE(previewEventsOf(fileId), QStringList { "file-preview-failed" });
+            QCOMPARE(info.status, 422);
+            return;
+        }
+        QCOMPARE(previewEventsOf(fileId), QStringList { "file-preview-updated" });
+        QCOMPARE(info.status, 200);
+        for (const QJsonValue& pageInfo : info.json().value("pagesInfo").toArray()) {
+            QImage page;
+            QVERIFY(page.loadFromData(request("GET", pageInfo["pageUrl"].toString()).body, "PNG"));
+            int shown = 0;
+            int written = 0;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x) {
+                    const QColor colour = page.pixelColor(x, y);
+                    shown += colour.red() > 200 && colour.green() < 60 && colour.blue() > 200;
+                    written += colour.lightness() < 128;
+                }
+            QVERIFY2(shown == 0, qPrintable(QString("%1 pixels of the linked picture on page %2").arg(shown).arg(pageInfo["pageNumber"].toInt())));
+            if (pageInfo["pageNumber"].toInt() == 1)
+                QVERIFY2(written > 20, "page 1 is blank: the document's own text is missing");
+        }
     }
 
     // The web views that show the pages present no client certificate: the pages and what they

@@ -46,6 +46,68 @@ struct Listener
 
 enum Hub { Maker, SameBoard, OtherBoard, Outsider };
 
+// A document page's session stream as one hub's page holds it, and what came on it: the hub ids
+// with their pages of each presence message, and each position passed to it.
+class SessionStream : public QObject
+{
+public:
+    SessionStream(QNetworkAccessManager& network, const QString& address, const QString& token)
+    {
+        QNetworkRequest request { QUrl(address) };
+        request.setSslConfiguration(CloudStandIn::clientSslConfiguration());
+        request.setRawHeader("X-Api-Token", token.toUtf8());
+        m_reply = network.get(request);
+        connect(m_reply, &QNetworkReply::readyRead, this, [this] { m_text += m_reply->readAll(); });
+    }
+    ~SessionStream() override
+    {
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+
+    int status() const { return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
+    bool ended() const { return m_reply->isFinished(); }
+    // Each event as "<name> <data>", in order.
+    QStringList events() const
+    {
+        QStringList list;
+        for (const QByteArray& block : m_text.split('\n')) {
+            if (block.startsWith("event: "))
+                list << QString::fromUtf8(block.mid(7));
+            else if (block.startsWith("data: ") && !list.isEmpty())
+                list.last() += ' ' + QString::fromUtf8(block.mid(6));
+        }
+        return list;
+    }
+    // The pages each presence message gave, as "<hub id>:<page> ..." in its order.
+    QStringList presences() const
+    {
+        QStringList list;
+        for (const QString& event : events()) {
+            if (!event.startsWith("presences "))
+                continue;
+            QStringList users;
+            for (const QJsonValue& user : QJsonDocument::fromJson(event.mid(10).toUtf8())["users"].toArray())
+                users << user["hubId"].toString() + ':' + QString::number(user["page"].toDouble());
+            list << users.join(' ');
+        }
+        return list;
+    }
+    QStringList positions() const
+    {
+        QStringList list;
+        for (const QString& event : events())
+            if (event.startsWith("position "))
+                list << event.mid(9);
+        return list;
+    }
+
+private:
+    QNetworkReply* m_reply = nullptr;
+    QByteArray m_text;
+};
+
+
 } // namespace
 
 class TestLocalService : public QObject
@@ -266,6 +328,22 @@ private:
             names.append(hub["hubName"].toString());
         return names;
     }
+
+    // The address of the document's page session, and a value a hub's page tells it: the status.
+    QString sessionAddress(const QString& file)
+    {
+        return m_peers.cloud().baseUrl() + workspacePath() + "/files/" + m_ids.value(file) + "/document/session";
+    }
+    int tell(Hub as, const QString& file, const QString& what, const QString& value)
+    {
+        return rest(as, "POST", workspacePath() + "/files/" + m_ids.value(file) + "/document/session/" + what + "?value="
+                                    + QString::fromLatin1(QUrl::toPercentEncoding(value)))
+            .status;
+    }
+    // The maker's page in the session, and the two hubs' pages on it (documentSessionValues).
+    std::unique_ptr<int> m_makerPage;
+    std::unique_ptr<SessionStream> m_makerStream;
+    std::unique_ptr<SessionStream> m_besideStream;
 
     bool join(XMPPMessenger& messenger) { return request(messenger, &XMPPMessenger::joinWorkspace, SIGNAL(workspaceJoined(QString)), m_ids.value("$w")); }
 
@@ -567,6 +645,99 @@ private slots:
         QVERIFY(created.value("xml").toString().contains(m_ids.value("$i4")));
     }
 
+    // The document's page session: page numbers and modes are checked against the document, and
+    // one refused reaches no other hub's page. The maker presents the document's pages, the hub
+    // beside it watches; after each value the maker turns to a page it did not show, and the
+    // watcher must have been given that turn and nothing else (or the accepted page before it).
+    void documentSessionValues_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("page -7") << "page" << "-7" << false;
+        QTest::newRow("page 1e20") << "page" << "1e20" << false;
+        QTest::newRow("page 1.5") << "page" << "1.5" << false;
+        QTest::newRow("page past the last") << "page" << "3" << false;
+        QTest::newRow("page without a number") << "page" << "" << false;
+        QTest::newRow("page in words") << "page" << "two" << false;
+        QTest::newRow("mode 77") << "mode" << "77" << false;
+        QTest::newRow("mode -1") << "mode" << "-1" << false;
+        QTest::newRow("mode 1.0") << "mode" << "1.0" << false;
+        QTest::newRow("last page") << "page" << "2" << true;
+        QTest::newRow("presenting again") << "mode" << "1" << true;
+    }
+
+    void documentSessionValues()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, value);
+        QFETCH(bool, accepted);
+
+        const QString maker = m_hubs[Maker].account.id;
+        if (!m_makerPage) {
+            // A document of three pages, with the maker's and the watcher's pages on it.
+            const auto multipart = upload("deck.pdf", DocumentFixtures::pdf(3));
+            const Answer uploaded = rest(Maker, "POST", workspacePath() + "/files/editable", multipart.first,
+                                         { { "Content-Type", multipart.second }, { "X-File-Name", "deck.pdf" } });
+            QCOMPARE(uploaded.status, 201);
+            name("$f3", uploaded.json["uuid"].toString());
+            QTRY_VERIFY_WITH_TIMEOUT(heardBy(Maker).contains("filePreviewUpdated $f3"), 30000);
+            m_makerPage = std::make_unique<int>(0);
+            m_makerStream = std::make_unique<SessionStream>(m_network, sessionAddress("$f3") + "/events?page=0", m_hubs[Maker].token);
+            m_besideStream = std::make_unique<SessionStream>(m_network, sessionAddress("$f3") + "/events?page=0", m_hubs[SameBoard].token);
+            QTRY_COMPARE_WITH_TIMEOUT(m_besideStream->presences().value(m_besideStream->presences().size() - 1),
+                                      m_hubs[SameBoard].account.id + ":0 " + maker + ":0", 5000);
+            QCOMPARE(tell(SameBoard, "$f3", "mode", "2"), 204);
+            QCOMPARE(tell(Maker, "$f3", "mode", "1"), 204);
+        }
+
+        const int positions = m_besideStream->positions().size();
+        const int presences = m_besideStream->presences().size();
+        QCOMPARE(tell(Maker, "$f3", what, value), accepted ? 204 : 400);
+        const bool turned = accepted && what == "page";
+        if (turned)
+            *m_makerPage = value.toInt();
+        const int turn = *m_makerPage == 0 ? 1 : 0;
+        QCOMPARE(tell(Maker, "$f3", "page", QString::number(turn)), 204);
+        *m_makerPage = turn;
+        const QStringList expected = turned ? QStringList { value, QString::number(turn) } : QStringList { QString::number(turn) };
+        QTRY_COMPARE_WITH_TIMEOUT(m_besideStream->positions().mid(positions), expected, 5000);
+        for (const QString& presence : m_besideStream->presences().mid(presences))
+            QVERIFY2(presence.contains(maker + ':' + QString::number(turn)) || (turned && presence.contains(maker + ':' + value)),
+                     qPrintable(presence));
+    }
+
+    // A hub that leaves the workspace loses its sessions of the workspace's documents: its page's
+    // stream ends, the others no longer list it, and it gets no turns and no new session until it
+    // is back.
+    void documentSessionsEndWhenTheHubLeaves()
+    {
+        QVERIFY(m_besideStream && !m_besideStream->ended());
+        const QString maker = m_hubs[Maker].account.id;
+        const QString beside = m_hubs[SameBoard].account.id;
+        QVERIFY(request(*m_hubs[SameBoard].messenger, &XMPPMessenger::leaveWorkspace, SIGNAL(workspaceLeft(QString)), m_ids.value("$w")));
+        QTRY_VERIFY2_WITH_TIMEOUT(m_besideStream->ended(), "the page of the hub that left keeps its session", 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_makerStream->presences().value(m_makerStream->presences().size() - 1),
+                                  maker + ':' + QString::number(*m_makerPage), 5000);
+        const int heard = m_besideStream->events().size();
+        QCOMPARE(tell(Maker, "$f3", "page", "2"), 204);
+        QCOMPARE(tell(SameBoard, "$f3", "page", "1"), 403);
+        SessionStream refused(m_network, sessionAddress("$f3") + "/events?page=0", m_hubs[SameBoard].token);
+        QTRY_VERIFY_WITH_TIMEOUT(refused.ended(), 5000);
+        QCOMPARE(refused.status(), 403);
+        QCOMPARE(m_besideStream->events().size(), heard);
+
+        // Back in the workspace and on its board, it has a session again.
+        clearHeard();
+        QVERIFY(join(*m_hubs[SameBoard].messenger));
+        QVERIFY(openBoard(SameBoard, "$b1"));
+        QTRY_COMPARE_WITH_TIMEOUT(heardBy(Maker), (QStringList { "hubJoined Beside", "boardOpened $b1 Beside" }), 5000);
+        SessionStream back(m_network, sessionAddress("$f3") + "/events?page=0", m_hubs[SameBoard].token);
+        QTRY_COMPARE_WITH_TIMEOUT(back.presences().value(0), beside + ":0 " + maker + ":2", 5000);
+        m_makerStream.reset();
+        m_besideStream.reset();
+    }
+
     // A hub whose XMPP session ends while it is in the workspace, without a leave: it signs out,
     // or its connection drops without a goodbye (a killed process, a failed network). The hub
     // server hears it from the XMPP server: the others hear it close its board (when it had one
@@ -621,9 +792,14 @@ private slots:
             QVERIFY(opened.wait(10000));
             joined.append("boardOpened " + board + ' ' + visitorName);
         }
+        // With the document open, its page has the document's session too.
+        std::unique_ptr<SessionStream> page;
         if (withDocument) {
             QVERIFY(openFile(*messenger, "$f2"));
             joined.append("fileOpened $f2 " + visitorName);
+            page = std::make_unique<SessionStream>(m_network, sessionAddress("$f3") + "/events?page=0",
+                                                   m_peers.cloud().issueToken(visitor.serial));
+            QTRY_COMPARE_WITH_TIMEOUT(page->presences().size(), 1, 5000);
         }
         compareHeard({ joined, joined, QStringList(), QStringList() });
         QCOMPARE(hubsWithFile("$f2"), withDocument ? QStringList { visitorName } : QStringList());
@@ -643,6 +819,8 @@ private slots:
             left.prepend("fileClosed $f2 " + visitorName);
         compareHeard({ left, left, QStringList(), QStringList() });
         QCOMPARE(hubsWithFile("$f2"), QStringList());
+        if (page)
+            QTRY_VERIFY2_WITH_TIMEOUT(page->ended(), "the document's page session of a hub whose session ended goes on", 5000);
         messenger.reset();
 
         QCOMPARE(hubsOf(rest(Maker, "GET", workspacePath()).json["connectedHubs"]), (QStringList { "Maker", "Beside" }));

@@ -10,6 +10,7 @@
 #include "tests/common/SyntheticPointer.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/common/VirtualDisplay.h"
+#include "tests/common/WebEngineSandbox.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -164,6 +165,15 @@ inline QString qmlProblemIn(const QString& output)
                                                            "is not defined|Cannot read property"));
     const QRegularExpressionMatch match = problem.match(output);
     return match.hasMatch() ? output.mid(qMax(0, match.capturedStart() - 300), 800) : QString();
+}
+
+// What a check of a document's page says when it fails: what was missed and, when the program's
+// web engine did not start (the program ends with it), the engine's reason; else where the
+// program's output was kept.
+inline QString pageMissed(const QString& what, const QByteArray& output, const QString& keptFile)
+{
+    const QString engine = WebEngineSandbox::startFailure(output);
+    return what + (engine.isEmpty() ? QStringLiteral("; output in ") + keptFile : QStringLiteral(": ") + engine);
 }
 
 // The requests of a method whose path contains the part, in order.

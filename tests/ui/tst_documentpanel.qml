@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtTest 1.15
 import Hub 1.0
 import "qrc:/qml-document-panel"
+import "qrc:/components"
 import "qrc:/items.js" as Items
 import "qrc:/assets.js" as Assets
 
@@ -258,6 +259,48 @@ Item {
             click(part(preview, "previousPage"))
             click(part(preview, "previousPage"))
             tryVerify(function () { return part(preview, "pageImage").visible }, 2000, "the first page's picture is there")
+        }
+
+        // The preview box names the selected document with its kind's icon, as its row does: the
+        // kind's colour in the box's top band, where its title, icon and name are, and no other
+        // kind's colour (the icons' fills: PDF red, slides orange, Word blue, sheet green).
+        function test_previewIconByKind_data() {
+            return [
+                { tag: "pdf", mimeType: "pdf", kind: "pdf" },
+                { tag: "doc", mimeType: "doc", kind: "word" },
+                { tag: "docx", mimeType: "docx", kind: "word" },
+                { tag: "ppt", mimeType: "ppt", kind: "slides" },
+                { tag: "pptx", mimeType: "pptx", kind: "slides" },
+                { tag: "xls", mimeType: "xls", kind: "sheet" },
+                { tag: "xlsx", mimeType: "xlsx", kind: "sheet" }
+            ]
+        }
+
+        function test_previewIconByKind(data) {
+            var fills = { pdf: [0xe2, 0x45, 0x3c], slides: [0xe8, 0x74, 0x3b], word: [0x29, 0x70, 0xdb], sheet: [0x1e, 0x9e, 0x54] }
+            verify(documentFixture.add("u-kind", "Document." + data.mimeType, data.mimeType, DocumentModel.DOCUMENT_STATE_UPLOADED, 1000, now))
+            makePanel()
+            mouseClick(part(rowOf("u-kind"), "card"), 20, 20)
+            var preview = panel.preview
+            tryCompare(preview, "fileUid", "u-kind")
+            waitForRendering(root, 2000)
+            var image = grabImage(root)
+            var corner = preview.mapToItem(root, 0, 0)
+            var counts = { pdf: 0, slides: 0, word: 0, sheet: 0 }
+            for (var y = Math.round(corner.y); y < Math.round(corner.y + Units.dp(56)); ++y) {
+                for (var x = Math.round(corner.x); x < Math.round(corner.x + preview.width); ++x) {
+                    var colour = image.pixel(x, y)
+                    for (var kind in fills) {
+                        var fill = fills[kind]
+                        if (Math.abs(colour.r * 255 - fill[0]) + Math.abs(colour.g * 255 - fill[1]) + Math.abs(colour.b * 255 - fill[2]) < 30)
+                            ++counts[kind]
+                    }
+                }
+            }
+            var found = JSON.stringify(counts)
+            verify(counts[data.kind] > 50, "the kind's colour in the preview's top band: " + found)
+            for (var other in counts)
+                verify(other === data.kind || counts[other] < 5, "another kind's colour in the preview's top band: " + found)
         }
 
         function test_removeQuestion() {

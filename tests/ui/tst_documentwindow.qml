@@ -70,6 +70,39 @@ Item {
             win.ipc.documentLoadedFinished()
         }
 
+        // A hub's green bubble in the item's area of the window's picture, with the white of an
+        // initial inside it.
+        function initialShownIn(item) {
+            waitForRendering(root, 2000)
+            var image = grabImage(root)
+            var corner = item.mapToItem(root, 0, 0)
+            var left = root.width, top = root.height, right = -1, bottom = -1
+            for (var y = Math.round(corner.y); y < Math.round(corner.y + item.height); ++y) {
+                for (var x = Math.round(corner.x); x < Math.round(corner.x + item.width); ++x) {
+                    var c = image.pixel(x, y)
+                    if (Math.abs(c.r * 255 - 0x0c) + Math.abs(c.g * 255 - 0xc5) + Math.abs(c.b * 255 - 0x9b) < 30) {
+                        left = Math.min(left, x)
+                        right = Math.max(right, x)
+                        top = Math.min(top, y)
+                        bottom = Math.max(bottom, y)
+                    }
+                }
+            }
+            if (right - left < 20 || bottom - top < 20)
+                return false
+            // Inside the circle, clear of its edge and of the box's white around it.
+            var reach = (right - left) * 0.3
+            var white = 0
+            for (y = Math.round((top + bottom) / 2 - reach); y <= (top + bottom) / 2 + reach; ++y) {
+                for (x = Math.round((left + right) / 2 - reach); x <= (left + right) / 2 + reach; ++x) {
+                    c = image.pixel(x, y)
+                    if (c.r > 0.85 && c.g > 0.85 && c.b > 0.85)
+                        ++white
+                }
+            }
+            return white >= 6
+        }
+
         function presences(count) {
             var users = [{ hubId: "1234567", page: 0 }, { hubId: "7654321", page: 4 }].slice(0, count)
             win.ipc.userPresences(JSON.stringify({ users: users }))
@@ -227,10 +260,12 @@ Item {
             presences(2)
             compare(part("viewersText").text, "<b>Lab</b> is viewing this document.")
             compare(part("viewersText").textFormat, Text.PlainText)
-            // The other hub's page, and Go to.
+            // The other hub, by its initial and name, its page, and Go to.
             mouseClick(part("viewersText"))
             verify(part("goToBox").visible)
             compare(part("goToText").text, "<b>Lab</b> On page 5")
+            verify(initialShownIn(part("goToBox")), "no initial of the other hub in the go-to box")
+            compare(part("goToInitial").children[0].text, "<")
             var pages = signalSpyFor(win.ipc, "setCurrentDocumentPage")
             click(part("goToButton"))
             compare(pages.count, 1)
@@ -315,6 +350,9 @@ Item {
             loaded()
             presences(2)
             shoot("docwindow-2-editing")
+            mouseClick(part("viewersText"))
+            shoot("docwindow-2-go-to")
+            mouseClick(part("viewersText"))
             click(part("presentButton"))
             shoot("docwindow-3-invitation-box")
             click(findChild(win.documentInvitation, "sendInviteButton"))

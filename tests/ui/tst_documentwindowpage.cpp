@@ -12,6 +12,7 @@
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/PeerProcess.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/common/WebEngineSandbox.h"
 #include "tests/common/WebEngineTrust.h"
 #include "ui/native/DocumentWebProfile.h"
 #include "whiteboard/monitor/MyTimer.h"
@@ -298,6 +299,7 @@ private slots:
 int main(int argc, char* argv[])
 {
     TestEnvironment::instance();
+    WebEngineSandbox::allowRootHere();
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

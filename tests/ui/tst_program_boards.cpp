@@ -3,7 +3,8 @@
 // service kept it once; the second program's board panel and board strip follow by themselves.
 // The first program's board menu copies a board the same way, and the connected-hubs panel takes
 // it to the other hub's board. When the second program ends without leaving (quit through its
-// screens, or killed), the first one drops it from its header and its connected-hubs panel.
+// screens, or killed), the first one drops it from its header and its open connected-hubs panel,
+// which keeps a third hub's row.
 
 #include "tests/common/PeerProcess.h"
 #include "tests/common/ProgramRunner.h"
@@ -24,6 +25,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionMatch>
 #include <QRegularExpressionMatchIterator>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
@@ -133,14 +135,6 @@ QPoint connectedHubsLabel(const QImage& image)
     return QPoint();
 }
 
-// Whether the connected-hubs label found at that point is still there: the point is dark. (A
-// notice at the top centre crosses the header's middle line further on.)
-bool connectedHubsLabelAt(const QImage& image, const QPoint& label)
-{
-    const QColor colour = image.pixelColor(label);
-    return colour.red() + colour.green() + colour.blue() < 3 * 90;
-}
-
 // The connected-hubs panel under the label (label's left edge at label.x() - 8): 56 below the
 // label's middle line its dark panel starts; each row's Go to lies 12 from the panel's right edge.
 bool connectedHubsPanelShown(const QImage& image, const QPoint& label)
@@ -152,6 +146,72 @@ bool connectedHubsPanelShown(const QImage& image, const QPoint& label)
 QPoint connectedHubGoTo(const QPoint& label)
 {
     return QPoint(label.x() - 8 + 270 - 12 - 34, label.y() + 32 + 36);
+}
+
+// The connected-hubs panel's rows: its dark colour down its left margin, clear of the hubs'
+// bubbles, one row each 71 px from its top 32 px below the label's middle line; 0 when it is not
+// shown.
+int panelRows(const QImage& image, const QPoint& label)
+{
+    const int x = label.x() - 8 + 5;
+    const int top = label.y() + 32;
+    int y = top + 2;
+    while (y < image.height() && near(image.pixelColor(x, y), 0x26, 0x2a, 0x3b, 12))
+        ++y;
+    return qRound((y + 2 - top) / 71.0);
+}
+
+// The area of one row of the panel, inside its edges and rounded corners.
+QRect panelRow(const QPoint& label, int row)
+{
+    return QRect(label.x() - 8 + 4, label.y() + 32 + qRound(row * 71.07) + 4, 264, 64);
+}
+
+// Whether two rows show the same hub: the mean lightness of each 4 x 4 square alike. (The rows lie
+// at fractions of a pixel apart, which changes the edges of their letters; another name or
+// initial changes dozens of squares.)
+bool sameRow(const QImage& image, const QRect& row, const QImage& before, const QRect& rowBefore)
+{
+    const auto lightness = [](const QImage& picture, const QPoint& corner) {
+        int sum = 0;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                sum += picture.pixelColor(corner + QPoint(x, y)).lightness();
+        return sum / 16;
+    };
+    int different = 0;
+    for (int y = 0; y + 4 <= row.height(); y += 4)
+        for (int x = 0; x + 4 <= row.width(); x += 4)
+            different +=
+                qAbs(lightness(image, row.topLeft() + QPoint(x, y)) - lightness(before, rowBefore.topLeft() + QPoint(x, y))) > 30
+                ? 1
+                : 0;
+    return different <= 3;
+}
+
+// The width of the connected-hubs label: its dark background along a line above the bubbles and
+// names, clear of its rounded corners; 0 when it is not shown.
+int labelWidth(const QImage& image, const QPoint& label)
+{
+    const int y = label.y() - 18;
+    int x = label.x() - 8 + 6;
+    while (x < image.width() && image.pixelColor(x, y).lightness() < 160)
+        ++x;
+    return x - (label.x() - 8 + 6);
+}
+
+// The other hubs' names the workspace screen last reported beside the board's name.
+QStringList lastOtherHubs(const QByteArray& output)
+{
+    static const QRegularExpression line(QStringLiteral("HubWorkspaceScreen\\.otherHubs (\\[[^\\n]*\\])"));
+    QStringList names;
+    QRegularExpressionMatchIterator it = line.globalMatch(QString::fromUtf8(output));
+    while (it.hasNext()) {
+        names.clear();
+        for (const QJsonValue& name : QJsonDocument::fromJson(it.next().captured(1).toUtf8()).array())
+            names.append(name.toString());
+    }
+    return names;
 }
 
 // A Go to that can be pressed is yellow; a disabled one is not.
@@ -418,10 +478,13 @@ private slots:
     }
 
     // The second program ends without leaving the workspace: quit through its own screens (Exit
-    // Workspace, then Quit Workspace on the confirmation, which quits at once), or killed. The
-    // first one hears it from the hub server: its notice says that hub left, and the board
-    // header's label and the connected-hubs panel, open when it ended, no longer show it, within
-    // 5 s of its end. Before the kill the second program comes back into the workspace.
+    // Workspace, then Quit Workspace on the confirmation, which quits at once), or killed. A third
+    // hub, "Annex", is in the workspace too (as the hub server tells the first program), so the
+    // connected-hubs panel, open when the second program ends, stays open. The first program
+    // hears of the end from the hub server: its notice says that hub left, and within 5 s of the
+    // end the panel shows one row, Annex's as it was, and the label beside the board's name only
+    // Annex. Once Annex leaves too, the label and the panel go. Before the kill the second program
+    // comes back into the workspace.
     void hubThatEndsIsDropped_data()
     {
         QTest::addColumn<bool>("quitOnScreen");
@@ -447,12 +510,44 @@ private slots:
         QPoint label;
         QVERIFY2(PeerProcess::waitUntil([&] { return !(label = connectedHubsLabel(testScreen())).isNull(); }, 10000),
                  "no connected-hubs label beside the board menu");
+        QTRY_COMPARE_WITH_TIMEOUT(lastOtherHubs(m_a->output()), QStringList { m_hubB.name }, 10000);
+
+        // The second hub's row in the panel, alone.
         pointerA.click(label);
-        QVERIFY2(PeerProcess::waitUntil([&] { return connectedHubsPanelShown(testScreen(), label); }, 5000),
-                 "the tap on the label showed no panel");
+        QVERIFY2(PeerProcess::waitUntil([&] { return panelRows(testScreen(), label) == 1; }, 5000),
+                 "the tap on the label showed no panel of one row");
+        QTest::qWait(300);
+        const QImage withB = testScreen();
+
+        // Annex joins: the panel, still open, grows a row; the second hub's row is one of the two.
+        QString workspace;
+        const QJsonArray boards = m_peers.cloud().control("GET", "/state").toObject().value(QStringLiteral("boards")).toArray();
+        for (const QJsonValue& board : boards)
+            if (board.toObject().value(QStringLiteral("uuid")).toString() == lastBoard(m_a->output()))
+                workspace = board.toObject().value(QStringLiteral("workspace")).toString();
+        QVERIFY(!workspace.isEmpty());
+        const QString annex = QStringLiteral("<hub-info id=\"330003\" name=\"Annex\"/>");
+        const QString annexLeft = QStringLiteral("<workspace-left workspace-id=\"%1\">%2</workspace-left>").arg(workspace, annex);
+        QVERIFY(m_peers.hubServer().push(
+            m_hubA.jid(), QStringLiteral("<workspace-joined workspace-id=\"%1\">%2</workspace-joined>").arg(workspace, annex)));
+        // Whatever happens, the next row finds Annex gone.
+        auto annexLeaves = qScopeGuard([&] { m_peers.hubServer().push(m_hubA.jid(), annexLeft); });
+        QTRY_COMPARE_WITH_TIMEOUT(lastOtherHubs(m_a->output()), (QStringList { m_hubB.name, QStringLiteral("Annex") }), 10000);
+        QVERIFY2(PeerProcess::waitUntil([&] { return panelRows(testScreen(), label) == 2; }, 5000),
+                 "the panel did not grow Annex's row");
+        QTest::qWait(500);
+        const QImage withBoth = testScreen();
+        QVERIFY(saveTestScreen(m_screenshots, QStringLiteral("a-connected-hubs-three")));
+        const int rowOfB = sameRow(withBoth, panelRow(label, 0), withB, panelRow(label, 0)) ? 0 : 1;
+        QVERIFY2(sameRow(withBoth, panelRow(label, rowOfB), withB, panelRow(label, 0)),
+                 "the second hub's row changed when Annex came");
+        const QRect annexRow = panelRow(label, 1 - rowOfB);
+        QVERIFY2(!sameRow(withBoth, annexRow, withB, panelRow(label, 0)), "Annex's row looks like the second hub's");
+        const int widthWithBoth = labelWidth(withBoth, label);
+        QVERIFY2(widthWithBoth > labelWidth(withB, label), "the label did not grow with Annex's name");
+
         const QByteArray left = "HubWorkspaceScreen.notice " + m_hubB.name.toUtf8() + " has left this session\n";
         const int leftBefore = m_a->output().count(left);
-
         if (quitOnScreen) {
             SyntheticPointer pointerB(m_displayB.name());
             QVERIFY(pointerB.isOpen());
@@ -474,22 +569,48 @@ private slots:
 
         QVERIFY2(PeerProcess::waitUntil([&] { return m_a->output().count(left) > leftBefore; }, 5000),
                  qPrintable(QStringLiteral("no notice that the hub left: ") + keptOutput(*m_a, QStringLiteral("a"))));
-        const auto shown = [&label](const QImage& screen) {
+        // Still shown: the panel open with Annex's row alone, as it was, and the label with Annex
+        // alone, narrower than with both names. (The board's header loses the second hub too, so
+        // the label and its panel move left.)
+        const auto stillShown = [&](const QImage& screen) {
             QStringList where;
-            if (connectedHubsLabelAt(screen, label))
-                where << QStringLiteral("the board header");
-            if (connectedHubsPanelShown(screen, label))
-                where << QStringLiteral("the connected-hubs panel");
+            const QPoint now = connectedHubsLabel(screen);
+            if (now.isNull())
+                return QStringList { QStringLiteral("no label beside the board menu, which") };
+            const int rows = panelRows(screen, now);
+            if (rows != 1)
+                where << QStringLiteral("the panel, of %1 rows").arg(rows);
+            else if (!sameRow(screen, panelRow(now, 0), withBoth, annexRow))
+                where << QStringLiteral("the panel's row, which is not Annex's");
+            if (lastOtherHubs(m_a->output()) != QStringList { QStringLiteral("Annex") })
+                where << QStringLiteral("the header's names (") + lastOtherHubs(m_a->output()).join(", ") + QLatin1Char(')');
+            const int width = labelWidth(screen, now);
+            if (width >= widthWithBoth)
+                where << QStringLiteral("the header's label, %1 px wide (%2 with both)").arg(width).arg(widthWithBoth);
             return where;
         };
-        if (!PeerProcess::waitUntil([&] { return shown(testScreen()).isEmpty(); }, 5000 - int(ended.elapsed()))) {
+        if (!PeerProcess::waitUntil([&] { return stillShown(testScreen()).isEmpty(); }, 5000 - int(ended.elapsed()))) {
             const QImage screen = testScreen();
             QVERIFY(saveTestScreen(m_screenshots, QStringLiteral("a-still-shown")));
-            QFAIL(qPrintable(shown(screen).join(QStringLiteral(" and ")) + QStringLiteral(" still show the hub that ended")));
+            QFAIL(qPrintable(stillShown(screen).join(QStringLiteral(" and ")) + QStringLiteral(" still show the hub that ended")));
         }
         qInfo("dropped %lld ms after the second program ended", ended.elapsed());
         QTest::qWait(300);
         QVERIFY(saveTestScreen(m_screenshots, quitOnScreen ? QStringLiteral("a-after-quit") : QStringLiteral("a-after-kill")));
+
+        // Annex leaves as well: the last other hub gone, the label and the panel go from where
+        // they were (the board's header stays as it is).
+        const QPoint lastLabel = connectedHubsLabel(testScreen());
+        annexLeaves.dismiss();
+        QVERIFY(m_peers.hubServer().push(m_hubA.jid(), annexLeft));
+        QTRY_COMPARE_WITH_TIMEOUT(lastOtherHubs(m_a->output()), QStringList(), 10000);
+        QVERIFY2(PeerProcess::waitUntil(
+                     [&] {
+                         const QImage screen = testScreen();
+                         return labelWidth(screen, lastLabel) == 0 && panelRows(screen, lastLabel) == 0;
+                     },
+                     5000),
+                 "the label or the panel stays with no other hub");
     }
 };
 

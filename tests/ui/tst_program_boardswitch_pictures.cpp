@@ -3,7 +3,7 @@
 // second switches boards meanwhile: away while the picture is still downloading (the download
 // held at the service), and back while the first board's answer is slow and the drag lands.
 // At the end every board the second hub shows holds what the service holds for it: the same
-// number of items, each record once, the picture on the first board only, where it was moved.
+// number of items, each shape once, the picture on the first board only, where it was moved.
 
 #include "tests/common/PeerProcess.h"
 #include "tests/common/ProgramRunner.h"
@@ -14,12 +14,12 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -77,7 +77,8 @@ bool inkOn(const Screen& screen, const QPoint& point, const QPoint& beside)
     return inkAt(screen(area), point - area.topLeft(), beside - area.topLeft());
 }
 
-// One record of the service's board: its record id and its shape JSON.
+// One record of the service's board: its record id (the service's) and its shape JSON (whose
+// "uuid" is the shape's, given by the hub that drew it).
 struct Record
 {
     QString id;
@@ -178,12 +179,16 @@ private:
     {
         const QVector<Record> stored = records(board);
         QStringList found;
-        QSet<QString> ids;
+        // Each shape once: the service names its records itself, so a shape written twice is
+        // two records of the same shape.
+        QHash<QString, int> recordsOfShape;
         int pictures = 0;
         for (const Record& record : stored) {
-            if (ids.contains(record.id))
-                found << QStringLiteral("record %1 twice").arg(record.id);
-            ids.insert(record.id);
+            const QString shape = record.shape.value(QStringLiteral("uuid")).toString();
+            if (shape.isEmpty())
+                found << QStringLiteral("record %1 names no shape").arg(record.id);
+            else if (++recordsOfShape[shape] == 2)
+                found << QStringLiteral("shape %1 stored twice").arg(shape);
             pictures += record.isPicture() ? 1 : 0;
         }
         if (shownCount != stored.size())

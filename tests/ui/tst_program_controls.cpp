@@ -6,6 +6,7 @@
 #include "tests/hub/HubPeers.h"
 #include "tests/ui/ProgramScreens.h"
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -50,13 +51,80 @@ const QPoint documentPanelButton(1872, 699);
 // Where the action menu opens over the board.
 const QRect actionMenuArea(4, 944, 320, 80);
 
+// A part of a screen mostly of one colour: at least nine tenths of the area's pixels within a
+// small distance of it.
+struct Patch
+{
+    QRect area;
+    QColor colour;
+};
+
+bool patchShown(const QImage& image, const Patch& patch)
+{
+    int near = 0;
+    for (int y = patch.area.top(); y <= patch.area.bottom(); ++y)
+        for (int x = patch.area.left(); x <= patch.area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            near +=
+                qAbs(c.red() - patch.colour.red()) + qAbs(c.green() - patch.colour.green()) + qAbs(c.blue() - patch.colour.blue())
+                    < 40
+                ? 1
+                : 0;
+        }
+    return near * 10 >= patch.area.width() * patch.area.height() * 9;
+}
+
+// What only one full-window screen shows, as patches of its own colours: the whole look is there
+// or it is not that screen.
+struct Look
+{
+    const char* screen;
+    QVector<Patch> patches;
+};
+
+const QColor yellow(0xff, 0xd1, 0x00);
+const QVector<Look> looks {
+    // The white page with the sort list's yellow mark by "Last modified" and the yellow frame of
+    // the open session's card.
+    { "saved sessions", { { QRect(108, 426, 4, 30), yellow }, { QRect(500, 391, 240, 2), yellow } } },
+    // The white page with the yellow mark by "Workspace info" and the filled dark Back.
+    { "settings", { { QRect(80, 388, 4, 28), yellow }, { QRect(112, 928, 28, 40), QColor(0x26, 0x2a, 0x3b) } } },
+    // The save prompt of the open session over the dimmed board: its red Delete.
+    { "start session",
+      { { QRect(712, 696, 80, 40), QColor(0xf3, 0x29, 0x00) }, { QRect(300, 300, 300, 100), QColor(0x3a, 0x3d, 0x45) } } },
+    // The start-call screen's near-black with the no-camera message's yellow OK.
+    { "video call", { { QRect(890, 560, 50, 40), yellow }, { QRect(200, 250, 500, 150), QColor(0x18, 0x18, 0x1c) } } },
+    // The feedback form's dark layer and the white frame of its comment box.
+    { "help", { { QRect(472, 580, 1, 150), Qt::white }, { QRect(200, 500, 200, 200), QColor(0x21, 0x24, 0x2e) } } },
+};
+
+bool lookShown(const QImage& image, const Look& look)
+{
+    for (const Patch& patch : look.patches)
+        if (!patchShown(image, patch))
+            return false;
+    return true;
+}
+
+// The full-window screens the picture shows, by their looks.
+QStringList screensShown(const QImage& image)
+{
+    QStringList shown;
+    for (const Look& look : looks)
+        if (lookShown(image, look))
+            shown << QString::fromLatin1(look.screen);
+    return shown;
+}
+
 // A control and what it leads to: the presses from the board, the part of the screen its screen
-// or menu covers, and the presses that close it again.
+// or menu covers (and gives back once closed), the full-window screen it shows (by its look;
+// empty for a menu or a panel, told by the part it covers), and the presses that close it again.
 struct Control
 {
     const char* name;
     QVector<QPoint> open;
     QRect shows;
+    const char* screen;
     QVector<QPoint> close;
 };
 
@@ -67,8 +135,8 @@ Q_DECLARE_METATYPE(Control)
 using namespace ProgramScreens;
 
 // Every control of the bottom bar, the top panel and the board header, pressed from a board as a
-// person would: each brings its screen or menu on top, and once it is closed the bottom bar's
-// menu still opens.
+// person would: each brings its own screen (told by what only that screen shows) or menu on top,
+// every press changes what is shown, and once it is closed the bottom bar's menu still opens.
 class TestProgramControls : public QObject
 {
     Q_OBJECT
@@ -133,19 +201,20 @@ private slots:
     void everyControlLeadsSomewhere_data()
     {
         QTest::addColumn<Control>("control");
+        const QRect wholeWindow(400, 300, 1100, 500);
         const QVector<Control> controls {
-            { "menu", { menuButton }, actionMenuArea, { menuButton } },
-            { "saved sessions", { menuButton, workspacesEntry }, QRect(400, 300, 1100, 500), { backButton } },
-            { "start session", { menuButton, newWorkspaceEntry }, QRect(400, 300, 1100, 500), { backButton } },
-            { "exit", { menuButton, exitEntry }, QRect(770, 450, 380, 190), { exitCancel } },
-            { "settings", { settingsButton }, QRect(400, 300, 1100, 500), { backButton } },
-            { "help", { helpButton }, QRect(100, 90, 700, 120), { feedbackCancel } },
-            { "keyboard", { keyboardButton }, QRect(700, 800, 520, 200), { keyboardHideKey } },
-            { "volume", { volumeButton }, QRect(1784, 850, 40, 170), { volumeButton } },
-            { "share", { shareButton }, QRect(1650, 120, 250, 200), { shareButton } },
-            { "video call", { videoCallButton }, QRect(400, 300, 1100, 500), { noCameraOk } },
-            { "documents", { documentPanelButton }, QRect(1500, 500, 300, 300), { documentPanelClose } },
-            { "board menu", { boardMenuButton }, QRect(240, 120, 150, 100), { boardMenuButton } },
+            { "menu", { menuButton }, actionMenuArea, "", { menuButton } },
+            { "saved sessions", { menuButton, workspacesEntry }, wholeWindow, "saved sessions", { backButton } },
+            { "start session", { menuButton, newWorkspaceEntry }, wholeWindow, "start session", { backButton } },
+            { "exit", { menuButton, exitEntry }, QRect(770, 450, 380, 190), "", { exitCancel } },
+            { "settings", { settingsButton }, wholeWindow, "settings", { backButton } },
+            { "help", { helpButton }, QRect(100, 90, 700, 120), "help", { feedbackCancel } },
+            { "keyboard", { keyboardButton }, QRect(700, 800, 520, 200), "", { keyboardHideKey } },
+            { "volume", { volumeButton }, QRect(1784, 850, 40, 170), "", { volumeButton } },
+            { "share", { shareButton }, QRect(1650, 120, 250, 200), "", { shareButton } },
+            { "video call", { videoCallButton }, wholeWindow, "video call", { noCameraOk } },
+            { "documents", { documentPanelButton }, QRect(1500, 500, 300, 300), "", { documentPanelClose } },
+            { "board menu", { boardMenuButton }, QRect(240, 120, 150, 100), "", { boardMenuButton } },
         };
         for (const Control& control : controls)
             QTest::newRow(control.name) << control;
@@ -156,25 +225,37 @@ private slots:
         QFETCH(Control, control);
         const QString name = QString::fromLatin1(control.name).replace(QLatin1Char(' '), QLatin1Char('-'));
         const QImage board = testScreen();
-        pressAll(control.open);
+        QVERIFY2(screensShown(board).isEmpty(), qPrintable(QStringLiteral("the board shows as ") + screensShown(board).join(", ")));
+        const bool opened = pressAll(control.open);
         screenshot(name + QStringLiteral("-open"));
-        const bool shown = !sameIn(testScreen(), board, control.shows);
-        pressAll(control.close);
+        const QImage open = testScreen();
+        // Its own screen and no other; a menu or panel changes the part it covers and shows no
+        // full-window screen.
+        const QStringList screens = screensShown(open);
+        const QString expected = QString::fromLatin1(control.screen);
+        const bool shown =
+            expected.isEmpty() ? !sameIn(open, board, control.shows) && screens.isEmpty() : screens == QStringList { expected };
+        const bool closePressed = pressAll(control.close);
         screenshot(name + QStringLiteral("-closed"));
-        const bool closed = sameIn(testScreen(), board, control.shows);
+        const bool closed = sameIn(testScreen(), board, control.shows) && screensShown(testScreen()).isEmpty();
         // The bar's menu still opens and closes (a menu left open, as the exit entry leaves it, is
         // closed first).
         bool menuAfter = true;
         if (!sameIn(testScreen(), board, actionMenuArea)) {
-            pressAll({ menuButton });
-            menuAfter = sameIn(testScreen(), board, actionMenuArea);
+            menuAfter = pressAll({ menuButton });
+            menuAfter = menuAfter && sameIn(testScreen(), board, actionMenuArea);
         }
-        pressAll({ menuButton });
+        menuAfter = pressAll({ menuButton }) && menuAfter;
         screenshot(name + QStringLiteral("-menu-after"));
         menuAfter = menuAfter && !sameIn(testScreen(), board, actionMenuArea);
-        pressAll({ menuButton });
+        menuAfter = pressAll({ menuButton }) && menuAfter;
         menuAfter = menuAfter && sameIn(testScreen(), board, actionMenuArea);
-        QVERIFY2(shown, "nothing shows");
+        QVERIFY2(opened, "a press to open it changed nothing");
+        QVERIFY2(shown,
+                 qPrintable(QStringLiteral("it does not show %1; the screen shows: %2")
+                                .arg(expected.isEmpty() ? QStringLiteral("its menu or panel") : expected,
+                                     screens.isEmpty() ? QStringLiteral("no full-window screen") : screens.join(", "))));
+        QVERIFY2(closePressed, "a press to close it changed nothing");
         QVERIFY2(closed, "does not close");
         QVERIFY2(menuAfter, "the menu does not open after");
     }

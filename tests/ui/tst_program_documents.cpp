@@ -181,9 +181,12 @@ private slots:
             const QColor pixel = testScreen().pixelColor(windowTitleBar);
             return pixel.lightness() < 80;
         };
-        QVERIFY(titleBarShown());
+        QVERIFY2(titleBarShown(), qPrintable(pageMissed(QStringLiteral("no document window"), program->output(), outputFile)));
         pointer.click(windowCloseButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!titleBarShown(), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!titleBarShown(),
+                                  qPrintable(
+                                      pageMissed(QStringLiteral("the document window stays"), program->output(), outputFile)),
+                                  5000);
         screenshot(QStringLiteral("documents-window-closed"));
 
         program->sendSignal(SIGTERM);
@@ -221,7 +224,9 @@ private slots:
         pointer.click(uploadedRow);
         QTest::qWait(1500);
         pointer.click(previewOpenButton);
-        QVERIFY(PeerProcess::waitUntil([] { return testScreen().pixelColor(windowTitleBar).lightness() < 80; }, 10000));
+        QVERIFY2(PeerProcess::waitUntil([] { return testScreen().pixelColor(windowTitleBar).lightness() < 80; }, 10000),
+                 qPrintable(pageMissed(QStringLiteral("no document window"), program->output(),
+                                       keptOutput(*program, QStringLiteral("papers")))));
         QTest::qWait(1000);
         screenshot(QStringLiteral("documents-window-icon"));
         if (pixelsWhere(testScreen(), windowIcon, reddish) <= 30)
@@ -240,7 +245,8 @@ private slots:
             ++left;
         const QPoint movedBy(left - (windowIcon.x() - 10), 157);
         QVERIFY2(movedBy.x() > 500 && over.pixelColor(windowTitleBar).lightness() > 200,
-                 "the window did not move over the pie menu");
+                 qPrintable(pageMissed(QStringLiteral("the window did not move over the pie menu"), program->output(),
+                                       keptOutput(*program, QStringLiteral("papers")))));
         QVERIFY2(pieButton.intersects(QRect(windowIcon.topLeft() - QPoint(10, 8) + movedBy, QSize(514, 768))),
                  "the window does not lie where the pie menu is");
         if (!sameIn(over, board, pieButton))

@@ -1,9 +1,11 @@
 // Two programs present a document to each other through their screens, against the local
 // service, which renders the documents and serves their pages: the first adds a PDF of three
-// pages and a presentation through its document panel; the preview shows the PDF's three pages
-// and its window the first one; the first hub presents it to the second, which accepts and shows
-// the same page; the first turns to page 2 and the second follows; the second leaves; the first
-// presents again and stops. The presentation opens in the wide window with its own icon.
+// pages and a presentation through its document panel; the preview shows each document's icon
+// and the PDF's three pages, and its window the first one; the first hub presents it to the
+// second, which accepts, shows the same page and names the presenter; the first turns to page 2
+// and the second follows; the second leaves, and its go-to box shows the first hub by its
+// initial; the first presents again and stops. The presentation opens in the wide window with
+// its own icon and the service's rendering of its first slide.
 
 #include "tests/common/DocumentFixtures.h"
 #include "tests/common/PeerProcess.h"
@@ -14,11 +16,25 @@
 #include "tests/ui/ProgramScreens.h"
 #include "tests/ui/ProgramTwoHubs.h"
 
+#include <QEventLoop>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
-#include <QVector>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPair>
+#include <QRegularExpression>
+#include <QRegularExpressionMatchIterator>
 #include <QTest>
+#include <QTimer>
+#include <QVector>
 
 #include <functional>
 
@@ -57,10 +73,17 @@ const QPoint otherBubble(761, 897);
 const QPoint watcherBubble(893, 897);
 // The invitation box's Send Invite.
 const QPoint sendInviteButton(1071, 626);
-// A presentation's wide window: its title bar at both ends and its document's icon.
+// A presentation's wide window: its title bar at both ends, its document's icon, and the page's
+// part of it (the slide in the page's grey).
 const QPoint wideTitleBarLeft(600, 257);
 const QPoint wideTitleBarRight(1300, 257);
 const QRect wideWindowIcon(569, 246, 24, 24);
+const QRect widePage(565, 282, 790, 455);
+// The preview's top band: its title, the document's icon and name.
+const QRect previewTop(1445, 25, 450, 56);
+// The editing bar's bubbles (the hub's own first, orange; the other hub's, green) and, over the
+// bar, the go-to box's bubble of the other hub and its Go to.
+const QPoint goToBubble(737, 831);
 
 int pixelsWhere(const QImage& image, const QRect& area, const std::function<bool(const QColor&)>& test)
 {
@@ -88,24 +111,158 @@ bool initialIn(const QImage& image, const QPoint& at)
     return pixelsWhere(image, QRect(at - QPoint(6, 6), QSize(13, 13)), [](const QColor& c) { return c.lightness() > 215; }) >= 12;
 }
 
-// Where the light text of the bottom bar's left part ends (its rightmost column), or -1: the
-// watcher's "<name> is presenting..." reaches further right than " is presenting..." alone, which
-// ends near x 807.
-int barTextEnd(const QImage& image)
+// The presence bubbles: orange "#f5a623" for the hub itself, green "#0cc59b" for another.
+bool orange(const QColor& c)
 {
-    int end = -1;
-    for (int y = 889; y <= 905; ++y)
-        for (int x = 705; x <= 1090; ++x)
-            if (image.pixelColor(x, y).lightness() > 150)
-                end = qMax(end, x);
-    return end;
+    return c.red() > 200 && c.green() > 130 && c.green() < 200 && c.blue() < 90;
+}
+bool green(const QColor& c)
+{
+    return c.green() > 150 && c.red() < 80 && c.blue() > 100 && c.blue() < 200;
+}
+// The fills of the kinds' icons: the PDF's red "#e2453c", the presentation's orange "#e8743b".
+bool closeTo(const QColor& c, int red, int green, int blue)
+{
+    return qAbs(c.red() - red) + qAbs(c.green() - green) + qAbs(c.blue() - blue) < 30;
+}
+bool pdfRed(const QColor& c)
+{
+    return closeTo(c, 0xe2, 0x45, 0x3c);
+}
+bool slidesOrange(const QColor& c)
+{
+    return closeTo(c, 0xe8, 0x74, 0x3b);
 }
 
-// The presence bubbles: orange "#f5a623" for the hub itself, green "#0cc59b" for another.
-bool orange(const QColor& c) { return c.red() > 200 && c.green() > 130 && c.green() < 200 && c.blue() < 90; }
-bool green(const QColor& c) { return c.green() > 150 && c.red() < 80 && c.blue() > 100 && c.blue() < 200; }
-// The red of the PDF icon, the orange of the presentation's.
-bool reddish(const QColor& c) { return c.red() > 180 && c.green() < 150 && c.blue() < 150; }
+// A kind's icon in the area: its fill, and not the other kind's.
+bool kindIcon(const QImage& image, const QRect& area, bool (*fill)(const QColor&), bool (*other)(const QColor&))
+{
+    return pixelsWhere(image, area, fill) > 30 && pixelsWhere(image, area, other) < 5;
+}
+
+// The white of an initial in the bubble around the point, as a mask of its 17 x 17 square centred
+// where the bubble's colour is (its own centre, found in the pixels).
+QVector<bool> initialMask(const QImage& image, const QPoint& around, const std::function<bool(const QColor&)>& colour)
+{
+    int left = around.x() + 20, right = around.x() - 20, top = around.y() + 20, bottom = around.y() - 20;
+    for (int y = around.y() - 20; y <= around.y() + 20; ++y)
+        for (int x = around.x() - 20; x <= around.x() + 20; ++x)
+            if (colour(image.pixelColor(x, y))) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+    QVector<bool> mask;
+    const QPoint centre((left + right) / 2, (top + bottom) / 2);
+    for (int y = -8; y <= 8; ++y)
+        for (int x = -8; x <= 8; ++x)
+            mask.append(image.pixelColor(centre + QPoint(x, y)).lightness() > 200);
+    return mask;
+}
+
+// How alike two initials are: the share of their white that they have in common.
+double alike(const QVector<bool>& a, const QVector<bool>& b)
+{
+    int both = 0, either = 0;
+    for (int i = 0; i < a.size() && i < b.size(); ++i) {
+        both += a.at(i) && b.at(i);
+        either += a.at(i) || b.at(i);
+    }
+    return either == 0 ? 0 : double(both) / either;
+}
+
+// The first and last columns of the light text of the bottom bar's left part; -1 for none.
+QPair<int, int> barText(const QImage& image)
+{
+    int first = -1, last = -1;
+    for (int y = 889; y <= 905; ++y)
+        for (int x = 705; x <= 1090; ++x)
+            if (image.pixelColor(x, y).lightness() > 150) {
+                first = first < 0 ? x : qMin(first, x);
+                last = qMax(last, x);
+            }
+    return { first, last };
+}
+
+// The width a line of the bars takes in the interface's font at the bars' size (13 design pixels),
+// from its first ink to its last.
+int barTextWidth(const QString& text)
+{
+    static const int font = QFontDatabase::addApplicationFont(buildTree() + QStringLiteral("/ui-generated/Montserrat-Regular.ttf"));
+    QFont regular(QFontDatabase::applicationFontFamilies(font).value(0));
+    regular.setPixelSize(13);
+    regular.setHintingPreference(QFont::PreferNoHinting);
+    return qRound(QFontMetricsF(regular).tightBoundingRect(text).width());
+}
+
+// The text the watcher's bar shows, as the document window last reported it; empty before any.
+QString lastWatchingText(const QByteArray& output)
+{
+    static const QRegularExpression line(QStringLiteral("DocumentWindow\\.watchingText (\"[^\n]*\")"));
+    QString text;
+    QRegularExpressionMatchIterator it = line.globalMatch(QString::fromUtf8(output));
+    while (it.hasNext())
+        text = QJsonDocument::fromJson("[" + it.next().captured(1).toUtf8() + "]").array().at(0).toString();
+    return text;
+}
+
+// Where a slide shows in the page's part of the wide window: the white between the page's grey,
+// along the page's middle row and column; a null rectangle when there is none.
+QRect slideIn(const QImage& image)
+{
+    const auto white = [&image](int x, int y) { return image.pixelColor(x, y).lightness() > 245; };
+    const int middleY = widePage.center().y() + 60;
+    int left = -1, right = -1;
+    for (int x = widePage.left(); x <= widePage.right(); ++x)
+        if (white(x, middleY)) {
+            left = left < 0 ? x : left;
+            right = x;
+        }
+    if (left < 0)
+        return QRect();
+    const int middleX = (left + right) / 2;
+    int top = -1, bottom = -1;
+    for (int y = widePage.top(); y <= widePage.bottom(); ++y)
+        if (white(middleX, y)) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The mean lightness of each square of a 128 x 96 grid over the area of the picture.
+QVector<int> squareLightness(const QImage& picture, const QRect& area)
+{
+    QVector<int> means;
+    for (int row = 0; row < 96; ++row)
+        for (int column = 0; column < 128; ++column) {
+            const QRect square(QPoint(area.left() + column * area.width() / 128, area.top() + row * area.height() / 96),
+                               QPoint(area.left() + (column + 1) * area.width() / 128 - 1,
+                                      area.top() + (row + 1) * area.height() / 96 - 1));
+            qint64 sum = 0;
+            for (int y = square.top(); y <= square.bottom(); ++y) {
+                const QRgb* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+                for (int x = square.left(); x <= square.right(); ++x)
+                    sum += qGray(line[x]);
+            }
+            means.append(int(sum / qMax(1, square.width() * square.height())));
+        }
+    return means;
+}
+
+// How far what the screen shows in the area differs from a picture drawn there: the squares
+// whose lightness differs by more than 80 of 255 (scaling alone moves none that far; a letter
+// more or less does, and a blank page by most of the text's squares).
+int squaresApart(const QImage& screen, const QRect& area, const QImage& picture)
+{
+    const QVector<int> shown = squareLightness(screen.convertToFormat(QImage::Format_RGB32), area);
+    const QVector<int> drawn = squareLightness(picture, picture.rect());
+    int apart = 0;
+    for (int i = 0; i < shown.size(); ++i)
+        apart += qAbs(shown.at(i) - drawn.at(i)) > 80 ? 1 : 0;
+    return apart;
+}
 
 // The page of a PDF fixture shown at those thirds: 1 to 3, or 0 for none of them. The one third
 // dark, the others light (a watcher's page lies under a grey layer: dark grey and light grey).
@@ -135,6 +292,42 @@ private:
     void shotA(const QString& name) { QVERIFY(saveTestScreen(m_screenshots, name)); }
     void shotB(const QString& name) { QVERIFY(m_displayB.saveScreenshot(m_screenshots, name)); }
 
+    // Why a program's web engine did not start, when it did not.
+    QString engineFailure() const
+    {
+        const QString a = WebEngineSandbox::startFailure(m_a->output());
+        return a.isEmpty() ? WebEngineSandbox::startFailure(m_b->output()) : a;
+    }
+
+    // The picture the service rendered of a document's page (from 1), fetched as the document's
+    // web page fetches it; a null image when it cannot be.
+    QImage renderedPage(const QString& name, int page)
+    {
+        QString uuid, workspace;
+        for (const QJsonValue& file : m_peers.cloud().control("GET", "/state").toObject().value(QStringLiteral("files")).toArray())
+            if (file[QStringLiteral("name")].toString() == name) {
+                uuid = file[QStringLiteral("uuid")].toString();
+                workspace = file[QStringLiteral("workspace")].toString();
+            }
+        if (uuid.isEmpty())
+            return QImage();
+        QNetworkRequest request(
+            QUrl(m_peers.cloud().baseUrl()
+                 + QStringLiteral("/sec/hub/workspaces/%1/files/%2/document/pages/%3.png").arg(workspace, uuid).arg(page)));
+        request.setSslConfiguration(CloudStandIn::clientSslConfiguration());
+        request.setRawHeader("X-Api-Token", m_peers.cloud().issueToken(m_hubA.serial).toUtf8());
+        QNetworkAccessManager network;
+        QNetworkReply* reply = network.get(request);
+        QEventLoop loop;
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        QImage picture;
+        picture.loadFromData(reply->readAll(), "PNG");
+        reply->deleteLater();
+        return picture.convertToFormat(QImage::Format_RGB32);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -163,8 +356,10 @@ private slots:
         QVERIFY(pointerA.isOpen() && pointerB.isOpen());
         const std::function<QImage()> screenA = [] { return testScreen(); };
         const std::function<QImage()> screenB = [this] { return m_displayB.grab(); };
-        const auto shownOn = [](const std::function<QImage()>& screen, const QVector<QPoint>& thirds, int page, int ms) {
-            return PeerProcess::waitUntil([&] { return pageShown(screen(), thirds) == page; }, ms);
+        // A page shown, or no page ever: a web engine that did not start.
+        const auto shownOn = [this](const std::function<QImage()>& screen, const QVector<QPoint>& thirds, int page, int ms) {
+            return PeerProcess::waitUntil([&] { return pageShown(screen(), thirds) == page || !engineFailure().isEmpty(); }, ms)
+                && pageShown(screen(), thirds) == page;
         };
 
         // The two documents through the panel and the chooser, rendered by the service.
@@ -196,6 +391,7 @@ private slots:
         // The PDF's preview: its three pages, one after the other.
         pointerA.click(agendaRow);
         QVERIFY2(shownOn(screenA, previewThirds, 1, 15000), "the preview does not show the PDF's first page");
+        QVERIFY2(kindIcon(testScreen(), previewTop, pdfRed, slidesOrange), "the preview does not show the PDF's icon");
         shotA("02-a-preview-page-1");
         pointerA.click(previewNextPage);
         QVERIFY2(shownOn(screenA, previewThirds, 2, 15000), "the preview does not show the PDF's second page");
@@ -205,9 +401,11 @@ private slots:
 
         // Its window: the first page, with the PDF's icon on the title bar.
         pointerA.click(previewOpenButton);
-        QVERIFY2(shownOn(screenA, windowThirds, 1, 90000), qPrintable("the window does not show the first page: " + keptOutput(*m_a, "a")));
+        QVERIFY2(shownOn(screenA, windowThirds, 1, 90000),
+                 qPrintable(
+                     pageMissed(QStringLiteral("the window does not show the first page"), m_a->output(), keptOutput(*m_a, "a"))));
         QTRY_VERIFY_WITH_TIMEOUT(bubble(testScreen(), ownBubble, orange), 10000);
-        QVERIFY(pixelsWhere(testScreen(), windowIcon, reddish) > 30);
+        QVERIFY2(kindIcon(testScreen(), windowIcon, pdfRed, slidesOrange), "no PDF icon on the window's title bar");
         shotA("04-a-window-page-1");
 
         // Presented to the second hub, which accepts and shows the same page.
@@ -218,14 +416,26 @@ private slots:
         QVERIFY(PeerProcess::waitUntil([&] { return promptShown(screenB()); }, 15000));
         shotB("06-b-asked");
         pointerB.click(acceptButton);
-        QVERIFY2(shownOn(screenB, windowThirds, 1, 90000), qPrintable("the watcher does not show the page: " + keptOutput(*m_b, "b")));
+        QVERIFY2(shownOn(screenB, windowThirds, 1, 90000),
+                 qPrintable(
+                     pageMissed(QStringLiteral("the watcher does not show the page"), m_b->output(), keptOutput(*m_b, "b"))));
         QTRY_VERIFY_WITH_TIMEOUT(bubble(testScreen(), watcherBubble, green), 15000);
         QVERIFY(!bubble(screenB(), ownBubble, orange));
         // Each names the other: the presenter the watcher's initial in its bubble, the watcher
-        // "Studio is presenting...".
+        // "Studio is presenting...", as its window says and as wide as that line is drawn.
         QTRY_VERIFY2_WITH_TIMEOUT(initialIn(testScreen(), watcherBubble), "no initial in the watcher's bubble", 10000);
-        QTRY_VERIFY2_WITH_TIMEOUT(barTextEnd(screenB()) > 830,
-                                  qPrintable(QStringLiteral("the watcher's bar names no presenter (its text ends at x %1)").arg(barTextEnd(screenB()))),
+        const QString presenting = m_hubA.name + QStringLiteral(" is presenting...");
+        QTRY_COMPARE_WITH_TIMEOUT(lastWatchingText(m_b->output()), presenting, 10000);
+        const int presentingWidth = barTextWidth(presenting);
+        const auto shownWidth = [&] {
+            const QPair<int, int> text = barText(screenB());
+            return text.first < 0 ? 0 : text.second - text.first + 1;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(shownWidth() - presentingWidth) <= 4,
+                                  qPrintable(QStringLiteral("the watcher's bar shows a line %1 px wide, \"%2\" is %3")
+                                                 .arg(shownWidth())
+                                                 .arg(presenting)
+                                                 .arg(presentingWidth)),
                                   10000);
         shotA("07-a-presenting");
         shotB("08-b-watching-page-1");
@@ -250,6 +460,27 @@ private slots:
         shotB("11-b-left");
         shotA("12-a-editing-after-leave");
 
+        // The watcher's go-to box, from its bar's message: the other hub's initial in its bubble,
+        // as in the bar's bubble of that hub and unlike the watcher's own.
+        const QPoint viewersMessage = otherBubble + QPoint(120, 0);
+        pointerB.click(viewersMessage);
+        QVERIFY2(PeerProcess::waitUntil([&] { return bubble(screenB(), goToBubble, green); }, 5000),
+                 "no go-to box over the watcher's bar");
+        QTest::qWait(300);
+        const QImage goTo = screenB();
+        shotB("11a-b-go-to");
+        const QVector<bool> goToInitial = initialMask(goTo, goToBubble, green);
+        const double likeOther = alike(goToInitial, initialMask(goTo, otherBubble, green));
+        const double likeOwn = alike(goToInitial, initialMask(goTo, ownBubble, orange));
+        qInfo("the go-to initial is %.2f like the other hub's, %.2f like the hub's own", likeOther, likeOwn);
+        QVERIFY2(initialIn(goTo, goToBubble) && likeOther > 0.6 && likeOther > likeOwn + 0.2,
+                 qPrintable(
+                     QStringLiteral("the go-to box does not show the other hub's initial (%1 like it, %2 like the hub's own)")
+                         .arg(likeOther)
+                         .arg(likeOwn)));
+        pointerB.click(viewersMessage);
+        QVERIFY(PeerProcess::waitUntil([&] { return !bubble(screenB(), goToBubble, green); }, 5000));
+
         // Presented again and accepted; the presenter stops: both edit again.
         pointerA.click(barButton);
         QTest::qWait(1500);
@@ -272,23 +503,41 @@ private slots:
         QTest::qWait(1500);
         pointerA.click(slidesRow);
         QTest::qWait(1500);
+        QVERIFY2(kindIcon(testScreen(), previewTop, slidesOrange, pdfRed), "the preview does not show the presentation's icon");
         pointerA.click(previewOpenButton);
         QTRY_VERIFY_WITH_TIMEOUT(darkAt(testScreen(), { wideTitleBarLeft, wideTitleBarRight }), 15000);
-        // The first slide, white in the page's grey, once it is shown.
+        // The first slide as the service rendered it, in the page's grey, once it is shown.
+        const QImage firstSlide = renderedPage(QStringLiteral("slides.pptx"), 1);
+        const QImage secondSlide = renderedPage(QStringLiteral("slides.pptx"), 2);
+        QVERIFY2(!firstSlide.isNull() && !secondSlide.isNull(), "the service's pictures of the slides cannot be fetched");
         const auto pageGrey = [](const QColor& c) { return qAbs(c.red() - 0x52) < 12 && qAbs(c.green() - 0x56) < 12 && qAbs(c.blue() - 0x59) < 12; };
-        const bool slideShown = PeerProcess::waitUntil([&] {
-            const QImage screen = testScreen();
-            return mostly(screen, QPoint(575, 400), pageGrey) && mostly(screen, QPoint(960, 480), [](const QColor& c) { return c.lightness() > 220; });
-        }, 60000);
+        const auto slideApart = [&](const QImage& screen, const QImage& slide) {
+            const QRect area = slideIn(screen);
+            return area.width() < 300 || !mostly(screen, QPoint(575, 400), pageGrey) ? -1 : squaresApart(screen, area, slide);
+        };
+        const bool slideShown = PeerProcess::waitUntil(
+            [&] {
+                const int apart = slideApart(testScreen(), firstSlide);
+                return apart >= 0 && apart <= 2;
+            },
+            60000);
         QTest::qWait(1000);
         QString asked;
         for (const RecordedRequest& request : requestsTo(m_peers.cloud(), "GET", "/document"))
             asked += QString::fromUtf8(request.path.left(200)) + "\n";
         const QImage wide = testScreen();
         shotA("16-a-presentation-window");
-        QVERIFY2(pixelsWhere(wide, wideWindowIcon, orange) + pixelsWhere(wide, wideWindowIcon, reddish) > 30,
-                 "no presentation icon on the wide window's title bar");
-        QVERIFY2(slideShown, qPrintable("the presentation's page does not show; the pages asked for:\n" + asked));
+        QVERIFY2(kindIcon(wide, wideWindowIcon, slidesOrange, pdfRed), "no presentation icon on the wide window's title bar");
+        const int apartFromFirst = slideApart(wide, firstSlide);
+        const int apartFromSecond = slideApart(wide, secondSlide);
+        qInfo("the wide window's page differs from the first slide in %d squares of 12288, from the second in %d", apartFromFirst,
+              apartFromSecond);
+        QVERIFY2(slideShown && apartFromFirst >= 0 && apartFromFirst <= 2,
+                 qPrintable(QStringLiteral("the presentation's first slide does not show (%1); the pages asked for:\n")
+                                .arg(apartFromFirst < 0 ? QStringLiteral("no slide's white in the page's grey")
+                                                        : QStringLiteral("%1 squares apart").arg(apartFromFirst))
+                            + asked));
+        QVERIFY2(apartFromSecond > apartFromFirst + 4, "the first and the second slide cannot be told apart on the screen");
         keptOutput(*m_a, "a");
         keptOutput(*m_b, "b");
     }

@@ -5,6 +5,7 @@ import "qrc:/strings.js" as Strings
 import "qrc:/assets.js" as Assets
 import "qrc:/items.js" as Items
 import "qrc:/qml-document-panel/document_panel_config.js" as Config
+import "qrc:/qml-document-panel/DocumentIcons.js" as Icons
 
 // The preview of the selected document, page by page: the page's picture is asked for when the
 // document, the page or its local file changes; a page whose picture fails says so for that
@@ -105,9 +106,19 @@ Rectangle {
         anchors.margins: Units.dp(16)
         spacing: Units.dp(6)
         visible: !!preview.selectedDocumentModel
+        // The document's kind, as its row in the list shows it.
+        Image {
+            objectName: "previewIcon"
+            anchors.verticalCenter: parent.verticalCenter
+            width: Units.dp(Config.preview.iconSize)
+            height: width
+            sourceSize: Qt.size(width, height)
+            source: preview.selectedDocumentModel ? Icons.iconFor(preview.selectedDocumentModel.mimeType, !preview.showSelectedDocument).asset : ""
+        }
         Text {
             objectName: "previewName"
-            width: Units.dp(220)
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, Units.dp(220))
             horizontalAlignment: Text.AlignRight
             text: preview.selectedDocumentModel ? preview.selectedDocumentModel.name : ""
             textFormat: Text.PlainText

@@ -730,6 +730,12 @@ Item {
                 font.family: "Montserrat"
                 font.pixelSize: Units.dp(13)
                 color: Items.documentWindow.textColor
+                // Who the watcher is told presents, for the whole-program tests.
+                readonly property string shownText: visible ? text : ""
+                onShownTextChanged: {
+                    if (shownText !== "" && typeof TEST_MARKERS !== "undefined")
+                        TEST_MARKERS.mark("DocumentWindow.watchingText", JSON.stringify(shownText))
+                }
             }
             HubButton {
                 objectName: "leaveButton"
@@ -748,7 +754,7 @@ Item {
         }
     }
 
-    // The other hub's page, with Go to.
+    // The other hub, by its initial and name, its page, and Go to.
     Rectangle {
         id: goToBox
         objectName: "goToBox"
@@ -756,17 +762,36 @@ Item {
         anchors.bottom: bottomBar.top
         anchors.left: parent.left
         anchors.margins: Units.dp(10)
-        width: Units.dp(300)
+        width: Units.dp(336)
         height: Units.dp(56)
         radius: Units.dp(6)
         color: "#ffffff"
         border.color: "#e6e6e6"
-        Text {
-            objectName: "goToText"
+        Rectangle {
+            id: goToInitial
+            objectName: "goToInitial"
             anchors.left: parent.left
             anchors.leftMargin: Units.dp(10)
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - Units.dp(110)
+            width: Units.dp(28)
+            height: width
+            radius: width / 2
+            color: "#0cc59b"
+            Text {
+                anchors.centerIn: parent
+                text: window.otherPresence ? window.initialOf(window.hubNameOf(window.otherPresence.hubId)) : ""
+                textFormat: Text.PlainText
+                color: "#ffffff"
+                font.bold: true
+                font.pixelSize: Units.dp(13)
+            }
+        }
+        Text {
+            objectName: "goToText"
+            anchors.left: goToInitial.right
+            anchors.leftMargin: Units.dp(8)
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - Units.dp(10 + 28 + 8 + 110)
             elide: Text.ElideRight
             text: window.otherPresence ? window.hubNameOf(window.otherPresence.hubId) + " " + qsTr(Strings.LABEL_ON) + " "
                                          + window.counterIndicator + " " + (Number(window.otherPresence.page) + 1) : ""

@@ -9,7 +9,7 @@ var row = Object.freeze({ width: 417, cardHeight: 60, dividerHeight: 15, divider
                           nameFontSize: 15, detailFontSize: 12, iconSize: 32, buttonHeight: 28, buttonWidth: 80,
                           progressHeight: 5, menuWidth: 144, menuHeight: 90,
                           nameWidthUploading: 150, nameWidthWaiting: 200, nameWidthCurrent: 225, nameWidthOpen: 265, nameWidth: 352 })
-var preview = Object.freeze({ buttonSize: 44, fontSize: 14, titleFontSize: 16 })
+var preview = Object.freeze({ buttonSize: 44, fontSize: 14, titleFontSize: 16, iconSize: 24 })
 var alert = Object.freeze({ overlayColor: "#666670", overlayOpacity: 0.6, width: 520, height: 240, radius: 8,
                             fontSize: 18, buttonWidth: 200, buttonHeight: 48, spinnerMs: 1000 })
 var documentWindowStatus = Object.freeze({ LOADING: "loading", EDITING: "editing", INVITING: "inviting",

@@ -382,7 +382,11 @@ Item {
     onActiveBoardNumberChanged: Qt.callLater(_onActiveBoardChanged)
     // A lock, or the last other hub gone, closes the connected-hubs panel for good.
     onLockedChanged: if (locked && connectedHubsMenu) connectedHubsMenu.focus = false
-    onOtherHubsChanged: if (otherHubs.length === 0 && connectedHubsMenu) connectedHubsMenu.focus = false
+    onOtherHubsChanged: {
+        if (otherHubs.length === 0 && connectedHubsMenu)
+            connectedHubsMenu.focus = false
+        TEST_MARKERS.mark("HubWorkspaceScreen.otherHubs", JSON.stringify(otherHubs.map(function (hub) { return String(hub.hubName || "") })))
+    }
     onActiveBoardChanged: Qt.callLater(_onActiveBoardChanged)
 
     Component.onCompleted: {
@@ -639,13 +643,9 @@ Item {
                 screen._onActiveBoardChanged()
             }
         }
-        // The hub server's undo and redo state, whatever the workspace.
-        function onUndoRedoStatus(workspaceId, undoEnabled, redoEnabled) {
-            if (screen.canvas && screen.canvas.target) {
-                screen.canvas.target.undoEnabled = undoEnabled
-                screen.canvas.target.redoEnabled = redoEnabled
-            }
-        }
+        // The hub server's undo and redo state is the canvas manager's to apply (the program
+        // connects it there): only that of the open workspace, and only once the board's load has
+        // ended, so that a late status of another board or an older load's leaves the buttons alone.
     }
 
     // The board list's marker follows renames, additions, deletions and moves.

@@ -34,10 +34,12 @@
 //                    its address) while it is in a workspace, the others there hear "file-closed"
 //                    for each file it had open, "board-closed" for the board it had open and
 //                    "workspace-left", and it is out.
+//   POST   /service   {"url"}: the cloud service stand-in's control address, told "POST /hub-left"
+//                    {"workspace", "hub"} after a hub leaves a workspace or its session ends there
 //   GET    /workspaces the hubs in each workspace
 //   GET    /boards    the board each hub has open: {"<hub id>": {"workspace", "board"}}
 //   GET    /presence  the hubs in each workspace, on each board and with each file open, as the
-//                    cloud service's records list them: {"workspaces": {"<id>": [{"hubId",
+//                    cloud service's records list them: {"kept" (the workspaces are kept), "workspaces": {"<id>": [{"hubId",
 //                    "hubName"}]}, "boards": {"<workspace> <board>": [...]}, "files":
 //                    {"<workspace> <file>": [...]}}
 //   POST   /events    [{"audience", "workspace", "board", "hub", "xml"}] the cloud service's
@@ -73,6 +75,9 @@ const openBoards = new Map();
 // the workspaces are kept.
 const openFiles = new Map();
 const script = new HubScript();
+// The cloud service stand-in's control address (POST /service): told when a hub leaves a
+// workspace, so that its sessions of the workspace's documents end.
+let serviceUrl = null;
 let received = [];
 let sent = [];
 let pushCounter = 0;
@@ -175,6 +180,7 @@ async function followRequest(name, attrs, sender, heldBefore) {
             openBoards.delete(sender);
             await closeFilesOf(sender, workspaceId);
             await sendEvent(hubsIn(workspaceId), presenceEvent('workspace-left', []));
+            await tellService(workspaceId, sender);
         }
         break;
     case 'open-board': {
@@ -224,7 +230,27 @@ async function sessionEnded(from) {
         if (open && open.workspace === workspaceId)
             await sendEvent(hubsIn(workspaceId), hubEvent('board-closed', workspaceId, sender, [['board-id', open.board]]));
         await sendEvent(hubsIn(workspaceId), hubEvent('workspace-left', workspaceId, sender, []));
+        await tellService(workspaceId, sender);
     }
+}
+
+// Tells the cloud service that the hub left the workspace.
+function tellService(workspaceId, hubId) {
+    if (!serviceUrl) return Promise.resolve();
+    return new Promise((resolve) => {
+        const text = JSON.stringify({ workspace: workspaceId, hub: hubId });
+        const request = http.request(`${serviceUrl}/hub-left`, {
+            method: 'POST', headers: { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(text) },
+        }, (response) => {
+            response.resume();
+            response.on('end', resolve);
+        });
+        request.on('error', (error) => {
+            console.error('hub component: the service did not hear that a hub left:', error.message);
+            resolve();
+        });
+        request.end(text);
+    });
 }
 
 async function answer(ctx) {
@@ -263,7 +289,7 @@ function presence() {
     for (const [hubId, open] of openBoards)
         (boards[`${open.workspace} ${open.board}`] = boards[`${open.workspace} ${open.board}`] || []).push(entry(hubId));
     const files = Object.fromEntries([...openFiles].map(([key, hubIds]) => [key, hubIds.map(entry)]));
-    return { workspaces: Object.fromEntries([...workspaces].map(([id, w]) => [id, w.hubs.map(entry)])), boards, files };
+    return { kept: workspacesKept, workspaces: Object.fromEntries([...workspaces].map(([id, w]) => [id, w.hubs.map(entry)])), boards, files };
 }
 
 // The cloud service's events: each to the hubs its audience names, in the order given.
@@ -343,6 +369,10 @@ const control = http.createServer(async (req, res) => {
             openFiles.clear();
             workspacesKept = body.enabled !== false;
             workspaceLimit = Number.isInteger(body.limit) && body.limit > 0 ? body.limit : WORKSPACE_LIMIT;
+            return reply(200, {});
+        }
+        if (route === 'POST /service') {
+            serviceUrl = typeof body.url === 'string' && body.url ? body.url : null;
             return reply(200, {});
         }
         if (route === 'GET /boards') return reply(200, Object.fromEntries(openBoards));

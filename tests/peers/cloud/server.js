@@ -35,10 +35,14 @@ const { CloudService } = require('./lib/service');
 const { createControlHandler } = require('./lib/control');
 const { createProxyHandler } = require('./lib/proxy');
 const { createWebHandler } = require('./lib/web');
-const { readBody, send, sendAnswer } = require('./lib/http');
+const { readBody, refuse, send, sendAnswer } = require('./lib/http');
 const { argument, endWithTheTest } = require('../lib/peer');
 
 const API_BASE = '/canvas/api';
+// The most of a body read from a request not known to come from a hub (no client certificate,
+// or no valid API token where one is needed): ample for any such request a hub makes, too little
+// to matter. Known hubs' bodies are bounded by the service's upload limit.
+const UNTRUSTED_BODY_LIMIT = 64 * 1024;
 const MARKER_PATH = '/test-marker';
 
 const pki = argument('--pki');
@@ -71,10 +75,29 @@ async function handleRest(listener, req, res) {
     // Taken before the body: a rule may say how fast the body is read.
     const rule = underBase ? script.take(req.method, apiPath, listener) : null;
 
+    // Check first, then read: who sends the request decides how much of its body is read at all.
+    // A body beyond that is refused as soon as its length says so, or once that much has come,
+    // and never read further: 401 when a needed API token is missing or unknown, else 413.
+    const needsToken = underBase && apiPath.startsWith('/sec/');
+    const tokenKnown = !needsToken || service.authenticate(req) !== null;
+    const trusted = req.socket.authorized && tokenKnown;
+    const limit = trusted ? service.uploadLimit : UNTRUSTED_BODY_LIMIT;
+    const refusal = tokenKnown ? { status: 413, json: { error: `request bodies are limited to ${limit} bytes` } }
+        : { status: 401, json: { error: 'invalid or missing API token' } };
+    const declared = req.headers['content-length'] === undefined ? 0 : Number(req.headers['content-length']);
+    if (!(declared <= limit)) {
+        recorder.add({ ...describe(req, Buffer.alloc(0), listener), refused: refusal.status });
+        refuse(req, res, refusal);
+        return;
+    }
     let body;
     try {
-        body = await readBody(req, rule && rule.readBytesPerSecond);
+        body = await readBody(req, rule && rule.readBytesPerSecond, limit);
     } catch (e) {
+        if (e.tooLarge && !res.destroyed) {
+            recorder.add({ ...describe(req, Buffer.alloc(0), listener), refused: refusal.status });
+            refuse(req, res, refusal);
+        }
         return;
     }
     // Requests are recorded as they arrive: once the marker is answered, whatever came before it
@@ -181,6 +204,7 @@ async function main() {
     const untrusted = restServer('untrusted', 'untrusted.key', 'untrusted.crt');
     const content = restServer('content', 'server.key', 'server.crt', false);
     const control = http.createServer(createControlHandler({ recorder, script, service, proxySettings, concurrency }));
+    service.controlPort = () => control.address().port;
     const proxy = http.createServer(createProxyHandler({ recorder, settings: proxySettings }));
     const web = http.createServer(createWebHandler({ recorder, script, stalled }));
     const ports = {
@@ -195,6 +219,8 @@ async function main() {
     const stop = () => {
         for (const socket of stalled)
             socket.destroy();
+        // Renderings end with the service, and so do their folders with the uploaded documents.
+        service.renderings.close();
         process.exit(0);
     };
     endWithTheTest(stop);

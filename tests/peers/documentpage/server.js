@@ -138,9 +138,8 @@ function answer(request, response) {
     const route = request.url.split('?')[0];
     if (route.startsWith('/session/')) {
         const query = new URL(request.url, 'https://127.0.0.1').searchParams;
-        const number = (name) => (query.has(name) ? parseInt(query.get(name), 10) : undefined);
         sessions.answer(request, response, { what: route.slice('/session/'.length), key: query.get('key') || '',
-            hubId: query.get('hubId') || '', value: number('value'), page: number('page') });
+            hubId: query.get('hubId') || '', value: query.get('value'), page: query.get('page') });
     } else if (pages[route]) {
         response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
         response.end(pages[route]);

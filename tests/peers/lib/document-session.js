@@ -32,13 +32,38 @@ class DocumentSessions {
                 sendEvent(member, 'position', String(presenter.page));
     }
 
+    // Ends the hub's membership of the session (it left the workspace): its stream closes, it
+    // gets no more turns and the others no longer see it. Whether it was a member.
+    endMember(key, hubId) {
+        const members = this.sessionOf(key);
+        const member = members.get(hubId);
+        if (!member)
+            return false;
+        members.delete(hubId);
+        member.stream.end();
+        this.announcePresences(key);
+        return true;
+    }
+
     // Answers one request of a page: what is "events" (the member's stream, kept open until the
     // page goes; page = the page it shows), "page", "mode" or "position" (value: the number).
-    answer(request, response, { what, key, hubId, value, page }) {
+    // Values come as the query's text: a page is a whole number within the document (pageCount
+    // pages, when known), a mode 0, 1 or 2; anything else is refused (400, with a log line) and
+    // reaches no other page.
+    answer(request, response, { what, key, hubId, value, page, pageCount }) {
         const members = this.sessionOf(key);
+        const refuse = (text) => {
+            console.error(`document session: refused ${text} of the document ${key} from the hub ${hubId}`);
+            response.writeHead(400, { 'Cache-Control': 'no-store' });
+            response.end();
+        };
+        const isPage = (number) => Number.isInteger(number) && number >= 0 && (pageCount === undefined || number < pageCount);
         if (what === 'events') {
+            const first = page === undefined || page === null ? 0 : wholeNumber(page);
+            if (!isPage(first))
+                return refuse(`the first page "${page}"`);
             response.writeHead(200, { 'Content-Type': 'text/event-stream', 'Cache-Control': 'no-store' });
-            const member = { page: Number.isInteger(page) ? page : 0, mode: 0, stream: response };
+            const member = { page: first, mode: 0, stream: response };
             members.set(hubId, member);
             response.on('close', () => {
                 if (members.get(hubId) === member) {
@@ -47,23 +72,38 @@ class DocumentSessions {
                 }
             });
             this.announcePresences(key);
-            return;
+            return undefined;
         }
         const member = members.get(hubId);
-        const known = member && ['page', 'mode', 'position'].includes(what) && (what === 'position' || Number.isInteger(value));
-        if (known && what === 'page') {
-            member.page = value;
+        if (!member || !['page', 'mode', 'position'].includes(what)) {
+            response.writeHead(404, { 'Cache-Control': 'no-store' });
+            response.end();
+            return undefined;
+        }
+        const number = wholeNumber(value);
+        if (what === 'page') {
+            if (!isPage(number))
+                return refuse(`the page "${value}"`);
+            member.page = number;
             if (member.mode === 1)
                 this.passPosition(key, member);
             this.announcePresences(key);
-        } else if (known && what === 'mode') {
-            member.mode = value;
-        } else if (known && what === 'position') {
+        } else if (what === 'mode') {
+            if (![0, 1, 2].includes(number))
+                return refuse(`the mode "${value}"`);
+            member.mode = number;
+        } else {
             this.passPosition(key, member);
         }
-        response.writeHead(known ? 204 : 404, { 'Cache-Control': 'no-store' });
+        response.writeHead(204, { 'Cache-Control': 'no-store' });
         response.end();
+        return undefined;
     }
+}
+
+// A whole number written as one (decimal digits, an optional minus sign, nothing more), else NaN.
+function wholeNumber(text) {
+    return typeof text === 'string' && /^-?[0-9]{1,9}$/.test(text) ? parseInt(text, 10) : NaN;
 }
 
 function sendEvent(member, name, data) {

@@ -12,7 +12,9 @@ const { readBody, parseJson, send } = require('./http');
 //   POST   /tokens              issues a token for {serialNumber} without a sign-in: {token}
 //   POST   /config              {tokenDuration, proxyUser, proxyPassword, previewHost, feedbackFileLimit,
 //                                 previewPages (0: documents are rendered, the start; n > 0: each
-//                                 document uploaded from then on gets n stand-in pages at once)}
+//                                 document uploaded from then on gets n stand-in pages at once),
+//                                 uploadLimit (the longest request body read, 100 MB at the start),
+//                                 renderings (how many documents are converted at once, 2 at the start)}
 //   POST   /release             publishes a release of the release service (releases.js); {} none
 //   GET    /state               the service's data (files by length and SHA-256)
 //   GET    /history             what happened to each item record, by record id: [{at, hub,
@@ -24,6 +26,11 @@ const { readBody, parseJson, send } = require('./http');
 //   GET    /concurrency         per "<METHOD> <path>": requests under way, the most at once, and
 //                                how many came since the last reset (lib/concurrency.js)
 //   DELETE /concurrency         counts again from now
+//   GET    /renderings          the renderings of documents: {folder (the service's own, removed when
+//                                it ends), limit, running, queued, peak (the most at once), documents,
+//                                programs (the process ids of the programs running)}
+//   POST   /hub-left            {workspace, hub}: the hub server says that the hub left the workspace
+//                                (or its session ended): its sessions of the workspace's documents end
 //   POST   /hub-server          {url}: the hub server stand-in's control address, to which the
 //                                service hands the events of every stored change (events.js)
 //   GET    /events              every event the service made: {audience, workspace, board, hub,
@@ -51,6 +58,10 @@ function createControlHandler({ recorder, script, service, proxySettings, concur
                 service.feedbackFileLimit = input.feedbackFileLimit;
             if (input.previewPages !== undefined)
                 service.previewPages = input.previewPages;
+            if (input.uploadLimit !== undefined)
+                service.uploadLimit = input.uploadLimit;
+            if (input.renderings !== undefined)
+                service.renderings.limit = input.renderings;
             for (const key of ['proxyUser', 'proxyPassword'])
                 if (input[key] !== undefined)
                     proxySettings[key] = input[key];
@@ -59,9 +70,11 @@ function createControlHandler({ recorder, script, service, proxySettings, concur
         'POST /release': (input) => { service.setRelease(input); return {}; },
         'GET /state': () => service.model.dump(),
         'GET /history': () => service.model.historyView(),
-        'POST /hub-server': (input) => { service.events.connect(input.url); return {}; },
+        'POST /hub-server': (input) => { service.events.connect(input.url, `http://127.0.0.1:${service.controlPort()}`); return {}; },
         'GET /events': () => service.events.log,
         'DELETE /events': () => { service.events.clear(); return {}; },
+        'GET /renderings': () => service.renderings.status(),
+        'POST /hub-left': (input) => ({ ended: service.hubLeft(String(input.workspace || ''), String(input.hub || '')) }),
         'GET /concurrency': () => concurrency.list(),
         'DELETE /concurrency': () => { concurrency.clear(); return {}; },
         'POST /reset': () => {
@@ -76,7 +89,14 @@ function createControlHandler({ recorder, script, service, proxySettings, concur
     };
 
     return async (req, res) => {
-        const body = await readBody(req);
+        let body;
+        try {
+            body = await readBody(req, 0, 64 * 1024 * 1024);
+        } catch (e) {
+            if (e.tooLarge)
+                send(res, { status: 413, json: { error: 'control bodies are limited to 64 MB' } });
+            return;
+        }
         const input = body.length ? parseJson(body) : {};
         const path = req.url.split('?')[0];
         const route = routes[`${req.method} ${path}`];

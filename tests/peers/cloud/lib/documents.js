@@ -139,7 +139,6 @@ function register(service) {
     const fileFor = (hub, params) => model.fileFor(hub, params.workspace, params.file);
     const script = (body) => ({ status: 200, headers: { 'Content-Type': 'application/javascript', 'Cache-Control': 'no-store' }, body });
     const query = (req) => new URL(req.url, 'https://service.invalid').searchParams;
-    const number = (value) => (value === null ? undefined : parseInt(value, 10));
 
     on('GET', base, ({ hub, params, req }) => {
         const { file, answer } = fileFor(hub, params);
@@ -152,12 +151,7 @@ function register(service) {
 
     on('GET', `${base}/pages/:page`, ({ hub, params }) => {
         const { file, answer } = fileFor(hub, params);
-        if (!file)
-            return answer;
-        const page = parseInt(params.page, 10);
-        if (!(String(page) + '.png' === params.page && page >= 1 && page <= file.preview.pages.length))
-            return { status: 404, json: { error: 'no such page' } };
-        return { status: 200, headers: { 'Content-Type': 'image/png', 'Cache-Control': 'no-store' }, body: file.preview.pages[page - 1] };
+        return file ? service.pageAnswer(file, params.page) : answer;
     });
 
     on('GET', `${base}/qwebchannel.js`, () => {
@@ -172,18 +166,25 @@ function register(service) {
         const { file, answer } = fileFor(hub, params);
         if (!file)
             return answer;
-        return { status: 200, headers: { 'Cache-Control': 'no-store' }, json: { state: file.preview.state, pages: file.preview.pages.length } };
+        return { status: 200, headers: { 'Cache-Control': 'no-store' }, json: { state: file.preview.state, pages: file.preview.count } };
     });
 
-    // The session of the document's pages; a hub is the one its API token names.
-    const session = (what) => ({ hub, params, req }) => {
-        const { file, answer } = fileFor(hub, params);
+    // The session of the document's pages; a hub is the one its API token names, and it must be in
+    // the document's workspace as the hub server has it (when there is one that keeps them): a
+    // hub that left gets no session back. Its values are checked against the document's pages
+    // (document-session.js).
+    service.documentSessions = sessions;
+    const session = (what) => async ({ hub, params, req }) => {
+        const { workspace, file, answer } = fileFor(hub, params);
         if (!file)
             return answer;
+        const presence = await service.events.presence();
+        if (presence && presence.kept && !(presence.workspaces[workspace.uuid] || []).some((each) => each.hubId === hub.hubId))
+            return { status: 403, json: { error: 'the hub is not in the workspace' } };
         const values = query(req);
         return {
             takeOver: (res) => sessions.answer(req, res, { what, key: file.uuid, hubId: hub.hubId,
-                value: number(values.get('value')), page: number(values.get('page')) }),
+                value: values.get('value'), page: values.get('page'), pageCount: file.preview.state === 'ready' ? file.preview.count : 0 }),
         };
     };
     on('GET', `${base}/session/events`, session('events'));

@@ -23,9 +23,14 @@ class ServiceEvents {
     }
 
     // The hub server stand-in's control address ("http://127.0.0.1:<port>"); null: none, and
-    // events are only recorded.
-    connect(url) {
+    // events are only recorded. ownControl: this service's control address, which the hub server
+    // tells when a hub leaves a workspace (the hub's document sessions end).
+    connect(url, ownControl) {
         this.hubServer = url || null;
+        if (this.hubServer && ownControl)
+            post(this.hubServer, '/service', { url: ownControl }).catch((error) => {
+                console.error('cloud: the hub server did not take the service\'s address:', error.message);
+            });
     }
 
     clear() {
@@ -33,7 +38,8 @@ class ServiceEvents {
     }
 
     // The hubs the hub server has in each workspace and on each board, as the records list them:
-    // {workspaces: {<id>: [{hubId, hubName}]}, boards: {"<workspace> <board>": [...]}}; null
+    // {kept (whether it keeps the workspaces' hubs), workspaces: {<id>: [{hubId, hubName}]},
+    // boards: {"<workspace> <board>": [...]}}; null
     // without a hub server, or when it does not answer.
     async presence() {
         if (!this.hubServer)

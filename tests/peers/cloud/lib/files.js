@@ -3,7 +3,7 @@
 const crypto = require('crypto');
 const { boundaryOf, parseMultipart } = require('./multipart');
 const events = require('./events');
-const { rendered, renderDocument } = require('./render');
+const { rendered } = require('./render');
 
 const MIME_TYPES = {
     pdf: 'application/pdf',
@@ -83,30 +83,30 @@ function register(service) {
     // A file's events go to every hub of the workspace: the uploading hub's list takes the
     // service's record of its own upload too. A document the service renders is announced again
     // once its previews are ready ("file-preview-updated"), or once it is known that none can be
-    // made ("file-preview-failed"). Each upload renders its document once; the pages of an upload
-    // that a newer one (or a removal) has overtaken are dropped.
+    // made ("file-preview-failed"). Each upload renders its document once; a newer upload of the
+    // file (or its removal) stops the rendering of the one it overtakes (render.js).
     const announceFile = (context, file, replaced) => {
         const md5sum = crypto.createHash('md5').update(file.data).digest('hex');
         context.announce('all', file.workspaceId, '', events.fileEvent(replaced ? 'file-replaced' : 'file-created', file, md5sum));
         file.previewGeneration = (file.previewGeneration || 0) + 1;
+        service.renderings.forget(file.uuid);
         if (!rendered(file.mimeType)) {
-            file.preview = { state: 'none', pages: [] };
+            file.preview = { state: 'none', count: 0 };
         } else if (service.previewPages > 0) {
-            const pages = [];
-            for (let page = 1; page <= service.previewPages; ++page)
-                pages.push(service.previewImage(file.uuid, page));
-            file.preview = { state: 'ready', pages };
+            file.preview = { state: 'ready', count: service.previewPages, standIn: true };
             context.announce('all', file.workspaceId, '', events.filePreviewUpdated(file));
         } else {
-            file.preview = { state: 'rendering', pages: [] };
+            file.preview = { state: 'rendering', count: 0 };
             const generation = file.previewGeneration;
-            renderDocument(file.mimeType, file.data)
-                .then(({ pages }) => ({ state: 'ready', pages }), (error) => {
+            service.renderings.render(file.uuid, file.mimeType, file.data)
+                .then((count) => ({ state: 'ready', count }), (error) => {
+                    if (error.overtaken)
+                        return null;
                     console.error(`cloud: no preview of the file ${file.uuid}: ${error.message}`);
-                    return { state: 'failed', pages: [] };
+                    return { state: 'failed', count: 0 };
                 })
                 .then((preview) => {
-                    if (file.previewGeneration !== generation || model.files.get(file.uuid) !== file)
+                    if (!preview || file.previewGeneration !== generation || model.files.get(file.uuid) !== file)
                         return;
                     file.preview = preview;
                     service.announceLater(context.hub, 'all', file.workspaceId, '',
@@ -165,6 +165,7 @@ function register(service) {
             return answer;
         workspace.fileIds = workspace.fileIds.filter((id) => id !== file.uuid);
         model.files.delete(file.uuid);
+        service.renderings.forget(file.uuid);
         context.announce('all', workspace.uuid, '', events.fileDeleted(workspace.uuid, file.uuid));
         return { status: 204 };
     });
@@ -185,7 +186,7 @@ function register(service) {
         if (service.previewHost)
             host = service.previewHost.includes(':') ? service.previewHost : `${service.previewHost}:${req.socket.localPort}`;
         const pagesInfo = [];
-        const count = file.preview.pages.length;
+        const count = file.preview.count;
         for (let page = 1; page <= count; ++page)
             pagesInfo.push({ pageUrl: `https://${host}/canvas/api/previews/${file.uuid}/${page}.png`, pageNumber: page });
         return { status: 200, json: { numberOfPages: count, pagesInfo } };
@@ -194,10 +195,7 @@ function register(service) {
     // Page images are public, like the content server that holds them.
     on('GET', '/previews/:file/:page', ({ params }) => {
         const file = model.files.get(params.file);
-        const page = parseInt(params.page, 10);
-        if (!file || !(page >= 1 && page <= file.preview.pages.length))
-            return { status: 404, json: { error: 'no such page' } };
-        return { status: 200, headers: { 'Content-Type': 'image/png' }, body: file.preview.pages[page - 1] };
+        return file ? service.pageAnswer(file, params.page) : { status: 404, json: { error: 'no such page' } };
     });
 
     on('POST', '/sec/hub/files/upload', ({ req, body, baseUrl }) => {

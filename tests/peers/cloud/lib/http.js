@@ -1,10 +1,21 @@
 'use strict';
 
+const fs = require('fs');
+
 // Small helpers shared by the listeners.
 
+// A body longer than a reader's limit: the reader stops at the limit.
+class BodyTooLarge extends Error {
+    constructor(limit) {
+        super(`the body is longer than ${limit} bytes`);
+        this.tooLarge = true;
+    }
+}
+
 // The whole body; with bytesPerSecond, read no faster than that (a slice every 100 ms), so that
-// the client's upload takes its time. Fails when the client goes away first.
-function readBody(req, bytesPerSecond) {
+// the client's upload takes its time. Fails when the client goes away first, and with
+// BodyTooLarge once more than limit bytes have come (nothing more is read then).
+function readBody(req, bytesPerSecond, limit = Infinity) {
     return new Promise((resolve, reject) => {
         const chunks = [];
         let received = 0;
@@ -23,12 +34,21 @@ function readBody(req, bytesPerSecond) {
             if (timer)
                 clearInterval(timer);
         };
-        req.on('data', (chunk) => {
-            chunks.push(chunk);
+        const onData = (chunk) => {
             received += chunk.length;
+            if (received > limit) {
+                stop();
+                req.pause();
+                req.removeListener('data', onData);
+                chunks.length = 0;
+                reject(new BodyTooLarge(limit));
+                return;
+            }
+            chunks.push(chunk);
             if (received >= allowed)
                 req.pause();
-        });
+        };
+        req.on('data', onData);
         req.on('end', () => {
             stop();
             resolve(Buffer.concat(chunks));
@@ -43,6 +63,21 @@ function readBody(req, bytesPerSecond) {
                 reject(new Error('the client went away'));
         });
     });
+}
+
+// Answers a request whose body is not to be read (refused before or while reading it): the
+// answer says the connection closes, the sending half is closed once it has left, and the
+// connection ends a little later whatever the client still sends; nothing more of the body is
+// read meanwhile.
+function refuse(req, res, answer, extraHeaders = {}) {
+    req.pause();
+    const socket = req.socket;
+    res.shouldKeepAlive = false;
+    res.on('finish', () => {
+        socket.end();
+        setTimeout(() => socket.destroy(), 2000).unref();
+    });
+    send(res, answer, { ...extraHeaders, Connection: 'close' });
 }
 
 // The body as a JSON value, or undefined when it is not JSON.
@@ -76,6 +111,10 @@ function send(res, answer, extraHeaders = {}) {
 // its body a slice every 100 ms at that pace, until done or the client goes away. One with a
 // stream is made as it is sent (see sendStream).
 function sendAnswer(res, answer, extraHeaders = {}) {
+    if (answer.file) {
+        sendFile(res, answer, extraHeaders);
+        return;
+    }
     if (answer.stream) {
         sendStream(res, answer, extraHeaders);
         return;
@@ -99,6 +138,18 @@ function sendAnswer(res, answer, extraHeaders = {}) {
         offset += slice;
     }, 100);
     res.on('close', () => clearInterval(timer));
+}
+
+// A body read from answer.file as it is sent (a page on the service's disk): never whole in
+// memory.
+function sendFile(res, answer, extraHeaders) {
+    fs.promises.stat(answer.file).then((stat) => {
+        res.writeHead(answer.status, { ...extraHeaders, ...(answer.headers || {}), 'Content-Length': String(stat.size) });
+        const stream = fs.createReadStream(answer.file);
+        stream.on('error', () => res.destroy());
+        res.on('close', () => stream.destroy());
+        stream.pipe(res);
+    }, () => send(res, { status: 404, json: { error: 'gone' } }, extraHeaders));
 }
 
 // A body of stream.size bytes that never exists whole: stream.head, a filler pattern, then
@@ -141,4 +192,4 @@ function hasHeader(headers, name) {
     return Object.keys(headers).some((key) => key.toLowerCase() === name);
 }
 
-module.exports = { readBody, parseJson, send, sendAnswer };
+module.exports = { readBody, refuse, parseJson, send, sendAnswer };

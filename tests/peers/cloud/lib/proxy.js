@@ -1,6 +1,6 @@
 'use strict';
 
-const { readBody, send } = require('./http');
+const { readBody, refuse, send } = require('./http');
 const { describe } = require('./recorder');
 
 // A plain HTTP proxy as deployments put in front of the service: it wants Basic credentials
@@ -8,7 +8,15 @@ const { describe } = require('./recorder');
 // authentication, not at the forwarding).
 function createProxyHandler({ recorder, settings }) {
     return async (req, res) => {
-        const body = await readBody(req);
+        let body;
+        try {
+            // Checked requests are small: a longer body is refused unread.
+            body = await readBody(req, 0, 1024 * 1024);
+        } catch (e) {
+            if (e.tooLarge)
+                refuse(req, res, { status: 413, body: 'body too large' });
+            return;
+        }
         recorder.add(describe(req, body, 'proxy'));
         const expected = 'Basic ' + Buffer.from(`${settings.proxyUser}:${settings.proxyPassword}`).toString('base64');
         if (req.headers['proxy-authorization'] !== expected) {

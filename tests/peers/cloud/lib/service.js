@@ -4,8 +4,12 @@ const crypto = require('crypto');
 const { CloudModel } = require('./model');
 const { ServiceEvents } = require('./events');
 const { Router, splitPath } = require('./router');
+const { Renderings } = require('./render');
 
 const API_BASE = '/canvas/api';
+// The largest request body the service reads (uploads of documents, thumbnails, feedback): a
+// longer one is refused with 413 before or while it is read, never buffered whole.
+const UPLOAD_LIMIT = 100 * 1024 * 1024;
 const FAMILIES = ['./login', './workspaces', './boards', './items', './files', './documents', './sharing', './releases'];
 
 // The cloud service as the hub sees it: hubs with their credentials, API tokens, and the
@@ -14,6 +18,7 @@ class CloudService {
     constructor() {
         this.router = new Router();
         this.events = new ServiceEvents();
+        this.renderings = new Renderings();
         this.reset();
         for (const family of FAMILIES)
             require(family).register(this);
@@ -31,6 +36,8 @@ class CloudService {
         this.feedbackFileLimit = 20 * 1024 * 1024;
         // 0: documents are rendered; n > 0: each document uploaded from then on gets n stand-in pages.
         this.previewPages = 0;
+        this.uploadLimit = UPLOAD_LIMIT;
+        this.renderings.clear();
         this.addHub({ serialNumber: 'TSY-TEST-0001', password: 'test-password', hubId: 'hub-test-1', hubName: 'Test hub' });
         this.addHub({ serialNumber: 'TSY-TEST-0002', password: 'second-password', hubId: 'hub-test-2', hubName: 'Second hub' });
         this.release = null;
@@ -41,6 +48,35 @@ class CloudService {
     previewImage(fileId, page) {
         const seed = crypto.createHash('sha256').update(`${fileId}/${page}`).digest();
         return Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), seed, Buffer.alloc(4096, page)]);
+    }
+
+    // The hub left the workspace (the hub server says so): its sessions of the workspace's
+    // documents end. How many ended.
+    hubLeft(workspaceId, hubId) {
+        const workspace = this.model.workspaces.get(workspaceId);
+        if (!workspace || !this.documentSessions)
+            return 0;
+        let ended = 0;
+        for (const fileId of workspace.fileIds)
+            ended += this.documentSessions.endMember(fileId, hubId) ? 1 : 0;
+        return ended;
+    }
+
+    // The answer to a request for page n of a file's previews (pageText "<n>.png"): the stand-in
+    // page, or the rendered page's file (rendered now if it was not yet), or 404.
+    async pageAnswer(file, pageText) {
+        const match = /^([1-9][0-9]{0,8})\.png$/.exec(pageText);
+        const page = match ? parseInt(match[1], 10) : 0;
+        const preview = file.preview;
+        if (!(preview.state === 'ready' && page >= 1 && page <= preview.count))
+            return { status: 404, json: { error: 'no such page' } };
+        const headers = { 'Content-Type': 'image/png', 'Cache-Control': 'no-store' };
+        if (preview.standIn)
+            return { status: 200, headers, body: this.previewImage(file.uuid, page) };
+        const pageFile = await this.renderings.page(file.uuid, page);
+        if (!pageFile)
+            return { status: 404, json: { error: 'the page could not be rendered' } };
+        return { status: 200, headers, file: pageFile };
     }
 
     // An event of a change that the service finishes after its request has been answered (a
@@ -103,4 +139,4 @@ function eventOf(hub, audience, workspaceId, boardId, xml) {
     return { audience, workspace: workspaceId, board: boardId || '', hub: hub ? hub.hubId : '', kind: /^<([a-z-]+)/.exec(xml)[1], xml };
 }
 
-module.exports = { CloudService };
+module.exports = { CloudService, API_BASE };

@@ -1,6 +1,9 @@
 'use strict';
 
-const { readBody, send } = require('./http');
+const { readBody, refuse, send } = require('./http');
+
+// Connection checks and PAC files are small: a longer body is refused unread.
+const BODY_LIMIT = 1024 * 1024;
 const { describe } = require('./recorder');
 
 // A plain HTTP server on loopback, as the hub meets them outside the cloud service: the
@@ -11,8 +14,10 @@ function createWebHandler({ recorder, script, stalled }) {
     return async (req, res) => {
         let body;
         try {
-            body = await readBody(req);
+            body = await readBody(req, 0, BODY_LIMIT);
         } catch (e) {
+            if (e.tooLarge)
+                refuse(req, res, { status: 413, json: { error: 'body too large' } });
             return;
         }
         recorder.add(describe(req, body, 'web'));
