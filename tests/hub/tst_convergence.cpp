@@ -1597,31 +1597,39 @@ private slots:
               int(m_checks.size()), qPrintable(total.text()));
 
         // The run did what it is for: most operations made, and each kind of change and scenario.
+        // The shares come from measured runs (600 operations make some 35 drags, 50 strokes and 150
+        // deletions; 150 make some 14, 12 and 28), with room to spare.
         const int quietChecks = int(m_checks.size()) - int(m_boards.size());
-        const int minDrags = qMax(3, operations / 40);
-        const int minStrokes = qMax(3, operations / 40);
-        const int minDeletions = qMax(5, operations / 20);
+        const int minDrags = qMax(3, operations / 25);
+        const int minStrokes = qMax(3, operations / 25);
+        const int minDeletions = qMax(5, operations / 10);
         qInfo("bounds: made %d%% (at least 80%%), %d drags (at least %d), %d strokes (at least %d), %d deletions compared (at least %d), "
               "%d group drags, %d restyles, %d texts, %d edits, %d leaves, %d boards deleted, %d shapes held across a switch, "
               "%d live strokes seen on another hub, %d selections changed by another hub, %d checks at rest before the reloads",
               sent ? made * 100 / sent : 0, drags, minDrags, strokes, minStrokes, deletions.compared, minDeletions, groups, restyles, texts,
               edits, leaves, boardsDeleted, heldAcross, m_liveSeen, m_selectionsChanged, quietChecks);
-        QVERIFY2(made * 5 >= sent * 4, "fewer than 80% of the operations were made");
-        QVERIFY(drags >= minDrags);
-        QVERIFY(strokes >= minStrokes);
-        QVERIFY(deletions.compared >= minDeletions);
-        QVERIFY(compared.drags >= drags);
-        QVERIFY(groups >= 1);
-        QVERIFY(restyles >= 1);
-        QVERIFY(texts >= 1);
-        QVERIFY(leaves >= 3);
-        QVERIFY(boardsDeleted >= 1);
-        QVERIFY(heldAcross >= 1);
-        QVERIFY(m_liveSeen >= 1);
-        QVERIFY(m_selectionsChanged >= 1);
-        QVERIFY(lost >= 2);
-        QVERIFY(quietChecks >= 5);
-        QVERIFY(storedItems > 0);
+        QStringList unmet;
+        auto bound = [&unmet](bool met, const char* what) {
+            if (!met)
+                unmet.append(QString::fromLatin1(what));
+        };
+        bound(made * 5 >= sent * 4, "80% of the operations made");
+        bound(drags >= minDrags, "the drags");
+        bound(compared.drags >= drags, "every drag compared");
+        bound(strokes >= minStrokes, "the strokes");
+        bound(deletions.compared >= minDeletions, "the deletions compared");
+        bound(groups >= 1, "a group drag");
+        bound(restyles >= 1, "a restyle");
+        bound(texts >= 1, "a text");
+        bound(leaves >= 3, "three leaves");
+        bound(boardsDeleted >= 1, "a board deleted");
+        bound(heldAcross >= 1, "a shape held across a switch");
+        bound(m_liveSeen >= 1, "a live stroke seen on another hub");
+        bound(m_selectionsChanged >= 1, "a selection changed by another hub");
+        bound(lost >= 2, "two losses of the service connections");
+        bound(quietChecks >= 6, "six checks at rest over the run");
+        bound(storedItems > 0, "items stored");
+        QVERIFY2(unmet.isEmpty(), qPrintable("the run fell short of " + unmet.join(", ")));
         QCOMPARE(total.lost, 0);
         QCOMPARE(total.duplicated, 0);
         QCOMPARE(total.misplaced, 0);
