@@ -341,8 +341,9 @@ private:
                     busy.append(QStringLiteral("hub %1: %2").arg(n + 1).arg(unrested));
                 retrying |= (*dumps)[n].value("retries").toInt() > 0;
             }
-            const int nowRequests = m_peers.cloud().requests().size();
-            const int nowEvents = m_peers.cloud().events().size();
+            const QJsonObject counts = m_peers.cloud().control("GET", "/counts").toObject();
+            const int nowRequests = counts.value("requests").toInt();
+            const int nowEvents = counts.value("events").toInt();
             if (nowRequests != requests || nowEvents != events) {
                 requests = nowRequests;
                 events = nowEvents;

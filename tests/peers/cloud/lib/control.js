@@ -5,6 +5,7 @@ const { readBody, parseJson, send } = require('./http');
 // The control interface of a test: plain HTTP on loopback, JSON in and out.
 //
 //   GET    /requests            every request received so far
+//   GET    /counts              how many: {requests (received so far), events (made so far)}
 //   DELETE /requests            forgets them
 //   POST   /script              adds one rule or an array of rules (see script.js)
 //   DELETE /script              drops every rule
@@ -40,6 +41,7 @@ const { readBody, parseJson, send } = require('./http');
 function createControlHandler({ recorder, script, service, proxySettings, concurrency }) {
     const routes = {
         'GET /requests': () => recorder.list(),
+        'GET /counts': () => ({ requests: recorder.list().length, events: service.events.log.length }),
         'DELETE /requests': () => { recorder.clear(); return {}; },
         'POST /script': (input) => {
             for (const rule of Array.isArray(input) ? input : [input])
