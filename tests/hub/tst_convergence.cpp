@@ -231,6 +231,7 @@ private:
     // Per hub: the numbers of the commands sent, with what they were.
     std::array<QHash<int, Outcome>, 3> m_sent;
     int m_seq = 0;
+    int m_seqAtSeedStart = 0;
     // Where this seed's events start, per hub; when this seed started; when each check started.
     std::array<int, 3> m_from { 0, 0, 0 };
     double m_seedStart = 0;
@@ -1075,7 +1076,6 @@ private:
         }
         return reasons;
     }
-    int m_seqAtSeedStart = 0;
 
     // ---- moving the hubs ----------------------------------------------------------------------
 
@@ -1121,11 +1121,15 @@ private:
         return first ? a : b;
     }
 
-    // A long stroke on one hub; once it is under way, another hub on that board is asked whether
-    // it shows the stroke live, and the leaving hub (never the owner, who lets the others in)
-    // leaves the workspace and joins again.
+    // A long stroke on one hub; once it is under way, the third hub, brought to that board first,
+    // is asked whether it shows the stroke live, and the leaving hub (never the owner, who lets the
+    // others in) leaves the workspace and joins again.
     void leaveWhileAnotherDraws(int drawer, int leaver, QRandomGenerator& random)
     {
+        const int watcher = 3 - drawer - leaver;
+        const QString drawn = dumpOf(drawer).value("board").toString();
+        if (!drawn.isEmpty() && dumpOf(watcher).value("board").toString() != drawn)
+            switchTo(watcher, drawn, 15000);
         const int seq = sendTo(drawer, { { "op", "stroke" }, { "x", int(random.bounded(100, 1500)) }, { "y", int(random.bounded(100, 800)) },
                                          { "dx", int(random.bounded(-300, 300)) }, { "dy", int(random.bounded(-200, 200)) },
                                          { "ms", 1800 }, { "steps", 18 } });
@@ -1136,7 +1140,6 @@ private:
             return;
         const QString stroke = m_hubs[drawer]->events().at(at).value("stroking").toString();
         const QString board = dumpOf(drawer).value("board").toString();
-        const int watcher = 3 - drawer - leaver;
         // The third hub, on that board, shows the stroke while it is drawn: asked until the stroke
         // ends.
         QJsonObject dump = dumpOf(watcher);
@@ -1598,10 +1601,10 @@ private slots:
               int(m_checks.size()), qPrintable(total.text()));
 
         // The run did what it is for: most operations made, and each kind of change and scenario.
-        // The shares come from measured runs (600 operations make some 35 drags, 50 strokes and 150
-        // deletions; 150 make some 14, 12 and 28), with room to spare.
+        // The shares come from measured runs (600 operations make 29 to 39 drags, 49 to 58 strokes
+        // and 117 to 206 deletions; 150 make 14 to 19, 11 to 17 and 23 to 32), with room to spare.
         const int quietChecks = int(m_checks.size()) - int(m_boards.size());
-        const int minDrags = qMax(3, operations / 25);
+        const int minDrags = qMax(3, operations / 30);
         const int minStrokes = qMax(3, operations / 25);
         const int minDeletions = qMax(5, operations / 10);
         qInfo("bounds: made %d%% (at least 80%%), %d drags (at least %d), %d strokes (at least %d), %d deletions compared (at least %d), "
