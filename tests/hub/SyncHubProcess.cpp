@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include <QTest>
 
 SyncHubProcess::~SyncHubProcess()
@@ -22,7 +23,8 @@ bool SyncHubProcess::start(const QString& settings, const QString& data, int ind
     // Its log lines are many: kept in a file of the build's test output.
     QDir().mkpath(buildTree() + QStringLiteral("/test-output"));
     m_process.setStandardErrorFile(buildTree() + QStringLiteral("/test-output/") + logName + QStringLiteral(".log"));
-    m_journal.setFileName(buildTree() + QStringLiteral("/test-output/") + logName + QStringLiteral(".events"));
+    m_logPath = buildTree() + QStringLiteral("/test-output/") + logName;
+    m_journal.setFileName(m_logPath + QStringLiteral(".events"));
     m_journal.open(QIODevice::WriteOnly | QIODevice::Truncate);
     m_clock.start();
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { _read(); });
@@ -46,6 +48,19 @@ QString SyncHubProcess::ending() const
     if (m_process.exitStatus() == QProcess::CrashExit)
         return QStringLiteral("crashed (%1)").arg(m_process.errorString());
     return QStringLiteral("ended with %1").arg(m_process.exitCode());
+}
+
+QString SyncHubProcess::writeStacks()
+{
+    const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    if (gdb.isEmpty() || !isRunning())
+        return QStringLiteral("no stacks (%1)").arg(gdb.isEmpty() ? QStringLiteral("no gdb") : ending());
+    QProcess debugger;
+    debugger.setStandardOutputFile(m_logPath + QStringLiteral(".stacks"));
+    debugger.start(gdb, { "-batch", "-p", QString::number(m_process.processId()), "-ex", "thread apply all bt 40" });
+    if (!debugger.waitForFinished(60000))
+        debugger.kill();
+    return m_logPath + QStringLiteral(".stacks");
 }
 
 void SyncHubProcess::send(const QJsonObject& command)

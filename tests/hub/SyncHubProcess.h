@@ -34,6 +34,9 @@ public:
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     // How the process ended ("running" while it runs): its exit code, or the crash.
     QString ending() const;
+    // While it runs: every thread's stack, written beside its log (<logName>.stacks) by gdb where
+    // the machine has it; the file's path, or why there is none.
+    QString writeStacks();
 
     int size() const { return m_events.size(); }
     const QList<QJsonObject>& events() const { return m_events; }
@@ -49,6 +52,7 @@ private:
     void _read();
 
     QProcess m_process;
+    QString m_logPath;
     QFile m_journal;
     QElapsedTimer m_clock;
     QByteArray m_pending;

@@ -220,7 +220,13 @@ public:
             _write({ { "skipped", "addBoard" }, { "reason", "a board of that title exists" } },
                    m_addingBoards.isEmpty() ? -1 : m_addingBoards.dequeue());
         });
-        connect(controller, &HubConnectionManager::joinRefused, this, [this] { QTimer::singleShot(500, this, [this] { _enter(); }); });
+        // An entry that did not happen (refused, the owner's hub not found or not answering in time,
+        // an error) is tried again, as a person presses join again.
+        connect(controller, &HubConnectionManager::joinRefused, this, [this] { _enterLater(); });
+        connect(controller, &HubConnectionManager::joinHubIdNotExist, this, [this] { _enterLater(); });
+        connect(controller, &HubConnectionManager::joinHubIdDisconnected, this, [this] { _enterLater(); });
+        connect(controller, &HubConnectionManager::joinWorkspaceError, this, [this] { _enterLater(); });
+        connect(controller, &HubConnectionManager::openWorkspaceError, this, [this] { _enterLater(); });
         if (timings)
             _reportTimings();
         connect(&m_canvas, &CanvasManager::progressBarFinished, this, [this] {
@@ -726,6 +732,14 @@ private:
         m_controller->closeWorkspace(m_workspace);
         m_canvas.closeCanvas(id);
         QTimer::singleShot(qMax(0, away), this, [this] { _enter(); });
+    }
+
+    void _enterLater()
+    {
+        QTimer::singleShot(500, this, [this] {
+            if (!m_lost)
+                _enter();
+        });
     }
 
     void _enter()

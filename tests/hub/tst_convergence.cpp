@@ -320,7 +320,7 @@ private:
             const int from = m_hubs[n]->size();
             m_hubs[n]->send({ { "op", "idle" } });
             if (m_hubs[n]->waitFor([](const QJsonObject& event) { return event.value("idle").toBool(); }, from, 180000) < 0) {
-                *why = QStringLiteral("hub %1 did not get through its commands").arg(n + 1);
+                *why = QStringLiteral("hub %1 did not get through its commands (its stacks: %2)").arg(n + 1).arg(m_hubs[n]->writeStacks());
                 return false;
             }
         }
@@ -387,6 +387,9 @@ private:
         if (!rest(&dumps, &why)) {
             ++tally.stuck;
             qInfo("%s: the hubs did not come to rest: %s", qPrintable(when), qPrintable(why));
+            for (int n = 0; n < 3; ++n)
+                if (dumps[n].isEmpty())
+                    dumps[n] = dumpOf(n);
         }
 
         m_ledger->read();
