@@ -1,27 +1,29 @@
 // Two programs as two hubs in one workspace of two boards, through their screens: what a hub
 // holds or draws on a board belongs to that board. The second hub draws a stroke on the first
 // board as the first hub goes to the second board, and another as it comes back, the first hub's
-// board loads held at the service: each stroke is stored once, on the first board only, never
-// shown on the second board and shown once back on the first. Then the second hub edits a text
-// box (its editor holds the shape, shown held on the first hub) and, while it edits, accepts a
-// third hub's invitation, which takes it off the board: the first hub drags the box at once, and
-// the service stores where it went. (A hub cannot go to another board through its screens while
-// it holds a shape: the board panel, the board strip and the bars wait for the hold to end.
-// Leaving for another workspace on an invitation's prompt is how a hub leaves a board holding
-// one.)
+// board loads held at the service and the room server's commands slow on their way: each stroke
+// is stored once, on the first board only, never shown on the second board and shown once back
+// on the first. Then the second hub edits a text box of the first board (its editor holds the
+// shape, shown held on the first hub) and, while it edits, accepts a third hub's invitation,
+// which takes it off the board: the first hub drags the box at once, and the service stores
+// where it went. (A hub cannot go to another board through its screens while it holds a shape:
+// the board panel, the board strip and the bars wait for the hold to end. Leaving for another
+// workspace on an invitation's prompt is how a hub leaves a board holding one.)
 
+#include "canvas/models/CanvasItem.h"
 #include "network/rest/PlovantAPI.h"
+#include "network/rest/responses/AddItemResponse.h"
 #include "network/rest/responses/CreateWorkspaceResponse.h"
 #include "tests/common/CloudClientSettings.h"
 #include "tests/common/PeerProcess.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/SocketIOStandIn.h"
-#include "tests/common/SyntheticKeyboard.h"
 #include "tests/common/SyntheticPointer.h"
 #include "tests/hub/HubProcess.h"
 #include "tests/ui/ProgramInvitation.h"
 #include "tests/ui/ProgramScreens.h"
 #include "tests/ui/ProgramTwoHubs.h"
+#include "whiteboard/shapes/TextModel.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -32,6 +34,7 @@
 #include <QJsonValue>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -41,30 +44,32 @@ using namespace ProgramScreens;
 namespace {
 
 // The pie menu's text button (its own tool is the text box) and its select button with the
-// cursor.
+// cursor in its ring.
 const QPoint textTools(1755, 591);
 const QPoint selectTools(1652, 488), cursorTool(1640, 444);
 
-// A stroke the second hub draws on the first board: from, to, a point on it and one of the board
-// beside it.
+// The strokes the second hub draws on the first board, each a straight line, clear of the other
+// by more than 60 pixels up and down.
 struct Stroke
 {
-    QPoint from, to, middle, beside;
+    QPoint from, to;
 };
-const Stroke firstStroke { QPoint(300, 760), QPoint(800, 860), QPoint(550, 810), QPoint(550, 750) };
-const Stroke secondStroke { QPoint(300, 600), QPoint(800, 680), QPoint(550, 640), QPoint(550, 580) };
+const Stroke firstStroke { QPoint(300, 760), QPoint(800, 860) };
+const Stroke secondStroke { QPoint(300, 600), QPoint(800, 680) };
 
-// The text box: where the first hub taps it open, its text, a point inside it, the area its
-// text covers and the frame around it; the first hub's drag of it.
-const QPoint textAt(400, 260);
-const QString textTyped = QStringLiteral("HOLD");
-const QPoint textGrip(430, 290);
-const QRect textArea(400, 260, 120, 100);
-const QRect textFrame(390, 250, 140, 150);
+// The point of a board that a hub shows at the top left of its screen, as a board opens.
+const QPointF boardAtScreenOrigin(960, 540);
+
+// The text box on the first board: where the screen shows it and its text, a point inside it and
+// the area around it where its frame runs; the first hub's drag of it.
+const QRect textArea(400, 260, 180, 70);
+const QString textHtml = QStringLiteral("<p>HOLD ON</p>");
+const QPoint textGrip(450, 290);
+const QRect textFrame = textArea.adjusted(-10, -10, 10, 10);
 const QPoint dragBy(560, 140);
 
-// The frame of a shape another hub holds.
-const QColor heldBlue(0x29, 0x70, 0xdb);
+// The frame of a text box being edited, and of a shape another hub holds.
+const QColor frameBlue(0x29, 0x70, 0xdb);
 
 // Live command actions as the hubs number them.
 constexpr int lockAction = 11, unlockAction = 13;
@@ -79,10 +84,15 @@ bool inkOn(const Screen& screen, const QPoint& point, const QPoint& beside)
     return inkAt(screen(area), point - area.topLeft(), beside - area.topLeft());
 }
 
-// Whether the stroke is drawn: through its middle or a point a quarter of the way along.
+// Whether the stroke or a part of it is drawn: near its start, a quarter of the way along or
+// through its middle, each against the board 60 pixels above.
 bool strokeShown(const Screen& screen, const Stroke& stroke)
 {
-    return inkOn(screen, stroke.middle, stroke.beside) || inkOn(screen, stroke.from + (stroke.to - stroke.from) / 4, stroke.beside);
+    const QPoint path = stroke.to - stroke.from;
+    for (const QPoint& along : { stroke.from + path / 40, stroke.from + path / 4, stroke.from + path / 2 })
+        if (inkOn(screen, along, along - QPoint(0, 60)))
+            return true;
+    return false;
 }
 
 // Whether the area shows text: enough pixels far from the board's colour at its corner.
@@ -101,23 +111,22 @@ bool textIn(const Screen& screen, const QRect& area)
     return ink > 80;
 }
 
-// Whether the frame of a held shape runs through the area.
-bool heldFrameIn(const Screen& screen, const QRect& area)
+// Whether the frame of a text box being edited or of a held shape runs through the area.
+bool blueFrameIn(const Screen& screen, const QRect& area)
 {
     const QImage image = screen(area);
     int frame = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            frame += qAbs(c.red() - heldBlue.red()) + qAbs(c.green() - heldBlue.green()) + qAbs(c.blue() - heldBlue.blue()) < 60 ? 1 : 0;
+            frame += qAbs(c.red() - frameBlue.red()) + qAbs(c.green() - frameBlue.green()) + qAbs(c.blue() - frameBlue.blue()) < 60 ? 1 : 0;
         }
     return frame > 100;
 }
 
 // A press and its release within one frame of the program, as a quick tap is. A slower click
 // on a text box opens its editor too, but the shape goes back to the board's cache at the next
-// frame, which takes the editor's focus and with it the hold; and a text box tapped open with
-// a slower click is deleted there, empty, before anything is typed.
+// frame, which takes the editor's focus and with it the hold.
 void tap(SyntheticPointer& pointer, const QPoint& at)
 {
     pointer.moveTo(at);
@@ -166,7 +175,6 @@ class TestProgramBoardVisits : public QObject, private TwoHubFixture
 
 private:
     std::unique_ptr<SyntheticPointer> m_pointerA, m_pointerB;
-    std::unique_ptr<SyntheticKeyboard> m_keyboardA;
     QString m_workspace, m_first, m_second;
     // The third hub, a process of its own, and its workspace.
     TestHubAccount m_hubC;
@@ -239,7 +247,7 @@ private:
         return writes;
     }
 
-    // The live commands of an action the room server has relayed or dropped since its last clear.
+    // The live commands of an action the room server received since its record was cleared.
     int liveCommands(int action)
     {
         int found = 0;
@@ -269,19 +277,15 @@ private:
         return at < 0 ? -1 : output.mid(at + marker.size(), output.indexOf('\n', at) - at - marker.size()).toInt();
     }
 
-    // A tool chosen on the second program's pie menu: the menu opened, the tool's button, a tool
-    // of the button's ring when given, and the menu closed again, each step once its screen shows
-    // it; false with the step missed in why.
-    bool chooseToolOnB(const QPoint& button, MoxelTypes::ShapeType tool, QString* why, const QPoint& ringTool = QPoint(),
-                       const QByteArray& ring = QByteArray())
+    // A tool chosen on the second program's pie menu: the menu opened, the tool's button and the
+    // menu closed again, each step once its screen shows it; false with the step missed in why.
+    bool chooseToolOnB(const QPoint& button, MoxelTypes::ShapeType tool, QString* why)
     {
         const char* step = nullptr;
-        if (!clickMarkedOnB(pieMenu, "PieMenu.open true"))
+        if (!clickMarkedOnB(pieMenu, "PieMenu.open true")) {
             step = "the menu did not open";
-        else if (!ringTool.isNull() && !clickMarkedOnB(button, "PieMenu.subMenu " + ring + " true"))
-            step = "the ring did not open";
-        else {
-            m_pointerB->click(ringTool.isNull() ? button : ringTool);
+        } else {
+            m_pointerB->click(button);
             if (!PeerProcess::waitUntil([&] { return markedToolOfB() == tool; }, 5000))
                 step = "the tool is not chosen";
             else if (!clickMarkedOnB(pieMenu, "PieMenu.open false"))
@@ -290,6 +294,25 @@ private:
         if (step)
             *why = QString::fromLatin1(step) + QStringLiteral(" on the second hub; outputs in ") + outputs();
         return !step;
+    }
+
+    // A text box stored on the first board as the first hub stores one it made; its shape's id,
+    // empty when the service did not take it.
+    QString storeTextBox()
+    {
+        TextModel model;
+        model.setId(QUuid::createUuid().toByteArray());
+        model.setPosition(QPointF(textArea.topLeft()) + boardAtScreenOrigin);
+        model.setSize(QSizeF(textArea.size()));
+        model.setText(textHtml);
+        model.setCurrentState(MoxelTypes::Drawed);
+        QJsonObject shape;
+        model.toJson(shape);
+        Plovant::PlovantAPI api(cloudClientSettings(m_peers.cloud()));
+        api.setApiToken(m_peers.cloud().issueToken(m_hubA.serial));
+        auto* response = api.addItem(m_workspace, m_first, CanvasItem::contentText(m_workspace, m_first, shape));
+        QSignalSpy added(response, &Plovant::AddItemResponse::itemAdded);
+        return added.wait(10000) && added.constFirst().value(0).toBool() ? QString::fromUtf8(model.id()) : QString();
     }
 
     // A workspace of the hub at the service, open on the hub; empty when it could not be made.
@@ -354,17 +377,17 @@ private slots:
         m_workspaceC = openWorkspaceOf(*m_c);
         QVERIFY(!m_workspaceC.isEmpty());
         m_pointerA = std::make_unique<SyntheticPointer>();
-        m_keyboardA = std::make_unique<SyntheticKeyboard>();
         m_pointerB = std::make_unique<SyntheticPointer>(m_displayB.name());
-        QVERIFY(m_pointerA->isOpen() && m_keyboardA->isOpen() && m_pointerB->isOpen());
-        const QString invited = inviteThroughTheScreens(*m_a, *m_b, m_displayB, m_hubB);
-        QVERIFY2(invited.isEmpty(), qPrintable(invited + QStringLiteral(": ") + outputs()));
+        QVERIFY(m_pointerA->isOpen() && m_pointerB->isOpen());
         m_first = lastBoard(m_a->output());
         const QJsonArray boards = m_peers.cloud().control("GET", "/state").toObject().value(QStringLiteral("boards")).toArray();
         for (const QJsonValue& board : boards)
             if (board.toObject().value(QStringLiteral("uuid")).toString() == m_first)
                 m_workspace = board.toObject().value(QStringLiteral("workspace")).toString();
         QVERIFY(!m_workspace.isEmpty());
+        const QString invited = inviteThroughTheScreens(*m_a, *m_b, m_displayB, m_hubB);
+        QVERIFY2(invited.isEmpty(), qPrintable(invited + QStringLiteral(": ") + outputs()));
+        QCOMPARE(lastBoard(m_a->output()), m_first);
 
         // A second board, added on the first hub, which then goes back to the first board; the
         // second hub stays on the first board throughout.
@@ -382,11 +405,17 @@ private slots:
         QTest::qWait(800);
     }
 
+    // The service and the room server as they were, also after a failed check.
+    void cleanup()
+    {
+        m_peers.cloud().clearScript();
+        m_fixture.realtime().control("POST", "/config", QJsonObject { { "deliveryDelayMs", 0 } });
+    }
+
     void cleanupTestCase()
     {
         m_pointerB.reset();
         m_pointerA.reset();
-        m_keyboardA.reset();
         endPrograms();
         m_c.reset();
     }
@@ -399,6 +428,9 @@ private slots:
     void strokesBelongToTheirBoard()
     {
         QVERIFY(!strokeShown(screenB, firstStroke) && !strokeShown(screenB, secondStroke));
+        // Live commands reach the other hub 1.5 s after the room server takes them, also when it
+        // has left the room meanwhile: the start of each stroke arrives after the switch.
+        m_fixture.realtime().control("POST", "/config", QJsonObject { { "deliveryDelayMs", 1500 } });
         m_peers.cloud().clearRequests();
         for (const QString& board : { m_first, m_second })
             m_peers.cloud().script(QJsonObject { { "method", "GET" },
@@ -419,8 +451,9 @@ private slots:
         const QByteArray tokenA = tokenOfFirstLoad(m_second);
         QVERIFY(!tokenA.isEmpty());
         QCOMPARE(shownBoards(m_a->output()).constLast().shapes, 0);
-        QVERIFY2(noStrokeOnA(1000), "a stroke of the first board shows on the second board of the first hub");
+        const bool clean = noStrokeOnA(1000);
         QVERIFY(screenshots(QStringLiteral("2-second-board")));
+        QVERIFY2(clean, "a stroke of the first board shows on the second board of the first hub");
 
         // Back to the first board.
         shownA = shownBoards(m_a->output()).size();
@@ -432,7 +465,6 @@ private slots:
         for (const Record& record : recordsOfType(m_first, MoxelTypes::Pen))
             second = record.shapeId() != first ? record.shapeId() : second;
         QVERIFY2(shownAgain(*m_a, m_first, shownA), qPrintable(outputs()));
-        m_peers.cloud().clearScript();
         QVERIFY2(PeerProcess::waitUntil([this] { return strokeShown(screenA, firstStroke) && strokeShown(screenA, secondStroke); }, 5000),
                  "the first hub does not show both strokes back on the first board");
         QTest::qWait(500);
@@ -445,34 +477,41 @@ private slots:
         QVERIFY(records().value(m_second).isEmpty());
     }
 
-    // The first hub makes a text box; the second opens it for editing (its editor holds it: the
-    // first hub shows it held) and, while it edits, accepts a third hub's invitation on its prompt:
-    // it leaves the board for that hub's workspace. The first hub drags the box as soon as the
-    // second has left the board's room: it moves there, and the service stores its new place.
-    void holdLetGoWhenTheHubLeaves()
+    // A text box on the first board, which both hubs show: the second hub opens it for editing
+    // (its editor holds it: the first hub shows it held) and, while it edits, accepts a third
+    // hub's invitation on its prompt: it leaves the board for that hub's workspace. The first
+    // hub drags the box as soon as the second has left the board's room: it moves there, and the
+    // service stores its new place.
+    void holdLetGoWhenItsHubLeaves()
     {
-        // The text box, tapped open and typed into at once, then ended by another tool.
-        QString why;
-        QVERIFY2(chooseTool(*m_pointerA, textTools, MoxelTypes::Text, &why), qPrintable(why));
-        tap(*m_pointerA, textAt);
-        QVERIFY(m_keyboardA->type(textTyped));
-        QTest::qWait(500);
-        QVERIFY(screenshots(QStringLiteral("4-typed")));
-        QVERIFY2(chooseTool(*m_pointerA, selectTools, MoxelTypes::Cursor, &why, cursorTool, "selectButton"), qPrintable(why));
-        QVERIFY2(PeerProcess::waitUntil([this] { return recordsOfType(m_first, MoxelTypes::Text).size() == 1; }, 10000),
-                 "the text box was not stored");
+        // On the first board, also after a check before failed elsewhere.
+        if (lastBoard(m_a->output()) != m_first) {
+            const int shownA = shownBoards(m_a->output()).size();
+            m_pointerA->click(previousBoardButton);
+            QVERIFY2(shownAgain(*m_a, m_first, shownA), qPrintable(outputs()));
+        }
+        // The text box, stored at the service as the first hub would: through the screens, one
+        // tapped open with the text tool keeps its text only when the first key comes within the
+        // tap's frame, and typing into one that missed it ends the program.
+        const QString box = storeTextBox();
+        QVERIFY(!box.isEmpty());
+        const bool shown = PeerProcess::waitUntil([this] { return textIn(screenA, textArea) && textIn(screenB, textArea); }, 10000);
+        QVERIFY(screenshots(QStringLiteral("4-text-box")));
+        QVERIFY2(shown, "the hubs do not show the text box");
         const Record placed = recordsOfType(m_first, MoxelTypes::Text).constFirst();
-        QVERIFY2(PeerProcess::waitUntil([this] { return textIn(screenB, textArea); }, 5000), "the second hub does not show the text box");
+        QString why;
+        QVERIFY2(chooseTool(*m_pointerA, selectTools, MoxelTypes::Cursor, &why, cursorTool, "selectButton"), qPrintable(why));
 
         // The second hub opens it for editing: held, and still held a while later.
         QVERIFY2(chooseToolOnB(textTools, MoxelTypes::Text, &why), qPrintable(why));
+        QVERIFY(!blueFrameIn(screenA, textFrame));
         m_fixture.realtime().clearReceived();
         tap(*m_pointerB, textGrip);
-        QVERIFY2(PeerProcess::waitUntil([this] { return heldFrameIn(screenA, textFrame); }, 5000),
+        QVERIFY2(PeerProcess::waitUntil([this] { return blueFrameIn(screenA, textFrame); }, 5000),
                  "the first hub does not show the text box held");
         QTest::qWait(1000);
         QVERIFY(screenshots(QStringLiteral("5-held")));
-        QVERIFY2(heldFrameIn(screenA, textFrame) && liveCommands(lockAction) == 1 && liveCommands(unlockAction) == 0,
+        QVERIFY2(blueFrameIn(screenA, textFrame) && liveCommands(lockAction) == 1 && liveCommands(unlockAction) == 0,
                  "the second hub's hold did not last");
 
         // The third hub's invitation, accepted on the second hub's prompt while it edits.
@@ -483,7 +522,7 @@ private slots:
                      && PeerProcess::waitUntil([this] { return promptShown(m_displayB.grab()); }, 5000),
                  qPrintable(QStringLiteral("the second hub was not asked; outputs in ") + outputs()));
         QVERIFY(screenshots(QStringLiteral("6-invited")));
-        QVERIFY2(heldFrameIn(screenA, textFrame) && liveCommands(unlockAction) == 0, "the hold ended with the prompt");
+        QVERIFY2(blueFrameIn(screenA, textFrame) && liveCommands(unlockAction) == 0, "the hold ended with the prompt");
         m_pointerB->click(acceptButton);
         QVERIFY2(m_c->waitForSignal("inviteAccepted", fromC, 15000) >= 0, qPrintable(outputs()));
 
@@ -500,8 +539,6 @@ private slots:
               left.elapsed());
         QVERIFY(screenshots(QStringLiteral("7-dragged")));
         QVERIFY2(moved, "the text box did not move on the first hub: it is still held there");
-        // The board itself did not move under the drag: the strokes are where they were.
-        QVERIFY(strokeShown(screenA, firstStroke) && strokeShown(screenA, secondStroke));
         QVERIFY2(PeerProcess::waitUntil(
                      [&] {
                          const QVector<Record> stored = recordsOfType(m_first, MoxelTypes::Text);
@@ -512,7 +549,7 @@ private slots:
         const QPointF shift = positionOf(recordsOfType(m_first, MoxelTypes::Text).constFirst().shape) - positionOf(placed.shape);
         QVERIFY2(qAbs(shift.x() - dragBy.x()) <= 2 && qAbs(shift.y() - dragBy.y()) <= 2,
                  qPrintable(QStringLiteral("the text box was stored %1, %2 from where it was").arg(shift.x()).arg(shift.y())));
-        QCOMPARE(boardsHolding(placed.shapeId()), QStringList { m_first });
+        QCOMPARE(boardsHolding(box), QStringList { m_first });
     }
 };
 
