@@ -539,16 +539,16 @@ private slots:
               left.elapsed());
         QVERIFY(screenshots(QStringLiteral("7-dragged")));
         QVERIFY2(moved, "the text box did not move on the first hub: it is still held there");
-        QVERIFY2(PeerProcess::waitUntil(
-                     [&] {
-                         const QVector<Record> stored = recordsOfType(m_first, MoxelTypes::Text);
-                         return stored.size() == 1 && positionOf(stored.constFirst().shape) != positionOf(placed.shape);
-                     },
-                     10000),
-                 "the move was not stored");
-        const QPointF shift = positionOf(recordsOfType(m_first, MoxelTypes::Text).constFirst().shape) - positionOf(placed.shape);
-        QVERIFY2(qAbs(shift.x() - dragBy.x()) <= 2 && qAbs(shift.y() - dragBy.y()) <= 2,
-                 qPrintable(QStringLiteral("the text box was stored %1, %2 from where it was").arg(shift.x()).arg(shift.y())));
+        // Stored where it was dragged to (the service's last word on it, whoever wrote before).
+        QPointF shift;
+        const bool stored = PeerProcess::waitUntil(
+            [&] {
+                const QVector<Record> texts = recordsOfType(m_first, MoxelTypes::Text);
+                shift = texts.size() == 1 ? positionOf(texts.constFirst().shape) - positionOf(placed.shape) : QPointF();
+                return qAbs(shift.x() - dragBy.x()) <= 2 && qAbs(shift.y() - dragBy.y()) <= 2;
+            },
+            10000);
+        QVERIFY2(stored, qPrintable(QStringLiteral("the text box was stored %1, %2 from where it was").arg(shift.x()).arg(shift.y())));
         QCOMPARE(boardsHolding(box), QStringList { m_first });
     }
 };
