@@ -125,7 +125,11 @@ private slots:
         // And the name of the workspace it opened, the new one's.
         const QStringList names = marks.filter(QRegularExpression(QStringLiteral("^HubWorkspaceScreen\\.workspaceName ")));
         QCOMPARE(names, QStringList(QStringLiteral("HubWorkspaceScreen.workspaceName Untitled workspace")));
-        QVERIFY2(lists.size() + boards.size() + names.size() == marks.size(), qPrintable(marks.join(QLatin1Char('\n'))));
+        // The hubs named beside the board: none, alone in a new workspace.
+        const QStringList others = marks.filter(QRegularExpression(QStringLiteral("^HubWorkspaceScreen\\.otherHubs ")));
+        for (const QString& other : others)
+            QCOMPARE(other, QStringLiteral("HubWorkspaceScreen.otherHubs []"));
+        QVERIFY2(lists.size() + boards.size() + names.size() + others.size() == marks.size(), qPrintable(marks.join(QLatin1Char('\n'))));
         QVERIFY2(!lists.isEmpty() && lists.constLast().startsWith(QStringLiteral("HubWorkspaceScreen.boardList \"Board 1 of 1\" [")),
                  qPrintable(marks.join(QLatin1Char('\n'))));
         QCOMPARE(shownBoards(program.output()).size(), 1);

@@ -41,7 +41,12 @@ const read = (name) => fs.readFileSync(path.join(pki, name));
 const wantedPorts = JSON.parse(argument('--ports', '{}'));
 
 // confirmJoins: whether a join asked with an acknowledgement is confirmed (a server may not).
-const defaults = { delayMs: 0, relay: 'pass', proxyUser: 'proxy-user', proxyPassword: 'proxy-pass', confirmJoins: true };
+// delayMs holds a command before it goes to the members of its rooms; deliveryDelayMs sends it to
+// the members it has when it arrives, and it reaches them that much later: a command on its way
+// to a hub that leaves the room meanwhile still reaches it.
+const defaults = {
+    delayMs: 0, relay: 'pass', proxyUser: 'proxy-user', proxyPassword: 'proxy-pass', confirmJoins: true, deliveryDelayMs: 0,
+};
 const settings = { ...defaults };
 const recorder = new Recorder();
 // Every client connection, on any listener, so that "drop" and the end can close them.

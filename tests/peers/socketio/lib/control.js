@@ -5,7 +5,8 @@
 //   GET    /received     everything recorded so far (see recorder.js)
 //   DELETE /received     forgets it
 //   GET    /rooms        {room: [socket ids]}
-//   POST   /config       {delayMs, relay: "pass" | "blackhole", proxyUser, proxyPassword, confirmJoins}
+//   POST   /config       {delayMs, relay: "pass" | "blackhole", proxyUser, proxyPassword, confirmJoins,
+//                        deliveryDelayMs}
 //   POST   /drop         closes every client connection at once, without a goodbye
 //   POST   /push         {event, args: [...], room}: emits on "/hub", to a room or to all
 //   POST   /push-large   {event, length, room}: emits a string of that many "x"

@@ -86,6 +86,20 @@ function setUpHub(io, { recorder, settings }) {
                 return;
             if (settings.delayMs > 0)
                 await wait(settings.delayMs);
+            if (settings.deliveryDelayMs > 0) {
+                // On its way already: it reaches the members of the rooms as they are now, also
+                // one that leaves meanwhile, after the delay (the same for every command, so
+                // they keep their order).
+                const receivers = new Set();
+                for (const room of socket.rooms)
+                    if (room !== socket.id)
+                        for (const member of hub.adapter.rooms.get(room) || [])
+                            if (member !== socket.id)
+                                receivers.add(member);
+                if (receivers.size > 0)
+                    setTimeout(() => hub.to([...receivers]).emit('realtime-command', command), settings.deliveryDelayMs);
+                return;
+            }
             // to() leaves the sender out.
             socket.to(rooms).emit('realtime-command', command);
         });
