@@ -373,8 +373,12 @@ private:
         IShape* shape = nullptr;
         if (command.contains("shape")) {
             shape = whiteboard->getShape(QUuid(command.value("shape").toString()));
-            if (shape && op != "delete" && !BoardHand::takeable(*whiteboard).contains(shape))
-                return _skip(op, shape->currentState() == MoxelTypes::Locked ? "held by another hub" : "not to be taken now");
+            // The engine's move takes any shape but one another hub holds; the hand takes only what
+            // a person can.
+            if (shape && shape->currentState() == MoxelTypes::Locked && op != "delete")
+                return _skip(op, "held by another hub");
+            if (shape && op != "delete" && op != "move" && !BoardHand::takeable(*whiteboard).contains(shape))
+                return _skip(op, "not to be taken now");
         } else {
             QList<IShape*> shapes;
             if (op == "delete") {
