@@ -51,11 +51,15 @@
 //   {"op": "leave", "away": ms}             leaves the workspace and joins it again after ms
 //   {"op": "idle"}                          says {"idle": true} once every command before it is done
 //   {"op": "dump"}                          at once: what the hub shows and how it stands
-// Lines it writes: "READY", then "EVENT " and a JSON object:
-//   {"mark": "signedIn" | "loaded" (with "board", "shapes") | "lost" | "left" | "boardGone"}
+// Lines it writes: "READY", then "EVENT " and a JSON object; a command's "seq", when it has one,
+// comes back in each event of it:
+//   {"mark": "signedIn" | "loaded" (with "board", "shapes") | "lost" | "left" | "boardGone" (with
+//   the board gone and the one it goes "to")}
 //   {"made": op, "shape", "board", "at" (wall-clock ms), ...} for each change made; a drag, a
 //   group, a text and an edit also with "since", the press; the positions let go at, the texts
-//   and styles given; "undo", "redo", "deleteBoard" and "addBoard" with their board
+//   and styles given; "undo", "redo", "deleteBoard" and "addBoard" with their board, "switch"
+//   with the board it goes "to"
+//   {"heldAcross": board, "from"} when the board is switched while a shape is held
 //   {"erase": shape, "external", "board", "result": "made" | "held by another hub" | "kept", "at"}
 //   for each shape an erasure was asked of (a group's each member)
 //   {"skipped": op, "reason"} for a change that could not be made

@@ -324,13 +324,14 @@ private:
                 return false;
             }
         }
-        // The service still for 1.5 s with every hub at rest; a hub that stays busy while the
-        // service has heard nothing for 30 s (no write of its waiting for a retry) never will be.
+        // The service still for 1.5 s with every hub at rest. A hub that stays busy the same way
+        // for 45 s with no write of its waiting for a retry never will be at rest.
         QElapsedTimer waited, still, silent;
         waited.start();
         still.start();
         silent.start();
         int requests = -1, events = -1;
+        QString busyBefore;
         while (waited.elapsed() < 120000) {
             QTest::qWait(250);
             QStringList busy;
@@ -345,19 +346,16 @@ private:
             const QJsonObject counts = m_peers.cloud().control("GET", "/counts").toObject();
             const int nowRequests = counts.value("requests").toInt();
             const int nowEvents = counts.value("events").toInt();
-            if (nowRequests != requests || nowEvents != events) {
+            *why = busy.join("; ");
+            if (*why != busyBefore || retrying)
+                silent.restart();
+            busyBefore = *why;
+            if (!busy.isEmpty() && silent.elapsed() > 45000)
+                return false;
+            if (!busy.isEmpty() || nowRequests != requests || nowEvents != events) {
                 requests = nowRequests;
                 events = nowEvents;
                 still.restart();
-                silent.restart();
-                *why = busy.join("; ");
-                continue;
-            }
-            if (!busy.isEmpty()) {
-                *why = busy.join("; ");
-                still.restart();
-                if (silent.elapsed() > 30000 && !retrying)
-                    return false;
                 continue;
             }
             if (still.elapsed() >= 1500)
