@@ -238,6 +238,8 @@ private:
     QList<double> m_checks;
     // The digest of the picture the service serves, by address.
     QHash<QString, QString> m_served;
+    // Per hub, how it stood when a wait for rest gave up on it (empty: it came to rest).
+    std::array<QString, 3> m_stuck;
     // Records already counted as one shape's duplicate.
     QSet<QString> m_duplicatesSeen;
     int m_liveSeen = 0;
@@ -339,7 +341,8 @@ private:
             for (int n = 0; n < 3; ++n) {
                 (*dumps)[n] = dumpOf(n);
                 const QString unrested = unrest((*dumps)[n]);
-                if (!unrested.isEmpty())
+                // A hub found stuck before, still stuck the same way, is not waited for again.
+                if (!unrested.isEmpty() && unrested != m_stuck[n])
                     busy.append(QStringLiteral("hub %1: %2").arg(n + 1).arg(unrested));
                 retrying |= (*dumps)[n].value("retries").toInt() > 0;
             }
@@ -350,8 +353,11 @@ private:
             if (*why != busyBefore || retrying)
                 silent.restart();
             busyBefore = *why;
-            if (!busy.isEmpty() && silent.elapsed() > 45000)
+            if (!busy.isEmpty() && silent.elapsed() > 45000) {
+                for (int n = 0; n < 3; ++n)
+                    m_stuck[n] = unrest((*dumps)[n]);
                 return false;
+            }
             if (!busy.isEmpty() || nowRequests != requests || nowEvents != events) {
                 requests = nowRequests;
                 events = nowEvents;
@@ -388,6 +394,12 @@ private:
             for (int n = 0; n < 3; ++n)
                 if (dumps[n].isEmpty())
                     dumps[n] = dumpOf(n);
+        } else {
+            for (int n = 0; n < 3; ++n)
+                if (!m_stuck[n].isEmpty() && unrest(dumps[n]) == m_stuck[n]) {
+                    ++tally.stuck;
+                    qInfo("%s: hub %d is still not at rest: %s", qPrintable(when), n + 1, qPrintable(m_stuck[n]));
+                }
         }
 
         m_ledger->read();
