@@ -82,17 +82,6 @@ bool strokeShown(const Screen& screen, const Stroke& stroke)
     return false;
 }
 
-// A press and its release within one frame of the program, as a quick tap is. A slower click
-// on a text box opens its editor too, but the shape goes back to the board's cache at the next
-// frame, which takes the editor's focus and with it the hold.
-void tap(SyntheticPointer& pointer, const QPoint& at)
-{
-    pointer.moveTo(at);
-    QTest::qWait(50);
-    pointer.press(true);
-    pointer.press(false);
-}
-
 // A drag that rests at its end before the release, so that the program has taken the last move
 // when the drag ends.
 void drag(SyntheticPointer& pointer, const QPoint& from, const QPoint& to)
@@ -448,9 +437,8 @@ private slots:
             m_pointerA->click(previousBoardButton);
             QVERIFY2(shownAgain(*m_a, m_first, shownA), qPrintable(outputs()));
         }
-        // The text box, stored at the service as the first hub would: through the screens, one
-        // tapped open with the text tool keeps its text only when the first key comes within the
-        // tap's frame, and typing into one that missed it ends the program.
+        // The text box, stored at the service as the first hub would store one it made (a text
+        // box written through the screens is tst_program_twohubs_sync's).
         const QString box = storeTextBox();
         QVERIFY(!box.isEmpty());
         const bool shown = PeerProcess::waitUntil([this] { return textIn(screenA, textArea) && textIn(screenB, textArea); }, 10000);
@@ -460,11 +448,11 @@ private slots:
         QString why;
         QVERIFY2(chooseTool(*m_pointerA, selectTools, MoxelTypes::Cursor, &why, cursorTool, "selectButton"), qPrintable(why));
 
-        // The second hub opens it for editing: held, and still held a while later.
+        // The second hub opens it for editing with a click: held, and still held a while later.
         QVERIFY2(chooseToolOnB(textTools, MoxelTypes::Text, &why), qPrintable(why));
         QVERIFY(!blueFrameIn(screenA, textFrame));
         m_fixture.realtime().clearReceived();
-        tap(*m_pointerB, textGrip);
+        m_pointerB->click(textGrip);
         QVERIFY2(PeerProcess::waitUntil([this] { return blueFrameIn(screenA, textFrame); }, 5000),
                  "the first hub does not show the text box held");
         QTest::qWait(1000);
