@@ -267,6 +267,13 @@ private:
         return texts;
     }
 
+    // Whether the first program still runs, said after what was done last: empty while it runs,
+    // else that it ended and where the outputs are.
+    QString stillRunningA() const
+    {
+        return m_a->isRunning() ? QString() : QStringLiteral(": the first program ended meanwhile; outputs in ") + outputs();
+    }
+
     // Text typed into the first program a key at a time, with pauses of several frames between
     // the keys as a person leaves them; false when a key could not be typed.
     bool writeSlowly(const QString& text)
@@ -479,9 +486,9 @@ private slots:
         startChange();
         m_pointerA->click(textBoxAt);
         QVERIFY2(PeerProcess::waitUntil([this] { return blueFrameIn(screenA, textBoxFrame); }, 3000),
-                 "the text box's editor did not open");
+                 qPrintable(QStringLiteral("the text box's editor did not open") + stillRunningA()));
         QVERIFY(writeSlowly(firstWords));
-        QVERIFY2(m_a->isRunning(), qPrintable(QStringLiteral("the first program ended while the text was written; outputs in ") + outputs()));
+        QVERIFY2(m_a->isRunning(), qPrintable(QStringLiteral("the text was written") + stillRunningA()));
         QVERIFY(screenshots(QStringLiteral("text-1-written")));
         QVERIFY2(blueFrameIn(screenA, textBoxFrame), "the text box's editor closed while its text was written");
         QVERIFY2(PeerProcess::waitUntil([this] { return blueFrameIn(screenB, textBoxFrame) && textIn(screenB, textBoxLine); }, 2000),
@@ -505,11 +512,11 @@ private slots:
         startChange();
         m_pointerA->click(textBoxGrip);
         QVERIFY2(PeerProcess::waitUntil([this] { return blueFrameIn(screenA, textBoxFrame); }, 3000),
-                 "the text box's editor did not open again");
+                 qPrintable(QStringLiteral("the text box's editor did not open again") + stillRunningA()));
         QVERIFY2(PeerProcess::waitUntil([this] { return blueFrameIn(screenB, textBoxFrame); }, 2000),
                  "the second hub does not show the opened text box held");
         QVERIFY(writeSlowly(moreWords));
-        QVERIFY2(m_a->isRunning(), qPrintable(QStringLiteral("the first program ended while the text was written; outputs in ") + outputs()));
+        QVERIFY2(m_a->isRunning(), qPrintable(QStringLiteral("the text was written again") + stillRunningA()));
         QVERIFY(screenshots(QStringLiteral("text-3-opened-again")));
         QVERIFY2(blueFrameIn(screenA, textBoxFrame) && blueFrameIn(screenB, textBoxFrame),
                  "the text box was let go while its text was written");

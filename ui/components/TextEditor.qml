@@ -34,7 +34,8 @@ Item {
     property point oldPosition: Qt.point(0, 0)
     property bool moved: false
     // The item is leaving the board, deleted here or let go by the board: nothing more of it is
-    // stored or sent, and the canvas is called no more.
+    // stored or sent, the canvas is called no more, and the editor drops the item (shape null),
+    // so that no binding reads an item in its destruction.
     property bool _deleting: false
     // The item holds a text too large to be shown: the editor shows nothing of it and must neither
     // store its empty area over it nor take the item for an empty one and delete it.
@@ -166,6 +167,7 @@ Item {
         var item = shape
         var theCanvas = canvas
         editor.parent = null
+        shape = null
         theCanvas.deleteItem(item, true)
         editor.destroy()
     }
@@ -245,11 +247,11 @@ Item {
                 onSelectionEndChanged: if (editor.shape) editor.shape.selectionEnd = selectionEnd
                 onCursorPositionChanged: if (editor.shape) editor.shape.cursorPosition = cursorPosition
                 onTextChanged: {
-                    if (!editor || !editor.completed)
+                    // Nothing follows from a change once the item is going.
+                    if (!editor || !editor.completed || editor._deleting)
                         return
-                    // A change made while unfocused came from outside and is not sent again, and
-                    // nothing is sent of an item being deleted.
-                    if (activeFocus && !editor._deleting)
+                    // A change made while unfocused came from outside and is not sent again.
+                    if (activeFocus)
                         editor.canvas.updateText(editor.shape, text)
                     if (length !== previousLength) {
                         var longer = length > previousLength
@@ -358,6 +360,7 @@ Item {
                 return
             editor._deleting = true
             textArea.focus = false
+            editor.shape = null
         }
     }
 
