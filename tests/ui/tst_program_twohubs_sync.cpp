@@ -64,11 +64,13 @@ const QPoint movedEdge(325, 600), movedInside(325, 640);
 const QPoint textTools(1755, 591);
 // The text box: where the text tool's click puts it (its top left corner), a point of it once it
 // has shrunk to its text and the board around it where its frame runs, the part of it its first
-// line of text is written in, and a point of the board clear of it.
+// line of text is written in, and a point of the board clear of it with the area where the frame
+// of a text box made there would run.
 const QPoint textBoxAt(300, 230), textBoxGrip(330, 260);
 const QRect textBoxFrame(290, 220, 470, 80);
 const QRect textBoxLine(310, 240, 430, 40);
 const QPoint besideTextBox(1300, 250);
+const QRect besideTextBoxFrame(1290, 240, 470, 80);
 // The board around the text box, with room for the lines it grows by.
 const QRect textBoxBoard(290, 220, 470, 200);
 // What is written into it, and what is added when it is opened again.
@@ -503,6 +505,7 @@ private slots:
                                [this] { return textIn(screenB, textBoxLine) && !blueFrameIn(screenB, textBoxFrame); }),
                  qPrintable(outputs()));
         QVERIFY(PeerProcess::waitUntil([this] { return textIn(screenA, textBoxLine) && !blueFrameIn(screenA, textBoxFrame); }, 2000));
+        QVERIFY2(!blueFrameIn(screenA, besideTextBoxFrame), "the click that finished the text box made another one");
         storedOnce("POST", QStringLiteral("/boards/[^/]+/items$"), QStringLiteral("item-created"));
         QCOMPARE(storedTexts(), QStringList { firstWords });
         QVERIFY(screenshots(QStringLiteral("text-2-stored")));
@@ -527,6 +530,7 @@ private slots:
                                [this] { return !blueFrameIn(screenB, textBoxFrame); }),
                  qPrintable(outputs()));
         storedOnce("PUT", QStringLiteral("/items/[^/]+$"), QStringLiteral("item-updated"));
+        QVERIFY2(!blueFrameIn(screenA, besideTextBoxFrame), "the click that finished the text box made another one");
         QCOMPARE(storedTexts(), QStringList { firstWords + moreWords });
         QVERIFY(screenshots(QStringLiteral("text-4-stored-again")));
         QVERIFY(textIn(screenA, textBoxLine));
