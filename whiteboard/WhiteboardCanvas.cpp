@@ -430,8 +430,20 @@ bool WhiteboardCanvas::holds(const IShape* shape) const
 {
     if (!shape)
         return false;
-    const auto found = m_shapes.constFind(QUuid(shape->id()));
+    // The index lists every shape of the registry under the same key.
+    const QUuid key = m_index.keyOf(shape);
+    if (key.isNull())
+        return false;
+    const auto found = m_shapes.constFind(key);
     return found != m_shapes.constEnd() && found.value() == shape;
+}
+
+bool WhiteboardCanvas::_worksOn(const IShape* shape) const
+{
+    if (!shape)
+        return false;
+    const MoveTool* selection = m_tools->selectionTool();
+    return holds(shape) || (selection && selection->group() == shape);
 }
 
 void WhiteboardCanvas::addShape(IShape* shape, bool notify)
@@ -529,8 +541,12 @@ void WhiteboardCanvas::_forget(IShape* shape)
     m_index.remove(shape);
     m_selection->forget(shape, true);
     m_layers->release(shape);
+    // Whatever held it (an editor, a gesture) goes with it and can no longer let it go.
+    m_liveEdits->shapeLeft(key);
     disconnect(shape, nullptr, this, nullptr);
     disconnect(this, nullptr, shape, nullptr);
+    // Not edited on this board any more: its editor stops working on it now, before it goes.
+    shape->setEditing(false);
 }
 
 void WhiteboardCanvas::_sendUnlockAndDelete(const QByteArray& id)
@@ -551,6 +567,10 @@ void WhiteboardCanvas::deleteItem(IShape* shape, bool notify)
         cancelPicture(shape);
         return;
     }
+    // A shape that left the board already (deleted, or gone with the board) is neither looked at
+    // nor reported again: it may be in its destruction.
+    if (!_worksOn(shape))
+        return;
     const MoxelTypes::ShapeState state = shape->currentState();
     // Another hub holds the shape. Its removal for the service waits until the shape is replaced
     // or let go; the user's own erasure is refused, so the shape stays whole and keeps following
@@ -582,9 +602,7 @@ void WhiteboardCanvas::deleteItem(IShape* shape, bool notify)
         return;
     }
     const QUuid key(shape->id());
-    // Only the item the registry lists under the id is taken off it (a saved page may hold a twin).
-    const bool listed = holds(shape);
-    if (listed && m_selection->isPressed(key))
+    if (m_selection->isPressed(key))
         shapeReleased(shape);
     _release(shape);
     m_engine->reportShapeRemoved(key, notify);

@@ -391,6 +391,77 @@ private slots:
         f.canvas->setRealTimeListener(nullptr);
     }
 
+    // The items laid over a shape (its text editor, its drag area) call the canvas with it as
+    // it goes. Taken off the board, it is refused without being looked at: nothing is sent or
+    // reported of it again, also from inside its destruction. A lock this hub held on it ends
+    // its action as the shape goes (its unlock can no longer come), and so does its editing.
+    void callsAboutAShapeThatLeft()
+    {
+        CanvasFixture f;
+        IShape* kept = f.add(storedRectangle("item-1", 1000));
+        IShape* deleted = f.add(storedRectangle("item-2", 1000, QPointF(500, 100)));
+        IShape* removedElsewhere = f.add(storedRectangle("item-3", 1000, QPointF(900, 100)));
+        RecordedTransport transport;
+        f.canvas->setRealTimeListener(&transport);
+        QSignalSpy removals(f.canvas->engine(), &MoxelAPIImpl::shapeRemoved);
+        f.canvas->lock(removedElsewhere);
+        f.canvas->lock(deleted);
+        QCOMPARE(f.canvas->heldLockCount(), 2);
+        removedElsewhere->setEditing(true);
+
+        // One deleted here (as the editor deletes an empty box) and one by another hub or the
+        // service while this hub held it.
+        f.canvas->deleteItem(deleted, true);
+        f.canvas->deleteItem(removedElsewhere, false);
+        QCOMPARE(removals.size(), 2);
+        QCOMPARE(f.canvas->heldLockCount(), 0);
+        QVERIFY(!f.canvas->actionInProgress());
+        QVERIFY(!removedElsewhere->isEditing());
+        transport.actions.clear();
+
+        // What the items laid over a shape may still call with it, before and while it goes.
+        const auto callAbout = [&f](IShape* shape) {
+            f.canvas->updateText(shape, QStringLiteral("late"));
+            f.canvas->updatePosition(shape, 3, 3);
+            f.canvas->endUpdatePosition(shape);
+            f.canvas->updateSize(shape);
+            f.canvas->updateTransformation(shape);
+            f.canvas->endTransformation(shape);
+            f.canvas->lock(shape);
+            f.canvas->unlock(shape);
+            f.canvas->shapeClicked(shape);
+            f.canvas->shapeReleased(shape);
+            f.canvas->shapeOverRubbishBin(shape, QPointF(1, 1));
+            f.canvas->bringToFront(shape);
+            f.canvas->nextShapeInDepth(shape, QPointF(1, 1));
+            f.canvas->deleteItem(shape, true);
+        };
+        int destroyedCalls = 0;
+        for (IShape* gone : { deleted, removedElsewhere }) {
+            callAbout(gone);
+            // A child item, as the editor is, whose parent goes from under it in the shape's
+            // destruction.
+            auto* child = new QQuickItem(gone);
+            QObject::connect(child, &QQuickItem::parentChanged, child, [&, gone] {
+                ++destroyedCalls;
+                callAbout(gone);
+            });
+        }
+        f.flushDeletions();
+        QCOMPARE(destroyedCalls, 2);
+        QCOMPARE(transport.actions, QList<int>());
+        QCOMPARE(removals.size(), 2);
+        QCOMPARE(f.canvas->heldLockCount(), 0);
+        QVERIFY(!f.canvas->actionInProgress());
+        QCOMPARE(f.canvas->getShapesNumber(), 1);
+
+        // The shape still on the board is worked on as before.
+        callAbout(kept);
+        QCOMPARE(transport.actions, (QList<int> { 10, 3, 5, 7, 8, 9, 11, 13, 13, 15 }));
+        QCOMPARE(removals.size(), 3);
+        f.canvas->setRealTimeListener(nullptr);
+    }
+
     void commandsOfTheirBoardOnly_data()
     {
         QTest::addColumn<QString>("named"); // the board the command names
