@@ -493,6 +493,7 @@ void WhiteboardCanvas::_addShape(IShape* shape, bool notify, bool announced)
     // The shape is captured rather than asked of sender(): sender() walks every connection made to
     // the canvas, which a board of thousands of shapes makes slow on every state change.
     connect(shape, &IShape::currentStateChanged, this, [this, shape] { _shapeStateChanged(shape); });
+    connect(shape, &IShape::editingChanged, this, [this, shape] { _holdMayHaveEnded(shape); });
     connect(shape, &IShape::removed, this, [this, shape] { deleteItem(shape, false); });
     // The spatial index follows every change of place, size and turn.
     auto dirty = [this, shape] { m_index.markDirty(shape); };
@@ -766,10 +767,14 @@ void WhiteboardCanvas::onShapeStateChanged()
 void WhiteboardCanvas::_shapeStateChanged(IShape* shape)
 {
     m_selection->stateChanged(shape);
+    _holdMayHaveEnded(shape);
+}
+
+void WhiteboardCanvas::_holdMayHaveEnded(IShape* shape)
+{
     // An update another hub made while the user held the shape is applied once the hold ends, from
     // the event loop: the shape may be replaced, and it is emitting now.
-    const MoxelTypes::ShapeState state = shape->currentState();
-    if (state != MoxelTypes::Selected && state != MoxelTypes::Grouped && m_serviceUpdates->waitsForHoldOf(shape)) {
+    if (!ServiceUpdates::isHeldHere(shape) && m_serviceUpdates->waitsForHoldOf(shape)) {
         QPointer<IShape> ended(shape);
         QMetaObject::invokeMethod(this, [this, ended] {
             if (ended && holds(ended))

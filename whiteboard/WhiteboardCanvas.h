@@ -383,6 +383,7 @@ private:
     // A listed shape's state changed: the selection follows, and a hold that ended lets the update
     // that waited for it go.
     void _shapeStateChanged(IShape* shape);
+    void _holdMayHaveEnded(IShape* shape);
     void _readSettings();
 
     // The shapes under a rectangle and the depth moves.

@@ -173,6 +173,51 @@ private slots:
         }
     }
 
+    void heldUpdateWaitsForTheHold_data()
+    {
+        QTest::addColumn<QString>("held"); // how the shape is held here
+        QTest::addColumn<bool>("changedHere"); // the user changes it before letting go
+        QTest::newRow("selected, let go unchanged") << "selected" << false;
+        QTest::newRow("selected, moved here meanwhile") << "selected" << true;
+        QTest::newRow("open in its editor, closed unchanged") << "editing" << false;
+        QTest::newRow("open in its editor, changed meanwhile") << "editing" << true;
+    }
+
+    // Another hub's update of a shape held here waits: the shape keeps still under the hand, and the
+    // newest update is applied when the hold ends, unless the user changed the shape meanwhile
+    // (that change is written after it, and stands).
+    void heldUpdateWaitsForTheHold()
+    {
+        QFETCH(QString, held);
+        QFETCH(bool, changedHere);
+        CanvasFixture f;
+        IShape* shape = f.add(storedRectangle("item-1", 1000));
+        const QUuid id = idOf(shape);
+        if (held == "selected")
+            shape->setCurrentState(MoxelTypes::Selected);
+        else
+            shape->setEditing(true);
+        f.canvas->updateItemWithInfo("item-1", newerVersion(shape->model(), 1500, QPointF(10, 10)), 1500);
+        f.canvas->updateItemWithInfo("item-1", newerVersion(shape->model(), 2000, QPointF(30, 40)), 2000);
+        f.flushDeletions();
+        QCOMPARE(f.canvas->getShape(id), shape);
+        QCOMPARE(shape->model()->position(), QPointF(64, 64));
+        if (changedHere)
+            shape->model()->setPosition(QPointF(200, 200));
+        if (held == "selected")
+            shape->setCurrentState(MoxelTypes::Drawed);
+        else
+            shape->setEditing(false);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        f.flushDeletions();
+        IShape* now = f.canvas->getShape(id);
+        QVERIFY(now);
+        QCOMPARE(now != shape, !changedHere);
+        QCOMPARE(now->model()->position(), changedHere ? QPointF(200, 200) : QPointF(94, 104));
+        QCOMPARE(now->model()->modificationDate(), changedHere ? 1000.0 : 2000.0);
+    }
+
     // Item JSON that makes no model: a warning, nothing changes.
     void updateWithoutModel()
     {
