@@ -430,8 +430,20 @@ bool WhiteboardCanvas::holds(const IShape* shape) const
 {
     if (!shape)
         return false;
-    const auto found = m_shapes.constFind(QUuid(shape->id()));
+    // The index lists every shape of the registry under the same key.
+    const QUuid key = m_index.keyOf(shape);
+    if (key.isNull())
+        return false;
+    const auto found = m_shapes.constFind(key);
     return found != m_shapes.constEnd() && found.value() == shape;
+}
+
+bool WhiteboardCanvas::_worksOn(const IShape* shape) const
+{
+    if (!shape)
+        return false;
+    const MoveTool* selection = m_tools->selectionTool();
+    return holds(shape) || (selection && selection->group() == shape);
 }
 
 void WhiteboardCanvas::addShape(IShape* shape, bool notify)
@@ -481,6 +493,7 @@ void WhiteboardCanvas::_addShape(IShape* shape, bool notify, bool announced)
     // The shape is captured rather than asked of sender(): sender() walks every connection made to
     // the canvas, which a board of thousands of shapes makes slow on every state change.
     connect(shape, &IShape::currentStateChanged, this, [this, shape] { _shapeStateChanged(shape); });
+    connect(shape, &IShape::editingChanged, this, [this, shape] { _holdMayHaveEnded(shape); });
     connect(shape, &IShape::removed, this, [this, shape] { deleteItem(shape, false); });
     // The spatial index follows every change of place, size and turn.
     auto dirty = [this, shape] { m_index.markDirty(shape); };
@@ -529,8 +542,12 @@ void WhiteboardCanvas::_forget(IShape* shape)
     m_index.remove(shape);
     m_selection->forget(shape, true);
     m_layers->release(shape);
+    // Whatever held it (an editor, a gesture) goes with it and can no longer let it go.
+    m_liveEdits->shapeLeft(key);
     disconnect(shape, nullptr, this, nullptr);
     disconnect(this, nullptr, shape, nullptr);
+    // Not edited on this board any more: its editor stops working on it now, before it goes.
+    shape->setEditing(false);
 }
 
 void WhiteboardCanvas::_sendUnlockAndDelete(const QByteArray& id)
@@ -551,6 +568,10 @@ void WhiteboardCanvas::deleteItem(IShape* shape, bool notify)
         cancelPicture(shape);
         return;
     }
+    // A shape that left the board already (deleted, or gone with the board) is neither looked at
+    // nor reported again: it may be in its destruction.
+    if (!_worksOn(shape))
+        return;
     const MoxelTypes::ShapeState state = shape->currentState();
     // Another hub holds the shape. Its removal for the service waits until the shape is replaced
     // or let go; the user's own erasure is refused, so the shape stays whole and keeps following
@@ -582,9 +603,7 @@ void WhiteboardCanvas::deleteItem(IShape* shape, bool notify)
         return;
     }
     const QUuid key(shape->id());
-    // Only the item the registry lists under the id is taken off it (a saved page may hold a twin).
-    const bool listed = holds(shape);
-    if (listed && m_selection->isPressed(key))
+    if (m_selection->isPressed(key))
         shapeReleased(shape);
     _release(shape);
     m_engine->reportShapeRemoved(key, notify);
@@ -748,10 +767,14 @@ void WhiteboardCanvas::onShapeStateChanged()
 void WhiteboardCanvas::_shapeStateChanged(IShape* shape)
 {
     m_selection->stateChanged(shape);
+    _holdMayHaveEnded(shape);
+}
+
+void WhiteboardCanvas::_holdMayHaveEnded(IShape* shape)
+{
     // An update another hub made while the user held the shape is applied once the hold ends, from
     // the event loop: the shape may be replaced, and it is emitting now.
-    const MoxelTypes::ShapeState state = shape->currentState();
-    if (state != MoxelTypes::Selected && state != MoxelTypes::Grouped && m_serviceUpdates->waitsForHoldOf(shape)) {
+    if (!ServiceUpdates::isHeldHere(shape) && m_serviceUpdates->waitsForHoldOf(shape)) {
         QPointer<IShape> ended(shape);
         QMetaObject::invokeMethod(this, [this, ended] {
             if (ended && holds(ended))

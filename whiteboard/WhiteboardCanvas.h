@@ -174,7 +174,8 @@ public:
     const QMap<QUuid, IShape*>& shapes() const { return m_shapes; }
     // Where the shapes are drawn: at rest through the board cache, held above it.
     BoardLayers* layers() const { return m_layers.get(); }
-    // Whether shape is the item the registry lists under its id.
+    // Whether shape is the item the registry lists under its id. Told by the pointer: a shape
+    // taken off the board, even one being destroyed, is not looked at.
     bool holds(const IShape* shape) const override;
     int boardSerial() const override { return m_boardSerial; }
     void addShapeFromModel(ShapeModel* model, bool notify, bool visible) override;
@@ -197,7 +198,7 @@ public:
     QSizeF defaultMediaSize(double width, double height) const;
     Q_INVOKABLE IShape* nextShapeInDepth(IShape* pressedShape, const QPointF& relativePos) const
     {
-        return m_queries->nextShapeInDepth(pressedShape, relativePos);
+        return _worksOn(pressedShape) ? m_queries->nextShapeInDepth(pressedShape, relativePos) : nullptr;
     }
     // Depth: the shape goes above (below) every other shape of the board. Its stacking order is
     // its creation date, which is stored with it: reported as a property update.
@@ -207,14 +208,24 @@ public:
     // be stored, which brings it to the other hubs too (no live command carries a style).
     void reportRestyled(IShape* shape) override;
 
-    // Selection, pressed shapes, rubbish bin.
-    Q_INVOKABLE void shapeClicked(IShape* shape) { m_selection->pressed(shape); }
-    Q_INVOKABLE void shapeReleased(IShape* shape) { m_selection->released(shape); }
+    // Selection, pressed shapes, rubbish bin. A shape that is not on the board (or the selection
+    // group) is refused here, as by every entry point below that QML calls with a shape: the
+    // items laid over a shape may still call as it leaves the board or is destroyed.
+    Q_INVOKABLE void shapeClicked(IShape* shape)
+    {
+        if (_worksOn(shape))
+            m_selection->pressed(shape);
+    }
+    Q_INVOKABLE void shapeReleased(IShape* shape)
+    {
+        if (_worksOn(shape))
+            m_selection->released(shape);
+    }
     Q_INVOKABLE QQuickItem* rubbishBin() const { return m_selection->rubbishBin(); }
     Q_INVOKABLE void setRubbishBin(QQuickItem* rubbishBin) { m_selection->setRubbishBin(rubbishBin); }
     Q_INVOKABLE bool shapeOverRubbishBin(IShape* shape, const QPointF& point)
     {
-        return m_selection->overRubbishBin(shape, point);
+        return _worksOn(shape) && m_selection->overRubbishBin(shape, point);
     }
     const QSet<IShape*>& selectedShapes() const { return m_selection->selected(); }
     int pressedShapesCount() const { return m_selection->pressedCount(); }
@@ -362,12 +373,17 @@ private:
     // Takes the item off the registry: connections to the canvas cut, hidden, deleted later.
     // The shape leaves the registry and the canvas's bookkeeping, and is deleted later.
     void _release(IShape* shape);
-    // The bookkeeping of _release alone: the caller sees to the item.
+    // The bookkeeping of _release alone: the caller sees to the item. A hold this hub had on it
+    // ends, and so does its editing.
     void _forget(IShape* shape);
+    // Whether a shape handed in by QML is one the canvas works on: listed on the board, or the
+    // selection group. By the pointer alone.
+    bool _worksOn(const IShape* shape) const;
     void _sendUnlockAndDelete(const QByteArray& id);
     // A listed shape's state changed: the selection follows, and a hold that ended lets the update
     // that waited for it go.
     void _shapeStateChanged(IShape* shape);
+    void _holdMayHaveEnded(IShape* shape);
     void _readSettings();
 
     // The shapes under a rectangle and the depth moves.
@@ -516,16 +532,51 @@ public slots:
     // ---- live edits between hubs and the service's item updates ----------------------------
 public:
     // What the local user's manipulation sends to the other hubs through the live-command codec
-    // (each does nothing without one). A selection group sends its members' ids.
-    Q_INVOKABLE void updatePosition(IShape* shape, int x = 0, int y = 0) { m_liveEdits->updatePosition(shape, x, y); }
-    Q_INVOKABLE void endUpdatePosition(IShape* shape) { m_liveEdits->endUpdatePosition(shape); }
-    Q_INVOKABLE void updateSize(IShape* shape) { m_liveEdits->updateSize(shape); }
-    Q_INVOKABLE void updateTransformation(IShape* shape) { m_liveEdits->updateTransformation(shape); }
-    Q_INVOKABLE void endTransformation(IShape* shape) { m_liveEdits->endTransformation(shape); }
-    Q_INVOKABLE void updateText(IShape* shape, const QString& text) { m_liveEdits->updateText(shape, text); }
-    // A lock counts as a user action until its unlock (undo and redo stay locked meanwhile).
-    Q_INVOKABLE void lock(IShape* shape) { m_liveEdits->lock(shape); }
-    Q_INVOKABLE void unlock(IShape* shape) { m_liveEdits->unlock(shape); }
+    // (each does nothing without one). A selection group sends its members' ids. Only for a shape
+    // on the board or the selection group: nothing is sent of a shape that has left the board.
+    Q_INVOKABLE void updatePosition(IShape* shape, int x = 0, int y = 0)
+    {
+        if (_worksOn(shape))
+            m_liveEdits->updatePosition(shape, x, y);
+    }
+    Q_INVOKABLE void endUpdatePosition(IShape* shape)
+    {
+        if (_worksOn(shape))
+            m_liveEdits->endUpdatePosition(shape);
+    }
+    Q_INVOKABLE void updateSize(IShape* shape)
+    {
+        if (_worksOn(shape))
+            m_liveEdits->updateSize(shape);
+    }
+    Q_INVOKABLE void updateTransformation(IShape* shape)
+    {
+        if (_worksOn(shape))
+            m_liveEdits->updateTransformation(shape);
+    }
+    Q_INVOKABLE void endTransformation(IShape* shape)
+    {
+        if (_worksOn(shape))
+            m_liveEdits->endTransformation(shape);
+    }
+    Q_INVOKABLE void updateText(IShape* shape, const QString& text)
+    {
+        if (_worksOn(shape))
+            m_liveEdits->updateText(shape, text);
+    }
+    // A lock counts as a user action until its unlock (undo and redo stay locked meanwhile). A
+    // shape's own lock ends when the shape leaves the board, so the unlock of a shape that has
+    // left has nothing left to do.
+    Q_INVOKABLE void lock(IShape* shape)
+    {
+        if (_worksOn(shape))
+            m_liveEdits->lock(shape);
+    }
+    Q_INVOKABLE void unlock(IShape* shape)
+    {
+        if (_worksOn(shape))
+            m_liveEdits->unlock(shape);
+    }
     // Locks sent and not yet released: each holds one count of the action counter.
     int heldLockCount() const { return m_liveEdits->heldLockCount(); }
     // The hub is about to leave the board: a drawing in progress here is dropped (its reset sent),

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QVector>
 
+#include <functional>
 #include <initializer_list>
 
 namespace ProgramScreens {
@@ -130,6 +131,49 @@ inline bool sameIn(const QImage& image, const QImage& before, const QRect& area)
                 return false;
         }
     return true;
+}
+
+// A screen read a part at a time: the test display's or a second display's.
+using Screen = std::function<QImage(const QRect&)>;
+
+// Whether a stroke runs through the point, against the board at a point beside it, read from the
+// part of the screen the two span.
+inline bool inkOn(const Screen& screen, const QPoint& point, const QPoint& beside)
+{
+    const QRect area = QRect(point, beside).normalized().adjusted(-4, -4, 4, 4);
+    return inkAt(screen(area), point - area.topLeft(), beside - area.topLeft());
+}
+
+// Whether the area shows text: enough pixels far from the board's colour at its corner.
+inline bool textIn(const Screen& screen, const QRect& area)
+{
+    const QImage image = screen(area);
+    if (image.isNull())
+        return false;
+    const QColor paper = image.pixelColor(0, 0);
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ink += qAbs(c.red() - paper.red()) + qAbs(c.green() - paper.green()) + qAbs(c.blue() - paper.blue()) > 240 ? 1 : 0;
+        }
+    return ink > 80;
+}
+
+// The frame of a text box being edited, and of a shape another hub holds.
+inline const QColor frameBlue(0x29, 0x70, 0xdb);
+
+// Whether the frame of a text box being edited or of a held shape runs through the area.
+inline bool blueFrameIn(const Screen& screen, const QRect& area)
+{
+    const QImage image = screen(area);
+    int frame = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            frame += qAbs(c.red() - frameBlue.red()) + qAbs(c.green() - frameBlue.green()) + qAbs(c.blue() - frameBlue.blue()) < 60 ? 1 : 0;
+        }
+    return frame > 100;
 }
 
 // The test display's screen as it is now, or the part of it in area (a small part is read much

@@ -118,6 +118,60 @@ Item {
             compare(callLog.count("canvas.lock"), data.locks)
         }
 
+        // The editor marks its item as being edited before it takes the focus: the board then
+        // keeps the item above its cache, where no move takes the focus from the editor. The
+        // canvas hears that an editor is open (a press on the board only closes it) until the
+        // focus leaves, and the mark goes with the focus.
+        function test_editingIsMarkedBeforeTheFocus() {
+            var editor = makeEditor({ text: "Hello" })
+            var marks = []
+            editor.shape.editingChanged.connect(function () {
+                marks.push(editor.shape.editing + " with focus " + editor.textArea.activeFocus)
+            })
+            editor.edit()
+            verify(editor.textArea.activeFocus)
+            compare(marks, ["true with focus false"])
+            verify(canvas.textEditorActive)
+            canvas.forceActiveFocus()
+            compare(marks, ["true with focus false", "false with focus false"])
+            verify(!canvas.textEditorActive)
+        }
+
+        // The board lets go of the item while it is written (deleted by another hub, or gone with
+        // the board): its editing ends from outside. The editor lets the focus go and stores,
+        // sends and deletes nothing of it, also as the text changes afterwards.
+        function test_itemLetGoWhileWritten() {
+            var editor = makeEditor({ byUser: true, text: "Hello" })
+            editor.edit()
+            compare(callLog.count("canvas.lock"), 1)
+            callLog.clear()
+            editor.shape.editing = false
+            verify(!editor.textArea.activeFocus)
+            editor.textArea.insert(editor.textArea.length, " more")
+            canvas.forceActiveFocus()
+            editor.edit()
+            verify(!editor.textArea.activeFocus)
+            compare(callLog.entries, [])
+        }
+
+        // A text box that grew with its text while it was written is stored with its new size,
+        // not only its text, also when its width stays.
+        function test_grownTextBoxStoresItsSize() {
+            var editor = makeEditor({ width: 900, height: 400, text: "Hello" })
+            editor.edit()
+            canvas.forceActiveFocus()
+            var width = editor.shape.width
+            var height = editor.shape.height
+            editor.edit()
+            editor.textArea.insert(editor.textArea.length, "<br>Hello<br>Hello")
+            verify(editor.shape.height > height)
+            canvas.forceActiveFocus()
+            compare(editor.shape.width, width)
+            compare(callLog.count("shape.resizeFinished"), 2)
+            compare(callLog.lastArguments("shape.resizeFinished")[3], editor.shape.height)
+            compare(callLog.count("shape.setText"), 0)
+        }
+
         function test_textBoxShrinksToItsText() {
             var editor = makeEditor({ width: 900, height: 400, text: "Hi", focus: true })
             verify(editor.textToolbar.visible)

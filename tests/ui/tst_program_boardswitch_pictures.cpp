@@ -48,9 +48,6 @@ const QPoint movedCentre = placedCentre + dragBy;
 const QPoint strokeFrom(1100, 800), strokeTo(1450, 880);
 const QPoint strokeMiddle(1275, 840), strokeBeside(1275, 780);
 
-// A screen read a part at a time: the test display's or the second display's.
-using Screen = std::function<QImage(const QRect&)>;
-
 // Whether the picture's blue covers the area around the point (most of a 21 x 21 square).
 bool pictureAt(const Screen& screen, const QPoint& point)
 {
@@ -68,13 +65,6 @@ bool pictureAt(const Screen& screen, const QPoint& point)
                 : 0;
         }
     return blue > image.width() * image.height() * 3 / 4;
-}
-
-// Whether a stroke runs through the point, against the board at a point beside it.
-bool inkOn(const Screen& screen, const QPoint& point, const QPoint& beside)
-{
-    const QRect area = QRect(point, beside).normalized().adjusted(-4, -4, 4, 4);
-    return inkAt(screen(area), point - area.topLeft(), beside - area.topLeft());
 }
 
 // One record of the service's board: its record id (the service's) and its shape JSON (whose

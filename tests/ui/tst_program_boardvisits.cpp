@@ -68,21 +68,8 @@ const QPoint textGrip(450, 290);
 const QRect textFrame = textArea.adjusted(-10, -10, 10, 10);
 const QPoint dragBy(560, 140);
 
-// The frame of a text box being edited, and of a shape another hub holds.
-const QColor frameBlue(0x29, 0x70, 0xdb);
-
 // Live command actions as the hubs number them.
 constexpr int lockAction = 11, unlockAction = 13;
-
-// A screen read a part at a time: the test display's or the second display's.
-using Screen = std::function<QImage(const QRect&)>;
-
-// Whether a stroke runs through the point, against the board at a point beside it.
-bool inkOn(const Screen& screen, const QPoint& point, const QPoint& beside)
-{
-    const QRect area = QRect(point, beside).normalized().adjusted(-4, -4, 4, 4);
-    return inkAt(screen(area), point - area.topLeft(), beside - area.topLeft());
-}
 
 // Whether the stroke or a part of it is drawn: near its start, a quarter of the way along or
 // through its middle, each against the board 60 pixels above.
@@ -93,46 +80,6 @@ bool strokeShown(const Screen& screen, const Stroke& stroke)
         if (inkOn(screen, along, along - QPoint(0, 60)))
             return true;
     return false;
-}
-
-// Whether the area shows text: enough pixels far from the board's colour at its corner.
-bool textIn(const Screen& screen, const QRect& area)
-{
-    const QImage image = screen(area);
-    if (image.isNull())
-        return false;
-    const QColor paper = image.pixelColor(0, 0);
-    int ink = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            ink += qAbs(c.red() - paper.red()) + qAbs(c.green() - paper.green()) + qAbs(c.blue() - paper.blue()) > 240 ? 1 : 0;
-        }
-    return ink > 80;
-}
-
-// Whether the frame of a text box being edited or of a held shape runs through the area.
-bool blueFrameIn(const Screen& screen, const QRect& area)
-{
-    const QImage image = screen(area);
-    int frame = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            frame += qAbs(c.red() - frameBlue.red()) + qAbs(c.green() - frameBlue.green()) + qAbs(c.blue() - frameBlue.blue()) < 60 ? 1 : 0;
-        }
-    return frame > 100;
-}
-
-// A press and its release within one frame of the program, as a quick tap is. A slower click
-// on a text box opens its editor too, but the shape goes back to the board's cache at the next
-// frame, which takes the editor's focus and with it the hold.
-void tap(SyntheticPointer& pointer, const QPoint& at)
-{
-    pointer.moveTo(at);
-    QTest::qWait(50);
-    pointer.press(true);
-    pointer.press(false);
 }
 
 // A drag that rests at its end before the release, so that the program has taken the last move
@@ -490,9 +437,8 @@ private slots:
             m_pointerA->click(previousBoardButton);
             QVERIFY2(shownAgain(*m_a, m_first, shownA), qPrintable(outputs()));
         }
-        // The text box, stored at the service as the first hub would: through the screens, one
-        // tapped open with the text tool keeps its text only when the first key comes within the
-        // tap's frame, and typing into one that missed it ends the program.
+        // The text box, stored at the service as the first hub would store one it made (a text
+        // box written through the screens is tst_program_twohubs_sync's).
         const QString box = storeTextBox();
         QVERIFY(!box.isEmpty());
         const bool shown = PeerProcess::waitUntil([this] { return textIn(screenA, textArea) && textIn(screenB, textArea); }, 10000);
@@ -502,11 +448,11 @@ private slots:
         QString why;
         QVERIFY2(chooseTool(*m_pointerA, selectTools, MoxelTypes::Cursor, &why, cursorTool, "selectButton"), qPrintable(why));
 
-        // The second hub opens it for editing: held, and still held a while later.
+        // The second hub opens it for editing with a click: held, and still held a while later.
         QVERIFY2(chooseToolOnB(textTools, MoxelTypes::Text, &why), qPrintable(why));
         QVERIFY(!blueFrameIn(screenA, textFrame));
         m_fixture.realtime().clearReceived();
-        tap(*m_pointerB, textGrip);
+        m_pointerB->click(textGrip);
         QVERIFY2(PeerProcess::waitUntil([this] { return blueFrameIn(screenA, textFrame); }, 5000),
                  "the first hub does not show the text box held");
         QTest::qWait(1000);

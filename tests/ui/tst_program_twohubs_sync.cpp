@@ -2,8 +2,9 @@
 // on a display of its own, through its sharing panel. Every change made then on the first one
 // shows on the second within two seconds and reaches the service once: a stroke (with the first
 // one's undo button lit by the service's status), its undo and redo, a rectangle moved, restyled
-// and erased with the pie menu's tools, an added board and a new order of the boards, a document
-// uploaded through the document panel, and the workspace renamed in the saved sessions.
+// and erased with the pie menu's tools, a text box written and opened again (held on the second
+// meanwhile), an added board and a new order of the boards, a document uploaded through the
+// document panel, and the workspace renamed in the saved sessions.
 
 #include "tests/common/PeerProcess.h"
 #include "tests/common/ProgramRunner.h"
@@ -24,6 +25,7 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextDocument>
 
 #include <csignal>
 #include <functional>
@@ -58,6 +60,22 @@ const QPoint strokeMiddle(900, 550), strokeBeside(900, 490);
 const QPoint rectangleFrom(200, 250), rectangleTo(450, 400);
 const QPoint rectangleEdge(325, 250), rectangleInside(325, 290);
 const QPoint movedEdge(325, 600), movedInside(325, 640);
+// The pie menu's text button (its own tool is the text box).
+const QPoint textTools(1755, 591);
+// The text box: where the text tool's click puts it (its top left corner), a point of it once it
+// has shrunk to its text and the board around it where its frame runs, the part of it its first
+// line of text is written in, and a point of the board clear of it with the area where the frame
+// of a text box made there would run.
+const QPoint textBoxAt(300, 230), textBoxGrip(330, 260);
+const QRect textBoxFrame(290, 220, 470, 80);
+const QRect textBoxLine(310, 240, 430, 40);
+const QPoint besideTextBox(1300, 250);
+const QRect besideTextBoxFrame(1290, 240, 470, 80);
+// The board around the text box, with room for the lines it grows by.
+const QRect textBoxBoard(290, 220, 470, 200);
+// What is written into it, and what is added when it is opened again.
+const QString firstWords = QStringLiteral("Hello");
+const QString moreWords = QStringLiteral(" again");
 // A band around the moved rectangle only, and an eraser stroke across its top edge.
 const QPoint bandFrom(150, 540), bandTo(520, 800);
 const QPoint eraseFrom(300, 560), eraseTo(300, 650);
@@ -65,16 +83,7 @@ const QPoint eraseFrom(300, 560), eraseTo(300, 650);
 const QString documentName = QStringLiteral("agenda.pdf");
 const QString newWorkspaceName = QStringLiteral("Quarterly plan");
 
-// A screen read a part at a time: the test display's or the second display's.
-using Screen = std::function<QImage(const QRect&)>;
-
-// Whether a stroke runs through the point, against the board at a point beside it, read from the
-// part of the screen the two span.
-bool inkOn(const Screen& screen, const QPoint& point, const QPoint& beside)
-{
-    const QRect area = QRect(point, beside).normalized().adjusted(-4, -4, 4, 4);
-    return ProgramScreens::inkAt(screen(area), point - area.topLeft(), beside - area.topLeft());
-}
+using ProgramScreens::Screen;
 
 // Whether some pixel of the area passes the test.
 bool anyPixel(const Screen& screen, const QRect& area, const std::function<bool(const QColor&)>& test)
@@ -238,6 +247,45 @@ private:
                     QJsonDocument::fromJson(item.toObject().value(QStringLiteral("content")).toString().toUtf8()).object());
         }
         return items;
+    }
+
+    // Whether the second hub shows the text box's part of the board as the first one does.
+    bool textBoxAlike()
+    {
+        return sameIn(screenA(textBoxBoard), screenB(textBoxBoard), QRect(QPoint(0, 0), textBoxBoard.size()));
+    }
+
+    // The plain text of each text box of the board as the service stores it.
+    QStringList storedTexts()
+    {
+        QStringList texts;
+        for (const QJsonObject& item : storedItems(m_board)) {
+            if (item.value(QStringLiteral("type")).toInt(-1) != MoxelTypes::Text)
+                continue;
+            QTextDocument document;
+            document.setHtml(item.value(QStringLiteral("text")).toString());
+            texts.append(document.toPlainText().trimmed());
+        }
+        return texts;
+    }
+
+    // Whether the first program still runs, said after what was done last: empty while it runs,
+    // else that it ended and where the outputs are.
+    QString stillRunningA() const
+    {
+        return m_a->isRunning() ? QString() : QStringLiteral(": the first program ended meanwhile; outputs in ") + outputs();
+    }
+
+    // Text typed into the first program a key at a time, with pauses of several frames between
+    // the keys as a person leaves them; false when a key could not be typed.
+    bool writeSlowly(const QString& text)
+    {
+        for (const QChar character : text) {
+            if (!m_keyboardA->type(QString(character)))
+                return false;
+            QTest::qWait(200);
+        }
+        return true;
     }
 
     QJsonObject storedWorkspace()
@@ -425,6 +473,69 @@ private slots:
         QVERIFY(screenshots(QStringLiteral("9-erased")));
         storedOnce("DELETE", QStringLiteral("/items/[^/]+$"), QStringLiteral("items-deleted"));
         QCOMPARE(storedItems(m_board).size(), 1);
+    }
+
+    // A text box made with the text tool at a click's pace and written a key at a time, each
+    // key well after the frame the box was made in: the second hub shows it held while it is
+    // written, and its text once a click beside it has finished it; the service stores it with
+    // its word. Opened again with a click of the same pace and written on, it is held again
+    // until it is finished, and the service stores the longer text.
+    void textBoxWrittenAndOpenedAgain()
+    {
+        QString why;
+        QVERIFY2(chooseTool(*m_pointerA, textTools, MoxelTypes::Text, &why), qPrintable(why));
+        QVERIFY(!textIn(screenA, textBoxLine) && !textIn(screenB, textBoxLine));
+        startChange();
+        m_pointerA->click(textBoxAt);
+        QVERIFY2(PeerProcess::waitUntil([this] { return blueFrameIn(screenA, textBoxFrame); }, 3000),
+                 qPrintable(QStringLiteral("the text box's editor did not open") + stillRunningA()));
+        QVERIFY(writeSlowly(firstWords));
+        QVERIFY2(m_a->isRunning(), qPrintable(QStringLiteral("the text was written") + stillRunningA()));
+        QVERIFY(screenshots(QStringLiteral("text-1-written")));
+        QVERIFY2(blueFrameIn(screenA, textBoxFrame), "the text box's editor closed while its text was written");
+        QVERIFY2(PeerProcess::waitUntil([this] { return blueFrameIn(screenB, textBoxFrame) && textIn(screenB, textBoxLine); }, 2000),
+                 "the second hub does not show the text box held with its text");
+        QCOMPARE(requestsTo("POST", QStringLiteral("/boards/[^/]+/items$")), 0);
+
+        // Finished by a click beside it: stored with its word, shown on both hubs and no longer held.
+        QElapsedTimer finished = startChange();
+        m_pointerA->click(besideTextBox);
+        finished.restart();
+        QVERIFY2(shownWithin2s(QStringLiteral("text box"), finished,
+                               [this] { return textIn(screenB, textBoxLine) && !blueFrameIn(screenB, textBoxFrame); }),
+                 qPrintable(outputs()));
+        QVERIFY(PeerProcess::waitUntil([this] { return textIn(screenA, textBoxLine) && !blueFrameIn(screenA, textBoxFrame); }, 2000));
+        QVERIFY2(!blueFrameIn(screenA, besideTextBoxFrame), "the click that finished the text box made another one");
+        storedOnce("POST", QStringLiteral("/boards/[^/]+/items$"), QStringLiteral("item-created"));
+        QCOMPARE(storedTexts(), QStringList { firstWords });
+        QVERIFY(screenshots(QStringLiteral("text-2-stored")));
+        QVERIFY2(textBoxAlike(), "the second hub does not show the text box as the first one does");
+
+        // Opened again with the text tool, written on and finished: held meanwhile, stored again.
+        startChange();
+        m_pointerA->click(textBoxGrip);
+        QVERIFY2(PeerProcess::waitUntil([this] { return blueFrameIn(screenA, textBoxFrame); }, 3000),
+                 qPrintable(QStringLiteral("the text box's editor did not open again") + stillRunningA()));
+        QVERIFY2(PeerProcess::waitUntil([this] { return blueFrameIn(screenB, textBoxFrame); }, 2000),
+                 "the second hub does not show the opened text box held");
+        QVERIFY(writeSlowly(moreWords));
+        QVERIFY2(m_a->isRunning(), qPrintable(QStringLiteral("the text was written again") + stillRunningA()));
+        QVERIFY(screenshots(QStringLiteral("text-3-opened-again")));
+        QVERIFY2(blueFrameIn(screenA, textBoxFrame) && blueFrameIn(screenB, textBoxFrame),
+                 "the text box was let go while its text was written");
+        QElapsedTimer refinished = startChange();
+        m_pointerA->click(besideTextBox);
+        refinished.restart();
+        QVERIFY2(shownWithin2s(QStringLiteral("text box edited"), refinished,
+                               [this] { return !blueFrameIn(screenB, textBoxFrame); }),
+                 qPrintable(outputs()));
+        storedOnce("PUT", QStringLiteral("/items/[^/]+$"), QStringLiteral("item-updated"));
+        QVERIFY2(!blueFrameIn(screenA, besideTextBoxFrame), "the click that finished the text box made another one");
+        QCOMPARE(storedTexts(), QStringList { firstWords + moreWords });
+        QVERIFY(screenshots(QStringLiteral("text-4-stored-again")));
+        QVERIFY(textIn(screenA, textBoxLine));
+        QVERIFY2(textBoxAlike(), "the second hub does not show the text box as the first one does");
+        QCOMPARE(storedItems(m_board).size(), 2);
     }
 
     // A board added on the first hub: the second one's board panel counts it.

@@ -24,8 +24,8 @@ Item {
             splash.spinning = true
             compare(presented.count, 1, "the first turn announces itself")
             var angle = splash.spinner.rotation
-            wait(120)
-            verify(splash.spinner.rotation !== angle, "the spinner turns")
+            // Within a few frames, however busy the machine: a fixed wait could end before the first.
+            tryVerify(function () { return splash.spinner.rotation !== angle }, 3000, "the spinner turns")
             splash.startCloseAnimation = true
             verify(splash.visible)
             closed.wait(1000)

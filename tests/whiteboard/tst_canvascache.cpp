@@ -11,6 +11,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -307,6 +308,41 @@ private slots:
         frame = nextFrame(f);
         QVERIFY(f.canvas->layers()->isStored(shape));
         QVERIFY(close(frame.pixel(150, 150), red));
+    }
+
+    // A shape being edited stays above the cache whatever its state, and the editor inside it
+    // keeps the focus: a move into the cache's layer would take it. Editing begun while the
+    // shape rests in the cache takes it out at once, before the editor takes the focus; once
+    // the editing ends it goes back before the next frame.
+    void editedShapesKeepTheirEditorsFocus()
+    {
+        CanvasFixture f(QSize(800, 600));
+        QVERIFY(f.exposed());
+        IShape* shape = restingRectangle(f, QPointF(100, 100), QPointF(300, 200), red);
+        nextFrame(f);
+        QVERIFY(f.canvas->layers()->isStored(shape));
+        // Stands for the text editor laid over a text box.
+        auto* editor = new QQuickItem(shape);
+        QSignalSpy focus(editor, &QQuickItem::activeFocusChanged);
+        shape->setEditing(true);
+        QCOMPARE(shape->parentItem(), static_cast<QQuickItem*>(f.canvas));
+        editor->forceActiveFocus();
+        QVERIFY(editor->hasActiveFocus());
+        // Held and let go again as a tap on it does, then frames go by.
+        shape->setCurrentState(MoxelTypes::Selected);
+        QVERIFY(!nextFrame(f).isNull());
+        shape->setCurrentState(MoxelTypes::Drawed);
+        for (int frame = 0; frame < 3; ++frame)
+            QVERIFY(!nextFrame(f).isNull());
+        QCOMPARE(shape->parentItem(), static_cast<QQuickItem*>(f.canvas));
+        QVERIFY(editor->hasActiveFocus());
+        QCOMPARE(focus.count(), 1);
+        // The editing ends as the focus leaves.
+        f.canvas->forceActiveFocus();
+        shape->setEditing(false);
+        QVERIFY(!nextFrame(f).isNull());
+        QVERIFY(f.canvas->layers()->isStored(shape));
+        QCOMPARE(focus.count(), 2);
     }
 };
 

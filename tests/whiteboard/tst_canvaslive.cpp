@@ -173,6 +173,51 @@ private slots:
         }
     }
 
+    void heldUpdateWaitsForTheHold_data()
+    {
+        QTest::addColumn<QString>("held"); // how the shape is held here
+        QTest::addColumn<bool>("changedHere"); // the user changes it before letting go
+        QTest::newRow("selected, let go unchanged") << "selected" << false;
+        QTest::newRow("selected, moved here meanwhile") << "selected" << true;
+        QTest::newRow("open in its editor, closed unchanged") << "editing" << false;
+        QTest::newRow("open in its editor, changed meanwhile") << "editing" << true;
+    }
+
+    // Another hub's update of a shape held here waits: the shape keeps still under the hand, and the
+    // newest update is applied when the hold ends, unless the user changed the shape meanwhile
+    // (that change is written after it, and stands).
+    void heldUpdateWaitsForTheHold()
+    {
+        QFETCH(QString, held);
+        QFETCH(bool, changedHere);
+        CanvasFixture f;
+        IShape* shape = f.add(storedRectangle("item-1", 1000));
+        const QUuid id = idOf(shape);
+        if (held == "selected")
+            shape->setCurrentState(MoxelTypes::Selected);
+        else
+            shape->setEditing(true);
+        f.canvas->updateItemWithInfo("item-1", newerVersion(shape->model(), 1500, QPointF(10, 10)), 1500);
+        f.canvas->updateItemWithInfo("item-1", newerVersion(shape->model(), 2000, QPointF(30, 40)), 2000);
+        f.flushDeletions();
+        QCOMPARE(f.canvas->getShape(id), shape);
+        QCOMPARE(shape->model()->position(), QPointF(64, 64));
+        if (changedHere)
+            shape->model()->setPosition(QPointF(200, 200));
+        if (held == "selected")
+            shape->setCurrentState(MoxelTypes::Drawed);
+        else
+            shape->setEditing(false);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        f.flushDeletions();
+        IShape* now = f.canvas->getShape(id);
+        QVERIFY(now);
+        QCOMPARE(now != shape, !changedHere);
+        QCOMPARE(now->model()->position(), changedHere ? QPointF(200, 200) : QPointF(94, 104));
+        QCOMPARE(now->model()->modificationDate(), changedHere ? 1000.0 : 2000.0);
+    }
+
     // Item JSON that makes no model: a warning, nothing changes.
     void updateWithoutModel()
     {
@@ -388,6 +433,77 @@ private slots:
         f.canvas->updateText(shape, "x");
         f.canvas->updatePosition(nullptr, 1, 1);
         QCOMPARE(transport.actions, (QList<int> { 3, 5, 7, 8, 9, 10 }));
+        f.canvas->setRealTimeListener(nullptr);
+    }
+
+    // The items laid over a shape (its text editor, its drag area) call the canvas with it as
+    // it goes. Taken off the board, it is refused without being looked at: nothing is sent or
+    // reported of it again, also from inside its destruction. A lock this hub held on it ends
+    // its action as the shape goes (its unlock can no longer come), and so does its editing.
+    void callsAboutAShapeThatLeft()
+    {
+        CanvasFixture f;
+        IShape* kept = f.add(storedRectangle("item-1", 1000));
+        IShape* deleted = f.add(storedRectangle("item-2", 1000, QPointF(500, 100)));
+        IShape* removedElsewhere = f.add(storedRectangle("item-3", 1000, QPointF(900, 100)));
+        RecordedTransport transport;
+        f.canvas->setRealTimeListener(&transport);
+        QSignalSpy removals(f.canvas->engine(), &MoxelAPIImpl::shapeRemoved);
+        f.canvas->lock(removedElsewhere);
+        f.canvas->lock(deleted);
+        QCOMPARE(f.canvas->heldLockCount(), 2);
+        removedElsewhere->setEditing(true);
+
+        // One deleted here (as the editor deletes an empty box) and one by another hub or the
+        // service while this hub held it.
+        f.canvas->deleteItem(deleted, true);
+        f.canvas->deleteItem(removedElsewhere, false);
+        QCOMPARE(removals.size(), 2);
+        QCOMPARE(f.canvas->heldLockCount(), 0);
+        QVERIFY(!f.canvas->actionInProgress());
+        QVERIFY(!removedElsewhere->isEditing());
+        transport.actions.clear();
+
+        // What the items laid over a shape may still call with it, before and while it goes.
+        const auto callAbout = [&f](IShape* shape) {
+            f.canvas->updateText(shape, QStringLiteral("late"));
+            f.canvas->updatePosition(shape, 3, 3);
+            f.canvas->endUpdatePosition(shape);
+            f.canvas->updateSize(shape);
+            f.canvas->updateTransformation(shape);
+            f.canvas->endTransformation(shape);
+            f.canvas->lock(shape);
+            f.canvas->unlock(shape);
+            f.canvas->shapeClicked(shape);
+            f.canvas->shapeReleased(shape);
+            f.canvas->shapeOverRubbishBin(shape, QPointF(1, 1));
+            f.canvas->bringToFront(shape);
+            f.canvas->nextShapeInDepth(shape, QPointF(1, 1));
+            f.canvas->deleteItem(shape, true);
+        };
+        int destroyedCalls = 0;
+        for (IShape* gone : { deleted, removedElsewhere }) {
+            callAbout(gone);
+            // A child item, as the editor is, whose parent goes from under it in the shape's
+            // destruction.
+            auto* child = new QQuickItem(gone);
+            QObject::connect(child, &QQuickItem::parentChanged, child, [&, gone] {
+                ++destroyedCalls;
+                callAbout(gone);
+            });
+        }
+        f.flushDeletions();
+        QCOMPARE(destroyedCalls, 2);
+        QCOMPARE(transport.actions, QList<int>());
+        QCOMPARE(removals.size(), 2);
+        QCOMPARE(f.canvas->heldLockCount(), 0);
+        QVERIFY(!f.canvas->actionInProgress());
+        QCOMPARE(f.canvas->getShapesNumber(), 1);
+
+        // The shape still on the board is worked on as before.
+        callAbout(kept);
+        QCOMPARE(transport.actions, (QList<int> { 10, 3, 5, 7, 8, 9, 11, 13, 13, 15 }));
+        QCOMPARE(removals.size(), 3);
         f.canvas->setRealTimeListener(nullptr);
     }
 

@@ -9,7 +9,9 @@ import "qrc:/components/colors.js" as Colors
 // it has the focus, resize handles, moving by touch or mouse, and the rubbish bin. Every edit goes
 // to the canvas as it happens (text, position, size, lock) and, when the focus leaves, the item
 // gets its final text and size. A post-it keeps its size and fits its font to the text; a text box
-// grows with its text.
+// grows with its text. The editor takes the focus through edit() alone, which marks the item as
+// being edited first; once the item is being deleted, or the board lets go of it while it is
+// edited (the canvas ends its editing), the editor calls the canvas no more.
 Item {
     id: editor
 
@@ -31,6 +33,9 @@ Item {
     property color oldBackgroundColor: "transparent"
     property point oldPosition: Qt.point(0, 0)
     property bool moved: false
+    // The item is leaving the board, deleted here or let go by the board: nothing more of it is
+    // stored or sent, the canvas is called no more, and the editor drops the item (shape null),
+    // so that no binding reads an item in its destruction.
     property bool _deleting: false
     // The item holds a text too large to be shown: the editor shows nothing of it and must neither
     // store its empty area over it nor take the item for an empty one and delete it.
@@ -92,7 +97,21 @@ Item {
         }
     }
 
+    // Takes the focus for writing. The item is marked as being edited first: the board keeps an
+    // item being edited above its cache and moves it there at once, while the focus is still
+    // elsewhere, since an item moved to another parent takes the focus from everything in it.
+    function edit() {
+        if (!shape || _deleting)
+            return
+        shape.editing = true
+        textArea.forceActiveFocus()
+        if (!textArea.activeFocus)
+            shape.editing = false
+    }
+
     function _focusGained() {
+        // A press on the board while the editor is open only closes it.
+        canvas.textEditorActive = true
         if (firstFocus && shape.createByUser)
             canvas.lock(shape)
         firstFocus = false
@@ -100,6 +119,8 @@ Item {
     }
 
     function _focusLost() {
+        shape.editing = false
+        canvas.textEditorActive = false
         if (withheld) {
             canvas.unlock(shape)
             return
@@ -123,8 +144,9 @@ Item {
                 shape.height = height
                 frame.width = width
                 frame.height = height
-                resized = true
             }
+            // Against the size the edit began with: the box grew with its text on the way.
+            resized = shape.width !== oldWidth || shape.height !== oldHeight
         }
         var text = textArea.text
         if (resized)
@@ -145,6 +167,7 @@ Item {
         var item = shape
         var theCanvas = canvas
         editor.parent = null
+        shape = null
         theCanvas.deleteItem(item, true)
         editor.destroy()
     }
@@ -224,7 +247,8 @@ Item {
                 onSelectionEndChanged: if (editor.shape) editor.shape.selectionEnd = selectionEnd
                 onCursorPositionChanged: if (editor.shape) editor.shape.cursorPosition = cursorPosition
                 onTextChanged: {
-                    if (!editor || !editor.completed)
+                    // Nothing follows from a change once the item is going.
+                    if (!editor || !editor.completed || editor._deleting)
                         return
                     // A change made while unfocused came from outside and is not sent again.
                     if (activeFocus)
@@ -271,7 +295,7 @@ Item {
                     editor.canvas.shapeClicked(editor.shape)
                 editor._showKeyboard()
             }
-            onClicked: textArea.forceActiveFocus()
+            onClicked: editor.edit()
             onPositionChanged: {
                 if (!drag.active)
                     return
@@ -329,6 +353,15 @@ Item {
                 textArea.previousLength = textArea.length
             }
         }
+        // The editing ended while the editor still has the focus: the board took the item off
+        // (deleted elsewhere, or gone with the board), and it goes without a word from here.
+        function onEditingChanged() {
+            if (editor.shape.editing || !textArea.activeFocus || editor._deleting)
+                return
+            editor._deleting = true
+            textArea.focus = false
+            editor.shape = null
+        }
     }
 
     Component.onDestruction: {
@@ -343,8 +376,13 @@ Item {
         textArea.text = _shownText()
         textArea.previousLength = textArea.length
         _takeOldValues()
+        // Made with the focus: edited from the start, marked so before the first move between
+        // the board's layers could take the focus (unheard until completed).
+        var focused = textArea.focus
+        if (focused)
+            shape.editing = true
         completed = true
-        if (textArea.focus) {
+        if (focused) {
             textArea.forceActiveFocus()
             _focusGained()
             _showKeyboard()

@@ -47,7 +47,7 @@ Rectangle {
 
     function _dialogClosed() {
         if (editor)
-            editor.textArea.forceActiveFocus()
+            editor.edit()
         if (typeof CANVAS_MANAGER !== "undefined" && CANVAS_MANAGER)
             CANVAS_MANAGER.showVirtualKeyboard()
     }

@@ -220,7 +220,7 @@ Item {
         if (shape.type === MoxelTypes.Text || shape.type === MoxelTypes.PostIt) {
             var editor = textEditorFactory.createObject(shape, { canvas: canvas.target, shape: shape, container: canvas })
             if (editor && shape.createByUser)
-                editor.textAreaFocus = true
+                editor.edit()
         } else if (shape.type === MoxelTypes.OfficeDocument) {
             _attachDocumentViewer(shape)
         }

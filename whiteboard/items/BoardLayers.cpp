@@ -55,12 +55,25 @@ bool BoardLayers::restsIn(int state)
     }
 }
 
+bool BoardLayers::rests(const IShape* shape)
+{
+    return restsIn(shape->currentState()) && !shape->isEditing();
+}
+
 void BoardLayers::adopt(IShape* shape)
 {
     if (!shape || m_adopted.contains(shape))
         return;
     m_adopted.insert(shape);
     connect(shape, &IShape::currentStateChanged, this, [this, shape] { _schedule(shape); });
+    connect(shape, &IShape::editingChanged, this, [this, shape] {
+        // Above the cache before the editor takes the focus; back into it once the editing has
+        // ended and the shape is at rest, before the next frame like any other change.
+        if (shape->isEditing())
+            _place(shape);
+        else
+            _schedule(shape);
+    });
     connect(shape, &QQuickItem::parentChanged, this, [this, shape] { _schedule(shape); });
     connect(shape, &QObject::destroyed, this, [this, shape] {
         m_adopted.remove(shape);
@@ -105,7 +118,7 @@ void BoardLayers::_place(IShape* shape)
     // Only between the canvas and its stored layer: a group or a saved page keeps its members.
     if (parent != stored && parent != &m_canvas)
         return;
-    QQuickItem* wanted = restsIn(shape->currentState()) ? stored : &m_canvas;
+    QQuickItem* wanted = rests(shape) ? stored : &m_canvas;
     // The two share their coordinates: the shape stays where it is on the board.
     if (parent != wanted)
         shape->setParentItem(wanted);

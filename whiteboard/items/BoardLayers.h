@@ -11,12 +11,15 @@ class QQuickWindow;
 
 // Where a board's shapes are drawn: a shape at rest lives in the stored layer of the board cache
 // (BoardCache), which draws it into a texture that panning and zooming only move, so that it
-// costs nothing per frame; a shape that is being drawn, is selected or is held by another hub
-// lives on the canvas itself, above the cache, until it is at rest again (a grouped shape is its
-// group's, which lives on the canvas too). A change of a stored shape renders the cache again.
+// costs nothing per frame; a shape that is being drawn, is selected, is held by another hub or is
+// being edited lives on the canvas itself, above the cache, until it is at rest again (a grouped
+// shape is its group's, which lives on the canvas too). A change of a stored shape renders the
+// cache again.
 //
 // Before each frame the layers take the part of the board in view and the zoom from the canvas's
-// place in the window, and move the shapes whose state or parent changed. GUI thread.
+// place in the window, and move the shapes whose state or parent changed. A shape whose editing
+// begins moves at once instead: its editor takes the focus right after, and a move between the
+// layers (a new parent item) would take the focus from everything inside the shape. GUI thread.
 class BoardLayers : public QObject
 {
     Q_OBJECT
@@ -45,6 +48,8 @@ public:
 
     // Whether a shape in this state is at rest.
     static bool restsIn(int state);
+    // Whether the shape is at rest: its state is, and no editor works on it.
+    static bool rests(const IShape* shape);
 
 private:
     void _watch(QQuickWindow* window);

@@ -133,6 +133,14 @@ MoxelTypes::ShapeState IShape::currentState() const
     return MoxelTypes::MAX_SHAPE_STATE;
 }
 
+void IShape::setEditing(bool editing)
+{
+    if (editing == m_editing)
+        return;
+    m_editing = editing;
+    emit editingChanged();
+}
+
 void IShape::setUploadingPercent(double)
 {
 }

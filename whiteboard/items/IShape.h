@@ -38,6 +38,7 @@ class IShape : public QQuickItem
     Q_PROPERTY(QColor brushColor READ brushColor WRITE setBrushColor)
     Q_PROPERTY(bool createByUser READ createByUser WRITE setCreateByUser)
     Q_PROPERTY(MoxelTypes::ShapeState currentState READ currentState WRITE setCurrentState NOTIFY currentStateChanged)
+    Q_PROPERTY(bool editing READ isEditing WRITE setEditing NOTIFY editingChanged)
     Q_PROPERTY(double minRotation READ minRotation NOTIFY minRotationChanged)
     Q_PROPERTY(double maxRotation READ maxRotation NOTIFY maxRotationChanged)
     Q_PROPERTY(double uploadingPercent READ uploadingPercent WRITE setUploadingPercent NOTIFY uploadingPercentChanged)
@@ -74,6 +75,10 @@ public:
     virtual ShapeProperties properties() const;
     virtual void setCurrentState(int state);
     virtual MoxelTypes::ShapeState currentState() const;
+    // An editor laid over the shape works on it (a text box's text being written): whatever its
+    // state, the shape is not at rest meanwhile. The editor says so before it takes the focus.
+    bool isEditing() const { return m_editing; }
+    void setEditing(bool editing);
     Q_INVOKABLE virtual void setUploadingPercent(double percent);
     Q_INVOKABLE virtual void setDownloadingPercent(double percent);
     Q_INVOKABLE virtual double uploadingPercent() const;
@@ -148,6 +153,7 @@ signals:
     void unlocked();
     void typeChanged();
     void currentStateChanged();
+    void editingChanged();
     void pinchEnabled(bool enabled);
     void minRotationChanged();
     void maxRotationChanged();
@@ -182,6 +188,7 @@ private:
     std::shared_ptr<ItemPainter> m_painter;
     bool m_painterMade = false;
     bool m_syncPending = true;
+    bool m_editing = false;
     QPointer<QQuickItem> m_canvas;
 };
 

@@ -228,8 +228,13 @@ bool IncomingPictures::isPicturePending(const IShape* shape) const
 {
     if (!shape)
         return false;
-    const auto found = m_pendingPictures.constFind(QUuid(shape->id()));
-    return found != m_pendingPictures.constEnd() && found->item == shape;
+    // By the pointer alone: QML may hand in an item that is being destroyed, which can no longer
+    // be asked its id. Few pictures are on their way at once.
+    for (const PendingPicture& pending : m_pendingPictures) {
+        if (pending.item == shape)
+            return true;
+    }
+    return false;
 }
 
 bool IncomingPictures::isPictureOnItsWay(const QUuid& id, const QByteArray& externalId) const

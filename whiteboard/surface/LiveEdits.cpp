@@ -142,6 +142,12 @@ void LiveEdits::letGo()
     releaseHeldLocks();
 }
 
+void LiveEdits::shapeLeft(const QUuid& id)
+{
+    if (m_heldLocks.remove(id) > 0)
+        m_canvas.onActionEnded();
+}
+
 void LiveEdits::releaseHeldLocks()
 {
     while (!m_heldLocks.isEmpty())

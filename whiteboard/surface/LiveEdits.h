@@ -37,6 +37,10 @@ public:
     int heldLockCount() const { return m_heldLocks.size(); }
     // The board's shapes went: their unlocks will never come, so every held lock ends its action.
     void releaseHeldLocks();
+    // A shape left the board: the lock this hub holds on it alone ends its action, as no unlock
+    // can come for it any more (the canvas refuses calls about a shape off the board). A
+    // selection group's lock stays with the group.
+    void shapeLeft(const QUuid& id);
     // The hub leaves the board: every lock it holds is released to the other hubs (its unlock
     // sent, while they can still hear it) and ends its action.
     void letGo();

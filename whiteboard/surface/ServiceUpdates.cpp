@@ -93,7 +93,7 @@ void ServiceUpdates::updateItem(const QString& externalId, ShapeModel* model)
         model->deleteLater();
         return;
     }
-    if (state == MoxelTypes::Selected || state == MoxelTypes::Grouped) {
+    if (isHeldHere(shape)) {
         _hold(externalId, shape, model);
         return;
     }
@@ -151,12 +151,15 @@ bool ServiceUpdates::waitsForHoldOf(const IShape* shape) const
     return shape && !shape->externalId().isEmpty() && m_heldUpdates.contains(QString::fromUtf8(shape->externalId()));
 }
 
+bool ServiceUpdates::isHeldHere(const IShape* shape)
+{
+    const MoxelTypes::ShapeState state = shape->currentState();
+    return state == MoxelTypes::Selected || state == MoxelTypes::Grouped || shape->isEditing();
+}
+
 void ServiceUpdates::holdEnded(IShape* shape)
 {
-    if (!shape)
-        return;
-    const MoxelTypes::ShapeState state = shape->currentState();
-    if (state == MoxelTypes::Selected || state == MoxelTypes::Grouped)
+    if (!shape || isHeldHere(shape))
         return;
     const QString externalId = QString::fromUtf8(shape->externalId());
     const auto found = m_heldUpdates.find(externalId);

@@ -18,7 +18,8 @@ class WhiteboardCanvas;
 // queued while the board loads and applied after, another stored version replacing its shape
 // (never with the version it shows already; a picture is moved in place), and the geometry an
 // update brings for a picture still on its way, kept until the picture has loaded. A shape the
-// local user holds (selected, or in the selection group) keeps still under the hand: the newest
+// local user holds (selected, in the selection group, or open in its editor) keeps still under
+// the hand: the newest
 // update that comes meanwhile waits, and is applied once the hold ends, unless the user changed
 // the shape since it came (that change is then written after it, and stands).
 class ServiceUpdates
@@ -38,6 +39,8 @@ public:
     void applyShapeModel(ShapeModel* model);
     void applyPendingImageGeometry(ShapeModel* pictureModel, bool* applied, bool* deleted);
     bool hasPendingImageGeometry(const QString& externalId) const { return m_pendingImageGeometry.contains(externalId); }
+    // Whether the local user holds shape: selected, in the selection group, or in its editor.
+    static bool isHeldHere(const IShape* shape);
     // The local user no longer holds shape: the update that waited for it, if any, is applied.
     void holdEnded(IShape* shape);
     bool waitsForHoldOf(const IShape* shape) const;

@@ -25,6 +25,9 @@ public:
     void markDirty(IShape* shape);
     void clear();
     int size() const { return m_entries.size(); }
+    // The key the shape was inserted under, found by the pointer alone (nothing of the shape is
+    // read); null for a shape not in the index.
+    QUuid keyOf(const IShape* shape) const { return m_entries.value(const_cast<IShape*>(shape)).key; }
 
     // The shapes whose cells meet rect, each once, in the order of their keys (in no particular
     // order without ordered).

@@ -23,6 +23,7 @@ Rectangle {
     property rect rubbishBinArea: Qt.rect(-1, -1, 0, 0)
     property var rubbishBin: null
     property var deletedItems: []
+    property bool textEditorActive: false
 
     signal screenCaptured(string filePath, bool done)
     signal captureFinished()

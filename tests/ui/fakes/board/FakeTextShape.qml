@@ -23,6 +23,8 @@ Rectangle {
     property color backgroundColor: type === MoxelTypes.PostIt ? "#ffe401" : "transparent"
     property var target: null
     property string content: ""
+    // An editor works on it (see IShape::editing).
+    property bool editing: false
 
     signal textChanged(string shapeId, bool notifyPersistence)
 
