@@ -297,6 +297,12 @@ bool LocalChanges::sendWaitingFor(const QString& id, const QByteArray& externalI
             _sendDeletion(board, externalId);
         return true;
     }
+    // The board was left and shown again before the service stored the shape: the board read
+    // does not hold it, and the change kept when it was left goes; the shape is shown as created.
+    if (!shape && m_pendingUpdates.contains(id) && !m_pendingUpdates.value(id).shape.isEmpty()) {
+        _updateFromKept(m_pendingUpdates.take(id), externalId);
+        return false;
+    }
     if (m_pendingUpdates.remove(id)) {
         if (shape && shape->model()) {
             LOG_WARN << "CanvasManager::onPersistenceItemCreated" << "Update on persistence by previous updates" << id;
@@ -307,6 +313,27 @@ bool LocalChanges::sendWaitingFor(const QString& id, const QByteArray& externalI
         return true;
     }
     return false;
+}
+
+bool LocalChanges::sendWaitingOn(const QUuid& shape, const BoardKey& board, const QByteArray& externalId)
+{
+    const QString id = shape.toString();
+    if (shape.isNull() || externalId.isEmpty())
+        return false;
+    if (m_pendingDeletions.contains(id) && m_pendingDeletions.value(id) == board) {
+        m_pendingDeletions.remove(id);
+        m_pendingUpdates.remove(id);
+        LOG_INFO << "Deleting" << id << "on board" << board.second << "now that the service has stored it";
+        if (m_store.persistence())
+            _sendDeletion(board, externalId);
+        return true;
+    }
+    const auto pending = m_pendingUpdates.constFind(id);
+    if (pending == m_pendingUpdates.cend() || pending.value().board != board)
+        return false;
+    LOG_INFO << "Sending the change of" << id << "on board" << board.second << "now that the service has stored it";
+    _updateFromKept(m_pendingUpdates.take(id), externalId);
+    return true;
 }
 
 void LocalChanges::secondRecord(IShape* shape, const QByteArray& externalId, qlonglong creationTs)

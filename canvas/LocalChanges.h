@@ -74,6 +74,10 @@ public:
     // own answer came (another hub's view of it): the waiting change goes now under externalId.
     // False when no change of id waits.
     bool sendWaitingFor(const QString& id, const QByteArray& externalId, IShape* shape);
+    // The same for the creation of an item on a board this hub does not show now: a change or
+    // removal made there before the hub left it goes now under externalId, to that board, from
+    // the shape's kept state. False when none of the shape on that board waits.
+    bool sendWaitingOn(const QUuid& shape, const BoardKey& board, const QByteArray& externalId);
     // Keeps the state of the open board's shapes that still wait for a write, before they go.
     void keepWaitingShapes();
     // The service names a second record of a shape the open board shows under another one (a

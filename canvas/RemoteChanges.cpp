@@ -71,6 +71,9 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
     // record goes, and is shown nowhere.
     if (m_localChanges.deleteErased(shapeId, board, itemId.toUtf8()))
         return;
+    // A change made here before the service stored the shape, on its board since left, goes now.
+    if (!_isOpen(workspaceId) || board != m_board.openBoard())
+        m_localChanges.sendWaitingOn(shapeId, board, itemId.toUtf8());
     if (!_isOpen(workspaceId) || !_isForOpenBoard(object, "created", itemId))
         return;
     std::unique_ptr<ShapeModel> model = shapeFromServiceItem(object, itemId, creationTs, creationTs);

@@ -482,6 +482,50 @@ private slots:
         QVERIFY(f.whiteboard()->undoEnabled());
     }
 
+    void changeOfAShapeStoredWhileAway_data()
+    {
+        QTest::addColumn<bool>("backFirst"); // back on the shape's board (loaded without it) when its creation is heard
+        QTest::newRow("heard on another board") << false;
+        QTest::newRow("heard back on its board") << true;
+    }
+
+    // Another hub's shape, shown here from its drawing before the service stored it, is moved
+    // here to x = 50 (the move waits for its record) and the hub switches to the second board;
+    // the creation is announced after that: the move goes to that record, on the shape's board,
+    // and nothing waits any more.
+    void changeOfAShapeStoredWhileAway()
+    {
+        QFETCH(bool, backFirst);
+        const QString second = f.addBoard();
+        QVERIFY(f.open());
+        f.whiteboard()->addShapeFromModel(ShapeFactory::getInstance().create(rectangleJson(1, 10)), false, true);
+        QVERIFY(f.manager->sharedModel()->contains(QUuid(shapeId(1))));
+        f.move(QUuid(shapeId(1)), 50);
+        QCOMPARE(f.manager->pendingUpdateCount(), 1);
+        QSignalSpy finished(f.manager.get(), &CanvasManager::progressBarFinished);
+        select(2);
+        QVERIFY(finished.wait(10000));
+        if (backFirst) {
+            select(1);
+            QVERIFY(finished.wait(10000));
+            QVERIFY(!f.whiteboard()->getShape(QUuid(shapeId(1))));
+        }
+        storeOn(f.board, 1, 1, 10);
+        const Record record = recordsOf(f.board).first();
+        f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(record.id), record.creationTs,
+                                            CanvasItem::contentText(f.workspace, f.board, record.content), "Lab");
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOf(f.board).first().content.value("position")["x"].toDouble(), 50.0, 10000);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(recordsOf(f.board).size(), 1);
+        QCOMPARE(recordsOf(second).size(), 0);
+        QCOMPARE(f.manager->pendingUpdateCount(), 0);
+        if (backFirst) {
+            IShape* shown = f.whiteboard()->getShape(QUuid(shapeId(1)));
+            QVERIFY2(shown, "the stored shape is not shown on its board");
+            QCOMPARE(shown->externalId(), record.id);
+        }
+    }
+
     void twoRecordsOfAShapeSettledByAnyHub_data()
     {
         QTest::addColumn<bool>("announced"); // heard from the hub server, else read with a load
