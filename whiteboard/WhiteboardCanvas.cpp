@@ -517,7 +517,10 @@ void WhiteboardCanvas::_addShape(IShape* shape, bool notify, bool announced)
     m_selection->added(shape);
     if (!announced)
         emit itemCompleted(shape);
-    if (shape->hasContent())
+    // One made here is stored once it holds something; another hub's (a text box it is still
+    // writing, empty yet) or the service's is the board's as it comes, so that the board's model
+    // holds it and a change made to it here is written.
+    if (shape->hasContent() || !notify)
         m_engine->reportShapeCreated(shape->model(), notify);
 }
 

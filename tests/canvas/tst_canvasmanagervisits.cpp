@@ -47,6 +47,19 @@ QString liveCommand(RealTimeAction action, const QString& shape, const QString& 
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+// A live command of another hub's text box, with its text when given.
+QString liveTextCommand(RealTimeAction action, const QString& shape, const QString& hub, const QString& board,
+                        const QString& text = QString())
+{
+    RealTimeCommand command = RealTimeCommand::make(action, shape);
+    command.type = MoxelTypes::Text;
+    command.position = QPointF(200, 120);
+    command.text = text;
+    command.origin = hub;
+    command.board = board;
+    return QString::fromUtf8(RealTimeCodec::encode(command));
+}
+
 } // namespace
 
 class TestCanvasManagerVisits : public QObject
@@ -524,6 +537,55 @@ private slots:
             QVERIFY2(shown, "the stored shape is not shown on its board");
             QCOMPARE(shown->externalId(), record.id);
         }
+    }
+
+    void moveOfATextBoxWrittenByAnotherHub_data()
+    {
+        QTest::addColumn<bool>("heardFirst"); // its creation is heard before the move
+        QTest::newRow("moved before its creation is heard") << false;
+        QTest::newRow("moved once its creation is heard") << true;
+    }
+
+    // Another hub writes a text box (shown here from its live commands, empty at first), and this
+    // hub moves it to x = 50: the move is stored on the box's record, which the other hub made.
+    void moveOfATextBoxWrittenByAnotherHub()
+    {
+        QFETCH(bool, heardFirst);
+        QVERIFY(f.open());
+        QVERIFY(roomHas(f.board, 1));
+        std::unique_ptr<SocketIOClient> other = otherHubInRoom(QStringLiteral("TSY-VISITS-0002"), f.board, 2);
+        QVERIFY(other);
+        const QString box = QUuid::createUuid().toString();
+        other->sendRealtimeCommand(liveTextCommand(RealTimeAction::ShapeStart, box, "hub-other", f.board));
+        other->sendRealtimeCommand(liveTextCommand(RealTimeAction::ShapeEnd, box, "hub-other", f.board));
+        other->sendRealtimeCommand(liveTextCommand(RealTimeAction::Text, box, "hub-other", f.board, "Note"));
+        other->sendRealtimeCommand(liveTextCommand(RealTimeAction::Unlock, box, "hub-other", f.board));
+        auto shown = [&] { return f.whiteboard()->getShape(QUuid(box)); };
+        QTRY_VERIFY_WITH_TIMEOUT(shown() && shown()->model()->text() == "Note" && shown()->currentState() != MoxelTypes::Locked, 10000);
+
+        // The other hub's record of the box, as it wrote it.
+        QJsonObject written;
+        shown()->model()->toJson(written);
+        answerOf(f.rest.api().addItem(f.workspace, f.board, CanvasItem::contentText(f.workspace, f.board, written)));
+        f.standIn().clearRequests();
+        const Record record = recordsOfShape(f.board, box.toUtf8()).value(0);
+        QVERIFY(!record.id.isEmpty());
+        auto announce = [&] {
+            f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(record.id), record.creationTs,
+                                                CanvasItem::contentText(f.workspace, f.board, record.content), "Other");
+        };
+        if (heardFirst) {
+            announce();
+            QCOMPARE(shown()->externalId(), record.id);
+        }
+        f.move(QUuid(box), 50);
+        if (!heardFirst)
+            announce();
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, box.toUtf8()).value(0).content.value("position")["x"].toDouble(), 50.0, 10000);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(recordsOfShape(f.board, box.toUtf8()).size(), 1);
+        QCOMPARE(recordsOfShape(f.board, box.toUtf8()).first().content.value("text").toString(), QStringLiteral("Note"));
+        QCOMPARE(f.manager->pendingUpdateCount(), 0);
     }
 
     void twoRecordsOfAShapeSettledByAnyHub_data()
