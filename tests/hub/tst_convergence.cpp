@@ -12,8 +12,8 @@
 // after the hub's deadline).
 //
 // The oracle. At moments spread over the whole run the changes come to rest (every hub has done
-// its commands, shows a board and has nothing under way, the service's requests have stopped) and
-// each hub's open board, as it stands on the screen (no reload), is compared with the service's
+// its commands, shows a board and has nothing under way, the service's requests have stopped and
+// none is still being handled, a late one included) and each hub's open board, as it stands on the screen (no reload), is compared with the service's
 // record of that board: every shape listed, hidden or marked removed ones too, with its place,
 // size, turn, scale, style, text and a picture's pixels against the picture the service serves;
 // shapes shown but not stored, shown but marked removed or hidden, held (Locked) or in another
@@ -326,7 +326,8 @@ private:
                 return false;
             }
         }
-        // The service still for 1.5 s with every hub at rest. A hub that stays busy the same way
+        // The service still (no request under way, none taken and no event sent) for 1.5 s with
+        // every hub at rest. A hub that stays busy the same way
         // for 45 s with no write of its waiting for a retry never will be at rest.
         QElapsedTimer waited, still, silent;
         waited.start();
@@ -349,6 +350,10 @@ private:
             const QJsonObject counts = m_peers.cloud().control("GET", "/counts").toObject();
             const int nowRequests = counts.value("requests").toInt();
             const int nowEvents = counts.value("events").toInt();
+            // A request the stand-in still handles (a creation answered late on purpose, whose hub
+            // may have given up on it) is a change on its way: a shape it creates is shown by the
+            // hubs before the service holds it.
+            const bool serviceBusy = counts.value("underWay").toInt() > 0;
             *why = busy.join("; ");
             if (*why != busyBefore || retrying)
                 silent.restart();
@@ -358,7 +363,7 @@ private:
                     m_stuck[n] = unrest((*dumps)[n]);
                 return false;
             }
-            if (!busy.isEmpty() || nowRequests != requests || nowEvents != events) {
+            if (!busy.isEmpty() || serviceBusy || nowRequests != requests || nowEvents != events) {
                 requests = nowRequests;
                 events = nowEvents;
                 still.restart();

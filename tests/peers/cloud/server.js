@@ -61,6 +61,9 @@ const proxySettings = { proxyUser: 'proxy-user', proxyPassword: 'proxy-pass' };
 // Sockets the stand-in holds open on purpose ("stall"), closed when it ends.
 const stalled = new Set();
 let cookieCounter = 0;
+// Requests being handled: from their arrival until the service is done with them, also when the
+// client gave up waiting meanwhile (a late answer still stores its change).
+let underWay = 0;
 
 function wait(ms) {
     return new Promise((resolve) => setTimeout(resolve, ms));
@@ -185,11 +188,12 @@ function restServer(listener, keyFile, certFile, certificateRequired = true) {
             req.socket.destroy();
             return;
         }
+        underWay += 1;
         handleRest(listener, req, res).catch((e) => {
             console.error(e);
             if (!res.headersSent)
                 send(res, { status: 500, json: { error: String(e) } });
-        });
+        }).finally(() => { underWay -= 1; });
     });
     server.on('tlsClientError', () => {}); // refused handshakes are the point of some tests
     return server;
@@ -203,7 +207,7 @@ async function main() {
     const rest = restServer('rest', 'server.key', 'server.crt');
     const untrusted = restServer('untrusted', 'untrusted.key', 'untrusted.crt');
     const content = restServer('content', 'server.key', 'server.crt', false);
-    const control = http.createServer(createControlHandler({ recorder, script, service, proxySettings, concurrency }));
+    const control = http.createServer(createControlHandler({ recorder, script, service, proxySettings, concurrency, underWay: () => underWay }));
     service.controlPort = () => control.address().port;
     const proxy = http.createServer(createProxyHandler({ recorder, settings: proxySettings }));
     const web = http.createServer(createWebHandler({ recorder, script, stalled }));

@@ -5,7 +5,9 @@ const { readBody, parseJson, send } = require('./http');
 // The control interface of a test: plain HTTP on loopback, JSON in and out.
 //
 //   GET    /requests            every request received so far
-//   GET    /counts              how many: {requests (received so far), events (made so far)}
+//   GET    /counts              how many: {requests (received so far), events (made so far),
+//                                underWay (requests still being handled, a late one whose client
+//                                gave up included)}
 //   DELETE /requests            forgets them
 //   POST   /script              adds one rule or an array of rules (see script.js)
 //   DELETE /script              drops every rule
@@ -38,10 +40,11 @@ const { readBody, parseJson, send } = require('./http');
 //                                kind, xml}, in order;  DELETE /events forgets them
 //   POST   /reset               back to the start state: no requests, rules or data (the hub
 //                                server stays connected)
-function createControlHandler({ recorder, script, service, proxySettings, concurrency }) {
+function createControlHandler({ recorder, script, service, proxySettings, concurrency, underWay }) {
     const routes = {
         'GET /requests': () => recorder.list(),
-        'GET /counts': () => ({ requests: recorder.list().length, events: service.events.log.length }),
+        'GET /counts': () => ({ requests: recorder.list().length, events: service.events.log.length,
+            underWay: underWay ? underWay() : 0 }),
         'DELETE /requests': () => { recorder.clear(); return {}; },
         'POST /script': (input) => {
             for (const rule of Array.isArray(input) ? input : [input])
