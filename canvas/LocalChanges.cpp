@@ -173,7 +173,9 @@ void LocalChanges::_update(CanvasItem* item)
     const bool known = sharedModel->contains(item->uuid());
     const bool hasExternalId = !item->externalId().isEmpty();
     if (!sharedModel->updateItem(item, true)) {
-        m_pendingUpdates.insert(QString::fromUtf8(item->id()), { m_board.openBoard(), item->uuid(), QJsonObject() });
+        // The state the user made: another hub's drag under way may show the shape elsewhere
+        // when its record is known.
+        m_pendingUpdates.insert(QString::fromUtf8(item->id()), _written(item));
         return;
     }
     if (known && hasExternalId)
@@ -192,8 +194,10 @@ void LocalChanges::_updateMany(const QList<CanvasItem*>& items)
         }
     }
     const QList<QUuid> heldBack = m_shared.sharedModel()->updateItems(items, true);
-    for (const QUuid& id : heldBack)
-        m_pendingUpdates.insert(id.toString(), { bulk.board, id, QJsonObject() });
+    for (const QUuid& id : heldBack) {
+        const auto made = std::find_if(items.cbegin(), items.cend(), [&id](CanvasItem* item) { return item->uuid() == id; });
+        m_pendingUpdates.insert(id.toString(), made != items.cend() ? _written(*made) : Written { bulk.board, id, QJsonObject() });
+    }
     if (!bulk.ids.isEmpty()) {
         m_bulkUpdates.append(bulk);
         m_inFlight.sent();
@@ -232,8 +236,10 @@ void LocalChanges::keepWaitingShapes()
     if (!sharedModel || board.first.isEmpty())
         return;
     CanvasModel* model = sharedModel->model();
+    // A change's state is kept when it is made; only one kept without it takes the present state.
     for (auto it = m_pendingUpdates.begin(); it != m_pendingUpdates.end(); ++it) {
-        if (it.value().board == board && model->item(it.value().id) && model->item(it.value().id)->model())
+        if (it.value().board == board && it.value().shape.isEmpty() && model->item(it.value().id)
+            && model->item(it.value().id)->model())
             model->item(it.value().id)->model()->toJson(it.value().shape);
     }
     m_retries.keepShapes(board, *model);
@@ -303,12 +309,16 @@ bool LocalChanges::sendWaitingFor(const QString& id, const QByteArray& externalI
         _updateFromKept(m_pendingUpdates.take(id), externalId);
         return false;
     }
-    if (m_pendingUpdates.remove(id)) {
+    if (m_pendingUpdates.contains(id)) {
+        const Written kept = m_pendingUpdates.take(id);
         if (shape && shape->model()) {
             LOG_WARN << "CanvasManager::onPersistenceItemCreated" << "Update on persistence by previous updates" << id;
             shape->setExternalId(externalId);
             shape->model()->setExternalId(externalId);
-            _update(new CanvasItem(shape->model()));
+            if (kept.shape.isEmpty())
+                _update(new CanvasItem(shape->model()));
+            else
+                _updateFromKept(kept, externalId);
         }
         return true;
     }

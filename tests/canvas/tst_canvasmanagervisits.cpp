@@ -49,11 +49,11 @@ QString liveCommand(RealTimeAction action, const QString& shape, const QString& 
 
 // A live command of another hub's text box, with its text when given.
 QString liveTextCommand(RealTimeAction action, const QString& shape, const QString& hub, const QString& board,
-                        const QString& text = QString())
+                        const QString& text = QString(), const QPointF& at = QPointF(200, 120))
 {
     RealTimeCommand command = RealTimeCommand::make(action, shape);
     command.type = MoxelTypes::Text;
-    command.position = QPointF(200, 120);
+    command.position = at;
     command.text = text;
     command.origin = hub;
     command.board = board;
@@ -542,15 +542,19 @@ private slots:
     void moveOfATextBoxWrittenByAnotherHub_data()
     {
         QTest::addColumn<bool>("heardFirst"); // its creation is heard before the move
-        QTest::newRow("moved before its creation is heard") << false;
-        QTest::newRow("moved once its creation is heard") << true;
+        QTest::addColumn<bool>("draggedThere"); // the other hub starts dragging it before its creation is heard
+        QTest::newRow("moved before its creation is heard") << false << false;
+        QTest::newRow("moved, then dragged there, before its creation is heard") << false << true;
+        QTest::newRow("moved once its creation is heard") << true << false;
     }
 
     // Another hub writes a text box (shown here from its live commands, empty at first), and this
-    // hub moves it to x = 50: the move is stored on the box's record, which the other hub made.
+    // hub moves it to x = 50: the move is stored on the box's record, which the other hub made;
+    // as made here, also when the other hub's drag of it, still under way, shows it elsewhere.
     void moveOfATextBoxWrittenByAnotherHub()
     {
         QFETCH(bool, heardFirst);
+        QFETCH(bool, draggedThere);
         QVERIFY(f.open());
         QVERIFY(roomHas(f.board, 1));
         std::unique_ptr<SocketIOClient> other = otherHubInRoom(QStringLiteral("TSY-VISITS-0002"), f.board, 2);
@@ -579,6 +583,11 @@ private slots:
             QCOMPARE(shown()->externalId(), record.id);
         }
         f.move(QUuid(box), 50);
+        if (draggedThere) {
+            other->sendRealtimeCommand(liveTextCommand(RealTimeAction::Lock, box, "hub-other", f.board));
+            other->sendRealtimeCommand(liveTextCommand(RealTimeAction::Position, box, "hub-other", f.board, QString(), { 300, 120 }));
+            QTRY_COMPARE_WITH_TIMEOUT(shown()->position().x(), 300.0, 10000);
+        }
         if (!heardFirst)
             announce();
         QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, box.toUtf8()).value(0).content.value("position")["x"].toDouble(), 50.0, 10000);
