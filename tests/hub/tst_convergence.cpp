@@ -965,8 +965,23 @@ private:
                         return true;
             return false;
         };
+        // What the hub's steps of those records stored of the keys a check compares.
+        auto storedBy = [this](const QStringList& records, int hub, double since, const QStringList& keys) {
+            QStringList stored;
+            for (const QString& record : records)
+                for (const Step& step : m_ledger->history(record))
+                    if (hubIndex(step.value("hub").toString()) == hub && step.value("at").toDouble() >= since - 100
+                        && step.value("change").toString() != "deleted") {
+                        QJsonObject kept { { "type", step.value("type") } };
+                        for (const QString& key : keys)
+                            kept.insert(key, step.contains(key) ? step.value(key) : QJsonValue(QStringLiteral("none")));
+                        stored.append(QStringLiteral("%1 at %2 %3").arg(step.value("change").toString())
+                                          .arg(qint64(step.value("at").toDouble())).arg(compact(kept)));
+                    }
+            return stored.isEmpty() ? QStringLiteral("nothing") : stored.join(", ");
+        };
         auto verify = [&](int hub, const QJsonObject& event, const QString& shape, const QString& external, const QString& what,
-                          const std::function<bool(const Step&)>& takes, int* count) {
+                          const std::function<bool(const Step&)>& takes, int* count, const QStringList& keys = QStringList()) {
             ++*count;
             const double since = event.contains("since") ? event.value("since").toDouble() : event.value("at").toDouble() - 500;
             const QStringList records = recordsFor(shape, external);
@@ -978,9 +993,10 @@ private:
                 return;
             }
             ++tally.lost;
-            qInfo("hub %d %s %s (record %s) at %lld, which the service never stored from it; %s; the service: %s", hub + 1, qPrintable(what),
+            qInfo("hub %d %s %s (record %s) at %lld, which the service never stored from it; %s; the service: %s%s", hub + 1, qPrintable(what),
                   qPrintable(shape), qPrintable(external.isEmpty() ? QStringLiteral("none yet") : external),
-                  qint64(event.value("at").toDouble()), qPrintable(hubHistory(hub, shape)), qPrintable(shapeHistory(shape)));
+                  qint64(event.value("at").toDouble()), qPrintable(hubHistory(hub, shape)), qPrintable(shapeHistory(shape)),
+                  qPrintable(keys.isEmpty() ? QString() : QStringLiteral("; its requests since stored: ") + storedBy(records, hub, since, keys)));
         };
         for (int n = 0; n < 3; ++n) {
             for (const QJsonObject& event : seedEvents(n)) {
@@ -1006,10 +1022,13 @@ private:
                                               { "brushColor", event.value("brushColor") } };
                     verify(n, event, shape, external, QStringLiteral("restyled %1").arg(compact(style)),
                            [style](const Step& step) {
-                               return step.value("lineColor") == style.value("lineColor") && step.value("lineWidth") == style.value("lineWidth")
-                                   && step.value("brushColor") == style.value("brushColor");
+                               // A shape made without a line width (a text box, a picture) stores -1, which
+                               // it shows as 0, as it does again once read back from its record.
+                               const int width = qMax(0, step.value("lineWidth").toInt(-1));
+                               return step.value("lineColor") == style.value("lineColor") && step.contains("lineWidth")
+                                   && width == style.value("lineWidth").toInt(-1) && step.value("brushColor") == style.value("brushColor");
                            },
-                           &counts->restyles);
+                           &counts->restyles, { "lineColor", "lineWidth", "brushColor" });
                 } else if (op == "text" || op == "edit") {
                     const QString text = event.value("text").toString();
                     verify(n, event, shape, external, QStringLiteral("wrote \"%1\" in").arg(text.left(40)),
