@@ -832,28 +832,38 @@ private:
                 if (op == "undo" || op == "redo")
                     undos[n].append(event.value("at").toDouble());
             }
-        // The undo and redo requests the service took from each hub, each one once, in order: the
-        // k-th must follow k asked for by the hub.
-        std::array<QList<QPair<double, QString>>, 3> undone;
+        // The undo and redo requests the service took from each hub, each one once (by its number:
+        // the records one request changes may be noted a millisecond apart), in order, at its
+        // first note: the k-th must follow k asked for by the hub.
+        std::array<QMap<int, QPair<double, QString>>, 3> undoneBy;
         for (const QString& record : m_ledger->historyRecords())
             for (const Step& step : m_ledger->history(record)) {
                 const int hub = hubIndex(step.value("hub").toString());
                 const double at = step.value("at").toDouble();
                 if (hub < 0 || at < m_seedStart || !ServiceLedger::byUndoOrRedo(step))
                     continue;
-                const QPair<double, QString> request { at, step.value("request").toString() };
-                if (!undone[hub].contains(request))
-                    undone[hub].append(request);
+                const int number = step.value("requestNo").toInt();
+                auto found = undoneBy[hub].find(number);
+                if (found == undoneBy[hub].end())
+                    undoneBy[hub].insert(number, { at, step.value("request").toString() });
+                else
+                    found->first = qMin(found->first, at);
             }
-        QSet<QString> unasked; // "<hub> <request> <at>"
+        QSet<QString> unasked; // "<hub> <request number>"
+        std::array<QStringList, 3> undoneSaid; // for the report: "<time> #<number>"
         for (int n = 0; n < 3; ++n) {
-            std::sort(undone[n].begin(), undone[n].end());
-            for (int k = 0; k < undone[n].size(); ++k) {
-                const double at = undone[n].at(k).first;
+            QList<QPair<double, int>> taken;
+            for (auto it = undoneBy[n].cbegin(); it != undoneBy[n].cend(); ++it)
+                taken.append({ it->first, it.key() });
+            std::sort(taken.begin(), taken.end());
+            for (int k = 0; k < taken.size(); ++k) {
+                const double at = taken.at(k).first;
                 const auto asked = std::count_if(undos[n].cbegin(), undos[n].cend(), [at](double t) { return t <= at + 100; });
                 if (asked < k + 1)
-                    unasked.insert(QStringLiteral("%1 %2 %3").arg(n).arg(undone[n].at(k).second).arg(qint64(at)));
+                    unasked.insert(QStringLiteral("%1 %2").arg(n).arg(taken.at(k).second));
             }
+            for (const auto& one : qAsConst(taken))
+                undoneSaid[n].append(QStringLiteral("%1 #%2").arg(qint64(one.first)).arg(one.second));
         }
         for (const QString& record : m_ledger->historyRecords()) {
             const QList<Step>& steps = m_ledger->history(record);
@@ -873,7 +883,7 @@ private:
                         explained = "board";
                     }
                 } else if (ServiceLedger::byUndoOrRedo(step)) {
-                    if (!unasked.contains(QStringLiteral("%1 %2 %3").arg(hub).arg(step.value("request").toString()).arg(qint64(at)))) {
+                    if (!unasked.contains(QStringLiteral("%1 %2").arg(hub).arg(step.value("requestNo").toInt()))) {
                         ++counts->undos;
                         explained = "undo";
                     }
@@ -899,6 +909,13 @@ private:
                           "board deletion of that hub or settling of a later record explains; %s",
                           qPrintable(record), qPrintable(shape), qPrintable(boardName(board)), hub + 1,
                           qPrintable(step.value("request").toString()), qint64(at), qPrintable(shapeHistory(shape)));
+                    if (ServiceLedger::byUndoOrRedo(step) && hub >= 0) {
+                        QStringList asked;
+                        for (double t : qAsConst(undos[hub]))
+                            asked.append(QString::number(qint64(t)));
+                        qInfo("hub %d asked for an undo or redo at %s; the service took these from it: %s", hub + 1,
+                              qPrintable(asked.join(", ")), qPrintable(undoneSaid[hub].join(", ")));
+                    }
                 } else if (explained != "settled") {
                     counts->byPerson[record].append(at);
                 }
