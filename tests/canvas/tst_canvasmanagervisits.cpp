@@ -373,6 +373,37 @@ private slots:
         QCOMPARE(recordsOfShape(f.board, stayerStroke.toUtf8()).size(), 0);
     }
 
+    // Another hub's text box is shown from its live commands, still empty when it came (so the
+    // board's model was not told of it), and its record is announced afterwards: restyled here,
+    // the record takes the new fill.
+    void textBoxShownLiveThenStoredTakesARestyleHere()
+    {
+        QVERIFY(f.open());
+        const QString id = QUuid::createUuid().toString();
+        const QJsonObject box { { "uuid", id }, { "type", int(MoxelTypes::Text) }, { "text", "" },
+                                { "position", QJsonObject { { "x", 40 }, { "y", 50 } } },
+                                { "size", QJsonObject { { "width", 200 }, { "height", 60 } } } };
+        f.whiteboard()->addShapeFromModel(ShapeFactory::getInstance().create(box), false, true);
+        IShape* shape = f.whiteboard()->getShape(QUuid(id));
+        QVERIFY(shape);
+        shape->setText(QStringLiteral("Written there"), false);
+
+        QJsonObject stored;
+        shape->model()->toJson(stored);
+        const QString content = CanvasItem::contentText(f.workspace, f.board, stored);
+        answerOf(f.rest.api().addItem(f.workspace, f.board, content));
+        const QList<Record> records = recordsOfShape(f.board, id.toUtf8());
+        QCOMPARE(records.size(), 1);
+        f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(records.first().id), records.first().creationTs, content, "Other");
+        QCOMPARE(shape->externalId(), records.first().id);
+
+        const QColor fill(0xd0, 0x20, 0x20);
+        shape->setBrushColor(fill);
+        f.whiteboard()->reportRestyled(shape);
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, id.toUtf8()).value(0).content.value("brushColor").toDouble(),
+                                  double(qint32(fill.rgba())), 5000);
+    }
+
     void liveCommandOfTheBoardLeft_data()
     {
         QTest::addColumn<bool>("board"); // the command names its board

@@ -837,28 +837,38 @@ private:
                 if (op == "undo" || op == "redo")
                     undos[n].append(event.value("at").toDouble());
             }
-        // The undo and redo requests the service took from each hub, each one once, in order: the
-        // k-th must follow k asked for by the hub.
-        std::array<QList<QPair<double, QString>>, 3> undone;
+        // The undo and redo requests the service took from each hub, each one once (by its number:
+        // the records one request changes may be noted a millisecond apart), in order, at its
+        // first note: the k-th must follow k asked for by the hub.
+        std::array<QMap<int, QPair<double, QString>>, 3> undoneBy;
         for (const QString& record : m_ledger->historyRecords())
             for (const Step& step : m_ledger->history(record)) {
                 const int hub = hubIndex(step.value("hub").toString());
                 const double at = step.value("at").toDouble();
                 if (hub < 0 || at < m_seedStart || !ServiceLedger::byUndoOrRedo(step))
                     continue;
-                const QPair<double, QString> request { at, step.value("request").toString() };
-                if (!undone[hub].contains(request))
-                    undone[hub].append(request);
+                const int number = step.value("requestNo").toInt();
+                auto found = undoneBy[hub].find(number);
+                if (found == undoneBy[hub].end())
+                    undoneBy[hub].insert(number, { at, step.value("request").toString() });
+                else
+                    found->first = qMin(found->first, at);
             }
-        QSet<QString> unasked; // "<hub> <request> <at>"
+        QSet<QString> unasked; // "<hub> <request number>"
+        std::array<QStringList, 3> undoneSaid; // for the report: "<time> #<number>"
         for (int n = 0; n < 3; ++n) {
-            std::sort(undone[n].begin(), undone[n].end());
-            for (int k = 0; k < undone[n].size(); ++k) {
-                const double at = undone[n].at(k).first;
+            QList<QPair<double, int>> taken;
+            for (auto it = undoneBy[n].cbegin(); it != undoneBy[n].cend(); ++it)
+                taken.append({ it->first, it.key() });
+            std::sort(taken.begin(), taken.end());
+            for (int k = 0; k < taken.size(); ++k) {
+                const double at = taken.at(k).first;
                 const auto asked = std::count_if(undos[n].cbegin(), undos[n].cend(), [at](double t) { return t <= at + 100; });
                 if (asked < k + 1)
-                    unasked.insert(QStringLiteral("%1 %2 %3").arg(n).arg(undone[n].at(k).second).arg(qint64(at)));
+                    unasked.insert(QStringLiteral("%1 %2").arg(n).arg(taken.at(k).second));
             }
+            for (const auto& one : qAsConst(taken))
+                undoneSaid[n].append(QStringLiteral("%1 #%2").arg(qint64(one.first)).arg(one.second));
         }
         for (const QString& record : m_ledger->historyRecords()) {
             const QList<Step>& steps = m_ledger->history(record);
@@ -878,7 +888,7 @@ private:
                         explained = "board";
                     }
                 } else if (ServiceLedger::byUndoOrRedo(step)) {
-                    if (!unasked.contains(QStringLiteral("%1 %2 %3").arg(hub).arg(step.value("request").toString()).arg(qint64(at)))) {
+                    if (!unasked.contains(QStringLiteral("%1 %2").arg(hub).arg(step.value("requestNo").toInt()))) {
                         ++counts->undos;
                         explained = "undo";
                     }
@@ -904,6 +914,13 @@ private:
                           "board deletion of that hub or settling of a later record explains; %s",
                           qPrintable(record), qPrintable(shape), qPrintable(boardName(board)), hub + 1,
                           qPrintable(step.value("request").toString()), qint64(at), qPrintable(shapeHistory(shape)));
+                    if (ServiceLedger::byUndoOrRedo(step) && hub >= 0) {
+                        QStringList asked;
+                        for (double t : qAsConst(undos[hub]))
+                            asked.append(QString::number(qint64(t)));
+                        qInfo("hub %d asked for an undo or redo at %s; the service took these from it: %s", hub + 1,
+                              qPrintable(asked.join(", ")), qPrintable(undoneSaid[hub].join(", ")));
+                    }
                 } else if (explained != "settled") {
                     counts->byPerson[record].append(at);
                 }
@@ -970,8 +987,23 @@ private:
                         return true;
             return false;
         };
+        // What the hub's steps of those records stored of the keys a check compares.
+        auto storedBy = [this](const QStringList& records, int hub, double since, const QStringList& keys) {
+            QStringList stored;
+            for (const QString& record : records)
+                for (const Step& step : m_ledger->history(record))
+                    if (hubIndex(step.value("hub").toString()) == hub && step.value("at").toDouble() >= since - 100
+                        && step.value("change").toString() != "deleted") {
+                        QJsonObject kept { { "type", step.value("type") } };
+                        for (const QString& key : keys)
+                            kept.insert(key, step.contains(key) ? step.value(key) : QJsonValue(QStringLiteral("none")));
+                        stored.append(QStringLiteral("%1 at %2 %3").arg(step.value("change").toString())
+                                          .arg(qint64(step.value("at").toDouble())).arg(compact(kept)));
+                    }
+            return stored.isEmpty() ? QStringLiteral("nothing") : stored.join(", ");
+        };
         auto verify = [&](int hub, const QJsonObject& event, const QString& shape, const QString& external, const QString& what,
-                          const std::function<bool(const Step&)>& takes, int* count) {
+                          const std::function<bool(const Step&)>& takes, int* count, const QStringList& keys = QStringList()) {
             ++*count;
             const double since = event.contains("since") ? event.value("since").toDouble() : event.value("at").toDouble() - 500;
             const QStringList records = recordsFor(shape, external);
@@ -983,9 +1015,10 @@ private:
                 return;
             }
             ++tally.lost;
-            qInfo("hub %d %s %s (record %s) at %lld, which the service never stored from it; %s; the service: %s", hub + 1, qPrintable(what),
+            qInfo("hub %d %s %s (record %s) at %lld, which the service never stored from it; %s; the service: %s%s", hub + 1, qPrintable(what),
                   qPrintable(shape), qPrintable(external.isEmpty() ? QStringLiteral("none yet") : external),
-                  qint64(event.value("at").toDouble()), qPrintable(hubHistory(hub, shape)), qPrintable(shapeHistory(shape)));
+                  qint64(event.value("at").toDouble()), qPrintable(hubHistory(hub, shape)), qPrintable(shapeHistory(shape)),
+                  qPrintable(keys.isEmpty() ? QString() : QStringLiteral("; its requests since stored: ") + storedBy(records, hub, since, keys)));
         };
         for (int n = 0; n < 3; ++n) {
             for (const QJsonObject& event : seedEvents(n)) {
@@ -1011,10 +1044,13 @@ private:
                                               { "brushColor", event.value("brushColor") } };
                     verify(n, event, shape, external, QStringLiteral("restyled %1").arg(compact(style)),
                            [style](const Step& step) {
-                               return step.value("lineColor") == style.value("lineColor") && step.value("lineWidth") == style.value("lineWidth")
-                                   && step.value("brushColor") == style.value("brushColor");
+                               // A shape made without a line width (a text box, a picture) stores -1, which
+                               // it shows as 0, as it does again once read back from its record.
+                               const int width = qMax(0, step.value("lineWidth").toInt(-1));
+                               return step.value("lineColor") == style.value("lineColor") && step.contains("lineWidth")
+                                   && width == style.value("lineWidth").toInt(-1) && step.value("brushColor") == style.value("brushColor");
                            },
-                           &counts->restyles);
+                           &counts->restyles, { "lineColor", "lineWidth", "brushColor" });
                 } else if (op == "text" || op == "edit") {
                     const QString text = event.value("text").toString();
                     verify(n, event, shape, external, QStringLiteral("wrote \"%1\" in").arg(text.left(40)),

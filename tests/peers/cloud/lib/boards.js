@@ -90,8 +90,9 @@ function register(service) {
         model.boards.delete(board.uuid);
         // Its items go with it: each record's history says so, with the request.
         const request = `${context.req.method} ${context.req.url.split('?')[0]}`;
+        const requestNo = model.nextRequest();
         for (const id of board.items.keys())
-            model.note(id, hub, request, 'deleted', null, board.uuid);
+            model.note(id, hub, request, 'deleted', null, board.uuid, requestNo);
         context.announce('others', workspace.uuid, board.uuid, events.boardDeleted(workspace, board.uuid, hub));
         return { status: 204 };
     });
@@ -126,6 +127,7 @@ function register(service) {
             return { status: 412, json: { error: `nothing to ${from}` } };
         const change = board[from].pop();
         const changes = new Map();
+        const requestNo = model.nextRequest();
         for (const [id, state] of change[pick]) {
             const before = board.items.has(id) ? board.items.get(id) : null;
             const after = state ? { ...state, lastModificationTs: model.now() } : null;
@@ -134,7 +136,8 @@ function register(service) {
             else
                 board.items.delete(id);
             changes.set(id, [before, after]);
-            model.note(id, hub, `${from} of board ${board.uuid}`, !after ? 'deleted' : before ? 'updated' : 'created', after, board.uuid);
+            model.note(id, hub, `${from} of board ${board.uuid}`, !after ? 'deleted' : before ? 'updated' : 'created', after, board.uuid,
+                requestNo);
         }
         board[to].push(change);
         announceItems(context, board, changes);

@@ -21,7 +21,7 @@ const { readBody, parseJson, send } = require('./http');
 //   POST   /release             publishes a release of the release service (releases.js); {} none
 //   GET    /state               the service's data (files by length and SHA-256)
 //   GET    /history             what happened to each item record, by record id: [{at, hub,
-//                                request, change ("created", "updated", "deleted"), board, and
+//                                request, requestNo (the same for one request's changes), change ("created", "updated", "deleted"), board, and
 //                                for a record that stays its creationTs, lastModificationTs and
 //                                what its content shows (uuid, type, position, size, rotation,
 //                                scale, lineColor, lineWidth, brushColor, text, url)}], in order;

@@ -41,10 +41,11 @@ function register(service) {
         const before = new Map();
         const changes = new Map();
         const request = `${context.req.method} ${context.req.url.split('?')[0]}`;
+        const requestNo = model.nextRequest();
         for (const [id, state] of after) {
             before.set(id, board.items.has(id) ? { ...board.items.get(id) } : null);
             changes.set(id, [before.get(id), state]);
-            model.note(id, context.hub, request, !state ? 'deleted' : before.get(id) ? 'updated' : 'created', state, board.uuid);
+            model.note(id, context.hub, request, !state ? 'deleted' : before.get(id) ? 'updated' : 'created', state, board.uuid, requestNo);
             if (state)
                 board.items.set(id, state);
             else

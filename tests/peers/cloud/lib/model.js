@@ -18,17 +18,25 @@ class CloudModel {
         this.shares = [];
         this.feedback = [];
         this.lastTime = 0;
-        // What happened to each item record, by record id, for a test's report.
+        // What happened to each item record, by record id, for a test's report; the requests
+        // that changed records are numbered, so that one request's changes are told as one.
         this.history = new Map();
+        this.requestCount = 0;
     }
 
-    // One change of an item record: which hub's request made it on which board, what it did and,
-    // when the record stays, its creation and modification times and what its content shows (the
-    // shape's id, type, place, size, turn, scale, style, text and picture address).
-    note(recordId, hub, request, change, state, board) {
+    // A number for a request that changes records, to give each of its notes.
+    nextRequest() {
+        this.requestCount += 1;
+        return this.requestCount;
+    }
+
+    // One change of an item record: which hub's request (and its number) made it on which board,
+    // what it did and, when the record stays, its creation and modification times and what its
+    // content shows (the shape's id, type, place, size, turn, scale, style, text and picture address).
+    note(recordId, hub, request, change, state, board, requestNo) {
         if (!this.history.has(recordId))
             this.history.set(recordId, []);
-        const step = { at: Date.now(), hub: hub ? hub.hubId : '', request, change, board: board || '' };
+        const step = { at: Date.now(), hub: hub ? hub.hubId : '', request, requestNo, change, board: board || '' };
         if (state) {
             step.creationTs = state.creationTs;
             step.lastModificationTs = state.lastModificationTs;
