@@ -93,10 +93,6 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
         shape->setModificationDate(double(creationTs));
         if (shape->externalId().isEmpty())
             shape->setExternalId(itemId.toUtf8());
-        // Shown from another hub's live commands, maybe before it had content (an empty text box
-        // is not reported): the board's model takes it now, or this hub's changes of it would
-        // never be written.
-        m_localChanges.created(shape->model(), false);
         return;
     }
     _add(model.release());
