@@ -353,16 +353,23 @@ private slots:
     {
         const ProcessWatch standIn(m_cloud.processId());
         QCOMPARE(upload("endless.docx", DocumentFixtures::longWordDocument(60000)).status, 201);
-        QList<ProcessWatch::Entry> conversion;
-        QTRY_VERIFY_WITH_TIMEOUT(!(conversion = standIn.descendants("soffice.bin")).isEmpty(), 30000);
-        const QList<ProcessWatch::Entry> programs = standIn.descendants();
-        // Where LibreOffice reads the uploaded document from: the last word of its command line.
-        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(conversion.first().pid));
-        QVERIFY(commandLine.open(QIODevice::ReadOnly));
+        // Where LibreOffice reads the uploaded document from: a word of its command line. A process
+        // found can end before its command line is read (LibreOffice may start itself again), so
+        // the one that converts is waited for.
+        const auto documentRead = [&standIn] {
+            for (const ProcessWatch::Entry& conversion : standIn.descendants("soffice.bin")) {
+                QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(conversion.pid));
+                if (!commandLine.open(QIODevice::ReadOnly))
+                    continue;
+                for (const QByteArray& word : commandLine.readAll().split('\0'))
+                    if (word.contains("/document."))
+                        return QString::fromLocal8Bit(word);
+            }
+            return QString();
+        };
         QString document;
-        for (const QByteArray& word : commandLine.readAll().split('\0'))
-            if (word.contains("/document."))
-                document = QString::fromLocal8Bit(word);
+        QTRY_VERIFY_WITH_TIMEOUT(!(document = documentRead()).isEmpty(), 30000);
+        const QList<ProcessWatch::Entry> programs = standIn.descendants();
         QVERIFY2(QFileInfo(document).isFile(), qPrintable(document));
         const QString serviceFolder = m_cloud.control("GET", "/renderings")["folder"].toString();
 
