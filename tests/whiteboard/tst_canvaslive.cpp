@@ -12,6 +12,7 @@
 #include "tests/common/OutputCapture.h"
 #include "tests/common/TestEnvironment.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -331,7 +332,8 @@ private slots:
         QCOMPARE(shape->position(), QPointF(70, 70));
         f.canvas->applyEndPosition(id, MoxelTypes::Rectangle, { 400, 300 });
         QCOMPARE(shape->model()->position(), QPointF(400, 300));
-        QVERIFY(shape->model()->modificationDate() > 1000);
+        // Versions come from the service only: the drag's record brings its own.
+        QCOMPARE(shape->model()->modificationDate(), qint64(1000));
         f.canvas->applyUnlock(id);
         QCOMPARE(shape->currentState(), MoxelTypes::Drawed);
 
@@ -339,6 +341,68 @@ private slots:
         QCOMPARE(f.canvas->getShapesNumber(), 1);
         f.canvas->applyDelete(idOf(shape), false);
         QCOMPARE(f.canvas->getShapesNumber(), 0);
+    }
+
+    void liveDragEndTakesTheRecord_data()
+    {
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<bool>("unlockedFirst"); // the hub's unlock comes before the record's announcement
+        QTest::newRow("one shape, announced while held") << false << false;
+        QTest::newRow("one shape, announced once let go") << false << true;
+        QTest::newRow("a selection group, announced while held") << true << false;
+        QTest::newRow("a selection group, announced once let go") << true << true;
+    }
+
+    // Another hub lets go of a drag, and the service stores the drag's record at that same
+    // millisecond, a pixel off what the live steps added up to here: the record's announcement
+    // puts the stored position on show.
+    void liveDragEndTakesTheRecord()
+    {
+        QFETCH(bool, group);
+        QFETCH(bool, unlockedFirst);
+        CanvasFixture f;
+        IShape* shape = f.add(storedRectangle("item-1", 1000));
+        IShape* other = f.add(storedRectangle("item-2", 1000, QPointF(500, 100)));
+        const QString id = QString::fromLatin1(shape->id());
+        const QStringList ids { id, QString::fromLatin1(other->id()) };
+        if (group)
+            f.canvas->applyLockMultiple(ids);
+        else
+            f.canvas->applyLock(id);
+        QCOMPARE(shape->currentState(), MoxelTypes::Locked);
+        f.canvas->applyPositionMultiple(ids, MoxelTypes::Rectangle, { 6, 6 });
+        QCOMPARE(shape->position(), QPointF(70, 70));
+        // The end command again until it falls within one millisecond, the one the record gets.
+        qint64 before = 0, after = 0;
+        for (int attempt = 0; attempt < 50 && (attempt == 0 || before != after); ++attempt) {
+            before = QDateTime::currentMSecsSinceEpoch();
+            if (group)
+                f.canvas->applyEndPositionMultiple(ids, MoxelTypes::GroupedShape);
+            else
+                f.canvas->applyEndPosition(id, MoxelTypes::Rectangle, { 70, 70 });
+            after = QDateTime::currentMSecsSinceEpoch();
+        }
+        QCOMPARE(before, after);
+        QCOMPARE(shape->model()->position(), QPointF(70, 70));
+
+        const QJsonDocument record = newerVersion(shape->model(), after, QPointF(1, 0));
+        auto unlock = [&] {
+            if (group)
+                f.canvas->applyUnlockMultiple(ids);
+            else
+                f.canvas->applyUnlock(id);
+        };
+        if (unlockedFirst)
+            unlock();
+        f.canvas->updateItemWithInfo("item-1", record, after);
+        f.flushDeletions();
+        if (!unlockedFirst)
+            unlock();
+        IShape* now = f.canvas->getShape(QUuid(id));
+        QVERIFY(now);
+        QCOMPARE(now->currentState(), MoxelTypes::Drawed);
+        QCOMPARE(now->model()->position(), QPointF(71, 70));
+        QCOMPARE(now->model()->modificationDate(), after);
     }
 
     // An external id is set once, on a shape another hub drew, and never onto a second shape.

@@ -6,8 +6,6 @@
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
 
-#include <QDateTime>
-
 LiveEdits::LiveEdits(WhiteboardCanvas& canvas)
     : m_canvas(canvas)
 {
@@ -181,19 +179,21 @@ void LiveEdits::applyEndPosition(const QString& id, const QPointF& position)
     IShape* shape = _lockedTarget(id);
     if (!shape)
         return;
-    shape->setModificationDate(double(QDateTime::currentMSecsSinceEpoch()));
+    // The shape keeps the version it showed: only the service gives versions. A time taken here
+    // could be the very one the service gives the drag's record, whose announcement would then
+    // change nothing and leave the live position, not the stored one, on show.
     shape->setPosition(position);
     shape->dragFinished(position, false);
 }
 
 void LiveEdits::applyEndPositionMultiple(const QStringList& ids)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // The members keep the version they showed (see applyEndPosition): their positions are the
+    // sum of the drag's steps in whole units, which the group's stored record may differ from.
     for (const QString& id : ids) {
         IShape* shape = _lockedTarget(id);
         if (!shape)
             continue;
-        shape->setModificationDate(double(now));
         shape->dragFinished(shape->position(), false);
     }
 }
