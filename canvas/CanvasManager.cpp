@@ -56,6 +56,7 @@ CanvasManager::CanvasManager(QObject* parent)
 
     connect(&m_retries, &WriteRetryQueue::writeFailed, this, &CanvasManager::writeFailed);
     connect(&m_retries, &WriteRetryQueue::unsavedChanged, this, &CanvasManager::unsavedChanged);
+    connect(&m_retries, &WriteRetryQueue::creationGivenUp, this, [this](const QUuid& id) { m_localChanges.creationGivenUp(id); });
     connect(&m_localChanges, &LocalChanges::writeFailed, this, &CanvasManager::writeFailed);
     connect(&m_localChanges, &LocalChanges::overlappingWritesAnswered, this,
             [this](const QByteArray& externalId, qint64 newest) { m_remoteChanges.overlappingWritesAnswered(externalId, newest); });
@@ -361,6 +362,7 @@ void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
     auto* whiteboard = new WhiteboardCanvas();
     m_whiteboard = whiteboard;
     connect(whiteboard, &WhiteboardCanvas::actionInProgressChanged, this, &CanvasManager::lockedChanged);
+    connect(whiteboard, &WhiteboardCanvas::shapeDeletedElsewhere, this, [this](const QUuid& id) { m_localChanges.deletedElsewhere(id); });
     whiteboard->setWidth(canvas->width());
     whiteboard->setHeight(canvas->height());
     WhiteboardSettings::fromConfiguration(m_configuration).applyTo(*whiteboard);

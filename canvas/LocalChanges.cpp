@@ -635,6 +635,26 @@ void LocalChanges::itemCreated(const QByteArray& id, const QByteArray& externalI
     emit changeStored();
 }
 
+void LocalChanges::deletedElsewhere(const QUuid& shape)
+{
+    const QString id = shape.toString();
+    const auto update = m_pendingUpdates.constFind(id);
+    if (update != m_pendingUpdates.cend() && update.value().board == m_board.openBoard())
+        m_pendingUpdates.erase(update);
+    const auto deletion = m_pendingDeletions.constFind(id);
+    if (deletion != m_pendingDeletions.cend() && deletion.value() == m_board.openBoard())
+        m_pendingDeletions.erase(deletion);
+}
+
+void LocalChanges::creationGivenUp(const QUuid& shape)
+{
+    const QString id = shape.toString();
+    if (m_pendingUpdates.remove(id) > 0)
+        LOG_WARN << "The change of" << id << "is lost with its creation";
+    if (m_pendingDeletions.contains(id))
+        m_erasedUnstored.insert(shape, m_pendingDeletions.take(id));
+}
+
 void LocalChanges::createFailed(const QByteArray& id)
 {
     _answered(QByteArray(), false);

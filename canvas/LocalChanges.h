@@ -99,6 +99,14 @@ public:
     bool deleteErased(const QUuid& shape, const BoardKey& board, const QByteArray& externalId);
     // The same for a board's answer: such records are deleted and taken out of items.
     void dropErased(const BoardKey& board, CanvasItemsMap& items);
+    // Another hub deleted the shape of the open board (its live command): a change of it or an
+    // erasure made here that waits for its record goes, as that hub sees to the record (it may
+    // never come: a text box its hub dropped unwritten).
+    void deletedElsewhere(const QUuid& shape);
+    // The creation of a shape made here is given up (the retry queue's attempts are spent, its
+    // board may be gone for good): a change of it waiting for its record goes with it, and an
+    // erasure of it deletes only a record stored late all the same.
+    void creationGivenUp(const QUuid& shape);
     // Records the service deleted (its answer, or its announcement). A change of one of them that
     // waits to be tried again is dropped, and one in flight is not tried again.
     void recordsGone(const QStringList& externalIds);

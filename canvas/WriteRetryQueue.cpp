@@ -230,9 +230,11 @@ bool WriteRetryQueue::changedSince(const ShapeModel& model, const QJsonObject& k
 
 void WriteRetryQueue::_giveUp(const QByteArray& key)
 {
-    m_retries.remove(key);
+    const Retry retry = m_retries.take(key);
     m_order.removeAll(key);
     emit writeFailed(QString::fromUtf8(key));
+    if (retry.kind == Retry::Create)
+        emit creationGivenUp(retry.id);
 }
 
 void WriteRetryQueue::_setUnsavedFrom(bool before)

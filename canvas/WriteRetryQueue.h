@@ -86,6 +86,9 @@ public:
 
 signals:
     void writeFailed(QString id);
+    // The creation of the shape id is given up after its attempts (writeFailed told of it): its
+    // record may never come.
+    void creationGivenUp(QUuid id);
     void unsavedChanged(bool unsaved);
 
 private:

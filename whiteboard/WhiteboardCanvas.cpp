@@ -656,6 +656,16 @@ void WhiteboardCanvas::letGo()
 {
     m_tools->leaveBoard();
     m_liveEdits->letGo();
+    // A box made here that holds nothing yet (a text box being written) was never stored and goes
+    // with the board: the other hubs, which show it from its live commands, drop it too.
+    if (!m_realTimeListener)
+        return;
+    for (IShape* shape : qAsConst(m_shapes)) {
+        if (shape->createByUser() && !shape->hasContent()
+            && !QMetaObject::invokeMethod(m_realTimeListener, "sendDelete", Qt::DirectConnection,
+                                          Q_ARG(QByteArray, shape->id())))
+            LOG_WARN << "The real-time listener cannot send the deletion of" << shape->id();
+    }
 }
 
 void WhiteboardCanvas::removeAllShapes()
@@ -910,6 +920,8 @@ void WhiteboardCanvas::applyDelete(const QUuid& id, bool notify)
     // A picture still on its way is never added.
     m_pictures->cancelAnnouncedPicture(id);
     m_liveEdits->applyDelete(id, notify);
+    if (!notify)
+        emit shapeDeletedElsewhere(id);
 }
 
 void WhiteboardCanvas::updateItemWithInfo(const QString& externalId, const QJsonDocument& item, qint64)

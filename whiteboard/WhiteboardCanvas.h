@@ -318,6 +318,9 @@ signals:
     void openRubbishBin();
     void closeRubbishBin();
     void textEditorActiveChanged();
+    // Another hub deleted the shape (its live command), shown here or not: that hub sees to its
+    // record, and a change of it made here that waits for one goes.
+    void shapeDeletedElsewhere(QUuid id);
     void touchModeChanged();
     void touchActionsChanged();
     void eraserModeChanged();
@@ -581,7 +584,8 @@ public:
     int heldLockCount() const { return m_liveEdits->heldLockCount(); }
     // The hub is about to leave the board: a drawing in progress here is dropped (its reset sent),
     // the selection gives its shapes back, and every lock held is released to the other hubs, while
-    // they can still hear this hub.
+    // they can still hear this hub; a box made here that holds nothing yet, never stored, is
+    // deleted for them.
     void letGo();
 
     // Another hub's manipulation, applied without reporting it for storage. Only shapes of this

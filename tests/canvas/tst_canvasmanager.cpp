@@ -741,6 +741,27 @@ private slots:
         QCOMPARE(f.itemRequests("PUT"), 1 + CanvasManager::maxRetryAttempts);
     }
 
+    // A shape moved before its creation was answered, whose creation the service refuses every
+    // time (its board deleted meanwhile, say): the creation is given up after its attempts, and
+    // the move waiting for the record goes with it instead of waiting for ever.
+    void changeOfAShapeWhoseCreationIsGivenUp()
+    {
+        QVERIFY(f.open());
+        f.manager->setRetryDelay(1);
+        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" },
+                                         { "status", 404 }, { "times", -1 }, { "json", QJsonObject() } });
+        QSignalSpy given(f.manager.get(), &CanvasManager::writeFailed);
+        const QUuid id = f.draw(1);
+        f.move(id, 99);
+        QCOMPARE(f.manager->pendingUpdateCount(), 1);
+        QVERIFY(given.wait(20000));
+        QCOMPARE(given.first().first().toString(), id.toString());
+        QCOMPARE(f.itemRequests("POST"), 1 + CanvasManager::maxRetryAttempts);
+        QCOMPARE(f.manager->pendingUpdateCount(), 0);
+        QVERIFY(!f.manager->unsaved());
+        QCOMPARE(f.itemRequests("PUT"), 0);
+    }
+
     // Closing stops the board's own requests only once its writes have answered.
     void closeWaitsForWrites()
     {

@@ -18,6 +18,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace managertest;
 
 namespace {
@@ -332,6 +334,39 @@ private slots:
         QCOMPARE(f.manager->lockHolds(f.workspace.toUtf8(), f.board.toUtf8()), 0);
     }
 
+    // A text box this hub is writing, still empty, when its board goes: the box was never stored
+    // and goes with the board, and the other hub in the room, which shows it from its live
+    // commands, hears its deletion before this hub leaves. One that holds text is not deleted.
+    void emptyTextBoxDeletedForOthersWhenLeaving()
+    {
+        f.addBoard();
+        QVERIFY(f.open());
+        QVERIFY(roomHas(f.board, 1));
+        std::unique_ptr<SocketIOClient> other = otherHubInRoom(QStringLiteral("TSY-VISITS-0002"), f.board, 2);
+        QVERIFY(other);
+        QSignalSpy heard(other.get(), &SocketIOClient::realTimeEventReceived);
+        auto writeBox = [&](const QString& text) {
+            IShape* box = ShapeFactory::getInstance().createItem(MoxelTypes::Text, f.whiteboard());
+            box->setPosition(QPointF(100, 100));
+            box->setSize(QSizeF(200, 60));
+            box->setCreateByUser(true);
+            box->setText(text, false);
+            f.whiteboard()->addShape(box, true);
+            return QString::fromUtf8(box->id());
+        };
+        const QString empty = writeBox(QString());
+        const QString written = writeBox(QStringLiteral("Note"));
+        select(2);
+        auto deleted = [&](const QString& id) {
+            const QList<RealTimeCommand> commands = heardCommands(heard);
+            return std::any_of(commands.cbegin(), commands.cend(), [&id](const RealTimeCommand& command) {
+                return command.action == RealTimeAction::Delete && command.uuid == id;
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(deleted(empty), 10000);
+        QVERIFY(!deleted(written));
+    }
+
     // Two other hubs draw live on the board; one of them leaves the workspace with its stroke
     // unfinished: this hub stores that stroke once, on its board, and never the stroke of the hub
     // that stays (that hub stores its own).
@@ -626,6 +661,45 @@ private slots:
         QCOMPARE(recordsOfShape(f.board, box.toUtf8()).size(), 1);
         QCOMPARE(recordsOfShape(f.board, box.toUtf8()).first().content.value("text").toString(), QStringLiteral("Note"));
         QCOMPARE(f.manager->pendingUpdateCount(), 0);
+    }
+
+    void aTextBoxItsHubDroppedUnwritten_data()
+    {
+        QTest::addColumn<bool>("erased"); // erased here, else moved here
+        QTest::newRow("moved here") << false;
+        QTest::newRow("erased here") << true;
+    }
+
+    // Another hub's empty text box, shown here from its live commands, is moved or erased here
+    // before any record of it is known; then its hub drops it unwritten (its deletion comes live,
+    // as when that hub leaves the board with the box still empty). No record ever comes: the
+    // change or erasure made here goes with the box instead of waiting for ever.
+    void aTextBoxItsHubDroppedUnwritten()
+    {
+        QFETCH(bool, erased);
+        QVERIFY(f.open());
+        QVERIFY(roomHas(f.board, 1));
+        std::unique_ptr<SocketIOClient> other = otherHubInRoom(QStringLiteral("TSY-VISITS-0002"), f.board, 2);
+        QVERIFY(other);
+        const QString box = QUuid::createUuid().toString();
+        other->sendRealtimeCommand(liveTextCommand(RealTimeAction::ShapeStart, box, "hub-other", f.board));
+        other->sendRealtimeCommand(liveTextCommand(RealTimeAction::ShapeEnd, box, "hub-other", f.board));
+        other->sendRealtimeCommand(liveTextCommand(RealTimeAction::Unlock, box, "hub-other", f.board));
+        auto shown = [&] { return f.whiteboard()->getShape(QUuid(box)); };
+        QTRY_VERIFY_WITH_TIMEOUT(shown() && shown()->currentState() != MoxelTypes::Locked, 10000);
+        if (erased) {
+            f.whiteboard()->deleteItem(shown(), true);
+            QVERIFY(!shown());
+            QCOMPARE(f.manager->pendingDeletionCount(), 1);
+        } else {
+            f.move(QUuid(box), 50);
+            QCOMPARE(f.manager->pendingUpdateCount(), 1);
+        }
+        other->sendRealtimeCommand(liveTextCommand(RealTimeAction::Delete, box, "hub-other", f.board));
+        QTRY_VERIFY_WITH_TIMEOUT(f.manager->pendingUpdateCount() == 0 && f.manager->pendingDeletionCount() == 0, 10000);
+        QVERIFY(!shown());
+        QVERIFY(f.standIn().waitForMarker());
+        QVERIFY(recordsOfShape(f.board, box.toUtf8()).isEmpty());
     }
 
     void twoRecordsOfAShapeSettledByAnyHub_data()
