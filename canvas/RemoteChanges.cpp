@@ -71,6 +71,7 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
     // record goes, and is shown nowhere.
     if (m_localChanges.deleteErased(shapeId, board, itemId.toUtf8()))
         return;
+    _dropHeldDeletionOf(itemId);
     // A change made here before the service stored the shape, on its board since left, goes now.
     if (!_isOpen(workspaceId) || board != m_board.openBoard())
         m_localChanges.sendWaitingOn(shapeId, board, itemId.toUtf8());
@@ -96,6 +97,13 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
         return;
     }
     _add(model.release());
+}
+
+void RemoteChanges::_dropHeldDeletionOf(const QString& itemId)
+{
+    for (HeldDeletion& deletion : m_heldDeletions)
+        if (deletion.items.removeAll(itemId) > 0)
+            LOG_INFO << "Held deletion of item" << itemId << "dropped: the item was created again since";
 }
 
 void RemoteChanges::_add(ShapeModel* model)

@@ -72,6 +72,9 @@ private:
     void _add(ShapeModel* model);
     // Deletes items by external id; those the open board does not show are logged.
     void _delete(const QStringList& items);
+    // A record created again (a redo) after its deletion was held by a load: that deletion is
+    // older than the record now standing, and takes nothing.
+    void _dropHeldDeletionOf(const QString& itemId);
 
     const OpenBoard& m_board;
     const WhiteboardTarget& m_target;

@@ -8,6 +8,7 @@
 
 #include "tests/canvas/CanvasManagerFixture.h"
 #include "canvas/WritesInFlight.h"
+#include "network/rest/responses/RedoResponse.h"
 #include "network/rest/responses/UndoResponse.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/whiteboard/PictureServing.h"
@@ -726,6 +727,48 @@ private slots:
         f.manager->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(later.id) }, "B");
         QVERIFY(f.whiteboard()->getShape(id));
         QCOMPARE(f.whiteboard()->getShape(id)->externalId(), first.id);
+    }
+
+    // Another hub's shape is undone and redone at the service (the undo stack is the board's,
+    // whoever asks) while this hub loads the board again: the undo's deletion waits for the load,
+    // the redo brings the same record back, shown at once. The deletion came first and takes
+    // nothing that the later creation brought: the shape stays, and a further load shows it too.
+    void undoneAndRedoneDuringALoad()
+    {
+        storeOn(f.board, 1, 1, 264);
+        const QList<Record> before = recordsOfShape(f.board, shapeId(1));
+        QCOMPARE(before.size(), 1);
+        const Record record = before.first();
+        QVERIFY(f.open());
+        const QUuid id(QString::fromUtf8(shapeId(1)));
+        QVERIFY(f.whiteboard()->getShape(id));
+
+        f.standIn().script(QJsonObject { { "method", "GET" }, { "path", f.boardPath() }, { "delayMs", 1500 }, { "action", "pass" } });
+        QSignalSpy finished(f.manager.get(), &CanvasManager::progressBarFinished);
+        f.manager->changeToActiveBoard(f.workspaceModel.get());
+        QVERIFY(f.standIn().waitForRequests(1));
+        QSignalSpy undone(f.rest.api().undo(f.workspace, f.board.toUtf8()), &Plovant::UndoResponse::undoActionPerformed);
+        QVERIFY(undone.wait(10000));
+        QVERIFY(recordsOfShape(f.board, shapeId(1)).isEmpty());
+        f.manager->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(record.id) }, f.workspace);
+        QSignalSpy redone(f.rest.api().redo(f.workspace, f.board.toUtf8()), &Plovant::RedoResponse::redoActionPerformed);
+        QVERIFY(redone.wait(10000));
+        const QList<Record> after = recordsOfShape(f.board, shapeId(1));
+        QCOMPARE(after.size(), 1);
+        QCOMPARE(after.first().id, record.id);
+        f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(record.id), after.first().creationTs,
+                                            CanvasItem::contentText(f.workspace, f.board, after.first().content), f.workspace);
+        QVERIFY(finished.count() > 0 || finished.wait(10000));
+        IShape* shown = f.whiteboard()->getShape(id);
+        QVERIFY2(shown, "the redone shape is not on the board");
+        QVERIFY(shown->isVisible() && !shown->isRemoved());
+        checkShowsItsRecord(f.board);
+
+        QVERIFY(f.open());
+        shown = f.whiteboard()->getShape(id);
+        QVERIFY2(shown, "the redone shape is not on the board loaded again");
+        QVERIFY(shown->isVisible());
+        checkShowsItsRecord(f.board);
     }
 
     void settledRecordComesBack_data()
