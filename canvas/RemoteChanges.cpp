@@ -89,14 +89,16 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
         return;
     }
     if (shape) {
-        // Shown from another hub's live commands only: they need not have shown all that hub
-        // stored (a text box's width fitted to its text travels in no command), so a record that
-        // differs is shown as it stands. A shape with its record shows that or a later version.
-        const bool shownLive = shape->externalId().isEmpty() && !shape->createByUser();
+        // Shown from another hub's live commands only (their external id command may have come
+        // first): they need not have shown all that hub stored (a text box's width fitted to its
+        // text travels in no command), so a record that differs is shown as it stands. A shape
+        // that showed a record shows a version no older than the creation, this one or a later.
+        const bool shownLive = !shape->createByUser() && shape->model()
+            && (shape->externalId().isEmpty()
+                || (shape->externalId() == itemId.toUtf8() && shape->model()->modificationDate() < double(creationTs)));
         if (shape->externalId().isEmpty())
             shape->setExternalId(itemId.toUtf8());
-        if (shownLive && shape->model() && model->type() != MoxelTypes::Image
-            && _stateOf(*shape->model()) != _stateOf(*model)) {
+        if (shownLive && model->type() != MoxelTypes::Image && _stateOf(*shape->model()) != _stateOf(*model)) {
             _showRecord(shape, itemId, object, creationTs);
             return;
         }

@@ -631,8 +631,10 @@ private slots:
     void textBoxShownLiveTakesItsRecord_data()
     {
         QTest::addColumn<bool>("letGo"); // the other hub lets the box go before its record is heard
-        QTest::newRow("let go before its record is heard") << true;
-        QTest::newRow("still held by the other hub") << false;
+        QTest::addColumn<bool>("idFirst"); // the other hub's live command with the record's id comes first
+        QTest::newRow("let go before its record is heard") << true << false;
+        QTest::newRow("its id heard live first") << true << true;
+        QTest::newRow("still held by the other hub") << false << false;
     }
 
     // Another hub writes a text box, shown here from its live commands at the tool's first size;
@@ -642,6 +644,7 @@ private slots:
     void textBoxShownLiveTakesItsRecord()
     {
         QFETCH(bool, letGo);
+        QFETCH(bool, idFirst);
         QVERIFY(f.open());
         QVERIFY(roomHas(f.board, 1));
         std::unique_ptr<SocketIOClient> other = otherHubInRoom(QStringLiteral("TSY-VISITS-0002"), f.board, 2);
@@ -664,6 +667,14 @@ private slots:
         f.standIn().clearRequests();
         const Record record = recordsOfShape(f.board, box.toUtf8()).value(0);
         QVERIFY(!record.id.isEmpty());
+        if (idFirst) {
+            RealTimeCommand named = RealTimeCommand::make(RealTimeAction::ExternalId, box);
+            named.externalId = QString::fromUtf8(record.id);
+            named.origin = "hub-other";
+            named.board = f.board;
+            other->sendRealtimeCommand(QString::fromUtf8(RealTimeCodec::encode(named)));
+            QTRY_COMPARE_WITH_TIMEOUT(shown()->externalId(), record.id, 10000);
+        }
         f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(record.id), record.creationTs,
                                             CanvasItem::contentText(f.workspace, f.board, record.content), "Other");
         QVERIFY(shown());
