@@ -90,10 +90,21 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
         return;
     }
     if (shape) {
-        shape->setCreationDate(double(creationTs));
-        shape->setModificationDate(double(creationTs));
+        // Shown from another hub's live commands only (their external id command may have come
+        // first): they need not have shown all that hub stored (a text box's width fitted to its
+        // text travels in no command), so a record that differs is shown as it stands. A shape
+        // that showed a record shows a version no older than the creation, this one or a later.
+        const bool shownLive = !shape->createByUser() && shape->model()
+            && (shape->externalId().isEmpty()
+                || (shape->externalId() == itemId.toUtf8() && shape->model()->modificationDate() < double(creationTs)));
         if (shape->externalId().isEmpty())
             shape->setExternalId(itemId.toUtf8());
+        if (shownLive && model->type() != MoxelTypes::Image && _stateOf(*shape->model()) != _stateOf(*model)) {
+            _showRecord(shape, itemId, object, creationTs);
+            return;
+        }
+        shape->setCreationDate(double(creationTs));
+        shape->setModificationDate(double(creationTs));
         return;
     }
     _add(model.release());
@@ -104,6 +115,37 @@ void RemoteChanges::_dropHeldDeletionOf(const QString& itemId)
     for (HeldDeletion& deletion : m_heldDeletions)
         if (deletion.items.removeAll(itemId) > 0)
             LOG_INFO << "Held deletion of item" << itemId << "dropped: the item was created again since";
+}
+
+QJsonObject RemoteChanges::_stateOf(const ShapeModel& model)
+{
+    QJsonObject state;
+    model.toJson(state);
+    state.remove(QStringLiteral("modificationDate"));
+    state.remove(QStringLiteral("creationDate"));
+    return state;
+}
+
+void RemoteChanges::_showRecord(IShape* shape, const QString& itemId, const QJsonObject& content, qint64 creationTs)
+{
+    WhiteboardCanvas* whiteboard = m_target.whiteboard();
+    const QByteArray externalId = itemId.toUtf8();
+    const bool locked = shape->currentState() == MoxelTypes::Locked;
+    // The whiteboard's rules for another version: a shape the local user holds takes it when the
+    // hold ends.
+    QJsonObject versioned = content;
+    versioned.insert(QStringLiteral("creationDate"), double(creationTs));
+    versioned.insert(QStringLiteral("modificationDate"), double(creationTs));
+    whiteboard->updateItemWithInfo(itemId, QJsonDocument(versioned), creationTs);
+    IShape* shown = whiteboard->findShapeByExternalId(externalId);
+    if (shown == shape) {
+        // Kept, its record waiting for the local hold to end: only its place among the shapes.
+        shape->setCreationDate(double(creationTs));
+        return;
+    }
+    // The other hub still holds it: the shape keeps following that hub until it lets go.
+    if (locked && shown)
+        shown->setCurrentState(MoxelTypes::Locked);
 }
 
 void RemoteChanges::_add(ShapeModel* model)

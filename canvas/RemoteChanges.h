@@ -10,6 +10,7 @@
 
 class BoardLoader;
 class BoardSharedModel;
+class IShape;
 class LocalChanges;
 class OpenBoard;
 class ShapeModel;
@@ -70,6 +71,10 @@ private:
     bool _isForOpenBoard(const QJsonObject& content, const char* change, const QString& itemId) const;
     void _applyUpdate(const QString& itemId, const QJsonObject& content, qint64 lastModificationTs);
     void _add(ShapeModel* model);
+    // The shape's stored keys, the service's times aside.
+    static QJsonObject _stateOf(const ShapeModel& model);
+    // Another hub's shape, shown from its live commands, takes the content of its announced record.
+    void _showRecord(IShape* shape, const QString& itemId, const QJsonObject& content, qint64 creationTs);
     // Deletes items by external id; those the open board does not show are logged.
     void _delete(const QStringList& items);
     // A record created again (a redo) after its deletion was held by a load: that deletion is

@@ -702,6 +702,71 @@ private slots:
         QVERIFY(recordsOfShape(f.board, box.toUtf8()).isEmpty());
     }
 
+    void textBoxShownLiveTakesItsRecord_data()
+    {
+        QTest::addColumn<bool>("letGo"); // the other hub lets the box go before its record is heard
+        QTest::addColumn<bool>("idFirst"); // the other hub's live command with the record's id comes first
+        QTest::newRow("let go before its record is heard") << true << false;
+        QTest::newRow("its id heard live first") << true << true;
+        QTest::newRow("still held by the other hub") << false << false;
+    }
+
+    // Another hub writes a text box, shown here from its live commands at the tool's first size;
+    // its record, announced afterwards, holds the width that hub fitted to the text, which no
+    // live command carries: the box shows its record, and one the other hub still holds keeps
+    // following it.
+    void textBoxShownLiveTakesItsRecord()
+    {
+        QFETCH(bool, letGo);
+        QFETCH(bool, idFirst);
+        QVERIFY(f.open());
+        QVERIFY(roomHas(f.board, 1));
+        std::unique_ptr<SocketIOClient> other = otherHubInRoom(QStringLiteral("TSY-VISITS-0002"), f.board, 2);
+        QVERIFY(other);
+        const QString box = QUuid::createUuid().toString();
+        other->sendRealtimeCommand(liveTextCommand(RealTimeAction::ShapeStart, box, "hub-other", f.board));
+        other->sendRealtimeCommand(liveTextCommand(RealTimeAction::ShapeEnd, box, "hub-other", f.board));
+        other->sendRealtimeCommand(liveTextCommand(RealTimeAction::Text, box, "hub-other", f.board, "Note"));
+        if (letGo)
+            other->sendRealtimeCommand(liveTextCommand(RealTimeAction::Unlock, box, "hub-other", f.board));
+        auto shown = [&] { return f.whiteboard()->getShape(QUuid(box)); };
+        const MoxelTypes::ShapeState held = letGo ? MoxelTypes::Drawed : MoxelTypes::Locked;
+        QTRY_VERIFY_WITH_TIMEOUT(shown() && shown()->model()->text() == "Note" && shown()->currentState() == held, 10000);
+        QCOMPARE(shown()->width(), 450.0);
+
+        QJsonObject written;
+        shown()->model()->toJson(written);
+        written.insert("size", QJsonObject { { "width", 278 }, { "height", 60 } });
+        answerOf(f.rest.api().addItem(f.workspace, f.board, CanvasItem::contentText(f.workspace, f.board, written)));
+        f.standIn().clearRequests();
+        const Record record = recordsOfShape(f.board, box.toUtf8()).value(0);
+        QVERIFY(!record.id.isEmpty());
+        if (idFirst) {
+            RealTimeCommand named = RealTimeCommand::make(RealTimeAction::ExternalId, box);
+            named.externalId = QString::fromUtf8(record.id);
+            named.origin = "hub-other";
+            named.board = f.board;
+            other->sendRealtimeCommand(QString::fromUtf8(RealTimeCodec::encode(named)));
+            QTRY_COMPARE_WITH_TIMEOUT(shown()->externalId(), record.id, 10000);
+        }
+        f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(record.id), record.creationTs,
+                                            CanvasItem::contentText(f.workspace, f.board, record.content), "Other");
+        QVERIFY(shown());
+        QCOMPARE(shown()->externalId(), record.id);
+        QCOMPARE(shown()->width(), 278.0);
+        QCOMPARE(shown()->model()->size(), QSizeF(278, 60));
+        QCOMPARE(shown()->model()->text(), QStringLiteral("Note"));
+        QCOMPARE(qint64(shown()->model()->modificationDate()), record.creationTs);
+        QCOMPARE(shown()->currentState(), held);
+        checkShowsItsRecord(f.board);
+        if (QTest::currentTestFailed())
+            return;
+        if (!letGo) {
+            other->sendRealtimeCommand(liveTextCommand(RealTimeAction::Position, box, "hub-other", f.board, QString(), { 300, 120 }));
+            QTRY_COMPARE_WITH_TIMEOUT(shown()->position().x(), 300.0, 10000);
+        }
+    }
+
     void twoRecordsOfAShapeSettledByAnyHub_data()
     {
         QTest::addColumn<bool>("announced"); // heard from the hub server, else read with a load

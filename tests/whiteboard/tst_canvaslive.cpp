@@ -2,6 +2,7 @@
 // loads, a stored item's newer version replacing its shape, a picture's geometry held while it
 // loads, and the live commands of other hubs (what they may touch, external ids, locks).
 #include "CanvasFixture.h"
+#include "whiteboard/ShapeFactory.h"
 #include "whiteboard/items/GroupedShape.h"
 #include "whiteboard/tools/MoveTool.h"
 #include "whiteboard/items/ImageItem.h"
@@ -639,6 +640,88 @@ private slots:
         QCOMPARE(f.canvas->heldLockCount(), 0);
         QVERIFY(!f.canvas->actionInProgress());
         f.canvas->setRealTimeListener(nullptr);
+    }
+
+    void gestureUnderWayWhenLeaving_data()
+    {
+        QTest::addColumn<QString>("gesture"); // drag, pinch, or the drag of a selection of both shapes
+        QTest::addColumn<bool>("ended"); // the gesture ended before the board is left
+        QTest::newRow("drag under way") << "drag" << false;
+        QTest::newRow("drag ended first") << "drag" << true;
+        QTest::newRow("pinch under way") << "pinch" << false;
+        QTest::newRow("selection dragged") << "selection" << false;
+    }
+
+    // Another hub follows this hub's drag, pinch or selection live. Left before it ends, the
+    // gesture is never written: that hub is sent the shapes back where they were taken, before
+    // their unlock, and shows them as stored. A gesture that ended stays where it ended.
+    void gestureUnderWayWhenLeaving()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(bool, ended);
+        CanvasFixture here;
+        CanvasFixture there;
+        const QList<IShape*> mine { here.add(storedRectangle("item-1", 1000, { 100, 100 })),
+                                    here.add(storedRectangle("item-2", 1000, { 400, 100 })) };
+        QList<QPointer<IShape>> theirs;
+        QList<QPointF> stored;
+        for (IShape* shape : mine) {
+            ShapeModel* copy = ShapeFactory::getInstance().create(jsonOf(shape->model()).object());
+            QVERIFY(copy);
+            copy->setExternalId(shape->externalId());
+            theirs.append(there.add(copy));
+            QVERIFY(theirs.last());
+            stored.append(theirs.last()->position());
+        }
+        RecordedTransport sender;
+        RecordedTransport receiver;
+        receiver.setWhiteboardCanvas(there.canvas);
+        QObject::connect(&sender, &RecordedTransport::sent, &receiver, &MoxelAPIRealTimeListener::onRealTimeCommandReceive);
+
+        IShape* held = mine.first();
+        if (gesture == "selection") {
+            here.canvas->setCurrentShape(MoxelTypes::Move);
+            auto* tool = qobject_cast<MoveTool*>(here.canvas->currentTool());
+            QVERIFY(tool);
+            tool->pressEvent(QPointF(20, 20), 0);
+            tool->moveEvent(QPointF(900, 400), 0);
+            tool->releaseEvent(QPointF(900, 400), 0);
+            QVERIFY(tool->group());
+            QCOMPARE(tool->group()->memberIds().size(), 2);
+            held = tool->group();
+        }
+        here.canvas->setRealTimeListener(&sender);
+        held->setCurrentState(MoxelTypes::Selected);
+        here.canvas->lock(held);
+        const QPointF offset(150, 300);
+        if (gesture == "pinch") {
+            held->QQuickItem::setRotation(30);
+            here.canvas->updateTransformation(held);
+            QCOMPARE(theirs.first()->rotation(), 30.0);
+        } else {
+            held->QQuickItem::setPosition(held->position() + offset);
+            if (gesture == "drag")
+                held->setPosition(held->QQuickItem::position());
+            here.canvas->updatePosition(held, int(offset.x()), int(offset.y()));
+            const int followed = gesture == "selection" ? 2 : 1;
+            for (int n = 0; n < followed; ++n)
+                QCOMPARE(theirs.at(n)->position(), stored.at(n) + offset);
+        }
+        if (ended) {
+            held->setCurrentState(MoxelTypes::Drawed);
+            here.canvas->endUpdatePosition(held);
+            held->dragFinished(held->position());
+            here.canvas->unlock(held);
+        }
+        here.canvas->letGo();
+        here.canvas->setRealTimeListener(nullptr);
+
+        QVERIFY(theirs.first() && theirs.last());
+        QCOMPARE(theirs.first()->position(), ended ? stored.first() + offset : stored.first());
+        QCOMPARE(theirs.first()->rotation(), 0.0);
+        QCOMPARE(theirs.last()->position(), stored.last());
+        for (const QPointer<IShape>& shape : qAsConst(theirs))
+            QCOMPARE(shape->currentState(), MoxelTypes::Drawed);
     }
 
     void closedWhileOthersDraw_data()

@@ -31,8 +31,23 @@ void LiveEdits::updatePosition(IShape* shape, int x, int y)
     codec->sendPosition(shape->id(), shape->type(), QPointF(shape->x(), shape->y()));
 }
 
+QList<QUuid> LiveEdits::_covered(IShape* shape)
+{
+    if (auto* group = qobject_cast<GroupedShape*>(shape))
+        return group->memberIds();
+    return { QUuid(shape->id()) };
+}
+
+void LiveEdits::_gestureEnded(const QList<QUuid>& ids)
+{
+    for (const QUuid& id : ids)
+        m_takenFrom.remove(id);
+}
+
 void LiveEdits::endUpdatePosition(IShape* shape)
 {
+    if (shape)
+        _gestureEnded(_covered(shape));
     MoxelAPIRealTimeListener* codec = _codec();
     if (!codec || !shape)
         return;
@@ -55,6 +70,11 @@ void LiveEdits::updateTransformation(IShape* shape)
     MoxelAPIRealTimeListener* codec = _codec();
     if (!codec || !shape)
         return;
+    for (const QUuid& id : _covered(shape)) {
+        const auto taken = m_takenFrom.find(id);
+        if (taken != m_takenFrom.end())
+            taken->turned = true;
+    }
     if (auto* group = qobject_cast<GroupedShape*>(shape)) {
         for (IShape* member : group->members())
             codec->sendTransformation(member->id(), member->type(), 0, float(group->scale()));
@@ -65,6 +85,8 @@ void LiveEdits::updateTransformation(IShape* shape)
 
 void LiveEdits::endTransformation(IShape* shape)
 {
+    if (shape)
+        _gestureEnded(_covered(shape));
     MoxelAPIRealTimeListener* codec = _codec();
     if (!codec || !shape)
         return;
@@ -93,6 +115,13 @@ void LiveEdits::lock(IShape* shape)
         return;
     auto* group = qobject_cast<GroupedShape*>(shape);
     m_heldLocks.insert(key, group ? group->memberIds() : QList<QUuid> { key });
+    const QList<IShape*> taken = group ? group->members() : QList<IShape*> { shape };
+    for (IShape* member : taken) {
+        // The model keeps a selection member's place on the board while the selection moves.
+        if (member && member->model())
+            m_takenFrom.insert(QUuid(member->id()), { member->model()->position(), member->model()->rotation(),
+                                                      member->QQuickItem::scale() });
+    }
     m_canvas.onActionStarted();
     if (group)
         codec->sendLockMultiple(group->memberIds());
@@ -111,6 +140,8 @@ void LiveEdits::unlock(IShape* shape)
     // Only a lock this hub counted ends an action: an unlock without its lock, or a second one,
     // must not end another gesture's action. A lock counted before the codec was detached is
     // still released here.
+    if (shape)
+        _gestureEnded(_covered(shape));
     if (shape && m_heldLocks.remove(QUuid(shape->id())) > 0)
         m_canvas.onActionEnded();
 }
@@ -119,6 +150,7 @@ void LiveEdits::_releaseHeldLock(const QUuid& id)
 {
     for (auto held = m_heldLocks.begin(); held != m_heldLocks.end(); ++held) {
         if (held.key() == id || held.value().contains(id)) {
+            _gestureEnded(held.value());
             m_heldLocks.erase(held);
             m_canvas.onActionEnded();
             return;
@@ -129,6 +161,17 @@ void LiveEdits::_releaseHeldLock(const QUuid& id)
 void LiveEdits::letGo()
 {
     if (MoxelAPIRealTimeListener* codec = _codec()) {
+        // A drag or pinch under way is never written: the other hubs, which followed it, put the
+        // shapes back where they were taken, before the unlock ends their following.
+        for (auto taken = m_takenFrom.cbegin(); taken != m_takenFrom.cend(); ++taken) {
+            IShape* shape = m_canvas.getShape(taken.key());
+            if (!shape)
+                continue;
+            const Geometry& from = taken.value();
+            codec->sendPosition(shape->id(), shape->type(), from.position);
+            if (from.turned)
+                codec->sendTransformation(shape->id(), shape->type(), float(from.rotation), float(from.scale));
+        }
         for (auto held = m_heldLocks.cbegin(); held != m_heldLocks.cend(); ++held) {
             // A single shape is held under its own id; a selection group under the group's.
             if (held.value().size() == 1 && held.value().first() == held.key())
@@ -142,12 +185,14 @@ void LiveEdits::letGo()
 
 void LiveEdits::shapeLeft(const QUuid& id)
 {
+    m_takenFrom.remove(id);
     if (m_heldLocks.remove(id) > 0)
         m_canvas.onActionEnded();
 }
 
 void LiveEdits::releaseHeldLocks()
 {
+    m_takenFrom.clear();
     while (!m_heldLocks.isEmpty())
         _releaseHeldLock(m_heldLocks.constBegin().key());
 }

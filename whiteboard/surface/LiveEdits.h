@@ -65,9 +65,26 @@ private:
     IShape* _lockedTarget(const QString& id) const;
     // Ends the user action of the local lock that covers id, if this hub holds one.
     void _releaseHeldLock(const QUuid& id);
+    // The shapes a drag, pinch or lock of shape covers: a selection group's members, or itself.
+    static QList<QUuid> _covered(IShape* shape);
+    // The gesture on these shapes ended here (written, or let go): none is to be taken back.
+    void _gestureEnded(const QList<QUuid>& ids);
+
+    // Where a shape this hub holds stood when it took it.
+    struct Geometry
+    {
+        QPointF position;
+        qreal rotation = 0;
+        qreal scale = 1;
+        // Turned or scaled live since.
+        bool turned = false;
+    };
 
     WhiteboardCanvas& m_canvas;
     // Locks this hub sent, by the id it locked (a shape or a selection group), with the shape ids
     // each covers.
     QHash<QUuid, QList<QUuid>> m_heldLocks;
+    // The held shapes whose drag or pinch has not ended here, as they stood when taken: the other
+    // hubs, which followed the gesture, are sent them back if this hub leaves the board first.
+    QHash<QUuid, Geometry> m_takenFrom;
 };
