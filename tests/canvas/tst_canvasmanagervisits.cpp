@@ -327,9 +327,10 @@ private slots:
             f.manager->onServiceConnectionError();
         else
             f.manager->rejoin();
-        QTRY_VERIFY_WITH_TIMEOUT(heardCommands(heard).size() >= 2, 10000);
+        // The drag under way is sent back first (its shape goes back where it was taken), then
+        // the lock is released.
+        QTRY_VERIFY_WITH_TIMEOUT(heardCommands(heard).size() >= 2 && heardCommands(heard).last().action == RealTimeAction::Unlock, 10000);
         const RealTimeCommand released = heardCommands(heard).last();
-        QCOMPARE(released.action, RealTimeAction::Unlock);
         QCOMPARE(released.uuid, QString::fromUtf8(shapeId(1)));
         QCOMPARE(f.manager->lockHolds(f.workspace.toUtf8(), f.board.toUtf8()), 0);
     }
