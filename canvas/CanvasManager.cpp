@@ -328,6 +328,7 @@ void CanvasManager::_retrieve(const BoardKey& board)
     // connection was lost, was announced to no one who settles it: the answers of its boards tell
     // of it (they are not shown; only the answer of the visit on show loads).
     if (std::exchange(m_connectionLost, false)) {
+        m_localChanges.deletionsMayBeUndone();
         for (const BoardKey& other : m_localChanges.boardsOfDeletedRecords())
             if (other != board)
                 m_loader.request({ other, 0 });

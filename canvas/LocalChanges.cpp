@@ -361,6 +361,10 @@ void LocalChanges::recordHeard(const QUuid& shape, const BoardKey& board, const 
 {
     if (shape.isNull() || externalId.isEmpty() || board.second.isEmpty())
         return;
+    if (m_recordsDeleted.contains(externalId)) {
+        LOG_INFO << "Record" << externalId << "of shape" << shape << "is deleted: it is not taken as standing";
+        return;
+    }
     const RecordsKey key { shape, board };
     if (m_records.contains(key) || m_createdAgain.contains(shape)) {
         _settleRecords(shape, board, externalId, creationTs);
@@ -383,6 +387,12 @@ void LocalChanges::recordHeard(const QUuid& shape, const BoardKey& board, const 
     m_heardShapes.remove(first->externalId);
     m_records[key].append(m_heard.take(key));
     _settleRecords(shape, board, externalId, creationTs);
+}
+
+void LocalChanges::recordAnnounced(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs)
+{
+    m_recordsDeleted.remove(externalId);
+    recordHeard(shape, board, externalId, creationTs);
 }
 
 void LocalChanges::recordStored(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs)
@@ -485,6 +495,10 @@ void LocalChanges::recordsGone(const QStringList& externalIds)
             m_retries.forget(key);
         }
     }
+    if (m_recordsDeleted.size() + externalIds.size() > maxRecordsHeard)
+        m_recordsDeleted.clear();
+    for (const QString& text : externalIds)
+        m_recordsDeleted.insert(text.toUtf8());
     for (const QString& text : externalIds)
         if (const auto heard = m_heardShapes.constFind(text.toUtf8()); heard != m_heardShapes.cend()) {
             m_heard.remove(heard.value());

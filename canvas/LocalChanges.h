@@ -89,7 +89,13 @@ public:
     // that learns of both, so that two never stay, even when the hub that made it is gone: each
     // keeps the record stored first (the earlier creation time, then the lower id), deletes the
     // others, and shows the shape under that one.
+    // A record known deleted is not heard again (a board's answer read before its deletion, or a
+    // shape still shown under it until the deletion reaches the board, says nothing new): it
+    // stands again only when its creation is announced again (recordAnnounced).
     void recordHeard(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);
+    // The service announced the creation of a record (another hub's, or an undo's that brings a
+    // deleted one back): it stands, and is heard as above.
+    void recordAnnounced(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);
     // A record the service stored of a shape made here (its creation's answer). A shape whose
     // creation was sent again may be stored twice: its records are settled as above.
     void recordStored(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);
@@ -113,6 +119,9 @@ public:
     // The boards of the second records deleted here: an undo there brings one back, and a hub
     // whose connection was lost meanwhile hears of it only from the board's answer.
     QList<BoardKey> boardsOfDeletedRecords() const;
+    // The connection was lost: an undo may have brought back a deleted record unannounced, and the
+    // boards' answers asked for from now on tell which records stand.
+    void deletionsMayBeUndone() { m_recordsDeleted.clear(); }
 
     int pendingUpdateCount() const { return m_pendingUpdates.size(); }
     int pendingDeletionCount() const { return m_pendingDeletions.size(); }
@@ -226,6 +235,8 @@ private:
     // another record, as a service's undo may bring it).
     QHash<RecordsKey, StoredRecord> m_heard;
     QHash<QByteArray, RecordsKey> m_heardShapes;
+    // Records the service deleted, until their creation is announced again.
+    QSet<QByteArray> m_recordsDeleted;
     QList<BulkWrite> m_bulkUpdates;
     QList<BulkWrite> m_bulkDeletions;
 };

@@ -66,7 +66,7 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
     // after a lost connection): a second one of it is settled by whoever hears of both.
     const QUuid shapeId(object.value(QStringLiteral("uuid")).toString());
     const BoardKey board { workspaceId.toUtf8(), object.value(QStringLiteral("boardid")).toString().toUtf8() };
-    m_localChanges.recordHeard(shapeId, board, itemId.toUtf8(), creationTs);
+    m_localChanges.recordAnnounced(shapeId, board, itemId.toUtf8(), creationTs);
     // A shape erased here before the service answered its creation, which it stored late: the
     // record goes, and is shown nowhere.
     if (m_localChanges.deleteErased(shapeId, board, itemId.toUtf8()))

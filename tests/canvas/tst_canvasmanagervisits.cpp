@@ -244,6 +244,37 @@ private slots:
         checkShowsItsRecord(second);
     }
 
+    // The second board's answer, read before another hub deleted a shape's record A, comes after
+    // that deletion and after the announcement of the shape's other record B (a creation sent
+    // again after its deadline, stored all the same): A no longer stands, so B is no second record
+    // and stays, shown, and the board shows the service's one record of the shape.
+    void deletedRecordReadBeforeItsDeletionIsNoFirstRecord()
+    {
+        const QString second = f.addBoard();
+        storeOn(second, 1, 11, 40);
+        QVERIFY(f.open());
+        const QList<Record> first = recordsOfShape(second, shapeId(11));
+        QCOMPARE(first.size(), 1);
+        QJsonObject late = answerRule("GET", qPrintable(boardPathOf(second)), 200, boardAnswerNow(second));
+        late.insert("delayMs", 800);
+        f.standIn().script(late);
+        QSignalSpy answers(f.persistence.get(), &PersistenceAPI::loadingCanvasItemsRetrieved);
+        select(2);
+        QVERIFY(answerOf(f.rest.api().deleteItem(f.workspace, second, QString::fromUtf8(first.first().id))).arguments.value(0).toBool());
+        f.manager->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(first.first().id) }, "Lab");
+        storeOn(second, 1, 11, 40);
+        const QList<Record> again = recordsOfShape(second, shapeId(11));
+        QCOMPARE(again.size(), 1);
+        f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(again.first().id), again.first().creationTs,
+                                            CanvasItem::contentText(f.workspace, second, again.first().content), "Lab");
+        QVERIFY(answers.isEmpty());
+        QVERIFY(answers.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.manager->isLoadingBoard() && !f.whiteboard()->isLoading(), 10000);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(recordsOfShape(second, shapeId(11)).size(), 1);
+        checkShowsItsRecord(second);
+    }
+
     // The hub server tells the second board's undo/redo status (a change made there) between the
     // board's request and its answer, which the service read before that change: the status the
     // hub shows once loaded is the newer one, not the answer's.
