@@ -23,7 +23,8 @@
 // to an erasure, an undo or redo, a board deletion of the hub that asked for it, or the settling
 // of a later record of a shape whose earlier record stays; every erasure, move, drag, group drag,
 // restyle and text against what the service acknowledged from that hub (excused only when the very
-// record was deleted by a person meanwhile); then every board loaded again on every hub and
+// record was deleted by a person meanwhile, or when a place let go at before the shape's record
+// existed was followed by a later place of the same hub that the service stored); then every board loaded again on every hub and
 // compared. Lost, duplicated, misplaced, different, ghost and stuck items are counted, each to be
 // 0, and the run must have made most of its operations and a real number of drags, strokes,
 // deletions and each kind of scenario (the bounds are printed with the tallies).
@@ -959,6 +960,8 @@ private:
         int restyles = 0;
         int texts = 0;
         int excused = 0;
+        // Places let go at before the shape's record existed, followed by a later one stored.
+        int superseded = 0;
     };
 
     // What the hubs made against what the service acknowledged from them.
@@ -1002,13 +1005,48 @@ private:
                     }
             return stored.isEmpty() ? QStringLiteral("nothing") : stored.join(", ");
         };
+        // The places the hub let the shape go at after its event number index, each with the
+        // event, while the shape had no record yet (the hub sends its state once the record
+        // exists: the last place only).
+        auto laterPlaces = [this](int hub, int index, const QString& shape) {
+            QList<QPair<QJsonObject, QPointF>> places;
+            const QList<QJsonObject> events = seedEvents(hub);
+            for (int i = index + 1; i < events.size(); ++i) {
+                const QJsonObject& later = events.at(i);
+                const QString op = later.value("made").toString();
+                if ((op == "move" || op == "drag") && later.value("shape").toString() == shape)
+                    places.append({ later, QPointF(later.value("x").toDouble(), later.value("y").toDouble()) });
+                else if (op == "group")
+                    for (const QJsonValue& member : later.value("shapes").toArray())
+                        if (member["shape"].toString() == shape)
+                            places.append({ later, QPointF(member["x"].toDouble(), member["y"].toDouble()) });
+            }
+            return places;
+        };
+        // A place let go at before the shape had a record, followed by another place the hub let
+        // it go at that the service stored from it: the first one was rightly superseded.
+        auto supersededPlace = [&](int hub, int index, const QString& shape, const QString& external, double since) {
+            if (!external.isEmpty())
+                return false;
+            for (const auto& [later, at] : laterPlaces(hub, index, shape))
+                if (acknowledged(recordsFor(shape, QString()), hub, since,
+                                 [at = at](const Step& step) { return samePlace(positionOf(step), at); }))
+                    return true;
+            return false;
+        };
+        int eventIndex = -1;
         auto verify = [&](int hub, const QJsonObject& event, const QString& shape, const QString& external, const QString& what,
-                          const std::function<bool(const Step&)>& takes, int* count, const QStringList& keys = QStringList()) {
+                          const std::function<bool(const Step&)>& takes, int* count, const QStringList& keys = QStringList(),
+                          bool place = false) {
             ++*count;
             const double since = event.contains("since") ? event.value("since").toDouble() : event.value("at").toDouble() - 500;
             const QStringList records = recordsFor(shape, external);
             if (acknowledged(records, hub, since, takes))
                 return;
+            if (place && supersededPlace(hub, eventIndex, shape, external, since)) {
+                ++counts->superseded;
+                return;
+            }
             // A change of a shape whose board was deleted since has nothing left to reach.
             if (deletedByPerson(records, since, event.value("at").toDouble()) || !m_boards.contains(event.value("board").toString())) {
                 ++counts->excused;
@@ -1021,7 +1059,9 @@ private:
                   qPrintable(keys.isEmpty() ? QString() : QStringLiteral("; its requests since stored: ") + storedBy(records, hub, since, keys)));
         };
         for (int n = 0; n < 3; ++n) {
-            for (const QJsonObject& event : seedEvents(n)) {
+            const QList<QJsonObject> events = seedEvents(n);
+            for (eventIndex = 0; eventIndex < events.size(); ++eventIndex) {
+                const QJsonObject& event = events.at(eventIndex);
                 const QString op = event.value("made").toString();
                 const QString shape = event.value("shape").toString();
                 const QString external = event.value("external").toString();
@@ -1031,13 +1071,14 @@ private:
                 } else if (op == "move" || op == "drag") {
                     const QPointF at(event.value("x").toDouble(), event.value("y").toDouble());
                     verify(n, event, shape, external, QStringLiteral("let go (%1) at (%2, %3)").arg(op).arg(at.x()).arg(at.y()),
-                           [at](const Step& step) { return samePlace(positionOf(step), at); }, op == "move" ? &counts->moves : &counts->drags);
+                           [at](const Step& step) { return samePlace(positionOf(step), at); }, op == "move" ? &counts->moves : &counts->drags,
+                           {}, true);
                 } else if (op == "group") {
                     for (const QJsonValue& member : event.value("shapes").toArray()) {
                         const QPointF at(member["x"].toDouble(), member["y"].toDouble());
                         verify(n, event, member["shape"].toString(), member["external"].toString(),
                                QStringLiteral("let go in a group at (%1, %2)").arg(at.x()).arg(at.y()),
-                               [at](const Step& step) { return samePlace(positionOf(step), at); }, &counts->groups);
+                               [at](const Step& step) { return samePlace(positionOf(step), at); }, &counts->groups, {}, true);
                     }
                 } else if (op == "restyle" || (op == "select" && event.value("restyled").toBool())) {
                     const QJsonObject style { { "lineColor", event.value("lineColor") }, { "lineWidth", event.value("lineWidth") },
@@ -1637,8 +1678,10 @@ private slots:
         MadeCounts compared;
         const Tally acknowledged = checkMade(deletions, &compared);
         qInfo("compared with what the service acknowledged: %d erasures, %d moves, %d drags, %d shapes dragged in groups, %d restyles, "
-              "%d texts (%d excused: their record or board deleted by a person meanwhile): %s",
+              "%d texts (%d excused: their record or board deleted by a person meanwhile; %d places superseded by a later one "
+              "stored, let go before the shape's record existed): %s",
               compared.erasures, compared.moves, compared.drags, compared.groups, compared.restyles, compared.texts, compared.excused,
+              compared.superseded,
               qPrintable(acknowledged.text()));
         total.add(acknowledged);
 
