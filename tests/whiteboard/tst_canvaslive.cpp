@@ -724,6 +724,63 @@ private slots:
             QCOMPARE(shape->currentState(), MoxelTypes::Drawed);
     }
 
+    void textBoxMadeWhileTheBoardLoads_data()
+    {
+        QTest::addColumn<bool>("written"); // its hub writes it, else leaves the board with it empty
+        QTest::newRow("left empty") << false;
+        QTest::newRow("written") << true;
+    }
+
+    // While this board loads, another hub taps a text box on it: the box is shown from its live
+    // commands, held by that hub. The load brings no record of it, so its unlock and its deletion,
+    // which only come live, still apply: a box its hub drops unwritten goes, and a written one is
+    // let go (its record comes with the service's announcement).
+    void textBoxMadeWhileTheBoardLoads()
+    {
+        QFETCH(bool, written);
+        CanvasFixture here;
+        CanvasFixture there;
+        RecordedTransport sender;
+        RecordedTransport receiver;
+        receiver.setWhiteboardCanvas(there.canvas);
+        QObject::connect(&sender, &RecordedTransport::sent, &receiver, &MoxelAPIRealTimeListener::onRealTimeCommandReceive);
+        here.canvas->setRealTimeListener(&sender);
+        there.canvas->setLoading(true);
+
+        here.canvas->setCurrentShape(MoxelTypes::Text);
+        WhiteboardTool* tool = here.canvas->currentTool();
+        QVERIFY(tool);
+        QPointer<IShape> box;
+        QObject::connect(tool, &WhiteboardTool::shapeStart, [&box](IShape* shape, QPointF) { box = shape; });
+        tool->pressEvent(QPointF(300, 200), 0);
+        tool->releaseEvent(QPointF(300, 200), 0);
+        QVERIFY(box && here.canvas->holds(box));
+        const QUuid id = idOf(box);
+        here.canvas->setCurrentShape(MoxelTypes::Move);
+        here.canvas->lock(box);
+        here.canvas->updateText(box, QStringLiteral("No"));
+        QPointer<IShape> shown = there.canvas->getShape(id);
+        QVERIFY(shown);
+        QCOMPARE(shown->currentState(), MoxelTypes::Locked);
+
+        if (written) {
+            here.canvas->updateText(box, QStringLiteral("Note"));
+            here.canvas->unlock(box);
+            box->setText(QStringLiteral("Note"), true);
+        }
+        here.canvas->letGo();
+        here.canvas->setRealTimeListener(nullptr);
+        there.flushDeletions();
+        if (written) {
+            QVERIFY(shown && there.canvas->getShape(id) == shown);
+            QCOMPARE(shown->currentState(), MoxelTypes::Drawed);
+        } else {
+            QVERIFY(!there.canvas->getShape(id));
+            QVERIFY(!there.canvas->getShapeModel(id));
+        }
+        there.canvas->setLoading(false);
+    }
+
     void closedWhileOthersDraw_data()
     {
         QTest::addColumn<QList<int>>("types");

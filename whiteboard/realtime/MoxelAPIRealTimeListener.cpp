@@ -37,6 +37,16 @@ RealTimeCommand pointCommand(RealTimeAction action, const QByteArray& id, MoxelT
     return command;
 }
 
+// A shape another hub made live while this board loads has no record for the load to bring: its
+// unlock and its deletion, which only ever come live, are all that settle it.
+bool settlesUnstoredShape(const RealTimeCommand& command, const RealTimeCommandTarget& canvas)
+{
+    if (command.action != RealTimeAction::Unlock && command.action != RealTimeAction::Delete)
+        return false;
+    const ShapeModel* model = canvas.getShapeModel(QUuid(command.uuid));
+    return model && model->externalId().isEmpty();
+}
+
 RealTimeCommand selectionCommand(RealTimeAction action, const QList<QUuid>& ids)
 {
     RealTimeCommand command = RealTimeCommand::make(action);
@@ -277,7 +287,8 @@ void MoxelAPIRealTimeListener::onRealTimeCommandReceive(QString cmd)
                  << "dropped: board" << m_board << "is shown";
         return;
     }
-    if (RealTimeCommand::touchesExistingShapes(command.action) && canvas->isLoading())
+    if (RealTimeCommand::touchesExistingShapes(command.action) && canvas->isLoading()
+        && !settlesUnstoredShape(command, *canvas))
         return;
     _apply(command, canvas);
 }
