@@ -93,6 +93,20 @@ private:
     }
 
     // Another hub's client of the room server, in the room of board.
+    // The board opened, with another hub in its room that has started and ended a text box named
+    // box, empty yet: that hub, or none when the board or its room was not reached.
+    std::unique_ptr<SocketIOClient> otherHubWithABox(const QString& box)
+    {
+        if (!f.open() || !roomHas(f.board, 1))
+            return nullptr;
+        std::unique_ptr<SocketIOClient> other = otherHubInRoom(QStringLiteral("TSY-VISITS-0002"), f.board, 2);
+        if (other) {
+            other->sendRealtimeCommand(liveTextCommand(RealTimeAction::ShapeStart, box, "hub-other", f.board));
+            other->sendRealtimeCommand(liveTextCommand(RealTimeAction::ShapeEnd, box, "hub-other", f.board));
+        }
+        return other;
+    }
+
     std::unique_ptr<SocketIOClient> otherHubInRoom(const QString& serial, const QString& board, int members)
     {
         auto client = std::make_unique<SocketIOClient>(roomSettings(serial));
@@ -653,13 +667,9 @@ private slots:
     {
         QFETCH(bool, heardFirst);
         QFETCH(bool, draggedThere);
-        QVERIFY(f.open());
-        QVERIFY(roomHas(f.board, 1));
-        std::unique_ptr<SocketIOClient> other = otherHubInRoom(QStringLiteral("TSY-VISITS-0002"), f.board, 2);
-        QVERIFY(other);
         const QString box = QUuid::createUuid().toString();
-        other->sendRealtimeCommand(liveTextCommand(RealTimeAction::ShapeStart, box, "hub-other", f.board));
-        other->sendRealtimeCommand(liveTextCommand(RealTimeAction::ShapeEnd, box, "hub-other", f.board));
+        std::unique_ptr<SocketIOClient> other = otherHubWithABox(box);
+        QVERIFY(other);
         other->sendRealtimeCommand(liveTextCommand(RealTimeAction::Text, box, "hub-other", f.board, "Note"));
         other->sendRealtimeCommand(liveTextCommand(RealTimeAction::Unlock, box, "hub-other", f.board));
         auto shown = [&] { return f.whiteboard()->getShape(QUuid(box)); };
@@ -709,13 +719,9 @@ private slots:
     void aTextBoxItsHubDroppedUnwritten()
     {
         QFETCH(bool, erased);
-        QVERIFY(f.open());
-        QVERIFY(roomHas(f.board, 1));
-        std::unique_ptr<SocketIOClient> other = otherHubInRoom(QStringLiteral("TSY-VISITS-0002"), f.board, 2);
-        QVERIFY(other);
         const QString box = QUuid::createUuid().toString();
-        other->sendRealtimeCommand(liveTextCommand(RealTimeAction::ShapeStart, box, "hub-other", f.board));
-        other->sendRealtimeCommand(liveTextCommand(RealTimeAction::ShapeEnd, box, "hub-other", f.board));
+        std::unique_ptr<SocketIOClient> other = otherHubWithABox(box);
+        QVERIFY(other);
         other->sendRealtimeCommand(liveTextCommand(RealTimeAction::Unlock, box, "hub-other", f.board));
         auto shown = [&] { return f.whiteboard()->getShape(QUuid(box)); };
         QTRY_VERIFY_WITH_TIMEOUT(shown() && shown()->currentState() != MoxelTypes::Locked, 10000);
@@ -751,13 +757,9 @@ private slots:
     {
         QFETCH(bool, letGo);
         QFETCH(bool, idFirst);
-        QVERIFY(f.open());
-        QVERIFY(roomHas(f.board, 1));
-        std::unique_ptr<SocketIOClient> other = otherHubInRoom(QStringLiteral("TSY-VISITS-0002"), f.board, 2);
-        QVERIFY(other);
         const QString box = QUuid::createUuid().toString();
-        other->sendRealtimeCommand(liveTextCommand(RealTimeAction::ShapeStart, box, "hub-other", f.board));
-        other->sendRealtimeCommand(liveTextCommand(RealTimeAction::ShapeEnd, box, "hub-other", f.board));
+        std::unique_ptr<SocketIOClient> other = otherHubWithABox(box);
+        QVERIFY(other);
         other->sendRealtimeCommand(liveTextCommand(RealTimeAction::Text, box, "hub-other", f.board, "Note"));
         if (letGo)
             other->sendRealtimeCommand(liveTextCommand(RealTimeAction::Unlock, box, "hub-other", f.board));
