@@ -402,6 +402,15 @@ void LocalChanges::recordStored(const QUuid& shape, const BoardKey& board, const
     _settleRecords(shape, board, externalId, creationTs);
 }
 
+bool LocalChanges::settledAway(const QUuid& shape, const BoardKey& board, const QByteArray& externalId) const
+{
+    const auto known = m_records.constFind({ shape, board });
+    return known != m_records.cend() && std::any_of(known->cbegin(), known->cend(), [&externalId](const StoredRecord& record) {
+        return record.externalId == externalId
+            && (record.deletion == StoredRecord::Sent || record.deletion == StoredRecord::Done);
+    });
+}
+
 void LocalChanges::_settleRecords(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs)
 {
     if (externalId.isEmpty() || board.second.isEmpty())
@@ -616,9 +625,9 @@ void LocalChanges::itemCreated(const QByteArray& id, const QByteArray& externalI
         m_lock.endUploadHold(id);
         return;
     }
-    // The shape has its id already (its first creation was stored after its deadline): this
-    // answer named a second record, settled above.
-    if (!model->externalId().isEmpty() && model->externalId() != externalId)
+    // The shape has its id already (its first creation was stored after its deadline), or the
+    // record kept of the two is the other one: this answer named a second record, settled above.
+    if ((!model->externalId().isEmpty() && model->externalId() != externalId) || settledAway(QUuid(id), createdOn, externalId))
         return;
     model->setExternalId(externalId);
     model->setCreationDate(double(creationTs));

@@ -96,6 +96,9 @@ public:
     // The service announced the creation of a record (another hub's, or an undo's that brings a
     // deleted one back): it stands, and is heard as above.
     void recordAnnounced(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);
+    // Whether the record is one that settling a shape stored twice deletes (a later one than the
+    // record kept): it is shown nowhere, whatever announces it.
+    bool settledAway(const QUuid& shape, const BoardKey& board, const QByteArray& externalId) const;
     // A record the service stored of a shape made here (its creation's answer). A shape whose
     // creation was sent again may be stored twice: its records are settled as above.
     void recordStored(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);

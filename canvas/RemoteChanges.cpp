@@ -71,6 +71,12 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
     // record goes, and is shown nowhere.
     if (m_localChanges.deleteErased(shapeId, board, itemId.toUtf8()))
         return;
+    // The later of two records of the shape, which settling them deletes: the shape is shown
+    // under the one kept (announced, or read with the board), never under this one.
+    if (m_localChanges.settledAway(shapeId, board, itemId.toUtf8())) {
+        LOG_INFO << "Item" << itemId << "of shape" << shapeId << "is a second record being deleted: not shown";
+        return;
+    }
     _dropHeldDeletionOf(itemId);
     // A change made here before the service stored the shape, on its board since left, goes now.
     if (!_isOpen(workspaceId) || board != m_board.openBoard())

@@ -289,6 +289,42 @@ private slots:
         checkShowsItsRecord(second);
     }
 
+    // A shape of the second board is stored twice (a creation sent again after its deadline). The
+    // hub heard of the first record A before it asked for the board; the later record B is
+    // announced while the board loads, so the hub settles it (deletes B) and hears B's deletion
+    // before the answer, which holds A alone: the board shows the shape under A, not under the
+    // record it has just deleted, and so does not lose it with B.
+    void recordSettledAwayDuringALoadIsNotShown()
+    {
+        const QString second = f.addBoard();
+        storeOn(second, 1, 11, 40);
+        const QList<Record> first = recordsOfShape(second, shapeId(11));
+        QCOMPARE(first.size(), 1);
+        QVERIFY(f.open());
+        f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(first.first().id), first.first().creationTs,
+                                            CanvasItem::contentText(f.workspace, second, first.first().content), "Lab");
+        QJsonObject late = answerRule("GET", qPrintable(boardPathOf(second)), 200, boardAnswerNow(second));
+        late.insert("delayMs", 1500);
+        f.standIn().script(late);
+        QSignalSpy answers(f.persistence.get(), &PersistenceAPI::loadingCanvasItemsRetrieved);
+        select(2);
+        QTest::qWait(5);
+        storeOn(second, 1, 11, 40);
+        QList<Record> both = recordsOfShape(second, shapeId(11));
+        QCOMPARE(both.size(), 2);
+        const Record later = both.first().id == first.first().id ? both.last() : both.first();
+        f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(later.id), later.creationTs,
+                                            CanvasItem::contentText(f.workspace, second, later.content), "Lab");
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(second, shapeId(11)).size(), 1, 10000);
+        f.manager->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(later.id) }, "Lab");
+        QVERIFY(answers.isEmpty());
+        QVERIFY(answers.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.manager->isLoadingBoard() && !f.whiteboard()->isLoading(), 10000);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(recordsOfShape(second, shapeId(11)).first().id, first.first().id);
+        checkShowsItsRecord(second);
+    }
+
     // The hub server tells the second board's undo/redo status (a change made there) between the
     // board's request and its answer, which the service read before that change: the status the
     // hub shows once loaded is the newer one, not the answer's.

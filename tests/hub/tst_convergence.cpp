@@ -68,6 +68,10 @@ namespace {
 using Record = ServiceLedger::Record;
 using Step = ServiceLedger::Step;
 
+// How long before a settling deletion a person's erasure of the earlier record may have come
+// without the settling hub having heard of it.
+constexpr double kSettleCrossingMs = 1000;
+
 // The faults the oracle counts; each must end at 0.
 struct Tally
 {
@@ -275,6 +279,15 @@ private:
         return at < 0 ? QJsonObject() : process.events().at(at).value("dump").toObject();
     }
 
+    // A hub's log and events in the build's test output: a run of one seed (the short one, or one
+    // asked for) keeps its own, so that runs side by side do not write over each other's.
+    static QString logName(int hub)
+    {
+        const QByteArray seed = qgetenv("TESSARY_CONVERGENCE_SEED");
+        return seed.isEmpty() ? QStringLiteral("convergence-hub-%1").arg(hub + 1)
+                              : QStringLiteral("convergence-seed%1-hub-%2").arg(QString::fromLatin1(seed)).arg(hub + 1);
+    }
+
     QString boardName(const QString& board) const
     {
         const int position = m_boards.indexOf(board);
@@ -316,7 +329,7 @@ private:
     {
         for (int n = 0; n < 3; ++n)
             if (!m_hubs[n]->isRunning()) {
-                *why = QStringLiteral("hub %1's process %2 (its log: test-output/convergence-hub-%1.log)").arg(n + 1).arg(m_hubs[n]->ending());
+                *why = QStringLiteral("hub %1's process %2 (its log: test-output/%3.log)").arg(n + 1).arg(m_hubs[n]->ending(), logName(n));
                 return false;
             }
         for (int n = 0; n < 3; ++n) {
@@ -383,7 +396,7 @@ private:
     {
         for (int n = 0; n < 3; ++n)
             if (!m_hubs[n]->isRunning())
-                return QStringLiteral("hub %1's process %2: see test-output/convergence-hub-%1.log and .events").arg(n + 1).arg(m_hubs[n]->ending());
+                return QStringLiteral("hub %1's process %2: see test-output/%3.log and .events").arg(n + 1).arg(m_hubs[n]->ending(), logName(n));
         return QString();
     }
 
@@ -931,7 +944,9 @@ private:
     }
 
     // Whether deleting the record then settled a duplicate: an earlier record of the same shape
-    // (created first, or at the same time with the lower id) stayed on the same board.
+    // (created first, or at the same time with the lower id) stayed on the same board, or stood
+    // there up to a moment before (a person erased the shape while the settling hub, which had not
+    // heard of it yet, deleted the later record: both go, as the person meant).
     bool isSettlement(const QString& record, const QString& shape, const QString& board, double at) const
     {
         auto createdOf = [this](const QString& id) {
@@ -945,7 +960,8 @@ private:
             if (other == record || m_ledger->history(other).isEmpty() || m_ledger->history(other).first().value("board").toString() != board)
                 continue;
             const double theirs = createdOf(other);
-            if ((theirs < mine || (theirs == mine && other < record)) && m_ledger->existedAt(other, at))
+            if ((theirs < mine || (theirs == mine && other < record))
+                && (m_ledger->existedAt(other, at) || m_ledger->existedAt(other, at - kSettleCrossingMs)))
                 return true;
         }
         return false;
@@ -1396,7 +1412,7 @@ private slots:
                                                            { { "realtime/url", m_realtime.secureUrl().toString() },
                                                              { "xmpp/port", m_relays[n]->port() } });
             m_hubs[n] = std::make_unique<SyncHubProcess>();
-            QVERIFY(m_hubs[n]->start(settings, data, n + 1, QStringLiteral("convergence-hub-%1").arg(n + 1), { "--timings" }));
+            QVERIFY(m_hubs[n]->start(settings, data, n + 1, logName(n), { "--timings" }));
         }
         for (auto& hub : m_hubs)
             QVERIFY(hub->waitForMark("signedIn") >= 0);
