@@ -786,8 +786,13 @@ private:
             workspace->setActiveBoardNumber(1);
         m_opened.clear();
         m_closing = false;
-        if (HubBoardModel* board = workspace->activeBoard())
+        if (HubBoardModel* board = workspace->activeBoard()) {
+            // The board shown at the first entry is the one the person is on until they switch:
+            // back in, they go back to it, whichever board the workspace has made active since.
+            if (m_wanted.isEmpty())
+                m_wanted = board->uuid();
             m_controller->openBoard(workspaceId, board->uuid());
+        }
     }
 
     // The switch: the active board becomes that one. False when the workspace has no such board.

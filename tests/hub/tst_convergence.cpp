@@ -1247,8 +1247,11 @@ private:
         const int away = int(random.bounded(400, 1500));
         const int at = waitForOutcome(drawer, seq, [](const QJsonObject& event) { return event.contains("stroking") || event.contains("skipped"); },
                                       20000);
-        if (at < 0 || !m_hubs[drawer]->events().at(at).contains("stroking"))
+        if (at < 0 || !m_hubs[drawer]->events().at(at).contains("stroking")) {
+            // No stroke to watch (the drawer could not start one): the hub leaves all the same.
+            sendTo(leaver, { { "op", "leave" }, { "away", away } });
             return;
+        }
         const QString stroke = m_hubs[drawer]->events().at(at).value("stroking").toString();
         const QString board = dumpOf(drawer).value("board").toString();
         // The third hub, on that board, shows the stroke while it is drawn: asked until the stroke

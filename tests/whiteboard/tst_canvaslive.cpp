@@ -9,6 +9,7 @@
 #include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
 #include "whiteboard/realtime/RealTimeCodec.h"
 #include "whiteboard/shapes/ImageModel.h"
+#include "whiteboard/shapes/TextModel.h"
 
 #include "tests/common/OutputCapture.h"
 #include "tests/common/TestEnvironment.h"
@@ -722,6 +723,58 @@ private slots:
         QCOMPARE(theirs.last()->position(), stored.last());
         for (const QPointer<IShape>& shape : qAsConst(theirs))
             QCOMPARE(shape->currentState(), MoxelTypes::Drawed);
+    }
+
+    void textUnderWayWhenLeaving_data()
+    {
+        QTest::addColumn<bool>("written"); // the text was written before the board is left
+        QTest::newRow("typed, not written") << false;
+        QTest::newRow("written first") << true;
+    }
+
+    // Another hub follows this hub's typing into a stored text box live. Left before the text is
+    // written, the text is never stored: that hub is sent back the text the box holds, before its
+    // unlock, and shows the box as stored. Text written first stays.
+    void textUnderWayWhenLeaving()
+    {
+        QFETCH(bool, written);
+        CanvasFixture here;
+        CanvasFixture there;
+        auto* model = new TextModel();
+        model->setPosition(QPointF(200, 120));
+        model->setSize(QSizeF(300, 80));
+        model->setText(QStringLiteral("Stored"));
+        model->setExternalId("item-text");
+        model->setModificationDate(1000);
+        IShape* box = here.add(model);
+        QVERIFY(box);
+        ShapeModel* copy = ShapeFactory::getInstance().create(jsonOf(box->model()).object());
+        QVERIFY(copy);
+        copy->setExternalId(box->externalId());
+        QPointer<IShape> shown = there.add(copy);
+        QVERIFY(shown);
+        QCOMPARE(shown->model()->text(), QStringLiteral("Stored"));
+        RecordedTransport sender;
+        RecordedTransport receiver;
+        receiver.setWhiteboardCanvas(there.canvas);
+        QObject::connect(&sender, &RecordedTransport::sent, &receiver, &MoxelAPIRealTimeListener::onRealTimeCommandReceive);
+        here.canvas->setRealTimeListener(&sender);
+
+        here.canvas->lock(box);
+        here.canvas->updateText(box, QStringLiteral("Edit "));
+        QCOMPARE(shown->currentState(), MoxelTypes::Locked);
+        QCOMPARE(shown->model()->text(), QStringLiteral("Edit "));
+        if (written) {
+            here.canvas->updateText(box, QStringLiteral("Edit done"));
+            box->setText(QStringLiteral("Edit done"), true);
+            here.canvas->unlock(box);
+        }
+        here.canvas->letGo();
+        here.canvas->setRealTimeListener(nullptr);
+
+        QVERIFY(shown);
+        QCOMPARE(shown->model()->text(), written ? QStringLiteral("Edit done") : QStringLiteral("Stored"));
+        QCOMPARE(shown->currentState(), MoxelTypes::Drawed);
     }
 
     void textBoxMadeWhileTheBoardLoads_data()

@@ -40,8 +40,10 @@ QList<QUuid> LiveEdits::_covered(IShape* shape)
 
 void LiveEdits::_gestureEnded(const QList<QUuid>& ids)
 {
-    for (const QUuid& id : ids)
+    for (const QUuid& id : ids) {
         m_takenFrom.remove(id);
+        m_textSent.remove(id);
+    }
 }
 
 void LiveEdits::endUpdatePosition(IShape* shape)
@@ -100,8 +102,10 @@ void LiveEdits::endTransformation(IShape* shape)
 
 void LiveEdits::updateText(IShape* shape, const QString& text)
 {
-    if (MoxelAPIRealTimeListener* codec = _codec(); codec && shape)
+    if (MoxelAPIRealTimeListener* codec = _codec(); codec && shape) {
         codec->sendText(shape->id(), shape->type(), text);
+        m_textSent.insert(QUuid(shape->id()));
+    }
 }
 
 void LiveEdits::lock(IShape* shape)
@@ -172,6 +176,12 @@ void LiveEdits::letGo()
             if (from.turned)
                 codec->sendTransformation(shape->id(), shape->type(), float(from.rotation), float(from.scale));
         }
+        // Text typed and not written goes the same way: the other hubs show the text it holds.
+        for (const QUuid& id : qAsConst(m_textSent)) {
+            IShape* shape = m_canvas.getShape(id);
+            if (shape && shape->model() && !shape->externalId().isEmpty())
+                codec->sendText(shape->id(), shape->type(), shape->model()->text());
+        }
         for (auto held = m_heldLocks.cbegin(); held != m_heldLocks.cend(); ++held) {
             // A single shape is held under its own id; a selection group under the group's.
             if (held.value().size() == 1 && held.value().first() == held.key())
@@ -186,6 +196,7 @@ void LiveEdits::letGo()
 void LiveEdits::shapeLeft(const QUuid& id)
 {
     m_takenFrom.remove(id);
+    m_textSent.remove(id);
     if (m_heldLocks.remove(id) > 0)
         m_canvas.onActionEnded();
 }
@@ -193,6 +204,7 @@ void LiveEdits::shapeLeft(const QUuid& id)
 void LiveEdits::releaseHeldLocks()
 {
     m_takenFrom.clear();
+    m_textSent.clear();
     while (!m_heldLocks.isEmpty())
         _releaseHeldLock(m_heldLocks.constBegin().key());
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointF>
+#include <QSet>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -87,4 +88,7 @@ private:
     // The held shapes whose drag or pinch has not ended here, as they stood when taken: the other
     // hubs, which followed the gesture, are sent them back if this hub leaves the board first.
     QHash<QUuid, Geometry> m_takenFrom;
+    // The held shapes whose text this hub sent live and has not let go of: if it leaves the board
+    // first, the text is never written, and the other hubs are sent back the text the shape holds.
+    QSet<QUuid> m_textSent;
 };
