@@ -152,6 +152,7 @@ void CanvasManager::connectPersistence()
     connect(p, &PersistenceAPI::createItemError, this, &CanvasManager::onCreateItemError);
     connect(p, &PersistenceAPI::updateItemError, this, &CanvasManager::onUpdateItemError);
     connect(p, &PersistenceAPI::itemGone, this, [this](const QByteArray& id) { m_localChanges.itemGone(id); });
+    connect(p, &PersistenceAPI::itemBoardGone, this, [this](const QByteArray& id) { m_localChanges.creationBoardGone(id); });
     connect(p, &PersistenceAPI::deleteItemError, this, &CanvasManager::onDeleteItemError);
     // Undo and redo answer for the visit they were asked in.
     connect(p, &PersistenceAPI::undoActionPerformed, this, [this](quint64 request) { m_lock.answered(request, false, false, true); });

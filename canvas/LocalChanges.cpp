@@ -780,6 +780,18 @@ void LocalChanges::updateFailed(const QByteArray& id)
     m_retries.queue(Retry::Update, QUuid(shape->id()), id, m_board.openBoard());
 }
 
+void LocalChanges::creationBoardGone(const QByteArray& id)
+{
+    _answered(id, true);
+    m_creates.remove(id);
+    if (m_retries.contains(id))
+        m_retries.forget(id);
+    const QString idString = QString::fromUtf8(id);
+    m_pendingUpdates.remove(idString);
+    m_pendingDeletions.remove(idString);
+    m_lock.endUploadHold(id);
+}
+
 void LocalChanges::itemGone(const QByteArray& id)
 {
     // The write is settled, a retry included: there is nothing left to change.

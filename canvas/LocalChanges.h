@@ -60,6 +60,9 @@ public:
     // An update found the item's record gone: nothing is tried again, and the shape goes as the
     // record's deletion would take it.
     void itemGone(const QByteArray& id);
+    // A creation found its board deleted: nothing is tried again, and the changes that waited for
+    // its record go with it.
+    void creationBoardGone(const QByteArray& id);
     void itemDeleted(const QByteArray& id);
     void deleteFailed(const QByteArray& id);
 

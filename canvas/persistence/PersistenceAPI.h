@@ -21,7 +21,8 @@ class HubWorkspaceModel;
 // Every operation that sends something is answered: a failure never goes unreported and is
 // never reported as a success.
 // - createItem: itemCreated, or createItemError (also when its document upload fails or times
-//   out); a picture upload that fails or times out reports imageUploadFailed instead.
+//   out), or itemBoardGone; a picture upload that fails or times out reports imageUploadFailed
+//   instead.
 // - updateItem: itemUpdated(the service's id), or updateItemError(the external id sent).
 // - updateItems: itemUpdated or updateItemError, each once with an empty id.
 // - deleteItem: itemDeleted or deleteItemError, with the external id sent.
@@ -84,6 +85,9 @@ signals:
     void imageUploadFailed(QByteArray id);
     void officeDocumentUploaded(QByteArray id, QString url);
     void createItemError(QByteArray id);
+    // A creation found no board to store the item on (404): the board was deleted meanwhile, and
+    // the item has nowhere to go.
+    void itemBoardGone(QByteArray id);
     void itemUpdated(QByteArray id, qlonglong lastModificationTs);
     void updateItemError(QByteArray id);
     // An update found no record of the item at the service (404): it was deleted meanwhile, and

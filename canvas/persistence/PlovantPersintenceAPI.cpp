@@ -389,11 +389,16 @@ void PlovantPersintenceAPI::_addItem(const NewItem& item)
     _track(response, item.canvasId.toUtf8(), m_addItemTimeoutMs, "An item addition");
     const QByteArray id = item.id;
     connect(response, &AddItemResponse::itemAdded, this, [this, response, id](bool done, const BoardItemCreationResponse& created) {
+        const bool boardGone = !done && response->answerStatus() == 404;
         _release(response);
-        if (done && !created.uuid().isEmpty())
+        if (done && !created.uuid().isEmpty()) {
             emit itemCreated(id, created.uuid().toUtf8(), created.creationTs());
-        else
+        } else if (boardGone) {
+            LOG_INFO << "Item" << id << "has no board to be stored on any more: its creation is dropped";
+            emit itemBoardGone(id);
+        } else {
             emit createItemError(id);
+        }
     });
 }
 

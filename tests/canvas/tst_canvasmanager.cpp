@@ -749,7 +749,7 @@ private slots:
         QVERIFY(f.open());
         f.manager->setRetryDelay(1);
         f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" },
-                                         { "status", 404 }, { "times", -1 }, { "json", QJsonObject() } });
+                                         { "status", 500 }, { "times", -1 }, { "json", QJsonObject() } });
         QSignalSpy given(f.manager.get(), &CanvasManager::writeFailed);
         const QUuid id = f.draw(1);
         f.move(id, 99);
@@ -760,6 +760,27 @@ private slots:
         QCOMPARE(f.manager->pendingUpdateCount(), 0);
         QVERIFY(!f.manager->unsaved());
         QCOMPARE(f.itemRequests("PUT"), 0);
+    }
+
+    // The board was deleted at the service before a shape drawn on it was stored: the creation
+    // finds no board (404). There is nowhere to store it, so it is not tried again, and nothing
+    // waits for it: the hub is not left unsaved, retrying for minutes.
+    void creationOnABoardDeletedMeanwhile()
+    {
+        QVERIFY(f.open());
+        f.manager->setRetryDelay(1);
+        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" },
+                                         { "status", 404 }, { "times", -1 }, { "json", QJsonObject { { "error", "no such board" } } } });
+        QSignalSpy given(f.manager.get(), &CanvasManager::writeFailed);
+        const QUuid id = f.draw(1);
+        f.move(id, 99);
+        QTRY_VERIFY_WITH_TIMEOUT(f.itemRequests("POST") >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved() || given.count() > 0, 20000);
+        QCOMPARE(f.itemRequests("POST"), 1);
+        QCOMPARE(f.itemRequests("PUT"), 0);
+        QCOMPARE(f.manager->pendingUpdateCount(), 0);
+        QVERIFY(!f.manager->unsaved());
+        QCOMPARE(given.count(), 0);
     }
 
     // Closing stops the board's own requests only once its writes have answered.
