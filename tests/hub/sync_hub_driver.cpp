@@ -469,12 +469,15 @@ private:
         const QPointF from(command.value("x").toDouble(), command.value("y").toDouble());
         const QPointF to = from + QPointF(command.value("dx").toDouble(), command.value("dy").toDouble());
         BoardHand::Step step;
-        if (command.contains("leaveAt")) {
+        const bool leaving = command.contains("leaveAt");
+        const int away = command.value("away").toInt();
+        auto left = std::make_shared<bool>(false);
+        if (leaving) {
             const int at = command.value("leaveAt").toInt();
-            const int away = command.value("away").toInt();
-            step = [this, at, away](int n) {
+            step = [this, at, away, left](int n) {
                 if (n != at)
                     return true;
+                *left = true;
                 _leave(away);
                 return false;
             };
@@ -482,10 +485,14 @@ private:
         _startGesture();
         const QString board = m_opened;
         m_hand.stroke(whiteboard, from, to, qMax(40, command.value("ms").toInt()), command.value("steps").toInt(10), step,
-                      [this, board](const QJsonObject& result) {
+                      [this, board, leaving, away, left](const QJsonObject& result) {
                           QJsonObject event = result;
                           event.insert("board", board);
                           _gestureEnded(event);
+                          // The board went before the step of the leave: the person leaves all
+                          // the same, unless the connections went with it.
+                          if (leaving && !*left && !m_lost && !m_away)
+                              _leave(away);
                       });
     }
 
