@@ -107,8 +107,8 @@ void LocalChanges::removed(const QUuid& id, bool notify)
     const QByteArray externalId = sharedModel->model()->item(id)->externalId();
     const bool sent = sharedModel->removeItem(id, notify);
     // Only a removal the user made waits for the id: one applied for the service or another hub
-    // has nothing to send.
-    if (!sent && notify)
+    // has nothing to send, nor one of a shape whose board is gone.
+    if (!sent && notify && !m_boardGone.contains(id.toString()))
         m_pendingDeletions.insert(id.toString(), m_board.openBoard());
     if (sent && notify && !externalId.isEmpty()) {
         m_deletions.insert(externalId, m_board.openBoard());
@@ -174,8 +174,9 @@ void LocalChanges::_update(CanvasItem* item)
     const bool hasExternalId = !item->externalId().isEmpty();
     if (!sharedModel->updateItem(item, true)) {
         // The state the user made: another hub's drag under way may show the shape elsewhere
-        // when its record is known.
-        m_pendingUpdates.insert(QString::fromUtf8(item->id()), _written(item));
+        // when its record is known. A shape whose board is gone will have none.
+        if (!m_boardGone.contains(QString::fromUtf8(item->id())))
+            m_pendingUpdates.insert(QString::fromUtf8(item->id()), _written(item));
         return;
     }
     if (known && hasExternalId)
@@ -195,6 +196,8 @@ void LocalChanges::_updateMany(const QList<CanvasItem*>& items)
     }
     const QList<QUuid> heldBack = m_shared.sharedModel()->updateItems(items, true);
     for (const QUuid& id : heldBack) {
+        if (m_boardGone.contains(id.toString()))
+            continue;
         const auto made = std::find_if(items.cbegin(), items.cend(), [&id](CanvasItem* item) { return item->uuid() == id; });
         m_pendingUpdates.insert(id.toString(), made != items.cend() ? _written(*made) : Written { bulk.board, id, QJsonObject() });
     }
@@ -220,7 +223,8 @@ void LocalChanges::_removeMany(const QList<QUuid>& ids)
     }
     const QList<QUuid> heldBack = sharedModel->removeItems(ids, true);
     for (const QUuid& id : heldBack)
-        m_pendingDeletions.insert(id.toString(), bulk.board);
+        if (!m_boardGone.contains(id.toString()))
+            m_pendingDeletions.insert(id.toString(), bulk.board);
     for (const QUuid& id : ids)
         _forgetCreation(id, bulk.board);
     if (!bulk.externalIds.isEmpty()) {
@@ -790,6 +794,10 @@ void LocalChanges::creationBoardGone(const QByteArray& id)
     m_pendingUpdates.remove(idString);
     m_pendingDeletions.remove(idString);
     m_lock.endUploadHold(id);
+    // A workspace's shapes, bounded all the same.
+    if (m_boardGone.size() >= maxRecordsHeard)
+        m_boardGone.clear();
+    m_boardGone.insert(idString);
 }
 
 void LocalChanges::itemGone(const QByteArray& id)

@@ -219,6 +219,8 @@ private:
     // Shapes erased before their creation was answered, whose creation then failed: it may still
     // be stored late, and such a record is deleted once it is known. By shape, with its board.
     QHash<QUuid, BoardKey> m_erasedUnstored;
+    // Shapes whose creation found their board deleted: a change of them has no record to wait for.
+    QSet<QString> m_boardGone;
     // Shapes whose creation was sent more than once (a retry): the service may hold two records.
     QSet<QUuid> m_createdAgain;
     // The records known of each of them.

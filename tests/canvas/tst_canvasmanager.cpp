@@ -762,17 +762,30 @@ private slots:
         QCOMPARE(f.itemRequests("PUT"), 0);
     }
 
+    void creationOnABoardDeletedMeanwhile_data()
+    {
+        QTest::addColumn<bool>("movedLater"); // moved once the creation was answered, else at once
+        QTest::newRow("moved while the creation is under way") << false;
+        QTest::newRow("moved after its answer") << true;
+    }
+
     // The board was deleted at the service before a shape drawn on it was stored: the creation
     // finds no board (404). There is nowhere to store it, so it is not tried again, and nothing
-    // waits for it: the hub is not left unsaved, retrying for minutes.
+    // waits for it, a change made after the answer included: the hub is not left unsaved,
+    // retrying for minutes.
     void creationOnABoardDeletedMeanwhile()
     {
+        QFETCH(bool, movedLater);
         QVERIFY(f.open());
         f.manager->setRetryDelay(1);
         f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" },
                                          { "status", 404 }, { "times", -1 }, { "json", QJsonObject { { "error", "no such board" } } } });
         QSignalSpy given(f.manager.get(), &CanvasManager::writeFailed);
         const QUuid id = f.draw(1);
+        if (movedLater) {
+            QTRY_VERIFY_WITH_TIMEOUT(f.itemRequests("POST") >= 1, 10000);
+            QTest::qWait(300);
+        }
         f.move(id, 99);
         QTRY_VERIFY_WITH_TIMEOUT(f.itemRequests("POST") >= 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved() || given.count() > 0, 20000);

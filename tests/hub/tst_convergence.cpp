@@ -1272,7 +1272,8 @@ private:
 
     // Hub selects a shape and holds the selection while another hub on its board changes it; then
     // lets it go, with a new style or without.
-    void selectWhileAnotherChanges(int hub, QRandomGenerator& random)
+    // False when no selection could be held (no board, or nothing the band caught alone).
+    bool selectWhileAnotherChanges(int hub, QRandomGenerator& random)
     {
         const int other = neighbourOf(hub, random);
         const bool restyle = random.bounded(2) == 0;
@@ -1283,7 +1284,7 @@ private:
         // The other hub on the selecting hub's board, as they show them now.
         const QString board = dumpOf(hub).value("board").toString();
         if (board.isEmpty() || (dumpOf(other).value("board").toString() != board && !switchTo(other, board, 15000)))
-            return;
+            return false;
         QJsonObject select { { "op", "select" }, { "pick", int(random.bounded(1000)) }, { "ms", 2500 },
                              { "then", restyle ? "restyle" : "release" } };
         for (auto it = style.begin(); it != style.end(); ++it)
@@ -1292,7 +1293,7 @@ private:
         const int at = waitForOutcome(hub, seq, [](const QJsonObject& event) { return event.contains("selecting") || event.contains("skipped"); },
                                       20000);
         if (at < 0 || !m_hubs[hub]->events().at(at).contains("selecting"))
-            return;
+            return false;
         const QString shape = m_hubs[hub]->events().at(at).value("selecting").toString();
         QJsonObject command;
         if (change == 0)
@@ -1313,6 +1314,7 @@ private:
         else
             qInfo("hub %d could not change %s while hub %d held it selected: %s", other + 1, qPrintable(shape), hub + 1,
                   outcome < 0 ? "no answer" : qPrintable(m_hubs[other]->events().at(outcome).value("reason").toString()));
+        return true;
     }
 
     // A hub drags a shape and, while it holds it, switches to another board; tried on each hub in
@@ -1538,7 +1540,9 @@ private slots:
                 scenarios["board switched while a shape was held"] += 1;
             }
             if (i == at(0.5) || i == at(0.9)) {
-                selectWhileAnotherChanges(int(random.bounded(3)), random);
+                // Tried on up to three hubs, until one holds a selection.
+                for (int tries = 0; tries < 3 && !selectWhileAnotherChanges(int(random.bounded(3)), random); ++tries) {
+                }
                 scenarios["selection held while another hub changed it"] += 1;
             }
             // Late answers at the stand-in: item writes of any hub (so that answers come in another
