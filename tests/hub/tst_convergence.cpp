@@ -976,7 +976,8 @@ private:
         int restyles = 0;
         int texts = 0;
         int excused = 0;
-        // Places let go at before the shape's record existed, followed by a later one stored.
+        // Places let go at, and styles given, before the shape's record existed, followed by a
+        // later one stored.
         int superseded = 0;
     };
 
@@ -1050,16 +1051,47 @@ private:
                     return true;
             return false;
         };
+        // The style a restyle gave, and whether a step stored it.
+        auto styleOf = [](const QJsonObject& event) {
+            return QJsonObject { { "lineColor", event.value("lineColor") }, { "lineWidth", event.value("lineWidth") },
+                                 { "brushColor", event.value("brushColor") } };
+        };
+        auto storesStyle = [](const QJsonObject& style) {
+            return [style](const Step& step) {
+                // A shape made without a line width (a text box, a picture) stores -1, which it
+                // shows as 0, as it does again once read back from its record.
+                const int width = qMax(0, step.value("lineWidth").toInt(-1));
+                return step.value("lineColor") == style.value("lineColor") && step.contains("lineWidth")
+                    && width == style.value("lineWidth").toInt(-1) && step.value("brushColor") == style.value("brushColor");
+            };
+        };
+        // A style given before the shape had a record, followed by another style the hub gave it
+        // that the service stored from it: the first one was rightly superseded, as a place is.
+        auto supersededStyle = [&](int hub, int index, const QString& shape, const QString& external, double since) {
+            if (!external.isEmpty())
+                return false;
+            const QList<QJsonObject> events = seedEvents(hub);
+            for (int i = index + 1; i < events.size(); ++i) {
+                const QJsonObject& later = events.at(i);
+                const QString op = later.value("made").toString();
+                if (later.value("shape").toString() == shape && (op == "restyle" || (op == "select" && later.value("restyled").toBool()))
+                    && acknowledged(recordsFor(shape, QString()), hub, since, storesStyle(styleOf(later))))
+                    return true;
+            }
+            return false;
+        };
         int eventIndex = -1;
+        enum class Kind { Other, Place, Style };
         auto verify = [&](int hub, const QJsonObject& event, const QString& shape, const QString& external, const QString& what,
                           const std::function<bool(const Step&)>& takes, int* count, const QStringList& keys = QStringList(),
-                          bool place = false) {
+                          Kind kind = Kind::Other) {
             ++*count;
             const double since = event.contains("since") ? event.value("since").toDouble() : event.value("at").toDouble() - 500;
             const QStringList records = recordsFor(shape, external);
             if (acknowledged(records, hub, since, takes))
                 return;
-            if (place && supersededPlace(hub, eventIndex, shape, external, since)) {
+            if ((kind == Kind::Place && supersededPlace(hub, eventIndex, shape, external, since))
+                || (kind == Kind::Style && supersededStyle(hub, eventIndex, shape, external, since))) {
                 ++counts->superseded;
                 return;
             }
@@ -1088,26 +1120,18 @@ private:
                     const QPointF at(event.value("x").toDouble(), event.value("y").toDouble());
                     verify(n, event, shape, external, QStringLiteral("let go (%1) at (%2, %3)").arg(op).arg(at.x()).arg(at.y()),
                            [at](const Step& step) { return samePlace(positionOf(step), at); }, op == "move" ? &counts->moves : &counts->drags,
-                           {}, true);
+                           {}, Kind::Place);
                 } else if (op == "group") {
                     for (const QJsonValue& member : event.value("shapes").toArray()) {
                         const QPointF at(member["x"].toDouble(), member["y"].toDouble());
                         verify(n, event, member["shape"].toString(), member["external"].toString(),
                                QStringLiteral("let go in a group at (%1, %2)").arg(at.x()).arg(at.y()),
-                               [at](const Step& step) { return samePlace(positionOf(step), at); }, &counts->groups, {}, true);
+                               [at](const Step& step) { return samePlace(positionOf(step), at); }, &counts->groups, {}, Kind::Place);
                     }
                 } else if (op == "restyle" || (op == "select" && event.value("restyled").toBool())) {
-                    const QJsonObject style { { "lineColor", event.value("lineColor") }, { "lineWidth", event.value("lineWidth") },
-                                              { "brushColor", event.value("brushColor") } };
-                    verify(n, event, shape, external, QStringLiteral("restyled %1").arg(compact(style)),
-                           [style](const Step& step) {
-                               // A shape made without a line width (a text box, a picture) stores -1, which
-                               // it shows as 0, as it does again once read back from its record.
-                               const int width = qMax(0, step.value("lineWidth").toInt(-1));
-                               return step.value("lineColor") == style.value("lineColor") && step.contains("lineWidth")
-                                   && width == style.value("lineWidth").toInt(-1) && step.value("brushColor") == style.value("brushColor");
-                           },
-                           &counts->restyles, { "lineColor", "lineWidth", "brushColor" });
+                    const QJsonObject style = styleOf(event);
+                    verify(n, event, shape, external, QStringLiteral("restyled %1").arg(compact(style)), storesStyle(style),
+                           &counts->restyles, { "lineColor", "lineWidth", "brushColor" }, Kind::Style);
                 } else if (op == "text" || op == "edit") {
                     const QString text = event.value("text").toString();
                     verify(n, event, shape, external, QStringLiteral("wrote \"%1\" in").arg(text.left(40)),
@@ -1701,8 +1725,8 @@ private slots:
         MadeCounts compared;
         const Tally acknowledged = checkMade(deletions, &compared);
         qInfo("compared with what the service acknowledged: %d erasures, %d moves, %d drags, %d shapes dragged in groups, %d restyles, "
-              "%d texts (%d excused: their record or board deleted by a person meanwhile; %d places superseded by a later one "
-              "stored, let go before the shape's record existed): %s",
+              "%d texts (%d excused: their record or board deleted by a person meanwhile; %d places or styles superseded by a "
+              "later one stored, given before the shape's record existed): %s",
               compared.erasures, compared.moves, compared.drags, compared.groups, compared.restyles, compared.texts, compared.excused,
               compared.superseded,
               qPrintable(acknowledged.text()));
