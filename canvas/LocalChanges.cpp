@@ -342,6 +342,19 @@ bool LocalChanges::sendWaitingOn(const QUuid& shape, const BoardKey& board, cons
             _sendDeletion(board, externalId);
         return true;
     }
+    // A creation of it waiting to be tried again (its board left): the service holds it now, and
+    // the state kept for it goes to that record instead.
+    const QByteArray key = id.toUtf8();
+    if (m_retries.contains(key)) {
+        const WriteRetryQueue::Retry retry = m_retries.value(key);
+        if (retry.kind == WriteRetryQueue::Retry::Create && !retry.inFlight && retry.board == board) {
+            m_retries.forget(key);
+            LOG_INFO << "Creation of" << id << "not tried again: the service holds it as" << externalId;
+            if (!retry.shape.isEmpty())
+                _updateFromKept({ board, shape, retry.shape }, externalId);
+            return true;
+        }
+    }
     const auto pending = m_pendingUpdates.constFind(id);
     if (pending == m_pendingUpdates.cend() || pending.value().board != board)
         return false;
@@ -404,6 +417,20 @@ void LocalChanges::recordStored(const QUuid& shape, const BoardKey& board, const
     if (!m_createdAgain.contains(shape))
         return;
     _settleRecords(shape, board, externalId, creationTs);
+}
+
+QByteArray LocalChanges::_standingRecord(const QUuid& shape, const BoardKey& board) const
+{
+    const RecordsKey key { shape, board };
+    if (const auto heard = m_heard.constFind(key); heard != m_heard.cend())
+        return heard->externalId;
+    const auto known = m_records.constFind(key);
+    if (known == m_records.cend())
+        return QByteArray();
+    const auto kept = std::find_if(known->cbegin(), known->cend(), [](const StoredRecord& record) {
+        return record.deletion == StoredRecord::Kept;
+    });
+    return kept == known->cend() ? QByteArray() : kept->externalId;
 }
 
 bool LocalChanges::settledAway(const QUuid& shape, const BoardKey& board, const QByteArray& externalId) const
@@ -711,6 +738,23 @@ void LocalChanges::createFailed(const QByteArray& id)
     m_createdAgain.insert(QUuid(id));
     // It goes again to the board it was sent to, which may have been left since.
     const BoardKey board = written.id.isNull() ? m_board.openBoard() : written.board;
+    // Unless the service is known to hold it already (an earlier attempt stored late, heard
+    // meanwhile): created again, it would come back after another hub erased that record. What
+    // changed since goes to that record.
+    if (const QByteArray standing = _standingRecord(QUuid(id), board); !standing.isEmpty()) {
+        LOG_INFO << "Creation of" << id << "not sent again: the service holds it as" << standing;
+        // A retry's kept state carries the changes made since the creation; the first attempt's
+        // changes wait as pending updates.
+        if (m_retries.contains(id)) {
+            const WriteRetryQueue::Retry retry = m_retries.value(id);
+            m_retries.forget(id);
+            if (!sendWaitingOn(QUuid(id), board, standing) && !retry.shape.isEmpty())
+                _updateFromKept({ retry.board, retry.id, retry.shape }, standing);
+        } else {
+            sendWaitingOn(QUuid(id), board, standing);
+        }
+        return;
+    }
     SharedModel* sharedModel = m_shared.sharedModel();
     if (board == m_board.openBoard() && sharedModel && sharedModel->contains(QUuid(id)))
         m_retries.queue(Retry::Create, QUuid(id), QByteArray(), board);

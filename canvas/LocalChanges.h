@@ -185,6 +185,9 @@ private:
     // Another record of shape on board is known: every one but the first stored is deleted (once
     // by this hub), and the shape on show goes on under the first one, with its present state.
     void _settleRecords(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);
+    // The record of the shape on the board that this hub knows to stand (heard, or kept by a
+    // settle); empty when it knows none.
+    QByteArray _standingRecord(const QUuid& shape, const BoardKey& board) const;
 
     // Records heard and remembered, at most: beyond, the memory of single records starts again.
     static constexpr int maxRecordsHeard = 200000;

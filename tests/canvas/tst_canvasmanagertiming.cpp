@@ -309,6 +309,32 @@ private slots:
         checkShowsItsRecord(f.board);
     }
 
+    // A shape is drawn and its board left at once; its creation passes its deadline of 500 ms and
+    // waits to be tried again (after 3 s), and the service stores it after 1.5 s all the same.
+    // The hub hears of that record, then another hub erases it: the creation is not tried again
+    // (it would bring the erased shape back), and the service ends holding no record of it.
+    void creationHeardStoredIsNotTriedAgain()
+    {
+        const QString second = f.addBoard();
+        QVERIFY(f.open());
+        creationsAnsweredLate(1500, 3000);
+        QSignalSpy failed(f.persistence.get(), &PersistenceAPI::createItemError);
+        f.draw(1);
+        select(2);
+        QVERIFY(failed.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 1, 10000);
+        const Record stored = recordsOfShape(f.board, shapeId(1)).first();
+        f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(stored.id), stored.creationTs,
+                                            CanvasItem::contentText(f.workspace, f.board, stored.content), "Lab");
+        QVERIFY(answerOf(f.rest.api().deleteItem(f.workspace, f.board, QString::fromUtf8(stored.id))).arguments.value(0).toBool());
+        f.manager->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(stored.id) }, "Lab");
+        QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved() && f.manager->retryCount() == 0, 15000);
+        QTest::qWait(3500);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(recordsOfShape(f.board, shapeId(1)).size(), 0);
+        QCOMPARE(f.manager->getActiveBoardId(), second);
+    }
+
     void erasedWhileItsCreationIsLate_data()
     {
         QTest::addColumn<QString>("heard"); // how the hub learns of the record stored late

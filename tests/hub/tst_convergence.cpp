@@ -943,6 +943,16 @@ private:
         return tally;
     }
 
+    // Whether the service deleted the record within the time span.
+    bool deletedBetween(const QString& record, double from, double to) const
+    {
+        const QList<Step>& steps = m_ledger->history(record);
+        return std::any_of(steps.cbegin(), steps.cend(), [from, to](const Step& step) {
+            const double at = step.value("at").toDouble();
+            return step.value("change").toString() == QLatin1String("deleted") && at >= from && at <= to;
+        });
+    }
+
     // Whether deleting the record then settled a duplicate: an earlier record of the same shape
     // (created first, or at the same time with the lower id) stayed on the same board, or stood
     // there up to a moment before (a person erased the shape while the settling hub, which had not
@@ -961,7 +971,7 @@ private:
                 continue;
             const double theirs = createdOf(other);
             if ((theirs < mine || (theirs == mine && other < record))
-                && (m_ledger->existedAt(other, at) || m_ledger->existedAt(other, at - kSettleCrossingMs)))
+                && (m_ledger->existedAt(other, at) || deletedBetween(other, at - kSettleCrossingMs, at)))
                 return true;
         }
         return false;
