@@ -1159,12 +1159,29 @@ private:
     {
         const QString shape = event.value("erase").toString();
         const double at = event.value("at").toDouble();
+        const double until = checkAfter(at);
+        // A record of the shape created after the erasure by anything but an undo or redo (a
+        // creation sent again) brings the erased shape back.
+        for (const QString& record : m_ledger->recordsOf(shape)) {
+            if (!m_ledger->existedAt(record, until))
+                continue;
+            const QList<Step>& steps = m_ledger->history(record);
+            const Step& first = steps.first();
+            if (first.value("change").toString() == "created" && first.value("at").toDouble() > at + 100
+                && !ServiceLedger::byUndoOrRedo(first)) {
+                ++tally->ghosts;
+                qInfo("hub %d erased %s (%s) at %lld, and the service created %s of it again by %s at %lld; %s; the service: %s", hub + 1,
+                      qPrintable(shape), qPrintable(event.value("external").toString()), qint64(at), qPrintable(record),
+                      qPrintable(first.value("request").toString()), qint64(first.value("at").toDouble()),
+                      qPrintable(hubHistory(hub, shape)), qPrintable(shapeHistory(shape)));
+                return;
+            }
+        }
         for (const QString& record : m_ledger->recordsOf(shape))
             for (const Step& step : m_ledger->history(record))
                 if (step.value("change").toString() == "deleted" && hubIndex(step.value("hub").toString()) == hub
                     && step.value("at").toDouble() >= at - 100)
                     return;
-        const double until = checkAfter(at);
         for (const QString& record : m_ledger->recordsOf(shape)) {
             if (!m_ledger->existedAt(record, until))
                 continue;
