@@ -539,21 +539,33 @@ void LocalChanges::recordsGone(const QStringList& externalIds)
         m_recordsDeleted.clear();
     for (const QString& text : externalIds)
         m_recordsDeleted.insert(text.toUtf8());
+    // The shapes whose every record this hub knew to stand is gone (erased by another hub, or
+    // undone): a creation of one still to be tried again would bring it back.
+    QList<RecordsKey> erased;
     for (const QString& text : externalIds)
         if (const auto heard = m_heardShapes.constFind(text.toUtf8()); heard != m_heardShapes.cend()) {
+            erased.append(heard.value());
             m_heard.remove(heard.value());
             m_heardShapes.erase(heard);
         }
-    if (m_records.isEmpty())
-        return;
-    for (QList<StoredRecord>& known : m_records)
-        for (StoredRecord& record : known)
+    for (auto known = m_records.begin(); known != m_records.end(); ++known) {
+        bool gone = false;
+        for (StoredRecord& record : known.value())
             if (externalIds.contains(QString::fromUtf8(record.externalId))) {
-                if (record.deletion == StoredRecord::Sent)
+                if (record.deletion == StoredRecord::Sent) {
                     record.deletion = StoredRecord::Done;
-                else if (record.deletion == StoredRecord::Kept)
+                } else if (record.deletion == StoredRecord::Kept) {
                     record.deletion = StoredRecord::Gone;
+                    gone = true;
+                }
             }
+        if (gone && std::none_of(known->cbegin(), known->cend(), [](const StoredRecord& record) {
+                return record.deletion == StoredRecord::Kept;
+            }))
+            erased.append(known.key());
+    }
+    for (const RecordsKey& key : qAsConst(erased))
+        _forgetCreation(key.first, key.second);
 }
 
 QList<BoardKey> LocalChanges::boardsOfDeletedRecords() const

@@ -309,18 +309,28 @@ private slots:
         checkShowsItsRecord(f.board);
     }
 
-    // A shape is drawn and its board left at once; its creation passes its deadline of 500 ms and
-    // waits to be tried again (after 3 s), and the service stores it after 1.5 s all the same.
-    // The hub hears of that record, then another hub erases it: the creation is not tried again
-    // (it would bring the erased shape back), and the service ends holding no record of it.
+    void creationHeardStoredIsNotTriedAgain_data()
+    {
+        QTest::addColumn<bool>("left"); // the board is left at once, else it stays shown
+        QTest::newRow("board left") << true;
+        QTest::newRow("board shown") << false;
+    }
+
+    // A shape is drawn (and its board left at once, or not); its creation passes its deadline of
+    // 500 ms and waits to be tried again (after 3 s), and the service stores it after 1.5 s all
+    // the same. The hub hears of that record, then another hub erases it: the creation is not
+    // tried again (it would bring the erased shape back), and the service ends holding no record
+    // of it.
     void creationHeardStoredIsNotTriedAgain()
     {
+        QFETCH(bool, left);
         const QString second = f.addBoard();
         QVERIFY(f.open());
         creationsAnsweredLate(1500, 3000);
         QSignalSpy failed(f.persistence.get(), &PersistenceAPI::createItemError);
         f.draw(1);
-        select(2);
+        if (left)
+            select(2);
         QVERIFY(failed.wait(10000));
         QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 1, 10000);
         const Record stored = recordsOfShape(f.board, shapeId(1)).first();
@@ -332,7 +342,7 @@ private slots:
         QTest::qWait(3500);
         QVERIFY(f.standIn().waitForMarker());
         QCOMPARE(recordsOfShape(f.board, shapeId(1)).size(), 0);
-        QCOMPARE(f.manager->getActiveBoardId(), second);
+        QCOMPARE(f.manager->getActiveBoardId(), left ? second : f.board);
     }
 
     void erasedWhileItsCreationIsLate_data()
