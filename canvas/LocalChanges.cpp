@@ -114,8 +114,10 @@ void LocalChanges::removed(const QUuid& id, bool notify)
         m_deletions.insert(externalId, m_board.openBoard());
         m_inFlight.sent();
     }
-    if (notify)
+    if (notify) {
+        _erased(id, m_board.openBoard(), sent ? externalId : QByteArray());
         _forgetCreation(id, m_board.openBoard());
+    }
 }
 
 void LocalChanges::_forgetCreation(const QUuid& id, const BoardKey& board)
@@ -225,8 +227,11 @@ void LocalChanges::_removeMany(const QList<QUuid>& ids)
     for (const QUuid& id : heldBack)
         if (!m_boardGone.contains(id.toString()))
             m_pendingDeletions.insert(id.toString(), bulk.board);
-    for (const QUuid& id : ids)
+    for (const QUuid& id : ids) {
+        const int sent = bulk.ids.indexOf(id);
+        _erased(id, bulk.board, sent >= 0 ? bulk.externalIds.at(sent).toUtf8() : QByteArray());
         _forgetCreation(id, bulk.board);
+    }
     if (!bulk.externalIds.isEmpty()) {
         m_bulkDeletions.append(bulk);
         m_inFlight.sent();
@@ -303,6 +308,7 @@ bool LocalChanges::sendWaitingFor(const QString& id, const QByteArray& externalI
         LOG_WARN << "CanvasManager::onPersistenceItemCreated" << "delete on persistence by previous deletions" << id;
         const BoardKey board = m_pendingDeletions.take(id);
         m_pendingUpdates.remove(id);
+        _erased(QUuid(id), board, externalId);
         if (m_store.persistence())
             _sendDeletion(board, externalId);
         return true;
@@ -337,6 +343,7 @@ bool LocalChanges::sendWaitingOn(const QUuid& shape, const BoardKey& board, cons
     if (m_pendingDeletions.contains(id) && m_pendingDeletions.value(id) == board) {
         m_pendingDeletions.remove(id);
         m_pendingUpdates.remove(id);
+        _erased(shape, board, externalId);
         LOG_INFO << "Deleting" << id << "on board" << board.second << "now that the service has stored it";
         if (m_store.persistence())
             _sendDeletion(board, externalId);
@@ -497,14 +504,34 @@ void LocalChanges::_settleRecords(const QUuid& shape, const BoardKey& board, con
         _update(new CanvasItem(model));
 }
 
+void LocalChanges::_erased(const QUuid& shape, const BoardKey& board, const QByteArray& externalId)
+{
+    if (shape.isNull() || board.second.isEmpty())
+        return;
+    // A workspace's erasures, bounded all the same.
+    if (m_erased.size() >= maxRecordsHeard)
+        m_erased.clear();
+    QSet<QByteArray>& deleted = m_erased[{ shape, board }];
+    if (!externalId.isEmpty())
+        deleted.insert(externalId);
+}
+
 bool LocalChanges::deleteErased(const QUuid& shape, const BoardKey& board, const QByteArray& externalId)
 {
-    const auto found = m_erasedUnstored.constFind(shape);
-    if (found == m_erasedUnstored.cend() || found.value() != board || externalId.isEmpty())
+    const auto found = m_erased.find({ shape, board });
+    if (found == m_erased.end() || externalId.isEmpty())
         return false;
-    m_erasedUnstored.erase(found);
-    LOG_WARN << "Shape" << shape << "was erased before its creation was answered, and is stored as" << externalId
-             << "all the same; deleting it";
+    // One of its records deleted here, brought back by an undo or a redo: it stands.
+    if (found->contains(externalId))
+        return false;
+    found->insert(externalId);
+    // A deletion that waited for this record is done by this one.
+    const QString id = shape.toString();
+    if (m_pendingDeletions.contains(id) && m_pendingDeletions.value(id) == board) {
+        m_pendingDeletions.remove(id);
+        m_pendingUpdates.remove(id);
+    }
+    LOG_WARN << "Shape" << shape << "was erased, and is stored again as" << externalId << "; deleting it";
     if (m_store.persistence())
         _sendDeletion(board, externalId);
     return true;
@@ -646,6 +673,7 @@ void LocalChanges::itemCreated(const QByteArray& id, const QByteArray& externalI
     if (m_pendingDeletions.contains(idString)) {
         const BoardKey board = m_pendingDeletions.take(idString);
         m_pendingUpdates.remove(idString);
+        _erased(QUuid(id), board, externalId);
         // A picture or document erased while it was being stored: its upload is over.
         m_lock.endUploadHold(id);
         if (m_store.persistence() && !externalId.isEmpty()) {
@@ -704,12 +732,25 @@ void LocalChanges::itemCreated(const QByteArray& id, const QByteArray& externalI
 void LocalChanges::deletedElsewhere(const QUuid& shape)
 {
     const QString id = shape.toString();
+    const BoardKey board = m_board.openBoard();
     const auto update = m_pendingUpdates.constFind(id);
-    if (update != m_pendingUpdates.cend() && update.value().board == m_board.openBoard())
+    if (update != m_pendingUpdates.cend() && update.value().board == board)
         m_pendingUpdates.erase(update);
     const auto deletion = m_pendingDeletions.constFind(id);
-    if (deletion != m_pendingDeletions.cend() && deletion.value() == m_board.openBoard())
+    if (deletion != m_pendingDeletions.cend() && deletion.value() == board)
         m_pendingDeletions.erase(deletion);
+    // A shape of this hub's whose creation is still on its way, or waits to be tried again: that
+    // hub deletes the record it knows of it, or the first one announced, but not one stored after
+    // that. So the creation is not tried again, and one on its way has its record deleted here
+    // when it comes (or, should it fail, the record it may still make once it is announced). A
+    // picture or document being stored is only hidden meanwhile, and goes with its record.
+    const QByteArray key = id.toUtf8();
+    WhiteboardCanvas* whiteboard = m_target.whiteboard();
+    if (m_creates.contains(key) && m_creates.value(key).board == board && !(whiteboard && whiteboard->getShape(shape))) {
+        LOG_INFO << "Shape" << id << "was erased by another hub while it was being stored";
+        m_pendingDeletions.insert(id, board);
+    }
+    _forgetCreation(shape, board);
 }
 
 void LocalChanges::creationGivenUp(const QUuid& shape)
@@ -718,7 +759,7 @@ void LocalChanges::creationGivenUp(const QUuid& shape)
     if (m_pendingUpdates.remove(id) > 0)
         LOG_WARN << "The change of" << id << "is lost with its creation";
     if (m_pendingDeletions.contains(id))
-        m_erasedUnstored.insert(shape, m_pendingDeletions.take(id));
+        _erased(shape, m_pendingDeletions.take(id), QByteArray());
 }
 
 void LocalChanges::createFailed(const QByteArray& id)
@@ -742,7 +783,7 @@ void LocalChanges::createFailed(const QByteArray& id)
     if (m_pendingDeletions.contains(idString)) {
         // Erased meanwhile: it is not created again, but the failed creation may have been stored
         // all the same, and the record that then comes (announced, or read with a board) goes.
-        m_erasedUnstored.insert(QUuid(id), m_pendingDeletions.take(idString));
+        _erased(QUuid(id), m_pendingDeletions.take(idString), QByteArray());
         m_pendingUpdates.remove(idString);
         return;
     }

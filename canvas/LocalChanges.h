@@ -105,15 +105,17 @@ public:
     // A record the service stored of a shape made here (its creation's answer). A shape whose
     // creation was sent again may be stored twice: its records are settled as above.
     void recordStored(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);
-    // A record the service stored late of a shape erased here while its creation was unanswered
-    // (the creation gave up at its deadline, and nothing was created again): the record is
-    // deleted, and true says that it is not to be shown.
+    // A record of a shape erased on this hub that the service stored after the erasure under
+    // another id than those deleted here (a creation sent again by the hub that drew it, or one
+    // stored after its deadline): the record is deleted, and true says that it is not to be
+    // shown. A record deleted here that comes back (an undo or a redo) stands.
     bool deleteErased(const QUuid& shape, const BoardKey& board, const QByteArray& externalId);
     // The same for a board's answer: such records are deleted and taken out of items.
     void dropErased(const BoardKey& board, CanvasItemsMap& items);
     // Another hub deleted the shape of the open board (its live command): a change of it or an
     // erasure made here that waits for its record goes, as that hub sees to the record (it may
-    // never come: a text box its hub dropped unwritten).
+    // never come: a text box its hub dropped unwritten). A creation of it made here is not tried
+    // again, and the record of one on its way is deleted when it comes.
     void deletedElsewhere(const QUuid& shape);
     // The creation of a shape made here is given up (the retry queue's attempts are spent, its
     // board may be gone for good): a change of it waiting for its record goes with it, and an
@@ -180,6 +182,9 @@ private:
     // The user erased a shape whose creation waits to be tried again: the retry would store it
     // again, so it is not sent; one already on its way is deleted once it is stored.
     void _forgetCreation(const QUuid& id, const BoardKey& board);
+    // The shape on board is erased here (by the user, or by another hub while this hub stored
+    // it), and externalId, when there is one, is a record of it deleted for that.
+    void _erased(const QUuid& shape, const BoardKey& board, const QByteArray& externalId);
     // A write answered: its retry (if any) is done, one write fewer in flight.
     void _answered(const QByteArray& retryKey, bool succeeded);
     // Another record of shape on board is known: every one but the first stored is deleted (once
@@ -219,9 +224,11 @@ private:
     // is not tried again, the deletion wins.
     QSet<QByteArray> m_deletedWhileUpdated;
     QHash<QByteArray, BoardKey> m_deletions;
-    // Shapes erased before their creation was answered, whose creation then failed: it may still
-    // be stored late, and such a record is deleted once it is known. By shape, with its board.
-    QHash<QUuid, BoardKey> m_erasedUnstored;
+    // Shapes erased on this hub (see _erased), by shape and board, with the records of them
+    // deleted here. A creation of one may still reach the service after the erasure (sent again
+    // by the hub that drew it, or stored after its deadline): such a record is deleted once it is
+    // known. The records deleted here stand when they come back (an undo or a redo).
+    QHash<QPair<QUuid, BoardKey>, QSet<QByteArray>> m_erased;
     // Shapes whose creation found their board deleted: a change of them has no record to wait for.
     QSet<QString> m_boardGone;
     // Shapes whose creation was sent more than once (a retry): the service may hold two records.

@@ -654,6 +654,112 @@ private slots:
         QVERIFY(!f.whiteboard()->getShape(id));
     }
 
+    void erasedElsewhereWhileItsCreationIsLate_data()
+    {
+        QTest::addColumn<bool>("onItsWay"); // erased before the creation's deadline, else after it
+        QTest::newRow("creation on its way") << true;
+        QTest::newRow("creation waiting to be tried again") << false;
+    }
+
+    // Another hub erases a shape drawn here (its live command) while its creation is on its way,
+    // or waits to be tried again after its deadline of 500 ms; the service stores the creation
+    // after 1.5 s all the same. That hub deletes the record it learns of (here: the first one
+    // stored), not one made after it, so the creation is not sent again: the service ends holding
+    // no record of the shape, and the board shows nothing of it.
+    void erasedElsewhereWhileItsCreationIsLate()
+    {
+        QFETCH(bool, onItsWay);
+        QVERIFY(f.open());
+        creationsAnsweredLate(1500, onItsWay ? 50 : 3000);
+        QSignalSpy failed(f.persistence.get(), &PersistenceAPI::createItemError);
+        const QUuid id = f.draw(1);
+        if (!onItsWay) {
+            QVERIFY(failed.wait(10000));
+            QCOMPARE(f.manager->retryCount(), 1);
+        }
+        f.whiteboard()->applyDelete(id, false);
+        if (onItsWay)
+            QVERIFY(failed.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
+        const Record stored = recordsOfShape(f.board, shapeId(1)).first();
+        // This hub hears of neither the record nor its deletion (they come while it is between two
+        // boards, say): only the live erasure tells it.
+        QVERIFY(answerOf(f.rest.api().deleteItem(f.workspace, f.board, QString::fromUtf8(stored.id))).arguments.value(0).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved() && f.manager->retryCount() == 0, 15000);
+        // Past the time a retry would have been sent and stored.
+        QTest::qWait(5000);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(f.itemRequests("POST"), 1);
+        QCOMPARE(recordsOfShape(f.board, shapeId(1)).size(), 0);
+        QCOMPARE(f.manager->pendingDeletionCount(), 0);
+        QVERIFY(!f.whiteboard()->getShape(id));
+        checkShowsItsRecord(f.board);
+    }
+
+    void erasedShapeStoredAgainByItsHub_data()
+    {
+        QTest::addColumn<QString>("heard"); // how the hub learns of the record stored after the erasure
+        QTest::newRow("announced on the open board") << "open";
+        QTest::newRow("announced while another board is shown") << "other";
+        QTest::newRow("read with the board's next load") << "load";
+    }
+
+    // The user erases another hub's shape, stored as record A. That hub's creation of it, sent
+    // again after its deadline, is stored after the erasure as record B. This hub deletes B as
+    // soon as it learns of it: the service ends holding no record of the shape, and the board does
+    // not show it. An undo at the service then brings back the record deleted last, which stands.
+    void erasedShapeStoredAgainByItsHub()
+    {
+        QFETCH(QString, heard);
+        const QString second = f.addBoard();
+        storeOn(f.board, 1, 1);
+        const Record first = recordsOfShape(f.board, shapeId(1)).value(0);
+        QVERIFY(f.open());
+        const QUuid id(QString::fromUtf8(shapeId(1)));
+        QVERIFY(f.whiteboard()->getShape(id));
+        QSignalSpy deleted(f.persistence.get(), &PersistenceAPI::itemDeleted);
+        f.whiteboard()->deleteItemByUuid(id, true);
+        QVERIFY(deleted.wait(10000));
+        QVERIFY(recordsOfShape(f.board, shapeId(1)).isEmpty());
+        f.manager->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(first.id) }, "Lab");
+
+        QSignalSpy finished(f.manager.get(), &CanvasManager::progressBarFinished);
+        if (heard == "other") {
+            select(2);
+            QVERIFY(finished.count() > 0 || finished.wait(10000));
+        }
+        storeOn(f.board, 1, 1);
+        const Record again = recordsOfShape(f.board, shapeId(1)).value(0);
+        QVERIFY(!again.id.isEmpty() && again.id != first.id);
+        finished.clear();
+        if (heard == "load") {
+            select(1);
+            QVERIFY(finished.count() > 0 || finished.wait(10000));
+        } else {
+            f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(again.id), again.creationTs,
+                                                CanvasItem::contentText(f.workspace, f.board, again.content), "Lab");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 0, 10000);
+        f.manager->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(again.id) }, "Lab");
+        finished.clear();
+        select(1);
+        QVERIFY(finished.count() > 0 || finished.wait(10000));
+        QVERIFY(!f.whiteboard()->getShape(id));
+        checkShowsItsRecord(f.board);
+
+        // Undone, the record deleted last comes back, and is shown as it stands.
+        QSignalSpy undone(f.rest.api().undo(f.workspace, f.board.toUtf8()), &Plovant::UndoResponse::undoActionPerformed);
+        QVERIFY(undone.wait(10000));
+        const QList<Record> restored = recordsOfShape(f.board, shapeId(1));
+        QCOMPARE(restored.size(), 1);
+        f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(restored.first().id), restored.first().creationTs,
+                                            CanvasItem::contentText(f.workspace, f.board, restored.first().content), "Lab");
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(recordsOfShape(f.board, shapeId(1)).size(), 1);
+        QVERIFY(f.whiteboard()->getShape(id));
+        checkShowsItsRecord(f.board);
+    }
+
     void ownWritesStoredInEitherOrder_data()
     {
         QTest::addColumn<bool>("reordered"); // the first write is stored after the second
