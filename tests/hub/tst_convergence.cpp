@@ -20,8 +20,9 @@
 // passing state at rest, drawings of other hubs still open, a board other than the one asked for.
 // At the end of a seed: the service's records against its journal (the events it sent, replayed);
 // every record made by the hub that made its shape; every deletion the service performed matched
-// to an erasure, an undo or redo, a board deletion of the hub that asked for it, or the settling
-// of a later record of a shape whose earlier record stays; every erasure, move, drag, group drag,
+// to an erasure, an undo or redo, a board deletion of the hub that asked for it (or, for the hub
+// that made the record, another hub's erasure of its shape), or the settling of a later record of
+// a shape whose earlier record stays; every erasure, move, drag, group drag,
 // restyle and text against what the service acknowledged from that hub (excused only when the very
 // record was deleted by a person meanwhile, or when a place let go at before the shape's record
 // existed was followed by a later place of the same hub that the service stored); then every board loaded again on every hub and
@@ -71,6 +72,10 @@ using Step = ServiceLedger::Step;
 // How long before a settling deletion a person's erasure of the earlier record may have come
 // without the settling hub having heard of it.
 constexpr double kSettleCrossingMs = 1000;
+
+// How soon after a record of an erased shape is stored again (a creation that reached the service
+// after the erasure) a hub deletes it: the time for the erasing hub to hear of it and answer.
+constexpr double kErasedAgainDeletedMs = 2000;
 
 // The faults the oracle counts; each must end at 0.
 struct Tally
@@ -913,8 +918,15 @@ private:
                     for (int j = 0; j < i; ++j)
                         if (steps.at(j).value("change").toString() == "created" && ServiceLedger::byUndoOrRedo(steps.at(j)))
                             back = steps.at(j).value("at").toDouble();
-                    const QList<double> times = erasures.value(QString::number(hub) + ' ' + shape);
-                    if (std::any_of(times.cbegin(), times.cend(), [at, back](double t) { return t <= at + 100 && t >= back - 100; })) {
+                    const auto erasedBy = [&](int eraser) {
+                        const QList<double> times = erasures.value(QString::number(eraser) + ' ' + shape);
+                        return std::any_of(times.cbegin(), times.cend(), [at, back](double t) { return t <= at + 100 && t >= back - 100; });
+                    };
+                    // The hub that made the record deletes it once another hub has erased the shape
+                    // (that erasure came while the record's creation was on its way).
+                    const bool drawer = hub >= 0 && hubIndex(steps.first().value("hub").toString()) == hub
+                        && !ServiceLedger::byUndoOrRedo(steps.first());
+                    if (erasedBy(hub) || (drawer && (erasedBy(0) || erasedBy(1) || erasedBy(2)))) {
                         ++counts->erasures;
                         explained = "erasure";
                     } else if (isSettlement(record, shape, board, at)) {
@@ -1161,14 +1173,20 @@ private:
         const double at = event.value("at").toDouble();
         const double until = checkAfter(at);
         // A record of the shape created after the erasure by anything but an undo or redo (a
-        // creation sent again) brings the erased shape back.
+        // creation sent again, or stored late) brings the erased shape back, unless a hub deleted
+        // it at once; a person's undo of that deletion brings it back as any undo does.
         for (const QString& record : m_ledger->recordsOf(shape)) {
             if (!m_ledger->existedAt(record, until))
                 continue;
             const QList<Step>& steps = m_ledger->history(record);
             const Step& first = steps.first();
-            if (first.value("change").toString() == "created" && first.value("at").toDouble() > at + 100
-                && !ServiceLedger::byUndoOrRedo(first)) {
+            const double stored = first.value("at").toDouble();
+            const bool deletedAtOnce = std::any_of(steps.cbegin(), steps.cend(), [stored](const Step& step) {
+                return step.value("change").toString() == "deleted" && step.value("at").toDouble() >= stored
+                    && step.value("at").toDouble() <= stored + kErasedAgainDeletedMs;
+            });
+            if (first.value("change").toString() == "created" && stored > at + 100 && !ServiceLedger::byUndoOrRedo(first)
+                && !deletedAtOnce) {
                 ++tally->ghosts;
                 qInfo("hub %d erased %s (%s) at %lld, and the service created %s of it again by %s at %lld; %s; the service: %s", hub + 1,
                       qPrintable(shape), qPrintable(event.value("external").toString()), qint64(at), qPrintable(record),
