@@ -115,7 +115,7 @@ void LocalChanges::removed(const QUuid& id, bool notify)
         m_inFlight.sent();
     }
     if (notify) {
-        _erased(id, m_board.openBoard(), sent ? externalId : QByteArray());
+        m_records.erased(id, m_board.openBoard(), sent ? externalId : QByteArray());
         _forgetCreation(id, m_board.openBoard());
     }
 }
@@ -229,7 +229,7 @@ void LocalChanges::_removeMany(const QList<QUuid>& ids)
             m_pendingDeletions.insert(id.toString(), bulk.board);
     for (const QUuid& id : ids) {
         const int sent = bulk.ids.indexOf(id);
-        _erased(id, bulk.board, sent >= 0 ? bulk.externalIds.at(sent).toUtf8() : QByteArray());
+        m_records.erased(id, bulk.board, sent >= 0 ? bulk.externalIds.at(sent).toUtf8() : QByteArray());
         _forgetCreation(id, bulk.board);
     }
     if (!bulk.externalIds.isEmpty()) {
@@ -308,7 +308,7 @@ bool LocalChanges::sendWaitingFor(const QString& id, const QByteArray& externalI
         LOG_WARN << "CanvasManager::onPersistenceItemCreated" << "delete on persistence by previous deletions" << id;
         const BoardKey board = m_pendingDeletions.take(id);
         m_pendingUpdates.remove(id);
-        _erased(QUuid(id), board, externalId);
+        m_records.erased(QUuid(id), board, externalId);
         if (m_store.persistence())
             _sendDeletion(board, externalId);
         return true;
@@ -343,7 +343,7 @@ bool LocalChanges::sendWaitingOn(const QUuid& shape, const BoardKey& board, cons
     if (m_pendingDeletions.contains(id) && m_pendingDeletions.value(id) == board) {
         m_pendingDeletions.remove(id);
         m_pendingUpdates.remove(id);
-        _erased(shape, board, externalId);
+        m_records.erased(shape, board, externalId);
         LOG_INFO << "Deleting" << id << "on board" << board.second << "now that the service has stored it";
         if (m_store.persistence())
             _sendDeletion(board, externalId);
@@ -383,106 +383,30 @@ void LocalChanges::secondRecord(IShape* shape, const QByteArray& externalId, qlo
 
 void LocalChanges::recordHeard(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs)
 {
-    if (shape.isNull() || externalId.isEmpty() || board.second.isEmpty())
-        return;
-    if (m_recordsDeleted.contains(externalId)) {
-        LOG_INFO << "Record" << externalId << "of shape" << shape << "is deleted: it is not taken as standing";
-        return;
-    }
-    const RecordsKey key { shape, board };
-    if (m_records.contains(key) || m_createdAgain.contains(shape)) {
-        _settleRecords(shape, board, externalId, creationTs);
-        return;
-    }
-    const auto first = m_heard.constFind(key);
-    if (first == m_heard.cend()) {
-        // Every record heard is one entry: a workspace's items, bounded all the same.
-        if (m_heard.size() >= maxRecordsHeard) {
-            m_heard.clear();
-            m_heardShapes.clear();
-        }
-        m_heard.insert(key, { board, externalId, creationTs });
-        m_heardShapes.insert(externalId, key);
-        return;
-    }
-    // The same record again (an undo brought it back, or it was loaded again) is no second one.
-    if (first->externalId == externalId)
-        return;
-    m_heardShapes.remove(first->externalId);
-    m_records[key].append(m_heard.take(key));
-    _settleRecords(shape, board, externalId, creationTs);
+    _settle(shape, m_records.heard(shape, board, externalId, creationTs));
 }
 
 void LocalChanges::recordAnnounced(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs)
 {
-    m_recordsDeleted.remove(externalId);
-    recordHeard(shape, board, externalId, creationTs);
+    _settle(shape, m_records.announced(shape, board, externalId, creationTs));
 }
 
 void LocalChanges::recordStored(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs)
 {
-    if (!m_createdAgain.contains(shape))
-        return;
-    _settleRecords(shape, board, externalId, creationTs);
-}
-
-QByteArray LocalChanges::_standingRecord(const QUuid& shape, const BoardKey& board) const
-{
-    const RecordsKey key { shape, board };
-    if (const auto heard = m_heard.constFind(key); heard != m_heard.cend())
-        return heard->externalId;
-    const auto known = m_records.constFind(key);
-    if (known == m_records.cend())
-        return QByteArray();
-    const auto kept = std::find_if(known->cbegin(), known->cend(), [](const StoredRecord& record) {
-        return record.deletion == StoredRecord::Kept;
-    });
-    return kept == known->cend() ? QByteArray() : kept->externalId;
+    _settle(shape, m_records.stored(shape, board, externalId, creationTs));
 }
 
 bool LocalChanges::settledAway(const QUuid& shape, const BoardKey& board, const QByteArray& externalId) const
 {
-    const auto known = m_records.constFind({ shape, board });
-    return known != m_records.cend() && std::any_of(known->cbegin(), known->cend(), [&externalId](const StoredRecord& record) {
-        return record.externalId == externalId
-            && (record.deletion == StoredRecord::Sent || record.deletion == StoredRecord::Done);
-    });
+    return m_records.settledAway(shape, board, externalId);
 }
 
-void LocalChanges::_settleRecords(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs)
+void LocalChanges::_settle(const QUuid& shape, const ShapeRecords::Settled& settled)
 {
-    if (externalId.isEmpty() || board.second.isEmpty())
+    if (!settled.settled)
         return;
-    if (const auto heard = m_heard.constFind({ shape, board }); heard != m_heard.cend()) {
-        m_heardShapes.remove(heard->externalId);
-        m_heard.erase(heard);
-    }
-    QList<StoredRecord>& known = m_records[{ shape, board }];
-    bool restored = false;
-    for (StoredRecord& record : known) {
-        if (record.externalId != externalId)
-            continue;
-        if (record.deletion != StoredRecord::Done && record.deletion != StoredRecord::Gone)
-            return;
-        record.deletion = StoredRecord::Kept;
-        restored = true;
-    }
-    if (!restored)
-        known.append({ board, externalId, creationTs });
-    std::sort(known.begin(), known.end(), [](const StoredRecord& a, const StoredRecord& b) {
-        return a.creationTs != b.creationTs ? a.creationTs < b.creationTs : a.externalId < b.externalId;
-    });
-    // The record kept is the first stored of those that stand.
-    const auto first = std::find_if(known.cbegin(), known.cend(), [](const StoredRecord& record) {
-        return record.deletion == StoredRecord::Kept;
-    });
-    if (first == known.cend())
-        return;
-    const StoredRecord kept = *first;
-    for (StoredRecord& other : known) {
-        if (other.deletion != StoredRecord::Kept || other.externalId == kept.externalId)
-            continue;
-        other.deletion = StoredRecord::Sent;
+    const ShapeRecords::Record& kept = settled.kept;
+    for (const ShapeRecords::Record& other : settled.toDelete) {
         LOG_WARN << "Shape" << shape << "is stored twice, as" << kept.externalId << "and" << other.externalId
                  << "; deleting the later record";
         if (m_store.persistence())
@@ -504,27 +428,10 @@ void LocalChanges::_settleRecords(const QUuid& shape, const BoardKey& board, con
         _update(new CanvasItem(model));
 }
 
-void LocalChanges::_erased(const QUuid& shape, const BoardKey& board, const QByteArray& externalId)
-{
-    if (shape.isNull() || board.second.isEmpty())
-        return;
-    // A workspace's erasures, bounded all the same.
-    if (m_erased.size() >= maxRecordsHeard)
-        m_erased.clear();
-    QSet<QByteArray>& deleted = m_erased[{ shape, board }];
-    if (!externalId.isEmpty())
-        deleted.insert(externalId);
-}
-
 bool LocalChanges::deleteErased(const QUuid& shape, const BoardKey& board, const QByteArray& externalId)
 {
-    const auto found = m_erased.find({ shape, board });
-    if (found == m_erased.end() || externalId.isEmpty())
+    if (!m_records.erasedAgain(shape, board, externalId))
         return false;
-    // One of its records deleted here, brought back by an undo or a redo: it stands.
-    if (found->contains(externalId))
-        return false;
-    found->insert(externalId);
     // A deletion that waited for this record is done by this one.
     const QString id = shape.toString();
     if (m_pendingDeletions.contains(id) && m_pendingDeletions.value(id) == board) {
@@ -562,47 +469,10 @@ void LocalChanges::recordsGone(const QStringList& externalIds)
             m_retries.forget(key);
         }
     }
-    if (m_recordsDeleted.size() + externalIds.size() > maxRecordsHeard)
-        m_recordsDeleted.clear();
-    for (const QString& text : externalIds)
-        m_recordsDeleted.insert(text.toUtf8());
     // The shapes whose every record this hub knew to stand is gone (erased by another hub, or
     // undone): a creation of one still to be tried again would bring it back.
-    QList<RecordsKey> erased;
-    for (const QString& text : externalIds)
-        if (const auto heard = m_heardShapes.constFind(text.toUtf8()); heard != m_heardShapes.cend()) {
-            erased.append(heard.value());
-            m_heard.remove(heard.value());
-            m_heardShapes.erase(heard);
-        }
-    for (auto known = m_records.begin(); known != m_records.end(); ++known) {
-        bool gone = false;
-        for (StoredRecord& record : known.value())
-            if (externalIds.contains(QString::fromUtf8(record.externalId))) {
-                if (record.deletion == StoredRecord::Sent) {
-                    record.deletion = StoredRecord::Done;
-                } else if (record.deletion == StoredRecord::Kept) {
-                    record.deletion = StoredRecord::Gone;
-                    gone = true;
-                }
-            }
-        if (gone && std::none_of(known->cbegin(), known->cend(), [](const StoredRecord& record) {
-                return record.deletion == StoredRecord::Kept;
-            }))
-            erased.append(known.key());
-    }
-    for (const RecordsKey& key : qAsConst(erased))
-        _forgetCreation(key.first, key.second);
-}
-
-QList<BoardKey> LocalChanges::boardsOfDeletedRecords() const
-{
-    QList<BoardKey> boards;
-    for (const QList<StoredRecord>& known : m_records)
-        for (const StoredRecord& record : known)
-            if ((record.deletion == StoredRecord::Sent || record.deletion == StoredRecord::Done) && !boards.contains(record.board))
-                boards.append(record.board);
-    return boards;
+    for (const ShapeRecords::Key& erased : m_records.gone(externalIds))
+        _forgetCreation(erased.first, erased.second);
 }
 
 // ---- uploads ----------------------------------------------------------------------------------
@@ -673,7 +543,7 @@ void LocalChanges::itemCreated(const QByteArray& id, const QByteArray& externalI
     if (m_pendingDeletions.contains(idString)) {
         const BoardKey board = m_pendingDeletions.take(idString);
         m_pendingUpdates.remove(idString);
-        _erased(QUuid(id), board, externalId);
+        m_records.erased(QUuid(id), board, externalId);
         // A picture or document erased while it was being stored: its upload is over.
         m_lock.endUploadHold(id);
         if (m_store.persistence() && !externalId.isEmpty()) {
@@ -759,7 +629,7 @@ void LocalChanges::creationGivenUp(const QUuid& shape)
     if (m_pendingUpdates.remove(id) > 0)
         LOG_WARN << "The change of" << id << "is lost with its creation";
     if (m_pendingDeletions.contains(id))
-        _erased(shape, m_pendingDeletions.take(id), QByteArray());
+        m_records.erased(shape, m_pendingDeletions.take(id), QByteArray());
 }
 
 void LocalChanges::createFailed(const QByteArray& id)
@@ -783,18 +653,18 @@ void LocalChanges::createFailed(const QByteArray& id)
     if (m_pendingDeletions.contains(idString)) {
         // Erased meanwhile: it is not created again, but the failed creation may have been stored
         // all the same, and the record that then comes (announced, or read with a board) goes.
-        _erased(QUuid(id), m_pendingDeletions.take(idString), QByteArray());
+        m_records.erased(QUuid(id), m_pendingDeletions.take(idString), QByteArray());
         m_pendingUpdates.remove(idString);
         return;
     }
     // The failed creation may have been stored all the same (its answer came too late).
-    m_createdAgain.insert(QUuid(id));
+    m_records.createdAgain(QUuid(id));
     // It goes again to the board it was sent to, which may have been left since.
     const BoardKey board = written.id.isNull() ? m_board.openBoard() : written.board;
     // Unless the service is known to hold it already (an earlier attempt stored late, heard
     // meanwhile): created again, it would come back after another hub erased that record. What
     // changed since goes to that record.
-    if (const QByteArray standing = _standingRecord(QUuid(id), board); !standing.isEmpty()) {
+    if (const QByteArray standing = m_records.standing(QUuid(id), board); !standing.isEmpty()) {
         LOG_INFO << "Creation of" << id << "not sent again: the service holds it as" << standing;
         // A retry's kept state carries the changes made since the creation; the first attempt's
         // changes wait as pending updates.
@@ -892,7 +762,7 @@ void LocalChanges::creationBoardGone(const QByteArray& id)
     m_pendingDeletions.remove(idString);
     m_lock.endUploadHold(id);
     // A workspace's shapes, bounded all the same.
-    if (m_boardGone.size() >= maxRecordsHeard)
+    if (m_boardGone.size() >= maxBoardGone)
         m_boardGone.clear();
     m_boardGone.insert(idString);
 }

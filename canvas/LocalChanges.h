@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/BoardKey.h"
+#include "canvas/ShapeRecords.h"
 #include "canvas/models/CanvasItem.h"
 
 #include <QByteArray>
@@ -126,10 +127,10 @@ public:
     void recordsGone(const QStringList& externalIds);
     // The boards of the second records deleted here: an undo there brings one back, and a hub
     // whose connection was lost meanwhile hears of it only from the board's answer.
-    QList<BoardKey> boardsOfDeletedRecords() const;
+    QList<BoardKey> boardsOfDeletedRecords() const { return m_records.boardsOfSettledAway(); }
     // The connection was lost: an undo may have brought back a deleted record unannounced, and the
     // boards' answers asked for from now on tell which records stand.
-    void deletionsMayBeUndone() { m_recordsDeleted.clear(); }
+    void deletionsMayBeUndone() { m_records.deletionsMayBeUndone(); }
 
     int pendingUpdateCount() const { return m_pendingUpdates.size(); }
     int pendingDeletionCount() const { return m_pendingDeletions.size(); }
@@ -182,20 +183,14 @@ private:
     // The user erased a shape whose creation waits to be tried again: the retry would store it
     // again, so it is not sent; one already on its way is deleted once it is stored.
     void _forgetCreation(const QUuid& id, const BoardKey& board);
-    // The shape on board is erased here (by the user, or by another hub while this hub stored
-    // it), and externalId, when there is one, is a record of it deleted for that.
-    void _erased(const QUuid& shape, const BoardKey& board, const QByteArray& externalId);
     // A write answered: its retry (if any) is done, one write fewer in flight.
     void _answered(const QByteArray& retryKey, bool succeeded);
-    // Another record of shape on board is known: every one but the first stored is deleted (once
-    // by this hub), and the shape on show goes on under the first one, with its present state.
-    void _settleRecords(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);
-    // The record of the shape on the board that this hub knows to stand (heard, or kept by a
-    // settle); empty when it knows none.
-    QByteArray _standingRecord(const QUuid& shape, const BoardKey& board) const;
+    // What learning of a record of the shape settled: the records to delete go (once, by this
+    // hub), and the shape on show goes on under the one kept, with its present state.
+    void _settle(const QUuid& shape, const ShapeRecords::Settled& settled);
 
-    // Records heard and remembered, at most: beyond, the memory of single records starts again.
-    static constexpr int maxRecordsHeard = 200000;
+    // Shapes remembered whose board is gone, at most: beyond, the memory starts again.
+    static constexpr int maxBoardGone = 200000;
 
     const OpenBoard& m_board;
     const WhiteboardTarget& m_target;
@@ -224,37 +219,14 @@ private:
     // is not tried again, the deletion wins.
     QSet<QByteArray> m_deletedWhileUpdated;
     QHash<QByteArray, BoardKey> m_deletions;
-    // Shapes erased on this hub (see _erased), by shape and board, with the records of them
-    // deleted here. A creation of one may still reach the service after the erasure (sent again
-    // by the hub that drew it, or stored after its deadline): such a record is deleted once it is
-    // known. The records deleted here stand when they come back (an undo or a redo).
-    QHash<QPair<QUuid, BoardKey>, QSet<QByteArray>> m_erased;
     // Shapes whose creation found their board deleted: a change of them has no record to wait for.
     QSet<QString> m_boardGone;
-    // Shapes whose creation was sent more than once (a retry): the service may hold two records.
-    QSet<QUuid> m_createdAgain;
-    // The records known of each of them.
-    struct StoredRecord
-    {
-        BoardKey board;
-        QByteArray externalId;
-        qint64 creationTs = 0;
-        // Its deletion as a second record: none, sent, or done (a record done with that comes
-        // again was restored, by an undo: it goes again); or deleted otherwise (erased), which
-        // leaves it out of what is kept until it comes again.
-        enum Deletion { Kept, Sent, Done, Gone };
-        Deletion deletion = Kept;
-    };
-    // Of each shape (on its board) that has, or may have, more than one record: the records known.
-    using RecordsKey = QPair<QUuid, BoardKey>;
-    QHash<RecordsKey, QList<StoredRecord>> m_records;
-    // The first record heard of every other shape, to tell a second one when it comes, and
-    // which shape each of them is (a record deleted is forgotten: its shape may come back under
-    // another record, as a service's undo may bring it).
-    QHash<RecordsKey, StoredRecord> m_heard;
-    QHash<QByteArray, RecordsKey> m_heardShapes;
-    // Records the service deleted, until their creation is announced again.
-    QSet<QByteArray> m_recordsDeleted;
+    // The records known of each shape, settled when one is stored twice; the records the service
+    // deleted; the shapes erased here. A creation of an erased shape may still reach the service
+    // after the erasure (sent again by the hub that drew it, or stored after its deadline): such a
+    // record is deleted once it is known, while one deleted here that comes back (an undo or a
+    // redo) stands.
+    ShapeRecords m_records;
     QList<BulkWrite> m_bulkUpdates;
     QList<BulkWrite> m_bulkDeletions;
 };
