@@ -32,13 +32,15 @@ XMPPMessenger::~XMPPMessenger()
 bool XMPPMessenger::login(QString xmppServer, int xmppPort, QString xmppNode, QString xmppDomain, QString xmppResource,
                           QString xmppPassword)
 {
+    // The client's answers and events reach the messenger again after a logout, also on a
+    // connection that outlived it: without them, the hub looks signed in and hears nothing.
+    if (!m_connectionsMade)
+        _connectClient();
+    m_connectionsMade = true;
     if (m_client->isConnected()) {
         emit connected();
         return true;
     }
-    if (!m_connectionsMade)
-        _connectClient();
-    m_connectionsMade = true;
     return m_client->login(xmppServer, xmppPort, xmppNode, xmppDomain, xmppResource, xmppPassword);
 }
 
@@ -48,7 +50,13 @@ bool XMPPMessenger::logout()
     m_connectionsMade = false;
     // Their checks can no longer be answered here.
     m_parkedSignals.clear();
-    return m_client->logout();
+    if (m_client->logout())
+        return true;
+    // Refused: there is no connection, or one is still being made. That one still reports here
+    // when it comes up.
+    _connectClient();
+    m_connectionsMade = true;
+    return false;
 }
 
 bool XMPPMessenger::isConnected()

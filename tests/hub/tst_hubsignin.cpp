@@ -1,12 +1,14 @@
 // The hub's sign-in and its service connections, with the controller as start-up builds it
 // against the test peers: the order of the two sign-ins, where the API token goes (also after a
-// refresh), the sign-in's failures, what a lost connection resets, and the XMPP connection
-// through the application's proxy with credentials.
+// refresh), the sign-in's failures, what a lost connection resets, a hub that signs in again
+// while a send fails hearing its answers after, and the XMPP connection through the application's
+// proxy with credentials.
 
 #include "network/NetworkAccessManager.h"
 #include "network/proxy/ProxyControl.h"
 #include "tests/common/PeerProcess.h"
 #include "tests/common/ProxyServer.h"
+#include "tests/common/TcpRelay.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/hub/SignalRecorder.h"
 #include "tests/hub/TestHub.h"
@@ -16,6 +18,9 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -48,6 +53,7 @@ class TestHubSignIn : public QObject
 private:
     HubPeers m_peers;
     TestHubAccount m_hub;
+    TestHubAccount m_other;
     ProxyServer m_proxy { ProxyServer::Kind::Http };
     QString m_proxyMissing;
 
@@ -67,6 +73,7 @@ private slots:
         QString error;
         QVERIFY2(m_peers.start(&error), qPrintable(error));
         m_hub = m_peers.addHub(QStringLiteral("1001"), QStringLiteral("Alpha"));
+        m_other = m_peers.addHub(QStringLiteral("1002"), QStringLiteral("Beta"));
         if (ProxyServer::available(ProxyServer::Kind::Http, &m_proxyMissing)) {
             m_proxy.requireCredentials(kProxyUser, kProxyPassword);
             m_proxy.addHost(QLatin1String(ProsodyServer::domain));
@@ -236,6 +243,41 @@ private slots:
         QCOMPARE(recorder.count("servicesConnectionError"), 1);
         QCOMPARE(statuses(controller), QList<int>({ -1, -1, -1, -1 }));
         QVERIFY(hub.bridge->count(QStringLiteral("hangUp")) >= 1);
+    }
+
+    // The XMPP connection is cut. While the hub signs in again, its connection still being made, a
+    // look-up of another hub is sent (a person presses join at that moment): it fails and counts
+    // as a second loss, and the hub signs in once more, as the screens do. Signed in, its look-ups
+    // of that hub are answered.
+    void lookUpAnsweredAfterALossWhileReconnecting()
+    {
+        TestHub other(m_peers, m_other);
+        QVERIFY(other.signIn());
+        TcpRelay relay;
+        QVERIFY(relay.start(m_peers.xmpp().clientPort()));
+        TestHub hub(m_peers, m_hub, nullptr, { { "xmpp/port", relay.port() } });
+        QVERIFY(hub.signIn());
+        HubConnectionManager& controller = *hub.controller;
+        SignalRecorder recorder(&controller);
+        bool joinWhileConnecting = true;
+        QObject context;
+        QObject::connect(&controller, &HubConnectionManager::servicesConnectionError, &context,
+                         [&controller] { QTimer::singleShot(300, &controller, [&controller] { controller.login(); }); });
+        QObject::connect(&controller, &HubConnectionManager::loginOk, &context, [&] {
+            controller.xmppConnect();
+            if (std::exchange(joinWhileConnecting, false))
+                controller.joinToHub(m_other.id);
+        });
+        QVERIFY(relay.cut() > 0);
+        // Both sign-ins over, the second one's too.
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.count("loginOk") == 2 && recorder.names(kSignInSignals).constLast() == "loginFullDone",
+                                 20000);
+        drainQueued();
+        QCOMPARE(recorder.count("servicesConnectionError"), 2);
+        QVERIFY(controller.isConnectedToXMPPServers());
+        recorder.clear();
+        controller.joinToHub(m_other.id);
+        QVERIFY2(recorder.wait("joinHubIdConnected", 1, 12000), qPrintable(recorder.names().join(", ")));
     }
 
     void throughTheProxy_data()
