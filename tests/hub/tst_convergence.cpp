@@ -1181,10 +1181,7 @@ private:
             const QList<Step>& steps = m_ledger->history(record);
             const Step& first = steps.first();
             const double stored = first.value("at").toDouble();
-            const bool deletedAtOnce = std::any_of(steps.cbegin(), steps.cend(), [stored](const Step& step) {
-                return step.value("change").toString() == "deleted" && step.value("at").toDouble() >= stored
-                    && step.value("at").toDouble() <= stored + kErasedAgainDeletedMs;
-            });
+            const bool deletedAtOnce = deletedBetween(record, stored, stored + kErasedAgainDeletedMs);
             if (first.value("change").toString() == "created" && stored > at + 100 && !ServiceLedger::byUndoOrRedo(first)
                 && !deletedAtOnce) {
                 ++tally->ghosts;
