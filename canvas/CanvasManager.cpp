@@ -62,8 +62,9 @@ CanvasManager::CanvasManager(QObject* parent)
             [this](const QByteArray& externalId, qint64 newest) { m_remoteChanges.overlappingWritesAnswered(externalId, newest); });
     connect(&m_localChanges, &LocalChanges::changeStored, this, [this] { setHasChanges(true); });
     connect(&m_loader, &BoardLoader::otherRecordLoaded, this, [this](const QUuid& id, const QByteArray& externalId, qlonglong creationTs) {
+        // The record the board's answer holds of a shape shown already (heard with the answer).
         if (m_whiteboard)
-            m_localChanges.secondRecord(m_whiteboard->getShape(id), externalId, creationTs);
+            m_localChanges.showServiceRecord(m_whiteboard->getShape(id), externalId, creationTs);
     });
     connect(&m_lock, &UndoRedoLock::undoRedoFailed, this, &CanvasManager::undoRedoFailed);
     connect(&m_loader, &BoardLoader::started, this, &CanvasManager::boardLoaded);
@@ -133,13 +134,17 @@ void CanvasManager::connectPersistence()
     connect(p, &PersistenceAPI::loadingCanvasItemsRetrieved, this, &CanvasManager::onLoadingCanvasItemsRetrieved);
     connect(p, &PersistenceAPI::loadingCanvasItemRetrieved, this, &CanvasManager::onLoadingCanvasItemRetrieved);
     connect(p, &PersistenceAPI::retrieveCanvasError, this, &CanvasManager::onRetrieveCanvasError);
+    // Every write's answer names its request, which finds the write it ends.
     connect(p, &PersistenceAPI::itemCreated, this, &CanvasManager::onItemCreated);
     connect(p, &PersistenceAPI::itemUpdated, this, &CanvasManager::onItemUpdated);
     connect(p, &PersistenceAPI::itemDeleted, this, &CanvasManager::onItemDeleted);
-    connect(p, &PersistenceAPI::imageUploaded, this, &CanvasManager::onImageUploaded);
-    connect(p, &PersistenceAPI::imageUploadProgress, this, &CanvasManager::onImageUploadProgress);
+    connect(p, &PersistenceAPI::imageUploaded, this,
+            [this](const QByteArray& id, const QString& url, quint64) { onImageUploaded(id, url); });
+    connect(p, &PersistenceAPI::imageUploadProgress, this,
+            [this](const QByteArray& id, double percent, quint64) { onImageUploadProgress(id, percent); });
     connect(p, &PersistenceAPI::imageUploadFailed, this, &CanvasManager::onImageUploadFailed);
-    connect(p, &PersistenceAPI::officeDocumentUploaded, this, &CanvasManager::onOfficeDocumentUploaded);
+    connect(p, &PersistenceAPI::officeDocumentUploaded, this,
+            [this](const QByteArray& id, const QString& url, quint64) { onOfficeDocumentUploaded(id, url); });
     connect(p, &PersistenceAPI::canvasSaved, this, &CanvasManager::onCanvasSaved);
     connect(p, &PersistenceAPI::savingCanvasItemStored, this, &CanvasManager::onSavingCanvasItemStored);
     connect(p, &PersistenceAPI::saveCanvasError, this, &CanvasManager::onSaveCanvasError);
@@ -151,8 +156,9 @@ void CanvasManager::connectPersistence()
     // Failed writes are kept and tried again rather than forgotten.
     connect(p, &PersistenceAPI::createItemError, this, &CanvasManager::onCreateItemError);
     connect(p, &PersistenceAPI::updateItemError, this, &CanvasManager::onUpdateItemError);
-    connect(p, &PersistenceAPI::itemGone, this, [this](const QByteArray& id) { m_localChanges.itemGone(id); });
-    connect(p, &PersistenceAPI::itemBoardGone, this, [this](const QByteArray& id) { m_localChanges.creationBoardGone(id); });
+    connect(p, &PersistenceAPI::itemGone, this, [this](const QByteArray&, quint64 request) { m_localChanges.itemGone(request); });
+    connect(p, &PersistenceAPI::itemBoardGone, this,
+            [this](const QByteArray&, quint64 request) { m_localChanges.creationBoardGone(request); });
     connect(p, &PersistenceAPI::deleteItemError, this, &CanvasManager::onDeleteItemError);
     // Undo and redo answer for the visit they were asked in.
     connect(p, &PersistenceAPI::undoActionPerformed, this, [this](quint64 request) { m_lock.answered(request, false, false, true); });
@@ -365,6 +371,11 @@ void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
     m_whiteboard = whiteboard;
     connect(whiteboard, &WhiteboardCanvas::actionInProgressChanged, this, &CanvasManager::lockedChanged);
     connect(whiteboard, &WhiteboardCanvas::shapeDeletedElsewhere, this, [this](const QUuid& id) { m_localChanges.deletedElsewhere(id); });
+    // Once nothing is left to redo, no undo is under way: settling may delete records again.
+    connect(whiteboard, &WhiteboardCanvas::redoEnabledChanged, this, [this] {
+        if (m_whiteboard && !m_loader.isLoading())
+            m_localChanges.undoStatusShown(openBoard(), m_whiteboard->redoEnabled());
+    });
     whiteboard->setWidth(canvas->width());
     whiteboard->setHeight(canvas->height());
     WhiteboardSettings::fromConfiguration(m_configuration).applyTo(*whiteboard);
@@ -548,6 +559,13 @@ void CanvasManager::onLoadingCanvasItemsRetrieved(const QByteArray& canvasId, co
                                                   CanvasItemsMap items, quint64 request)
 {
     const BoardKey board { canvasId, boardId };
+    // A look-up of a creation that may have been stored after its deadline.
+    if (m_localChanges.lookUpAnswered(request, board, items))
+        return;
+    // The answer is the service's word on the board's records, whatever becomes of it.
+    for (auto it = items.cbegin(); it != items.cend(); ++it)
+        if (it.value() && it.value()->model())
+            m_localChanges.recordHeard(it.key(), board, it.value()->externalId(), qlonglong(it.value()->model()->creationDate()));
     m_localChanges.dropErased(board, items);
     m_loader.itemsRetrieved(request, board, items);
 }
@@ -574,6 +592,9 @@ void CanvasManager::_onLoadEnded()
         m_whiteboard->setUndoEnabled(status->undoEnabled);
         m_whiteboard->setRedoEnabled(status->redoEnabled);
     }
+    m_localChanges.undoStatusShown(openBoard(), m_whiteboard->redoEnabled());
+    if (!m_whiteboard)
+        return;
     emit progressBarFinished();
     m_whiteboard->showAllShapes();
     m_whiteboard->setLoading(false);
@@ -593,6 +614,8 @@ void CanvasManager::onLoadingCanvasItemRetrieved(int remaining, int total)
 
 void CanvasManager::onRetrieveCanvasError(const QByteArray& id, int error, quint64 request)
 {
+    if (m_localChanges.lookUpFailed(request))
+        return;
     // Only the last request of the visit on show fails its load: an earlier one's error, or one
     // of a visit that ended, changes nothing.
     if (!m_loader.failed(request) || !m_whiteboard) {
@@ -729,34 +752,40 @@ void CanvasManager::redo()
 
 // ---- persistence replies ----------------------------------------------------------------------
 
-void CanvasManager::onItemCreated(const QByteArray& id, const QByteArray& externalId, qlonglong creationTs)
+void CanvasManager::onItemCreated(const QByteArray& id, const QByteArray& externalId, qlonglong creationTs, quint64 request)
 {
-    m_localChanges.itemCreated(id, externalId, creationTs);
+    Q_UNUSED(id)
+    m_localChanges.itemCreated(request, externalId, creationTs);
 }
 
-void CanvasManager::onCreateItemError(const QByteArray& id)
+void CanvasManager::onCreateItemError(const QByteArray& id, quint64 request)
 {
-    m_localChanges.createFailed(id);
+    Q_UNUSED(id)
+    m_localChanges.createFailed(request);
 }
 
-void CanvasManager::onItemUpdated(const QByteArray& id, qlonglong lastModificationTs)
+void CanvasManager::onItemUpdated(const QByteArray& id, qlonglong lastModificationTs, quint64 request)
 {
-    m_localChanges.itemUpdated(id, lastModificationTs);
+    Q_UNUSED(id)
+    m_localChanges.itemUpdated(request, lastModificationTs);
 }
 
-void CanvasManager::onUpdateItemError(const QByteArray& id)
+void CanvasManager::onUpdateItemError(const QByteArray& id, quint64 request)
 {
-    m_localChanges.updateFailed(id);
+    Q_UNUSED(id)
+    m_localChanges.updateFailed(request);
 }
 
-void CanvasManager::onItemDeleted(const QByteArray& id)
+void CanvasManager::onItemDeleted(const QByteArray& id, quint64 request)
 {
-    m_localChanges.itemDeleted(id);
+    Q_UNUSED(id)
+    m_localChanges.itemDeleted(request);
 }
 
-void CanvasManager::onDeleteItemError(const QByteArray& id)
+void CanvasManager::onDeleteItemError(const QByteArray& id, quint64 request)
 {
-    m_localChanges.deleteFailed(id);
+    Q_UNUSED(id)
+    m_localChanges.deleteFailed(request);
 }
 
 void CanvasManager::onImageUploadProgress(const QByteArray& id, double percent)
@@ -779,9 +808,9 @@ void CanvasManager::cancelUpload(const QByteArray& id)
     m_localChanges.cancelUpload(id);
 }
 
-void CanvasManager::onImageUploadFailed(const QByteArray& id)
+void CanvasManager::onImageUploadFailed(const QByteArray& id, quint64 request)
 {
-    m_localChanges.uploadFailed(id);
+    m_localChanges.uploadFailed(request, id);
     emit uploadImageFailed();
 }
 

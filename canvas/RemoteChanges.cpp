@@ -89,10 +89,12 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
     IShape* shape = whiteboard->getShape(QUuid(model->id()));
     // One of this hub's own, changed or removed here before its answer came.
-    if (m_localChanges.sendWaitingFor(QString::fromUtf8(model->id()), itemId.toUtf8(), shape))
+    if (m_localChanges.sendWaitingFor(QUuid(model->id()), itemId.toUtf8(), shape))
         return;
+    // Shown under another record: the one kept of two the service named is settled above; one that
+    // only live commands named gives way to this one, whose time the service gave.
     if (shape && !shape->externalId().isEmpty() && shape->externalId() != itemId.toUtf8()) {
-        m_localChanges.secondRecord(shape, itemId.toUtf8(), creationTs);
+        m_localChanges.showServiceRecord(shape, itemId.toUtf8(), creationTs);
         return;
     }
     if (shape) {

@@ -151,6 +151,9 @@ async function handleRest(listener, req, res) {
         return;
     }
     const answer = await service.handle(req, body, apiPath);
+    // "pass" with answerDelayMs: the change is made at once and its answer comes late.
+    if (rule && rule.answerDelayMs)
+        await wait(rule.answerDelayMs);
     // An answer that stays open (a document page's event stream) writes itself.
     if (answer.takeOver) {
         answer.takeOver(res);

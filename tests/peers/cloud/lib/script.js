@@ -7,6 +7,7 @@
 //     pathPrefix: "/sec/hub/workspaces/",         any path starting with this
 //     times: 1,                                   how many requests it takes (-1: all)
 //     delayMs: 0,                                 wait before acting
+//     answerDelayMs: 0,                           "pass": act at once, answer after this
 //     action: "respond" | "drop" | "stall" | "truncate" | "stream" | "pass",
 //     status: 200, headers: {...}, body: "text" | json: {...} | bodyBase64: "...",
 //     truncateAt: 0,
