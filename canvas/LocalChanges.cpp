@@ -48,6 +48,7 @@ LocalChanges::LocalChanges(const OpenBoard& board, const WhiteboardTarget& targe
     , m_retries(retries)
     , m_inFlight(inFlight)
     , m_lock(lock)
+    , m_settling(board, target, room, *this)
 {
 }
 
@@ -124,7 +125,7 @@ void LocalChanges::removed(const QUuid& id, bool notify)
         const QList<Write::Shape> records = _erasing(id, board, externalId);
         _sendDeletion(board, records, records.size() > 1);
     }
-    m_records.erased(id, board, externalId);
+    m_settling.records().erased(id, board, externalId);
     _forgetCreation(id, board);
 }
 
@@ -133,7 +134,7 @@ QList<ServiceWrite::Shape> LocalChanges::_erasing(const QUuid& id, const BoardKe
     QList<Write::Shape> records { { id, externalId, QJsonObject(), false } };
     // A later record of the shape still stored (its settling waits for an undo to end) goes with
     // the erasure, in the same step: the next load would show it otherwise.
-    for (const ShapeRecords::Record& later : m_records.takeDeferredOf(id, board))
+    for (const ShapeRecords::Record& later : m_settling.records().takeDeferredOf(id, board))
         if (later.externalId != externalId)
             records.append({ id, later.externalId, QJsonObject(), false });
     return records;
@@ -148,7 +149,7 @@ void LocalChanges::_forgetCreation(const QUuid& id, const BoardKey& board)
         return;
     }
     // A retry on its way: the record it makes goes when it comes.
-    if (const Write* creating = m_inFlight.creationOf(id); creating && creating->attempts > 1)
+    if (const Write* creating = m_inFlight.creationOf(id); creating && creating->retried)
         _wait(Write::Delete, id, board);
 }
 
@@ -295,7 +296,7 @@ void LocalChanges::_removeMany(const QList<QUuid>& ids)
         } else {
             records.append(_erasing(id, board, externalId));
         }
-        m_records.erased(id, board, externalId);
+        m_settling.records().erased(id, board, externalId);
     }
     sharedModel->removeItems(ids, false);
     for (const QUuid& id : qAsConst(erased))
@@ -374,7 +375,7 @@ bool LocalChanges::sendWaitingFor(const QUuid& id, const QByteArray& externalId,
     if (write.kind == Write::Delete) {
         LOG_WARN << "Shape" << id << "was erased before its record" << externalId << "was known: deleting it";
         m_waiting.erase(waiting);
-        m_records.erased(id, write.board, externalId);
+        m_settling.records().erased(id, write.board, externalId);
         _sendDeletion(write.board, { { id, externalId, QJsonObject(), false } }, false);
         return true;
     }
@@ -405,7 +406,7 @@ bool LocalChanges::sendWaitingOn(const QUuid& shape, const BoardKey& board, cons
         return false;
     if (_waiting(shape, Write::Delete, board)) {
         m_waiting.remove(shape);
-        m_records.erased(shape, board, externalId);
+        m_settling.records().erased(shape, board, externalId);
         LOG_INFO << "Deleting" << shape << "on board" << board.second << "now that the service has stored it";
         _sendDeletion(board, { { shape, externalId, QJsonObject(), false } }, false);
         return true;
@@ -433,90 +434,21 @@ bool LocalChanges::sendWaitingOn(const QUuid& shape, const BoardKey& board, cons
 
 // ---- the records of each shape ----------------------------------------------------------------
 
-void LocalChanges::recordHeard(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs)
+void LocalChanges::deleteLaterRecord(const BoardKey& board, const QUuid& shape, const QByteArray& externalId)
 {
-    _settle(shape, m_records.heard(shape, board, externalId, creationTs));
+    _sendDeletion(board, { { shape, externalId, QJsonObject(), false } }, false);
 }
 
-void LocalChanges::recordAnnounced(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs)
+void LocalChanges::rewriteToKeptRecord(ShapeModel* model)
 {
-    _settle(shape, m_records.announced(shape, board, externalId, creationTs));
-}
-
-void LocalChanges::showServiceRecord(IShape* shape, const QByteArray& externalId, qlonglong creationTs)
-{
-    ShapeModel* model = shape ? shape->model() : nullptr;
-    const BoardKey board = m_board.openBoard();
-    if (!model || externalId.isEmpty() || model->externalId() == externalId || model->externalId().isEmpty()
-        || m_records.knows(model->uuid(), board, model->externalId()) || !m_records.knows(model->uuid(), board, externalId))
-        return;
-    LOG_INFO << "Shape" << model->uuid() << "shows record" << externalId << "in place of" << model->externalId()
-             << ", which only live commands named";
-    shape->setExternalId(externalId);
-    model->setExternalId(externalId);
-    model->setCreationDate(double(creationTs));
-}
-
-bool LocalChanges::settledAway(const QUuid& shape, const BoardKey& board, const QByteArray& externalId) const
-{
-    return m_records.settledAway(shape, board, externalId);
-}
-
-bool LocalChanges::_maySettle(const BoardKey& board) const
-{
-    WhiteboardCanvas* whiteboard = m_target.whiteboard();
-    return whiteboard && board == m_board.openBoard() && !whiteboard->redoEnabled();
-}
-
-void LocalChanges::_settle(const QUuid& shape, const ShapeRecords::Settled& settled)
-{
-    if (!settled.settled)
-        return;
-    const ShapeRecords::Record& kept = settled.kept;
-    // A deletion now would be a step of the board's undo history: while an undo is under way there
-    // (something left to redo, or a record just brought back by one) it would take the person's
-    // redo, and the next undo would only bring the record back. It waits, shown nowhere.
-    if (!settled.toDelete.isEmpty() && (settled.restored || !_maySettle(settled.toDelete.first().board))) {
-        LOG_INFO << "Shape" << shape << "is stored twice; the later records" << settled.toDelete.size()
-                 << "wait to be deleted until no undo is under way on board" << settled.toDelete.first().board.second;
-        m_records.defer(shape, settled.toDelete);
-    } else {
-        for (const ShapeRecords::Record& other : settled.toDelete) {
-            LOG_WARN << "Shape" << shape << "is stored twice, as" << kept.externalId << "and" << other.externalId
-                     << "; deleting the later record";
-            _sendDeletion(other.board, { { shape, other.externalId, QJsonObject(), false } }, false);
-        }
-    }
-    // The shape on the open board goes on under the record kept, with its present state.
-    WhiteboardCanvas* whiteboard = m_target.whiteboard();
-    IShape* item = whiteboard && kept.board == m_board.openBoard() ? whiteboard->getShape(shape) : nullptr;
-    ShapeModel* model = item ? item->model() : nullptr;
-    if (!model || model->externalId() == kept.externalId || model->externalId().isEmpty())
-        return;
-    item->setExternalId(kept.externalId);
-    model->setExternalId(kept.externalId);
-    model->setCreationDate(double(kept.creationTs));
-    if (MoxelAPIRealTimeListener* listener = m_room.listener())
-        listener->sendExternalId(model->id(), kept.externalId);
     SharedModel* sharedModel = m_shared.sharedModel();
-    if (sharedModel && sharedModel->contains(shape))
+    if (model && sharedModel && sharedModel->contains(model->uuid()))
         _update(new CanvasItem(model));
-}
-
-void LocalChanges::undoStatusShown(const BoardKey& board, bool redoEnabled)
-{
-    if (redoEnabled || board != m_board.openBoard())
-        return;
-    for (const auto& [shape, record] : m_records.takeDeferred(board)) {
-        LOG_INFO << "No undo under way on board" << board.second << ": deleting" << record.externalId
-                 << ", a later record of shape" << shape;
-        _sendDeletion(board, { { shape, record.externalId, QJsonObject(), false } }, false);
-    }
 }
 
 bool LocalChanges::deleteErased(const QUuid& shape, const BoardKey& board, const QByteArray& externalId)
 {
-    if (!m_records.erasedAgain(shape, board, externalId))
+    if (!m_settling.records().erasedAgain(shape, board, externalId))
         return false;
     // A deletion that waited for this record is done by this one.
     if (_waiting(shape, Write::Delete, board))
@@ -551,7 +483,7 @@ void LocalChanges::recordsGone(const QStringList& externalIds)
     }
     // The shapes whose every record this hub knew to stand is gone (erased by another hub, or
     // undone): a creation of one still to be tried again would bring it back.
-    for (const ShapeRecords::Key& erased : m_records.gone(externalIds))
+    for (const ShapeRecords::Key& erased : m_settling.records().gone(externalIds))
         _forgetCreation(erased.first, erased.second);
 }
 
@@ -582,7 +514,7 @@ void LocalChanges::creationGivenUp(const QUuid& shape)
     if (waiting->kind == Write::Update)
         LOG_WARN << "The change of" << shape << "is lost with its creation";
     else
-        m_records.erased(shape, waiting->board, QByteArray());
+        m_settling.records().erased(shape, waiting->board, QByteArray());
     m_waiting.erase(waiting);
 }
 
@@ -629,10 +561,11 @@ void LocalChanges::cancelUpload(const QByteArray& id)
 
 void LocalChanges::uploadFailed(quint64 request, const QByteArray& id)
 {
-    if (m_inFlight.take(request))
-        m_retries.answered(false);
+    const bool ours = m_inFlight.take(request).has_value();
     LOG_WARN << "Picture" << id << "could not be uploaded";
     cancelUpload(id);
+    if (ours)
+        m_retries.answered(false);
 }
 
 // ---- the persistence's answers ----------------------------------------------------------------
@@ -653,12 +586,12 @@ void LocalChanges::_created(const Write& write, const QByteArray& externalId, ql
     const QUuid id = write.shapes.first().id;
     const QByteArray idText = id.toString().toUtf8();
     const BoardKey createdOn = write.board;
-    _settle(id, m_records.stored(id, createdOn, externalId, creationTs));
+    m_settling.stored(id, createdOn, externalId, creationTs);
     // Removed here before the service had stored it: the deletion goes now, to its own board.
     if (const auto waiting = m_waiting.constFind(id); waiting != m_waiting.cend() && waiting->kind == Write::Delete) {
         const BoardKey board = waiting->board;
         m_waiting.erase(waiting);
-        m_records.erased(id, board, externalId);
+        m_settling.records().erased(id, board, externalId);
         // A picture or document erased while it was being stored: its upload is over.
         m_lock.endUploadHold(idText);
         if (!externalId.isEmpty()) {
@@ -685,13 +618,13 @@ void LocalChanges::_created(const Write& write, const QByteArray& externalId, ql
         m_lock.endUploadHold(idText);
         const QJsonObject kept = write.shapes.first().state;
         if (!stored.isEmpty() && !kept.isEmpty() && createdOn != m_board.openBoard() && WriteRetryQueue::differ(kept, stored)
-            && !m_records.settledAway(id, createdOn, externalId))
+            && !m_settling.records().settledAway(id, createdOn, externalId))
             _updateFromKept(id, createdOn, kept, externalId);
         return;
     }
     // The shape has its id already (its first creation was stored after its deadline), or the
     // record kept of the two is the other one: this answer named a second record, settled above.
-    if ((!model->externalId().isEmpty() && model->externalId() != externalId) || settledAway(id, createdOn, externalId))
+    if ((!model->externalId().isEmpty() && model->externalId() != externalId) || m_settling.records().settledAway(id, createdOn, externalId))
         return;
     model->setExternalId(externalId);
     model->setCreationDate(double(creationTs));
@@ -730,7 +663,6 @@ void LocalChanges::createFailed(quint64 request)
         LOG_WARN << "Creation error" << request << "belongs to no write of this hub's";
         return;
     }
-    m_retries.answered(false);
     const QUuid id = write->shapes.first().id;
     const QByteArray idText = id.toString().toUtf8();
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
@@ -741,12 +673,15 @@ void LocalChanges::createFailed(quint64 request)
             m_lock.endUploadHold(idText);
             LOG_WARN << "Document" << id << "could not be stored";
             emit writeFailed(QString::fromUtf8(idText));
+            m_retries.answered(false);
             return;
         }
     } else {
         m_lock.endUploadHold(idText);
     }
     _creationUnanswered(*write);
+    // Last: the change stays unsaved while it waits to be tried again.
+    m_retries.answered(false);
 }
 
 void LocalChanges::_creationUnanswered(Write write)
@@ -756,16 +691,16 @@ void LocalChanges::_creationUnanswered(Write write)
     if (const auto waiting = m_waiting.constFind(id); waiting != m_waiting.cend() && waiting->kind == Write::Delete) {
         // Erased meanwhile: it is not created again, but the failed creation may have been stored
         // all the same, and the record that then comes (announced, or read with a board) goes.
-        m_records.erased(id, waiting->board, QByteArray());
+        m_settling.records().erased(id, waiting->board, QByteArray());
         m_waiting.erase(waiting);
         return;
     }
     // The failed creation may have been stored all the same (its answer came too late).
-    m_records.createdAgain(id);
+    m_settling.records().createdAgain(id);
     // Unless the service is known to hold it already (an earlier attempt stored late, heard
     // meanwhile): created again, it would come back after another hub erased that record. What
     // changed since goes to that record.
-    if (const QByteArray standing = m_records.standing(id, board); !standing.isEmpty()) {
+    if (const QByteArray standing = m_settling.records().standing(id, board); !standing.isEmpty()) {
         LOG_INFO << "Creation of" << id << "not sent again: the service holds it as" << standing;
         // A retry's kept state carries the changes made since the creation; the first attempt's
         // changes wait as pending updates.
@@ -785,7 +720,6 @@ bool LocalChanges::lookUpAnswered(quint64 request, const BoardKey& board, const 
     if (!found || !found->lookingUp)
         return false;
     Write write = *m_inFlight.take(request);
-    m_retries.answered(true);
     const QUuid id = write.shapes.first().id;
     CanvasItem* stored = board == write.board ? items.value(id) : nullptr;
     const QByteArray externalId = stored ? stored->externalId() : QByteArray();
@@ -798,18 +732,17 @@ bool LocalChanges::lookUpAnswered(quint64 request, const BoardKey& board, const 
     if (!externalId.isEmpty()) {
         LOG_INFO << "Creation of" << id << "was stored after its deadline as" << externalId << ": not sent again";
         _created(write, externalId, creationTs, storedState);
-        return true;
-    }
-    // Erased while it was looked up: there is nothing to create.
-    if (_waiting(id, Write::Delete, write.board)) {
-        m_records.erased(id, write.board, QByteArray());
+    } else if (_waiting(id, Write::Delete, write.board)) {
+        // Erased while it was looked up: there is nothing to create.
+        m_settling.records().erased(id, write.board, QByteArray());
         m_waiting.remove(id);
-        return true;
+    } else {
+        LOG_INFO << "Creation of" << id << "has no record on board" << write.board.second << ": sending it again";
+        write.lookingUp = false;
+        write.mayBeStored = false;
+        m_retries.sendNow(write);
     }
-    LOG_INFO << "Creation of" << id << "has no record on board" << write.board.second << ": sending it again";
-    write.lookingUp = false;
-    write.mayBeStored = false;
-    m_retries.sendNow(write);
+    m_retries.answered(true);
     return true;
 }
 
@@ -819,9 +752,9 @@ bool LocalChanges::lookUpFailed(quint64 request)
     if (!found || !found->lookingUp)
         return false;
     Write write = *m_inFlight.take(request);
-    m_retries.answered(false);
     write.lookingUp = false;
     m_retries.queue(write);
+    m_retries.answered(false);
     return true;
 }
 
@@ -861,7 +794,6 @@ void LocalChanges::updateFailed(quint64 request)
         LOG_WARN << "Update error" << request << "belongs to no write of this hub's";
         return;
     }
-    m_retries.answered(false);
     for (const Write::Shape& shape : write->shapes) {
         // Tried again with the state the person last let the shape go in (the last one sent,
         // while any update of it is on its way or unanswered): never an older one after it.
@@ -875,6 +807,7 @@ void LocalChanges::updateFailed(quint64 request)
         retry.attempts = write->attempts;
         m_retries.queue(retry);
     }
+    m_retries.answered(false);
 }
 
 void LocalChanges::creationBoardGone(quint64 request)
@@ -929,10 +862,10 @@ void LocalChanges::deleteFailed(quint64 request)
         LOG_WARN << "Deletion error" << request << "belongs to no write of this hub's";
         return;
     }
-    m_retries.answered(false);
     for (const Write::Shape& shape : write->shapes) {
         Write retry = Write::single(Write::Delete, write->board, shape.id, shape.externalId);
         retry.attempts = write->attempts;
         m_retries.queue(retry);
     }
+    m_retries.answered(false);
 }

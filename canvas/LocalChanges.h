@@ -2,7 +2,7 @@
 
 #include "canvas/BoardKey.h"
 #include "canvas/ServiceWrite.h"
-#include "canvas/ShapeRecords.h"
+#include "canvas/RecordSettling.h"
 #include "canvas/models/CanvasItem.h"
 
 #include <QByteArray>
@@ -33,7 +33,7 @@ class WritesInFlight;
 // can be sent again once the board has gone; a change of an item the service has not confirmed yet
 // waits for the item's id; a refused write goes to the retry queue. Changes applied for the service
 // or another hub only replace the board's copy. GUI thread only.
-class LocalChanges : public QObject
+class LocalChanges : public QObject, private RecordWrites
 {
     Q_OBJECT
 
@@ -91,27 +91,9 @@ public:
     bool sendWaitingOn(const QUuid& shape, const BoardKey& board, const QByteArray& externalId);
     // Keeps the state of the open board's shapes that still wait for a write, before they go.
     void keepWaitingShapes();
-    // A record of a shape that this hub learned from the service (announced, answered, or read
-    // with a board), whoever made it. A shape has one record on its board; one stored twice (a
-    // creation sent again after its deadline, whose first one was stored all the same) is settled
-    // by every hub that learns of both, so that two never stay, even when the hub that made it is
-    // gone: each keeps the record stored first (the earlier creation time, then the lower id),
-    // deletes the others, and shows the shape under that one. A record known only from another
-    // hub's live command takes no part until the service names it.
-    // A record known deleted is not heard again (a board's answer read before its deletion, or a
-    // shape still shown under it until the deletion reaches the board, says nothing new): it
-    // stands again only when its creation is announced again (recordAnnounced).
-    void recordHeard(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);
-    // The service announced the creation of a record (another hub's, or an undo's that brings a
-    // deleted one back): it stands, and is heard as above.
-    void recordAnnounced(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);
-    // A shape of the open board shown under a record that only live commands named (another hub's
-    // ExternalId) and that the service has not named here: the record the service names is the one
-    // it shows meanwhile (its time is known; the other's is not, and it settles nothing).
-    void showServiceRecord(IShape* shape, const QByteArray& externalId, qlonglong creationTs);
-    // Whether the record is one that settling a shape stored twice deletes (a later one than the
-    // record kept): it is shown nowhere, whatever announces it.
-    bool settledAway(const QUuid& shape, const BoardKey& board, const QByteArray& externalId) const;
+    // The records of each shape as the service names them, and their settling (a record that only
+    // another hub's live command named takes no part until the service names it).
+    RecordSettling& settling() { return m_settling; }
     // A record of a shape erased on this hub that the service stored after the erasure under
     // another id than those deleted here (a creation sent again by the hub that drew it, or one
     // stored after its deadline): the record is deleted, and true says that it is not to be
@@ -131,15 +113,12 @@ public:
     // Records the service deleted (its answer, or its announcement). A change of one of them that
     // waits to be tried again is dropped, and one in flight is not tried again.
     void recordsGone(const QStringList& externalIds);
-    // The open board's undo/redo status as shown: once nothing is left to redo, no undo is under
-    // way there, and the later records whose settling waited for that are deleted.
-    void undoStatusShown(const BoardKey& board, bool redoEnabled);
     // The boards of the second records deleted here: an undo there brings one back, and a hub
     // whose connection was lost meanwhile hears of it only from the board's answer.
-    QList<BoardKey> boardsOfDeletedRecords() const { return m_records.boardsOfSettledAway(); }
+    QList<BoardKey> boardsOfDeletedRecords() const { return m_settling.records().boardsOfSettledAway(); }
     // The connection was lost: an undo may have brought back a deleted record unannounced, and the
     // boards' answers asked for from now on tell which records stand.
-    void deletionsMayBeUndone() { m_records.deletionsMayBeUndone(); }
+    void deletionsMayBeUndone() { m_settling.records().deletionsMayBeUndone(); }
 
     int pendingUpdateCount() const;
     int pendingDeletionCount() const;
@@ -190,13 +169,9 @@ private:
     // A creation's answer says nothing of whether it was stored: it is tried again (looked up
     // first), unless the shape is gone or its record known.
     void _creationUnanswered(ServiceWrite write);
-    // What learning of a record of the shape settled: the records to delete go (once, by this
-    // hub) unless an undo is under way on their board, and the shape on show goes on under the
-    // one kept, with its present state.
-    void _settle(const QUuid& shape, const ShapeRecords::Settled& settled);
-    // Whether a later record of the board may be deleted now: the board is shown, and nothing is
-    // left to redo there (a deletion now would take that away).
-    bool _maySettle(const BoardKey& board) const;
+    // What settling decides.
+    void deleteLaterRecord(const BoardKey& board, const QUuid& shape, const QByteArray& externalId) override;
+    void rewriteToKeptRecord(ShapeModel* model) override;
 
     // Shapes remembered whose board is gone, at most: beyond, the memory starts again.
     static constexpr int maxBoardGone = 200000;
@@ -226,5 +201,5 @@ private:
     // after the erasure (sent again by the hub that drew it, or stored after its deadline): such a
     // record is deleted once it is known, while one deleted here that comes back (an undo or a
     // redo) stands.
-    ShapeRecords m_records;
+    RecordSettling m_settling;
 };

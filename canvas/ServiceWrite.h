@@ -46,8 +46,10 @@ struct ServiceWrite
     BoardKey board;
     QList<Shape> shapes;
     quint64 request = 0;
-    // Sent attempts so far; a write sent again counts as unsaved until it is stored.
+    // Sent attempts so far (a look-up is none).
     int attempts = 0;
+    // Refused once (or unanswered): its change counts as unsaved until it is stored.
+    bool retried = false;
     // A creation whose earlier attempt may have been stored (its answer did not come in time):
     // the board is looked up for its record before it is sent again.
     bool mayBeStored = false;

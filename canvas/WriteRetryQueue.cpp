@@ -93,6 +93,7 @@ void WriteRetryQueue::queue(const ServiceWrite& write)
     }
     Write& retry = found.value();
     retry.state = Write::ToRetry;
+    retry.retried = true;
     retry.request = 0;
     retry.lookingUp = false;
     // The shape as it stands, for a retry after its board has gone from the whiteboard.

@@ -68,7 +68,7 @@ int WritesInFlight::updatesOf(const QByteArray& externalId) const
 
 int WritesInFlight::retries() const
 {
-    return int(std::count_if(m_writes.cbegin(), m_writes.cend(), [](const ServiceWrite& write) { return write.attempts > 1; }));
+    return int(std::count_if(m_writes.cbegin(), m_writes.cend(), [](const ServiceWrite& write) { return write.retried; }));
 }
 
 void WritesInFlight::recordsGone(const QStringList& externalIds)

@@ -71,6 +71,8 @@ private:
         settings.connection.proxy = QNetworkProxy(QNetworkProxy::NoProxy);
         settings.connection.caCertificatesFile = CloudStandIn::caCertificateFile();
         settings.connection.connectTimeoutMs = 3000;
+        // A join the server leaves unconfirmed counts after this: longer than any test waits.
+        settings.joinConfirmTimeoutMs = 20000;
         settings.connection.reconnectDelayMs = 50;
         settings.serialNumber = serial;
         return settings;
@@ -800,6 +802,37 @@ private slots:
             other->sendRealtimeCommand(liveTextCommand(RealTimeAction::Position, box, "hub-other", f.board, QString(), { 300, 120 }));
             QTRY_COMPARE_WITH_TIMEOUT(shown()->position().x(), 300.0, 10000);
         }
+    }
+
+    void commandsBeforeTheJoinIsConfirmed_data()
+    {
+        QTest::addColumn<bool>("named"); // the command names the board of the room
+        QTest::newRow("naming the board of the room") << true;
+        QTest::newRow("naming no board") << false;
+    }
+
+    // The room server confirms no join. Another hub's live command that names the board of the
+    // room counts at once, before any confirmation: the stroke it starts is shown. One that names
+    // no board could be another room's, sent before the server handled the join: it waits for the
+    // join to be confirmed, and one that comes before is dropped (a named one sent after it, shown,
+    // tells that it came).
+    void commandsBeforeTheJoinIsConfirmed()
+    {
+        QFETCH(bool, named);
+        m_room.control("POST", "/config", QJsonObject { { "confirmJoins", false } });
+        QVERIFY(f.open());
+        QVERIFY(roomHas(f.board, 1));
+        std::unique_ptr<SocketIOClient> other = otherHubInRoom(QStringLiteral("TSY-VISITS-0002"), f.board, 2);
+        m_room.control("POST", "/config", QJsonObject { { "confirmJoins", true } });
+        QVERIFY(other);
+        QVERIFY(!f.realTime->hasJoinedRoom());
+        const QString stroke = QUuid::createUuid().toString();
+        const QString after = QUuid::createUuid().toString();
+        other->sendRealtimeCommand(liveCommand(RealTimeAction::ShapeStart, stroke, "hub-other", named ? f.board : QString()));
+        other->sendRealtimeCommand(liveCommand(RealTimeAction::ShapeStart, after, "hub-other", f.board, { 400, 400 }));
+        QTRY_VERIFY_WITH_TIMEOUT(f.whiteboard()->isDrawingOpen(after), 10000);
+        QCOMPARE(f.whiteboard()->isDrawingOpen(stroke), named);
+        QVERIFY(!f.realTime->hasJoinedRoom());
     }
 
     // A third hub draws a stroke live, shown on this hub and a second one from its commands (with

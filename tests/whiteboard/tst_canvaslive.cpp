@@ -7,6 +7,7 @@
 #include "whiteboard/tools/MoveTool.h"
 #include "whiteboard/items/ImageItem.h"
 #include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
+#include "whiteboard/realtime/LiveCommandGate.h"
 #include "whiteboard/realtime/RealTimeCodec.h"
 #include "whiteboard/shapes/ImageModel.h"
 #include "whiteboard/shapes/TextModel.h"
@@ -582,17 +583,22 @@ private slots:
         QTest::newRow("none (a hub that does not say)") << QString() << true;
     }
 
-    // A received command that names another board than the one the listener's room is of is a
-    // command of a board left (or not joined yet): it changes nothing. Commands sent name this hub
-    // and the board.
+    // A received command that the board's owner refuses (one naming another board than the one on
+    // show: a command of a board left) changes nothing. Commands sent name this hub and the board
+    // on show.
     void commandsOfTheirBoardOnly()
     {
         QFETCH(QString, named);
         QFETCH(bool, drawn);
         CanvasFixture f;
         RecordedTransport transport;
+        // As the board's owner decides: the board on show, and no other.
+        struct : LiveCommandGate {
+            QString boardOnShow() const override { return "board-shown"; }
+            bool admits(const QString& board) const override { return board.isEmpty() || board == boardOnShow(); }
+        } gate;
         transport.setWhiteboardCanvas(f.canvas);
-        transport.setBoard("board-shown");
+        transport.setGate(&gate);
         transport.setOrigin("hub-here");
         const QString id = QUuid::createUuid().toString();
         QJsonObject start = QJsonDocument::fromJson(drawingStart(id, MoxelTypes::Pen, { 50, 50 }, "hub-there").toUtf8()).object();
