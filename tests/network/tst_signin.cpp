@@ -8,6 +8,7 @@
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/TestEnvironment.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -166,7 +167,10 @@ private slots:
         QCOMPARE(sent.header("X-User-Id"), QByteArray("S-1-5-21-1-2-3-1001"));
         QVERIFY(!sent.hasHeader("X-Api-Token"));
         QVERIFY(!sent.hasHeader("Cookie"));
-        QCOMPARE(sent.body, expectedBody);
+        // The record keeps no password: the body is told by its length and digest.
+        QVERIFY(sent.body.isEmpty());
+        QCOMPARE(sent.bodyLength, qint64(expectedBody.size()));
+        QCOMPARE(sent.bodySha256, QCryptographicHash::hash(expectedBody, QCryptographicHash::Sha256).toHex());
         QCOMPARE(sent.clientCertificate, QString("Tessary test hub"));
     }
 
@@ -304,7 +308,7 @@ private slots:
         const RecordedRequest sent = m_standIn.requests().value(0);
         QCOMPARE(sent.method, QByteArray("PUT"));
         QCOMPARE(sent.path, QByteArray("/canvas/api/login"));
-        QCOMPARE(sent.header("X-Api-Token"), token.toUtf8());
+        QCOMPARE(sent.header("X-Api-Token"), CloudStandIn::recordedSecret(token.toUtf8()));
         QCOMPARE(sent.header("X-Version"), QByteArray("v1.1.0.13"));
         QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(sent.body, QByteArray("{}"));
