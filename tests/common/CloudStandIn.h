@@ -70,9 +70,10 @@ public:
     // The same service behind a certificate from a CA the client does not trust.
     QString untrustedBaseUrl() const;
     quint16 restPort() const { return m_restPort; }
-    // The same service where the client certificate is asked for but not required, as a content
-    // server on another host would; its requests record whether one was offered. Serve page
-    // previews from it with control "/config" {"previewHost": "localhost:<contentPort>"}.
+    // A content server on another host: the client certificate is asked for but not required,
+    // and only page previews, timed uploads, releases and documents' pages are served (anything
+    // else is 404); its requests record whether a certificate was offered. Serve page previews
+    // from it with control "/config" {"previewHost": "localhost:<contentPort>"}.
     quint16 contentPort() const { return m_contentPort; }
     // A plain HTTP proxy in front of the service that asks for Basic credentials
     // (proxyUser/proxyPassword unless the test sets others with control "/config").

@@ -167,10 +167,12 @@ private slots:
         QCOMPARE(sent.header("X-User-Id"), QByteArray("S-1-5-21-1-2-3-1001"));
         QVERIFY(!sent.hasHeader("X-Api-Token"));
         QVERIFY(!sent.hasHeader("Cookie"));
-        // The record keeps no password: the body is told by its length and digest.
-        QVERIFY(sent.body.isEmpty());
+        // The body as sent, by its length and digest: the record shows the password by its digest.
         QCOMPARE(sent.bodyLength, qint64(expectedBody.size()));
         QCOMPARE(sent.bodySha256, QCryptographicHash::hash(expectedBody, QCryptographicHash::Sha256).toHex());
+        const QJsonObject recorded = QJsonDocument::fromJson(sent.body).object();
+        QCOMPARE(recorded.value("hubSerialNumber").toString(), serial);
+        QCOMPARE(recorded.value("password").toString().toUtf8(), CloudStandIn::recordedSecret(password.toUtf8()));
         QCOMPARE(sent.clientCertificate, QString("Tessary test hub"));
     }
 

@@ -14,9 +14,26 @@ const RECORD_BODY_BYTES = 64 * 1024 * 1024;
 const SECRET_HEADERS = new Set(['x-api-token', 'authorization', 'proxy-authorization']);
 
 // The recorded form of a secret: "sha256:<hex>" of its bytes (empty stays empty), so that a test
-// can tell which token a request carried without the record showing it.
-function secretDigest(value) {
-    return value === '' ? '' : `sha256:${crypto.createHash('sha256').update(Buffer.from(value, 'latin1')).digest('hex')}`;
+// can tell which token a request carried without the record showing it. A header's value comes as
+// one character a byte (latin1), a JSON text's as UTF-8.
+function secretDigest(value, encoding = 'latin1') {
+    return value === '' ? '' : `sha256:${crypto.createHash('sha256').update(Buffer.from(value, encoding)).digest('hex')}`;
+}
+
+// A sign-in's body as recorded: its JSON with the password by its digest (null when it is no JSON
+// object), so that the record tells who signed in, not with what.
+function signInBody(body) {
+    let value;
+    try {
+        value = JSON.parse(body.toString('utf8'));
+    } catch (e) {
+        return null;
+    }
+    if (!value || typeof value !== 'object' || Array.isArray(value))
+        return null;
+    if (value.password !== undefined)
+        value.password = typeof value.password === 'string' ? secretDigest(value.password, 'utf8') : null;
+    return Buffer.from(JSON.stringify(value), 'utf8');
 }
 
 // Every request the stand-in receives, in arrival order, as the tests read them back: the latest
@@ -75,8 +92,9 @@ function bodySize(entry) {
 }
 
 // The form a recorded request takes: raw header pairs in the order received (a credential's by
-// its digest), the body as base64 (it may be binary; up to RECORDED_BODY_LIMIT; never a sign-in's,
-// POST /login, which holds a password), its length and SHA-256, and the parts of a multipart body.
+// its digest), the body as base64 (it may be binary; up to RECORDED_BODY_LIMIT; a sign-in's, POST
+// /login, with its password by its digest), its length and SHA-256 (of the body as sent), and the
+// parts of a multipart body.
 // A multipart body taken as it came (spool.js) is described from what was counted on the way.
 function describe(req, body, listener, spooled = null) {
     const headers = [];
@@ -109,7 +127,7 @@ function describe(req, body, listener, spooled = null) {
         method: req.method,
         path: req.url,
         headers,
-        body: body && body.length <= RECORDED_BODY_LIMIT && !signIn ? body.toString('base64') : null,
+        body: body && body.length <= RECORDED_BODY_LIMIT ? (signIn ? signInBody(body) || Buffer.alloc(0) : body).toString('base64') : null,
         bodyLength: spooled ? spooled.length : body.length,
         bodySha256: spooled ? spooled.sha256 : crypto.createHash('sha256').update(body).digest('hex'),
         parts,
