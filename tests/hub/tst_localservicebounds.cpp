@@ -762,15 +762,16 @@ private slots:
         QVERIFY2(finished.indexOf("other") <= 2, qPrintable("the other document's page came after " + finished.join(' ')));
     }
 
-    // A few page renderings wait per hub and document (16 at the service's start, 4 here): the
-    // others are told to come back (503) rather than queued without end.
+    // A few page renderings wait per hub and document (16 at the service's start, 4 here): of 30
+    // pages asked for at once, those past them are told to come back (503) rather than queued
+    // without end.
     void pageRenderingsWaitingBounded()
     {
         PageService service;
         QVERIFY2(startPageService(service), qPrintable(service.cloud.errorText()));
         service.cloud.control("POST", "/config", QJsonObject { { "pagesWaiting", 4 } });
         QList<QNetworkReply*> crowd;
-        for (int page = 2; page <= 23; ++page)
+        for (int page = 2; page <= 31; ++page)
             crowd << service.ask(0, page);
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(crowd.begin(), crowd.end(), [](QNetworkReply* reply) { return reply->isFinished(); }), 120000);
         int refused = 0;
@@ -791,7 +792,7 @@ private slots:
         Service service;
         QVERIFY2(startService(service, QJsonObject { { "renderings", 1 } }), qPrintable(service.cloud.errorText()));
         const ProcessWatch standIn(service.cloud.processId());
-        const Reply held = uploadAs(service.token, service.files(), "long.docx", DocumentFixtures::longWordDocument(60000));
+        const Reply held = uploadAs(service.token, service.files(), "long.docx", DocumentFixtures::longWordDocument(120000));
         QCOMPARE(held.status, 201);
         QTRY_VERIFY_WITH_TIMEOUT(!standIn.descendants("oosplash").isEmpty(), 30000);
         QStringList first;
@@ -831,7 +832,7 @@ private slots:
         QVERIFY2(startService(service, QJsonObject { { "renderings", 1 }, { "conversionsWaiting", 2 } }),
                  qPrintable(service.cloud.errorText()));
         const ProcessWatch standIn(service.cloud.processId());
-        const Reply held = uploadAs(service.token, service.files(), "long.docx", DocumentFixtures::longWordDocument(60000));
+        const Reply held = uploadAs(service.token, service.files(), "long.docx", DocumentFixtures::longWordDocument(120000));
         QCOMPARE(held.status, 201);
         QTRY_VERIFY_WITH_TIMEOUT(!standIn.descendants("oosplash").isEmpty(), 30000);
         QStringList queued;
@@ -861,7 +862,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(previewEventsOf(service.cloud, readyId), QStringList { "file-preview-updated" }, 60000);
         const QString document = ready.json().value("url").toString();
         QCOMPARE(requestAs(service.token, "GET", document + "/pages/2.png").status, 200);
-        QCOMPARE(uploadAs(service.token, service.files(), "long.docx", DocumentFixtures::longWordDocument(60000)).status, 201);
+        QCOMPARE(uploadAs(service.token, service.files(), "long.docx", DocumentFixtures::longWordDocument(120000)).status, 201);
         QList<ProcessWatch::Entry> conversion;
         QTRY_VERIFY_WITH_TIMEOUT(!(conversion = standIn.descendants("oosplash")).isEmpty(), 30000);
         // The ready document's page has its session open.
