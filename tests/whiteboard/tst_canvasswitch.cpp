@@ -90,6 +90,8 @@ private slots:
 
         QPointer<GroupedShape> group;
         QList<QPointer<IShape>> finishing;
+        // The tool that drew a stroke still finishing, replaced meanwhile.
+        QPointer<WhiteboardTool> replaced;
         std::function<bool()> settled = [] { return true; };
         if (held == "group" || held == "single") {
             QList<IShape*> shapes = { f.stroke(100, 140, 200), f.stroke(300, 340, 200), f.stroke(500, 540, 200) };
@@ -130,8 +132,10 @@ private slots:
                 tool->releaseEvent(QPointF(300, 200), 0);
                 if (held == "strokes")
                     tool->releaseEvent(QPointF(300, 500), 1);
-                if (held.endsWith("tool changed"))
+                if (held.endsWith("tool changed")) {
+                    replaced = tool;
                     f.canvas->setCurrentShape(MoxelTypes::Line);
+                }
             }
             for (const QPointer<IShape>& item : qAsConst(finishing))
                 QVERIFY(item && !f.canvas->holds(item));
@@ -199,6 +203,7 @@ private slots:
         QVERIFY(!group);
         for (const QPointer<IShape>& item : qAsConst(finishing))
             QVERIFY(!item);
+        QVERIFY2(!replaced, "the replaced tool outlives the board it drew on");
         QCOMPARE(f.looseItems(), 0);
 
         // The next board is drawn on as usual.
