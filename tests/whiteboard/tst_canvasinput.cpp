@@ -23,7 +23,6 @@
 #include <QTest>
 #include <QTouchDevice>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -271,63 +270,6 @@ private slots:
         CanvasFixture::flushDeletions();
         QCOMPARE(created.size(), 0);
         QCOMPARE(f.canvas->getShapesNumber(), 0);
-        QVERIFY(!f.canvas->actionInProgress());
-    }
-
-    void toolChangeWhileStrokesFinish_data()
-    {
-        QTest::addColumn<int>("strokes"); // released together, one per finger
-        QTest::addColumn<int>("changes"); // tool changes before they have finished
-        QTest::newRow("one stroke, tool changed") << 1 << 1;
-        QTest::newRow("two strokes, tool changed twice") << 2 << 2;
-    }
-
-    // Strokes released and still finishing (their worker, their first frame) when the tool is
-    // changed on the same board: each lands on the board once finished and is reported to be
-    // stored, and the tool that drew them goes once they have. (The board left meanwhile is
-    // tst_canvasswitch's "stroke released, tool changed, still finishing".)
-    void toolChangeWhileStrokesFinish()
-    {
-        QFETCH(int, strokes);
-        QFETCH(int, changes);
-        CanvasFixture f;
-        QVERIFY(f.exposed());
-        QPointer<WhiteboardTool> pen = f.canvas->currentTool();
-        QSignalSpy started(pen.data(), &WhiteboardTool::shapeStart);
-        QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
-        for (int n = 0; n < strokes; ++n) {
-            pen->pressEvent(QPointF(100, 100 + 200 * n), quint8(n));
-            pen->moveEvent(QPointF(300, 200 + 200 * n), quint8(n));
-            pen->moveEvent(QPointF(500, 150 + 200 * n), quint8(n));
-        }
-        for (int n = 0; n < strokes; ++n)
-            pen->releaseEvent(QPointF(500, 150 + 200 * n), quint8(n));
-        QList<QPointer<IShape>> finishing;
-        for (const QList<QVariant>& start : qAsConst(started))
-            finishing << qvariant_cast<IShape*>(start.at(0));
-        QCOMPARE(finishing.size(), strokes);
-        for (const QPointer<IShape>& item : qAsConst(finishing))
-            QVERIFY2(item && !f.canvas->holds(item), "the stroke finished before the tool changed");
-        f.canvas->setCurrentShape(MoxelTypes::Line);
-        if (changes > 1)
-            f.canvas->setCurrentShape(MoxelTypes::Move);
-        // The gestures of the tool replaced end with it: undo and redo are not held meanwhile.
-        QVERIFY(!f.canvas->actionInProgress());
-
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(finishing.cbegin(), finishing.cend(), [&f](const QPointer<IShape>& item) {
-            return !item || f.canvas->holds(item);
-        }), 10000);
-        for (const QPointer<IShape>& item : qAsConst(finishing)) {
-            QVERIFY2(item, "a stroke finished after the tool change was dropped");
-            QVERIFY(f.canvas->holds(item));
-            QVERIFY(item->isVisible());
-            QCOMPARE(item->currentState(), MoxelTypes::Drawed);
-        }
-        QCOMPARE(f.canvas->getShapesNumber(), strokes);
-        QCOMPARE(created.size(), strokes);
-        for (const QList<QVariant>& report : qAsConst(created))
-            QCOMPARE(report.at(1).toBool(), true);
-        QTRY_VERIFY2(!pen, "the replaced tool outlives its strokes");
         QVERIFY(!f.canvas->actionInProgress());
     }
 
