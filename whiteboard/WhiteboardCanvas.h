@@ -239,6 +239,8 @@ public:
 
     // Drawing surfaces, click-through.
     Q_INVOKABLE void createCanvasSurface(int numSurfaces = 0) { m_surfaces->create(numSurfaces); }
+    // Part of the interface QML may call; the drawing surfaces need no such step, so they change
+    // nothing.
     Q_INVOKABLE void standUpSurface() {}
     Q_INVOKABLE void setSurfaceReady() {}
     IShape* takeCanvasSurface() override { return m_surfaces->take(); }

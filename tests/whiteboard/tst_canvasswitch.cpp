@@ -8,6 +8,7 @@
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/whiteboard/PictureServing.h"
+#include "tests/whiteboard/RealTimeTestSupport.h"
 #include "whiteboard/items/GroupedShape.h"
 #include "whiteboard/shapes/ImageCache.h"
 #include "whiteboard/shapes/ImageModel.h"
@@ -222,15 +223,19 @@ private slots:
     }
 
     // Strokes released and still finishing (their worker, their first frame) when the tool is
-    // changed on the same board: each lands on the board once finished and is reported to be
-    // stored, and the tool that drew them goes once they have. (The board left meanwhile is
-    // heldAcrossASwitch's "stroke released, tool changed, still finishing".)
+    // changed on the same board: each lands on the board once finished, is reported to be stored
+    // and its end is told to the other hubs (which show it live: left open, it would hold one of
+    // their places for this hub's drawings), and the tool that drew them goes once they have. (The
+    // board left meanwhile is heldAcrossASwitch's "stroke released, tool changed, still
+    // finishing".)
     void toolChangeWhileStrokesFinish()
     {
         QFETCH(int, strokes);
         QFETCH(int, changes);
         CanvasFixture f;
         QVERIFY(f.exposed());
+        RealTimeTest::CapturingListener live;
+        f.canvas->setRealTimeListener(&live);
         QPointer<WhiteboardTool> pen = f.canvas->currentTool();
         QSignalSpy started(pen.data(), &WhiteboardTool::shapeStart);
         QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
@@ -266,6 +271,12 @@ private slots:
         QCOMPARE(created.size(), strokes);
         for (const QList<QVariant>& report : qAsConst(created))
             QCOMPARE(report.at(1).toBool(), true);
+        int ends = 0;
+        for (const QString& command : qAsConst(live.sent))
+            if (QJsonDocument::fromJson(command.toUtf8()).object().value("action").toInt(-1) == int(RealTimeAction::ShapeEnd))
+                ++ends;
+        QCOMPARE(ends, strokes);
+        f.canvas->setRealTimeListener(nullptr);
         QTRY_VERIFY2(!pen, "the replaced tool outlives its strokes");
         QVERIFY(!f.canvas->actionInProgress());
     }

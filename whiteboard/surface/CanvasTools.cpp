@@ -135,9 +135,11 @@ void CanvasTools::_retire(WhiteboardTool* tool)
         delete tool;
         return;
     }
-    // Its strokes still finishing are the tool's: each lands on the board once finished, and the
-    // tool goes after the last (from the event loop: the stroke's signal is still under way).
+    // Its strokes still finishing are the tool's: each lands on the board once finished, its end
+    // told to the other hubs (which show it live), and the tool goes after the last (from the
+    // event loop: the stroke's signal is still under way).
     m_retired.append(drawing);
+    _wireCodec(drawing);
     QObject::connect(drawing, &DrawingTool::strokesFinished, &m_canvas, [this, drawing] {
         m_retired.removeAll(drawing);
         drawing->deleteLater();
@@ -184,6 +186,9 @@ void CanvasTools::disconnectFrom(QObject* listener)
 {
     if (m_current)
         QObject::disconnect(m_current, nullptr, listener, nullptr);
+    for (const QPointer<DrawingTool>& tool : qAsConst(m_retired))
+        if (tool)
+            QObject::disconnect(tool, nullptr, listener, nullptr);
 }
 
 void CanvasTools::deleteAll()
