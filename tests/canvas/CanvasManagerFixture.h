@@ -66,6 +66,22 @@ struct ServiceRecord
     QByteArray shape() const { return content.value("uuid").toString().toUtf8(); }
 };
 
+// Another hub on the fixture's workspace: its own canvas manager and persistence over the
+// fixture's client, and its own client of the room server when one is given.
+struct OtherHub
+{
+    std::unique_ptr<SocketIOClient> room;
+    std::unique_ptr<PlovantPersintenceAPI> persistence;
+    std::unique_ptr<CanvasManager> manager;
+    std::unique_ptr<HubWorkspaceModel> workspace;
+
+    ~OtherHub()
+    {
+        if (manager)
+            manager->setPersistence(nullptr);
+    }
+};
+
 class ManagerFixture
 {
 public:
@@ -279,6 +295,34 @@ public:
             QVERIFY(stored.contains(id.toString().toUtf8()));
             QCOMPARE(model->item(id)->boardId(), ofBoard);
         }
+    }
+
+    // Another hub with the fixture's first board open and loaded (in its room, through a client of
+    // its own, when room settings are given); none when it could not open the board.
+    std::unique_ptr<OtherHub> openOtherHub(const SocketIOClient::Settings* roomSettings = nullptr)
+    {
+        auto hub = std::make_unique<OtherHub>();
+        if (roomSettings)
+            hub->room = std::make_unique<SocketIOClient>(*roomSettings);
+        hub->persistence = std::make_unique<PlovantPersintenceAPI>(&rest.api());
+        hub->manager = std::make_unique<CanvasManager>();
+        hub->manager->setRealTimeClient(hub->room.get());
+        hub->manager->setPersistence(hub->persistence.get());
+        hub->manager->setPictureDownloader(pictures.get());
+        hub->workspace = std::make_unique<HubWorkspaceModel>();
+        hub->workspace->setUuid(workspace);
+        hub->workspace->setWidth(3840);
+        hub->workspace->setHeight(2160);
+        HubBoardModel first;
+        first.setUuid(board);
+        first.setPosition(1);
+        hub->workspace->addBoard(&first);
+        hub->workspace->setActiveBoardNumber(1);
+        QSignalSpy finished(hub->manager.get(), &CanvasManager::progressBarFinished);
+        hub->manager->changeToActiveBoard(hub->workspace.get());
+        if (!hub->manager->whiteboard() || !(finished.count() > 0 || finished.wait(20000)))
+            return nullptr;
+        return hub;
     }
 
     // Requests of the method whose path starts with the board's item path.

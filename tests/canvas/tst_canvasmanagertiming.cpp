@@ -42,38 +42,6 @@ private:
         return count;
     }
 
-    // A second hub on the fixture's workspace, with its own persistence over the same client.
-    struct OtherHub
-    {
-        std::unique_ptr<PlovantPersintenceAPI> persistence;
-        std::unique_ptr<CanvasManager> manager;
-        std::unique_ptr<HubWorkspaceModel> workspace;
-    };
-
-    // The other hub with the fixture's first board open and loaded.
-    std::unique_ptr<OtherHub> openOtherHub()
-    {
-        auto hub = std::make_unique<OtherHub>();
-        hub->persistence = std::make_unique<PlovantPersintenceAPI>(&f.rest.api());
-        hub->manager = std::make_unique<CanvasManager>();
-        hub->manager->setPersistence(hub->persistence.get());
-        hub->manager->setPictureDownloader(f.pictures.get());
-        hub->workspace = std::make_unique<HubWorkspaceModel>();
-        hub->workspace->setUuid(f.workspace);
-        hub->workspace->setWidth(3840);
-        hub->workspace->setHeight(2160);
-        HubBoardModel first;
-        first.setUuid(f.board);
-        first.setPosition(1);
-        hub->workspace->addBoard(&first);
-        hub->workspace->setActiveBoardNumber(1);
-        QSignalSpy finished(hub->manager.get(), &CanvasManager::progressBarFinished);
-        hub->manager->changeToActiveBoard(hub->workspace.get());
-        if (!hub->manager->whiteboard() || !(finished.count() > 0 || finished.wait(20000)))
-            return nullptr;
-        return hub;
-    }
-
     void select(int position)
     {
         f.workspaceModel->setActiveBoardNumber(position);
@@ -497,7 +465,7 @@ private slots:
         const ServiceRecord stored = f.recordsOfShape(f.board, shapeId(930)).first();
         f.standIn().clearRequests();
         QVERIFY(f.open());
-        const std::unique_ptr<OtherHub> b = openOtherHub();
+        const std::unique_ptr<OtherHub> b = f.openOtherHub();
         QVERIFY(b);
         QTRY_VERIFY_WITH_TIMEOUT(f.whiteboard()->getShape(id) && b->manager->whiteboard()->getShape(id), 10000);
 

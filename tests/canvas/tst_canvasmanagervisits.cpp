@@ -146,42 +146,6 @@ private:
         return commands;
     }
 
-    // A second hub of the board: its own canvas manager and persistence over the fixture's client,
-    // in the board's room.
-    struct SecondHub
-    {
-        std::unique_ptr<SocketIOClient> room;
-        std::unique_ptr<PlovantPersintenceAPI> persistence;
-        std::unique_ptr<CanvasManager> manager;
-        std::unique_ptr<HubWorkspaceModel> workspace;
-    };
-
-    // The second hub with the fixture's board open and loaded, and in its room with members others.
-    std::unique_ptr<SecondHub> openSecondHub(int members)
-    {
-        auto hub = std::make_unique<SecondHub>();
-        hub->room = std::make_unique<SocketIOClient>(roomSettings(QStringLiteral("TSY-VISITS-0003")));
-        hub->persistence = std::make_unique<PlovantPersintenceAPI>(&f.rest.api());
-        hub->manager = std::make_unique<CanvasManager>();
-        hub->manager->setRealTimeClient(hub->room.get());
-        hub->manager->setPersistence(hub->persistence.get());
-        hub->manager->setPictureDownloader(f.pictures.get());
-        hub->workspace = std::make_unique<HubWorkspaceModel>();
-        hub->workspace->setUuid(f.workspace);
-        hub->workspace->setWidth(3840);
-        hub->workspace->setHeight(2160);
-        HubBoardModel first;
-        first.setUuid(f.board);
-        first.setPosition(1);
-        hub->workspace->addBoard(&first);
-        hub->workspace->setActiveBoardNumber(1);
-        QSignalSpy finished(hub->manager.get(), &CanvasManager::progressBarFinished);
-        hub->manager->changeToActiveBoard(hub->workspace.get());
-        if (!hub->manager->whiteboard() || !(finished.count() > 0 || finished.wait(20000)) || !roomHas(f.board, members))
-            return nullptr;
-        return hub;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -846,8 +810,9 @@ private slots:
     {
         QVERIFY(f.open());
         QVERIFY(roomHas(f.board, 1));
-        std::unique_ptr<SecondHub> second = openSecondHub(2);
-        QVERIFY(second);
+        const SocketIOClient::Settings secondRoom = roomSettings(QStringLiteral("TSY-VISITS-0003"));
+        std::unique_ptr<OtherHub> second = f.openOtherHub(&secondRoom);
+        QVERIFY(second && roomHas(f.board, 2));
         std::unique_ptr<SocketIOClient> drawer = otherHubInRoom(QStringLiteral("TSY-VISITS-0002"), f.board, 3);
         QVERIFY(drawer);
         const QString stroke = QUuid::createUuid().toString();
@@ -897,7 +862,6 @@ private slots:
         QCOMPARE(records.first().id, r1.id);
         QCOMPARE(shownOn(*f.manager)->externalId(), r1.id);
         QCOMPARE(shownOn(*second->manager)->externalId(), r1.id);
-        second->manager->setPersistence(nullptr);
     }
 
     void twoRecordsOfAShapeSettledByAnyHub_data()
