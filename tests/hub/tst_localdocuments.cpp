@@ -6,6 +6,7 @@
 // as, and nothing it links (a local file, another host) gets into its pages.
 
 #include "tests/common/CloudStandIn.h"
+#include "tests/common/StandInRequests.h"
 #include "tests/common/DocumentFixtures.h"
 #include "tests/common/TestEnvironment.h"
 
@@ -26,13 +27,7 @@
 
 namespace {
 
-struct Reply
-{
-    int status = 0;
-    QByteArray body;
-    QByteArray contentType;
-    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
-};
+using Reply = StandInReply;
 
 // The n-th of count vertical strips of the page (as the PDF fixture fills them), less a margin.
 QRect strip(const QImage& page, int n, int count)
@@ -65,27 +60,7 @@ private:
     Reply request(const QByteArray& verb, const QString& address, const QByteArray& body = QByteArray(),
                   const QList<QPair<QByteArray, QByteArray>>& headers = {}, bool clientCertificate = true)
     {
-        QNetworkRequest request { QUrl(address) };
-        QSslConfiguration ssl = CloudStandIn::clientSslConfiguration();
-        if (!clientCertificate) {
-            ssl.setLocalCertificateChain({});
-            ssl.setPrivateKey(QSslKey());
-        }
-        request.setSslConfiguration(ssl);
-        request.setRawHeader("X-Api-Token", m_token.toUtf8());
-        for (const auto& header : headers)
-            request.setRawHeader(header.first, header.second);
-        // Without a certificate on a connection of its own: an open one may have presented it.
-        QNetworkAccessManager alone;
-        QNetworkReply* reply = (clientCertificate ? m_network : alone).sendCustomRequest(request, verb, body);
-        QEventLoop loop;
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        Reply answer { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
-                       reply->header(QNetworkRequest::ContentTypeHeader).toByteArray() };
-        reply->deleteLater();
-        return answer;
+        return standInRequest(m_network, verb, address, m_token, body, headers, clientCertificate);
     }
 
     Reply upload(const QString& name, const QByteArray& data)

@@ -5,6 +5,7 @@
 // service hands out are on its own origin, whatever Host a request names.
 
 #include "tests/common/CloudStandIn.h"
+#include "tests/common/StandInRequests.h"
 #include "tests/common/DocumentFixtures.h"
 #include "tests/common/TestEnvironment.h"
 
@@ -25,12 +26,7 @@
 
 namespace {
 
-struct Reply
-{
-    int status = 0;
-    QByteArray body;
-    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
-};
+using Reply = StandInReply;
 
 // Sends a whole request (it asks for "Connection: close") on a connection of its own, plain or
 // TLS with the hub's certificate, and reads the answer until the service closes the connection.
@@ -60,7 +56,7 @@ Reply exchange(quint16 port, const QByteArray& request, bool tls)
     const QList<QByteArray> statusLine = answer.left(answer.indexOf("\r\n")).split(' ');
     if (split < 0 || statusLine.size() < 2)
         return {};
-    return { statusLine.at(1).toInt(), answer.mid(split + 4) };
+    return { statusLine.at(1).toInt(), answer.mid(split + 4), QByteArray() };
 }
 
 } // namespace
@@ -78,27 +74,10 @@ private:
 
     // A request through Qt's network stack, with the hub's certificate (or none) and its token.
     Reply request(const QByteArray& verb, const QString& address, const QByteArray& body = QByteArray(), bool certificate = true,
-                  const QList<QPair<QByteArray, QByteArray>>& headers = {})
+                  QList<QPair<QByteArray, QByteArray>> headers = {})
     {
-        QNetworkRequest request { QUrl(address) };
-        QSslConfiguration ssl = CloudStandIn::clientSslConfiguration();
-        if (!certificate) {
-            ssl.setLocalCertificateChain({});
-            ssl.setPrivateKey(QSslKey());
-        }
-        request.setSslConfiguration(ssl);
-        request.setRawHeader("X-Api-Token", m_token.toUtf8());
-        request.setRawHeader("Content-Type", "application/json");
-        for (const auto& header : headers)
-            request.setRawHeader(header.first, header.second);
-        QNetworkReply* reply = m_network.sendCustomRequest(request, verb, body);
-        QEventLoop loop;
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        Reply answer { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll() };
-        reply->deleteLater();
-        return answer;
+        headers.prepend({ "Content-Type", "application/json" });
+        return standInRequest(m_network, verb, address, m_token, body, headers, certificate, 20000);
     }
 
     QString workspaceAddress() const { return m_cloud.baseUrl() + "/sec/hub/workspaces/" + m_workspace; }

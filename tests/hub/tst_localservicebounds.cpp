@@ -6,6 +6,7 @@
 // stand-in's memory and programs are read from /proc, not from what it says of itself.
 
 #include "tests/common/CloudStandIn.h"
+#include "tests/common/StandInRequests.h"
 #include "tests/common/DocumentFixtures.h"
 #include "tests/common/ProcessWatch.h"
 #include "tests/common/TestEnvironment.h"
@@ -33,12 +34,7 @@
 
 namespace {
 
-struct Reply
-{
-    int status = 0;
-    QByteArray body;
-    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
-};
+using Reply = StandInReply;
 
 constexpr qint64 megabyte = 1024 * 1024;
 // The service's documented upload limit.
@@ -78,19 +74,7 @@ private:
     Reply requestAs(const QString& token, const QByteArray& verb, const QString& address, const QByteArray& body = QByteArray(),
                     const QList<QPair<QByteArray, QByteArray>>& headers = {})
     {
-        QNetworkRequest request { QUrl(address) };
-        request.setSslConfiguration(CloudStandIn::clientSslConfiguration());
-        request.setRawHeader("X-Api-Token", token.toUtf8());
-        for (const auto& header : headers)
-            request.setRawHeader(header.first, header.second);
-        QNetworkReply* reply = m_network.sendCustomRequest(request, verb, body);
-        QEventLoop loop;
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        Reply answer { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll() };
-        reply->deleteLater();
-        return answer;
+        return standInRequest(m_network, verb, address, token, body, headers, true, 60000);
     }
 
     QString filesAddress() const { return m_cloud.baseUrl() + "/sec/hub/workspaces/" + m_workspace + "/files"; }
