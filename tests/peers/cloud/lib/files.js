@@ -138,20 +138,9 @@ function register(service) {
             const refused = service.quotaRefusal(workspace, upload.part.length, file ? file.stored.size : 0);
             return refused ? { answer: refused } : { workspace, file };
         };
-        const first = checked();
-        if (first.answer)
-            return first.answer;
-        let stored;
-        try {
-            stored = await service.storage.take(upload.part);
-        } catch (error) {
-            return service.storageRefusal(error);
-        }
-        const { workspace, file: existing, answer } = checked();
-        if (answer) {
-            service.storage.remove(stored);
+        const { workspace, file: existing, stored, answer } = await service.storeChecked(upload.part, checked);
+        if (answer)
             return answer;
-        }
         let file = existing;
         if (!file) {
             const uuid = model.newId();

@@ -59,6 +59,28 @@ class CloudService {
     // An answer refusing to store `added` more bytes in the workspace (null: none) where `freed`
     // go (a replaced document's): 413 past the workspace's quota, 507 past the service's; null
     // when they fit.
+    // Takes an upload's part into storage when checked() allows it ({answer} when not: the
+    // workspace gone, a quota reached), before the bytes are stored and again after (another change
+    // may have come meanwhile, and then the stored bytes go): {answer}, or what checked() gave
+    // with the stored part.
+    async storeChecked(part, checked) {
+        const first = checked();
+        if (first.answer)
+            return first;
+        let stored;
+        try {
+            stored = await this.storage.take(part);
+        } catch (error) {
+            return { answer: this.storageRefusal(error) };
+        }
+        const again = checked();
+        if (again.answer) {
+            this.storage.remove(stored);
+            return again;
+        }
+        return { ...again, stored };
+    }
+
     quotaRefusal(workspace, added, freed = 0) {
         const { workspaceQuota, totalQuota } = this.limits;
         if (workspace && this.model.workspaceUsage(workspace) - freed + added > workspaceQuota)

@@ -39,20 +39,9 @@ function register(service) {
             const refused = service.quotaRefusal(workspace, upload.part.length, board.thumbnail ? board.thumbnail.stored.size : 0);
             return refused ? { answer: refused } : { board };
         };
-        const first = checked();
-        if (first.answer)
-            return first.answer;
-        let stored;
-        try {
-            stored = await service.storage.take(upload.part);
-        } catch (error) {
-            return service.storageRefusal(error);
-        }
-        const { board, answer } = checked();
-        if (answer) {
-            service.storage.remove(stored);
+        const { board, stored, answer } = await service.storeChecked(upload.part, checked);
+        if (answer)
             return answer;
-        }
         const { name, part } = upload;
         const time = model.now();
         if (board.thumbnail)
