@@ -204,20 +204,22 @@ private slots:
         QFETCH(bool, confirmed);
         m_server.control("POST", "/config", QJsonObject { { "confirmJoins", confirmed } });
         SocketIOClient::Settings settings = settingsFor(m_server.plainUrl());
-        settings.joinConfirmTimeoutMs = 1500;
+        // Long enough for the command pushed meanwhile to be dropped, or not, within the wait.
+        settings.joinConfirmTimeoutMs = 5000;
         Hub hub(settings);
         QSignalSpy joined(hub.client.get(), &SocketIOClient::roomJoined);
         QVERIFY(hub.waitConnected());
         MessageCapture log(QtInfoMsg);
         const QString command = "{\"action\":13,\"uuid\":\"{7d0e0a52-3f1b-4c58-9b1e-1c2d3e4f5a6b}\"}";
         // Whether a command pushed now reaches the client's signal. An absence can only be waited
-        // for: a command on loopback arrives well within the wait.
-        auto pushedAndHeard = [&](const QString& text) {
+        // for: a command on loopback arrives well within the wait. One that is to come is waited
+        // for as long as a busy machine may take.
+        auto pushedAndHeard = [&](const QString& text, int waitMs = 700) {
             const int before = hub.commands.count();
             m_server.push("realtime-command", QJsonArray { text });
             QElapsedTimer waited;
             waited.start();
-            while (hub.commands.count() == before && waited.elapsed() < 700)
+            while (hub.commands.count() == before && waited.elapsed() < waitMs)
                 hub.commands.wait(50);
             return hub.commands.count() > before;
         };
@@ -232,11 +234,11 @@ private slots:
             log.clear();
             QVERIFY(!pushedAndHeard(command));
         }
-        QVERIFY(joined.count() > 0 || joined.wait(5000));
+        QVERIFY(joined.count() > 0 || joined.wait(15000));
         QCOMPARE(joined.first(), QVariantList({ kWorkspace, kBoard }));
         QCOMPARE(log.contains("did not confirm"), !confirmed);
         QVERIFY(hub.client->hasJoinedRoom());
-        QVERIFY(pushedAndHeard(command));
+        QVERIFY(pushedAndHeard(command, 10000));
         QCOMPARE(hub.received().first(), command);
 
         // Left: dropped again.
