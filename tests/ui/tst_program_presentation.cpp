@@ -506,6 +506,7 @@ private slots:
         pointerA.click(slidesRow);
         QVERIFY2(PeerProcess::waitUntil([&] { return kindIcon(testScreen(), previewTop, slidesOrange, pdfRed); }, 15000),
                  "the preview does not show the presentation's icon");
+        QTest::qWait(1500);
         pointerA.click(previewOpenButton);
         QTRY_VERIFY_WITH_TIMEOUT(darkAt(testScreen(), { wideTitleBarLeft, wideTitleBarRight }), 15000);
         // The first slide as the service rendered it, in the page's grey, once it is shown.
