@@ -786,17 +786,20 @@ private slots:
         QFETCH(bool, movedLater);
         QVERIFY(f.open());
         f.manager->setRetryDelay(1);
-        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" },
+        // Answered a while after it came, so that a move made at once is made while it is under way.
+        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 300 },
                                          { "status", 404 }, { "times", -1 }, { "json", QJsonObject { { "error", "no such board" } } } });
         QSignalSpy given(f.manager.get(), &CanvasManager::writeFailed);
+        // The creation's answer. The manager, connected before this spy, has taken it in when the
+        // spy has; "not saved" tells nothing here, as a creation on its way is not (yet) unsaved.
+        QSignalSpy answered(f.persistence.get(), &PersistenceAPI::itemBoardGone);
         const QUuid id = f.draw(1);
-        if (movedLater) {
-            QTRY_VERIFY_WITH_TIMEOUT(f.itemRequests("POST") >= 1, 10000);
-            QTest::qWait(300);
-        }
+        if (movedLater)
+            QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, 20000);
         f.move(id, 99);
-        QTRY_VERIFY_WITH_TIMEOUT(f.itemRequests("POST") >= 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved() || given.count() > 0, 20000);
+        // The move waits for the record the creation brings.
+        QCOMPARE(f.manager->pendingUpdateCount(), movedLater ? 0 : 1);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, 20000);
         QCOMPARE(f.itemRequests("POST"), 1);
         QCOMPARE(f.itemRequests("PUT"), 0);
         QCOMPARE(f.manager->pendingUpdateCount(), 0);

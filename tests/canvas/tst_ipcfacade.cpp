@@ -225,18 +225,20 @@ private slots:
         gone.reset();
 
         IPCFacade facade;
-        QSignalSpy sent(&facade, &IPCFacade::sendPresentationPosition);
         QElapsedTimer clock;
         clock.start();
+        // When each was sent, as it was: a busy machine can only make them later.
+        QList<qint64> sentAt;
+        connect(&facade, &IPCFacade::sendPresentationPosition, &facade, [&] { sentAt.append(clock.elapsed()); });
         facade.sendSendPresentationPosition();
+        // The second request a while later, however long that turns out to be.
         QTest::qWait(200);
+        const qint64 secondAskedAt = clock.elapsed();
         facade.sendSendPresentationPosition();
-        QVERIFY(sent.isEmpty());
-        QVERIFY(sent.wait(3000));
-        const qint64 first = clock.elapsed();
-        QVERIFY2(first >= IPCFacade::presentationPositionDelayMs, QByteArray::number(first));
-        QTRY_COMPARE_WITH_TIMEOUT(sent.count(), 2, 3000);
-        QVERIFY2(clock.elapsed() >= IPCFacade::presentationPositionDelayMs + 200, QByteArray::number(clock.elapsed()));
+        QTRY_COMPARE_WITH_TIMEOUT(sentAt.size(), 2, 10000);
+        QVERIFY2(sentAt.at(0) >= IPCFacade::presentationPositionDelayMs, QByteArray::number(sentAt.at(0)));
+        QVERIFY2(sentAt.at(1) >= secondAskedAt + IPCFacade::presentationPositionDelayMs,
+                 QByteArray::number(sentAt.at(1)) + " ms, the second asked at " + QByteArray::number(secondAskedAt));
     }
 
     // The real viewer with a page of the service that uses the channel object: every request

@@ -136,7 +136,11 @@ private slots:
         QCOMPARE(onB->model()->position(), start + QPointF(120, 30));
         QVERIFY(!b.canvas()->actionInProgress());
 
-        // A deletion to be stored goes out as an unlock and a delete; B drops the shape.
+        // A deletion to be stored goes out as an unlock and a delete; B drops the shape. The
+        // drag's commands are all at the server first (its unlock, A's last, has come there): B
+        // showing the drag's end does not say so, and one of them recorded after the clear would
+        // count as the deletion's.
+        QTRY_VERIFY_WITH_TIMEOUT(relayedActions(server).contains(int(RealTimeAction::Unlock)), 10000);
         server.clearReceived();
         a.canvas()->deleteItem(onA, true);
         QTRY_VERIFY_WITH_TIMEOUT(b.canvas()->getShape(QUuid(strokeId)) == nullptr, 10000);

@@ -205,16 +205,19 @@ private slots:
         QFETCH(bool, confirmed);
         m_server.control("POST", "/config", QJsonObject { { "confirmJoins", confirmed } });
         SocketIOClient::Settings settings = settingsFor(m_server.plainUrl());
-        settings.joinConfirmTimeoutMs = 1500;
+        // Long enough for the command pushed meanwhile to be dropped, or not, within the wait.
+        settings.joinConfirmTimeoutMs = 5000;
         Hub hub(settings);
         QSignalSpy joined(hub.client.get(), &SocketIOClient::roomJoined);
         QVERIFY(hub.waitConnected());
         MessageCapture log(QtInfoMsg);
         const QString command = "{\"action\":13,\"uuid\":\"{7d0e0a52-3f1b-4c58-9b1e-1c2d3e4f5a6b}\"}";
+        // Every command pushed reaches the client's signal: waited for as long as a busy machine
+        // may take.
         const auto pushedAndHeard = [&](const QString& text) {
             const int before = hub.commands.count();
             m_server.push("realtime-command", QJsonArray { text });
-            return hub.commands.count() > before || hub.commands.wait(5000);
+            return hub.commands.count() > before || hub.commands.wait(10000);
         };
 
         QVERIFY(!hub.client->hasJoinedRoom());
@@ -226,7 +229,7 @@ private slots:
             QVERIFY(!hub.client->hasJoinedRoom());
             QCOMPARE(joined.count(), 0);
         }
-        QVERIFY(joined.count() > 0 || joined.wait(5000));
+        QVERIFY(joined.count() > 0 || joined.wait(15000));
         QCOMPARE(joined.first(), QVariantList({ kWorkspace, kBoard }));
         QCOMPARE(log.contains("did not confirm"), !confirmed);
         QVERIFY(hub.client->hasJoinedRoom());

@@ -90,6 +90,29 @@ private:
     std::thread m_timer;
 };
 
+// Counts a signal as it reaches the test's thread. The layer tells of a call (initialized, ended)
+// from a thread of its own, maybe before the test begins to wait: a QSignalSpy's wait() that
+// starts after the emission waits for another one that never comes. This count is kept and read
+// on the test's thread only.
+class Arrivals : public QObject
+{
+public:
+    template<typename Sender, typename Signal>
+    Arrivals(const Sender* sender, Signal signal)
+    {
+        connect(sender, signal, this, [this] { ++m_count; });
+    }
+    int count() const { return m_count; }
+    // Runs the event loop until the signal has come count times in all; whether it has.
+    bool waitFor(int count = 1, int timeoutMs = kWaitMs)
+    {
+        return QTest::qWaitFor([this, count] { return m_count >= count; }, timeoutMs);
+    }
+
+private:
+    int m_count = 0;
+};
+
 QStringList fromStd(const std::vector<std::string>& list)
 {
     QStringList result;
@@ -199,10 +222,10 @@ private slots:
         XMPPMessenger messenger;
         HubSignaling signaling(&messenger, QStringLiteral("4001"));
         WebrtcConnection bridge(&signaling, &configuration);
-        QSignalSpy initialized(&bridge, &CallBridge::userInitialized);
+        Arrivals initialized(&bridge, &CallBridge::userInitialized);
         bridge.createCall(true);
         // Its peer has taken the servers in by now.
-        QVERIFY(initialized.wait(kWaitMs));
+        QVERIFY(initialized.waitFor());
         QVERIFY(!log.text().contains(QLatin1String("s3cret")));
     }
 
@@ -230,7 +253,7 @@ private slots:
         XMPPMessenger messenger;
         HubSignaling signaling(&messenger, QStringLiteral("4001"));
         WebrtcConnection bridge(&signaling, nullptr);
-        QSignalSpy disconnected(&bridge, &CallBridge::userDisconnected);
+        Arrivals disconnected(&bridge, &CallBridge::userDisconnected);
         QSignalSpy camera(&bridge, &WebrtcConnection::cameraEnabledChanged);
         QSignalSpy mic(&bridge, &WebrtcConnection::micEnabledChanged);
         QCOMPARE(bridge.callId(), -1);
@@ -245,7 +268,7 @@ private slots:
         bridge.setCameraEnabled(false);
         QCOMPARE(camera.count(), 1);
         bridge.hangUp();
-        QVERIFY(disconnected.wait(kWaitMs));
+        QVERIFY(disconnected.waitFor(1));
         QCOMPARE(bridge.callId(), -1);
         QTRY_VERIFY(!callExists(first));
         QVERIFY(bridge.cameraEnabled());
@@ -255,7 +278,7 @@ private slots:
         bridge.createCall(true);
         QVERIFY(bridge.callId() > first);
         bridge.hangUp();
-        QVERIFY(disconnected.wait(kWaitMs));
+        QVERIFY(disconnected.waitFor(2));
     }
 
     // Notifications name their call: those of another call are dropped; an error is raised
@@ -268,7 +291,7 @@ private slots:
         QSignalSpy connected(&bridge, &CallBridge::userConnected);
         QSignalSpy closed(&bridge, &CallBridge::userClosed);
         QSignalSpy errors(&bridge, &CallBridge::userError);
-        QSignalSpy disconnected(&bridge, &CallBridge::userDisconnected);
+        Arrivals disconnected(&bridge, &CallBridge::userDisconnected);
         bridge.createCall(true);
         const int call = bridge.callId();
 
@@ -281,12 +304,13 @@ private slots:
         bridge.error(call, "PeerConnection 0 : refused");
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.first().first().toString(), QStringLiteral("PeerConnection 0 : refused"));
-        QVERIFY(!disconnected.wait(500));
+        // No hang-up follows: nothing to wait for but a while.
+        QVERIFY(!disconnected.waitFor(1, 500));
         QVERIFY(callExists(call));
 
         bridge.closed(call, "PeerConnection 0 : closed");
         QCOMPARE(closed.count(), 1);
-        QVERIFY(disconnected.wait(kWaitMs));
+        QVERIFY(disconnected.waitFor(1));
         QCOMPARE(bridge.callId(), -1);
         // Late events of the ended call change nothing.
         bridge.connected(call);
@@ -410,11 +434,12 @@ private slots:
         XMPPMessenger messenger;
         HubSignaling signaling(&messenger, QStringLiteral("4001"));
         auto bridge = std::make_unique<WebrtcConnection>(&signaling, nullptr);
-        QSignalSpy initialized(bridge.get(), &CallBridge::userInitialized);
+        Arrivals initialized(bridge.get(), &CallBridge::userInitialized);
+        // Counted as emitted: the bridge's end waits for it.
         QSignalSpy disconnected(bridge.get(), &CallBridge::userDisconnected);
         bridge->createCall(true);
         const int call = bridge->callId();
-        QVERIFY(initialized.wait(kWaitMs));
+        QVERIFY(initialized.waitFor());
         CallExecutorHold hold;
         hold.releaseAfter(std::chrono::seconds(6));
         QElapsedTimer clock;

@@ -103,25 +103,35 @@ Item {
             compare(screens[0], "ConnectionErrorScreen")
             compare(connectionScreenIn(win.hubBoardComponent), null)
             compare(calls(), [], "not at once")
-            tryCompare(win.hubHomeScreenComponent, "visible", false, 1000)
+            tryCompare(win.hubHomeScreenComponent, "visible", false, 10000)
             verify(calls().indexOf("login.restartLoginProcess") >= 0)
 
-            var pauseAfter = function (lossesBefore) {
+            // The pause a loss sets is read from when it is due, which the loss sets by the wall
+            // clock between the two readings around it: a busy machine can delay the sign-in, not
+            // that. The sign-in then comes no earlier than the pause.
+            var pauseAfter = function () {
                 callLog.clear()
-                var started = Date.now()
+                var before = Date.now()
                 hubConnectionManager.servicesConnectionError()
-                tryVerify(function () { return calls().indexOf("login.restartLoginProcess") >= 0 }, 3000)
-                return Date.now() - started
+                var after = Date.now()
+                var due = win.connectionRetryDueAt
+                tryVerify(function () { return calls().indexOf("login.restartLoginProcess") >= 0 }, 10000)
+                var waited = Date.now() - before
+                verify(waited >= due - after, "the sign-in came " + waited + " ms after the loss, before its pause ended")
+                return { shortest: due - after, longest: due - before }
             }
-            var second = pauseAfter(1)
-            verify(second >= 550, "the second loss in a row waits longer: " + second)
-            var third = pauseAfter(2)
-            verify(third >= 950, "the third waits the longest: " + third)
-            var fourth = pauseAfter(3)
-            verify(fourth >= 950 && fourth < 1800, "and so does every later one: " + fourth)
+            var isPause = function (pause, expected) {
+                return pause.shortest <= expected && expected <= pause.longest
+            }
+            var second = pauseAfter()
+            verify(isPause(second, 600), "the second loss in a row waits longer: " + JSON.stringify(second))
+            var third = pauseAfter()
+            verify(isPause(third, 1000), "the third waits the longest: " + JSON.stringify(third))
+            var fourth = pauseAfter()
+            verify(isPause(fourth, 1000), "and so does every later one: " + JSON.stringify(fourth))
             hubConnectionManager.loginFullDone()
-            var afresh = pauseAfter(0)
-            verify(afresh < 550, "a sign-in that got through starts the pauses afresh: " + afresh)
+            var afresh = pauseAfter()
+            verify(isPause(afresh, 200), "a sign-in that got through starts the pauses afresh: " + JSON.stringify(afresh))
         }
 
         // A sign-in started otherwise while a retry waits (the error screen's Retry, say) takes its

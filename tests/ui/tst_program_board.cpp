@@ -75,6 +75,13 @@ private:
 
     static QImage screen() { return testScreen(); }
 
+    // A dialog's grey layer over the board, at a point the board leaves white.
+    static bool greyLayerOverTheBoard(const QImage& image)
+    {
+        const QColor colour = image.pixelColor(300, 300);
+        return qAbs(colour.red() - 163) <= 8 && qAbs(colour.green() - 163) <= 8 && qAbs(colour.blue() - 169) <= 8;
+    }
+
     void screenshot(const QString& name) { QVERIFY(saveTestScreen(m_screenshots, name)); }
 
     int loginRequests()
@@ -297,22 +304,33 @@ private slots:
         QVERIFY(second != first);
         QCOMPARE(current.shapes, 0);
         QCOMPARE(shownBoards(program.output()).size(), shown + 1);
-        QTest::qWait(1000);
+        // The dialog's grey layer gone from over the board (a busy machine fades it out slowly:
+        // a stroke drawn meanwhile goes to the layer), the first board's stroke not on it.
+        QVERIFY2(PeerProcess::waitUntil([] { return !greyLayerOverTheBoard(screen()); }, 15000), "the add-board dialog stays");
+        QTest::qWait(500);
         QVERIFY(!inkAt(screen(), firstMiddle, firstBeside));
 
         pointer.drag(QPoint(600, 300), QPoint(1200, 300), 30);
-        QTRY_COMPARE_WITH_TIMEOUT(itemWrites().size(), 2, 15000);
-        QTest::qWait(500);
-        QVERIFY(inkAt(screen(), secondMiddle, secondBeside));
+        const bool written = QTest::qWaitFor([this] { return itemWrites().size() == 2; }, 15000);
+        screenshot(QStringLiteral("board-second-stroke"));
+        QVERIFY2(written, qPrintable(QStringLiteral("%1 strokes stored; output in %2").arg(itemWrites().size()).arg(outputFile)));
+        QVERIFY(PeerProcess::waitUntil([&] { return inkAt(screen(), secondMiddle, secondBeside); }, 10000));
 
         // Back to the first board: its stroke, not the second's.
         for (const auto& step : { qMakePair(previousBoardButton, first), qMakePair(nextBoardButton, second),
                                   qMakePair(previousBoardButton, first) }) {
             pointer.click(step.first);
             QTRY_COMPARE_WITH_TIMEOUT(lastShown(program), step.second + QStringLiteral(" 1"), 30000);
-            QTest::qWait(1000);
-            const QImage image = screen();
             const bool onFirst = step.second == first;
+            // Drawn once the board is shown: its own stroke on the screen, then the other's gone.
+            PeerProcess::waitUntil(
+                [&] {
+                    const QImage image = screen();
+                    return inkAt(image, firstMiddle, firstBeside) == onFirst && inkAt(image, secondMiddle, secondBeside) == !onFirst;
+                },
+                10000);
+            QTest::qWait(300);
+            const QImage image = screen();
             screenshot(onFirst ? QStringLiteral("board-switched-first") : QStringLiteral("board-switched-second"));
             QVERIFY2(inkAt(image, firstMiddle, firstBeside) == onFirst, qPrintable(step.second));
             QVERIFY2(inkAt(image, secondMiddle, secondBeside) == !onFirst, qPrintable(step.second));

@@ -34,6 +34,8 @@ const QPoint chooserAddButton(1185, 680);
 // The panel's first row and the preview's Open.
 const QPoint uploadedRow(1600, 674);
 const QPoint previewOpenButton(1613, 525);
+// A point of that button beside its label: yellow once a document is selected, grey before.
+const QPoint previewOpenButtonFace(1575, 512);
 // A portrait document's window, centred over the board: its title bar and its close button; the
 // document's icon at the left of the title bar.
 const QPoint windowTitleBar(989, 175);
@@ -66,6 +68,20 @@ bool reddish(const QColor& colour)
 bool dark(const QColor& colour)
 {
     return colour.lightness() < 80;
+}
+
+// The preview's Open can be pressed: the document of the row is selected.
+bool openEnabled()
+{
+    const QColor face = ProgramScreens::testScreen().pixelColor(previewOpenButtonFace);
+    return face.red() > 200 && face.green() > 150 && face.blue() < 100;
+}
+
+// A document's window is over the board: its dark title bar. A busy machine takes seconds to
+// start the web engine that shows the document.
+bool documentWindowShown()
+{
+    return ProgramScreens::testScreen().pixelColor(windowTitleBar).lightness() < 80;
 }
 
 } // namespace
@@ -171,22 +187,20 @@ private slots:
 
         // The uploaded row, selected and opened: a window over the board; its close takes it away.
         pointer.click(uploadedRow);
-        QTest::qWait(1500);
+        QVERIFY2(PeerProcess::waitUntil(openEnabled, 15000), "the uploaded row is not selected");
+        QTest::qWait(500);
         screenshot(QStringLiteral("documents-selected"));
         pointer.click(previewOpenButton);
-        QTest::qWait(3000);
-        screenshot(QStringLiteral("documents-window"));
         // The window's dark title bar over the white board, then the board again once closed.
-        const auto titleBarShown = [] {
-            const QColor pixel = testScreen().pixelColor(windowTitleBar);
-            return pixel.lightness() < 80;
-        };
-        QVERIFY2(titleBarShown(), qPrintable(pageMissed(QStringLiteral("no document window"), program->output(), outputFile)));
+        QVERIFY2(PeerProcess::waitUntil(documentWindowShown, 30000),
+                 qPrintable(pageMissed(QStringLiteral("no document window"), program->output(), outputFile)));
+        QTest::qWait(1000);
+        screenshot(QStringLiteral("documents-window"));
         pointer.click(windowCloseButton);
-        QTRY_VERIFY2_WITH_TIMEOUT(!titleBarShown(),
+        QTRY_VERIFY2_WITH_TIMEOUT(!documentWindowShown(),
                                   qPrintable(
                                       pageMissed(QStringLiteral("the document window stays"), program->output(), outputFile)),
-                                  5000);
+                                  15000);
         screenshot(QStringLiteral("documents-window-closed"));
 
         program->sendSignal(SIGTERM);
@@ -222,9 +236,9 @@ private slots:
 
         // Opened from the preview: the PDF icon on the title bar.
         pointer.click(uploadedRow);
-        QTest::qWait(1500);
+        QVERIFY2(PeerProcess::waitUntil(openEnabled, 15000), "the uploaded row is not selected");
         pointer.click(previewOpenButton);
-        QVERIFY2(PeerProcess::waitUntil([] { return testScreen().pixelColor(windowTitleBar).lightness() < 80; }, 10000),
+        QVERIFY2(PeerProcess::waitUntil(documentWindowShown, 30000),
                  qPrintable(pageMissed(QStringLiteral("no document window"), program->output(),
                                        keptOutput(*program, QStringLiteral("papers")))));
         QTest::qWait(1000);
@@ -253,7 +267,7 @@ private slots:
             missing << QStringLiteral("the document window covers the pie menu");
         // Its close, now at the window's new place.
         pointer.click(windowCloseButton + movedBy);
-        QVERIFY(PeerProcess::waitUntil([&] { return testScreen().pixelColor(windowTitleBar + movedBy).lightness() > 200; }, 5000));
+        QVERIFY(PeerProcess::waitUntil([&] { return testScreen().pixelColor(windowTitleBar + movedBy).lightness() > 200; }, 15000));
 
         // Removed through the preview's remove button and the question; the service refuses.
         m_peers.cloud().script(
@@ -261,7 +275,7 @@ private slots:
         pointer.click(documentPanelButton);
         QTest::qWait(1500);
         pointer.click(uploadedRow);
-        QTest::qWait(1500);
+        QVERIFY2(PeerProcess::waitUntil(openEnabled, 15000), "the uploaded row is not selected");
         pointer.click(previewRemoveButton);
         QTest::qWait(1000);
         screenshot(QStringLiteral("documents-remove-question"));

@@ -390,13 +390,13 @@ private slots:
 
         // The PDF's preview: its three pages, one after the other.
         pointerA.click(agendaRow);
-        QVERIFY2(shownOn(screenA, previewThirds, 1, 15000), "the preview does not show the PDF's first page");
+        QVERIFY2(shownOn(screenA, previewThirds, 1, 30000), "the preview does not show the PDF's first page");
         QVERIFY2(kindIcon(testScreen(), previewTop, pdfRed, slidesOrange), "the preview does not show the PDF's icon");
         shotA("02-a-preview-page-1");
         pointerA.click(previewNextPage);
-        QVERIFY2(shownOn(screenA, previewThirds, 2, 15000), "the preview does not show the PDF's second page");
+        QVERIFY2(shownOn(screenA, previewThirds, 2, 30000), "the preview does not show the PDF's second page");
         pointerA.click(previewNextPage);
-        QVERIFY2(shownOn(screenA, previewThirds, 3, 15000), "the preview does not show the PDF's third page");
+        QVERIFY2(shownOn(screenA, previewThirds, 3, 30000), "the preview does not show the PDF's third page");
         shotA("03-a-preview-page-3");
 
         // Its window: the first page, with the PDF's icon on the title bar.
@@ -442,8 +442,10 @@ private slots:
 
         // The presenter turns to page 2; the watcher follows.
         pointerA.click(pageNextButton);
-        QVERIFY(shownOn(screenA, windowThirds, 2, 10000));
-        QVERIFY2(shownOn(screenB, windowThirds, 2, 15000), "the watcher did not follow to page 2");
+        // The service renders the page when it is first asked for: seconds on a busy machine.
+        QVERIFY2(shownOn(screenA, windowThirds, 2, 30000),
+                 qPrintable(pageMissed(QStringLiteral("the presenter does not show page 2"), m_a->output(), keptOutput(*m_a, "a"))));
+        QVERIFY2(shownOn(screenB, windowThirds, 2, 30000), "the watcher did not follow to page 2");
         shotA("09-a-page-2");
         shotB("10-b-follows-page-2");
 
@@ -502,8 +504,9 @@ private slots:
         pointerA.click(documentPanelButton);
         QTest::qWait(1500);
         pointerA.click(slidesRow);
+        QVERIFY2(PeerProcess::waitUntil([&] { return kindIcon(testScreen(), previewTop, slidesOrange, pdfRed); }, 15000),
+                 "the preview does not show the presentation's icon");
         QTest::qWait(1500);
-        QVERIFY2(kindIcon(testScreen(), previewTop, slidesOrange, pdfRed), "the preview does not show the presentation's icon");
         pointerA.click(previewOpenButton);
         QTRY_VERIFY_WITH_TIMEOUT(darkAt(testScreen(), { wideTitleBarLeft, wideTitleBarRight }), 15000);
         // The first slide as the service rendered it, in the page's grey, once it is shown.

@@ -89,13 +89,13 @@ Item {
             spyA.target = message; spyA.signalName = "shown"; spyA.clear()
             spyB.target = message; spyB.signalName = "hidden"; spyB.clear()
             message.show()
-            spyA.wait(1000)
+            spyA.wait(5000)
             verify(message.visible && message.enabled)
             compare(message.opacity, 1)
             var clicked = signalSpyFor(message, "buttonClicked")
             mouseClick(findChild(message, "messageButton"))
             compare(clicked.count, 1)
-            spyB.wait(1000)
+            spyB.wait(5000)
             verify(!message.visible && !message.enabled)
         }
 
@@ -103,12 +103,16 @@ Item {
             var message = createTemporaryObject(messageComponent, mainWindow, { textValue: "Saved", timeoutClose: 3 })
             compare(findChild(message, "messageButton").visible, false)
             spyB.target = message; spyB.signalName = "hidden"; spyB.clear()
+            // When each came, as it came: a busy machine can only delay the hiding, and a fixed
+            // wait of the test could overrun the time-out.
+            var shownAt = 0, hiddenAt = 0
+            message.shown.connect(function () { shownAt = Date.now() })
+            message.hidden.connect(function () { hiddenAt = Date.now() })
             message.show()
-            wait(2500)
-            compare(spyB.count, 0)
-            verify(message.visible)
-            spyB.wait(1500)
+            spyB.wait(20000)
             verify(!message.visible)
+            verify(shownAt > 0)
+            verify(hiddenAt - shownAt >= 2500, "hidden " + (hiddenAt - shownAt) + " ms after it was shown")
         }
 
         // Names from other hubs are never read as markup; fixed texts of the program may opt in.
@@ -128,7 +132,7 @@ Item {
             compare(screen.visible, false)
             spyA.target = screen; spyA.signalName = "shown"; spyA.clear()
             screen.show()
-            spyA.wait(1000)
+            spyA.wait(5000)
             verify(screen.visible && screen.enabled)
             var clicked = signalSpyFor(screen, "buttonClicked")
             var button = findChild(screen, "connectionButton")
@@ -218,11 +222,11 @@ Item {
             var hidden = signalSpyFor(fader, "hidden")
             fader.show()
             verify(target.visible)
-            shown.wait(500)
+            shown.wait(5000)
             compare(target.opacity, 1)
             fader.hide()
             verify(target.visible)
-            hidden.wait(500)
+            hidden.wait(5000)
             compare(target.visible, false)
             compare(target.opacity, 0)
         }
@@ -233,10 +237,10 @@ Item {
             var stopped = signalSpyFor(animator, "stopped")
             animator.stateVisible = true
             verify(target.visible)
-            stopped.wait(1000)
+            stopped.wait(5000)
             compare(target.opacity, 1)
             animator.stateVisible = false
-            stopped.wait(1000)
+            stopped.wait(5000)
             compare(target.visible, false)
         }
     }

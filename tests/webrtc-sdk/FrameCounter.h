@@ -2,6 +2,7 @@
 
 #include "webrtc-sdk/src/videosink.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <condition_variable>
@@ -80,6 +81,13 @@ public:
         return first >= 0 && last > first ? double(n - 1) * 1e9 / double(last - first) : 0;
     }
 
+    // The source's rate, by the median spacing of the last n frames' stream times, and its
+    // highest, by the shortest spacing. A live source on a busy machine drops a frame now and
+    // then, which leaves a gap of two periods and lowers rate(); it never makes a gap shorter,
+    // and the median stays one period while fewer than half of the frames are dropped.
+    double typicalRate(size_t n) const { return rateOfSpacing(n, false); }
+    double highestRate(size_t n) const { return rateOfSpacing(n, true); }
+
     // Frames a second over the last n frames, by when they arrived.
     double arrivalRate(size_t n) const
     {
@@ -91,6 +99,23 @@ public:
     }
 
 private:
+    double rateOfSpacing(size_t n, bool shortest) const
+    {
+        std::vector<int64_t> spacings;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (n < 2 || m_frames.size() < n)
+                return 0;
+            for (size_t i = m_frames.size() - n + 1; i < m_frames.size(); ++i) {
+                if (m_frames[i - 1].timestampNs < 0 || m_frames[i].timestampNs <= m_frames[i - 1].timestampNs)
+                    return 0;
+                spacings.push_back(m_frames[i].timestampNs - m_frames[i - 1].timestampNs);
+            }
+        }
+        std::sort(spacings.begin(), spacings.end());
+        return 1e9 / double(shortest ? spacings.front() : spacings[spacings.size() / 2]);
+    }
+
     mutable std::mutex m_mutex;
     std::condition_variable m_condition;
     std::vector<Arrival> m_frames;

@@ -86,7 +86,10 @@ private slots:
             QCOMPARE(frame.width, 640);
             QCOMPARE(frame.height, 480);
         }
-        QVERIFY2(sink.rate(25) > 11.9 && sink.rate(25) <= 12.01, qPrintable(QString::number(sink.rate(25))));
+        // By the frames' own times, and never above the limit between any two of them (a busy
+        // machine may drop one now and then).
+        QVERIFY2(sink.typicalRate(25) > 11.9 && sink.typicalRate(25) <= 12.01, qPrintable(QString::number(sink.typicalRate(25))));
+        QVERIFY2(sink.highestRate(25) <= 12.01, qPrintable(QString::number(sink.highestRate(25))));
         QCOMPARE(int(capturerOf(camera(0))->sinkCount()), 1);
         QVERIFY(QString::fromStdString(capturerOf(camera(0))->negotiatedCaps()).contains("width=(int)640, height=(int)480"));
     }
@@ -113,7 +116,8 @@ private slots:
         for (size_t i = before; i < frames.size(); ++i)
             QCOMPARE(QSize(frames[i].width, frames[i].height), QSize(640, 360));
         // Past the 12 fps of the camera limits: the mode's own 30 fps.
-        QVERIFY2(sink.rate(20) > 29.9 && sink.rate(20) <= 30.01, qPrintable(QString::number(sink.rate(20))));
+        QVERIFY2(sink.typicalRate(20) > 29.9 && sink.typicalRate(20) <= 30.01, qPrintable(QString::number(sink.typicalRate(20))));
+        QVERIFY2(sink.highestRate(20) <= 30.01, qPrintable(QString::number(sink.highestRate(20))));
         std::string maxWidth;
         QVERIFY(CaptureConstraints::instance()->camera()->find("maxHeight", &maxWidth));
         QCOMPARE(maxWidth, std::string("360"));

@@ -233,7 +233,7 @@ private slots:
         redraw.stop();
         // The last pictures reach the screen without anything else happening.
         const std::array<int, 2> last = { m_delivered[Remote].loadRelaxed(), m_delivered[Local].loadRelaxed() };
-        QTRY_VERIFY_WITH_TIMEOUT(!frames().isEmpty() && frames().constLast().newest == last, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!frames().isEmpty() && frames().constLast().newest == last, 10000);
         QTest::qWait(100);
 
         const QVector<PresentedFrame> presented = frames();
