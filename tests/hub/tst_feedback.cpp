@@ -17,7 +17,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -218,7 +221,9 @@ private slots:
     }
 
     // A large log folder: the package is made off the GUI thread (which goes on turning), in little
-    // memory, and takes the newest kMaxPackageBytes; nothing is left in the temporary folder.
+    // memory, and takes the newest kMaxPackageBytes; nothing is left in the temporary folder. Which
+    // thread makes it is what is checked: how long the GUI thread went without a turn is only
+    // printed, as a loaded machine may hold back any thread for longer than that work takes.
     void largeLogFolder()
     {
         constexpr qint64 kMiB = 1024 * 1024;
@@ -230,6 +235,12 @@ private slots:
         const QString newest = QString("Tessary Workspace2026010100%1.log").arg(kFiles - 1, 4, 10, QChar('0'));
 
         FeedbackSender sender(&api(), logs.path(), temporaryFolder());
+        // The program's own package, noting the thread it is made on.
+        std::atomic<QThread*> packagedOn { nullptr };
+        sender.setPackageSource([&packagedOn, folder = logs.path()] {
+            packagedOn = QThread::currentThread();
+            return LogCollector(folder, temporaryFolder()).generateLogPackage();
+        });
         EmissionLog log(&sender);
         // The client's first request reads the system's CA store on this thread: not counted.
         sender.submitFeedback("Ada", "Lovelace", "ada@example.test", "Warming up", false);
@@ -255,7 +266,7 @@ private slots:
         turns.stop();
         qInfo("%d log files of %lld MiB: the GUI thread stalled %lld ms at most, peak memory grew by %.0f MiB, %lld ms in all",
               kFiles, kFileSize / kMiB, longestStall, memory.growthMib(), clock.elapsed());
-        QVERIFY2(longestStall < 100, qPrintable(QString::number(longestStall)));
+        QVERIFY2(packagedOn && packagedOn != QThread::currentThread(), "the package was made on the GUI thread");
         QVERIFY2(memory.growthMib() < 96, qPrintable(QString::number(memory.growthMib())));
 
         const RecordedPart* file = filePart(feedbackRequest());
