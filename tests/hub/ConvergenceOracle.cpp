@@ -21,6 +21,21 @@ constexpr double kSettleCrossingMs = 1000;
 // after the erasure) a hub deletes it: the time for the erasing hub to hear of it and answer.
 constexpr double kErasedAgainDeletedMs = 2000;
 
+// How long before a change a person's action that took its shape away may have reached the service
+// without the changing hub having heard of it.
+constexpr double kCrossingMs = 1500;
+
+// How long before a screen is taken the shapes it compares were left still at the service: the
+// time for another hub's change to be heard.
+constexpr double kScreenQuietBeforeMs = 2000;
+
+// How long a hub may hold a change of a shape back before it sends it: an earlier write of the
+// shape still on its way (answered up to 1.5 s late), the announcement of its record.
+constexpr double kHoldMs = 2000;
+
+// How soon a hub tries a failed write again (its back-off, at most a few steps of it).
+constexpr double kRetryWindowMs = 2000;
+
 QPointF positionOf(const QJsonObject& content)
 {
     const QJsonValue position = content.value("position");
@@ -102,6 +117,36 @@ QStringList differences(const QJsonObject& shown, const QJsonObject& stored, boo
 }
 
 
+// The keys a step of the service's history holds of a record's state that differ in another state
+// (a record's content, or another step): the ones the step names.
+QStringList stateDifferences(const QJsonObject& state, const QJsonObject& step)
+{
+    QStringList found;
+    auto points = [](const QJsonValue& value) { return value.isArray() ? int(value.toArray().size()) : value.toInt(); };
+    for (const char* key : { "type", "position", "size", "rotation", "scale", "lineColor", "lineWidth", "brushColor", "text",
+                             "backgroundcolor", "url", "points" }) {
+        if (!step.contains(key))
+            continue;
+        const QJsonValue mine = state.value(key), theirs = step.value(key);
+        bool same = true;
+        if (qstrcmp(key, "position") == 0) {
+            same = samePlace(positionOf(state), positionOf(step));
+        } else if (qstrcmp(key, "size") == 0) {
+            same = qAbs(mine["width"].toDouble() - theirs["width"].toDouble()) <= 0.5
+                && qAbs(mine["height"].toDouble() - theirs["height"].toDouble()) <= 0.5;
+        } else if (qstrcmp(key, "rotation") == 0 || qstrcmp(key, "scale") == 0) {
+            same = qAbs(mine.toDouble() - theirs.toDouble()) <= 1e-6;
+        } else if (qstrcmp(key, "points") == 0) {
+            same = points(mine) == points(theirs);
+        } else {
+            same = mine == theirs;
+        }
+        if (!same)
+            found.append(QStringLiteral("%1 %2, not %3").arg(QString::fromLatin1(key), compact(mine), compact(theirs)));
+    }
+    return found;
+}
+
 // Where the shape is drawn against what its model holds: the place, size and turn on the
 // screen are the stored ones.
 QStringList screenDifferences(const QJsonObject& shape)
@@ -143,17 +188,19 @@ void ConvergenceOracle::Tally::add(const Tally& other)
     different += other.different;
     ghosts += other.ghosts;
     stuck += other.stuck;
+    overwritten += other.overwritten;
 }
 
 QString ConvergenceOracle::Tally::text() const
 {
-    return QStringLiteral("%1 lost, %2 duplicated, %3 misplaced, %4 different, %5 ghosts, %6 stuck")
+    return QStringLiteral("%1 lost, %2 duplicated, %3 misplaced, %4 different, %5 ghosts, %6 stuck, %7 overwritten")
         .arg(lost)
         .arg(duplicated)
         .arg(misplaced)
         .arg(different)
         .arg(ghosts)
-        .arg(stuck);
+        .arg(stuck)
+        .arg(overwritten);
 }
 
 ConvergenceOracle::ConvergenceOracle(const ServiceLedger& ledger, const std::array<QString, 3>& hubIds, EventsOf events,
@@ -165,11 +212,15 @@ ConvergenceOracle::ConvergenceOracle(const ServiceLedger& ledger, const std::arr
 {
 }
 
-void ConvergenceOracle::beginSeed(double start, const std::array<int, 3>& from)
+void ConvergenceOracle::beginSeed(double start, const std::array<int, 3>& from, int deadlineMs)
 {
     m_seedStart = start;
     m_from = from;
     m_checks.clear();
+    m_creationsExcused = 0;
+    m_deadlineMs = deadlineMs;
+    // A write of the hub's own answered late (a creation 700 ms after the deadline, a batch 1.5 s).
+    m_screenAfterMs = deadlineMs + 1700;
 }
 
 QString ConvergenceOracle::boardName(const QString& board) const
@@ -443,23 +494,26 @@ ConvergenceOracle::Tally ConvergenceOracle::checkRecords()
                   qPrintable(boardName(record.board)));
         }
     }
-    // Every shape made in this seed reached the service, unless a person erased it or its board
-    // was deleted first.
-    QSet<QString> erased;
-    for (int n = 0; n < 3; ++n)
-        for (const QJsonObject& event : m_events(n))
-            if (event.value("result").toString() == "made")
-                erased.insert(event.value("erase").toString());
+    // Every shape made in this seed reached the service, unless a person took it from its board
+    // (erased it, or deleted the board) while its creation was on its way.
     for (int n = 0; n < 3; ++n)
         for (const QJsonObject& event : _seedEvents(n)) {
             const QString op = event.value("made").toString();
             const QString shape = event.value("shape").toString();
-            if ((op == "draw" || op == "picture" || op == "stroke" || op == "text") && !created.contains(shape) && !erased.contains(shape)
-                && m_ledger.boards().contains(event.value("board").toString())) {
-                ++tally.lost;
-                qInfo("shape %s, made (%s) by hub %d on %s, never reached the service; %s", qPrintable(shape), qPrintable(op), n + 1,
-                      qPrintable(boardName(event.value("board").toString())), qPrintable(hubHistory(n, shape)));
+            if ((op != "draw" && op != "picture" && op != "stroke" && op != "text") || created.contains(shape))
+                continue;
+            const QString board = event.value("board").toString();
+            const double at = event.value("at").toDouble();
+            const QString said = QStringLiteral("shape %1, made (%2) by hub %3 on %4 at %5").arg(shape, op).arg(n + 1).arg(boardName(board))
+                                     .arg(qint64(at));
+            const QString taken = _takenFirst(n, shape, board, event.contains("since") ? event.value("since").toDouble() : at, at, true);
+            if (!taken.isEmpty()) {
+                ++m_creationsExcused;
+                qInfo("excused: %s, never reached the service: %s took the shape first", qPrintable(said), qPrintable(taken));
+                continue;
             }
+            ++tally.lost;
+            qInfo("%s, never reached the service; %s", qPrintable(said), qPrintable(hubHistory(n, shape)));
         }
     return tally;
 }
@@ -592,6 +646,12 @@ ConvergenceOracle::Tally ConvergenceOracle::checkDeletions(DeletionCounts* count
                     explained = "settled";
                 }
             }
+            if (!explained.isEmpty() && explained != "settled") {
+                const QString by = explained == "erasure" ? QStringLiteral("an erasure") : explained == "undo"
+                        ? step.value("request").toString().section(' ', 0, 0) : QStringLiteral("the board's deletion");
+                m_personDeletions[record].append({ i, at, board, QStringLiteral("%1 by hub %2 (#%3)").arg(by).arg(hub + 1)
+                                                                     .arg(step.value("requestNo").toInt()) });
+            }
             if (explained.isEmpty()) {
                 ++tally.lost;
                 qInfo("the service deleted %s (shape %s on %s) at the request of hub %d (%s) at %lld, which no erasure, undo, "
@@ -605,8 +665,6 @@ ConvergenceOracle::Tally ConvergenceOracle::checkDeletions(DeletionCounts* count
                     qInfo("hub %d asked for an undo or redo at %s; the service took these from it: %s", hub + 1,
                           qPrintable(asked.join(", ")), qPrintable(undoneSaid[hub].join(", ")));
                 }
-            } else if (explained != "settled") {
-                counts->byPerson[record].append(at);
             }
         }
     }
@@ -647,36 +705,199 @@ bool ConvergenceOracle::_isSettlement(const QString& record, const QString& shap
     return false;
 }
 
+// A person's changes of shapes (places let go at, styles given, texts written), each with the step
+// of the service that first stored it from the hub that made it: the earliest step of that hub,
+// from the press on, on a record of the shape on its board, that holds the value.
+QList<ConvergenceOracle::Change> ConvergenceOracle::_changes(bool wholeRun) const
+{
+    QList<Change> changes;
+    for (int n = 0; n < 3; ++n) {
+        const QList<QJsonObject>& all = m_events(n);
+        for (int index = wholeRun ? 0 : m_from[n]; index < all.size(); ++index) {
+            const QJsonObject& event = all.at(index);
+            const QString op = event.value("made").toString();
+            Change change;
+            change.hub = n;
+            change.event = index;
+            change.op = op;
+            change.board = event.value("board").toString();
+            change.at = event.value("at").toDouble();
+            change.since = event.contains("since") ? event.value("since").toDouble() : change.at - 500;
+            change.shape = event.value("shape").toString();
+            change.external = event.value("external").toString();
+            if (op == "move" || op == "drag") {
+                change.kind = Change::Place;
+                change.value = QJsonObject { { "x", event.value("x") }, { "y", event.value("y") } };
+                change.what = QStringLiteral("let go (%1) at (%2, %3)").arg(op).arg(event.value("x").toDouble()).arg(event.value("y").toDouble());
+                changes.append(change);
+            } else if (op == "group") {
+                change.kind = Change::Place;
+                for (const QJsonValue& member : event.value("shapes").toArray()) {
+                    Change one = change;
+                    one.shape = member["shape"].toString();
+                    one.external = member["external"].toString();
+                    one.value = QJsonObject { { "x", member["x"] }, { "y", member["y"] } };
+                    one.what = QStringLiteral("let go in a group at (%1, %2)").arg(member["x"].toDouble()).arg(member["y"].toDouble());
+                    changes.append(one);
+                }
+            } else if (op == "restyle" || (op == "select" && event.value("restyled").toBool())) {
+                change.kind = Change::Style;
+                change.value = QJsonObject { { "lineColor", event.value("lineColor") }, { "lineWidth", event.value("lineWidth") },
+                                             { "brushColor", event.value("brushColor") } };
+                change.what = QStringLiteral("restyled %1").arg(compact(change.value));
+                changes.append(change);
+            } else if (op == "text" || op == "edit") {
+                change.kind = Change::Text;
+                change.value = QJsonObject { { "text", event.value("text") } };
+                change.what = QStringLiteral("wrote \"%1\" in").arg(event.value("text").toString().left(40));
+                changes.append(change);
+            }
+        }
+    }
+    for (Change& change : changes) {
+        int first = std::numeric_limits<int>::max();
+        for (const QString& record : m_ledger.recordsOf(change.shape)) {
+            const QList<Step>& steps = m_ledger.history(record);
+            for (int i = 0; i < steps.size(); ++i) {
+                const Step& step = steps.at(i);
+                if (hubIndex(step.value("hub").toString()) != change.hub || step.value("board").toString() != change.board
+                    || step.value("at").toDouble() < change.since - 100 || step.value("change").toString() == "deleted"
+                    || !_stores(change, step) || step.value("requestNo").toInt() >= first)
+                    continue;
+                first = step.value("requestNo").toInt();
+                change.record = record;
+                change.step = i;
+            }
+        }
+    }
+    return changes;
+}
+
+// Whether the step holds the value the change gave.
+bool ConvergenceOracle::_stores(const Change& change, const Step& step)
+{
+    switch (change.kind) {
+    case Change::Place:
+        return samePlace(positionOf(step), QPointF(change.value.value("x").toDouble(), change.value.value("y").toDouble()));
+    case Change::Style: {
+        // A shape made without a line width (a text box, a picture) stores -1, which it shows as
+        // 0, as it does again once read back from its record.
+        const int width = qMax(0, step.value("lineWidth").toInt(-1));
+        return step.value("lineColor") == change.value.value("lineColor") && step.contains("lineWidth")
+            && width == change.value.value("lineWidth").toInt(-1) && step.value("brushColor") == change.value.value("brushColor");
+    }
+    case Change::Text:
+        return step.value("text").toString() == change.value.value("text").toString();
+    }
+    return false;
+}
+
+// The board's deletion: when the service did it (its records' notes, or the deleting hub's word
+// when the board held none) and by which hub; at 0 while the board stands.
+ConvergenceOracle::Action ConvergenceOracle::_boardDeletion(const QString& board) const
+{
+    Action deletion;
+    if (board.isEmpty() || m_ledger.boards().contains(board))
+        return deletion;
+    for (const QString& record : m_ledger.historyRecords())
+        for (const Step& step : m_ledger.history(record))
+            if (step.value("board").toString() == board && ServiceLedger::byBoardDeletion(step)
+                && (deletion.at == 0 || step.value("at").toDouble() < deletion.at)) {
+                deletion.at = step.value("at").toDouble();
+                deletion.what = QStringLiteral("the deletion of %1 by hub %2").arg(boardName(board)).arg(hubIndex(step.value("hub").toString()) + 1);
+            }
+    for (int n = 0; n < 3 && deletion.at == 0; ++n)
+        for (const QJsonObject& event : m_events(n))
+            if (event.value("made").toString() == "deleteBoard" && event.value("board").toString() == board) {
+                deletion.at = event.value("at").toDouble();
+                deletion.what = QStringLiteral("the deletion of %1 by hub %2").arg(boardName(board)).arg(n + 1);
+            }
+    return deletion;
+}
+
+// The first action of a person, from the time on, that took the shape from the board: an erasure
+// (of a record of the shape, or of the shape before it had one), an undo or redo that deleted its
+// record, the board's deletion. None: at 0.
+ConvergenceOracle::Action ConvergenceOracle::_firstRemoval(const QString& shape, const QString& board, double from) const
+{
+    Action found;
+    auto take = [&found, from](double when, const QString& what) {
+        if (when >= from && (found.at == 0 || when < found.at)) {
+            found.at = when;
+            found.what = what;
+        }
+    };
+    for (const QString& record : m_ledger.recordsOf(shape))
+        for (const PersonDeletion& deletion : m_personDeletions.value(record))
+            if (deletion.board == board)
+                take(deletion.at, QStringLiteral("%1 of record %2").arg(deletion.what, record.left(8)));
+    for (int n = 0; n < 3; ++n)
+        for (const QJsonObject& event : m_events(n))
+            if (event.value("erase").toString() == shape && event.value("result").toString() == "made"
+                && event.value("board").toString() == board)
+                take(event.value("at").toDouble(), QStringLiteral("hub %1's erasure of the shape").arg(n + 1));
+    const Action gone = _boardDeletion(board);
+    if (gone.at > 0)
+        take(gone.at, gone.what);
+    return found;
+}
+
+// Why a change of the shape (or its creation) that the hub made on the board, never stored, is no
+// loss: a person's action took the shape away first, and named. That action came after the change,
+// or crossed it (at most kCrossingMs before: the hub had not heard of it yet), and before the hub
+// could store the change: the hub had sent no write of it yet and had had no chance to (its record
+// was not known, or an earlier write of the shape was still on its way, kHoldMs), or its last try
+// had failed and the action came before it would try again. Empty when nothing explains it: a
+// write dropped, or given up on, stays a loss, whoever erases the shape later.
+QString ConvergenceOracle::_takenFirst(int hub, const QString& shape, const QString& board, double since, double at,
+                                       bool creation) const
+{
+    const Action removal = _firstRemoval(shape, board, since - kCrossingMs);
+    if (removal.at == 0)
+        return QString();
+    const QStringList records = m_ledger.recordsOf(shape);
+    const ServiceLedger::Write* last = nullptr;
+    for (const ServiceLedger::Write& write : m_ledger.writes()) {
+        if (write.arrived < since - 100 || write.arrived >= removal.at || write.board != board || hubIndex(write.hub) != hub)
+            continue;
+        const bool touches = write.shapes.contains(shape)
+            || std::any_of(write.records.cbegin(), write.records.cend(), [&records](const QString& record) { return records.contains(record); });
+        if (touches && write.method == (creation ? QLatin1String("POST") : QLatin1String("PUT")))
+            last = &write;
+    }
+    const QString said = QStringLiteral("%1 at %2%3 ms").arg(removal.what).arg(removal.at >= at ? "+" : "").arg(qint64(removal.at - at));
+    if (!last) {
+        // Its record was known from its creation at the service on (the hub's own answer, or the
+        // announcement).
+        double known = at;
+        if (!creation) {
+            known = std::numeric_limits<double>::max();
+            for (const QString& record : records)
+                for (const Step& step : m_ledger.history(record))
+                    if (step.value("change").toString() == "created" && step.value("board").toString() == board)
+                        known = qMin(known, step.value("at").toDouble());
+            known = qMax(known, at);
+        }
+        if (removal.at <= known + kHoldMs)
+            return said + QStringLiteral(", before the hub sent it");
+        return QString();
+    }
+    // A creation's try is given up at its deadline, then sent again.
+    const double triedAgainBy = (creation ? last->arrived + m_deadlineMs : qMax(last->at, last->arrived)) + kRetryWindowMs;
+    if (!last->succeeded() && removal.at <= triedAgainBy)
+        return said + QStringLiteral(", after its try at %1 failed (%2) and before it tried again").arg(qint64(last->arrived)).arg(last->status);
+    return QString();
+}
+
 // What the hubs made against what the service acknowledged from them.
-ConvergenceOracle::Tally ConvergenceOracle::checkMade(const DeletionCounts& deletions, MadeCounts* counts)
+ConvergenceOracle::Tally ConvergenceOracle::checkMade(MadeCounts* counts)
 {
     Tally tally;
-    // The records a change of the shape (named external, if any) went to.
-    auto recordsFor = [this](const QString& shape, const QString& external) {
-        return external.isEmpty() ? m_ledger.recordsOf(shape) : QStringList { external };
-    };
-    // A step of those records by the hub from the time on that the predicate takes.
-    auto acknowledged = [this](const QStringList& records, int hub, double since, const std::function<bool(const Step&)>& takes) {
-        for (const QString& record : records)
-            for (const Step& step : m_ledger.history(record))
-                if (hubIndex(step.value("hub").toString()) == hub && step.value("at").toDouble() >= since - 100
-                    && step.value("change").toString() != "deleted" && takes(step))
-                    return true;
-        return false;
-    };
-    // One of the records deleted by a person between the change and the next check.
-    auto deletedByPerson = [&deletions, this](const QStringList& records, double since, double at) {
-        const double until = _checkAfter(at);
-        for (const QString& record : records)
-            for (double t : deletions.byPerson.value(record))
-                if (t >= since - 100 && t <= until)
-                    return true;
-        return false;
-    };
-    // What the hub's steps of those records stored of the keys a check compares.
-    auto storedBy = [this](const QStringList& records, int hub, double since, const QStringList& keys) {
+    const QList<Change> changes = _changes(false);
+    // What the hub's steps of the shape's records stored of the keys a check compares.
+    auto storedBy = [this](const QString& shape, int hub, double since, const QStringList& keys) {
         QStringList stored;
-        for (const QString& record : records)
+        for (const QString& record : m_ledger.recordsOf(shape))
             for (const Step& step : m_ledger.history(record))
                 if (hubIndex(step.value("hub").toString()) == hub && step.value("at").toDouble() >= since - 100
                     && step.value("change").toString() != "deleted") {
@@ -688,123 +909,59 @@ ConvergenceOracle::Tally ConvergenceOracle::checkMade(const DeletionCounts& dele
                 }
         return stored.isEmpty() ? QStringLiteral("nothing") : stored.join(", ");
     };
-    // The places the hub let the shape go at after its event number index, each with the
-    // event, while the shape had no record yet (the hub sends its state once the record
-    // exists: the last place only).
-    auto laterPlaces = [this](int hub, int index, const QString& shape) {
-        QList<QPair<QJsonObject, QPointF>> places;
-        const QList<QJsonObject> events = _seedEvents(hub);
-        for (int i = index + 1; i < events.size(); ++i) {
-            const QJsonObject& later = events.at(i);
-            const QString op = later.value("made").toString();
-            if ((op == "move" || op == "drag") && later.value("shape").toString() == shape)
-                places.append({ later, QPointF(later.value("x").toDouble(), later.value("y").toDouble()) });
-            else if (op == "group")
-                for (const QJsonValue& member : later.value("shapes").toArray())
-                    if (member["shape"].toString() == shape)
-                        places.append({ later, QPointF(member["x"].toDouble(), member["y"].toDouble()) });
-        }
-        return places;
+    // A change made before the hub knew the shape's record, followed by later ones of the same
+    // kind that the same hub also made before it knew the record: the hub sends the shape's state
+    // once its record exists, the last one only. The last of them, which must be stored.
+    auto supersededBy = [&changes](const Change& change) -> const Change* {
+        const Change* last = nullptr;
+        if (change.external.isEmpty())
+            for (const Change& later : changes)
+                if (later.hub == change.hub && later.shape == change.shape && later.kind == change.kind && later.at > change.at
+                    && later.external.isEmpty() && (!last || later.at > last->at))
+                    last = &later;
+        return last && last->step >= 0 ? last : nullptr;
     };
-    // A place let go at before the shape had a record, followed by another place the hub let
-    // it go at that the service stored from it: the first one was rightly superseded.
-    auto supersededPlace = [&](int hub, int index, const QString& shape, const QString& external, double since) {
-        if (!external.isEmpty())
-            return false;
-        for (const auto& [later, at] : laterPlaces(hub, index, shape))
-            if (acknowledged(recordsFor(shape, QString()), hub, since,
-                             [at = at](const Step& step) { return samePlace(positionOf(step), at); }))
-                return true;
-        return false;
-    };
-    // The style a restyle gave, and whether a step stored it.
-    auto styleOf = [](const QJsonObject& event) {
-        return QJsonObject { { "lineColor", event.value("lineColor") }, { "lineWidth", event.value("lineWidth") },
-                             { "brushColor", event.value("brushColor") } };
-    };
-    auto storesStyle = [](const QJsonObject& style) {
-        return [style](const Step& step) {
-            // A shape made without a line width (a text box, a picture) stores -1, which it
-            // shows as 0, as it does again once read back from its record.
-            const int width = qMax(0, step.value("lineWidth").toInt(-1));
-            return step.value("lineColor") == style.value("lineColor") && step.contains("lineWidth")
-                && width == style.value("lineWidth").toInt(-1) && step.value("brushColor") == style.value("brushColor");
-        };
-    };
-    // A style given before the shape had a record, followed by another style the hub gave it
-    // that the service stored from it: the first one was rightly superseded, as a place is.
-    auto supersededStyle = [&](int hub, int index, const QString& shape, const QString& external, double since) {
-        if (!external.isEmpty())
-            return false;
-        const QList<QJsonObject> events = _seedEvents(hub);
-        for (int i = index + 1; i < events.size(); ++i) {
-            const QJsonObject& later = events.at(i);
-            const QString op = later.value("made").toString();
-            if (later.value("shape").toString() == shape && (op == "restyle" || (op == "select" && later.value("restyled").toBool()))
-                && acknowledged(recordsFor(shape, QString()), hub, since, storesStyle(styleOf(later))))
-                return true;
-        }
-        return false;
-    };
-    int eventIndex = -1;
-    enum class Kind { Other, Place, Style };
-    auto verify = [&](int hub, const QJsonObject& event, const QString& shape, const QString& external, const QString& what,
-                      const std::function<bool(const Step&)>& takes, int* count, const QStringList& keys = QStringList(),
-                      Kind kind = Kind::Other) {
-        ++*count;
-        const double since = event.contains("since") ? event.value("since").toDouble() : event.value("at").toDouble() - 500;
-        const QStringList records = recordsFor(shape, external);
-        if (acknowledged(records, hub, since, takes))
-            return;
-        if ((kind == Kind::Place && supersededPlace(hub, eventIndex, shape, external, since))
-            || (kind == Kind::Style && supersededStyle(hub, eventIndex, shape, external, since))) {
+    for (const Change& change : changes) {
+        if (change.op == "move")
+            ++counts->moves;
+        else if (change.op == "drag")
+            ++counts->drags;
+        else if (change.op == "group")
+            ++counts->groups;
+        else if (change.kind == Change::Style)
+            ++counts->restyles;
+        else
+            ++counts->texts;
+        if (change.step >= 0)
+            continue;
+        const QString said = QStringLiteral("hub %1 %2 %3 (record %4) at %5").arg(change.hub + 1).arg(change.what, change.shape,
+            change.external.isEmpty() ? QStringLiteral("none yet") : change.external).arg(qint64(change.at));
+        if (const Change* later = supersededBy(change)) {
             ++counts->superseded;
-            return;
+            qInfo("excused: %s, never stored: before the shape had a record; the same hub %s at %lld, stored (%s)", qPrintable(said),
+                  qPrintable(later->what), qint64(later->at), qPrintable(m_ledger.history(later->record).at(later->step).value("request").toString()));
+            continue;
         }
-        // A change of a shape whose board was deleted since has nothing left to reach.
-        if (deletedByPerson(records, since, event.value("at").toDouble()) || !m_ledger.boards().contains(event.value("board").toString())) {
+        const QString taken = _takenFirst(change.hub, change.shape, change.board, change.since, change.at, false);
+        if (!taken.isEmpty()) {
             ++counts->excused;
-            return;
+            qInfo("excused: %s, never stored: %s took the shape first", qPrintable(said), qPrintable(taken));
+            continue;
         }
+        const QStringList keys = change.kind == Change::Place ? QStringList { "position" }
+            : change.kind == Change::Style                    ? QStringList { "lineColor", "lineWidth", "brushColor" }
+                                                              : QStringList { "text" };
         ++tally.lost;
-        qInfo("hub %d %s %s (record %s) at %lld, which the service never stored from it; %s; the service: %s%s", hub + 1, qPrintable(what),
-              qPrintable(shape), qPrintable(external.isEmpty() ? QStringLiteral("none yet") : external),
-              qint64(event.value("at").toDouble()), qPrintable(hubHistory(hub, shape)), qPrintable(shapeHistory(shape)),
-              qPrintable(keys.isEmpty() ? QString() : QStringLiteral("; its requests since stored: ") + storedBy(records, hub, since, keys)));
-    };
-    for (int n = 0; n < 3; ++n) {
-        const QList<QJsonObject> events = _seedEvents(n);
-        for (eventIndex = 0; eventIndex < events.size(); ++eventIndex) {
-            const QJsonObject& event = events.at(eventIndex);
-            const QString op = event.value("made").toString();
-            const QString shape = event.value("shape").toString();
-            const QString external = event.value("external").toString();
+        qInfo("%s, which the service never stored from it; %s; the service: %s; its requests since stored: %s", qPrintable(said),
+              qPrintable(hubHistory(change.hub, change.shape)), qPrintable(shapeHistory(change.shape)),
+              qPrintable(storedBy(change.shape, change.hub, change.since, keys)));
+    }
+    for (int n = 0; n < 3; ++n)
+        for (const QJsonObject& event : _seedEvents(n))
             if (event.value("result").toString() == "made") {
                 _checkErasure(n, event, &tally);
                 ++counts->erasures;
-            } else if (op == "move" || op == "drag") {
-                const QPointF at(event.value("x").toDouble(), event.value("y").toDouble());
-                verify(n, event, shape, external, QStringLiteral("let go (%1) at (%2, %3)").arg(op).arg(at.x()).arg(at.y()),
-                       [at](const Step& step) { return samePlace(positionOf(step), at); }, op == "move" ? &counts->moves : &counts->drags,
-                       {}, Kind::Place);
-            } else if (op == "group") {
-                for (const QJsonValue& member : event.value("shapes").toArray()) {
-                    const QPointF at(member["x"].toDouble(), member["y"].toDouble());
-                    verify(n, event, member["shape"].toString(), member["external"].toString(),
-                           QStringLiteral("let go in a group at (%1, %2)").arg(at.x()).arg(at.y()),
-                           [at](const Step& step) { return samePlace(positionOf(step), at); }, &counts->groups, {}, Kind::Place);
-                }
-            } else if (op == "restyle" || (op == "select" && event.value("restyled").toBool())) {
-                const QJsonObject style = styleOf(event);
-                verify(n, event, shape, external, QStringLiteral("restyled %1").arg(compact(style)), storesStyle(style),
-                       &counts->restyles, { "lineColor", "lineWidth", "brushColor" }, Kind::Style);
-            } else if (op == "text" || op == "edit") {
-                const QString text = event.value("text").toString();
-                verify(n, event, shape, external, QStringLiteral("wrote \"%1\" in").arg(text.left(40)),
-                       [text](const Step& step) { return step.value("text").toString() == text; }, &counts->texts);
             }
-        }
-    }
     return tally;
 }
 
@@ -855,4 +1012,197 @@ void ConvergenceOracle::_checkErasure(int hub, const QJsonObject& event, Tally* 
               qPrintable(hubHistory(hub, shape)), qPrintable(shapeHistory(shape)));
         return;
     }
+}
+
+// The final record of every shape, on every board, against the newest action of a person that the
+// service took on the shape's records of that board, in its order (its request numbers): a change a
+// hub made (the step that first stored it), the shape's creation, an undo or a redo. The record
+// holds, key by key, what that action stored; a write no person made (a retry, a state sent again)
+// that alters it afterwards took the person's change back. An erasure or a board's deletion ends
+// the shape, which the other checks follow.
+ConvergenceOracle::Tally ConvergenceOracle::checkFinalRecords(FinalCounts* counts)
+{
+    Tally tally;
+    const QList<Change> changes = _changes(true);
+    QHash<QString, const Change*> acknowledging; // "<record> <step>": the change it first stored
+    for (const Change& change : changes)
+        if (change.step >= 0)
+            acknowledging.insert(change.record + ' ' + QString::number(change.step), &change);
+    for (const Record& record : m_ledger.records()) {
+        ++counts->records;
+        const QString shape = record.shape();
+        struct Placed
+        {
+            QString record;
+            int index;
+            Step step;
+        };
+        QList<Placed> steps;
+        for (const QString& id : m_ledger.recordsOf(shape)) {
+            const QList<Step>& history = m_ledger.history(id);
+            for (int i = 0; i < history.size(); ++i)
+                if (history.at(i).value("board").toString() == record.board)
+                    steps.append({ id, i, history.at(i) });
+        }
+        std::stable_sort(steps.begin(), steps.end(), [](const Placed& a, const Placed& b) {
+            return a.step.value("requestNo").toInt() < b.step.value("requestNo").toInt();
+        });
+        int newest = -1;
+        QString newestSaid;
+        const Change* lastChange = nullptr;
+        int lastChangeAt = -1;
+        bool created = false;
+        for (int k = 0; k < steps.size(); ++k) {
+            const Step& step = steps.at(k).step;
+            const QString change = step.value("change").toString();
+            const int hub = hubIndex(step.value("hub").toString());
+            QString said;
+            if (ServiceLedger::byUndoOrRedo(step)) {
+                said = QStringLiteral("hub %1's %2 (#%3)").arg(hub + 1).arg(step.value("request").toString().section(' ', 0, 0))
+                           .arg(step.value("requestNo").toInt());
+            } else if (change == "created" && !created) {
+                said = QStringLiteral("its creation by hub %1").arg(hub + 1);
+            } else if (const Change* made = acknowledging.value(steps.at(k).record + ' ' + QString::number(steps.at(k).index))) {
+                said = QStringLiteral("hub %1 %2 it").arg(made->hub + 1).arg(made->what);
+                lastChange = made;
+                lastChangeAt = k;
+            } else if (change == "deleted") {
+                for (const PersonDeletion& deletion : m_personDeletions.value(steps.at(k).record))
+                    if (deletion.index == steps.at(k).index)
+                        said = deletion.what;
+            }
+            created |= change == "created" && !ServiceLedger::byUndoOrRedo(step);
+            if (!said.isEmpty()) {
+                newest = k;
+                newestSaid = said;
+            }
+        }
+        if (newest < 0 || steps.at(newest).step.value("change").toString() == "deleted")
+            continue;
+        const Step& expected = steps.at(newest).step;
+        const QStringList differ = stateDifferences(record.content, expected);
+        if (differ.isEmpty()) {
+            // A change of a person that an undo or redo took back: that action explains it.
+            if (lastChange && lastChangeAt < newest && ServiceLedger::byUndoOrRedo(expected)) {
+                ++counts->undone;
+                qInfo("excused: hub %d %s %s at %lld no longer stands: %s at %+lld ms put the record's earlier state back", lastChange->hub + 1,
+                      qPrintable(lastChange->what), qPrintable(shape), qint64(lastChange->at), qPrintable(newestSaid),
+                      qint64(expected.value("at").toDouble() - lastChange->at));
+            }
+            continue;
+        }
+        if (m_overwrittenSeen.contains(record.id + ' ' + QString::number(expected.value("requestNo").toInt())))
+            continue;
+        m_overwrittenSeen.insert(record.id + ' ' + QString::number(expected.value("requestNo").toInt()));
+        ++tally.overwritten;
+        QStringList after;
+        for (int k = newest + 1; k < steps.size(); ++k) {
+            const Step& step = steps.at(k).step;
+            after.append(QStringLiteral("%1 %2 by hub %3 (%4, #%5) at %+lld ms: %6")
+                             .arg(steps.at(k).record.left(8), step.value("change").toString())
+                             .arg(hubIndex(step.value("hub").toString()) + 1)
+                             .arg(step.value("request").toString().section('/', -2))
+                             .arg(step.value("requestNo").toInt())
+                             .arg(qint64(step.value("at").toDouble() - expected.value("at").toDouble()))
+                             .arg(stateDifferences(record.content, step).isEmpty() ? QStringLiteral("the final state")
+                                                                                   : stateDifferences(step, expected).join("; ")));
+        }
+        qInfo("the service ends with %s (shape %s on %s) otherwise than the newest action of a person left it, %s (#%d at %lld): %s; "
+              "the writes after it: %s; %s",
+              qPrintable(record.id), qPrintable(shape), qPrintable(boardName(record.board)), qPrintable(newestSaid),
+              expected.value("requestNo").toInt(), qint64(expected.value("at").toDouble()), qPrintable(differ.join("; ")),
+              qPrintable(after.isEmpty() ? QStringLiteral("none") : after.join(", ")), qPrintable(shapeEvents(shape)));
+    }
+    return tally;
+}
+
+// Each hub's screen right after each load it asked for had ended, and as each switch left the
+// board, against the service's record of the board at that moment: what a reload would mend is
+// seen before it does. Only shapes the service's records left still around that moment are
+// compared (no step of any record of the shape from kScreenQuietBeforeMs before to m_screenAfterMs
+// after: a change on its way, another hub's or this hub's own, is not the screen's fault), and only
+// shapes at rest on the screen (a shape held, drawn or in a passing state is seen at rest later).
+ConvergenceOracle::Tally ConvergenceOracle::checkScreens(ScreenCounts* counts)
+{
+    Tally tally;
+    for (int n = 0; n < 3; ++n) {
+        for (const QJsonObject& event : _seedEvents(n)) {
+            if (!event.contains("screen"))
+                continue;
+            const QString when = event.value("screen").toString();
+            const QString board = event.value("board").toString();
+            const double at = event.value("at").toDouble();
+            ++(when == "loaded" ? counts->loaded : counts->leaving);
+            const QString said = QStringLiteral("hub %1 %2 %3 at %4").arg(n + 1)
+                                     .arg(when == "loaded" ? QStringLiteral("having loaded") : QStringLiteral("leaving"))
+                                     .arg(boardName(board)).arg(qint64(at));
+            // The shapes the service held on the board then: the record and its state.
+            QHash<QString, QPair<QString, Step>> held;
+            for (const QString& record : m_ledger.historyRecords()) {
+                const QList<Step>& steps = m_ledger.history(record);
+                if (steps.first().value("board").toString() != board)
+                    continue;
+                const Step* last = nullptr;
+                for (const Step& step : steps)
+                    if (step.value("at").toDouble() <= at)
+                        last = &step;
+                if (last && last->value("change").toString() != "deleted")
+                    held.insert(m_ledger.shapeOf(record), { record, *last });
+            }
+            auto still = [&](const QString& shape) {
+                for (const QString& record : m_ledger.recordsOf(shape))
+                    for (const Step& step : m_ledger.history(record)) {
+                        const double t = step.value("at").toDouble();
+                        if (t >= at - kScreenQuietBeforeMs && t <= at + m_screenAfterMs)
+                            return false;
+                    }
+                return true;
+            };
+            QSet<QString> shown;
+            for (const QJsonValue& value : event.value("dump")["shapes"].toArray()) {
+                const QJsonObject shape = value.toObject();
+                const QString id = shape.value("id").toString();
+                if (shape.value("removed").toBool() || !shape.value("visible").toBool() || shape.value("state").toInt() != 1)
+                    continue;
+                shown.insert(id);
+                if (!still(id)) {
+                    ++counts->unsettled;
+                    continue;
+                }
+                ++counts->shapes;
+                if (!held.contains(id)) {
+                    ++tally.ghosts;
+                    qInfo("%s shows %s (%s), which the service did not hold then; %s; the service: %s", qPrintable(said), qPrintable(id),
+                          qPrintable(shape.value("external").toString()), qPrintable(hubHistory(n, id)), qPrintable(shapeHistory(id)));
+                    continue;
+                }
+                const auto& [record, state] = held.value(id);
+                QStringList differ = differences(shape.value("content").toObject(), state, true);
+                if (shape.value("external").toString() != record)
+                    differ.prepend(QStringLiteral("shown as record %1").arg(shape.value("external").toString()));
+                differ += screenDifferences(shape);
+                if (!differ.isEmpty()) {
+                    ++tally.different;
+                    qInfo("%s shows %s otherwise than its record %s then: %s; shows v%lld; %s; the service: %s", qPrintable(said), qPrintable(id),
+                          qPrintable(record), qPrintable(differ.join("; ")), qint64(shape.value("version").toDouble()),
+                          qPrintable(hubHistory(n, id)), qPrintable(recordHistory(record)));
+                }
+            }
+            for (auto it = held.cbegin(); it != held.cend(); ++it) {
+                if (shown.contains(it.key()) || !still(it.key()))
+                    continue;
+                // Shown, but held or passing: seen at rest later.
+                bool listed = false;
+                for (const QJsonValue& value : event.value("dump")["shapes"].toArray())
+                    listed |= value["id"].toString() == it.key() && !value["removed"].toBool();
+                if (listed)
+                    continue;
+                ++counts->shapes;
+                ++tally.lost;
+                qInfo("%s lacks %s (%s), which the service held then; %s; the service: %s", qPrintable(said), qPrintable(it.key()),
+                      qPrintable(it.value().first), qPrintable(hubHistory(n, it.key())), qPrintable(recordHistory(it.value().first)));
+            }
+        }
+    }
+    return tally;
 }

@@ -38,9 +38,12 @@ public:
         // Held (Locked) or in another passing state at rest, with no hub holding it; a hub with a
         // lock or an action that never ends; a hub that does not come to rest.
         int stuck = 0;
+        // A record that ends otherwise than the newest action of a person on its shape left it: a
+        // write no person made (a retry, a state sent again) took a person's change back.
+        int overwritten = 0;
 
         void add(const Tally& other);
-        int total() const { return lost + duplicated + misplaced + different + ghosts + stuck; }
+        int total() const { return lost + duplicated + misplaced + different + ghosts + stuck + overwritten; }
         QString text() const;
     };
 
@@ -51,8 +54,9 @@ public:
 
     ConvergenceOracle(const ServiceLedger& ledger, const std::array<QString, 3>& hubIds, EventsOf events, ServedDigest served);
 
-    // A seed starts: its events are those from `from` on, per hub.
-    void beginSeed(double start, const std::array<int, 3>& from);
+    // A seed starts: its events are those from `from` on, per hub; deadlineMs is the hubs' deadline
+    // for an item addition, which bounds how long a change may take to reach the service.
+    void beginSeed(double start, const std::array<int, 3>& from, int deadlineMs);
     // A check at rest starts now.
     void checkStarts(double at) { m_checks.append(at); }
     int checks() const { return m_checks.size(); }
@@ -76,9 +80,6 @@ public:
         int undos = 0;
         int boards = 0;
         int settled = 0;
-        // Deletions a person asked for (an erasure, an undo or redo, a board's deletion), by record:
-        // their times.
-        QHash<QString, QList<double>> byPerson;
     };
 
     struct MadeCounts
@@ -86,13 +87,32 @@ public:
         int erasures = 0;
         int moves = 0;
         int drags = 0;
+        // Shapes let go in group drags.
         int groups = 0;
         int restyles = 0;
         int texts = 0;
+        // Never stored: a person's action took the shape away first (named in the log).
         int excused = 0;
-        // Places let go at, and styles given, before the shape's record existed, followed by a
-        // later one stored.
+        // Places, styles and texts given before the hub knew the shape's record, followed by a later
+        // one it also gave then, which the service stored.
         int superseded = 0;
+    };
+
+    struct FinalCounts
+    {
+        int records = 0;
+        // Records whose newest change was taken back by a person's undo or redo.
+        int undone = 0;
+    };
+
+    struct ScreenCounts
+    {
+        // Screens taken once a load had ended, and as a switch left the board.
+        int loaded = 0;
+        int leaving = 0;
+        // Shapes compared, and shapes left out because the service changed them around then.
+        int shapes = 0;
+        int unsettled = 0;
     };
 
     // The service's records against its journal, and against the boards the shapes were made on.
@@ -101,8 +121,15 @@ public:
     Tally checkMakers(int* compared);
     // Every deletion the service performed in this seed, matched to what a hub made.
     Tally checkDeletions(DeletionCounts* counts);
-    // What the hubs made against what the service acknowledged from them.
-    Tally checkMade(const DeletionCounts& deletions, MadeCounts* counts);
+    // Every change the hubs made in this seed reached the service from them (after checkDeletions).
+    Tally checkMade(MadeCounts* counts);
+    // The final record of every shape, on every board, holds what the newest action of a person
+    // on it stored (after checkDeletions).
+    Tally checkFinalRecords(FinalCounts* counts);
+    // Each hub's screen after its loads and as it left boards, against the service's record then.
+    Tally checkScreens(ScreenCounts* counts);
+    // Shapes made in this seed that never reached the service, excused (by checkRecords).
+    int creationsExcused() const { return m_creationsExcused; }
 
     // ---- reports ----------------------------------------------------------------------------
 
@@ -116,6 +143,48 @@ public:
     QString hubHistory(int hub, const QString& shape, const QStringList& items = QStringList()) const;
 
 private:
+    // A person's change of a shape, as a hub made it, and the step of the service that first
+    // stored it from that hub (none: -1).
+    struct Change
+    {
+        enum Kind { Place, Style, Text };
+        int hub = -1;
+        int event = -1;
+        QString op;
+        Kind kind = Place;
+        QString shape;
+        // The shape's record as the hub knew it then (empty: none yet).
+        QString external;
+        QString board;
+        double since = 0;
+        double at = 0;
+        // What it gave: {"x", "y"}, the style, {"text"}; and in words.
+        QJsonObject value;
+        QString what;
+        QString record;
+        int step = -1;
+    };
+    // A person's action on a board, at the service: when (0: none), and what it was in words.
+    struct Action
+    {
+        double at = 0;
+        QString what;
+    };
+    // A deletion a person asked for: the step of the record's history, when, where, what.
+    struct PersonDeletion
+    {
+        int index = -1;
+        double at = 0;
+        QString board;
+        QString what;
+    };
+
+    // This seed's changes (or the whole run's), each with the step that first stored it.
+    QList<Change> _changes(bool wholeRun) const;
+    static bool _stores(const Change& change, const ServiceLedger::Step& step);
+    Action _boardDeletion(const QString& board) const;
+    Action _firstRemoval(const QString& shape, const QString& board, double from) const;
+    QString _takenFirst(int hub, const QString& shape, const QString& board, double since, double at, bool creation) const;
     // Events of this seed, per hub.
     QList<QJsonObject> _seedEvents(int hub) const;
     // The hub that made each shape (drawn, placed, stroked or written), over the whole run, with
@@ -134,6 +203,15 @@ private:
     std::array<int, 3> m_from { 0, 0, 0 };
     double m_seedStart = 0;
     QList<double> m_checks;
-    // Records already counted as one shape's duplicate.
+    // The hubs' deadline for an item addition; how long after a screen the service must stay still
+    // on a shape for it to be compared.
+    double m_deadlineMs = 0;
+    double m_screenAfterMs = 0;
+    int m_creationsExcused = 0;
+    // Records already counted as one shape's duplicate; records counted as overwritten, with the
+    // action they should hold.
     QSet<QString> m_duplicatesSeen;
+    QSet<QString> m_overwrittenSeen;
+    // The deletions people asked for, over the run, by record.
+    QHash<QString, QList<PersonDeletion>> m_personDeletions;
 };

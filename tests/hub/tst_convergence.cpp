@@ -549,6 +549,78 @@ private:
         }
     }
 
+    // How many stored shapes at rest the hub shows.
+    int storedShapes(int hub)
+    {
+        int stored = 0;
+        for (const QJsonValue& shape : dumpOf(hub).value("shapes").toArray())
+            stored += shape["state"].toInt() == 1 && !shape["removed"].toBool() && shape["visible"].toBool()
+                && !shape["external"].toString().isEmpty();
+        return stored;
+    }
+
+    // One hub's two batch writes in a row (two groups dragged, or two erased, through the band), the
+    // first answered late (1.5 s) and the second failed at once (500): their answers come in the
+    // other order than their requests, and a batch's answer names no item. On a hub (from a drawn
+    // one on) with four stored shapes to take, drawn first where none has; tried on each hub in turn
+    // until two batches are made; false when none made them.
+    bool batchesAnsweredOutOfOrder(bool erase, QRandomGenerator& random)
+    {
+        const int first = int(random.bounded(3));
+        const int pick = int(random.bounded(1000));
+        const QPoint by(int(random.bounded(-300, 300)), int(random.bounded(-200, 200)));
+        const QPoint near(int(random.bounded(100, 1500)), int(random.bounded(100, 800)));
+        for (int k = 0; k < 3; ++k) {
+            const int hub = (first + k) % 3;
+            int stored = storedShapes(hub);
+            for (int n = stored; n < 4; ++n)
+                sendTo(hub, { { "op", "draw" }, { "n", ++m_drawn[hub] }, { "x", near.x() + 90 * n }, { "y", near.y() + 70 * (n % 2) } });
+            QElapsedTimer waited;
+            waited.start();
+            while ((stored = storedShapes(hub)) < 4 && waited.elapsed() < 20000)
+                QTest::qWait(200);
+            if (stored < 4)
+                continue;
+            const QJsonObject rule { { "method", erase ? "DELETE" : "PUT" },
+                                     { "pathPrefix", "/sec/hub/workspaces/" + m_workspace + "/boards/" },
+                                     { "pathSuffix", "/items/bulk" },
+                                     { "hub", m_accounts[hub].id },
+                                     { "tag", "batches" } };
+            QJsonObject slow = rule, failed = rule;
+            slow.insert("delayMs", 1500);
+            slow.insert("action", "pass");
+            failed.insert("action", "respond");
+            failed.insert("status", 500);
+            failed.insert("json", QJsonObject { { "error", "a scripted failure" } });
+            m_peers.cloud().script(slow);
+            m_peers.cloud().script(failed);
+            int made = 0;
+            // The second batch takes other shapes than the first.
+            QJsonArray taken;
+            for (int batch = 0; batch < 2; ++batch) {
+                QJsonObject command { { "op", erase ? "eraseGroup" : "group" }, { "pick", pick + batch * 7 }, { "avoid", taken } };
+                if (!erase) {
+                    command.insert("dx", by.x());
+                    command.insert("dy", by.y());
+                    command.insert("ms", 200);
+                }
+                const int seq = sendTo(hub, command);
+                const int at = waitForOutcome(hub, seq, [](const QJsonObject& event) {
+                    return event.contains("made") || event.contains("skipped") || event.contains("erase");
+                }, 20000);
+                const QJsonObject outcome = at >= 0 ? m_hubs[hub]->events().at(at) : QJsonObject();
+                made += outcome.contains("made") || outcome.value("result").toString() == "made";
+                for (const QJsonValue& member : outcome.value("shapes").toArray())
+                    taken.append(member["shape"]);
+            }
+            // A rule no batch took (a group the band did not catch) goes: it would fail a later one.
+            m_peers.cloud().control("DELETE", "/script", QJsonObject { { "tag", "batches" } });
+            if (made == 2)
+                return true;
+        }
+        return false;
+    }
+
     // A group gathered by the band and dragged, on the first hub (from a drawn one on) whose board
     // has two shapes to take.
     void dragGroup(QRandomGenerator& random)
@@ -696,7 +768,7 @@ private slots:
         QRandomGenerator random(seed);
         for (int n = 0; n < 3; ++n)
             m_from[n] = m_hubs[n]->size();
-        m_oracle->beginSeed(now(), m_from);
+        m_oracle->beginSeed(now(), m_from, deadline);
         m_seqAtSeedStart = m_seq;
         m_liveSeen = 0;
         m_selectionsChanged = 0;
@@ -742,6 +814,11 @@ private slots:
                 dragGroup(random);
                 scenarios["group dragged"] += 1;
             }
+            if (i == at(0.3) || i == at(0.66)) {
+                const bool erase = i == at(0.66);
+                if (batchesAnsweredOutOfOrder(erase, random))
+                    scenarios[erase ? "two batch erasures answered out of order" : "two batch moves answered out of order"] += 1;
+            }
             if (i == at(0.55)) {
                 holdAcrossSwitch(random);
                 scenarios["board switched while a shape was held"] += 1;
@@ -763,6 +840,20 @@ private slots:
             } else if (fault < 9) {
                 answerLate("POST", deadline + 700);
                 scenarios["creation answered after its deadline"] += 1;
+            } else if (fault < 11) {
+                // The next batch write answered late, the one after it failed at once.
+                const char* method = fault < 10 ? "PUT" : "DELETE";
+                const QJsonObject rule { { "method", method }, { "pathPrefix", "/sec/hub/workspaces/" + m_workspace + "/boards/" },
+                                         { "pathSuffix", "/items/bulk" } };
+                QJsonObject slow = rule, failed = rule;
+                slow.insert("delayMs", int(random.bounded(600, 1500)));
+                slow.insert("action", "pass");
+                failed.insert("action", "respond");
+                failed.insert("status", 500);
+                failed.insert("json", QJsonObject { { "error", "a scripted failure" } });
+                m_peers.cloud().script(slow);
+                m_peers.cloud().script(failed);
+                scenarios["a batch write answered late, the next failed"] += 1;
             }
             const int hub = followUp >= 0 ? followUp : int(random.bounded(3));
             int roll = followUp >= 0 ? 99 : int(random.bounded(100));
@@ -860,9 +951,16 @@ private slots:
         const QMap<QString, int> reasons = outcomes(&sent, &made, &contested, &contestMade);
         QMap<QString, int> madeByOp;
         int drags = 0, strokes = 0, groups = 0, restyles = 0, texts = 0, edits = 0, leaves = 0, boardsDeleted = 0, heldAcross = 0, lost = 0;
+        // Erasures of groups (the band, then the rubbish bin): each one batch, with its shapes.
+        QSet<QString> batchErasures;
+        int batchErased = 0;
         for (int n = 0; n < 3; ++n)
             for (const QJsonObject& event : m_hubs[n]->events().mid(m_from[n])) {
                 const QString op = event.value("made").toString();
+                if (event.value("result").toString() == "made" && m_sent[n].value(event.value("seq").toInt(-1)).op == "eraseGroup") {
+                    batchErasures.insert(QStringLiteral("%1 %2").arg(n).arg(event.value("seq").toInt()));
+                    ++batchErased;
+                }
                 madeByOp[op] += !op.isEmpty();
                 drags += op == "drag";
                 strokes += op == "stroke";
@@ -906,13 +1004,12 @@ private slots:
               deletions.compared, deletions.erasures, deletions.undos, deletions.boards, deletions.settled, qPrintable(deleted.text()));
         total.add(deleted);
         ConvergenceOracle::MadeCounts compared;
-        const Tally acknowledged = m_oracle->checkMade(deletions, &compared);
+        const Tally acknowledged = m_oracle->checkMade(&compared);
         qInfo("compared with what the service acknowledged: %d erasures, %d moves, %d drags, %d shapes dragged in groups, %d restyles, "
-              "%d texts (%d excused: their record or board deleted by a person meanwhile; %d places or styles superseded by a "
-              "later one stored, given before the shape's record existed): %s",
+              "%d texts (%d never stored, each excused by the person's action named above that took its shape away first; %d given "
+              "before the hub knew the shape's record, superseded by a later one stored): %s",
               compared.erasures, compared.moves, compared.drags, compared.groups, compared.restyles, compared.texts, compared.excused,
-              compared.superseded,
-              qPrintable(acknowledged.text()));
+              compared.superseded, qPrintable(acknowledged.text()));
         total.add(acknowledged);
 
         // Every board loaded again on every hub: each switch comes from another board.
@@ -923,6 +1020,28 @@ private slots:
                 QVERIFY2(switchTo(n, board), qPrintable(QStringLiteral("hub %1 did not show %2").arg(n + 1).arg(boardName(board))));
             total.add(checkAtRest(QStringLiteral("all on %1, loaded again").arg(boardName(board))));
         }
+
+        // The final record of every shape on every board, and each hub's screens after its switches
+        // (the reloads just made included).
+        m_ledger->read();
+        ConvergenceOracle::FinalCounts finals;
+        const Tally final = m_oracle->checkFinalRecords(&finals);
+        qInfo("%d records compared, key by key, with the newest action of a person on their shapes (%d taken back by an undo or redo, "
+              "named above): %s",
+              finals.records, finals.undone, qPrintable(final.text()));
+        total.add(final);
+        ConvergenceOracle::ScreenCounts screens;
+        const Tally screened = m_oracle->checkScreens(&screens);
+        qInfo("%d screens once a load had ended and %d as a switch left the board: %d shapes compared (%d left out, changed at the "
+              "service around then): %s",
+              screens.loaded, screens.leaving, screens.shapes, screens.unsettled, qPrintable(screened.text()));
+        total.add(screened);
+
+        qInfo("tallies of seed %u: %d operations made of %d; %d drags; %d strokes; %d group members dragged (%d group drags); %d batch "
+              "erasures (%d shapes); %d restyles; %d texts; %d deletions compared; %d checks after switches (%d screens once a load "
+              "had ended, %d as a switch left the board); faults: %s",
+              seed, made, sent, drags, strokes, compared.groups, groups, int(batchErasures.size()), batchErased, restyles, texts,
+              deletions.compared, screens.loaded + screens.leaving, screens.loaded, screens.leaving, qPrintable(total.text()));
         const int storedItems = m_ledger->records().size();
         qInfo("seed %u: the service holds %d items on %d boards; %d checks at rest; items %s", seed, storedItems, int(m_boards.size()),
               m_oracle->checks(), qPrintable(total.text()));
@@ -967,6 +1086,7 @@ private slots:
         QCOMPARE(total.different, 0);
         QCOMPARE(total.ghosts, 0);
         QCOMPARE(total.stuck, 0);
+        QCOMPARE(total.overwritten, 0);
     }
 };
 

@@ -31,6 +31,7 @@ const path = require('path');
 const { Concurrency } = require('./lib/concurrency');
 const { Recorder, describe } = require('./lib/recorder');
 const { Script } = require('./lib/script');
+const { WriteLog } = require('./lib/writes');
 const { CloudService } = require('./lib/service');
 const { createControlHandler } = require('./lib/control');
 const { createProxyHandler } = require('./lib/proxy');
@@ -55,6 +56,7 @@ const read = (name) => fs.readFileSync(path.join(pki, name));
 const recorder = new Recorder(argument('--request-log'));
 const concurrency = new Concurrency();
 const script = new Script();
+const writes = new WriteLog();
 const service = new CloudService();
 service.channelScript = argument('--channel-script') || null;
 const proxySettings = { proxyUser: 'proxy-user', proxyPassword: 'proxy-pass' };
@@ -76,7 +78,8 @@ async function handleRest(listener, req, res) {
     // Counted from the request's arrival to the end of its answer or connection.
     concurrency.begin(`${req.method} ${apiPath}`, res);
     // Taken before the body: a rule may say how fast the body is read.
-    const rule = underBase ? script.take(req.method, apiPath, listener) : null;
+    const requester = underBase ? service.authenticate(req) : null;
+    const rule = underBase ? script.take(req.method, apiPath, listener, requester ? requester.hubId : '') : null;
 
     // Check first, then read: who sends the request decides how much of its body is read at all.
     // A body beyond that is refused as soon as its length says so, or once that much has come,
@@ -110,6 +113,14 @@ async function handleRest(listener, req, res) {
         return;
     }
     recorder.add(describe(req, body, listener));
+    const write = underBase && listener === 'rest' ? writes.begin(req.method, apiPath, body, requester) : null;
+    // The write is told answered with the status its client is sent (none: 0).
+    const answered = (status) => {
+        if (write) {
+            write.at = write.at || Date.now();
+            write.status = status;
+        }
+    };
 
     if (!underBase) {
         send(res, { status: 404, json: { error: 'not under the API base' } });
@@ -122,6 +133,8 @@ async function handleRest(listener, req, res) {
 
     if (rule && rule.delayMs)
         await wait(rule.delayMs);
+    if (write)
+        write.at = Date.now();
     if (rule && rule.action === 'drop') {
         req.socket.destroy();
         return;
@@ -146,11 +159,13 @@ async function handleRest(listener, req, res) {
         return;
     }
     if (rule && rule.action === 'respond') {
+        answered(rule.status || 200);
         send(res, { status: rule.status || 200, headers: rule.headers, json: rule.json, body: rule.body,
             bodyBase64: rule.bodyBase64 }, cookie);
         return;
     }
     const answer = await service.handle(req, body, apiPath);
+    answered(answer.status || 200);
     // An answer that stays open (a document page's event stream) writes itself.
     if (answer.takeOver) {
         answer.takeOver(res);
@@ -207,7 +222,8 @@ async function main() {
     const rest = restServer('rest', 'server.key', 'server.crt');
     const untrusted = restServer('untrusted', 'untrusted.key', 'untrusted.crt');
     const content = restServer('content', 'server.key', 'server.crt', false);
-    const control = http.createServer(createControlHandler({ recorder, script, service, proxySettings, concurrency, underWay: () => underWay }));
+    const control = http.createServer(createControlHandler({ recorder, script, service, proxySettings, concurrency, writes,
+        underWay: () => underWay }));
     service.controlPort = () => control.address().port;
     const proxy = http.createServer(createProxyHandler({ recorder, settings: proxySettings }));
     const web = http.createServer(createWebHandler({ recorder, script, stalled }));
