@@ -513,7 +513,8 @@ ConvergenceOracle::Tally ConvergenceOracle::checkRecords()
                 continue;
             }
             ++tally.lost;
-            qInfo("%s, never reached the service; %s", qPrintable(said), qPrintable(hubHistory(n, shape)));
+            qInfo("%s, never reached the service; %s; its writes of the shape since: %s", qPrintable(said), qPrintable(hubHistory(n, shape)),
+                  qPrintable(writesOf(n, shape, board, at - 100)));
         }
     return tally;
 }
@@ -815,6 +816,29 @@ ConvergenceOracle::Action ConvergenceOracle::_boardDeletion(const QString& board
     return deletion;
 }
 
+// Whether the write names a record of the shape, or carries it.
+bool ConvergenceOracle::_touches(const ServiceLedger::Write& write, const QString& shape) const
+{
+    if (write.shapes.contains(shape))
+        return true;
+    const QStringList records = m_ledger.recordsOf(shape);
+    return std::any_of(write.records.cbegin(), write.records.cend(), [&records](const QString& record) { return records.contains(record); });
+}
+
+QString ConvergenceOracle::writesOf(int hub, const QString& shape, const QString& board, double since) const
+{
+    QStringList said;
+    for (const ServiceLedger::Write& write : m_ledger.writes())
+        if (hubIndex(write.hub) == hub && write.board == board && write.arrived >= since - 100 && _touches(write, shape))
+            said.append(QStringLiteral("%1 of %2 item(s) came at %3, answered %4 at %5")
+                            .arg(write.method)
+                            .arg(qMax(write.records.size(), write.shapes.size()))
+                            .arg(qint64(write.arrived))
+                            .arg(write.status)
+                            .arg(qint64(write.at)));
+    return said.isEmpty() ? QStringLiteral("none") : said.join(", ");
+}
+
 // The first action of a person, from the time on, that took the shape from the board: an erasure
 // (of a record of the shape, or of the shape before it had one), an undo or redo that deleted its
 // record, the board's deletion. None: at 0.
@@ -858,11 +882,10 @@ QString ConvergenceOracle::_takenFirst(int hub, const QString& shape, const QStr
     const QStringList records = m_ledger.recordsOf(shape);
     const ServiceLedger::Write* last = nullptr;
     for (const ServiceLedger::Write& write : m_ledger.writes()) {
-        if (write.arrived < since - 100 || write.arrived >= removal.at || write.board != board || hubIndex(write.hub) != hub)
+        // The hub's writes sent from the change on (a drag is written as it is let go).
+        if (write.arrived < at - 50 || write.arrived >= removal.at || write.board != board || hubIndex(write.hub) != hub)
             continue;
-        const bool touches = write.shapes.contains(shape)
-            || std::any_of(write.records.cbegin(), write.records.cend(), [&records](const QString& record) { return records.contains(record); });
-        if (touches && write.method == (creation ? QLatin1String("POST") : QLatin1String("PUT")))
+        if (_touches(write, shape) && write.method == (creation ? QLatin1String("POST") : QLatin1String("PUT")))
             last = &write;
     }
     const QString said = QStringLiteral("%1 at %2%3 ms").arg(removal.what).arg(removal.at >= at ? "+" : "").arg(qint64(removal.at - at));
@@ -909,16 +932,21 @@ ConvergenceOracle::Tally ConvergenceOracle::checkMade(MadeCounts* counts)
                 }
         return stored.isEmpty() ? QStringLiteral("nothing") : stored.join(", ");
     };
-    // A change made before the hub knew the shape's record, followed by later ones of the same
-    // kind that the same hub also made before it knew the record: the hub sends the shape's state
-    // once its record exists, the last one only. The last of them, which must be stored.
-    auto supersededBy = [&changes](const Change& change) -> const Change* {
+    // A change that no write of the hub stored before the person's next change of the same kind to
+    // the shape began (its record was not known yet, or its write failed and was to be tried
+    // again): the hub keeps the state last let go and sends that one. The last change made before
+    // the hub's first write of the shape that succeeded after this one, which must be stored.
+    auto supersededBy = [&changes, this](const Change& change) -> const Change* {
+        double stored = std::numeric_limits<double>::max();
+        for (const ServiceLedger::Write& write : m_ledger.writes())
+            if (write.method == "PUT" && write.succeeded() && hubIndex(write.hub) == change.hub && write.board == change.board
+                && write.arrived >= change.at - 50 && _touches(write, change.shape))
+                stored = qMin(stored, write.arrived);
         const Change* last = nullptr;
-        if (change.external.isEmpty())
-            for (const Change& later : changes)
-                if (later.hub == change.hub && later.shape == change.shape && later.kind == change.kind && later.at > change.at
-                    && later.external.isEmpty() && (!last || later.at > last->at))
-                    last = &later;
+        for (const Change& later : changes)
+            if (later.hub == change.hub && later.shape == change.shape && later.kind == change.kind && later.event > change.event
+                && later.since <= stored && (!last || later.event > last->event))
+                last = &later;
         return last && last->step >= 0 ? last : nullptr;
     };
     for (const Change& change : changes) {
@@ -938,8 +966,9 @@ ConvergenceOracle::Tally ConvergenceOracle::checkMade(MadeCounts* counts)
             change.external.isEmpty() ? QStringLiteral("none yet") : change.external).arg(qint64(change.at));
         if (const Change* later = supersededBy(change)) {
             ++counts->superseded;
-            qInfo("excused: %s, never stored: before the shape had a record; the same hub %s at %lld, stored (%s)", qPrintable(said),
-                  qPrintable(later->what), qint64(later->at), qPrintable(m_ledger.history(later->record).at(later->step).value("request").toString()));
+            qInfo("excused: %s, never stored: no write of it had gone through when the same hub %s at %lld, which it stored (%s)",
+                  qPrintable(said), qPrintable(later->what), qint64(later->at),
+                  qPrintable(m_ledger.history(later->record).at(later->step).value("request").toString()));
             continue;
         }
         const QString taken = _takenFirst(change.hub, change.shape, change.board, change.since, change.at, false);
@@ -952,9 +981,11 @@ ConvergenceOracle::Tally ConvergenceOracle::checkMade(MadeCounts* counts)
             : change.kind == Change::Style                    ? QStringList { "lineColor", "lineWidth", "brushColor" }
                                                               : QStringList { "text" };
         ++tally.lost;
-        qInfo("%s, which the service never stored from it; %s; the service: %s; its requests since stored: %s", qPrintable(said),
-              qPrintable(hubHistory(change.hub, change.shape)), qPrintable(shapeHistory(change.shape)),
-              qPrintable(storedBy(change.shape, change.hub, change.since, keys)));
+        qInfo("%s, which the service never stored from it; %s; the service: %s; its requests since stored: %s; its writes of the "
+              "shape since: %s",
+              qPrintable(said), qPrintable(hubHistory(change.hub, change.shape)), qPrintable(shapeHistory(change.shape)),
+              qPrintable(storedBy(change.shape, change.hub, change.since, keys)),
+              qPrintable(writesOf(change.hub, change.shape, change.board, change.since)));
     }
     for (int n = 0; n < 3; ++n)
         for (const QJsonObject& event : _seedEvents(n))
@@ -1085,8 +1116,8 @@ ConvergenceOracle::Tally ConvergenceOracle::checkFinalRecords(FinalCounts* count
             // A change of a person that an undo or redo took back: that action explains it.
             if (lastChange && lastChangeAt < newest && ServiceLedger::byUndoOrRedo(expected)) {
                 ++counts->undone;
-                qInfo("excused: hub %d %s %s at %lld no longer stands: %s at %+lld ms put the record's earlier state back", lastChange->hub + 1,
-                      qPrintable(lastChange->what), qPrintable(shape), qint64(lastChange->at), qPrintable(newestSaid),
+                qInfo("excused: hub %d %s %s at %lld no longer stands: %s %lld ms after put the record's earlier state back",
+                      lastChange->hub + 1, qPrintable(lastChange->what), qPrintable(shape), qint64(lastChange->at), qPrintable(newestSaid),
                       qint64(expected.value("at").toDouble() - lastChange->at));
             }
             continue;
@@ -1098,20 +1129,21 @@ ConvergenceOracle::Tally ConvergenceOracle::checkFinalRecords(FinalCounts* count
         QStringList after;
         for (int k = newest + 1; k < steps.size(); ++k) {
             const Step& step = steps.at(k).step;
-            after.append(QStringLiteral("%1 %2 by hub %3 (%4, #%5) at %+lld ms: %6")
+            const QStringList changed = stateDifferences(step, expected);
+            after.append(QStringLiteral("%1 %2 by hub %3 (%4, #%5) %6 ms after: %7")
                              .arg(steps.at(k).record.left(8), step.value("change").toString())
                              .arg(hubIndex(step.value("hub").toString()) + 1)
                              .arg(step.value("request").toString().section('/', -2))
                              .arg(step.value("requestNo").toInt())
                              .arg(qint64(step.value("at").toDouble() - expected.value("at").toDouble()))
-                             .arg(stateDifferences(record.content, step).isEmpty() ? QStringLiteral("the final state")
-                                                                                   : stateDifferences(step, expected).join("; ")));
+                             .arg(changed.isEmpty() ? QStringLiteral("the same state") : changed.join("; ")));
         }
         qInfo("the service ends with %s (shape %s on %s) otherwise than the newest action of a person left it, %s (#%d at %lld): %s; "
-              "the writes after it: %s; %s",
+              "the writes after it: %s; the service: %s; the hubs: %s",
               qPrintable(record.id), qPrintable(shape), qPrintable(boardName(record.board)), qPrintable(newestSaid),
               expected.value("requestNo").toInt(), qint64(expected.value("at").toDouble()), qPrintable(differ.join("; ")),
-              qPrintable(after.isEmpty() ? QStringLiteral("none") : after.join(", ")), qPrintable(shapeEvents(shape)));
+              qPrintable(after.isEmpty() ? QStringLiteral("none") : after.join(", ")), qPrintable(shapeHistory(shape)),
+              qPrintable(shapeEvents(shape)));
     }
     return tally;
 }

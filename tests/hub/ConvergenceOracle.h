@@ -16,7 +16,18 @@
 // The convergence test's judge: what three hubs showed and made (their drivers' events and
 // dumps) against what the service holds and remembers (ServiceLedger). The test drives the hubs and
 // says when to look; the oracle says what is wrong, counts it and tells the story of each fault:
-// what the service did to the records and by whose request, what each hub made and heard.
+// what the service did to the records and by whose request, what each hub made, wrote and heard.
+//
+// It holds every change to what it must be. The final record of every shape, on every board,
+// holds key by key what the newest action of a person on the shape stored, in the service's order:
+// a change a hub made, the shape's creation, an undo or a redo; a later write no person made
+// (a retry, a state sent again) that alters it is a change taken back. A change or a creation a
+// hub made reached the service from that hub, unless a person's action that came after it (an
+// erasure, an undo or redo, the board's deletion) took the shape away before the hub could store
+// it, or the same hub's next change of it replaced it before any write of it went through. Every
+// excuse is written to the log with the action that explains it; nothing else is excused. Each
+// hub's screen is compared with the service at rest, and also once each load it asked for has
+// ended and as each switch leaves a board, for the shapes the service left still around then.
 class ConvergenceOracle
 {
 public:
@@ -57,8 +68,8 @@ public:
     // A seed starts: its events are those from `from` on, per hub; deadlineMs is the hubs' deadline
     // for an item addition, which bounds how long a change may take to reach the service.
     void beginSeed(double start, const std::array<int, 3>& from, int deadlineMs);
-    // A check at rest starts now.
-    void checkStarts(double at) { m_checks.append(at); }
+    // A check at rest is made now: the hubs and the service came to rest (or were given up on).
+    void restedAt(double at) { m_checks.append(at); }
     int checks() const { return m_checks.size(); }
 
     QString boardName(const QString& board) const;
@@ -141,6 +152,8 @@ public:
     QString shapeEvents(const QString& shape) const;
     // What the hub heard and made of a shape (and of the records named), and its marks meanwhile.
     QString hubHistory(int hub, const QString& shape, const QStringList& items = QStringList()) const;
+    // The item writes of the shape the hub asked of the service from the time on, and their fate.
+    QString writesOf(int hub, const QString& shape, const QString& board, double since) const;
 
 private:
     // A person's change of a shape, as a hub made it, and the step of the service that first
@@ -182,6 +195,7 @@ private:
     // This seed's changes (or the whole run's), each with the step that first stored it.
     QList<Change> _changes(bool wholeRun) const;
     static bool _stores(const Change& change, const ServiceLedger::Step& step);
+    bool _touches(const ServiceLedger::Write& write, const QString& shape) const;
     Action _boardDeletion(const QString& board) const;
     Action _firstRemoval(const QString& shape, const QString& board, double from) const;
     QString _takenFirst(int hub, const QString& shape, const QString& board, double since, double at, bool creation) const;

@@ -331,7 +331,7 @@ private:
         if (op == "switch") {
             // The board as the person leaves it, once its load has ended and before a switch is
             // under way: what a reload would mend is still to be seen.
-            if (!m_closing && m_loaded == m_opened)
+            if (!m_closing && m_loaded == m_opened && command.value("board").toString() != m_opened)
                 _screen("leaving", m_opened);
             if (_switch(command.value("board").toString()))
                 _made({ { "made", op }, { "to", command.value("board").toString() } });

@@ -4,31 +4,27 @@
 // changes, made as a person makes them through the canvas's tools and gestures: rectangles drawn,
 // pictures added, live pen strokes, text boxes written and edited, shapes moved, dragged (while
 // another hub tries to move the same shape), selected in groups and dragged together, restyled,
-// selected and held while another hub changes them, erased alone and in groups, undo and redo,
-// board switches (also while a shape is held), boards deleted while another hub is on them, hubs
+// selected and held while another hub changes them (then the board left), erased alone and in
+// groups, undo and redo, board switches (also while a shape is held, and as another hub starts a
+// stroke while the room server delivers late), boards deleted while another hub is on them, hubs
 // leaving the workspace and joining again while another hub draws and in the middle of their own
 // stroke; two hubs lose their XMPP connection once; the stand-in answers late (board loads that a
 // switch overtakes, item writes delayed so that answers come in another order, creations answered
-// after the hub's deadline).
+// after the hub's deadline) and fails batch writes at once while an earlier one of the same hub is
+// slow (two group drags, and two group erasures, in a row).
 //
-// The oracle. At moments spread over the whole run the changes come to rest (every hub has done
-// its commands, shows a board and has nothing under way, the service's requests have stopped and
-// none is still being handled, a late one included) and each hub's open board, as it stands on the screen (no reload), is compared with the service's
-// record of that board: every shape listed, hidden or marked removed ones too, with its place,
-// size, turn, scale, style, text and a picture's pixels against the picture the service serves;
-// shapes shown but not stored, shown but marked removed or hidden, held (Locked) or in another
-// passing state at rest, drawings of other hubs still open, a board other than the one asked for.
-// At the end of a seed: the service's records against its journal (the events it sent, replayed);
-// every record made by the hub that made its shape; every deletion the service performed matched
-// to an erasure, an undo or redo, a board deletion of the hub that asked for it (or, for the hub
-// that made the record, another hub's erasure of its shape), or the settling of a later record of
-// a shape whose earlier record stays; every erasure, move, drag, group drag,
-// restyle and text against what the service acknowledged from that hub (excused only when the very
-// record was deleted by a person meanwhile, or when a place let go at before the shape's record
-// existed was followed by a later place of the same hub that the service stored); then every board loaded again on every hub and
-// compared. Lost, duplicated, misplaced, different, ghost and stuck items are counted, each to be
-// 0, and the run must have made most of its operations and a real number of drags, strokes,
-// deletions and each kind of scenario (the bounds are printed with the tallies).
+// The test drives the hubs and says when to look; ConvergenceOracle judges. At moments spread over
+// the run the changes come to rest (every hub has done its commands, shows a board and has nothing
+// under way, the service's requests have stopped and none is still being handled, a late one
+// included) and each hub's open board, as it stands on the screen, is compared with the service's
+// record of the board it was asked to show. At the end of a seed: the service's records against
+// its journal, their creators, every deletion matched to a person's action, every change a hub made
+// against what the service stored from it, the final record of every shape on every board against
+// the newest action of a person on it, and each hub's screen once each load it asked for ended and
+// as each switch left a board; then every board loaded again on every hub and compared. Each fault
+// is counted and must be 0, and the run must have made most of its operations and a real number
+// of drags, strokes, deletions and each kind of scenario (the bounds are printed with the
+// tallies).
 //
 // TESSARY_CONVERGENCE_SEED and TESSARY_CONVERGENCE_OPERATIONS change the run (three seeds of 600
 // operations by default; a seed given runs alone); TESSARY_CONVERGENCE_DEADLINE_MS the hubs'
@@ -265,7 +261,6 @@ private:
     Tally checkAtRest(const QString& when)
     {
         Tally tally;
-        m_oracle->checkStarts(now());
         std::array<QJsonObject, 3> dumps;
         QString why;
         if (!rest(&dumps, &why)) {
@@ -281,6 +276,7 @@ private:
                     qInfo("%s: hub %d is still not at rest: %s", qPrintable(when), n + 1, qPrintable(m_stuck[n]));
                 }
         }
+        m_oracle->restedAt(now());
 
         m_ledger->read();
         m_boards = m_ledger->boards();
@@ -475,12 +471,11 @@ private:
     }
 
     // Hub selects a shape and holds the selection while another hub on its board changes it; then
-    // lets it go, with a new style or without.
+    // lets it go, with a new style (restyle) or without.
     // False when no selection could be held (no board, or nothing the band caught alone).
-    bool selectWhileAnotherChanges(int hub, QRandomGenerator& random)
+    bool selectWhileAnotherChanges(int hub, bool restyle, QRandomGenerator& random)
     {
         const int other = neighbourOf(hub, random);
-        const bool restyle = random.bounded(2) == 0;
         const int change = int(random.bounded(3));
         const QJsonObject style = randomStyle(random);
         const QJsonObject otherStyle = randomStyle(random);
@@ -518,6 +513,48 @@ private:
         else
             qInfo("hub %d could not change %s while hub %d held it selected: %s", other + 1, qPrintable(shape), hub + 1,
                   outcome < 0 ? "no answer" : qPrintable(m_hubs[other]->events().at(outcome).value("reason").toString()));
+        // Once the selection has gone, the person goes to another board: the screen it leaves shows
+        // whether the change that waited for the hold was applied (a reload would mend it unseen).
+        waitForOutcome(hub, seq, [](const QJsonObject& event) { return event.contains("made") || event.contains("skipped"); }, 10000);
+        for (const QString& candidate : m_boards)
+            if (candidate != board) {
+                switchTo(hub, candidate, 15000);
+                break;
+            }
+        return true;
+    }
+
+    // A hub leaves a board (a switch) as another hub starts a long stroke on it, while the room
+    // server delivers every live command late (700 ms): the stroke's commands reach the hub after
+    // it left the board's room, and must change nothing on the board it went to. False when no two
+    // hubs could be brought to one board.
+    bool switchWhileAnotherDraws(QRandomGenerator& random)
+    {
+        const int drawer = int(random.bounded(3));
+        const int switcher = (drawer + 1 + int(random.bounded(2))) % 3;
+        const int pick = int(random.bounded(1000));
+        const QPoint from(int(random.bounded(100, 1500)), int(random.bounded(100, 800)));
+        const QString board = dumpOf(drawer).value("board").toString();
+        QStringList others = m_boards;
+        others.removeAll(board);
+        if (board.isEmpty() || others.isEmpty() || (dumpOf(switcher).value("board").toString() != board && !switchTo(switcher, board, 15000)))
+            return false;
+        const QString to = others.at(pick % others.size());
+        m_realtime.control("POST", "/config", QJsonObject { { "deliveryDelayMs", 700 } });
+        const int seq = sendTo(drawer, { { "op", "stroke" }, { "x", from.x() }, { "y", from.y() }, { "dx", 260 }, { "dy", 90 }, { "ms", 1200 },
+                                         { "steps", 12 } });
+        waitForOutcome(drawer, seq, [](const QJsonObject& event) { return event.contains("stroking") || event.contains("skipped"); }, 20000);
+        switchTo(switcher, to, 15000);
+        waitForOutcome(drawer, seq, [](const QJsonObject& event) { return event.contains("made") || event.contains("abandoned")
+                                                                          || event.contains("skipped"); }, 10000);
+        // Every command held back is delivered before the delay ends (later ones would overtake
+        // them) and before the hub may come back to the board (a connection delivers in order:
+        // nothing of its earlier stay can come after it has joined again).
+        QElapsedTimer held;
+        held.start();
+        while (m_realtime.control("GET", "/delayed").toObject().value("commands").toInt() > 0 && held.elapsed() < 10000)
+            QTest::qWait(50);
+        m_realtime.control("POST", "/config", QJsonObject { { "deliveryDelayMs", 0 } });
         return true;
     }
 
@@ -823,9 +860,13 @@ private slots:
                 holdAcrossSwitch(random);
                 scenarios["board switched while a shape was held"] += 1;
             }
+            if ((i == at(0.18) || i == at(0.78)) && switchWhileAnotherDraws(random))
+                scenarios["switched away while another hub drew, live commands late"] += 1;
             if (i == at(0.5) || i == at(0.9)) {
                 // Tried on up to three hubs, until one holds a selection.
-                for (int tries = 0; tries < 3 && !selectWhileAnotherChanges(int(random.bounded(3)), random); ++tries) {
+                // Let go once without a style of its own (the change that waited is applied), once
+                // with one (the change that waited gives way to it).
+                for (int tries = 0; tries < 3 && !selectWhileAnotherChanges(int(random.bounded(3)), i == at(0.9), random); ++tries) {
                 }
                 scenarios["selection held while another hub changed it"] += 1;
             }
@@ -1069,6 +1110,12 @@ private slots:
         bound(strokes >= minStrokes, "the strokes");
         bound(deletions.compared >= minDeletions, "the deletions compared");
         bound(groups >= 1, "a group drag");
+        bound(!batchErasures.isEmpty(), "a batch erasure");
+        bound(scenarios.value("two batch moves answered out of order") >= 1, "two batch moves answered out of order");
+        bound(scenarios.value("two batch erasures answered out of order") >= 1, "two batch erasures answered out of order");
+        bound(scenarios.value("switched away while another hub drew, live commands late") >= 1,
+              "a switch away while another hub drew, its commands late");
+        bound(screens.loaded + screens.leaving >= operations / 10, "a screen after every ten operations, switches counted");
         bound(restyles >= 1, "a restyle");
         bound(texts >= 1, "a text");
         bound(leaves >= 3, "three leaves");
