@@ -25,10 +25,6 @@ constexpr double kErasedAgainDeletedMs = 2000;
 // without the changing hub having heard of it.
 constexpr double kCrossingMs = 1500;
 
-// How long before a screen is taken the shapes it compares were left still at the service: the
-// time for another hub's change to be heard.
-constexpr double kScreenQuietBeforeMs = 2000;
-
 // How long a hub may hold a change of a shape back before it sends it: an earlier write of the
 // shape still on its way (answered up to 1.5 s late), the announcement of its record.
 constexpr double kHoldMs = 2000;
@@ -219,8 +215,9 @@ void ConvergenceOracle::beginSeed(double start, const std::array<int, 3>& from, 
     m_checks.clear();
     m_creationsExcused = 0;
     m_deadlineMs = deadlineMs;
-    // A write of the hub's own answered late (a creation 700 ms after the deadline, a batch 1.5 s).
-    m_screenAfterMs = deadlineMs + 1700;
+    // A write answered late (a creation 700 ms after the deadline, a batch 1.5 s), and the
+    // announcements of every change stored after it, which wait for it.
+    m_screenQuietMs = deadlineMs + 1700;
 }
 
 QString ConvergenceOracle::boardName(const QString& board) const
@@ -1151,8 +1148,8 @@ ConvergenceOracle::Tally ConvergenceOracle::checkFinalRecords(FinalCounts* count
 // Each hub's screen right after each load it asked for had ended, and as each switch left the
 // board, against the service's record of the board at that moment: what a reload would mend is
 // seen before it does. Only shapes the service's records left still around that moment are
-// compared (no step of any record of the shape from kScreenQuietBeforeMs before to m_screenAfterMs
-// after: a change on its way, another hub's or this hub's own, is not the screen's fault), and only
+// compared (no step of any record of the shape from m_screenQuietMs before to as long after: a change
+// on its way, another hub's or this hub's own, is not the screen's fault), and only
 // shapes at rest on the screen (a shape held, drawn or in a passing state is seen at rest later).
 ConvergenceOracle::Tally ConvergenceOracle::checkScreens(ScreenCounts* counts)
 {
@@ -1185,7 +1182,7 @@ ConvergenceOracle::Tally ConvergenceOracle::checkScreens(ScreenCounts* counts)
                 for (const QString& record : m_ledger.recordsOf(shape))
                     for (const Step& step : m_ledger.history(record)) {
                         const double t = step.value("at").toDouble();
-                        if (t >= at - kScreenQuietBeforeMs && t <= at + m_screenAfterMs)
+                        if (t >= at - m_screenQuietMs && t <= at + m_screenQuietMs)
                             return false;
                     }
                 return true;

@@ -217,10 +217,10 @@ private:
     std::array<int, 3> m_from { 0, 0, 0 };
     double m_seedStart = 0;
     QList<double> m_checks;
-    // The hubs' deadline for an item addition; how long after a screen the service must stay still
-    // on a shape for it to be compared.
+    // The hubs' deadline for an item addition; how long before and after a screen the service must
+    // stay still on a shape for it to be compared.
     double m_deadlineMs = 0;
-    double m_screenAfterMs = 0;
+    double m_screenQuietMs = 0;
     int m_creationsExcused = 0;
     // Records already counted as one shape's duplicate; records counted as overwritten, with the
     // action they should hold.

@@ -10,8 +10,9 @@
 // leaving the workspace and joining again while another hub draws and in the middle of their own
 // stroke; two hubs lose their XMPP connection once; the stand-in answers late (board loads that a
 // switch overtakes, item writes delayed so that answers come in another order, creations answered
-// after the hub's deadline) and fails batch writes at once while an earlier one of the same hub is
-// slow (two group drags, and two group erasures, in a row).
+// after the hub's deadline, creations stored at once but answered and announced after it, a live
+// stroke among them while another hub watches) and fails batch writes at once while an earlier
+// one of the same hub is slow (two group drags, and two group erasures, in a row).
 //
 // The test drives the hubs and says when to look; ConvergenceOracle judges. At moments spread over
 // the run the changes come to rest (every hub has done its commands, shows a board and has nothing
@@ -119,6 +120,8 @@ private:
     std::array<QString, 3> m_stuck;
     int m_liveSeen = 0;
     int m_selectionsChanged = 0;
+    // The hubs' deadline for an item addition in this seed.
+    int m_deadlineMs = 500;
 
     // ---- the hubs ---------------------------------------------------------------------------
 
@@ -484,7 +487,9 @@ private:
         const QString board = dumpOf(hub).value("board").toString();
         if (board.isEmpty() || (dumpOf(other).value("board").toString() != board && !switchTo(other, board, 15000)))
             return false;
-        QJsonObject select { { "op", "select" }, { "pick", int(random.bounded(1000)) }, { "ms", 2500 },
+        // Held long enough that the other hub's change has been still at the service, as the oracle
+        // wants it for a screen, when the board is left (its deadline plus 1.7 s).
+        QJsonObject select { { "op", "select" }, { "pick", int(random.bounded(1000)) }, { "ms", m_deadlineMs + 3200 },
                              { "then", restyle ? "restyle" : "release" } };
         for (auto it = style.begin(); it != style.end(); ++it)
             select.insert(it.key(), it.value());
@@ -515,12 +520,53 @@ private:
                   outcome < 0 ? "no answer" : qPrintable(m_hubs[other]->events().at(outcome).value("reason").toString()));
         // Once the selection has gone, the person goes to another board: the screen it leaves shows
         // whether the change that waited for the hold was applied (a reload would mend it unseen).
-        waitForOutcome(hub, seq, [](const QJsonObject& event) { return event.contains("made") || event.contains("skipped"); }, 10000);
+        waitForOutcome(hub, seq, [](const QJsonObject& event) { return event.contains("made") || event.contains("skipped"); }, m_deadlineMs + 10000);
         for (const QString& candidate : m_boards)
             if (candidate != board) {
                 switchTo(hub, candidate, 15000);
                 break;
             }
+        return true;
+    }
+
+    // A stroke whose creation the stand-in stores at once but answers (and announces) only after the
+    // hub's deadline, with another hub watching it drawn: the drawer creates it again, learns the
+    // second record first and names it in its live commands, while the first record, stored
+    // earlier, is announced last. Every hub must keep the same one. False when no other hub could
+    // be brought to the drawer's board.
+    bool strokeStoredTwice(int deadlineMs, QRandomGenerator& random)
+    {
+        const int drawer = int(random.bounded(3));
+        const int watcher = (drawer + 1 + int(random.bounded(2))) % 3;
+        const QPoint from(int(random.bounded(100, 1500)), int(random.bounded(100, 800)));
+        const QString board = dumpOf(drawer).value("board").toString();
+        if (board.isEmpty() || (dumpOf(watcher).value("board").toString() != board && !switchTo(watcher, board, 15000)))
+            return false;
+        m_peers.cloud().script({ { "method", "POST" }, { "pathPrefix", "/sec/hub/workspaces/" + m_workspace + "/boards/" },
+                                 { "hub", m_accounts[drawer].id }, { "answerDelayMs", deadlineMs + 700 }, { "action", "pass" },
+                                 { "tag", "stored twice" } });
+        const int seq = sendTo(drawer, { { "op", "stroke" }, { "x", from.x() }, { "y", from.y() }, { "dx", 180 }, { "dy", -70 }, { "ms", 400 },
+                                         { "steps", 8 } });
+        const int watched = m_hubs[watcher]->size();
+        const int at = waitForOutcome(drawer, seq, [](const QJsonObject& event) {
+            return event.contains("made") || event.contains("abandoned") || event.contains("skipped");
+        }, 20000);
+        // A rule no creation took (the stroke not drawn) goes: it would hold a later one.
+        m_peers.cloud().control("DELETE", "/script", QJsonObject { { "tag", "stored twice" } });
+        if (at < 0 || !m_hubs[drawer]->events().at(at).contains("made"))
+            return false;
+        // The watcher stays on the board until it has heard of both records.
+        const QString stroke = m_hubs[drawer]->events().at(at).value("shape").toString();
+        const QList<QJsonObject>& events = m_hubs[watcher]->events();
+        auto heardBoth = [&events, &stroke, watched] {
+            return std::count_if(events.cbegin() + watched, events.cend(), [&stroke](const QJsonObject& event) {
+                       return event.value("heard").toString() == "created" && event.value("shape").toString() == stroke;
+                   }) >= 2;
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (!heardBoth() && waited.elapsed() < 2 * deadlineMs + 5000)
+            QTest::qWait(20);
         return true;
     }
 
@@ -802,6 +848,7 @@ private slots:
         QVERIFY2(ended().isEmpty(), qPrintable(ended()));
         const int operations = qEnvironmentVariableIntValue("TESSARY_CONVERGENCE_OPERATIONS") ?: 600;
         const int deadline = qEnvironmentVariableIntValue("TESSARY_CONVERGENCE_DEADLINE_MS") ?: 500;
+        m_deadlineMs = deadline;
         QRandomGenerator random(seed);
         for (int n = 0; n < 3; ++n)
             m_from[n] = m_hubs[n]->size();
@@ -860,6 +907,8 @@ private slots:
                 holdAcrossSwitch(random);
                 scenarios["board switched while a shape was held"] += 1;
             }
+            if ((i == at(0.08) || i == at(0.58)) && strokeStoredTwice(deadline, random))
+                scenarios["stroke stored twice, the first record announced last"] += 1;
             if ((i == at(0.18) || i == at(0.78)) && switchWhileAnotherDraws(random))
                 scenarios["switched away while another hub drew, live commands late"] += 1;
             if (i == at(0.5) || i == at(0.9)) {
@@ -895,6 +944,12 @@ private slots:
                 m_peers.cloud().script(slow);
                 m_peers.cloud().script(failed);
                 scenarios["a batch write answered late, the next failed"] += 1;
+            } else if (fault < 13) {
+                // Stored at once, answered and announced after the deadline: the hub creates again,
+                // and the record stored first is the one heard of last.
+                m_peers.cloud().script({ { "method", "POST" }, { "pathPrefix", "/sec/hub/workspaces/" + m_workspace + "/boards/" },
+                                         { "answerDelayMs", deadline + 700 }, { "action", "pass" } });
+                scenarios["creation stored at once, answered after its deadline"] += 1;
             }
             const int hub = followUp >= 0 ? followUp : int(random.bounded(3));
             int roll = followUp >= 0 ? 99 : int(random.bounded(100));
@@ -1113,6 +1168,8 @@ private slots:
         bound(!batchErasures.isEmpty(), "a batch erasure");
         bound(scenarios.value("two batch moves answered out of order") >= 1, "two batch moves answered out of order");
         bound(scenarios.value("two batch erasures answered out of order") >= 1, "two batch erasures answered out of order");
+        bound(scenarios.value("stroke stored twice, the first record announced last") >= 1,
+              "a stroke stored twice, its first record announced last");
         bound(scenarios.value("switched away while another hub drew, live commands late") >= 1,
               "a switch away while another hub drew, its commands late");
         bound(screens.loaded + screens.leaving >= operations / 10, "a screen after every ten operations, switches counted");

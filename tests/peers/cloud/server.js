@@ -166,21 +166,25 @@ async function handleRest(listener, req, res) {
     }
     const answer = await service.handle(req, body, apiPath);
     answered(answer.status || 200);
-    // An answer that stays open (a document page's event stream) writes itself.
-    if (answer.takeOver) {
-        answer.takeOver(res);
-        return;
-    }
+    // Stored now, answered late (answerDelayMs): a client that gives up meanwhile leaves a change
+    // stored that it does not know of yet.
+    const answerDelay = rule && rule.answerDelayMs ? wait(rule.answerDelayMs) : Promise.resolve();
     // The hub server tells the hubs once the answer has left, as the service does after storing,
-    // in the order the changes were stored.
-    if (answer.events)
-        service.events.send(answer.events, new Promise((resolve) => {
+    // in the order the changes were stored: the events of a change stored later wait for these.
+    if (answer.events && !answer.takeOver)
+        service.events.send(answer.events, answerDelay.then(() => new Promise((resolve) => {
             // A request its hub gave up on (a late answer) is closed already: nothing waits.
             if (res.destroyed || res.writableFinished || req.socket.destroyed)
                 return resolve();
             res.on('finish', resolve);
             res.on('close', resolve);
-        }));
+        })));
+    await answerDelay;
+    // An answer that stays open (a document page's event stream) writes itself.
+    if (answer.takeOver) {
+        answer.takeOver(res);
+        return;
+    }
     sendAnswer(res, answer, cookie);
 }
 
