@@ -43,9 +43,10 @@ public:
         bool succeeded() const { return status >= 200 && status < 300; }
     };
 
-    // A step of a record's history: {"at", "hub", "request", "change", "board", and for a record
-    // that stays "creationTs", "lastModificationTs", "uuid", "position", "size", "rotation",
-    // "scale", "lineColor", "lineWidth", "brushColor", "text", "url"}.
+    // A step of a record's history: {"at", "hub", "request", "requestNo" (the service's order of
+    // requests), "change", "board", and for a record that stays "creationTs", "lastModificationTs",
+    // "uuid", "type", "position", "size", "rotation", "scale", "lineColor", "lineWidth",
+    // "brushColor", "text", "backgroundcolor", "url", "points" (a stroke's number of points)}.
     using Step = QJsonObject;
 
     ServiceLedger(CloudStandIn& cloud, const QString& workspace);
