@@ -1154,6 +1154,17 @@ ConvergenceOracle::Tally ConvergenceOracle::checkFinalRecords(FinalCounts* count
 ConvergenceOracle::Tally ConvergenceOracle::checkScreens(ScreenCounts* counts)
 {
     Tally tally;
+    // The board each shape was made (or drawn, a stroke left unfinished included) on: a shape of
+    // another board on the screen, listed or not, is never right, whatever the service did around.
+    QHash<QString, QPair<int, QString>> madeOn = _makers();
+    for (int n = 0; n < 3; ++n)
+        for (const QJsonObject& event : m_events(n))
+            if (event.value("abandoned").toString() == "stroke" && event.contains("board"))
+                madeOn.insert(event.value("shape").toString(), { n, event.value("board").toString() });
+    auto elsewhere = [&madeOn](const QString& shape, const QString& board) {
+        const QString made = madeOn.value(shape).second;
+        return !made.isEmpty() && made != board;
+    };
     for (int n = 0; n < 3; ++n) {
         for (const QJsonObject& event : _seedEvents(n)) {
             if (!event.contains("screen"))
@@ -1188,9 +1199,24 @@ ConvergenceOracle::Tally ConvergenceOracle::checkScreens(ScreenCounts* counts)
                 return true;
             };
             QSet<QString> shown;
+            for (const QJsonValue& stray : event.value("dump")["strays"].toArray())
+                if (elsewhere(stray["id"].toString(), board)) {
+                    ++tally.ghosts;
+                    qInfo("%s shows %s (type %d) at (%g, %g), which its board does not list, drawn on %s by hub %d", qPrintable(said),
+                          qPrintable(stray["id"].toString()), stray["type"].toInt(), stray["x"].toDouble(), stray["y"].toDouble(),
+                          qPrintable(boardName(madeOn.value(stray["id"].toString()).second)),
+                          madeOn.value(stray["id"].toString()).first + 1);
+                }
             for (const QJsonValue& value : event.value("dump")["shapes"].toArray()) {
                 const QJsonObject shape = value.toObject();
                 const QString id = shape.value("id").toString();
+                if (!shape.value("removed").toBool() && elsewhere(id, board)) {
+                    ++tally.misplaced;
+                    qInfo("%s lists %s (state %s), made on %s by hub %d; %s", qPrintable(said), qPrintable(id),
+                          qPrintable(stateName(shape.value("state").toInt())), qPrintable(boardName(madeOn.value(id).second)),
+                          madeOn.value(id).first + 1, qPrintable(hubHistory(n, id)));
+                    continue;
+                }
                 if (shape.value("removed").toBool() || !shape.value("visible").toBool() || shape.value("state").toInt() != 1)
                     continue;
                 shown.insert(id);

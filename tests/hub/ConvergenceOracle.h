@@ -104,8 +104,8 @@ public:
         int texts = 0;
         // Never stored: a person's action took the shape away first (named in the log).
         int excused = 0;
-        // Places, styles and texts given before the hub knew the shape's record, followed by a later
-        // one it also gave then, which the service stored.
+        // Never stored: replaced by the same hub's next change of the kind, made before any write of
+        // it went through, which the service stored (named in the log).
         int superseded = 0;
     };
 
@@ -204,7 +204,7 @@ private:
     // The hub that made each shape (drawn, placed, stroked or written), over the whole run, with
     // the board it was made on.
     QHash<QString, QPair<int, QString>> _makers() const;
-    // The start of the first check after the time, or the end of time.
+    // The first check at rest after the time, or the end of time.
     double _checkAfter(double at) const;
     bool _deletedBetween(const QString& record, double from, double to) const;
     bool _isSettlement(const QString& record, const QString& shape, const QString& board, double at) const;

@@ -532,16 +532,27 @@ private:
     // A stroke whose creation the stand-in stores at once but answers (and announces) only after the
     // hub's deadline, with another hub watching it drawn: the drawer creates it again, learns the
     // second record first and names it in its live commands, while the first record, stored
-    // earlier, is announced last. Every hub must keep the same one. False when no other hub could
-    // be brought to the drawer's board.
+    // earlier, is announced last. Every hub must keep the same one. Tried with each hub in turn as
+    // the drawer; false when none drew the stroke with another hub on its board.
     bool strokeStoredTwice(int deadlineMs, QRandomGenerator& random)
     {
-        const int drawer = int(random.bounded(3));
-        const int watcher = (drawer + 1 + int(random.bounded(2))) % 3;
+        const int first = int(random.bounded(3));
+        const int other = 1 + int(random.bounded(2));
         const QPoint from(int(random.bounded(100, 1500)), int(random.bounded(100, 800)));
+        for (int k = 0; k < 3; ++k)
+            if (strokeStoredTwice((first + k) % 3, (first + k + other) % 3, from, deadlineMs))
+                return true;
+        return false;
+    }
+
+    bool strokeStoredTwice(int drawer, int watcher, const QPoint& from, int deadlineMs)
+    {
         const QString board = dumpOf(drawer).value("board").toString();
-        if (board.isEmpty() || (dumpOf(watcher).value("board").toString() != board && !switchTo(watcher, board, 15000)))
+        if (board.isEmpty() || (dumpOf(watcher).value("board").toString() != board && !switchTo(watcher, board, 15000))) {
+            qInfo("hub %d could not watch hub %d draw a stroke stored twice: %s", watcher + 1, drawer + 1,
+                  board.isEmpty() ? "the drawer shows no board" : "it did not come to the drawer's board");
             return false;
+        }
         m_peers.cloud().script({ { "method", "POST" }, { "pathPrefix", "/sec/hub/workspaces/" + m_workspace + "/boards/" },
                                  { "hub", m_accounts[drawer].id }, { "answerDelayMs", deadlineMs + 700 }, { "action", "pass" },
                                  { "tag", "stored twice" } });
@@ -553,8 +564,12 @@ private:
         }, 20000);
         // A rule no creation took (the stroke not drawn) goes: it would hold a later one.
         m_peers.cloud().control("DELETE", "/script", QJsonObject { { "tag", "stored twice" } });
-        if (at < 0 || !m_hubs[drawer]->events().at(at).contains("made"))
+        if (at < 0 || !m_hubs[drawer]->events().at(at).contains("made")) {
+            qInfo("hub %d drew no stroke to be stored twice: %s", drawer + 1,
+                  at < 0 ? "no answer"
+                         : QJsonDocument(m_hubs[drawer]->events().at(at)).toJson(QJsonDocument::Compact).constData());
             return false;
+        }
         // The watcher stays on the board until it has heard of both records.
         const QString stroke = m_hubs[drawer]->events().at(at).value("shape").toString();
         const QList<QJsonObject>& events = m_hubs[watcher]->events();
@@ -1087,7 +1102,9 @@ private slots:
         m_ledger->read();
         m_boards = m_ledger->boards();
         const Tally records = m_oracle->checkRecords();
-        qInfo("the service's record against its journal: %s", qPrintable(records.text()));
+        qInfo("the service's record against its journal, and every shape made stored (%d never stored, each excused by the person's "
+              "action named above that took it away first): %s",
+              m_oracle->creationsExcused(), qPrintable(records.text()));
         total.add(records);
         int creations = 0;
         const Tally creators = m_oracle->checkMakers(&creations);
