@@ -29,8 +29,9 @@ constexpr double kCrossingMs = 1500;
 // shape still on its way (answered up to 1.5 s late), the announcement of its record.
 constexpr double kHoldMs = 2000;
 
-// How soon a hub tries a failed write again (its back-off, at most a few steps of it).
-constexpr double kRetryWindowMs = 2000;
+// How soon a hub tries a failed write again: its back-off starts at 200 ms and doubles while writes
+// keep failing, which they rarely do twice in a row here (200, 400, 800 ms).
+constexpr double kRetryWindowMs = 1000;
 
 QPointF positionOf(const QJsonObject& content)
 {
