@@ -2,8 +2,9 @@
 
 #include "app/Logging.h"
 #include "canvas/BoardPersistence.h"
+#include "canvas/BoardSessions.h"
 #include "canvas/BoardSharedModel.h"
-#include "canvas/OpenBoard.h"
+#include "canvas/LocalChanges.h"
 #include "canvas/WhiteboardTarget.h"
 #include "canvas/persistence/PersistenceAPI.h"
 #include "canvas/persistence/SharedModel.h"
@@ -16,12 +17,13 @@
 #include <QPointer>
 #include <QTimer>
 
-BoardLoader::BoardLoader(const OpenBoard& board, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
-                         const BoardPersistence& persistence)
-    : m_board(board)
+BoardLoader::BoardLoader(BoardSessions& sessions, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
+                         const BoardPersistence& persistence, LocalChanges& localChanges)
+    : m_sessions(sessions)
     , m_target(target)
     , m_shared(sharedModel)
     , m_store(persistence)
+    , m_localChanges(localChanges)
     , m_feedTimer(new QTimer(this))
     , m_deadlineTimer(new QTimer(this))
 {
@@ -38,48 +40,45 @@ BoardLoader::~BoardLoader()
         delete (item ? item->model() : nullptr);
 }
 
-void BoardLoader::request(const BoardVisit& visit)
+void BoardLoader::request(const BoardKey& board, bool show)
 {
     PersistenceAPI* persistence = m_store.persistence();
     if (!persistence) {
-        LOG_WARN << "CanvasManager" << "No persistence to load board" << visit.board.second << "from";
+        LOG_WARN << "No persistence to load board" << board.second << "from";
         return;
     }
-    const quint64 request = persistence->retrieveCanvas(visit.board.first, visit.board.second);
-    if (request == 0)
+    m_sessions.file(persistence->retrieveCanvas(board.first, board.second),
+                    show ? BoardSessions::Asked::Load : BoardSessions::Asked::Records);
+}
+
+bool BoardLoader::holdsChanges() const
+{
+    const BoardSession* session = m_sessions.current();
+    return m_loading || (session && m_sessions.isPending(session->loadRequest()));
+}
+
+void BoardLoader::itemsRetrieved(quint64 request, const BoardKey& board, CanvasItemsMap items)
+{
+    // A look-up of a creation that may have been stored after its deadline.
+    if (m_localChanges.lookUpAnswered(request, board, items))
         return;
-    m_requests.insert(request, visit);
-    if (m_board.visits().isCurrent(visit))
-        m_latest = request;
-}
-
-bool BoardLoader::isCurrent(quint64 request) const
-{
-    return request != 0 && request == m_latest && m_board.visits().isCurrent(m_requests.value(request));
-}
-
-bool BoardLoader::failed(quint64 request)
-{
-    const bool current = isCurrent(request);
-    m_requests.remove(request);
-    return current;
-}
-
-void BoardLoader::itemsRetrieved(quint64 request, const BoardKey& board, const CanvasItemsMap& items)
-{
-    const bool asked = m_requests.contains(request);
-    const bool current = isCurrent(request) && m_requests.value(request).board == board;
-    const BoardVisit visit = m_requests.take(request);
+    // The answer is the service's word on the board's records, whatever becomes of it.
+    for (auto it = items.cbegin(); it != items.cend(); ++it)
+        if (it.value() && it.value()->model())
+            m_localChanges.settling().heard(it.key(), board, it.value()->externalId(), qint64(it.value()->model()->creationDate()));
+    m_localChanges.dropErased(board, items);
+    const bool asked = m_sessions.isPending(request);
+    const BoardSessions::Fate fate = m_sessions.answered(request);
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
     SharedModel* sharedModel = m_shared.sharedModel();
-    if (!whiteboard || !sharedModel || !current) {
+    if (!whiteboard || !sharedModel || fate != BoardSessions::Fate::Current || board != m_sessions.openBoard()) {
         if (!whiteboard)
-            LOG_WARN << "CanvasManager::feedWhiteboardWithRetrivedItems" << "No whiteboard created";
+            LOG_WARN << "Items of board" << board.second << "dropped: no whiteboard";
         else if (!asked)
             LOG_WARN << "Items of board" << board.second << "arrived unasked";
-        else if (visit.isNone())
+        else if (fate == BoardSessions::Fate::None)
             LOG_INFO << "Items of board" << board.second << "read for its records only";
-        else if (m_board.visits().isCurrent(visit))
+        else if (fate == BoardSessions::Fate::Superseded)
             LOG_INFO << "Items of board" << board.second << "dropped: it was asked for again since";
         else
             LOG_INFO << "Items of board" << board.second << "arrived after that visit of it ended";
@@ -209,7 +208,7 @@ void BoardLoader::_deadline()
     const int missing = (m_expected - queued).size();
     m_expected.intersect(queued);
     if (missing > 0)
-        LOG_WARN << "Board" << m_board.openBoard().second << "load deadline passed with" << missing
+        LOG_WARN << "Board" << m_sessions.openBoard().second << "load deadline passed with" << missing
                  << "items missing";
     if (m_expected.isEmpty())
         _finish(true);
@@ -220,14 +219,13 @@ void BoardLoader::_finish(bool timedOut)
     if (!m_loading)
         return;
     if (timedOut)
-        LOG_WARN << "Board" << m_board.openBoard().second << "load ended by its deadline";
+        LOG_WARN << "Board" << m_sessions.openBoard().second << "load ended by its deadline";
     _reset();
     emit ended();
 }
 
 void BoardLoader::stop()
 {
-    m_latest = 0;
     _reset();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "canvas/BoardKey.h"
-#include "canvas/BoardVisits.h"
 #include "canvas/models/CanvasItem.h"
 
 #include <QHash>
@@ -11,15 +10,17 @@
 #include <QUuid>
 
 class BoardPersistence;
+class BoardSessions;
 class BoardSharedModel;
-class OpenBoard;
+class LocalChanges;
 class QTimer;
 class WhiteboardTarget;
 
 // The load of the open board: asks the persistence for a board's items, hands the answer to the
 // whiteboard in batches from the event loop (never from a nested loop), counts the items as they
-// arrive and ends when every expected item is on the board, or at its deadline. Each request
-// belongs to a visit, and its answers (items, undo/redo status, error) name it: only the answer of
+// arrive and ends when every expected item is on the board, or at its deadline. Each request is
+// filed with the board sessions under its number, for the visit on show or for none, and its
+// answers (items, undo/redo status, error) name it: the sessions decide, and only the answer of
 // the last request of the visit on show loads, or fails the load; any other is dropped, whatever
 // order the answers come in. Each batch's new
 // shapes are tessellated together on the worker pool (ShapeSynchronizer), so that the GUI thread
@@ -34,27 +35,24 @@ public:
     static constexpr int defaultTimeoutMs = 60000;
 
     // The persistence answers for the open board; its whiteboard and shared model receive the items.
-    BoardLoader(const OpenBoard& board, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
-                const BoardPersistence& persistence);
+    // A board's answer is the service's word on its records, and may answer a look-up of a
+    // creation: localChanges hears them first.
+    BoardLoader(BoardSessions& sessions, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
+                const BoardPersistence& persistence, LocalChanges& localChanges);
     ~BoardLoader() override;
 
     void setTimeout(int ms) { m_timeoutMs = ms; }
     bool isLoading() const { return m_loading; }
     // From the request of the visit on show to the end of its load: what other hubs change on
     // the board meanwhile waits for the load (the answer may have been read before the change).
-    bool holdsChanges() const { return m_loading || (m_latest != 0 && m_requests.contains(m_latest)); }
+    bool holdsChanges() const;
 
-    // Asks for the items of the visit's board; a visit of none asks for a board that is not to be
-    // shown (its answer is only read for its records). The answers may come in any order.
-    void request(const BoardVisit& visit);
-    // The answer of request, for board: loaded when it is the last request of the visit on show,
-    // else dropped.
-    void itemsRetrieved(quint64 request, const BoardKey& board, const CanvasItemsMap& items);
-    // A load error of request: true when it fails the load of the visit on show (its last
-    // request), false when it answers a request that no longer counts.
-    bool failed(quint64 request);
-    // Whether an answer of request now would be loaded.
-    bool isCurrent(quint64 request) const;
+    // Asks for the items of board: to be shown, for the visit on show, or only for its records
+    // (its answer is never shown). The answers may come in any order.
+    void request(const BoardKey& board, bool show);
+    // The answer of request, for board: its records heard, then loaded when it is the last request
+    // of the visit on show, else dropped (a look-up's goes to its creation).
+    void itemsRetrieved(quint64 request, const BoardKey& board, CanvasItemsMap items);
     // The visit on show ended: its load stops where it stands and its requests count no more.
     void stop();
 
@@ -76,13 +74,11 @@ private:
     void _deadline();
     void _finish(bool timedOut);
 
-    const OpenBoard& m_board;
+    BoardSessions& m_sessions;
     const WhiteboardTarget& m_target;
     const BoardSharedModel& m_shared;
     const BoardPersistence& m_store;
-    // The requests unanswered, with their visits; the last one of the visit on show (0: none).
-    QHash<quint64, BoardVisit> m_requests;
-    quint64 m_latest = 0;
+    LocalChanges& m_localChanges;
     // The items still to hand over; the ids still expected.
     bool m_loading = false;
     QList<CanvasItem*> m_queue;

@@ -38,13 +38,14 @@ Q_DECLARE_METATYPE(CanvasItemIds)
 CanvasManager::CanvasManager(QObject* parent)
     : MoxelAPIListener(parent)
     , m_keyboardLauncher(new VirtualKeyboardLauncher(this))
-    , m_room(this)
+    , m_room(this, m_sessions)
+    , m_screen(m_room)
     , m_inFlight(*this, *this)
     , m_retries(*this, *this, *this, m_inFlight)
-    , m_lock(*this, *this, *this)
-    , m_loader(*this, *this, *this, *this)
+    , m_lock(m_sessions, *this, *this)
     , m_localChanges(*this, *this, *this, *this, m_room, m_retries, m_inFlight, m_lock)
-    , m_remoteChanges(*this, *this, *this, m_loader, m_localChanges)
+    , m_loader(m_sessions, *this, *this, *this, m_localChanges)
+    , m_remoteChanges(m_sessions, *this, *this, m_loader, m_localChanges)
 {
     connect(m_keyboardLauncher, &VirtualKeyboardLauncher::showRequested, this, &CanvasManager::virtualKeyboardRequested);
     static const bool registered = [] {
@@ -62,10 +63,15 @@ CanvasManager::CanvasManager(QObject* parent)
             [this](const QByteArray& externalId, qint64 newest) { m_remoteChanges.overlappingWritesAnswered(externalId, newest); });
     connect(&m_localChanges, &LocalChanges::changeStored, this, [this] { setHasChanges(true); });
     connect(&m_loader, &BoardLoader::otherRecordLoaded, this, [this](const QUuid& id, const QByteArray& externalId, qlonglong creationTs) {
-        if (m_whiteboard)
-            m_localChanges.secondRecord(m_whiteboard->getShape(id), externalId, creationTs);
+        // The record the board's answer holds of a shape shown already (heard with the answer).
+        if (whiteboard())
+            m_localChanges.settling().showServiceRecord(whiteboard()->getShape(id), externalId, creationTs);
     });
     connect(&m_lock, &UndoRedoLock::undoRedoFailed, this, &CanvasManager::undoRedoFailed);
+    connect(&m_lock, &UndoRedoLock::nothingLeftToDo, this, [this](bool isUndo) {
+        if (whiteboard())
+            _showUndoStatus(!isUndo && whiteboard()->undoEnabled(), isUndo && whiteboard()->redoEnabled());
+    });
     connect(&m_loader, &BoardLoader::started, this, &CanvasManager::boardLoaded);
     connect(&m_loader, &BoardLoader::progress, this, &CanvasManager::progressBarItems);
     connect(&m_loader, &BoardLoader::ended, this, &CanvasManager::_onLoadEnded);
@@ -129,17 +135,41 @@ void CanvasManager::connectPersistence()
     if (!p)
         return;
     connect(p, &PersistenceAPI::canvasCreated, this, &CanvasManager::onCanvasCreated);
+    // The workspace's record that a join by ids waits for.
+    connect(p, &PersistenceAPI::canvasRetrieved, this, [this](CanvasModel* canvas) {
+        const std::optional<BoardKey> joining = std::exchange(m_joining, std::nullopt);
+        if (!joining || !canvas || canvas->workspaceId() != joining->first) {
+            delete canvas;
+            return;
+        }
+        if (!joining->second.isEmpty())
+            canvas->setBoardId(joining->second);
+        if (canvas->boardId().isEmpty()) {
+            LOG_WARN << "Workspace" << canvas->workspaceId() << "has no board to show";
+            delete canvas;
+            emit progressBarFail();
+            emit whiteboardCreated(nullptr, nullptr, 404);
+            return;
+        }
+        const BoardKey board { canvas->workspaceId(), canvas->boardId() };
+        onCanvasRetrieved(canvas);
+        _retrieve(board);
+    });
     connect(p, &PersistenceAPI::createCanvasError, this, &CanvasManager::onCreateCanvasError);
     connect(p, &PersistenceAPI::loadingCanvasItemsRetrieved, this, &CanvasManager::onLoadingCanvasItemsRetrieved);
     connect(p, &PersistenceAPI::loadingCanvasItemRetrieved, this, &CanvasManager::onLoadingCanvasItemRetrieved);
     connect(p, &PersistenceAPI::retrieveCanvasError, this, &CanvasManager::onRetrieveCanvasError);
+    // Every write's answer names its request, which finds the write it ends.
     connect(p, &PersistenceAPI::itemCreated, this, &CanvasManager::onItemCreated);
     connect(p, &PersistenceAPI::itemUpdated, this, &CanvasManager::onItemUpdated);
     connect(p, &PersistenceAPI::itemDeleted, this, &CanvasManager::onItemDeleted);
-    connect(p, &PersistenceAPI::imageUploaded, this, &CanvasManager::onImageUploaded);
-    connect(p, &PersistenceAPI::imageUploadProgress, this, &CanvasManager::onImageUploadProgress);
+    connect(p, &PersistenceAPI::imageUploaded, this,
+            [this](const QByteArray& id, const QString& url, quint64) { onImageUploaded(id, url); });
+    connect(p, &PersistenceAPI::imageUploadProgress, this,
+            [this](const QByteArray& id, double percent, quint64) { onImageUploadProgress(id, percent); });
     connect(p, &PersistenceAPI::imageUploadFailed, this, &CanvasManager::onImageUploadFailed);
-    connect(p, &PersistenceAPI::officeDocumentUploaded, this, &CanvasManager::onOfficeDocumentUploaded);
+    connect(p, &PersistenceAPI::officeDocumentUploaded, this,
+            [this](const QByteArray& id, const QString& url, quint64) { onOfficeDocumentUploaded(id, url); });
     connect(p, &PersistenceAPI::canvasSaved, this, &CanvasManager::onCanvasSaved);
     connect(p, &PersistenceAPI::savingCanvasItemStored, this, &CanvasManager::onSavingCanvasItemStored);
     connect(p, &PersistenceAPI::saveCanvasError, this, &CanvasManager::onSaveCanvasError);
@@ -147,13 +177,14 @@ void CanvasManager::connectPersistence()
     // A shape stored twice (a creation sent again): whoever reads both keeps the first record.
     connect(p, &PersistenceAPI::itemStoredTwice, this,
             [this](const QByteArray& canvasId, const QByteArray& boardId, const QUuid& shape, const QByteArray& externalId,
-                   qlonglong creationTs) { m_localChanges.recordHeard(shape, { canvasId, boardId }, externalId, creationTs); });
+                   qlonglong creationTs) { m_localChanges.settling().heard(shape, { canvasId, boardId }, externalId, creationTs); });
     // Failed writes are kept and tried again rather than forgotten.
     connect(p, &PersistenceAPI::createItemError, this, &CanvasManager::onCreateItemError);
-    connect(p, &PersistenceAPI::updateItemError, this, &CanvasManager::onUpdateItemError);
-    connect(p, &PersistenceAPI::itemGone, this, [this](const QByteArray& id) { m_localChanges.itemGone(id); });
-    connect(p, &PersistenceAPI::itemBoardGone, this, [this](const QByteArray& id) { m_localChanges.creationBoardGone(id); });
-    connect(p, &PersistenceAPI::deleteItemError, this, &CanvasManager::onDeleteItemError);
+    connect(p, &PersistenceAPI::updateItemError, this, [this](const QByteArray&, quint64 request) { m_localChanges.updateFailed(request); });
+    connect(p, &PersistenceAPI::itemGone, this, [this](const QByteArray&, quint64 request) { m_localChanges.itemGone(request); });
+    connect(p, &PersistenceAPI::itemBoardGone, this,
+            [this](const QByteArray&, quint64 request) { m_localChanges.creationBoardGone(request); });
+    connect(p, &PersistenceAPI::deleteItemError, this, [this](const QByteArray&, quint64 request) { m_localChanges.deleteFailed(request); });
     // Undo and redo answer for the visit they were asked in.
     connect(p, &PersistenceAPI::undoActionPerformed, this, [this](quint64 request) { m_lock.answered(request, false, false, true); });
     connect(p, &PersistenceAPI::noUndoCommands, this, [this](quint64 request) { m_lock.answered(request, false, true, true); });
@@ -166,8 +197,8 @@ void CanvasManager::connectPersistence()
 void CanvasManager::setPictureDownloader(PictureDownloader* downloader)
 {
     m_pictureDownloader = downloader;
-    if (m_whiteboard)
-        m_whiteboard->setPictureDownloader(downloader);
+    if (whiteboard())
+        whiteboard()->setPictureDownloader(downloader);
 }
 
 void CanvasManager::setRealTimeClient(SocketIOClient* client)
@@ -177,7 +208,7 @@ void CanvasManager::setRealTimeClient(SocketIOClient* client)
 
 void CanvasManager::setRealTimeListener(MoxelAPIRealTimeListener* listener)
 {
-    m_room.setListener(listener, m_whiteboard);
+    m_room.setListener(listener, whiteboard());
 }
 
 // ---- properties -------------------------------------------------------------------------------
@@ -189,32 +220,37 @@ MoxelAPIRealTimeListener* CanvasManager::ipc() const
 
 NavigationPanel* CanvasManager::navigationPanel() const
 {
-    return m_navigationPanel;
+    return m_screen.navigationPanel();
 }
 
 WhiteboardCanvas* CanvasManager::whiteboard() const
 {
-    return m_whiteboard;
+    return m_screen.whiteboard();
+}
+
+SharedModel* CanvasManager::sharedModel() const
+{
+    return m_sessions.current() ? m_sessions.current()->sharedModel() : nullptr;
 }
 
 QString CanvasManager::currentCanvasId() const
 {
-    return m_sharedModel ? m_sharedModel->workspaceId() : QString();
+    return QString::fromUtf8(openBoard().first);
 }
 
 QString CanvasManager::currentCanvasOwnerId() const
 {
-    return m_sharedModel && m_sharedModel->model() ? m_sharedModel->model()->ownerId() : QString();
+    return sharedModel() ? sharedModel()->model()->ownerId() : QString();
 }
 
 QString CanvasManager::currentCanvasName() const
 {
-    return m_sharedModel ? m_sharedModel->name() : QString();
+    return sharedModel() ? sharedModel()->name() : QString();
 }
 
 QString CanvasManager::getActiveBoardId()
 {
-    return m_sharedModel ? m_sharedModel->boardId() : QString();
+    return QString::fromUtf8(openBoard().second);
 }
 
 void CanvasManager::setHasChanges(bool hasChanges)
@@ -239,12 +275,12 @@ void CanvasManager::setResourceClientData(const QByteArray& data)
 
 bool CanvasManager::locked() const
 {
-    return m_whiteboard && m_whiteboard->actionInProgress();
+    return whiteboard() && whiteboard()->actionInProgress();
 }
 
 QVariant CanvasManager::connectedHubs() const
 {
-    return m_sharedModel && m_sharedModel->model() ? m_sharedModel->model()->connectedHubs() : QVariant();
+    return sharedModel() ? sharedModel()->model()->connectedHubs() : QVariant();
 }
 
 int CanvasManager::lockHolds(const QByteArray& workspaceId, const QByteArray& boardId) const
@@ -252,47 +288,10 @@ int CanvasManager::lockHolds(const QByteArray& workspaceId, const QByteArray& bo
     return m_lock.holds({ workspaceId, boardId });
 }
 
-BoardKey CanvasManager::openBoard() const
-{
-    if (!m_sharedModel || !m_sharedModel->model())
-        return {};
-    return { m_sharedModel->model()->workspaceId(), m_sharedModel->model()->boardId() };
-}
-
-void CanvasManager::setEraserMode(bool eraserMode)
-{
-    if (m_whiteboard)
-        m_whiteboard->setEraserMode(eraserMode);
-}
-
-void CanvasManager::setTouchActions(bool touchActions)
-{
-    if (m_whiteboard)
-        m_whiteboard->setTouchActions(touchActions);
-}
-
-void CanvasManager::setTouchMode(bool touchMode)
-{
-    if (m_whiteboard)
-        m_whiteboard->setTouchMode(touchMode);
-}
-
-void CanvasManager::enableWhiteboard()
-{
-    if (m_whiteboard)
-        m_whiteboard->setEnabled(true);
-}
-
-void CanvasManager::disableWhiteboard()
-{
-    if (m_whiteboard)
-        m_whiteboard->setEnabled(false);
-}
-
 bool CanvasManager::event(QEvent* event)
 {
-    if (event->type() == QEvent::User + 1 && m_whiteboard)
-        return QCoreApplication::sendEvent(m_whiteboard, event);
+    if (event->type() == QEvent::User + 1 && whiteboard())
+        return QCoreApplication::sendEvent(whiteboard(), event);
     return MoxelAPIListener::event(event);
 }
 
@@ -302,7 +301,7 @@ void CanvasManager::join(HubWorkspaceModel* workspace)
 {
     HubBoardModel* board = workspace ? workspace->activeBoard() : nullptr;
     if (!board) {
-        LOG_WARN << "CanvasManager::join" << "Impossible to get the first board";
+        LOG_WARN << "Impossible to get the first board";
         return;
     }
     board->setIsActive(true);
@@ -311,8 +310,9 @@ void CanvasManager::join(HubWorkspaceModel* workspace)
     emit progressBarStart(true);
 
     CanvasModel* canvas = CanvasModel::forBoard(*workspace, *board);
+    const BoardKey shown { canvas->workspaceId(), canvas->boardId() };
     onCanvasRetrieved(canvas);
-    _retrieve({ canvas->workspaceId(), canvas->boardId() });
+    _retrieve(shown);
 }
 
 void CanvasManager::join(const QString& workspaceId, const QString& boardId)
@@ -320,7 +320,13 @@ void CanvasManager::join(const QString& workspaceId, const QString& boardId)
     if (!currentCanvasId().isEmpty())
         closeCanvas(currentCanvasId());
     emit progressBarStart(true);
-    _retrieve({ workspaceId.toUtf8(), boardId.toUtf8() });
+    if (!m_persistence || workspaceId.isEmpty()) {
+        emit progressBarFail();
+        return;
+    }
+    // The workspace's record first (its name, size, hubs and boards), then the board it names.
+    m_joining = BoardKey { workspaceId.toUtf8(), boardId.toUtf8() };
+    m_persistence->retrieveCanvas(workspaceId.toUtf8());
 }
 
 void CanvasManager::_retrieve(const BoardKey& board)
@@ -332,63 +338,62 @@ void CanvasManager::_retrieve(const BoardKey& board)
         m_localChanges.deletionsMayBeUndone();
         for (const BoardKey& other : m_localChanges.boardsOfDeletedRecords())
             if (other != board)
-                m_loader.request({ other, 0 });
+                m_loader.request(other, false);
     }
-    const BoardVisit& visit = m_visits.current();
-    m_loader.request(visit.board == board ? visit : BoardVisit { board, 0 });
+    m_loader.request(board, m_sessions.shows(board));
 }
 
-void CanvasManager::_endVisit(bool leaveRoom)
+void CanvasManager::_beginSession(const BoardKey& board, CanvasModel* canvas)
 {
+    connect(canvas, &CanvasModel::connectedHubsChanged, this, &CanvasManager::connectedHubsChanged);
+    m_sessions.begin(board, std::make_unique<SharedModel>(m_persistence, canvas));
+    m_room.join(board);
+}
+
+void CanvasManager::_endSession(bool leaveRoom)
+{
+    const BoardSession* session = m_sessions.current();
+    if (!session)
+        return;
+    const BoardKey board = session->board();
     // Shapes this hub holds there are let go while the other hubs of the board can still hear it.
-    if (m_whiteboard)
-        m_whiteboard->letGo();
+    if (whiteboard())
+        whiteboard()->letGo();
     if (leaveRoom)
         m_room.leave();
-    m_visits.end();
+    // Every hold of the board's undo/redo lock goes, whoever took it: nothing waits for it any more.
+    m_lock.releaseAll(board);
+    m_lock.forgetUploadHolds();
+    if (whiteboard())
+        while (whiteboard()->actionInProgress())
+            whiteboard()->setActionInProgress(false);
+    m_localChanges.keepWaitingShapes();
     _endLoad();
+    if (whiteboard()) {
+        whiteboard()->setLoading(true);
+        whiteboard()->removeAllShapes();
+    }
+    m_sessions.end();
 }
 
 void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
 {
     if (!canvas) {
-        LOG_WARN << "CanvasManager::onCanvasRetrieved" << "Unable to join to canvas: Not found in DB";
+        LOG_WARN << "Unable to join to canvas: Not found in DB";
         emit whiteboardCreated(nullptr, nullptr, 3);
         return;
     }
-    _endVisit(false);
-    if (m_whiteboard) {
-        m_whiteboard->removeApiListener(this);
-        delete m_whiteboard.data();
-    }
-    auto* whiteboard = new WhiteboardCanvas();
-    m_whiteboard = whiteboard;
+    _endSession(false);
+    _takeDown();
+    WhiteboardCanvas* whiteboard = m_screen.make(QSize(canvas->width(), canvas->height()), m_configuration, m_pictureDownloader);
     connect(whiteboard, &WhiteboardCanvas::actionInProgressChanged, this, &CanvasManager::lockedChanged);
     connect(whiteboard, &WhiteboardCanvas::shapeDeletedElsewhere, this, [this](const QUuid& id) { m_localChanges.deletedElsewhere(id); });
-    whiteboard->setWidth(canvas->width());
-    whiteboard->setHeight(canvas->height());
-    WhiteboardSettings::fromConfiguration(m_configuration).applyTo(*whiteboard);
-    whiteboard->setPictureDownloader(m_pictureDownloader);
-    whiteboard->setUndoEnabled(canvas->undoEnabled());
-    whiteboard->setRedoEnabled(canvas->redoEnabled());
-
-    if (m_sharedModel) {
-        disconnect(m_sharedModel, nullptr, this, nullptr);
-        delete m_sharedModel;
-    }
-    m_sharedModel = new SharedModel(m_persistence, canvas);
-    connect(canvas, &CanvasModel::connectedHubsChanged, this, &CanvasManager::connectedHubsChanged);
-
-    if (m_navigationPanel) {
-        disconnect(m_navigationPanel, nullptr, this, nullptr);
-        delete m_navigationPanel.data();
-    }
-    m_navigationPanel = new NavigationPanel(whiteboard);
-
-    m_room.enter(m_visits.begin({ canvas->workspaceId(), canvas->boardId() }).board, whiteboard);
+    const bool undoEnabled = canvas->undoEnabled(), redoEnabled = canvas->redoEnabled();
+    _beginSession({ canvas->workspaceId(), canvas->boardId() }, canvas);
+    _showUndoStatus(undoEnabled, redoEnabled, false);
     startListening();
 
-    emit whiteboardCreated(whiteboard, m_navigationPanel, 200);
+    emit whiteboardCreated(whiteboard, m_screen.navigationPanel(), 200);
     emit currentCanvasNameChanged(canvas->name());
     emit currentCanvasIdChanged();
     emit connectedHubsChanged();
@@ -401,59 +406,45 @@ void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
 
 void CanvasManager::startListening()
 {
-    if (!m_whiteboard) {
-        LOG_WARN << "CanvasManager::startListening" << "Whiteboard object is null";
+    if (!whiteboard()) {
+        LOG_WARN << "Whiteboard object is null";
         return;
     }
-    if (!m_sharedModel) {
-        LOG_WARN << "CanvasManager::startListening" << "Model object is null";
+    if (!sharedModel()) {
+        LOG_WARN << "Model object is null";
         return;
     }
-    m_whiteboard->setApiListener(this);
-    if (m_navigationPanel)
-        m_whiteboard->setApiListener(m_navigationPanel->listener());
-    m_whiteboard->setRealTimeListener(m_room.listener());
+    m_screen.listen(this);
 }
 
 void CanvasManager::changeToActiveBoard(HubWorkspaceModel* workspace)
 {
     emit progressBarStart(true);
-    if (!m_whiteboard || !m_sharedModel) {
+    if (!whiteboard() || !sharedModel()) {
         join(workspace);
         return;
     }
     HubBoardModel* board = workspace ? workspace->activeBoard() : nullptr;
     if (!board) {
         // The open board stays as it is: there is nothing to switch to.
-        LOG_WARN << "CanvasManager::changeToActiveBoard" << "Impossible to get the first board";
+        LOG_WARN << "Impossible to get the first board";
         emit progressBarCanceled();
         return;
     }
-    // What the hub holds on the board being left is let go in its room, then the room is left.
-    _endVisit(true);
-    // Every hold of the board's undo/redo lock goes, whoever took it: nothing waits for it any more.
-    m_lock.releaseAll(openBoard());
-    m_lock.forgetUploadHolds();
-    m_whiteboard->setActionInProgress(false);
-    while (m_whiteboard->actionInProgress())
-        m_whiteboard->setActionInProgress(false);
-    m_localChanges.keepWaitingShapes();
-    m_whiteboard->setLoading(true);
-    m_whiteboard->removeAllShapes();
-
     const BoardKey next { workspace->uuid().toUtf8(), board->uuid().toUtf8() };
-    m_sharedModel->model()->setWorkspaceId(next.first);
-    m_sharedModel->model()->setBoardId(next.second);
-    m_visits.begin(next);
+    // The workspace's own data (its name, owner, hubs) go on with the next board.
+    CanvasModel* canvas = sharedModel()->model()->forAnotherBoard(next.second);
+    canvas->setWorkspaceId(next.first);
+    _endSession(true);
+    _beginSession(next, canvas);
     _retrieve(next);
-    m_room.join(next);
 }
 
 void CanvasManager::closeCanvas(const QString& canvasId)
 {
     if (canvasId.isEmpty())
         return;
-    _endVisit(true);
+    _endSession(true);
     // The board's own requests are stopped once its writes have answered (or wait for a retry).
     m_inFlight.closeWhenDone(canvasId.toUtf8());
     _takeDown();
@@ -471,48 +462,28 @@ void CanvasManager::removeCanvas()
     const QString id = currentCanvasId();
     if (!id.isEmpty())
         m_inFlight.closeWhenDone(id.toUtf8());
+    // Taken down for a lost service connection: the hub stays in the room, and still lets go of
+    // what it held.
+    _endSession(false);
     _takeDown();
 }
 
 void CanvasManager::rejoin()
 {
-    const QString id = currentCanvasId();
-    if (id.isEmpty())
+    const BoardKey shown = openBoard();
+    if (shown.first.isEmpty())
         return;
+    _endSession(false);
     _takeDown();
-    join(id, QString());
+    join(QString::fromUtf8(shown.first), QString::fromUtf8(shown.second));
 }
 
 void CanvasManager::_takeDown()
 {
-    // Closed, the room was left already; taken down otherwise (a lost service connection, a
-    // rejoin), the hub stays in the room, and still lets go of what it held.
-    _endVisit(false);
-    m_lock.releaseAll(openBoard());
-    m_lock.forgetUploadHolds();
-    m_localChanges.keepWaitingShapes();
-    if (m_sharedModel) {
-        disconnect(m_sharedModel, nullptr, this, nullptr);
-        delete m_sharedModel;
-        m_sharedModel = nullptr;
-    }
-    if (m_navigationPanel) {
-        if (m_whiteboard)
-            m_whiteboard->removeApiListener(m_navigationPanel->listener());
-        disconnect(m_navigationPanel, nullptr, this, nullptr);
-        delete m_navigationPanel.data();
-        m_navigationPanel = nullptr;
-    }
-    if (m_whiteboard) {
-        WhiteboardCanvas* whiteboard = m_whiteboard;
-        whiteboard->setRealTimeListener(nullptr);
-        m_room.forgetWhiteboard();
-        whiteboard->removeApiListener(this);
+    m_screen.takeDown(this, [this](WhiteboardCanvas* whiteboard) {
         disconnect(whiteboard, nullptr, this, nullptr);
         emit whiteboardDestroyed(whiteboard, nullptr);
-        m_whiteboard = nullptr;
-        delete whiteboard;
-    }
+    });
 }
 
 int CanvasManager::createWhiteboard(const QString& name)
@@ -547,15 +518,12 @@ void CanvasManager::onCreateCanvasError(int error)
 void CanvasManager::onLoadingCanvasItemsRetrieved(const QByteArray& canvasId, const QByteArray& boardId,
                                                   CanvasItemsMap items, quint64 request)
 {
-    const BoardKey board { canvasId, boardId };
-    m_localChanges.dropErased(board, items);
-    m_loader.itemsRetrieved(request, board, items);
+    m_loader.itemsRetrieved(request, { canvasId, boardId }, items);
 }
 
 void CanvasManager::_endLoad()
 {
     m_loader.stop();
-    m_heldStatus.reset();
     // What other hubs changed during it was for the board as it loaded: a later load reads the
     // board as it then stands.
     m_remoteChanges.dropHeld();
@@ -563,22 +531,24 @@ void CanvasManager::_endLoad()
 
 void CanvasManager::_onLoadEnded()
 {
-    if (!m_whiteboard)
+    if (!whiteboard())
         return;
     // Changes other hubs made during the load, in the order they came, and the newest undo/redo
     // status the hub server gave meanwhile.
     m_remoteChanges.applyHeld();
-    if (!m_whiteboard)
+    BoardSession* session = m_sessions.current();
+    if (!whiteboard() || !session)
         return;
-    if (const std::optional<HeldStatus> status = std::exchange(m_heldStatus, std::nullopt); status && m_visits.isCurrent(status->visit)) {
-        m_whiteboard->setUndoEnabled(status->undoEnabled);
-        m_whiteboard->setRedoEnabled(status->redoEnabled);
-    }
+    const std::optional<BoardSession::UndoStatus> status = session->takeHeldStatus();
+    _showUndoStatus(status ? status->undoEnabled : whiteboard()->undoEnabled(),
+                    status ? status->redoEnabled : whiteboard()->redoEnabled());
+    if (!whiteboard())
+        return;
     emit progressBarFinished();
-    m_whiteboard->showAllShapes();
-    m_whiteboard->setLoading(false);
-    if (m_navigationPanel)
-        m_navigationPanel->refreshImage();
+    whiteboard()->showAllShapes();
+    whiteboard()->setLoading(false);
+    if (NavigationPanel* panel = m_screen.navigationPanel())
+        panel->refreshImage();
     // Reading the answer and making the shapes freed more than the board keeps.
     HeapRelease::releaseFreeMemory();
 }
@@ -593,20 +563,29 @@ void CanvasManager::onLoadingCanvasItemRetrieved(int remaining, int total)
 
 void CanvasManager::onRetrieveCanvasError(const QByteArray& id, int error, quint64 request)
 {
+    if (m_localChanges.lookUpFailed(request))
+        return;
+    // A workspace's record that a join by ids waited for.
+    if (request == 0 && m_joining && m_joining->first == id) {
+        m_joining.reset();
+        LOG_WARN << "Workspace" << id << "could not be loaded:" << error;
+        emit progressBarFail();
+        emit whiteboardCreated(nullptr, nullptr, error);
+        return;
+    }
     // Only the last request of the visit on show fails its load: an earlier one's error, or one
     // of a visit that ended, changes nothing.
-    if (!m_loader.failed(request) || !m_whiteboard) {
+    if (m_sessions.answered(request) != BoardSessions::Fate::Current || !whiteboard()) {
         LOG_INFO << "Load error of board" << id << "dropped: its request no longer counts:" << error;
         return;
     }
     LOG_WARN << "Board" << id << "could not be loaded:" << error;
     // What other hubs changed meanwhile waited for a load that will not come; the hub server's
     // newest undo/redo status is all there is to go by.
+    const std::optional<BoardSession::UndoStatus> status = m_sessions.current()->takeHeldStatus();
     m_remoteChanges.dropHeld();
-    if (const std::optional<HeldStatus> status = std::exchange(m_heldStatus, std::nullopt); status && m_visits.isCurrent(status->visit)) {
-        m_whiteboard->setUndoEnabled(status->undoEnabled);
-        m_whiteboard->setRedoEnabled(status->redoEnabled);
-    }
+    if (status)
+        _showUndoStatus(status->undoEnabled, status->redoEnabled);
     emit progressBarFail();
     emit whiteboardCreated(nullptr, nullptr, error);
 }
@@ -616,31 +595,40 @@ void CanvasManager::onUndoRedoEnabled(const QByteArray& canvasId, const QByteArr
 {
     // Sent just before the items of the answer it belongs to: only the answer that the visit on
     // show loads counts.
-    if (!m_whiteboard || !m_loader.isCurrent(request) || BoardKey { canvasId, boardId } != openBoard())
+    if (!whiteboard() || m_sessions.fateOf(request) != BoardSessions::Fate::Current || !m_sessions.shows({ canvasId, boardId }))
         return;
-    m_whiteboard->setUndoEnabled(undoEnabled);
-    m_whiteboard->setRedoEnabled(redoEnabled);
+    _showUndoStatus(undoEnabled, redoEnabled);
 }
 
 void CanvasManager::onUndoRedoStatus(const QString& workspaceId, bool undoEnabled, bool redoEnabled)
 {
-    if (!m_whiteboard || workspaceId.isEmpty() || workspaceId != currentCanvasId())
+    if (!whiteboard() || !m_sessions.showsWorkspace(workspaceId))
         return;
     if (m_loader.holdsChanges()) {
-        m_heldStatus = HeldStatus { m_visits.current(), undoEnabled, redoEnabled };
+        m_sessions.current()->holdStatus(undoEnabled, redoEnabled);
         return;
     }
-    m_whiteboard->setUndoEnabled(undoEnabled);
-    m_whiteboard->setRedoEnabled(redoEnabled);
+    _showUndoStatus(undoEnabled, redoEnabled);
+}
+
+void CanvasManager::_showUndoStatus(bool undoEnabled, bool redoEnabled, bool serviceSaid)
+{
+    if (!whiteboard())
+        return;
+    whiteboard()->setUndoEnabled(undoEnabled);
+    whiteboard()->setRedoEnabled(redoEnabled);
+    // The service says nothing is left to redo: no undo is under way, and a later record may go.
+    if (serviceSaid && !m_loader.isLoading())
+        m_localChanges.settling().undoStatusShown(openBoard(), redoEnabled);
 }
 
 // ---- local changes ----------------------------------------------------------------------------
 
 bool CanvasManager::_hasSharedModel(const char* handler) const
 {
-    if (!m_sharedModel)
+    if (!sharedModel())
         LOG_WARN << handler << "Model is NULL";
-    return m_sharedModel != nullptr;
+    return sharedModel() != nullptr;
 }
 
 void CanvasManager::onShapeCreated(AddShapeResult result, bool notifyPersistence)
@@ -698,7 +686,7 @@ void CanvasManager::onSelectionUpdated(UpdateSelectionResult)
 void CanvasManager::onCleared()
 {
     if (_hasSharedModel("CanvasManager::onCleared"))
-        m_sharedModel->clear();
+        sharedModel()->clear();
 }
 
 void CanvasManager::onBackgroundChanged(BackgroundChangedResult)
@@ -725,64 +713,6 @@ void CanvasManager::undo()
 void CanvasManager::redo()
 {
     m_lock.redo();
-}
-
-// ---- persistence replies ----------------------------------------------------------------------
-
-void CanvasManager::onItemCreated(const QByteArray& id, const QByteArray& externalId, qlonglong creationTs)
-{
-    m_localChanges.itemCreated(id, externalId, creationTs);
-}
-
-void CanvasManager::onCreateItemError(const QByteArray& id)
-{
-    m_localChanges.createFailed(id);
-}
-
-void CanvasManager::onItemUpdated(const QByteArray& id, qlonglong lastModificationTs)
-{
-    m_localChanges.itemUpdated(id, lastModificationTs);
-}
-
-void CanvasManager::onUpdateItemError(const QByteArray& id)
-{
-    m_localChanges.updateFailed(id);
-}
-
-void CanvasManager::onItemDeleted(const QByteArray& id)
-{
-    m_localChanges.itemDeleted(id);
-}
-
-void CanvasManager::onDeleteItemError(const QByteArray& id)
-{
-    m_localChanges.deleteFailed(id);
-}
-
-void CanvasManager::onImageUploadProgress(const QByteArray& id, double percent)
-{
-    m_localChanges.uploadProgress(id, percent);
-}
-
-void CanvasManager::onImageUploaded(const QByteArray& id, const QString& url)
-{
-    m_localChanges.pictureUploaded(id, url);
-}
-
-void CanvasManager::onOfficeDocumentUploaded(const QByteArray& id, const QString& url)
-{
-    m_localChanges.documentUploaded(id, url);
-}
-
-void CanvasManager::cancelUpload(const QByteArray& id)
-{
-    m_localChanges.cancelUpload(id);
-}
-
-void CanvasManager::onImageUploadFailed(const QByteArray& id)
-{
-    m_localChanges.uploadFailed(id);
-    emit uploadImageFailed();
 }
 
 // ---- changes from other hubs ------------------------------------------------------------------
@@ -812,32 +742,32 @@ void CanvasManager::onPersistenceItemDeleted(const QString& workspaceId, const Q
 
 void CanvasManager::onWorkspaceNameChanged(const QString& workspaceId, const QString& title)
 {
-    if (!m_sharedModel || workspaceId != currentCanvasId())
+    if (!m_sessions.showsWorkspace(workspaceId))
         return;
-    m_sharedModel->model()->setName(title);
+    sharedModel()->model()->setName(title);
     emit currentCanvasNameChanged(currentCanvasName());
 }
 
 void CanvasManager::onWorkspaceSaved(const QString& workspaceId)
 {
-    if (!m_sharedModel || workspaceId != currentCanvasId())
+    if (!m_sessions.showsWorkspace(workspaceId))
         return;
-    m_sharedModel->model()->setDraft(false);
+    sharedModel()->model()->setDraft(false);
     emit workspaceSaved();
 }
 
 void CanvasManager::onWorkspaceDeleted(const QString& workspaceId)
 {
-    if (!m_sharedModel || workspaceId != currentCanvasId())
+    if (!m_sessions.showsWorkspace(workspaceId))
         return;
     emit workspaceDeleted();
 }
 
 void CanvasManager::onHubJoined(const QString& workspaceId, const QString& hubId, const QString& hubName)
 {
-    if (!m_sharedModel || workspaceId != currentCanvasId())
+    if (!m_sessions.showsWorkspace(workspaceId))
         return;
-    m_sharedModel->model()->addConnectedHub(DocumentModelPresences(hubId, hubName));
+    sharedModel()->model()->addConnectedHub(DocumentModelPresences(hubId, hubName));
     emit hubJoined(hubName);
 }
 
@@ -845,11 +775,11 @@ void CanvasManager::onHubLeft(const QString& workspaceId, const QString& hubId, 
 {
     // Whatever the workspace: a hub that leaves with a drawing unfinished never ends it, and it is
     // this hub's to store, once. Other hubs' drawings go on (they store their own).
-    if (m_whiteboard)
-        m_whiteboard->endRemoteDrawingsOf(hubId);
-    if (!m_sharedModel || workspaceId != currentCanvasId())
+    if (whiteboard())
+        whiteboard()->endRemoteDrawingsOf(hubId);
+    if (!m_sessions.showsWorkspace(workspaceId))
         return;
-    m_sharedModel->model()->removeConnectedHub(DocumentModelPresences(hubId, hubName));
+    sharedModel()->model()->removeConnectedHub(DocumentModelPresences(hubId, hubName));
     emit hubLeft(hubName);
 }
 
@@ -864,7 +794,7 @@ void CanvasManager::onServiceConnectionError()
 void CanvasManager::saveCurrentCanvas(HubWorkspaceModel* workspaceModel, const QString& filePath)
 {
     emit progressBarStart(false);
-    if (!m_sharedModel) {
+    if (!sharedModel()) {
         emit progressBarCanceled();
         return;
     }
@@ -873,31 +803,31 @@ void CanvasManager::saveCurrentCanvas(HubWorkspaceModel* workspaceModel, const Q
         if (!path.endsWith(QLatin1String(".mws")))
             path += QLatin1String(".mws");
         const QUrl url(path);
-        m_sharedModel->model()->setFilePath(url.toLocalFile());
-        m_sharedModel->model()->setName(url.fileName(QUrl::FullyDecoded));
+        sharedModel()->model()->setFilePath(url.toLocalFile());
+        sharedModel()->model()->setName(url.fileName(QUrl::FullyDecoded));
     }
     if (m_persistence)
-        m_persistence->saveCanvas(m_sharedModel->model(), workspaceModel);
+        m_persistence->saveCanvas(sharedModel()->model(), workspaceModel);
     // Every change is stored as it is made: the save is answered now, as saved unless a change
     // is still waiting to be stored.
     if (unsaved())
         emit progressBarFail();
-    else if (m_sharedModel)
-        onCanvasSaved(m_sharedModel->model()->workspaceId());
+    else if (sharedModel())
+        onCanvasSaved(sharedModel()->model()->workspaceId());
 }
 
 void CanvasManager::saveCurrentBoard(HubBoardModel* board)
 {
     emit progressBarStart(false);
-    if (!m_sharedModel) {
+    if (!sharedModel()) {
         emit progressBarCanceled();
         return;
     }
     if (m_persistence)
-        m_persistence->saveBoard(m_sharedModel->model(), board);
+        m_persistence->saveBoard(sharedModel()->model(), board);
     if (unsaved())
         emit progressBarFail();
-    else if (m_sharedModel)
+    else if (sharedModel())
         onBoardSaved(currentCanvasId(), getActiveBoardId());
 }
 
@@ -934,18 +864,18 @@ void CanvasManager::onBoardSaved(const QString&, const QString&)
 
 bool CanvasManager::isDraft()
 {
-    return m_sharedModel && m_sharedModel->model()->isDraft();
+    return sharedModel() && sharedModel()->model()->isDraft();
 }
 
 QVariant CanvasManager::hubConnectedExcludeHubId(const QString& hubId)
 {
-    return m_sharedModel ? m_sharedModel->model()->hubConnectedExcludeHubId(hubId) : QVariant();
+    return sharedModel() ? sharedModel()->model()->hubConnectedExcludeHubId(hubId) : QVariant();
 }
 
 void CanvasManager::changeHubName(const QString& hubId, const QString& hubName)
 {
-    if (m_sharedModel)
-        m_sharedModel->model()->changeHubName(hubId, hubName);
+    if (sharedModel())
+        sharedModel()->model()->changeHubName(hubId, hubName);
 }
 
 void CanvasManager::showVirtualKeyboard()

@@ -3,8 +3,9 @@
 #include "canvas/BoardKey.h"
 #include "canvas/BoardLoader.h"
 #include "canvas/BoardPersistence.h"
+#include "canvas/BoardScreen.h"
+#include "canvas/BoardSessions.h"
 #include "canvas/BoardSharedModel.h"
-#include "canvas/BoardVisits.h"
 #include "canvas/LocalChanges.h"
 #include "canvas/OpenBoard.h"
 #include "canvas/RemoteChanges.h"
@@ -37,10 +38,12 @@ class SocketIOClient;
 class VirtualKeyboardLauncher;
 class WhiteboardCanvas;
 
-// Owner of the board the hub has open: its whiteboard, its shared model over the persistence, its
-// room on the real-time channel and its thumbnail panel. Loads the board's items into the
-// whiteboard, stores every local change through the shared model, applies the changes other hubs
-// announce, and keeps the board's undo/redo lock. GUI thread only.
+// Owner of the board the hub has open: its whiteboard and its thumbnail panel (the screen's, from
+// the board's opening to its closing, across switches between the workspace's boards), and each
+// visit of a board (BoardSession: the board's shared model over the persistence, the request of its
+// items, what waits for their load, its room on the real-time channel). Loads the board's items
+// into the whiteboard, stores every local change, applies the changes other hubs announce, and
+// keeps the board's undo/redo lock. GUI thread only.
 //
 // Nothing is lost silently: a write the service refuses stays in a bounded retry queue and the
 // board reports "not saved" (unsaved) until it has gone through or the board is left. A load
@@ -50,22 +53,25 @@ class WhiteboardCanvas;
 // The board's live-command listener is made over the room client with the first board, unless one
 // is handed in with setRealTimeListener.
 //
-// It is the face that QML and the program see; its work is done by parts of its own: the load
+// It is the face that QML and the program see; its work is done by parts of its own: the visits
+// and the one place that decides what becomes of what arrives for one (BoardSessions), the load
 // (BoardLoader), the changes made here with their writes (LocalChanges), the retry queue
 // (WriteRetryQueue), the writes in flight that a closed board's requests wait for
 // (WritesInFlight), the changes of other hubs (RemoteChanges), the undo/redo lock (UndoRedoLock)
-// and the board's room (BoardRoom). Each part is given, when it is made, only what it uses of the
-// board: which one is open (OpenBoard), its whiteboard (WhiteboardTarget), its shared model
-// (BoardSharedModel), the persistence (BoardPersistence) and the parts before it; the manager
-// implements those interfaces, makes the parts and connects their signals.
+// and the board's room (BoardRoom, also the live commands' gate). Each part is given, when it is
+// made, only what it uses of the board: the sessions, which board is open (OpenBoard), its
+// whiteboard (WhiteboardTarget), its shared model (BoardSharedModel), the persistence
+// (BoardPersistence) and the parts before it; the manager implements those interfaces, makes the
+// parts and connects their signals.
 //
-// The manager is one object across the boards it shows, and what arrives is not always for the
-// board on show: each opening of a board is a visit with its own number (BoardVisits), and every
-// load request, undo and redo request, held event of another hub and live command belongs to the
-// visit it was made in; when it arrives, the visit's fate decides what becomes of it (taken for
-// the board on show, or dropped). Writes belong to their board: their answers and retries go to
-// that board whichever visit, if any, shows it. Before the hub leaves a board (a switch, a close,
-// the board taken down) it lets go of what it holds there, in the board's room.
+// What arrives is not always for the board on show: every load request and undo or redo request
+// is filed with the sessions under its number for the visit it was asked in, and its answer is
+// taken for the board on show only when BoardSessions::fateOf says it belongs to the visit on show;
+// other hubs' changes that wait for a load are held by the visit and go with it; a live command
+// counts when BoardSessions::admitsCommand says so. Writes belong to their board: their answers and
+// retries go to that board whichever visit, if any, shows it. Before the hub leaves a visit (a
+// switch, a close, the board taken down) it lets go of what it holds there, in the board's room:
+// _endSession, the one teardown of a visit.
 class CanvasManager : public MoxelAPIListener,
                       public OpenBoard,
                       public WhiteboardTarget,
@@ -134,11 +140,10 @@ public:
     QVariant connectedHubs() const;
     bool unsaved() const { return !m_retries.isEmpty(); }
     // The board on show (its workspace's id and its own); none without one.
-    BoardKey openBoard() const override;
-    const BoardVisits& visits() const override { return m_visits; }
+    BoardKey openBoard() const override { return m_sessions.openBoard(); }
 
     WhiteboardCanvas* whiteboard() const override;
-    SharedModel* sharedModel() const override { return m_sharedModel; }
+    SharedModel* sharedModel() const override;
     NavigationPanel* navigationPanel() const;
     bool isLoadingBoard() const { return m_loader.isLoading(); }
     // Holds of the undo/redo lock this manager keeps on a board.
@@ -162,11 +167,11 @@ public:
     Q_INVOKABLE void saveCurrentBoard(HubBoardModel* board);
     Q_INVOKABLE void removeCanvas();
     Q_INVOKABLE MoxelAPIRealTimeListener* ipc() const;
-    Q_INVOKABLE void enableWhiteboard();
-    Q_INVOKABLE void disableWhiteboard();
+    Q_INVOKABLE void enableWhiteboard() { m_screen.setEnabled(true); }
+    Q_INVOKABLE void disableWhiteboard() { m_screen.setEnabled(false); }
     Q_INVOKABLE void undo();
     Q_INVOKABLE void redo();
-    Q_INVOKABLE void cancelUpload(const QByteArray& id);
+    Q_INVOKABLE void cancelUpload(const QByteArray& id) { m_localChanges.cancelUpload(id); }
     Q_INVOKABLE QStringList allIpAddresses();
     Q_INVOKABLE void changeToActiveBoard(HubWorkspaceModel* workspace);
     Q_INVOKABLE QString getActiveBoardId();
@@ -244,16 +249,26 @@ public slots:
                            quint64 request);
     void onLoadingCanvasItemRetrieved(int remaining, int total);
     void onRetrieveCanvasError(const QByteArray& id, int error, quint64 request);
-    void onItemCreated(const QByteArray& id, const QByteArray& externalId, qlonglong creationTs);
-    void onCreateItemError(const QByteArray& id);
-    void onItemUpdated(const QByteArray& id, qlonglong lastModificationTs);
-    void onUpdateItemError(const QByteArray& id);
-    void onItemDeleted(const QByteArray& id);
-    void onDeleteItemError(const QByteArray& id);
-    void onImageUploaded(const QByteArray& id, const QString& url);
-    void onImageUploadProgress(const QByteArray& id, double percent);
-    void onImageUploadFailed(const QByteArray& id);
-    void onOfficeDocumentUploaded(const QByteArray& id, const QString& url);
+    // The persistence's answers to the board's writes, each naming its request: they end their
+    // writes (LocalChanges).
+    void onItemCreated(const QByteArray&, const QByteArray& externalId, qlonglong creationTs, quint64 request)
+    {
+        m_localChanges.itemCreated(request, externalId, creationTs);
+    }
+    void onCreateItemError(const QByteArray&, quint64 request) { m_localChanges.createFailed(request); }
+    void onItemUpdated(const QByteArray&, qlonglong lastModificationTs, quint64 request)
+    {
+        m_localChanges.itemUpdated(request, lastModificationTs);
+    }
+    void onItemDeleted(const QByteArray&, quint64 request) { m_localChanges.itemDeleted(request); }
+    void onImageUploaded(const QByteArray& id, const QString& url) { m_localChanges.pictureUploaded(id, url); }
+    void onImageUploadProgress(const QByteArray& id, double percent) { m_localChanges.uploadProgress(id, percent); }
+    void onImageUploadFailed(const QByteArray& id, quint64 request)
+    {
+        m_localChanges.uploadFailed(request, id);
+        emit uploadImageFailed();
+    }
+    void onOfficeDocumentUploaded(const QByteArray& id, const QString& url) { m_localChanges.documentUploaded(id, url); }
     void onCanvasCreated(CanvasModel* canvas);
     void onCreateCanvasError(int error);
     void onCanvasSaved(const QByteArray& id);
@@ -261,9 +276,9 @@ public slots:
     void onSaveCanvasError(const QByteArray& id);
     void onBoardSaved(const QString& workspaceId, const QString& boardId);
     // Driven by the program's native event filter (by name); nothing without a whiteboard.
-    void setEraserMode(bool eraserMode);
-    void setTouchActions(bool touchActions);
-    void setTouchMode(bool touchMode);
+    void setEraserMode(bool eraserMode) { m_screen.setEraserMode(eraserMode); }
+    void setTouchActions(bool touchActions) { m_screen.setTouchActions(touchActions); }
+    void setTouchMode(bool touchMode) { m_screen.setTouchMode(touchMode); }
 
 protected:
     bool event(QEvent* event) override;
@@ -271,54 +286,56 @@ protected:
 private:
     void connectPersistence();
     void startListening();
-    // The whole board taken down: model, panel, whiteboard; the load and the holds ended.
+    // A visit of board begins, over a shared model of canvas (which it takes), and its room is
+    // joined: the board on show from now on.
+    void _beginSession(const BoardKey& board, CanvasModel* canvas);
+    // The one teardown of the visit on show: what the hub holds there is let go in the board's
+    // room, the room is left (unless it is to stay: a lost connection, a rejoin), the board's holds
+    // of the undo/redo lock go, the changes waiting for a write keep their state, the load stops
+    // with what it held, the whiteboard's shapes go (a switch), and the visit ends.
+    void _endSession(bool leaveRoom);
+    // The screen's board goes: its panel and its whiteboard.
     void _takeDown();
-    // Asks for the board of the visit on show (none: a board read only for its records).
+    // Asks for board's items: shown when it is the board on show, else read for its records.
     void _retrieve(const BoardKey& board);
-    // The visit on show ends: what the hub holds there is let go in the board's room, the room is
-    // left (unless the room is to stay), its load stops with what it held.
-    void _endVisit(bool leaveRoom);
     // The load stopped before its end (the board left, closed or lost): with what it held.
     void _endLoad();
     // The load ended: other hubs' changes held meanwhile go, then the board is shown.
     void _onLoadEnded();
+    // The undo/redo availability shown, from its one writer: the load's answer, the hub server's
+    // status (or the one held during the load), an undo or redo that found nothing left; or, not
+    // the service's word (serviceSaid false), a new board's until its load says.
+    void _showUndoStatus(bool undoEnabled, bool redoEnabled, bool serviceSaid = true);
     // False, with a warning naming handler, while there is no shared model.
     bool _hasSharedModel(const char* handler) const;
 
-    QPointer<WhiteboardCanvas> m_whiteboard;
-    SharedModel* m_sharedModel = nullptr;
     QPointer<PersistenceAPI> m_persistence;
     // Only a persistence made by startPersistence is this manager's to delete.
     bool m_ownsPersistence = false;
     AppConfiguration* m_configuration = nullptr;
-    QPointer<NavigationPanel> m_navigationPanel;
     QPointer<PictureDownloader> m_pictureDownloader;
     bool m_hasChanges = false;
     bool m_isSaved = false;
     // The service connection was lost since the last load: announcements may have been missed.
     bool m_connectionLost = false;
-    // The hub server's newest undo/redo status of the visit on show, held while its board loads.
-    struct HeldStatus
-    {
-        BoardVisit visit;
-        bool undoEnabled = false;
-        bool redoEnabled = false;
-    };
-    std::optional<HeldStatus> m_heldStatus;
+    // A join by ids waits for its workspace's record: the board it shows (empty: the first).
+    std::optional<BoardKey> m_joining;
     QByteArray m_authenticationData;
     QByteArray m_resourceClientData;
     // Brings up the on-screen keyboard for the text editor and its toolbar.
     VirtualKeyboardLauncher* m_keyboardLauncher = nullptr;
+    // The visits of boards, one on show at a time, and the one place that decides.
+    BoardSessions m_sessions;
     // The board's room on the real-time channel and its live-command listener.
     BoardRoom m_room;
-    // The openings of boards, one on show at a time.
-    BoardVisits m_visits;
+    // The whiteboard and its thumbnail panel, across the visits of one opening.
+    BoardScreen m_screen;
 
     // The parts, in the order they are made (each needs the ones before it).
     WritesInFlight m_inFlight;
     WriteRetryQueue m_retries;
     UndoRedoLock m_lock;
-    BoardLoader m_loader;
     LocalChanges m_localChanges;
+    BoardLoader m_loader;
     RemoteChanges m_remoteChanges;
 };

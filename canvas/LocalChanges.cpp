@@ -21,6 +21,7 @@
 #include "whiteboard/shapes/OfficeDocumentModel.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
+#include <QDateTime>
 #include <QUrl>
 
 #include <algorithm>
@@ -34,7 +35,7 @@ bool isMedia(int type)
 
 } // namespace
 
-using Retry = WriteRetryQueue::Retry;
+using Write = ServiceWrite;
 
 LocalChanges::LocalChanges(const OpenBoard& board, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
                            const BoardPersistence& persistence, const BoardRoom& room, WriteRetryQueue& retries,
@@ -47,6 +48,7 @@ LocalChanges::LocalChanges(const OpenBoard& board, const WhiteboardTarget& targe
     , m_retries(retries)
     , m_inFlight(inFlight)
     , m_lock(lock)
+    , m_settling(board, target, room, *this)
 {
 }
 
@@ -64,11 +66,16 @@ void LocalChanges::created(ShapeModel* model, bool notify)
     }
     if (notify && isMedia(model->type()))
         m_lock.startUploadHold(model);
-    sharedModel->addItem(item, notify);
-    if (notify) {
-        m_creates.insert(item->id(), _written(item));
-        m_inFlight.sent();
+    sharedModel->addItem(item, false);
+    if (!notify)
+        return;
+    PersistenceAPI* persistence = m_store.persistence();
+    if (!persistence) {
+        LOG_WARN << "No persistence to store" << item->uuid() << "with";
+        return;
     }
+    _sent(Write::single(Write::Create, m_board.openBoard(), item->uuid(), QByteArray(), _stateOf(item)),
+          persistence->createItem(item));
 }
 
 void LocalChanges::changed(const QUuid& id, ShapeModel* model, bool notify)
@@ -105,32 +112,45 @@ void LocalChanges::removed(const QUuid& id, bool notify)
     if (!sharedModel->contains(id))
         return;
     const QByteArray externalId = sharedModel->model()->item(id)->externalId();
-    const bool sent = sharedModel->removeItem(id, notify);
-    // Only a removal the user made waits for the id: one applied for the service or another hub
-    // has nothing to send, nor one of a shape whose board is gone.
-    if (!sent && notify && !m_boardGone.contains(id.toString()))
-        m_pendingDeletions.insert(id.toString(), m_board.openBoard());
-    if (sent && notify && !externalId.isEmpty()) {
-        m_deletions.insert(externalId, m_board.openBoard());
-        m_inFlight.sent();
+    sharedModel->removeItem(id, false);
+    // Only a removal the user made is written: one applied for the service or another hub has
+    // nothing to send, nor one of a shape whose board is gone.
+    if (!notify)
+        return;
+    const BoardKey board = m_board.openBoard();
+    if (externalId.isEmpty()) {
+        if (!m_boardGone.contains(id))
+            _wait(Write::Delete, id, board);
+    } else {
+        const QList<Write::Shape> records = _erasing(id, board, externalId);
+        _sendDeletion(board, records, records.size() > 1);
     }
-    if (notify) {
-        m_records.erased(id, m_board.openBoard(), sent ? externalId : QByteArray());
-        _forgetCreation(id, m_board.openBoard());
-    }
+    m_settling.records().erased(id, board, externalId);
+    _forgetCreation(id, board);
+}
+
+QList<ServiceWrite::Shape> LocalChanges::_erasing(const QUuid& id, const BoardKey& board, const QByteArray& externalId)
+{
+    QList<Write::Shape> records { { id, externalId, QJsonObject(), false } };
+    // A later record of the shape still stored (its settling waits for an undo to end) goes with
+    // the erasure, in the same step: the next load would show it otherwise.
+    for (const ShapeRecords::Record& later : m_settling.records().takeDeferredOf(id, board))
+        if (later.externalId != externalId)
+            records.append({ id, later.externalId, QJsonObject(), false });
+    return records;
 }
 
 void LocalChanges::_forgetCreation(const QUuid& id, const BoardKey& board)
 {
     const QByteArray key = id.toString().toUtf8();
-    if (!m_retries.contains(key) || m_retries.value(key).kind != Retry::Create)
-        return;
-    if (m_retries.value(key).inFlight) {
-        m_pendingDeletions.insert(id.toString(), board);
+    if (const Write* queued = m_retries.find(key); queued && queued->kind == Write::Create) {
+        LOG_INFO << "Shape" << id << "was erased: its creation is not tried again";
+        m_retries.forget(key);
         return;
     }
-    LOG_INFO << "Shape" << id << "was erased: its creation is not tried again";
-    m_retries.forget(key);
+    // A retry on its way: the record it makes goes when it comes.
+    if (const Write* creating = m_inFlight.creationOf(id); creating && creating->retried)
+        _wait(Write::Delete, id, board);
 }
 
 void LocalChanges::removedMany(const QList<QUuid>& ids, bool notify)
@@ -159,83 +179,130 @@ void LocalChanges::transformedMany(const QList<QUuid>& ids, const QList<ShapeMod
 
 // ---- the writes -------------------------------------------------------------------------------
 
-LocalChanges::Written LocalChanges::_written(CanvasItem* item) const
+QJsonObject LocalChanges::_stateOf(const CanvasItem* item)
 {
-    Written written;
-    written.board = m_board.openBoard();
-    written.id = item->uuid();
-    if (item->model())
-        item->model()->toJson(written.shape);
-    return written;
+    QJsonObject state;
+    if (item && item->model())
+        item->model()->toJson(state);
+    return state;
+}
+
+void LocalChanges::_wait(Write::Kind kind, const QUuid& id, const BoardKey& board, const QJsonObject& state)
+{
+    const auto found = m_waiting.constFind(id);
+    // An erasure waiting for the record is not undone by a change reported after it.
+    if (kind == Write::Update && found != m_waiting.cend() && found->kind == Write::Delete && found->board == board)
+        return;
+    m_waiting.insert(id, Write::single(kind, board, id, QByteArray(), state));
+}
+
+const ServiceWrite* LocalChanges::_waiting(const QUuid& id, Write::Kind kind, const BoardKey& board) const
+{
+    const auto found = m_waiting.constFind(id);
+    if (found == m_waiting.cend() || found->kind != kind || found->board != board)
+        return nullptr;
+    return &found.value();
+}
+
+int LocalChanges::pendingUpdateCount() const
+{
+    return int(std::count_if(m_waiting.cbegin(), m_waiting.cend(), [](const Write& write) { return write.kind == Write::Update; }));
+}
+
+int LocalChanges::pendingDeletionCount() const
+{
+    return int(std::count_if(m_waiting.cbegin(), m_waiting.cend(), [](const Write& write) { return write.kind == Write::Delete; }));
+}
+
+void LocalChanges::_sent(Write write, quint64 request)
+{
+    if (request == 0) {
+        LOG_WARN << "A write of" << write.shapes.size() << "shapes on board" << write.board.second << "was not sent";
+        return;
+    }
+    write.request = request;
+    ++write.attempts;
+    if (write.kind == Write::Update) {
+        // Another update of the record on its way: the service may store the two in either order.
+        for (const Write::Shape& shape : qAsConst(write.shapes)) {
+            if (m_inFlight.updatesOf(shape.externalId) > 0 && !m_overlapping.contains(shape.externalId))
+                m_overlapping.insert(shape.externalId, 0);
+            if (!shape.state.isEmpty())
+                m_lastSent.insert(shape.externalId, shape.state);
+        }
+    }
+    m_inFlight.sent(write);
 }
 
 void LocalChanges::_update(CanvasItem* item)
 {
     SharedModel* sharedModel = m_shared.sharedModel();
-    const bool known = sharedModel->contains(item->uuid());
-    const bool hasExternalId = !item->externalId().isEmpty();
-    if (!sharedModel->updateItem(item, true)) {
+    sharedModel->updateItem(item, false);
+    if (ShapeModel* model = item->model())
+        model->setModificationDate(QDateTime::currentMSecsSinceEpoch());
+    if (item->externalId().isEmpty()) {
         // The state the user made: another hub's drag under way may show the shape elsewhere
         // when its record is known. A shape whose board is gone will have none.
-        if (!m_boardGone.contains(QString::fromUtf8(item->id())))
-            m_pendingUpdates.insert(QString::fromUtf8(item->id()), _written(item));
+        if (!m_boardGone.contains(item->uuid()))
+            _wait(Write::Update, item->uuid(), m_board.openBoard(), _stateOf(item));
         return;
     }
-    if (known && hasExternalId)
-        _updateSent(item->externalId(), _written(item));
+    if (PersistenceAPI* persistence = m_store.persistence())
+        _sent(Write::single(Write::Update, m_board.openBoard(), item->uuid(), item->externalId(), _stateOf(item)),
+              persistence->updateItem(item));
 }
 
 void LocalChanges::_updateMany(const QList<CanvasItem*>& items)
 {
-    BulkWrite bulk;
-    bulk.board = m_board.openBoard();
+    Write write;
+    write.kind = Write::Update;
+    write.board = m_board.openBoard();
+    QList<CanvasItem*> toSend;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    m_shared.sharedModel()->updateItems(items, false);
     for (CanvasItem* item : items) {
-        if (!item->externalId().isEmpty() && !bulk.ids.contains(item->uuid())) {
-            bulk.ids.append(item->uuid());
-            bulk.shapes.append(_written(item).shape);
-            bulk.externalIds.append(QString::fromUtf8(item->externalId()));
-        }
-    }
-    const QList<QUuid> heldBack = m_shared.sharedModel()->updateItems(items, true);
-    for (const QUuid& id : heldBack) {
-        if (m_boardGone.contains(id.toString()))
+        if (write.carries(item->uuid()))
             continue;
-        const auto made = std::find_if(items.cbegin(), items.cend(), [&id](CanvasItem* item) { return item->uuid() == id; });
-        m_pendingUpdates.insert(id.toString(), made != items.cend() ? _written(*made) : Written { bulk.board, id, QJsonObject() });
+        if (ShapeModel* model = item->model())
+            model->setModificationDate(now);
+        if (item->externalId().isEmpty()) {
+            if (!m_boardGone.contains(item->uuid()))
+                _wait(Write::Update, item->uuid(), write.board, _stateOf(item));
+            continue;
+        }
+        write.shapes.append({ item->uuid(), item->externalId(), _stateOf(item), false });
+        toSend.append(item);
     }
-    if (!bulk.ids.isEmpty()) {
-        m_bulkUpdates.append(bulk);
-        m_inFlight.sent();
-    }
+    if (write.shapes.isEmpty())
+        return;
+    if (PersistenceAPI* persistence = m_store.persistence())
+        _sent(write, persistence->updateItems(toSend));
 }
 
 void LocalChanges::_removeMany(const QList<QUuid>& ids)
 {
     SharedModel* sharedModel = m_shared.sharedModel();
-    BulkWrite bulk;
-    bulk.board = m_board.openBoard();
+    const BoardKey board = m_board.openBoard();
+    QList<Write::Shape> records;
+    QList<QUuid> erased;
     for (const QUuid& id : ids) {
-        if (!sharedModel->contains(id) || bulk.ids.contains(id))
+        if (!sharedModel->contains(id) || erased.contains(id))
             continue;
+        erased.append(id);
         const QByteArray externalId = sharedModel->model()->item(id)->externalId();
-        if (!externalId.isEmpty()) {
-            bulk.ids.append(id);
-            bulk.externalIds.append(QString::fromUtf8(externalId));
+        if (externalId.isEmpty()) {
+            if (!m_boardGone.contains(id))
+                _wait(Write::Delete, id, board);
+        } else {
+            records.append(_erasing(id, board, externalId));
         }
+        m_settling.records().erased(id, board, externalId);
     }
-    const QList<QUuid> heldBack = sharedModel->removeItems(ids, true);
-    for (const QUuid& id : heldBack)
-        if (!m_boardGone.contains(id.toString()))
-            m_pendingDeletions.insert(id.toString(), bulk.board);
-    for (const QUuid& id : ids) {
-        const int sent = bulk.ids.indexOf(id);
-        m_records.erased(id, bulk.board, sent >= 0 ? bulk.externalIds.at(sent).toUtf8() : QByteArray());
-        _forgetCreation(id, bulk.board);
-    }
-    if (!bulk.externalIds.isEmpty()) {
-        m_bulkDeletions.append(bulk);
-        m_inFlight.sent();
-    }
+    sharedModel->removeItems(ids, false);
+    for (const QUuid& id : qAsConst(erased))
+        _forgetCreation(id, board);
+    if (!records.isEmpty())
+        _sendDeletion(board, records, true);
 }
 
 void LocalChanges::keepWaitingShapes()
@@ -246,201 +313,148 @@ void LocalChanges::keepWaitingShapes()
         return;
     CanvasModel* model = sharedModel->model();
     // A change's state is kept when it is made; only one kept without it takes the present state.
-    for (auto it = m_pendingUpdates.begin(); it != m_pendingUpdates.end(); ++it) {
-        if (it.value().board == board && it.value().shape.isEmpty() && model->item(it.value().id)
-            && model->item(it.value().id)->model())
-            model->item(it.value().id)->model()->toJson(it.value().shape);
+    for (Write& write : m_waiting) {
+        if (write.kind != Write::Update || write.board != board)
+            continue;
+        Write::Shape& shape = write.shapes.first();
+        if (shape.state.isEmpty() && model->item(shape.id) && model->item(shape.id)->model())
+            model->item(shape.id)->model()->toJson(shape.state);
     }
     m_retries.keepShapes(board, *model);
 }
 
-void LocalChanges::_updateFromKept(const Written& kept, const QByteArray& externalId)
+void LocalChanges::_updateFromKept(const QUuid& id, const BoardKey& board, const QJsonObject& state, const QByteArray& externalId)
 {
     PersistenceAPI* persistence = m_store.persistence();
-    const std::unique_ptr<ShapeModel> model = WriteRetryQueue::keptShape(kept.shape, externalId);
+    const std::unique_ptr<ShapeModel> model = WriteRetryQueue::keptShape(state, externalId);
     if (!model || !persistence) {
-        LOG_CRITICAL << "The change of" << kept.id << "is lost: its shape is no longer known";
-        emit writeFailed(kept.id.toString());
+        LOG_CRITICAL << "The change of" << id << "is lost: its shape is no longer known";
+        emit writeFailed(id.toString());
         return;
     }
-    WriteRetryQueue::sendKept(*persistence, Retry::Update, model.get(), kept.board);
-    _updateSent(externalId, kept);
+    _sent(Write::single(Write::Update, board, id, externalId, state),
+          WriteRetryQueue::sendKept(*persistence, Write::Update, model.get(), board));
 }
 
-void LocalChanges::_updateSent(const QByteArray& externalId, const Written& written)
+bool LocalChanges::_updateAnswered(const QByteArray& externalId, qint64 version)
 {
-    m_updates.insert(externalId, written);
-    if (m_updateCounts.value(externalId) > 0 && !m_overlapping.contains(externalId))
-        m_overlapping.insert(externalId, 0);
-    ++m_updateCounts[externalId];
-    m_inFlight.sent();
-}
-
-LocalChanges::Written LocalChanges::_updateAnswered(const QByteArray& externalId, qint64 lastModificationTs)
-{
-    Written written = m_updates.value(externalId);
     const auto overlapping = m_overlapping.find(externalId);
-    written.overlapped = overlapping != m_overlapping.end();
-    if (written.overlapped)
-        overlapping.value() = std::max(overlapping.value(), lastModificationTs);
-    auto count = m_updateCounts.find(externalId);
-    if (count == m_updateCounts.end() || --count.value() <= 0) {
-        m_updates.remove(externalId);
-        m_deletedWhileUpdated.remove(externalId);
-        if (count != m_updateCounts.end())
-            m_updateCounts.erase(count);
-        if (written.overlapped)
-            emit overlappingWritesAnswered(externalId, m_overlapping.take(externalId));
+    const bool overlapped = overlapping != m_overlapping.end();
+    if (overlapped)
+        overlapping.value() = std::max(overlapping.value(), version);
+    if (m_inFlight.updatesOf(externalId) > 0)
+        return !overlapped;
+    m_lastSent.remove(externalId);
+    if (overlapped)
+        emit overlappingWritesAnswered(externalId, m_overlapping.take(externalId));
+    return !overlapped;
+}
+
+void LocalChanges::_sendDeletion(const BoardKey& board, const QList<Write::Shape>& records, bool batch)
+{
+    PersistenceAPI* persistence = m_store.persistence();
+    if (!persistence || records.isEmpty())
+        return;
+    Write write;
+    write.kind = Write::Delete;
+    write.board = board;
+    write.shapes = records;
+    if (!batch && records.size() == 1) {
+        _sent(write, persistence->deleteItem(board.first, board.second, records.first().externalId));
+        return;
     }
-    return written;
+    _sent(write, persistence->deleteItems(board.first, QString::fromUtf8(board.second), write.externalIds()));
 }
 
-void LocalChanges::_sendDeletion(const BoardKey& board, const QByteArray& externalId)
+bool LocalChanges::sendWaitingFor(const QUuid& id, const QByteArray& externalId, IShape* shape)
 {
-    m_store.persistence()->deleteItem(board.first, board.second, externalId);
-    m_deletions.insert(externalId, board);
-    m_inFlight.sent();
-}
-
-bool LocalChanges::sendWaitingFor(const QString& id, const QByteArray& externalId, IShape* shape)
-{
-    if (m_pendingDeletions.contains(id)) {
-        LOG_WARN << "CanvasManager::onPersistenceItemCreated" << "delete on persistence by previous deletions" << id;
-        const BoardKey board = m_pendingDeletions.take(id);
-        m_pendingUpdates.remove(id);
-        m_records.erased(QUuid(id), board, externalId);
-        if (m_store.persistence())
-            _sendDeletion(board, externalId);
+    const auto waiting = m_waiting.constFind(id);
+    if (waiting == m_waiting.cend())
+        return false;
+    const Write write = waiting.value();
+    if (write.kind == Write::Delete) {
+        LOG_WARN << "Shape" << id << "was erased before its record" << externalId << "was known: deleting it";
+        m_waiting.erase(waiting);
+        m_settling.records().erased(id, write.board, externalId);
+        _sendDeletion(write.board, { { id, externalId, QJsonObject(), false } }, false);
         return true;
     }
+    const QJsonObject kept = write.shapes.first().state;
     // The board was left and shown again before the service stored the shape: the board read
     // does not hold it, and the change kept when it was left goes; the shape is shown as created.
-    if (!shape && m_pendingUpdates.contains(id) && !m_pendingUpdates.value(id).shape.isEmpty()) {
-        _updateFromKept(m_pendingUpdates.take(id), externalId);
+    if (!shape && !kept.isEmpty()) {
+        m_waiting.erase(waiting);
+        _updateFromKept(id, write.board, kept, externalId);
         return false;
     }
-    if (m_pendingUpdates.contains(id)) {
-        const Written kept = m_pendingUpdates.take(id);
-        if (shape && shape->model()) {
-            LOG_WARN << "CanvasManager::onPersistenceItemCreated" << "Update on persistence by previous updates" << id;
-            shape->setExternalId(externalId);
-            shape->model()->setExternalId(externalId);
-            if (kept.shape.isEmpty())
-                _update(new CanvasItem(shape->model()));
-            else
-                _updateFromKept(kept, externalId);
-        }
-        return true;
+    m_waiting.erase(waiting);
+    if (shape && shape->model()) {
+        LOG_INFO << "Shape" << id << "was changed before its record" << externalId << "was known: sending the change";
+        shape->setExternalId(externalId);
+        shape->model()->setExternalId(externalId);
+        if (kept.isEmpty())
+            _update(new CanvasItem(shape->model()));
+        else
+            _updateFromKept(id, write.board, kept, externalId);
     }
-    return false;
+    return true;
 }
 
 bool LocalChanges::sendWaitingOn(const QUuid& shape, const BoardKey& board, const QByteArray& externalId)
 {
-    const QString id = shape.toString();
     if (shape.isNull() || externalId.isEmpty())
         return false;
-    if (m_pendingDeletions.contains(id) && m_pendingDeletions.value(id) == board) {
-        m_pendingDeletions.remove(id);
-        m_pendingUpdates.remove(id);
-        m_records.erased(shape, board, externalId);
-        LOG_INFO << "Deleting" << id << "on board" << board.second << "now that the service has stored it";
-        if (m_store.persistence())
-            _sendDeletion(board, externalId);
+    if (_waiting(shape, Write::Delete, board)) {
+        m_waiting.remove(shape);
+        m_settling.records().erased(shape, board, externalId);
+        LOG_INFO << "Deleting" << shape << "on board" << board.second << "now that the service has stored it";
+        _sendDeletion(board, { { shape, externalId, QJsonObject(), false } }, false);
         return true;
     }
     // A creation of it waiting to be tried again (its board left): the service holds it now, and
     // the state kept for it goes to that record instead.
-    const QByteArray key = id.toUtf8();
-    if (m_retries.contains(key)) {
-        const WriteRetryQueue::Retry retry = m_retries.value(key);
-        if (retry.kind == WriteRetryQueue::Retry::Create && !retry.inFlight && retry.board == board) {
-            m_retries.forget(key);
-            LOG_INFO << "Creation of" << id << "not tried again: the service holds it as" << externalId;
-            if (!retry.shape.isEmpty())
-                _updateFromKept({ board, shape, retry.shape }, externalId);
-            return true;
-        }
+    const QByteArray key = shape.toString().toUtf8();
+    if (const Write* queued = m_retries.find(key); queued && queued->kind == Write::Create && queued->board == board) {
+        const QJsonObject kept = queued->shapes.first().state;
+        m_retries.forget(key);
+        LOG_INFO << "Creation of" << shape << "not tried again: the service holds it as" << externalId;
+        if (!kept.isEmpty())
+            _updateFromKept(shape, board, kept, externalId);
+        return true;
     }
-    const auto pending = m_pendingUpdates.constFind(id);
-    if (pending == m_pendingUpdates.cend() || pending.value().board != board)
+    const Write* waiting = _waiting(shape, Write::Update, board);
+    if (!waiting)
         return false;
-    LOG_INFO << "Sending the change of" << id << "on board" << board.second << "now that the service has stored it";
-    _updateFromKept(m_pendingUpdates.take(id), externalId);
+    LOG_INFO << "Sending the change of" << shape << "on board" << board.second << "now that the service has stored it";
+    const QJsonObject kept = waiting->shapes.first().state;
+    m_waiting.remove(shape);
+    _updateFromKept(shape, board, kept, externalId);
     return true;
 }
 
-void LocalChanges::secondRecord(IShape* shape, const QByteArray& externalId, qlonglong creationTs)
+// ---- the records of each shape ----------------------------------------------------------------
+
+void LocalChanges::deleteLaterRecord(const BoardKey& board, const QUuid& shape, const QByteArray& externalId)
 {
-    ShapeModel* model = shape ? shape->model() : nullptr;
-    if (!model || externalId.isEmpty() || externalId == model->externalId())
-        return;
-    const BoardKey board = m_board.openBoard();
-    if (!model->externalId().isEmpty())
-        recordHeard(model->uuid(), board, model->externalId(), qint64(model->creationDate()));
-    recordHeard(model->uuid(), board, externalId, creationTs);
+    _sendDeletion(board, { { shape, externalId, QJsonObject(), false } }, false);
 }
 
-void LocalChanges::recordHeard(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs)
+void LocalChanges::rewriteToKeptRecord(ShapeModel* model)
 {
-    _settle(shape, m_records.heard(shape, board, externalId, creationTs));
-}
-
-void LocalChanges::recordAnnounced(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs)
-{
-    _settle(shape, m_records.announced(shape, board, externalId, creationTs));
-}
-
-void LocalChanges::recordStored(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs)
-{
-    _settle(shape, m_records.stored(shape, board, externalId, creationTs));
-}
-
-bool LocalChanges::settledAway(const QUuid& shape, const BoardKey& board, const QByteArray& externalId) const
-{
-    return m_records.settledAway(shape, board, externalId);
-}
-
-void LocalChanges::_settle(const QUuid& shape, const ShapeRecords::Settled& settled)
-{
-    if (!settled.settled)
-        return;
-    const ShapeRecords::Record& kept = settled.kept;
-    for (const ShapeRecords::Record& other : settled.toDelete) {
-        LOG_WARN << "Shape" << shape << "is stored twice, as" << kept.externalId << "and" << other.externalId
-                 << "; deleting the later record";
-        if (m_store.persistence())
-            _sendDeletion(other.board, other.externalId);
-    }
-    // The shape on the open board goes on under the record kept, with its present state.
-    WhiteboardCanvas* whiteboard = m_target.whiteboard();
-    IShape* item = whiteboard && kept.board == m_board.openBoard() ? whiteboard->getShape(shape) : nullptr;
-    ShapeModel* model = item ? item->model() : nullptr;
-    if (!model || model->externalId() == kept.externalId || model->externalId().isEmpty())
-        return;
-    item->setExternalId(kept.externalId);
-    model->setExternalId(kept.externalId);
-    model->setCreationDate(double(kept.creationTs));
-    if (MoxelAPIRealTimeListener* listener = m_room.listener())
-        listener->sendExternalId(model->id(), kept.externalId);
     SharedModel* sharedModel = m_shared.sharedModel();
-    if (sharedModel && sharedModel->contains(shape))
+    if (model && sharedModel && sharedModel->contains(model->uuid()))
         _update(new CanvasItem(model));
 }
 
 bool LocalChanges::deleteErased(const QUuid& shape, const BoardKey& board, const QByteArray& externalId)
 {
-    if (!m_records.erasedAgain(shape, board, externalId))
+    if (!m_settling.records().erasedAgain(shape, board, externalId))
         return false;
     // A deletion that waited for this record is done by this one.
-    const QString id = shape.toString();
-    if (m_pendingDeletions.contains(id) && m_pendingDeletions.value(id) == board) {
-        m_pendingDeletions.remove(id);
-        m_pendingUpdates.remove(id);
-    }
+    if (_waiting(shape, Write::Delete, board))
+        m_waiting.remove(shape);
     LOG_WARN << "Shape" << shape << "was erased, and is stored again as" << externalId << "; deleting it";
-    if (m_store.persistence())
-        _sendDeletion(board, externalId);
+    _sendDeletion(board, { { shape, externalId, QJsonObject(), false } }, false);
     return true;
 }
 
@@ -459,20 +473,49 @@ void LocalChanges::dropErased(const BoardKey& board, CanvasItemsMap& items)
 void LocalChanges::recordsGone(const QStringList& externalIds)
 {
     // The deletion wins over a move made meanwhile: the item has nothing left to store.
+    m_inFlight.recordsGone(externalIds);
     for (const QString& text : externalIds) {
-        const QByteArray externalId = text.toUtf8();
-        if (m_updateCounts.contains(externalId))
-            m_deletedWhileUpdated.insert(externalId);
-        const QByteArray key = m_retries.keyForExternalId(externalId);
+        const QByteArray key = m_retries.keyForExternalId(text.toUtf8());
         if (!key.isEmpty()) {
-            LOG_INFO << "Change" << key << "dropped: item" << externalId << "was deleted";
+            LOG_INFO << "Change" << key << "dropped: item" << text << "was deleted";
             m_retries.forget(key);
         }
     }
     // The shapes whose every record this hub knew to stand is gone (erased by another hub, or
     // undone): a creation of one still to be tried again would bring it back.
-    for (const ShapeRecords::Key& erased : m_records.gone(externalIds))
+    for (const ShapeRecords::Key& erased : m_settling.records().gone(externalIds))
         _forgetCreation(erased.first, erased.second);
+}
+
+void LocalChanges::deletedElsewhere(const QUuid& shape)
+{
+    const BoardKey board = m_board.openBoard();
+    if (const auto waiting = m_waiting.constFind(shape); waiting != m_waiting.cend() && waiting->board == board)
+        m_waiting.erase(waiting);
+    // A shape of this hub's whose creation is still on its way, or waits to be tried again: that
+    // hub deletes the record it knows of it, or the first one announced, but not one stored after
+    // that. So the creation is not tried again, and one on its way has its record deleted here
+    // when it comes (or, should it fail, the record it may still make once it is announced). A
+    // picture or document being stored is only hidden meanwhile, and goes with its record.
+    WhiteboardCanvas* whiteboard = m_target.whiteboard();
+    if (const Write* creating = m_inFlight.creationOf(shape);
+        creating && creating->board == board && !(whiteboard && whiteboard->getShape(shape))) {
+        LOG_INFO << "Shape" << shape << "was erased by another hub while it was being stored";
+        _wait(Write::Delete, shape, board);
+    }
+    _forgetCreation(shape, board);
+}
+
+void LocalChanges::creationGivenUp(const QUuid& shape)
+{
+    const auto waiting = m_waiting.constFind(shape);
+    if (waiting == m_waiting.cend())
+        return;
+    if (waiting->kind == Write::Update)
+        LOG_WARN << "The change of" << shape << "is lost with its creation";
+    else
+        m_settling.records().erased(shape, waiting->board, QByteArray());
+    m_waiting.erase(waiting);
 }
 
 // ---- uploads ----------------------------------------------------------------------------------
@@ -500,81 +543,94 @@ void LocalChanges::documentUploaded(const QByteArray& id, const QString& url)
 
 void LocalChanges::cancelUpload(const QByteArray& id)
 {
+    const QUuid shape(id);
     if (PersistenceAPI* persistence = m_store.persistence())
         persistence->cancelUpload(id);
     if (WhiteboardCanvas* whiteboard = m_target.whiteboard()) {
-        if (IShape* shape = whiteboard->getShape(QUuid(id))) {
-            shape->setCurrentState(MoxelTypes::Drawing);
-            whiteboard->deleteItem(shape, false);
+        if (IShape* item = whiteboard->getShape(shape)) {
+            item->setCurrentState(MoxelTypes::Drawing);
+            whiteboard->deleteItem(item, false);
         }
     }
-    m_pendingDeletions.remove(QString::fromUtf8(id));
-    m_pendingUpdates.remove(QString::fromUtf8(id));
-    m_creates.remove(id);
+    m_waiting.remove(shape);
+    // Nothing more is reported of a cancelled upload: its creation is over.
+    if (const Write* creating = m_inFlight.creationOf(shape))
+        m_inFlight.take(creating->request);
     m_lock.endUploadHold(id);
 }
 
-void LocalChanges::uploadFailed(const QByteArray& id)
+void LocalChanges::uploadFailed(quint64 request, const QByteArray& id)
 {
-    _answered(QByteArray(), false);
+    const bool ours = m_inFlight.take(request).has_value();
     LOG_WARN << "Picture" << id << "could not be uploaded";
     cancelUpload(id);
+    if (ours)
+        m_retries.answered(false);
 }
 
 // ---- the persistence's answers ----------------------------------------------------------------
 
-void LocalChanges::_answered(const QByteArray& retryKey, bool succeeded)
+void LocalChanges::itemCreated(quint64 request, const QByteArray& externalId, qlonglong creationTs)
 {
-    m_inFlight.answered();
-    m_retries.answered(retryKey, succeeded);
+    const std::optional<Write> write = m_inFlight.take(request);
+    if (!write || write->kind != Write::Create) {
+        LOG_WARN << "Creation answer" << request << "of item" << externalId << "belongs to no write of this hub's";
+        return;
+    }
+    m_retries.answered(true);
+    _created(*write, externalId, creationTs);
 }
 
-void LocalChanges::itemCreated(const QByteArray& id, const QByteArray& externalId, qlonglong creationTs)
+void LocalChanges::_created(const Write& write, const QByteArray& externalId, qlonglong creationTs, const QJsonObject& stored)
 {
-    // The board the creation was sent to: that of its write, or of its retry.
-    const BoardKey createdOn = m_creates.contains(id) ? m_creates.value(id).board
-        : m_retries.contains(id)                     ? m_retries.value(id).board
-                                                      : m_board.openBoard();
-    recordStored(QUuid(id), createdOn, externalId, creationTs);
-    _answered(id, true);
-    m_creates.remove(id);
-    const QString idString = QString::fromUtf8(id);
+    const QUuid id = write.shapes.first().id;
+    const QByteArray idText = id.toString().toUtf8();
+    const BoardKey createdOn = write.board;
+    m_settling.stored(id, createdOn, externalId, creationTs);
     // Removed here before the service had stored it: the deletion goes now, to its own board.
-    if (m_pendingDeletions.contains(idString)) {
-        const BoardKey board = m_pendingDeletions.take(idString);
-        m_pendingUpdates.remove(idString);
-        m_records.erased(QUuid(id), board, externalId);
+    if (const auto waiting = m_waiting.constFind(id); waiting != m_waiting.cend() && waiting->kind == Write::Delete) {
+        const BoardKey board = waiting->board;
+        m_waiting.erase(waiting);
+        m_settling.records().erased(id, board, externalId);
         // A picture or document erased while it was being stored: its upload is over.
-        m_lock.endUploadHold(id);
-        if (m_store.persistence() && !externalId.isEmpty()) {
+        m_lock.endUploadHold(idText);
+        if (!externalId.isEmpty()) {
             LOG_INFO << "Deleting" << id << "now that the service has stored it";
-            _sendDeletion(board, externalId);
+            _sendDeletion(board, { { id, externalId, QJsonObject(), false } }, false);
         }
         return;
     }
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
     // Changed here before the service had stored it, on a board since left (or emptied for a
     // switch): the kept state goes.
-    if (m_pendingUpdates.contains(idString)
-        && (m_pendingUpdates.value(idString).board != m_board.openBoard() || !whiteboard || !whiteboard->getShapeModel(QUuid(id)))) {
-        _updateFromKept(m_pendingUpdates.take(idString), externalId);
+    if (const auto waiting = m_waiting.constFind(id); waiting != m_waiting.cend()
+        && (waiting->board != m_board.openBoard() || !whiteboard || !whiteboard->getShapeModel(id))) {
+        const Write change = waiting.value();
+        m_waiting.erase(waiting);
+        _updateFromKept(id, change.board, change.shapes.first().state, externalId);
         return;
     }
-    ShapeModel* model = whiteboard ? whiteboard->getShapeModel(QUuid(id)) : nullptr;
+    ShapeModel* model = whiteboard && createdOn == m_board.openBoard() ? whiteboard->getShapeModel(id) : nullptr;
     if (!model) {
-        // Erased once the service had named its record (and deleted under it): nothing to show.
-        m_lock.endUploadHold(id);
+        // Erased once the service had named its record (and deleted under it), or on a board left
+        // meanwhile: nothing to show. A retry found stored by its look-up holds its first
+        // attempt's state: the one kept since goes to it.
+        m_lock.endUploadHold(idText);
+        const QJsonObject kept = write.shapes.first().state;
+        if (!stored.isEmpty() && !kept.isEmpty() && createdOn != m_board.openBoard() && WriteRetryQueue::differ(kept, stored)
+            && !m_settling.records().settledAway(id, createdOn, externalId))
+            _updateFromKept(id, createdOn, kept, externalId);
         return;
     }
     // The shape has its id already (its first creation was stored after its deadline), or the
     // record kept of the two is the other one: this answer named a second record, settled above.
-    if ((!model->externalId().isEmpty() && model->externalId() != externalId) || settledAway(QUuid(id), createdOn, externalId))
+    if ((!model->externalId().isEmpty() && model->externalId() != externalId) || m_settling.records().settledAway(id, createdOn, externalId))
         return;
     model->setExternalId(externalId);
     model->setCreationDate(double(creationTs));
     model->setModificationDate(creationTs);
     model->setCurrentState(MoxelTypes::Drawed);
-    if (IShape* shape = whiteboard->getShape(QUuid(id)))
+    if (IShape* shape = whiteboard->getShape(id))
         shape->setExternalId(externalId);
     if (isMedia(model->type())) {
         if (MoxelAPIRealTimeListener* listener = m_room.listener()) {
@@ -583,230 +639,233 @@ void LocalChanges::itemCreated(const QByteArray& id, const QByteArray& externalI
                 url = picture->url();
             else if (auto* document = qobject_cast<OfficeDocumentModel*>(model))
                 url = document->url();
-            listener->sendContentAdded(QUuid(id).toString().toUtf8(), QUrl(url), model->position(), model->size(),
-                                       externalId, creationTs);
+            listener->sendContentAdded(idText, QUrl(url), model->position(), model->size(), externalId, creationTs);
         }
-        m_lock.endUploadHold(id);
+        m_lock.endUploadHold(idText);
     }
     if (MoxelAPIRealTimeListener* listener = m_room.listener())
         listener->sendExternalId(model->id(), model->externalId());
-    // Changed here before the service had stored it: the present state goes now, once.
+    // Changed here before the service had stored it: the present state goes now, once. So does
+    // a change made since a look-up's record was stored.
     SharedModel* sharedModel = m_shared.sharedModel();
-    if (m_pendingUpdates.remove(idString) && sharedModel && sharedModel->contains(QUuid(id))) {
+    const bool changedMeanwhile = m_waiting.remove(id) > 0 || (!stored.isEmpty() && WriteRetryQueue::changedSince(*model, stored));
+    if (changedMeanwhile && sharedModel && sharedModel->contains(id)) {
         LOG_INFO << "Sending the change of" << id << "now that the service has stored it";
         _update(new CanvasItem(model));
     }
     emit changeStored();
 }
 
-void LocalChanges::deletedElsewhere(const QUuid& shape)
+void LocalChanges::createFailed(quint64 request)
 {
-    const QString id = shape.toString();
-    const BoardKey board = m_board.openBoard();
-    const auto update = m_pendingUpdates.constFind(id);
-    if (update != m_pendingUpdates.cend() && update.value().board == board)
-        m_pendingUpdates.erase(update);
-    const auto deletion = m_pendingDeletions.constFind(id);
-    if (deletion != m_pendingDeletions.cend() && deletion.value() == board)
-        m_pendingDeletions.erase(deletion);
-    // A shape of this hub's whose creation is still on its way, or waits to be tried again: that
-    // hub deletes the record it knows of it, or the first one announced, but not one stored after
-    // that. So the creation is not tried again, and one on its way has its record deleted here
-    // when it comes (or, should it fail, the record it may still make once it is announced). A
-    // picture or document being stored is only hidden meanwhile, and goes with its record.
-    const QByteArray key = id.toUtf8();
-    WhiteboardCanvas* whiteboard = m_target.whiteboard();
-    if (m_creates.contains(key) && m_creates.value(key).board == board && !(whiteboard && whiteboard->getShape(shape))) {
-        LOG_INFO << "Shape" << id << "was erased by another hub while it was being stored";
-        m_pendingDeletions.insert(id, board);
+    std::optional<Write> write = m_inFlight.take(request);
+    if (!write || write->kind != Write::Create) {
+        LOG_WARN << "Creation error" << request << "belongs to no write of this hub's";
+        return;
     }
-    _forgetCreation(shape, board);
-}
-
-void LocalChanges::creationGivenUp(const QUuid& shape)
-{
-    const QString id = shape.toString();
-    if (m_pendingUpdates.remove(id) > 0)
-        LOG_WARN << "The change of" << id << "is lost with its creation";
-    if (m_pendingDeletions.contains(id))
-        m_records.erased(shape, m_pendingDeletions.take(id), QByteArray());
-}
-
-void LocalChanges::createFailed(const QByteArray& id)
-{
-    _answered(QByteArray(), false);
-    const Written written = m_creates.take(id);
+    const QUuid id = write->shapes.first().id;
+    const QByteArray idText = id.toString().toUtf8();
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
-    ShapeModel* model = whiteboard ? whiteboard->getShapeModel(QUuid(id)) : nullptr;
+    ShapeModel* model = whiteboard && write->board == m_board.openBoard() ? whiteboard->getShapeModel(id) : nullptr;
     if (model) {
         model->setCurrentState(MoxelTypes::Drawed);
         if (isMedia(model->type())) {
-            m_lock.endUploadHold(id);
+            m_lock.endUploadHold(idText);
             LOG_WARN << "Document" << id << "could not be stored";
-            emit writeFailed(QString::fromUtf8(id));
+            emit writeFailed(QString::fromUtf8(idText));
+            m_retries.answered(false);
             return;
         }
     } else {
-        m_lock.endUploadHold(id);
+        m_lock.endUploadHold(idText);
     }
-    const QString idString = QString::fromUtf8(id);
-    if (m_pendingDeletions.contains(idString)) {
+    _creationUnanswered(*write);
+    // Last: the change stays unsaved while it waits to be tried again.
+    m_retries.answered(false);
+}
+
+void LocalChanges::_creationUnanswered(Write write)
+{
+    const QUuid id = write.shapes.first().id;
+    const BoardKey board = write.board;
+    if (const auto waiting = m_waiting.constFind(id); waiting != m_waiting.cend() && waiting->kind == Write::Delete) {
         // Erased meanwhile: it is not created again, but the failed creation may have been stored
         // all the same, and the record that then comes (announced, or read with a board) goes.
-        m_records.erased(QUuid(id), m_pendingDeletions.take(idString), QByteArray());
-        m_pendingUpdates.remove(idString);
+        m_settling.records().erased(id, waiting->board, QByteArray());
+        m_waiting.erase(waiting);
         return;
     }
     // The failed creation may have been stored all the same (its answer came too late).
-    m_records.createdAgain(QUuid(id));
-    // It goes again to the board it was sent to, which may have been left since.
-    const BoardKey board = written.id.isNull() ? m_board.openBoard() : written.board;
+    m_settling.records().createdAgain(id);
     // Unless the service is known to hold it already (an earlier attempt stored late, heard
     // meanwhile): created again, it would come back after another hub erased that record. What
     // changed since goes to that record.
-    if (const QByteArray standing = m_records.standing(QUuid(id), board); !standing.isEmpty()) {
+    if (const QByteArray standing = m_settling.records().standing(id, board); !standing.isEmpty()) {
         LOG_INFO << "Creation of" << id << "not sent again: the service holds it as" << standing;
         // A retry's kept state carries the changes made since the creation; the first attempt's
         // changes wait as pending updates.
-        if (m_retries.contains(id)) {
-            const WriteRetryQueue::Retry retry = m_retries.value(id);
-            m_retries.forget(id);
-            if (!sendWaitingOn(QUuid(id), board, standing) && !retry.shape.isEmpty())
-                _updateFromKept({ retry.board, retry.id, retry.shape }, standing);
-        } else {
-            sendWaitingOn(QUuid(id), board, standing);
-        }
+        if (!sendWaitingOn(id, board, standing) && write.attempts > 1 && !write.shapes.first().state.isEmpty())
+            _updateFromKept(id, board, write.shapes.first().state, standing);
         return;
     }
-    SharedModel* sharedModel = m_shared.sharedModel();
-    if (board == m_board.openBoard() && sharedModel && sharedModel->contains(QUuid(id)))
-        m_retries.queue(Retry::Create, QUuid(id), QByteArray(), board);
-    else if (m_retries.contains(id))
-        m_retries.queue(Retry::Create, QUuid(id), QByteArray(), m_retries.value(id).board);
-    else if (!written.shape.isEmpty())
-        m_retries.queue(Retry::Create, written.id, QByteArray(), written.board, written.shape);
+    // Its board's record of it is looked up before it is created again.
+    write.mayBeStored = true;
+    write.lookingUp = false;
+    m_retries.queue(write);
 }
 
-void LocalChanges::itemUpdated(const QByteArray& id, qlonglong lastModificationTs)
+bool LocalChanges::lookUpAnswered(quint64 request, const BoardKey& board, const CanvasItemsMap& items)
 {
-    Written written;
-    if (id.isEmpty()) {
-        if (!m_bulkUpdates.isEmpty())
-            m_bulkUpdates.removeFirst();
-        _answered(QByteArray(), true);
+    const ServiceWrite* found = m_inFlight.find(request);
+    if (!found || !found->lookingUp)
+        return false;
+    Write write = *m_inFlight.take(request);
+    const QUuid id = write.shapes.first().id;
+    CanvasItem* stored = board == write.board ? items.value(id) : nullptr;
+    const QByteArray externalId = stored ? stored->externalId() : QByteArray();
+    const qlonglong creationTs = stored && stored->model() ? qlonglong(stored->model()->creationDate()) : 0;
+    QJsonObject storedState;
+    if (stored && stored->model())
+        stored->model()->toJson(storedState);
+    for (CanvasItem* item : items)
+        delete (item ? item->model() : nullptr);
+    if (!externalId.isEmpty()) {
+        LOG_INFO << "Creation of" << id << "was stored after its deadline as" << externalId << ": not sent again";
+        _created(write, externalId, creationTs, storedState);
+    } else if (_waiting(id, Write::Delete, write.board)) {
+        // Erased while it was looked up: there is nothing to create.
+        m_settling.records().erased(id, write.board, QByteArray());
+        m_waiting.remove(id);
     } else {
-        _answered(m_retries.keyForExternalId(id), true);
-        written = _updateAnswered(id, lastModificationTs);
+        LOG_INFO << "Creation of" << id << "has no record on board" << write.board.second << ": sending it again";
+        write.lookingUp = false;
+        write.mayBeStored = false;
+        m_retries.sendNow(write);
     }
-    emit changeStored();
-    WhiteboardCanvas* whiteboard = m_target.whiteboard();
-    if (!whiteboard || id.isEmpty())
+    m_retries.answered(true);
+    return true;
+}
+
+bool LocalChanges::lookUpFailed(quint64 request)
+{
+    const ServiceWrite* found = m_inFlight.find(request);
+    if (!found || !found->lookingUp)
+        return false;
+    Write write = *m_inFlight.take(request);
+    write.lookingUp = false;
+    m_retries.queue(write);
+    m_retries.answered(false);
+    return true;
+}
+
+void LocalChanges::itemUpdated(quint64 request, qlonglong lastModificationTs)
+{
+    const std::optional<Write> write = m_inFlight.take(request);
+    if (!write || write->kind != Write::Update) {
+        LOG_WARN << "Update answer" << request << "belongs to no write of this hub's";
         return;
-    if (IShape* shape = whiteboard->findShapeByExternalId(id)) {
+    }
+    m_retries.answered(true);
+    emit changeStored();
+    // A batch's answer names no version.
+    const qint64 version = write->isBatch() ? 0 : lastModificationTs;
+    QList<bool> alone;
+    for (const Write::Shape& shape : write->shapes)
+        alone.append(_updateAnswered(shape.externalId, version));
+    WhiteboardCanvas* whiteboard = m_target.whiteboard();
+    if (!whiteboard || write->isBatch() || write->board != m_board.openBoard())
+        return;
+    const Write::Shape& written = write->shapes.first();
+    if (IShape* shape = whiteboard->findShapeByExternalId(written.externalId)) {
         ShapeModel* model = shape->model();
         // The shape shows this version, unless another hub's change came in while it was on its
         // way (its announcement, with this version, then puts the stored state back), or another
         // update of it was on its way too (the service may have stored the two in either order:
         // the announcements say which state each version is).
-        if (model && !written.overlapped && (written.shape.isEmpty() || !WriteRetryQueue::changedSince(*model, written.shape)))
+        if (model && alone.first() && (written.state.isEmpty() || !WriteRetryQueue::changedSince(*model, written.state)))
             model->setModificationDate(lastModificationTs);
     }
 }
 
-void LocalChanges::updateFailed(const QByteArray& id)
+void LocalChanges::updateFailed(quint64 request)
 {
-    _answered(QByteArray(), false);
-    if (id.isEmpty()) {
-        if (m_bulkUpdates.isEmpty())
-            return;
-        const BulkWrite bulk = m_bulkUpdates.takeFirst();
-        for (int i = 0; i < bulk.ids.size(); ++i) {
-            const QJsonObject shape = bulk.shapes.value(i);
-            const QByteArray externalId = bulk.externalIds.value(i).toUtf8();
-            m_retries.queue(Retry::Update, bulk.ids.at(i), externalId, bulk.board, shape);
+    const std::optional<Write> write = m_inFlight.take(request);
+    if (!write || write->kind != Write::Update) {
+        LOG_WARN << "Update error" << request << "belongs to no write of this hub's";
+        return;
+    }
+    for (const Write::Shape& shape : write->shapes) {
+        // Tried again with the state the person last let the shape go in (the last one sent,
+        // while any update of it is on its way or unanswered): never an older one after it.
+        const QJsonObject state = m_lastSent.value(shape.externalId, shape.state);
+        _updateAnswered(shape.externalId, 0);
+        if (shape.recordGone) {
+            LOG_INFO << "Update of item" << shape.externalId << "failed; the item was deleted meanwhile";
+            continue;
         }
-        return;
+        Write retry = Write::single(Write::Update, write->board, shape.id, shape.externalId, state);
+        retry.attempts = write->attempts;
+        m_retries.queue(retry);
     }
-    const bool deleted = m_deletedWhileUpdated.contains(id);
-    const Written written = _updateAnswered(id);
-    if (deleted) {
-        LOG_INFO << "Update of item" << id << "failed; the item was deleted meanwhile";
-        return;
-    }
-    const QByteArray key = m_retries.keyForExternalId(id);
-    if (!key.isEmpty()) {
-        m_retries.queue(Retry::Update, m_retries.value(key).id, id, m_retries.value(key).board, written.shape);
-        return;
-    }
-    if (!written.id.isNull()) {
-        m_retries.queue(Retry::Update, written.id, id, written.board, written.shape);
-        return;
-    }
-    WhiteboardCanvas* whiteboard = m_target.whiteboard();
-    IShape* shape = whiteboard ? whiteboard->findShapeByExternalId(id) : nullptr;
-    if (!shape) {
-        LOG_WARN << "Update of item" << id << "failed; the item is no longer on the board";
-        return;
-    }
-    m_retries.queue(Retry::Update, QUuid(shape->id()), id, m_board.openBoard());
+    m_retries.answered(false);
 }
 
-void LocalChanges::creationBoardGone(const QByteArray& id)
+void LocalChanges::creationBoardGone(quint64 request)
 {
-    _answered(id, true);
-    m_creates.remove(id);
-    if (m_retries.contains(id))
-        m_retries.forget(id);
-    const QString idString = QString::fromUtf8(id);
-    m_pendingUpdates.remove(idString);
-    m_pendingDeletions.remove(idString);
-    m_lock.endUploadHold(id);
+    const std::optional<Write> write = m_inFlight.take(request);
+    if (!write || write->kind != Write::Create)
+        return;
+    m_retries.answered(true);
+    const QUuid id = write->shapes.first().id;
+    m_retries.forget(id.toString().toUtf8());
+    m_waiting.remove(id);
+    m_lock.endUploadHold(id.toString().toUtf8());
     // A workspace's shapes, bounded all the same.
     if (m_boardGone.size() >= maxBoardGone)
         m_boardGone.clear();
-    m_boardGone.insert(idString);
+    m_boardGone.insert(id);
 }
 
-void LocalChanges::itemGone(const QByteArray& id)
+void LocalChanges::itemGone(quint64 request)
 {
+    const std::optional<Write> write = m_inFlight.take(request);
+    if (!write)
+        return;
     // The write is settled, a retry included: there is nothing left to change.
-    const QByteArray retry = m_retries.keyForExternalId(id);
-    _answered(retry, true);
-    _updateAnswered(id);
-    if (!retry.isEmpty())
-        m_retries.forget(retry);
-    // Its deletion's announcement takes the shape too; this one may have been missed.
-    if (WhiteboardCanvas* whiteboard = m_target.whiteboard())
-        whiteboard->deleteItemById(id);
+    m_retries.answered(true);
+    for (const Write::Shape& shape : write->shapes) {
+        _updateAnswered(shape.externalId, 0);
+        if (const QByteArray retry = m_retries.keyForExternalId(shape.externalId); !retry.isEmpty())
+            m_retries.forget(retry);
+        // Its deletion's announcement takes the shape too; this one may have been missed.
+        if (WhiteboardCanvas* whiteboard = m_target.whiteboard(); whiteboard && write->board == m_board.openBoard())
+            whiteboard->deleteItemById(shape.externalId);
+    }
 }
 
-void LocalChanges::itemDeleted(const QByteArray& id)
+void LocalChanges::itemDeleted(quint64 request)
 {
-    if (id.isEmpty()) {
-        if (!m_bulkDeletions.isEmpty())
-            m_bulkDeletions.removeFirst();
-        _answered(QByteArray(), true);
-    } else {
-        _answered(WriteRetryQueue::deletionKey(id), true);
-        m_deletions.remove(id);
-        recordsGone({ QString::fromUtf8(id) });
+    const std::optional<Write> write = m_inFlight.take(request);
+    if (!write || write->kind != Write::Delete) {
+        LOG_WARN << "Deletion answer" << request << "belongs to no write of this hub's";
+        return;
     }
+    m_retries.answered(true);
+    recordsGone(write->externalIds());
     emit changeStored();
 }
 
-void LocalChanges::deleteFailed(const QByteArray& id)
+void LocalChanges::deleteFailed(quint64 request)
 {
-    _answered(QByteArray(), false);
-    if (id.isEmpty()) {
-        if (m_bulkDeletions.isEmpty())
-            return;
-        const BulkWrite bulk = m_bulkDeletions.takeFirst();
-        for (const QString& externalId : bulk.externalIds)
-            m_retries.queue(Retry::Delete, QUuid(), externalId.toUtf8(), bulk.board);
+    const std::optional<Write> write = m_inFlight.take(request);
+    if (!write || write->kind != Write::Delete) {
+        LOG_WARN << "Deletion error" << request << "belongs to no write of this hub's";
         return;
     }
-    const QByteArray key = WriteRetryQueue::deletionKey(id);
-    const BoardKey board = m_retries.contains(key) ? m_retries.value(key).board : m_deletions.value(id, m_board.openBoard());
-    m_deletions.remove(id);
-    m_retries.queue(Retry::Delete, QUuid(), id, board);
+    for (const Write::Shape& shape : write->shapes) {
+        Write retry = Write::single(Write::Delete, write->board, shape.id, shape.externalId);
+        retry.attempts = write->attempts;
+        m_retries.queue(retry);
+    }
+    m_retries.answered(false);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "canvas/BoardKey.h"
-#include "canvas/ShapeRecords.h"
+#include "canvas/ServiceWrite.h"
+#include "canvas/RecordSettling.h"
 #include "canvas/models/CanvasItem.h"
 
 #include <QByteArray>
@@ -26,18 +27,20 @@ class WhiteboardTarget;
 class WriteRetryQueue;
 class WritesInFlight;
 
-// The open board's changes made here, on their way to the service. The user's changes are stored
-// through the shared model and each write is remembered until its answer, with its shape's state,
-// so that it can be sent again once the board has gone; a change of an item the service has not
-// confirmed yet waits for the item's id; a refused write goes to the retry queue. Changes applied
-// for the service or another hub only replace the board's copy. GUI thread only.
-class LocalChanges : public QObject
+// The open board's changes made here, on their way to the service. Each change the user makes is a
+// write (ServiceWrite) sent through the persistence under a request number, and every answer finds
+// its write by that number: nothing is paired by order. A write carries its shapes' states, so it
+// can be sent again once the board has gone; a change of an item the service has not confirmed yet
+// waits for the item's id; a refused write goes to the retry queue. Changes applied for the service
+// or another hub only replace the board's copy. GUI thread only.
+class LocalChanges : public QObject, private RecordWrites
 {
     Q_OBJECT
 
 public:
-    // The open board's shared model stores the changes through the persistence; the whiteboard shows
-    // the service's answers, the board's room tells other hubs of stored pictures and documents.
+    // The open board's shared model holds the changes (this part writes them to the service
+    // itself, so that each write has its number); the whiteboard shows the service's answers, the
+    // board's room tells other hubs of stored pictures and documents.
     LocalChanges(const OpenBoard& board, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
                  const BoardPersistence& persistence, const BoardRoom& room, WriteRetryQueue& retries,
                  WritesInFlight& inFlight, UndoRedoLock& lock);
@@ -52,60 +55,45 @@ public:
     void removedMany(const QList<QUuid>& ids, bool notify);
     void transformedMany(const QList<QUuid>& ids, const QList<ShapeModel*>& models, bool notify);
 
-    // The persistence's answers.
-    void itemCreated(const QByteArray& id, const QByteArray& externalId, qlonglong creationTs);
-    void createFailed(const QByteArray& id);
-    // An empty id answers the first bulk write.
-    void itemUpdated(const QByteArray& id, qlonglong lastModificationTs);
-    void updateFailed(const QByteArray& id);
+    // The persistence's answers, each naming the request of its write; an answer of no write of
+    // this hub's (one sent before the persistence was set, say) is dropped with a log line.
+    void itemCreated(quint64 request, const QByteArray& externalId, qlonglong creationTs);
+    void createFailed(quint64 request);
+    void itemUpdated(quint64 request, qlonglong lastModificationTs);
+    void updateFailed(quint64 request);
     // An update found the item's record gone: nothing is tried again, and the shape goes as the
     // record's deletion would take it.
-    void itemGone(const QByteArray& id);
+    void itemGone(quint64 request);
     // A creation found its board deleted: nothing is tried again, and the changes that waited for
     // its record go with it.
-    void creationBoardGone(const QByteArray& id);
-    void itemDeleted(const QByteArray& id);
-    void deleteFailed(const QByteArray& id);
+    void creationBoardGone(quint64 request);
+    void itemDeleted(quint64 request);
+    void deleteFailed(quint64 request);
+    // A board's answer (or its error): true when it answers a look-up of a creation that may have
+    // been stored already (the items are then this part's, and go).
+    bool lookUpAnswered(quint64 request, const BoardKey& board, const CanvasItemsMap& items);
+    bool lookUpFailed(quint64 request);
 
     // The upload of a picture or document before its item is added.
     void uploadProgress(const QByteArray& id, double percent);
     void pictureUploaded(const QByteArray& id, const QString& url);
     void documentUploaded(const QByteArray& id, const QString& url);
     void cancelUpload(const QByteArray& id);
-    void uploadFailed(const QByteArray& id);
+    void uploadFailed(quint64 request, const QByteArray& id);
 
     // The service announced the creation of an item that was changed or removed here before its
     // own answer came (another hub's view of it): the waiting change goes now under externalId.
     // False when no change of id waits.
-    bool sendWaitingFor(const QString& id, const QByteArray& externalId, IShape* shape);
+    bool sendWaitingFor(const QUuid& id, const QByteArray& externalId, IShape* shape);
     // The same for the creation of an item on a board this hub does not show now: a change or
     // removal made there before the hub left it goes now under externalId, to that board, from
     // the shape's kept state. False when none of the shape on that board waits.
     bool sendWaitingOn(const QUuid& shape, const BoardKey& board, const QByteArray& externalId);
     // Keeps the state of the open board's shapes that still wait for a write, before they go.
     void keepWaitingShapes();
-    // The service names a second record of a shape the open board shows under another one (a
-    // creation retried after its deadline that was stored all the same): both are records heard.
-    void secondRecord(IShape* shape, const QByteArray& externalId, qlonglong creationTs);
-    // A record of a shape that this hub learned of (announced, answered, or read with a board),
-    // whoever made it. A shape has one record on its board; one stored twice (a creation sent
-    // again after its deadline, whose first one was stored all the same) is settled by every hub
-    // that learns of both, so that two never stay, even when the hub that made it is gone: each
-    // keeps the record stored first (the earlier creation time, then the lower id), deletes the
-    // others, and shows the shape under that one.
-    // A record known deleted is not heard again (a board's answer read before its deletion, or a
-    // shape still shown under it until the deletion reaches the board, says nothing new): it
-    // stands again only when its creation is announced again (recordAnnounced).
-    void recordHeard(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);
-    // The service announced the creation of a record (another hub's, or an undo's that brings a
-    // deleted one back): it stands, and is heard as above.
-    void recordAnnounced(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);
-    // Whether the record is one that settling a shape stored twice deletes (a later one than the
-    // record kept): it is shown nowhere, whatever announces it.
-    bool settledAway(const QUuid& shape, const BoardKey& board, const QByteArray& externalId) const;
-    // A record the service stored of a shape made here (its creation's answer). A shape whose
-    // creation was sent again may be stored twice: its records are settled as above.
-    void recordStored(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qlonglong creationTs);
+    // The records of each shape as the service names them, and their settling (a record that only
+    // another hub's live command named takes no part until the service names it).
+    RecordSettling& settling() { return m_settling; }
     // A record of a shape erased on this hub that the service stored after the erasure under
     // another id than those deleted here (a creation sent again by the hub that drew it, or one
     // stored after its deadline): the record is deleted, and true says that it is not to be
@@ -127,13 +115,13 @@ public:
     void recordsGone(const QStringList& externalIds);
     // The boards of the second records deleted here: an undo there brings one back, and a hub
     // whose connection was lost meanwhile hears of it only from the board's answer.
-    QList<BoardKey> boardsOfDeletedRecords() const { return m_records.boardsOfSettledAway(); }
+    QList<BoardKey> boardsOfDeletedRecords() const { return m_settling.records().boardsOfSettledAway(); }
     // The connection was lost: an undo may have brought back a deleted record unannounced, and the
     // boards' answers asked for from now on tell which records stand.
-    void deletionsMayBeUndone() { m_records.deletionsMayBeUndone(); }
+    void deletionsMayBeUndone() { m_settling.records().deletionsMayBeUndone(); }
 
-    int pendingUpdateCount() const { return m_pendingUpdates.size(); }
-    int pendingDeletionCount() const { return m_pendingDeletions.size(); }
+    int pendingUpdateCount() const;
+    int pendingDeletionCount() const;
 
     // Whether more than one update of the item has been on its way since none was, and not all
     // of them are answered.
@@ -150,44 +138,40 @@ signals:
     void changeStored();
 
 private:
-    // A shape as it was written: enough to write it again once its board has gone.
-    struct Written
-    {
-        BoardKey board;
-        QUuid id;
-        QJsonObject shape;
-        // Answered: another update of the item was on its way with it.
-        bool overlapped = false;
-    };
-
-    // A batch write in flight: which shapes it carried (its answer names none).
-    struct BulkWrite
-    {
-        BoardKey board;
-        QList<QUuid> ids;
-        QList<QJsonObject> shapes;
-        QStringList externalIds;
-    };
-
     void _apply(ShapeModel* model, bool notify);
     void _update(CanvasItem* item);
     void _updateMany(const QList<CanvasItem*>& items);
     void _removeMany(const QList<QUuid>& ids);
-    Written _written(CanvasItem* item) const;
+    // The shape as the item holds it now.
+    static QJsonObject _stateOf(const CanvasItem* item);
+    // A change of the shape waits for its record (an erasure replaces a change).
+    void _wait(ServiceWrite::Kind kind, const QUuid& id, const BoardKey& board, const QJsonObject& state = QJsonObject());
+    const ServiceWrite* _waiting(const QUuid& id, ServiceWrite::Kind kind, const BoardKey& board) const;
+    // A write sent as request: in flight from now on (0: nothing was sent, it is lost).
+    void _sent(ServiceWrite write, quint64 request);
     // Sends an update of a shape no longer on the whiteboard, from its kept state.
-    void _updateFromKept(const Written& kept, const QByteArray& externalId);
-    void _sendDeletion(const BoardKey& board, const QByteArray& externalId);
-    // An update of externalId sent, and one answered: the state last sent of it.
-    void _updateSent(const QByteArray& externalId, const Written& written);
-    Written _updateAnswered(const QByteArray& externalId, qint64 lastModificationTs = 0);
+    void _updateFromKept(const QUuid& id, const BoardKey& board, const QJsonObject& state, const QByteArray& externalId);
+    // Deletes the records on board, one by one's own request or all in one batch.
+    void _sendDeletion(const BoardKey& board, const QList<ServiceWrite::Shape>& records, bool batch);
+    // The records of the shapes an erasure deletes: the one each shows, and its later records whose
+    // settling waits.
+    QList<ServiceWrite::Shape> _erasing(const QUuid& id, const BoardKey& board, const QByteArray& externalId);
+    // The update of each record the write carries is answered (version: the one answered, 0 for
+    // none); false when another update of the record had been on its way with it.
+    bool _updateAnswered(const QByteArray& externalId, qint64 version);
     // The user erased a shape whose creation waits to be tried again: the retry would store it
     // again, so it is not sent; one already on its way is deleted once it is stored.
     void _forgetCreation(const QUuid& id, const BoardKey& board);
-    // A write answered: its retry (if any) is done, one write fewer in flight.
-    void _answered(const QByteArray& retryKey, bool succeeded);
-    // What learning of a record of the shape settled: the records to delete go (once, by this
-    // hub), and the shape on show goes on under the one kept, with its present state.
-    void _settle(const QUuid& shape, const ShapeRecords::Settled& settled);
+    // A creation of this hub's is stored as externalId (its answer; or a look-up that found it,
+    // with the state it holds, which may be older than the one the write carries).
+    void _created(const ServiceWrite& write, const QByteArray& externalId, qlonglong creationTs,
+                  const QJsonObject& stored = QJsonObject());
+    // A creation's answer says nothing of whether it was stored: it is tried again (looked up
+    // first), unless the shape is gone or its record known.
+    void _creationUnanswered(ServiceWrite write);
+    // What settling decides.
+    void deleteLaterRecord(const BoardKey& board, const QUuid& shape, const QByteArray& externalId) override;
+    void rewriteToKeptRecord(ShapeModel* model) override;
 
     // Shapes remembered whose board is gone, at most: beyond, the memory starts again.
     static constexpr int maxBoardGone = 200000;
@@ -200,33 +184,22 @@ private:
     WriteRetryQueue& m_retries;
     WritesInFlight& m_inFlight;
     UndoRedoLock& m_lock;
-    // Shapes changed or removed before the service confirmed them, by id text, with their board
-    // (and, for a change, its state once the board has gone from the whiteboard).
-    QHash<QString, BoardKey> m_pendingDeletions;
-    QHash<QString, Written> m_pendingUpdates;
-    // Writes in flight: by item id, by external id, and the batches in the order sent.
-    QHash<QByteArray, Written> m_creates;
-    QHash<QByteArray, Written> m_updates;
-    // How many updates of each external id are in flight: a shape let go twice has two, answered
-    // in any order. The state kept is that of the last one sent, until every one has answered, so
-    // that a failure of any of them sends that state again.
-    QHash<QByteArray, int> m_updateCounts;
+    // The changes made here of shapes the service has not confirmed yet (Waiting writes), one per
+    // shape, with their board and, for a change, the state the person made.
+    QHash<QUuid, ServiceWrite> m_waiting;
     // Items with an update sent while another was on its way, until every one has answered, with
     // the newest version answered so far. Their answers set no version on the shape: each stores
     // one of the states sent, and which one only its announcement tells.
     QHash<QByteArray, qint64> m_overlapping;
-    // Items deleted (here or by another hub) while an update of them was in flight: its failure
-    // is not tried again, the deletion wins.
-    QSet<QByteArray> m_deletedWhileUpdated;
-    QHash<QByteArray, BoardKey> m_deletions;
+    // The state last sent of each record with an update on its way: a failure of any of them sends
+    // that state again.
+    QHash<QByteArray, QJsonObject> m_lastSent;
     // Shapes whose creation found their board deleted: a change of them has no record to wait for.
-    QSet<QString> m_boardGone;
+    QSet<QUuid> m_boardGone;
     // The records known of each shape, settled when one is stored twice; the records the service
     // deleted; the shapes erased here. A creation of an erased shape may still reach the service
     // after the erasure (sent again by the hub that drew it, or stored after its deadline): such a
     // record is deleted once it is known, while one deleted here that comes back (an undo or a
     // redo) stands.
-    ShapeRecords m_records;
-    QList<BulkWrite> m_bulkUpdates;
-    QList<BulkWrite> m_bulkDeletions;
+    RecordSettling m_settling;
 };

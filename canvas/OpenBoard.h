@@ -1,7 +1,6 @@
 #pragma once
 
 #include "canvas/BoardKey.h"
-#include "canvas/BoardVisits.h"
 
 // Which board the hub has open, as the canvas manager's parts ask it: the manager implements it.
 // GUI thread only.
@@ -12,6 +11,4 @@ public:
 
     // The board on show (its workspace's id and its own); none without one.
     virtual BoardKey openBoard() const = 0;
-    // The visits of the boards shown: the one on show, and the fate of what belongs to another.
-    virtual const BoardVisits& visits() const = 0;
 };

@@ -3,8 +3,8 @@
 #include "app/Logging.h"
 #include "canvas/BoardLoader.h"
 #include "canvas/BoardSharedModel.h"
+#include "canvas/BoardSessions.h"
 #include "canvas/LocalChanges.h"
-#include "canvas/OpenBoard.h"
 #include "canvas/WhiteboardTarget.h"
 #include "canvas/persistence/SharedModel.h"
 #include "network/rest/records/JsonReading.h"
@@ -20,9 +20,9 @@
 
 #include <utility>
 
-RemoteChanges::RemoteChanges(const OpenBoard& board, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
+RemoteChanges::RemoteChanges(BoardSessions& sessions, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
                              const BoardLoader& loader, LocalChanges& localChanges)
-    : m_board(board)
+    : m_sessions(sessions)
     , m_target(target)
     , m_shared(sharedModel)
     , m_loader(loader)
@@ -32,8 +32,7 @@ RemoteChanges::RemoteChanges(const OpenBoard& board, const WhiteboardTarget& tar
 
 bool RemoteChanges::_isOpen(const QString& workspaceId) const
 {
-    const SharedModel* sharedModel = m_shared.sharedModel();
-    return sharedModel && m_target.whiteboard() && workspaceId == sharedModel->workspaceId();
+    return m_target.whiteboard() && m_shared.sharedModel() && m_sessions.showsWorkspace(workspaceId);
 }
 
 bool RemoteChanges::_read(const QString& content, QJsonObject* object)
@@ -48,7 +47,7 @@ bool RemoteChanges::_read(const QString& content, QJsonObject* object)
 bool RemoteChanges::_isForOpenBoard(const QJsonObject& content, const char* change, const QString& itemId) const
 {
     const QString board = content.value(QStringLiteral("boardid")).toString();
-    const QByteArray openBoard = m_board.openBoard().second;
+    const QByteArray openBoard = m_sessions.openBoard().second;
     if (!board.isEmpty() && board == QString::fromUtf8(openBoard))
         return true;
     // The hub server announces the items of every board of the workspace.
@@ -66,20 +65,20 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
     // after a lost connection): a second one of it is settled by whoever hears of both.
     const QUuid shapeId(object.value(QStringLiteral("uuid")).toString());
     const BoardKey board { workspaceId.toUtf8(), object.value(QStringLiteral("boardid")).toString().toUtf8() };
-    m_localChanges.recordAnnounced(shapeId, board, itemId.toUtf8(), creationTs);
+    m_localChanges.settling().announced(shapeId, board, itemId.toUtf8(), creationTs);
     // A shape erased here before the service answered its creation, which it stored late: the
     // record goes, and is shown nowhere.
     if (m_localChanges.deleteErased(shapeId, board, itemId.toUtf8()))
         return;
     // The later of two records of the shape, which settling them deletes: the shape is shown
     // under the one kept (announced, or read with the board), never under this one.
-    if (m_localChanges.settledAway(shapeId, board, itemId.toUtf8())) {
+    if (m_localChanges.settling().records().settledAway(shapeId, board, itemId.toUtf8())) {
         LOG_INFO << "Item" << itemId << "of shape" << shapeId << "is a second record being deleted: not shown";
         return;
     }
     _dropHeldDeletionOf(itemId);
     // A change made here before the service stored the shape, on its board since left, goes now.
-    if (!_isOpen(workspaceId) || board != m_board.openBoard())
+    if (!_isOpen(workspaceId) || !m_sessions.shows(board))
         m_localChanges.sendWaitingOn(shapeId, board, itemId.toUtf8());
     if (!_isOpen(workspaceId) || !_isForOpenBoard(object, "created", itemId))
         return;
@@ -89,10 +88,12 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
     IShape* shape = whiteboard->getShape(QUuid(model->id()));
     // One of this hub's own, changed or removed here before its answer came.
-    if (m_localChanges.sendWaitingFor(QString::fromUtf8(model->id()), itemId.toUtf8(), shape))
+    if (m_localChanges.sendWaitingFor(QUuid(model->id()), itemId.toUtf8(), shape))
         return;
+    // Shown under another record: the one kept of two the service named is settled above; one that
+    // only live commands named gives way to this one, whose time the service gave.
     if (shape && !shape->externalId().isEmpty() && shape->externalId() != itemId.toUtf8()) {
-        m_localChanges.secondRecord(shape, itemId.toUtf8(), creationTs);
+        m_localChanges.settling().showServiceRecord(shape, itemId.toUtf8(), creationTs);
         return;
     }
     if (shape) {
@@ -118,9 +119,8 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
 
 void RemoteChanges::_dropHeldDeletionOf(const QString& itemId)
 {
-    for (HeldDeletion& deletion : m_heldDeletions)
-        if (deletion.items.removeAll(itemId) > 0)
-            LOG_INFO << "Held deletion of item" << itemId << "dropped: the item was created again since";
+    if (BoardSession* session = m_sessions.current(); session && session->dropHeldDeletionOf(itemId))
+        LOG_INFO << "Held deletion of item" << itemId << "dropped: the item was created again since";
 }
 
 QJsonObject RemoteChanges::_stateOf(const ShapeModel& model)
@@ -174,7 +174,7 @@ void RemoteChanges::itemUpdated(const QString& workspaceId, const QString& itemI
     if (!_isOpen(workspaceId) || !_read(content, &object) || !_isForOpenBoard(object, "updated", itemId))
         return;
     if (m_loader.holdsChanges()) {
-        m_heldUpdates.append({ itemId, object, lastModificationTs, m_board.visits().current() });
+        m_sessions.current()->holdUpdate({ itemId, object, lastModificationTs });
         return;
     }
     _applyUpdate(itemId, object, lastModificationTs);
@@ -190,7 +190,7 @@ void RemoteChanges::_applyUpdate(const QString& itemId, const QJsonObject& conte
     if (m_localChanges.overlapping(itemId.toUtf8())) {
         HeldUpdate& held = m_heldWhileWriting[itemId];
         if (lastModificationTs >= held.lastModificationTs)
-            held = { itemId, content, lastModificationTs, m_board.visits().current() };
+            held = { itemId, content, lastModificationTs };
         return;
     }
     std::unique_ptr<ShapeModel> model = shapeFromServiceItem(content, itemId, std::nullopt, lastModificationTs);
@@ -229,7 +229,7 @@ void RemoteChanges::itemsDeleted(const QString& workspaceId, const QStringList& 
     if (!_isOpen(workspaceId))
         return;
     if (m_loader.holdsChanges())
-        m_heldDeletions.append({ items, m_board.visits().current() });
+        m_sessions.current()->holdDeletions(items);
     else
         _delete(items);
 }
@@ -248,32 +248,28 @@ void RemoteChanges::_delete(const QStringList& items)
         whiteboard->deleteItemById(externalId);
     }
     if (!absent.isEmpty())
-        LOG_INFO << "Deletion of items" << absent << "dropped: board" << m_board.openBoard().second
+        LOG_INFO << "Deletion of items" << absent << "dropped: board" << m_sessions.openBoard().second
                  << "shows none of them";
 }
 
 void RemoteChanges::applyHeld()
 {
-    const QList<HeldUpdate> updates = std::exchange(m_heldUpdates, {});
-    const QList<HeldDeletion> deletions = std::exchange(m_heldDeletions, {});
-    const BoardVisits& visits = m_board.visits();
-    for (const HeldUpdate& update : updates)
-        if (visits.isCurrent(update.visit))
-            _applyUpdate(update.itemId, update.content, update.lastModificationTs);
-    QStringList items;
-    for (const HeldDeletion& deletion : deletions)
-        if (visits.isCurrent(deletion.visit))
-            items.append(deletion.items);
-    _delete(items);
+    BoardSession* session = m_sessions.current();
+    if (!session)
+        return;
+    const QList<BoardSession::HeldUpdate> updates = session->takeHeldUpdates();
+    const QStringList deletions = session->takeHeldDeletions();
+    for (const BoardSession::HeldUpdate& update : updates)
+        _applyUpdate(update.itemId, update.content, update.lastModificationTs);
+    _delete(deletions);
 }
 
 void RemoteChanges::dropHeld()
 {
-    if (!m_heldUpdates.isEmpty() || !m_heldDeletions.isEmpty())
-        LOG_INFO << "Dropping" << m_heldUpdates.size() << "updates and" << m_heldDeletions.size()
-                 << "deletions of other hubs held by a load that stopped";
-    m_heldUpdates.clear();
-    m_heldDeletions.clear();
+    if (BoardSession* session = m_sessions.current(); session && session->heldCount() > 0) {
+        LOG_INFO << "Dropping" << session->heldCount() << "updates and deletions of other hubs held by a load that stopped";
+        session->dropHeld();
+    }
     m_heldWhileWriting.clear();
 }
 

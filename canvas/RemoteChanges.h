@@ -1,6 +1,5 @@
 #pragma once
 
-#include "canvas/BoardVisits.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -9,17 +8,17 @@
 #include <QStringList>
 
 class BoardLoader;
+class BoardSessions;
 class BoardSharedModel;
 class IShape;
 class LocalChanges;
-class OpenBoard;
 class ShapeModel;
 class WhiteboardTarget;
 
 // Other hubs' changes of the open board as the hub server announces them: items created, updated
 // and deleted. A creation is shown at once; updates and deletions wait from the board's request
-// to the end of its load (the answer may have been read at the service before them), held for
-// that visit of the board: they go with it when it ends first. An update goes through the whiteboard's rules (the version the shape shows
+// to the end of its load (the answer may have been read at the service before them), held by the
+// visit of the board on show (BoardSession): they go with it when it ends first. An update goes through the whiteboard's rules (the version the shape shows
 // changes nothing, a shape the local user holds is kept, a picture moves in place), and one of a
 // picture still downloading waits in the whiteboard until the picture has arrived; one of an item
 // this hub is writing more than once at a time waits until those writes are answered. Changes of
@@ -31,7 +30,7 @@ public:
     // The whiteboard shows the changes of the open board (the one its shared model holds), held
     // while the loader loads it; a creation of an item changed here before its own answer came
     // lets the waiting local change go.
-    RemoteChanges(const OpenBoard& board, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
+    RemoteChanges(BoardSessions& sessions, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
                   const BoardLoader& loader, LocalChanges& localChanges);
 
     void itemCreated(const QString& workspaceId, const QString& itemId, qlonglong creationTs, const QString& content);
@@ -53,13 +52,6 @@ private:
         QString itemId;
         QJsonObject content;
         qint64 lastModificationTs = 0;
-        BoardVisit visit;
-    };
-
-    struct HeldDeletion
-    {
-        QStringList items;
-        BoardVisit visit;
     };
 
     // Whether the open board shows workspaceId (and there is a whiteboard to change).
@@ -81,13 +73,11 @@ private:
     // older than the record now standing, and takes nothing.
     void _dropHeldDeletionOf(const QString& itemId);
 
-    const OpenBoard& m_board;
+    BoardSessions& m_sessions;
     const WhiteboardTarget& m_target;
     const BoardSharedModel& m_shared;
     const BoardLoader& m_loader;
     LocalChanges& m_localChanges;
-    QList<HeldUpdate> m_heldUpdates;
     // The newest announcement of each item with several updates from here on their way.
     QHash<QString, HeldUpdate> m_heldWhileWriting;
-    QList<HeldDeletion> m_heldDeletions;
 };

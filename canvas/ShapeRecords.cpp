@@ -42,14 +42,6 @@ ShapeRecords::Settled ShapeRecords::announced(const QUuid& shape, const BoardKey
     return heard(shape, board, externalId, creationTs);
 }
 
-ShapeRecords::Settled ShapeRecords::stored(const QUuid& shape, const BoardKey& board, const QByteArray& externalId,
-                                           qint64 creationTs)
-{
-    if (!m_createdAgain.contains(shape))
-        return {};
-    return _settle(shape, board, externalId, creationTs);
-}
-
 ShapeRecords::Settled ShapeRecords::_settle(const QUuid& shape, const BoardKey& board, const QByteArray& externalId,
                                             qint64 creationTs)
 {
@@ -81,6 +73,7 @@ ShapeRecords::Settled ShapeRecords::_settle(const QUuid& shape, const BoardKey& 
         return {};
     Settled settled;
     settled.settled = true;
+    settled.restored = restored;
     settled.kept = first->record;
     for (Known& other : known) {
         if (other.deletion != Known::Kept || other.record.externalId == settled.kept.externalId)
@@ -107,8 +100,73 @@ bool ShapeRecords::settledAway(const QUuid& shape, const BoardKey& board, const 
 {
     const auto known = m_records.constFind({ shape, board });
     return known != m_records.cend() && std::any_of(known->cbegin(), known->cend(), [&externalId](const Known& one) {
-        return one.record.externalId == externalId && (one.deletion == Known::Sent || one.deletion == Known::Done);
+        return one.record.externalId == externalId
+            && (one.deletion == Known::Deferred || one.deletion == Known::Sent || one.deletion == Known::Done);
     });
+}
+
+bool ShapeRecords::knows(const QUuid& shape, const BoardKey& board, const QByteArray& externalId) const
+{
+    if (externalId.isEmpty() || m_deleted.contains(externalId))
+        return false;
+    const Key key { shape, board };
+    if (const auto heard = m_heard.constFind(key); heard != m_heard.cend() && heard->externalId == externalId)
+        return true;
+    const auto known = m_records.constFind(key);
+    return known != m_records.cend() && std::any_of(known->cbegin(), known->cend(), [&externalId](const Known& one) {
+        return one.record.externalId == externalId && one.deletion != Known::Done && one.deletion != Known::Gone;
+    });
+}
+
+void ShapeRecords::defer(const QUuid& shape, const QList<Record>& records)
+{
+    for (const Record& record : records) {
+        const auto known = m_records.find({ shape, record.board });
+        if (known == m_records.end())
+            continue;
+        for (Known& one : known.value())
+            if (one.record.externalId == record.externalId && one.deletion == Known::Sent)
+                one.deletion = Known::Deferred;
+    }
+}
+
+QList<QPair<QUuid, ShapeRecords::Record>> ShapeRecords::takeDeferred(const BoardKey& board)
+{
+    QList<QPair<QUuid, Record>> deferred;
+    for (auto known = m_records.begin(); known != m_records.end(); ++known) {
+        if (known.key().second != board)
+            continue;
+        for (Known& one : known.value())
+            if (one.deletion == Known::Deferred) {
+                one.deletion = Known::Sent;
+                deferred.append({ known.key().first, one.record });
+            }
+    }
+    return deferred;
+}
+
+QList<ShapeRecords::Record> ShapeRecords::takeDeferredOf(const QUuid& shape, const BoardKey& board)
+{
+    QList<Record> deferred;
+    const auto known = m_records.find({ shape, board });
+    if (known == m_records.end())
+        return deferred;
+    for (Known& one : known.value())
+        if (one.deletion == Known::Deferred) {
+            one.deletion = Known::Sent;
+            deferred.append(one.record);
+        }
+    return deferred;
+}
+
+std::optional<BoardKey> ShapeRecords::boardOfSettledAway(const QByteArray& externalId) const
+{
+    for (auto known = m_records.cbegin(); known != m_records.cend(); ++known)
+        for (const Known& one : known.value())
+            if (one.record.externalId == externalId
+                && (one.deletion == Known::Deferred || one.deletion == Known::Sent || one.deletion == Known::Done))
+                return known.key().second;
+    return std::nullopt;
 }
 
 QList<ShapeRecords::Key> ShapeRecords::gone(const QStringList& externalIds)
@@ -128,7 +186,7 @@ QList<ShapeRecords::Key> ShapeRecords::gone(const QStringList& externalIds)
         bool gone = false;
         for (Known& one : known.value())
             if (externalIds.contains(QString::fromUtf8(one.record.externalId))) {
-                if (one.deletion == Known::Sent) {
+                if (one.deletion == Known::Sent || one.deletion == Known::Deferred) {
                     one.deletion = Known::Done;
                 } else if (one.deletion == Known::Kept) {
                     one.deletion = Known::Gone;
@@ -146,7 +204,7 @@ QList<BoardKey> ShapeRecords::boardsOfSettledAway() const
     QList<BoardKey> boards;
     for (const QList<Known>& known : m_records)
         for (const Known& one : known)
-            if ((one.deletion == Known::Sent || one.deletion == Known::Done) && !boards.contains(one.record.board))
+            if (one.deletion != Known::Kept && one.deletion != Known::Gone && !boards.contains(one.record.board))
                 boards.append(one.record.board);
     return boards;
 }

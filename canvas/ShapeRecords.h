@@ -10,13 +10,19 @@
 #include <QStringList>
 #include <QUuid>
 
-// The records this hub knows of each shape, whoever made them: a shape has one record on its
-// board, but a creation sent again after its deadline, whose first attempt was stored all the
-// same, leaves two. Every hub that learns of both settles them, so that two never stay even when
-// the hub that made them is gone: it keeps the record stored first (the earlier creation time,
-// then the lower id) and deletes the others. Also the records the service deleted, and the shapes
-// erased on this hub. Only the bookkeeping: the caller sends the deletions and shows the shape
-// under the record kept. GUI thread only.
+#include <optional>
+
+// The records this hub knows of each shape, whoever made them, by the service's word only (an
+// announcement, a creation's answer, a board's answer): a shape has one record on its board, but a
+// creation sent again after its deadline, whose first attempt was stored all the same, leaves two.
+// Every hub that learns of both settles them, so that two never stay even when the hub that made
+// them is gone: it keeps the record stored first (the earlier creation time, then the lower id) and
+// deletes the others. A record known only from another hub's live commands has no service time
+// and is no part of this until the service names it. Settling never takes a person's undo: the
+// later records of a shape whose records an undo brought back wait (deferred, shown nowhere) until
+// no undo is under way on their board. Also the records the service deleted, and the shapes erased
+// on this hub. Only the bookkeeping: the caller sends the deletions and shows the shape under the
+// record kept. GUI thread only.
 class ShapeRecords
 {
 public:
@@ -36,6 +42,8 @@ public:
         bool settled = false;
         Record kept;
         QList<Record> toDelete;
+        // A record of the shape came back (an undo brought it): an undo is under way on the board.
+        bool restored = false;
     };
 
     // The creation of the shape was sent more than once (a retry): the service may hold two records.
@@ -49,9 +57,24 @@ public:
     // The service announced the creation of the record (another hub's, or an undo's that brings a
     // deleted one back): it stands, and is heard as above.
     Settled announced(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qint64 creationTs);
-    // The record the service stored of a shape made here (its creation's answer): settled when the
-    // creation was sent more than once.
-    Settled stored(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qint64 creationTs);
+    // The record the service stored of a shape made here (its creation's answer, or a look-up of
+    // its board): it stands, and is heard as above.
+    Settled stored(const QUuid& shape, const BoardKey& board, const QByteArray& externalId, qint64 creationTs)
+    {
+        return announced(shape, board, externalId, creationTs);
+    }
+    // Whether the service named the record of the shape on the board (and it is not known deleted).
+    bool knows(const QUuid& shape, const BoardKey& board, const QByteArray& externalId) const;
+
+    // Later records whose deletion waits until no undo is under way on their board: shown nowhere
+    // meanwhile.
+    void defer(const QUuid& shape, const QList<Record>& records);
+    // The deferred records of the board, now to be deleted (noted as sent).
+    QList<QPair<QUuid, Record>> takeDeferred(const BoardKey& board);
+    // The deferred records of the shape, whose deletion goes with the shape's erasure (noted as sent).
+    QList<Record> takeDeferredOf(const QUuid& shape, const BoardKey& board);
+    // The board of a record that settling deletes (sent, done or deferred); none for another record.
+    std::optional<BoardKey> boardOfSettledAway(const QByteArray& externalId) const;
 
     // The record of the shape on the board known to stand (heard, or kept by a settle); empty when
     // none is known.
@@ -80,10 +103,10 @@ private:
     struct Known
     {
         Record record;
-        // Its deletion as a second record: none, sent, or done (a record done with that comes
-        // again was restored, by an undo: it goes again); or deleted otherwise (erased), which
-        // leaves it out of what is kept until it comes again.
-        enum Deletion { Kept, Sent, Done, Gone };
+        // Its deletion as a second record: none, waiting for no undo to be under way, sent, or
+        // done (a record done with that comes again was restored, by an undo: it waits again); or
+        // deleted otherwise (erased), which leaves it out of what is kept until it comes again.
+        enum Deletion { Kept, Deferred, Sent, Done, Gone };
         Deletion deletion = Kept;
     };
 

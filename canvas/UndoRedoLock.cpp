@@ -2,15 +2,15 @@
 
 #include "app/Logging.h"
 #include "canvas/BoardPersistence.h"
-#include "canvas/OpenBoard.h"
+#include "canvas/BoardSessions.h"
 #include "canvas/WhiteboardTarget.h"
 #include "canvas/persistence/PersistenceAPI.h"
 #include "whiteboard/WhiteboardCanvas.h"
 #include "whiteboard/shapes/MoxelTypes.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
-UndoRedoLock::UndoRedoLock(const OpenBoard& board, const WhiteboardTarget& target, const BoardPersistence& persistence)
-    : m_board(board)
+UndoRedoLock::UndoRedoLock(BoardSessions& sessions, const WhiteboardTarget& target, const BoardPersistence& persistence)
+    : m_sessions(sessions)
     , m_target(target)
     , m_store(persistence)
 {
@@ -18,9 +18,9 @@ UndoRedoLock::UndoRedoLock(const OpenBoard& board, const WhiteboardTarget& targe
 
 void UndoRedoLock::lock()
 {
-    const BoardKey board = m_board.openBoard();
+    const BoardKey board = m_sessions.openBoard();
     if (board.first.isEmpty()) {
-        LOG_WARN << "CanvasManager::onLockUndoRedo" << "No board open";
+        LOG_WARN << "No board open to lock";
         return;
     }
     ++m_holds[board];
@@ -30,10 +30,10 @@ void UndoRedoLock::lock()
 
 void UndoRedoLock::unlock()
 {
-    const BoardKey board = m_board.openBoard();
+    const BoardKey board = m_sessions.openBoard();
     auto found = m_holds.find(board);
     if (found == m_holds.end() || found.value() <= 0) {
-        LOG_INFO << "CanvasManager::onUnlockUndoRedo" << "No hold of board" << board.second << "to release";
+        LOG_INFO << "No hold of board" << board.second << "to release";
         return;
     }
     if (--found.value() == 0)
@@ -73,41 +73,30 @@ bool UndoRedoLock::endUploadHold(const QByteArray& id)
 
 void UndoRedoLock::undo()
 {
-    PersistenceAPI* persistence = m_store.persistence();
-    if (!persistence)
-        return;
-    const BoardVisit visit = m_board.visits().current();
-    if (const quint64 request = persistence->undo(visit.board.first, visit.board.second))
-        m_undoRequests.insert(request, visit);
+    if (PersistenceAPI* persistence = m_store.persistence()) {
+        const BoardKey board = m_sessions.openBoard();
+        m_sessions.file(persistence->undo(board.first, board.second), BoardSessions::Asked::Undo);
+    }
 }
 
 void UndoRedoLock::redo()
 {
-    PersistenceAPI* persistence = m_store.persistence();
-    if (!persistence)
-        return;
-    const BoardVisit visit = m_board.visits().current();
-    if (const quint64 request = persistence->redo(visit.board.first, visit.board.second))
-        m_undoRequests.insert(request, visit);
+    if (PersistenceAPI* persistence = m_store.persistence()) {
+        const BoardKey board = m_sessions.openBoard();
+        m_sessions.file(persistence->redo(board.first, board.second), BoardSessions::Asked::Undo);
+    }
 }
 
 void UndoRedoLock::answered(quint64 request, bool failed, bool nothingLeft, bool isUndo)
 {
-    const BoardVisit visit = m_undoRequests.take(request);
-    const BoardKey board = visit.board;
-    WhiteboardCanvas* whiteboard = m_target.whiteboard();
-    if (!m_board.visits().isCurrent(visit) || !whiteboard) {
-        LOG_INFO << (isUndo ? "Undo" : "Redo") << "answer of board" << board.second << "dropped: that visit of it ended";
+    if (m_sessions.answered(request) != BoardSessions::Fate::Current || !m_target.whiteboard()) {
+        LOG_INFO << (isUndo ? "Undo" : "Redo") << "answer" << request << "dropped: the visit it was asked in ended";
         return;
     }
-    if (nothingLeft) {
-        if (isUndo)
-            whiteboard->setUndoEnabled(false);
-        else
-            whiteboard->setRedoEnabled(false);
-    }
+    if (nothingLeft)
+        emit nothingLeftToDo(isUndo);
     if (failed) {
-        LOG_WARN << (isUndo ? "Undo" : "Redo") << "failed on board" << board.second;
+        LOG_WARN << (isUndo ? "Undo" : "Redo") << "failed on board" << m_sessions.openBoard().second;
         emit undoRedoFailed();
     }
 }

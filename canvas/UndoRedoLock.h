@@ -1,7 +1,6 @@
 #pragma once
 
 #include "canvas/BoardKey.h"
-#include "canvas/BoardVisits.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -10,22 +9,22 @@
 #include <QSet>
 
 class BoardPersistence;
-class OpenBoard;
+class BoardSessions;
 class ShapeModel;
 class WhiteboardTarget;
 
 // The undo/redo lock this hub holds on its boards at the service, counted per board: the
 // whiteboard takes it while the user acts, and each picture or document upload holds it until
-// its item is stored. Also the undo and redo requests, each answered for the visit of the board it
-// was asked for (an answer that comes once the hub has left that visit changes nothing shown).
-// GUI thread only.
+// its item is stored. Also the undo and redo requests, each filed with the board sessions for the
+// visit it was asked in: an answer that comes once the hub has left that visit changes nothing
+// shown. GUI thread only.
 class UndoRedoLock : public QObject
 {
     Q_OBJECT
 
 public:
     // The persistence holds the lock on the open board, the whiteboard shows an upload in progress.
-    UndoRedoLock(const OpenBoard& board, const WhiteboardTarget& target, const BoardPersistence& persistence);
+    UndoRedoLock(BoardSessions& sessions, const WhiteboardTarget& target, const BoardPersistence& persistence);
 
     int holds(const BoardKey& board) const { return m_holds.value(board); }
     void lock();
@@ -48,12 +47,13 @@ public:
 signals:
     // The service could not perform an undo or redo (not "nothing to undo").
     void undoRedoFailed();
+    // The visit on show has nothing left to undo (isUndo) or to redo.
+    void nothingLeftToDo(bool isUndo);
 
 private:
-    const OpenBoard& m_board;
+    BoardSessions& m_sessions;
     const WhiteboardTarget& m_target;
     const BoardPersistence& m_store;
     QHash<BoardKey, int> m_holds;
     QSet<QByteArray> m_uploadHolds;
-    QHash<quint64, BoardVisit> m_undoRequests;
 };

@@ -14,6 +14,8 @@
 
 #include <QTimer>
 
+using Write = ServiceWrite;
+
 WriteRetryQueue::WriteRetryQueue(const OpenBoard& board, const BoardSharedModel& sharedModel,
                                  const BoardPersistence& persistence, WritesInFlight& inFlight)
     : m_board(board)
@@ -26,25 +28,44 @@ WriteRetryQueue::WriteRetryQueue(const OpenBoard& board, const BoardSharedModel&
     connect(m_timer, &QTimer::timeout, this, &WriteRetryQueue::_run);
 }
 
-QByteArray WriteRetryQueue::deletionKey(const QByteArray& externalId)
+bool WriteRetryQueue::isEmpty() const
 {
-    return QByteArrayLiteral("delete:") + externalId;
+    return m_retries.isEmpty() && m_inFlight.retries() == 0;
+}
+
+int WriteRetryQueue::size() const
+{
+    return m_retries.size() + m_inFlight.retries();
+}
+
+const ServiceWrite* WriteRetryQueue::find(const QByteArray& key) const
+{
+    const auto found = m_retries.constFind(key);
+    return found == m_retries.cend() ? nullptr : &found.value();
 }
 
 QByteArray WriteRetryQueue::keyForExternalId(const QByteArray& externalId) const
 {
     for (auto it = m_retries.cbegin(); it != m_retries.cend(); ++it) {
-        if (it.value().kind == Retry::Update && it.value().externalId == externalId)
+        if (it.value().kind == Write::Update && it.value().carriesRecord(externalId))
             return it.key();
     }
     return QByteArray();
 }
 
-void WriteRetryQueue::queue(Retry::Kind kind, const QUuid& id, const QByteArray& externalId, const BoardKey& board,
-                            const QJsonObject& shape)
+void WriteRetryQueue::queue(const ServiceWrite& write)
 {
-    const QByteArray key = kind == Retry::Delete ? deletionKey(externalId) : id.toString().toUtf8();
-    const bool before = !isEmpty();
+    if (write.shapes.isEmpty())
+        return;
+    if (write.isBatch()) {
+        for (const Write::Shape& shape : write.shapes) {
+            Write one = write;
+            one.shapes = { shape };
+            queue(one);
+        }
+        return;
+    }
+    const QByteArray key = write.retryKey();
     auto found = m_retries.find(key);
     if (found == m_retries.end()) {
         if (m_retries.size() >= maxEntries) {
@@ -53,31 +74,36 @@ void WriteRetryQueue::queue(Retry::Kind kind, const QUuid& id, const QByteArray&
             LOG_CRITICAL << "Too many changes waiting to be stored; giving up" << oldest;
             emit writeFailed(QString::fromUtf8(oldest));
         }
-        Retry retry;
-        retry.kind = kind;
-        found = m_retries.insert(key, retry);
+        found = m_retries.insert(key, write);
         m_order.append(key);
-    } else if (found.value().kind == Retry::Create && kind == Retry::Update) {
-        kind = Retry::Create; // still to be created: the creation carries the change
+    } else {
+        Write& waiting = found.value();
+        // Still to be created: the creation carries the change.
+        const Write::Kind kind = waiting.kind == Write::Create && write.kind == Write::Update ? Write::Create : write.kind;
+        Write::Shape shape = write.shapes.first();
+        if (shape.externalId.isEmpty())
+            shape.externalId = waiting.shapes.first().externalId;
+        if (shape.state.isEmpty())
+            shape.state = waiting.shapes.first().state;
+        waiting.kind = kind;
+        waiting.board = write.board;
+        waiting.shapes = { shape };
+        waiting.attempts = std::max(waiting.attempts, write.attempts);
+        waiting.mayBeStored = waiting.mayBeStored || write.mayBeStored;
     }
-    Retry& retry = found.value();
-    retry.kind = kind;
-    retry.id = id;
-    if (!externalId.isEmpty())
-        retry.externalId = externalId;
-    retry.board = board;
-    retry.inFlight = false;
-    if (!shape.isEmpty())
-        retry.shape = shape;
+    Write& retry = found.value();
+    retry.state = Write::ToRetry;
+    retry.retried = true;
+    retry.request = 0;
+    retry.lookingUp = false;
     // The shape as it stands, for a retry after its board has gone from the whiteboard.
+    Write::Shape& shape = retry.shapes.first();
     SharedModel* sharedModel = m_shared.sharedModel();
-    if (kind != Retry::Delete && sharedModel && sharedModel->contains(id) && board == m_board.openBoard()) {
-        if (CanvasItem* item = sharedModel->model()->item(id)) {
-            if (item->model()) {
-                QJsonObject state;
-                item->model()->toJson(state);
-                retry.shape = state;
-            }
+    if (retry.kind != Write::Delete && sharedModel && sharedModel->contains(shape.id) && retry.board == m_board.openBoard()) {
+        if (CanvasItem* item = sharedModel->model()->item(shape.id); item && item->model()) {
+            QJsonObject state;
+            item->model()->toJson(state);
+            shape.state = state;
         }
     }
     LOG_WARN << "Change" << key << "not stored; trying again in" << m_currentDelayMs << "ms";
@@ -85,41 +111,33 @@ void WriteRetryQueue::queue(Retry::Kind kind, const QUuid& id, const QByteArray&
         m_timer->start(m_currentDelayMs);
         m_currentDelayMs = qMin(m_currentDelayMs * 2, maxDelayMs);
     }
-    _setUnsavedFrom(before);
+    _updateUnsaved();
 }
 
-void WriteRetryQueue::answered(const QByteArray& key, bool succeeded)
+void WriteRetryQueue::answered(bool succeeded)
 {
-    if (!succeeded)
-        return;
-    m_currentDelayMs = m_delayMs;
-    auto found = m_retries.find(key);
-    if (!key.isEmpty() && found != m_retries.end() && found.value().inFlight) {
-        const bool before = !isEmpty();
-        m_retries.erase(found);
-        m_order.removeAll(key);
-        _setUnsavedFrom(before);
-    }
+    if (succeeded)
+        m_currentDelayMs = m_delayMs;
+    _updateUnsaved();
 }
 
 void WriteRetryQueue::forget(const QByteArray& key)
 {
     if (!m_retries.contains(key))
         return;
-    const bool before = !isEmpty();
     m_retries.remove(key);
     m_order.removeAll(key);
-    _setUnsavedFrom(before);
+    _updateUnsaved();
 }
 
 void WriteRetryQueue::keepShapes(const BoardKey& board, const CanvasModel& model)
 {
-    for (auto it = m_retries.begin(); it != m_retries.end(); ++it) {
-        if (it.value().kind != Retry::Delete && it.value().board == board && model.item(it.value().id)
-            && model.item(it.value().id)->model()) {
-            QJsonObject shape;
-            model.item(it.value().id)->model()->toJson(shape);
-            it.value().shape = shape;
+    for (Write& write : m_retries) {
+        Write::Shape& shape = write.shapes.first();
+        if (write.kind != Write::Delete && write.board == board && model.item(shape.id) && model.item(shape.id)->model()) {
+            QJsonObject state;
+            model.item(shape.id)->model()->toJson(state);
+            shape.state = state;
         }
     }
 }
@@ -141,16 +159,33 @@ std::unique_ptr<ShapeModel> WriteRetryQueue::keptShape(const QJsonObject& shape,
     return model;
 }
 
-void WriteRetryQueue::sendKept(PersistenceAPI& persistence, Retry::Kind kind, ShapeModel* model, const BoardKey& board)
+quint64 WriteRetryQueue::sendKept(PersistenceAPI& persistence, Write::Kind kind, ShapeModel* model, const BoardKey& board)
 {
     CanvasItem item(model);
     item.setParent(nullptr);
     item.setCanvasId(QString::fromUtf8(board.first));
     item.setBoardId(QString::fromUtf8(board.second));
-    if (kind == Retry::Create)
-        persistence.createItem(&item);
-    else
-        persistence.updateItem(&item);
+    return kind == Write::Create ? persistence.createItem(&item) : persistence.updateItem(&item);
+}
+
+void WriteRetryQueue::sendNow(ServiceWrite write)
+{
+    PersistenceAPI* persistence = m_store.persistence();
+    if (!persistence)
+        return;
+    const QByteArray key = write.retryKey();
+    switch (_send(write, *persistence)) {
+    case Sent::Sent:
+    case Sent::StoredAlready:
+        break;
+    case Sent::Lost:
+        LOG_CRITICAL << "Change" << key << "lost: its shape is no longer known";
+        emit writeFailed(QString::fromUtf8(key));
+        if (write.kind == Write::Create)
+            emit creationGivenUp(write.shapes.first().id);
+        break;
+    }
+    _updateUnsaved();
 }
 
 void WriteRetryQueue::_run()
@@ -158,64 +193,82 @@ void WriteRetryQueue::_run()
     PersistenceAPI* persistence = m_store.persistence();
     if (!persistence)
         return;
-    const bool before = !isEmpty();
     const QList<QByteArray> order = m_order;
     for (const QByteArray& key : order) {
-        auto found = m_retries.find(key);
-        if (found == m_retries.end() || found.value().inFlight)
+        const auto found = m_retries.find(key);
+        if (found == m_retries.end())
             continue;
-        Retry& retry = found.value();
-        if (++retry.attempts > maxAttempts) {
+        if (found->attempts > maxAttempts) {
             LOG_CRITICAL << "Change" << key << "could not be stored after" << maxAttempts << "attempts";
             _giveUp(key);
             continue;
         }
-        if (retry.kind == Retry::Delete) {
-            retry.inFlight = true;
-            m_inFlight.sent();
-            persistence->deleteItem(retry.board.first, retry.board.second, retry.externalId);
-            continue;
-        }
-        // The open board's own item when it still holds the shape, else the kept state.
-        SharedModel* sharedModel = m_shared.sharedModel();
-        CanvasItem* current =
-            retry.board == m_board.openBoard() && sharedModel ? sharedModel->model()->item(retry.id) : nullptr;
-        // A creation that reached the service after all (its id came since): created again it
-        // would be stored twice. What changed since it was kept goes as an update.
-        if (current && current->model() && retry.kind == Retry::Create && !current->externalId().isEmpty()) {
-            if (!changedSince(*current->model(), retry.shape)) {
-                LOG_INFO << "Change" << key << "stored already";
-                m_retries.erase(found);
-                m_order.removeAll(key);
-                continue;
-            }
-            retry.kind = Retry::Update;
-            retry.externalId = current->externalId();
-        }
-        if (current && current->model()) {
-            retry.inFlight = true;
-            m_inFlight.sent();
-            retry.externalId = current->externalId().isEmpty() ? retry.externalId : current->externalId();
-            if (retry.kind == Retry::Create)
-                persistence->createItem(current);
-            else
-                persistence->updateItem(current);
-            continue;
-        }
-        const std::unique_ptr<ShapeModel> model = keptShape(retry.shape, retry.externalId);
-        if (!model) {
+        const Write write = found.value();
+        m_retries.erase(found);
+        m_order.removeAll(key);
+        if (_send(write, *persistence) == Sent::Lost) {
             LOG_CRITICAL << "Change" << key << "lost: its shape is no longer known";
-            _giveUp(key);
-            continue;
+            emit writeFailed(QString::fromUtf8(key));
+            if (write.kind == Write::Create)
+                emit creationGivenUp(write.shapes.first().id);
         }
-        retry.inFlight = true;
-        m_inFlight.sent();
-        sendKept(*persistence, retry.kind, model.get(), retry.board);
     }
-    _setUnsavedFrom(before);
+    _updateUnsaved();
 }
 
-bool WriteRetryQueue::changedSince(const ShapeModel& model, const QJsonObject& kept)
+WriteRetryQueue::Sent WriteRetryQueue::_send(ServiceWrite write, PersistenceAPI& persistence)
+{
+    Write::Shape& shape = write.shapes.first();
+    ++write.attempts;
+    if (write.kind == Write::Delete) {
+        write.request = persistence.deleteItem(write.board.first, write.board.second, shape.externalId);
+        m_inFlight.sent(write);
+        return Sent::Sent;
+    }
+    // The open board's own item when it still holds the shape, else the kept state.
+    SharedModel* sharedModel = m_shared.sharedModel();
+    CanvasItem* current = write.board == m_board.openBoard() && sharedModel ? sharedModel->model()->item(shape.id) : nullptr;
+    if (current && !current->model())
+        current = nullptr;
+    // A creation that reached the service after all (its id came since): created again it would
+    // be stored twice. What changed since it was kept goes as an update.
+    if (current && write.kind == Write::Create && !current->externalId().isEmpty()) {
+        if (!changedSince(*current->model(), shape.state)) {
+            LOG_INFO << "Change" << write.retryKey() << "stored already";
+            return Sent::StoredAlready;
+        }
+        write.kind = Write::Update;
+    }
+    if (current) {
+        if (!current->externalId().isEmpty())
+            shape.externalId = current->externalId();
+        QJsonObject state;
+        current->model()->toJson(state);
+        shape.state = state;
+    }
+    if (write.kind == Write::Create && write.mayBeStored) {
+        // Its earlier attempt may be stored: the board is asked for the shape's record first (no
+        // attempt of the write's own).
+        --write.attempts;
+        write.lookingUp = true;
+        write.request = persistence.retrieveCanvas(write.board.first, write.board.second);
+        m_inFlight.sent(write);
+        return Sent::Sent;
+    }
+    if (current) {
+        write.request = write.kind == Write::Create ? persistence.createItem(current) : persistence.updateItem(current);
+        m_inFlight.sent(write);
+        return Sent::Sent;
+    }
+    const std::unique_ptr<ShapeModel> model = keptShape(shape.state, shape.externalId);
+    if (!model)
+        return Sent::Lost;
+    write.request = sendKept(persistence, write.kind, model.get(), write.board);
+    m_inFlight.sent(write);
+    return Sent::Sent;
+}
+
+bool WriteRetryQueue::differ(const QJsonObject& one, const QJsonObject& other)
 {
     // The service's times are no change of the shape's.
     const auto content = [](QJsonObject shape) {
@@ -223,22 +276,30 @@ bool WriteRetryQueue::changedSince(const ShapeModel& model, const QJsonObject& k
         shape.remove(QStringLiteral("modificationDate"));
         return shape;
     };
+    return content(one) != content(other);
+}
+
+bool WriteRetryQueue::changedSince(const ShapeModel& model, const QJsonObject& kept)
+{
     QJsonObject state;
     model.toJson(state);
-    return kept.isEmpty() || content(state) != content(kept);
+    return kept.isEmpty() || differ(state, kept);
 }
 
 void WriteRetryQueue::_giveUp(const QByteArray& key)
 {
-    const Retry retry = m_retries.take(key);
+    const Write retry = m_retries.take(key);
     m_order.removeAll(key);
     emit writeFailed(QString::fromUtf8(key));
-    if (retry.kind == Retry::Create)
-        emit creationGivenUp(retry.id);
+    if (retry.kind == Write::Create)
+        emit creationGivenUp(retry.shapes.first().id);
 }
 
-void WriteRetryQueue::_setUnsavedFrom(bool before)
+void WriteRetryQueue::_updateUnsaved()
 {
-    if (before != !isEmpty())
-        emit unsavedChanged(!isEmpty());
+    const bool unsaved = !isEmpty();
+    if (unsaved != m_unsaved) {
+        m_unsaved = unsaved;
+        emit unsavedChanged(unsaved);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/BoardKey.h"
+#include "canvas/ServiceWrite.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -20,9 +21,13 @@ class QTimer;
 class ShapeModel;
 class WritesInFlight;
 
-// The writes the service refused, kept and sent again: after the retry delay, doubling up to
-// maxDelayMs, each at most maxAttempts times and at most maxEntries in all; what is given up is
-// reported by writeFailed. A change is unsaved while it waits here. GUI thread only.
+// The writes the service refused (or did not answer in time), kept and sent again: after the retry
+// delay, doubling up to maxDelayMs, each at most maxAttempts times and at most maxEntries in all;
+// what is given up is reported by writeFailed. One write waits per shape (its newest state: a
+// creation stays one when an update follows) and one per deleted record; a refused batch waits
+// shape by shape. A creation that may have been stored already is looked up on its board before it
+// is sent again (the answer goes to LocalChanges). A change is unsaved from its refusal until it is
+// stored: while it waits here, and while its retry is on its way. GUI thread only.
 class WriteRetryQueue : public QObject
 {
     Q_OBJECT
@@ -34,40 +39,29 @@ public:
     static constexpr int maxEntries = 20000;
     static constexpr int maxAttempts = 10;
 
-    // A write waiting for another attempt.
-    struct Retry
-    {
-        enum Kind { Create, Update, Delete };
-        Kind kind = Update;
-        QUuid id;               // the shape (none for a deletion)
-        QByteArray externalId;  // once the service has given one
-        BoardKey board;
-        QJsonObject shape;      // the shape as it was last seen, when the board no longer holds it
-        int attempts = 0;
-        bool inFlight = false;
-    };
-
     // The persistence sends the retries; the open board's shapes, in its shared model, are sent as
-    // they stand.
+    // they stand; a retry on its way is kept in flight like any write.
     WriteRetryQueue(const OpenBoard& board, const BoardSharedModel& sharedModel, const BoardPersistence& persistence,
                     WritesInFlight& inFlight);
 
     void setDelay(int ms) { m_delayMs = m_currentDelayMs = ms; }
-    bool isEmpty() const { return m_retries.isEmpty(); }
-    int size() const { return m_retries.size(); }
+    // Nothing waits and no retry is on its way.
+    bool isEmpty() const;
+    // The writes waiting here and those of them on their way.
+    int size() const;
 
-    // The key of a shape's entry is its id text; that of a deletion this and the external id.
-    static QByteArray deletionKey(const QByteArray& externalId);
     bool contains(const QByteArray& key) const { return m_retries.contains(key); }
-    Retry value(const QByteArray& key) const { return m_retries.value(key); }
+    const ServiceWrite* find(const QByteArray& key) const;
     // The key of the update waiting with externalId; empty when none does.
     QByteArray keyForExternalId(const QByteArray& externalId) const;
 
-    // Keeps a refused write for another attempt (a creation stays one when an update follows).
-    void queue(Retry::Kind kind, const QUuid& id, const QByteArray& externalId, const BoardKey& board,
-               const QJsonObject& shape = QJsonObject());
-    // A write answered: a success resets the delay and ends the retry of key, if it was one.
-    void answered(const QByteArray& key, bool succeeded);
+    // Keeps a write refused (or one that has to go again) for another attempt; a batch waits
+    // shape by shape. Its attempts so far go with it.
+    void queue(const ServiceWrite& write);
+    // Sends a write now, as a retry does (a creation whose look-up found no record).
+    void sendNow(ServiceWrite write);
+    // A write answered, retried or not: a success resets the delay; a retry's end may end unsaved.
+    void answered(bool succeeded);
     // Drops the write waiting under key, untried (the item it changes is gone, or what it would
     // store is no longer wanted).
     void forget(const QByteArray& key);
@@ -81,8 +75,10 @@ public:
     static std::unique_ptr<ShapeModel> keptShape(const QJsonObject& shape, const QByteArray& externalId);
     // Whether the shape differs from the state kept of it, leaving the service's times aside.
     static bool changedSince(const ShapeModel& model, const QJsonObject& kept);
-    // Sends the creation or update of such a shape to its board.
-    static void sendKept(PersistenceAPI& persistence, Retry::Kind kind, ShapeModel* model, const BoardKey& board);
+    // Whether two kept states differ, leaving the service's times aside.
+    static bool differ(const QJsonObject& one, const QJsonObject& other);
+    // Sends the creation or update of such a shape to its board; the request's number.
+    static quint64 sendKept(PersistenceAPI& persistence, ServiceWrite::Kind kind, ShapeModel* model, const BoardKey& board);
 
 signals:
     void writeFailed(QString id);
@@ -93,16 +89,20 @@ signals:
 
 private:
     void _run();
+    enum class Sent { Sent, StoredAlready, Lost };
+    // Sends one write (in flight from then on).
+    Sent _send(ServiceWrite write, PersistenceAPI& persistence);
     void _giveUp(const QByteArray& key);
-    void _setUnsavedFrom(bool before);
+    void _updateUnsaved();
 
     const OpenBoard& m_board;
     const BoardSharedModel& m_shared;
     const BoardPersistence& m_store;
     WritesInFlight& m_inFlight;
-    QHash<QByteArray, Retry> m_retries;
+    QHash<QByteArray, ServiceWrite> m_retries;
     QList<QByteArray> m_order;
     QTimer* m_timer;
     int m_delayMs = defaultDelayMs;
     int m_currentDelayMs = defaultDelayMs;
+    bool m_unsaved = false;
 };

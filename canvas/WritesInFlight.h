@@ -1,16 +1,23 @@
 #pragma once
 
+#include "canvas/ServiceWrite.h"
+
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
+
+#include <optional>
 
 class BoardPersistence;
 class OpenBoard;
 class QTimer;
 
-// The writes sent to the service and not answered yet, and the workspaces whose requests are
-// stopped once they are through: closing a board neither aborts its last changes nor waits for
-// them longer than the grace time. GUI thread only.
+// The writes sent to the service and not answered yet, each under the number of its request, which
+// its answer names: an answer ends exactly the write it belongs to, whatever order the answers come
+// in. Also the workspaces whose requests are stopped once their writes are through: closing a board
+// neither aborts its last changes nor waits for them longer than the grace time. GUI thread only.
 class WritesInFlight : public QObject
 {
     Q_OBJECT
@@ -23,11 +30,24 @@ public:
     WritesInFlight(const BoardPersistence& persistence, const OpenBoard& board);
 
     void setCloseGrace(int ms) { m_closeGraceMs = ms; }
-    int count() const { return m_count; }
+    int count() const { return m_writes.size(); }
 
-    void sent() { ++m_count; }
-    // One write answered: with none left, the waiting closes go.
-    void answered();
+    // A write sent as its request (0: nothing was sent, and nothing is kept).
+    void sent(ServiceWrite write);
+    // The write that request's answer ends, no longer in flight; none when no write of this hub's
+    // was sent under that number (or it was answered already). With none left, the waiting closes go.
+    std::optional<ServiceWrite> take(quint64 request);
+    const ServiceWrite* find(quint64 request) const;
+
+    // The creation (or its look-up) of the shape on its way, if any.
+    const ServiceWrite* creationOf(const QUuid& shape) const;
+    // How many writes on their way carry an update of the record.
+    int updatesOf(const QByteArray& externalId) const;
+    // How many writes on their way are tried again (their change is not stored yet).
+    int retries() const;
+    // The records are deleted: a write of them on its way that fails is not tried again.
+    void recordsGone(const QStringList& externalIds);
+
     // Stops the requests of workspaceId once its writes have answered (or wait for a retry).
     void closeWhenDone(const QByteArray& workspaceId);
     // Stops the waiting closes now, waiting for nothing: the manager goes.
@@ -38,7 +58,7 @@ private:
 
     const BoardPersistence& m_store;
     const OpenBoard& m_board;
-    int m_count = 0;
+    QHash<quint64, ServiceWrite> m_writes;
     QSet<QByteArray> m_closing;
     QTimer* m_closeTimer;
     bool m_closeDeadlinePassed = false;

@@ -6,7 +6,6 @@
 #include "network/NetworkAccessManager.h"
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/api/MoxelAPIImpl.h"
-#include "whiteboard/api/MoxelAPIListener.h"
 #include "whiteboard/items/GroupedShape.h"
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/monitor/ResourcesMonitor.h"
@@ -17,7 +16,6 @@
 
 #include <QDir>
 #include <QJsonObject>
-#include <QMutexLocker>
 #include <QQuickWindow>
 #include <QSGSimpleRectNode>
 
@@ -44,6 +42,7 @@ WhiteboardCanvas::WhiteboardCanvas(QQuickItem* parent)
     , m_remoteDrawings(std::make_unique<RemoteDrawings>(*this))
     , m_liveEdits(std::make_unique<LiveEdits>(*this))
     , m_serviceUpdates(std::make_unique<ServiceUpdates>(*this))
+    , m_actions(std::make_unique<ActionCounter>(*this))
     , m_disposal(new ShapeDisposal(this))
 {
     m_tools = std::make_unique<CanvasTools>(*this);
@@ -313,55 +312,6 @@ void WhiteboardCanvas::setShowResourceMonitor(bool show)
         return;
     m_showResourceMonitor = show;
     emit showResourceMonitorChanged();
-}
-
-// ---- the action counter -----------------------------------------------------------------------
-// The mutex guards the counter only; the change signal goes out after it is released, so that a
-// receiver may call straight back into the counter.
-
-bool WhiteboardCanvas::actionInProgress() const
-{
-    QMutexLocker locker(const_cast<QMutex*>(&m_mutex));
-    return m_actionCounter > 0;
-}
-
-void WhiteboardCanvas::onActionStarted()
-{
-    emit m_engine->lockUndoRedo();
-    bool started = false;
-    {
-        QMutexLocker locker(&m_mutex);
-        started = ++m_actionCounter == 1;
-    }
-    if (started)
-        emit actionInProgressChanged();
-}
-
-void WhiteboardCanvas::onActionEnded()
-{
-    emit m_engine->unlockUndoRedo();
-    bool ended = false;
-    {
-        QMutexLocker locker(&m_mutex);
-        if (m_actionCounter > 0)
-            ended = --m_actionCounter == 0;
-    }
-    if (ended)
-        emit actionInProgressChanged();
-}
-
-void WhiteboardCanvas::setActionInProgress(bool inProgress)
-{
-    bool changed = false;
-    {
-        QMutexLocker locker(&m_mutex);
-        if (inProgress)
-            changed = ++m_actionCounter == 1;
-        else if (m_actionCounter > 0)
-            changed = --m_actionCounter == 0;
-    }
-    if (changed)
-        emit actionInProgressChanged();
 }
 
 // ---- tools ------------------------------------------------------------------------------------
@@ -671,9 +621,9 @@ void WhiteboardCanvas::letGo()
 void WhiteboardCanvas::removeAllShapes()
 {
     // First, while every shape is still listed: a selection gives its shapes back, and strokes
-    // still finishing go with the board instead of landing on the next one.
+    // still finishing (also those of a tool replaced meanwhile) go with the board instead of
+    // landing on the next one.
     m_tools->leaveBoard();
-    ++m_boardSerial;
     const QList<QUuid> ids = m_shapes.keys();
     // The board's shapes go a slice at a time between frames, not in one deferred deletion.
     for (IShape* shape : m_shapes.values()) {
@@ -830,28 +780,12 @@ void WhiteboardCanvas::onParentChanged()
 
 void WhiteboardCanvas::setApiListener(MoxelAPIListener* listener)
 {
-    if (!listener)
-        return;
-    connect(m_engine, &MoxelAPIImpl::shapeCreated, listener, &MoxelAPIListener::onShapeCreated);
-    connect(m_engine, &MoxelAPIImpl::shapeUpdated, listener, &MoxelAPIListener::onShapeUpdated);
-    connect(m_engine, &MoxelAPIImpl::shapeRemoved, listener, &MoxelAPIListener::onShapeRemoved);
-    connect(m_engine, &MoxelAPIImpl::multipleShapesRemoved, listener, &MoxelAPIListener::onMultipleShapesRemoved);
-    connect(m_engine, &MoxelAPIImpl::shapeTransformed, listener, &MoxelAPIListener::onShapeTransformed);
-    connect(m_engine, &MoxelAPIImpl::multipleShapesTransformed, listener,
-            &MoxelAPIListener::onMultipleShapesTransformed);
-    connect(m_engine, &MoxelAPIImpl::shapeResized, listener, &MoxelAPIListener::onShapeResized);
-    connect(m_engine, &MoxelAPIImpl::selectionUpdated, listener, &MoxelAPIListener::onSelectionUpdated);
-    connect(m_engine, &MoxelAPIImpl::cleared, listener, &MoxelAPIListener::onCleared);
-    connect(m_engine, &MoxelAPIImpl::backgroundChanged, listener, &MoxelAPIListener::onBackgroundChanged);
-    connect(m_engine, &MoxelAPIImpl::textShapeChanged, listener, &MoxelAPIListener::onTextShapeChanged);
-    connect(m_engine, &MoxelAPIImpl::lockUndoRedo, listener, &MoxelAPIListener::onLockUndoRedo);
-    connect(m_engine, &MoxelAPIImpl::unlockUndoRedo, listener, &MoxelAPIListener::onUnlockUndoRedo);
+    m_engine->addListener(listener);
 }
 
 void WhiteboardCanvas::removeApiListener(QObject* listener)
 {
-    if (listener)
-        disconnect(m_engine, nullptr, listener, nullptr);
+    m_engine->removeListener(listener);
 }
 
 void WhiteboardCanvas::setRealTimeListener(QObject* listener)

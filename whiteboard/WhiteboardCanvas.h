@@ -1,5 +1,6 @@
 #pragma once
 
+#include "whiteboard/surface/ActionCounter.h"
 #include "whiteboard/surface/CanvasExports.h"
 #include "whiteboard/surface/CanvasInput.h"
 #include "whiteboard/surface/CanvasSelection.h"
@@ -25,7 +26,6 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QMap>
-#include <QMutex>
 #include <QPointer>
 #include <QQuickItem>
 #include <QSet>
@@ -144,8 +144,10 @@ public:
     void setUndoEnabled(bool enabled);
     Q_INVOKABLE bool redoEnabled() const { return m_redoEnabled; }
     void setRedoEnabled(bool enabled);
-    bool actionInProgress() const;
-    void setActionInProgress(bool inProgress);
+    bool actionInProgress() const { return m_actions->inProgress(); }
+    // One more (one fewer) action under way that no engine listener hears of: the canvas
+    // manager's holds.
+    void setActionInProgress(bool inProgress) { m_actions->set(inProgress); }
     Q_INVOKABLE bool selecting() const { return m_selecting; }
     void setSelecting(bool selecting) override;
     bool showResourceMonitor() const { return m_showResourceMonitor; }
@@ -177,7 +179,6 @@ public:
     // Whether shape is the item the registry lists under its id. Told by the pointer: a shape
     // taken off the board, even one being destroyed, is not looked at.
     bool holds(const IShape* shape) const override;
-    int boardSerial() const override { return m_boardSerial; }
     void addShapeFromModel(ShapeModel* model, bool notify, bool visible) override;
     void deleteItemById(const QByteArray& externalId);
     void deleteItemByUuid(const QUuid& id, bool notify);
@@ -286,8 +287,10 @@ public slots:
     void onLongPressed() { m_input->longPressed(); }
     void onShapeStateChanged();
     void onParentChanged();
-    void onActionStarted();
-    void onActionEnded();
+    // An action of the canvas's own starts or ends (a tool's gesture, a picture placed, a lock):
+    // undo and redo stay locked while any is under way.
+    void onActionStarted() { m_actions->started(); }
+    void onActionEnded() { m_actions->ended(); }
     void setTouchMode(bool touchMode);
     void setTouchActions(bool touchActions);
     void setEraserMode(bool eraserMode);
@@ -411,6 +414,8 @@ private:
     std::unique_ptr<LiveEdits> m_liveEdits;
     // The service's item updates and deletions.
     std::unique_ptr<ServiceUpdates> m_serviceUpdates;
+    // The user actions under way, which hold undo and redo.
+    std::unique_ptr<ActionCounter> m_actions;
     // The stored shapes through the board cache, the ones being worked on above it.
     std::unique_ptr<BoardLayers> m_layers;
     // Deletes the shapes of a board left behind, a slice at a time.
@@ -445,11 +450,7 @@ private:
     bool m_undoEnabled = false;
     bool m_redoEnabled = false;
     bool m_selecting = false;
-    int m_actionCounter = 0;
     bool m_loading = false;
-    // One more for every board left (removeAllShapes).
-    int m_boardSerial = 0;
-    QMutex m_mutex;
     // Click-through: whether it is on, and the window flags it found on the way in.
     bool m_clickThrough = false;
     Qt::WindowFlags m_savedWindowFlags;
@@ -651,16 +652,11 @@ public:
     // Shape types another hub may draw live here.
     static bool isRemoteDrawable(MoxelTypes::ShapeType type) { return RemoteDrawings::isDrawable(type); }
 
-    // The service's item updates and deletions: queued while the board loads, applied after.
-    void addPendingUpdate(const QString& externalId, const QJsonDocument& item)
-    {
-        m_serviceUpdates->addPendingUpdate(externalId, item);
-    }
-    void addPendingDeletion(const QString& externalId) { m_serviceUpdates->addPendingDeletion(externalId); }
-    void applyPendingUpdates() { m_serviceUpdates->applyPendingUpdates(); }
-    void applyPendingDeletions() { m_serviceUpdates->applyPendingDeletions(); }
-    int pendingUpdateCount() const { return m_serviceUpdates->pendingUpdateCount(); }
-    int pendingDeletionCount() const { return m_serviceUpdates->pendingDeletionCount(); }
+    // The service's item updates and deletions that come while a board loads are held by the canvas
+    // manager, for the visit of the board they came in, not queued here: those of a visit that ends
+    // first go with it, and when the load ends they pass the manager's own rules (this hub's
+    // overlapping writes, its own shapes still awaiting their answer, items not shown yet).
+
     // A stored item's version: replaces the shape (a picture is moved in place), unless the shape
     // shows that version already (its modification date) or the local user holds it.
     void updateItemWithInfo(const QString& externalId, const QJsonDocument& item, qint64 lastModificationTs);

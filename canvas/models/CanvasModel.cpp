@@ -53,6 +53,27 @@ CanvasModel* CanvasModel::forBoard(const HubWorkspaceModel& workspace, const Hub
     return canvas;
 }
 
+CanvasModel* CanvasModel::forAnotherBoard(const QByteArray& boardId) const
+{
+    auto* canvas = new CanvasModel();
+    canvas->m_name = m_name;
+    canvas->m_filePath = m_filePath;
+    canvas->m_size = m_size;
+    canvas->m_author = m_author;
+    canvas->m_workspaceId = m_workspaceId;
+    canvas->m_boardId = boardId;
+    canvas->m_width = m_width;
+    canvas->m_height = m_height;
+    canvas->m_creationTs = m_creationTs;
+    canvas->m_lastModificationTs = m_lastModificationTs;
+    canvas->m_draft = m_draft;
+    canvas->m_ownerId = m_ownerId;
+    canvas->m_ownerName = m_ownerName;
+    canvas->m_ownerUserId = m_ownerUserId;
+    canvas->m_connectedHubs = m_connectedHubs;
+    return canvas;
+}
+
 void CanvasModel::addItem(CanvasItem* item)
 {
     if (!item)

@@ -31,6 +31,9 @@ public:
     // A new model of board of workspace with the workspace's values and the hubs present there;
     // no items yet.
     static CanvasModel* forBoard(const HubWorkspaceModel& workspace, const HubBoardModel& board);
+    // A new model of another board of this model's workspace, with the workspace's values and the
+    // hubs present; no items yet.
+    CanvasModel* forAnotherBoard(const QByteArray& boardId) const;
 
     // Stores the item under its shape uuid, replacing (and releasing) one stored there before,
     // and stamps it with this model's workspace and board ids.

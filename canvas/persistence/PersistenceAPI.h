@@ -19,11 +19,15 @@ class HubWorkspaceModel;
 // braced uuid, external ids the service's item ids.
 //
 // Every operation that sends something is answered: a failure never goes unreported and is
-// never reported as a success.
+// never reported as a success. Each write returns the number of its request (1 and up; 0 when
+// nothing was asked), and every answer of it names that number: answers of writes sent one after
+// another come in any order, a batch's answer names none of its items, and two writes of one item
+// answer alike but for their number.
 // - createItem: itemCreated, or createItemError (also when its document upload fails or times
 //   out), or itemBoardGone; a picture upload that fails or times out reports imageUploadFailed
-//   instead.
-// - updateItem: itemUpdated(the service's id), or updateItemError(the external id sent).
+//   instead. Its upload's progress and address name the creation's number too.
+// - updateItem: itemUpdated(the service's id), or updateItemError(the external id sent), or
+//   itemGone(the external id sent) when the service holds no such item.
 // - updateItems: itemUpdated or updateItemError, each once with an empty id.
 // - deleteItem: itemDeleted or deleteItemError, with the external id sent.
 // - deleteItems: itemDeleted or deleteItemError, each once with an empty id.
@@ -53,11 +57,12 @@ public slots:
     // their failure signals before the call returns.
     virtual void closeCanvas(const QByteArray& canvasId) = 0;
     virtual void deleteCanvas(const QByteArray& canvasId) = 0;
-    virtual void createItem(CanvasItem* item) = 0;
-    virtual void updateItem(CanvasItem* item) = 0;
-    virtual void updateItems(const QList<CanvasItem*>& items) = 0;
-    virtual void deleteItem(const QByteArray& canvasId, const QByteArray& boardId, const QByteArray& externalId) = 0;
-    virtual void deleteItems(const QByteArray& canvasId, const QString& boardId, const QStringList& externalIds) = 0;
+    // The request's number, which its answers name; 0 when nothing was asked.
+    virtual quint64 createItem(CanvasItem* item) = 0;
+    virtual quint64 updateItem(CanvasItem* item) = 0;
+    virtual quint64 updateItems(const QList<CanvasItem*>& items) = 0;
+    virtual quint64 deleteItem(const QByteArray& canvasId, const QByteArray& boardId, const QByteArray& externalId) = 0;
+    virtual quint64 deleteItems(const QByteArray& canvasId, const QString& boardId, const QStringList& externalIds) = 0;
     virtual void saveCanvas(CanvasModel* canvas, HubWorkspaceModel* workspace) = 0;
     virtual void saveBoard(CanvasModel* canvas, HubBoardModel* board) = 0;
     // The request's number (1 and up), which its answer names; 0 when nothing was asked.
@@ -79,22 +84,22 @@ signals:
     void retrieveCanvasError(QByteArray id, int error, quint64 request);
     void canvasDeleted(QByteArray id);
     void deleteCanvasError(QByteArray id);
-    void itemCreated(QByteArray id, QByteArray externalid, qlonglong creationTs);
-    void imageUploaded(QByteArray id, QString url);
-    void imageUploadProgress(QByteArray id, double percent);
-    void imageUploadFailed(QByteArray id);
-    void officeDocumentUploaded(QByteArray id, QString url);
-    void createItemError(QByteArray id);
+    void itemCreated(QByteArray id, QByteArray externalid, qlonglong creationTs, quint64 request);
+    void imageUploaded(QByteArray id, QString url, quint64 request);
+    void imageUploadProgress(QByteArray id, double percent, quint64 request);
+    void imageUploadFailed(QByteArray id, quint64 request);
+    void officeDocumentUploaded(QByteArray id, QString url, quint64 request);
+    void createItemError(QByteArray id, quint64 request);
     // A creation found no board to store the item on (404): the board was deleted meanwhile, and
     // the item has nowhere to go.
-    void itemBoardGone(QByteArray id);
-    void itemUpdated(QByteArray id, qlonglong lastModificationTs);
-    void updateItemError(QByteArray id);
+    void itemBoardGone(QByteArray id, quint64 request);
+    void itemUpdated(QByteArray id, qlonglong lastModificationTs, quint64 request);
+    void updateItemError(QByteArray id, quint64 request);
     // An update found no record of the item at the service (404): it was deleted meanwhile, and
     // the update has nothing to change.
-    void itemGone(QByteArray id);
-    void itemDeleted(QByteArray id);
-    void deleteItemError(QByteArray id);
+    void itemGone(QByteArray id, quint64 request);
+    void itemDeleted(QByteArray id, quint64 request);
+    void deleteItemError(QByteArray id, quint64 request);
     void canvasSaved(QByteArray id);
     void savingCanvasItemStored(int remaining, int total);
     void saveCanvasError(QByteArray id);

@@ -54,6 +54,13 @@ CanvasModel* Helper::canvasModelFromWorkspaceInfo(const HubWorkspaceInfo& info)
     for (const HubDataObject* hub : info.connectedHubs())
         if (hub)
             model->addConnectedHub(DocumentModelPresences(hub->id(), hub->name()));
+    // The workspace's first board, which a join that names none shows.
+    const HubBoardInfo* first = nullptr;
+    for (const HubBoardInfo& board : info.boards())
+        if (!first || board.pageOrder() < first->pageOrder())
+            first = &board;
+    if (first)
+        model->setBoardId(first->uuid().toUtf8());
     return model;
 }
 

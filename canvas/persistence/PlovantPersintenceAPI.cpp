@@ -269,45 +269,47 @@ void PlovantPersintenceAPI::deleteCanvas(const QByteArray& canvasId)
     connect(response, &DeleteWorkspaceResponse::workspaceDeleted, this, [this, response](bool) { _release(response); });
 }
 
-void PlovantPersintenceAPI::createItem(CanvasItem* item)
+quint64 PlovantPersintenceAPI::createItem(CanvasItem* item)
 {
     if (!item || !item->model())
-        return;
+        return 0;
     NewItem newItem;
     newItem.id = item->id();
     newItem.canvasId = item->canvasId();
     newItem.boardId = item->boardId();
+    newItem.request = ++m_lastRequest;
     item->model()->toJson(newItem.shape);
     if (!m_api) {
-        _failLater(newItem.id, item->type() == MoxelTypes::Image);
-        return;
+        _failLater(newItem.id, item->type() == MoxelTypes::Image, newItem.request);
+        return newItem.request;
     }
     switch (item->type()) {
     case MoxelTypes::Image:
         if (auto* picture = qobject_cast<ImageModel*>(item->model()))
             _uploadPicture(newItem, picture->path());
         else
-            _failLater(newItem.id, true);
+            _failLater(newItem.id, true, newItem.request);
         break;
     case MoxelTypes::OfficeDocument:
         if (auto* document = qobject_cast<OfficeDocumentModel*>(item->model()))
             _uploadDocument(newItem, document->path());
         else
-            _failLater(newItem.id, false);
+            _failLater(newItem.id, false, newItem.request);
         break;
     default:
         _addItem(newItem);
         break;
     }
+    return newItem.request;
 }
 
-void PlovantPersintenceAPI::_failLater(const QByteArray& id, bool picture)
+void PlovantPersintenceAPI::_failLater(const QByteArray& id, bool picture, quint64 request)
 {
-    QTimer::singleShot(0, this, [this, id, picture]() {
+    QTimer::singleShot(0, this, [this, id, picture, request]() {
         if (picture)
-            emit imageUploadFailed(id);
+            emit imageUploadFailed(id, request);
         else
-            emit createItemError(id);
+            emit createItemError(id, request);
     });
 }
 
@@ -316,20 +318,21 @@ void PlovantPersintenceAPI::_uploadPicture(const NewItem& item, const QString& p
     TimedUploadSecResponse* response = m_api->secTimedUpload(path);
     if (!response) {
         LOG_WARN << "error when uploading an image: the picture cannot be read";
-        _failLater(item.id, true);
+        _failLater(item.id, true, item.request);
         return;
     }
     m_uploads.insert(item.id, response);
     _track(response, item.canvasId.toUtf8(), m_uploadTimeoutMs, "A picture upload");
     const QByteArray id = item.id;
-    connect(response, &TimedUploadSecResponse::uploadProgress, this, [this, id](qlonglong sent, qlonglong total) {
+    const quint64 request = item.request;
+    connect(response, &TimedUploadSecResponse::uploadProgress, this, [this, id, request](qlonglong sent, qlonglong total) {
         if (total == -1)
             return;
         double percent = 100.0;
         if (sent != total)
             percent = total == 0 ? 0.0 : double((sent * 100) / total);
         if (percent > 0)
-            emit imageUploadProgress(id, percent);
+            emit imageUploadProgress(id, percent, request);
     });
     connect(response, &TimedUploadSecResponse::timedUploaded, this, [this, response, item](bool done, const QString& url) {
         if (m_uploads.value(item.id) == response)
@@ -337,10 +340,10 @@ void PlovantPersintenceAPI::_uploadPicture(const NewItem& item, const QString& p
         _release(response);
         if (!done) {
             LOG_WARN << "error when uploading an image";
-            emit imageUploadFailed(item.id);
+            emit imageUploadFailed(item.id, item.request);
             return;
         }
-        emit imageUploaded(item.id, url);
+        emit imageUploaded(item.id, url, item.request);
         NewItem uploaded = item;
         uploaded.shape.insert(QStringLiteral("url"), url);
         uploaded.shape.insert(QStringLiteral("path"), QString());
@@ -353,7 +356,7 @@ void PlovantPersintenceAPI::_uploadDocument(const NewItem& item, const QString& 
     FileUploadEditableResponse* response = m_api->uploadEditableFile(path, item.canvasId, false);
     if (!response) {
         LOG_WARN << "error when uploading an file: the document cannot be read";
-        _failLater(item.id, false);
+        _failLater(item.id, false, item.request);
         return;
     }
     _track(response, item.canvasId.toUtf8(), m_uploadTimeoutMs, "A document upload");
@@ -362,10 +365,10 @@ void PlovantPersintenceAPI::_uploadDocument(const NewItem& item, const QString& 
                 _release(response);
                 if (!done) {
                     LOG_WARN << "error when uploading an file";
-                    emit createItemError(item.id);
+                    emit createItemError(item.id, item.request);
                     return;
                 }
-                emit officeDocumentUploaded(item.id, file.url());
+                emit officeDocumentUploaded(item.id, file.url(), item.request);
                 NewItem uploaded = item;
                 uploaded.shape.insert(QStringLiteral("url"), file.url());
                 uploaded.shape.insert(QStringLiteral("path"), QString());
@@ -374,62 +377,65 @@ void PlovantPersintenceAPI::_uploadDocument(const NewItem& item, const QString& 
     connect(response, &FileUploadEditableResponse::fileAlreadyExist, this, [this, response, item]() {
         _release(response);
         LOG_WARN << "error when uploading an file: the workspace has a file of that name";
-        emit createItemError(item.id);
+        emit createItemError(item.id, item.request);
     });
 }
 
 void PlovantPersintenceAPI::_addItem(const NewItem& item)
 {
     if (!m_api) {
-        _failLater(item.id, false);
+        _failLater(item.id, false, item.request);
         return;
     }
     const QString content = CanvasItem::contentText(item.canvasId, item.boardId, item.shape);
     AddItemResponse* response = m_api->addItem(item.canvasId, item.boardId, content);
     _track(response, item.canvasId.toUtf8(), m_addItemTimeoutMs, "An item addition");
     const QByteArray id = item.id;
-    connect(response, &AddItemResponse::itemAdded, this, [this, response, id](bool done, const BoardItemCreationResponse& created) {
+    const quint64 request = item.request;
+    connect(response, &AddItemResponse::itemAdded, this, [this, response, id, request](bool done, const BoardItemCreationResponse& created) {
         const bool boardGone = !done && response->answerStatus() == 404;
         _release(response);
         if (done && !created.uuid().isEmpty()) {
-            emit itemCreated(id, created.uuid().toUtf8(), created.creationTs());
+            emit itemCreated(id, created.uuid().toUtf8(), created.creationTs(), request);
         } else if (boardGone) {
             LOG_INFO << "Item" << id << "has no board to be stored on any more: its creation is dropped";
-            emit itemBoardGone(id);
+            emit itemBoardGone(id, request);
         } else {
-            emit createItemError(id);
+            emit createItemError(id, request);
         }
     });
 }
 
-void PlovantPersintenceAPI::updateItem(CanvasItem* item)
+quint64 PlovantPersintenceAPI::updateItem(CanvasItem* item)
 {
     if (!item || !item->model())
-        return;
+        return 0;
+    const quint64 request = ++m_lastRequest;
     const QByteArray externalId = item->externalId();
     if (!m_api || externalId.isEmpty()) {
         LOG_WARN << "No update sent for" << item->id() << (externalId.isEmpty() ? "without external id" : "without client");
-        QTimer::singleShot(0, this, [this, externalId]() { emit updateItemError(externalId); });
-        return;
+        QTimer::singleShot(0, this, [this, externalId, request]() { emit updateItemError(externalId, request); });
+        return request;
     }
     UpdateItemResponse* response = m_api->updateItem(item->canvasId(), item->boardId(), text(externalId), item->toContent());
     _track(response, item->canvasId().toUtf8());
     connect(response, &UpdateItemResponse::itemUpdated, this,
-            [this, response, externalId](bool done, const QByteArray& id, qlonglong lastModificationTs) {
+            [this, response, externalId, request](bool done, const QByteArray& id, qlonglong lastModificationTs) {
                 const bool gone = !done && response->answerStatus() == 404;
                 _release(response);
                 if (done) {
-                    emit itemUpdated(id, lastModificationTs);
+                    emit itemUpdated(id, lastModificationTs, request);
                 } else if (gone) {
                     LOG_INFO << "Item" << externalId << "is no longer stored: its update is dropped";
-                    emit itemGone(externalId);
+                    emit itemGone(externalId, request);
                 } else {
-                    emit updateItemError(externalId);
+                    emit updateItemError(externalId, request);
                 }
             });
+    return request;
 }
 
-void PlovantPersintenceAPI::updateItems(const QList<CanvasItem*>& items)
+quint64 PlovantPersintenceAPI::updateItems(const QList<CanvasItem*>& items)
 {
     QStringList ids;
     QStringList contents;
@@ -448,62 +454,68 @@ void PlovantPersintenceAPI::updateItems(const QList<CanvasItem*>& items)
         contents.append(item->toContent());
     }
     if (ids.isEmpty())
-        return;
+        return 0;
+    const quint64 request = ++m_lastRequest;
     if (!m_api) {
-        QTimer::singleShot(0, this, [this]() { emit updateItemError(QByteArray()); });
-        return;
+        QTimer::singleShot(0, this, [this, request]() { emit updateItemError(QByteArray(), request); });
+        return request;
     }
     UpdateItemsResponse* response = m_api->updateItems(canvasId, boardId, ids, contents);
     _track(response, canvasId.toUtf8());
-    connect(response, &UpdateItemsResponse::itemsUpdated, this, [this, response](bool done) {
+    connect(response, &UpdateItemsResponse::itemsUpdated, this, [this, response, request](bool done) {
         _release(response);
         if (done)
-            emit itemUpdated(QByteArray(), 1);
+            emit itemUpdated(QByteArray(), 1, request);
         else
-            emit updateItemError(QByteArray());
+            emit updateItemError(QByteArray(), request);
     });
+    return request;
 }
 
-void PlovantPersintenceAPI::deleteItem(const QByteArray& canvasId, const QByteArray& boardId, const QByteArray& externalId)
+quint64 PlovantPersintenceAPI::deleteItem(const QByteArray& canvasId, const QByteArray& boardId, const QByteArray& externalId)
 {
+    const quint64 request = ++m_lastRequest;
     if (!m_api || externalId.isEmpty()) {
-        QTimer::singleShot(0, this, [this, externalId]() { emit deleteItemError(externalId); });
-        return;
+        QTimer::singleShot(0, this, [this, externalId, request]() { emit deleteItemError(externalId, request); });
+        return request;
     }
     DeleteItemResponse* response = m_api->deleteItem(text(canvasId), text(boardId), text(externalId));
     _track(response, canvasId);
-    connect(response, &DeleteItemResponse::itemDeleted, this, [this, response, externalId](bool done) {
+    connect(response, &DeleteItemResponse::itemDeleted, this, [this, response, externalId, request](bool done) {
         // No record of it (404): another hub deleted it first, which is what was asked.
         const bool gone = !done && response->answerStatus() == 404;
         _release(response);
         if (gone)
             LOG_INFO << "Item" << externalId << "was deleted already";
         if (done || gone)
-            emit itemDeleted(externalId);
+            emit itemDeleted(externalId, request);
         else
-            emit deleteItemError(externalId);
+            emit deleteItemError(externalId, request);
     });
+    return request;
 }
 
-void PlovantPersintenceAPI::deleteItems(const QByteArray& canvasId, const QString& boardId, const QStringList& externalIds)
+quint64 PlovantPersintenceAPI::deleteItems(const QByteArray& canvasId, const QString& boardId, const QStringList& externalIds)
 {
     QStringList ids = externalIds;
     ids.removeAll(QString());
     if (ids.isEmpty())
-        return;
+        return 0;
+    const quint64 request = ++m_lastRequest;
     if (!m_api) {
-        QTimer::singleShot(0, this, [this]() { emit deleteItemError(QByteArray()); });
-        return;
+        QTimer::singleShot(0, this, [this, request]() { emit deleteItemError(QByteArray(), request); });
+        return request;
     }
     DeleteItemsResponse* response = m_api->deleteItems(text(canvasId), boardId, ids);
     _track(response, canvasId);
-    connect(response, &DeleteItemsResponse::itemsDeleted, this, [this, response](bool done) {
+    connect(response, &DeleteItemsResponse::itemsDeleted, this, [this, response, request](bool done) {
         _release(response);
         if (done)
-            emit itemDeleted(QByteArray());
+            emit itemDeleted(QByteArray(), request);
         else
-            emit deleteItemError(QByteArray());
+            emit deleteItemError(QByteArray(), request);
     });
+    return request;
 }
 
 void PlovantPersintenceAPI::saveCanvas(CanvasModel*, HubWorkspaceModel*)

@@ -55,11 +55,11 @@ public slots:
     quint64 retrieveCanvas(const QByteArray& canvasId, const QByteArray& boardId) override;
     void closeCanvas(const QByteArray& canvasId) override;
     void deleteCanvas(const QByteArray& canvasId) override;
-    void createItem(CanvasItem* item) override;
-    void updateItem(CanvasItem* item) override;
-    void updateItems(const QList<CanvasItem*>& items) override;
-    void deleteItem(const QByteArray& canvasId, const QByteArray& boardId, const QByteArray& externalId) override;
-    void deleteItems(const QByteArray& canvasId, const QString& boardId, const QStringList& externalIds) override;
+    quint64 createItem(CanvasItem* item) override;
+    quint64 updateItem(CanvasItem* item) override;
+    quint64 updateItems(const QList<CanvasItem*>& items) override;
+    quint64 deleteItem(const QByteArray& canvasId, const QByteArray& boardId, const QByteArray& externalId) override;
+    quint64 deleteItems(const QByteArray& canvasId, const QString& boardId, const QStringList& externalIds) override;
     void saveCanvas(CanvasModel* canvas, HubWorkspaceModel* workspace) override;
     void saveBoard(CanvasModel* canvas, HubBoardModel* board) override;
     quint64 undo(const QByteArray& canvasId, const QByteArray& boardId) override;
@@ -90,6 +90,7 @@ private:
         QString canvasId;
         QString boardId;
         QJsonObject shape;
+        quint64 request = 0;
     };
 
     // Remembers a request of this object's own, for closeCanvas; with a deadline, aborts it when
@@ -101,7 +102,7 @@ private:
     void _uploadDocument(const NewItem& item, const QString& path);
     void _addItem(const NewItem& item);
     // Reports a failure from the event loop: the caller is still in the middle of its own call.
-    void _failLater(const QByteArray& id, bool picture);
+    void _failLater(const QByteArray& id, bool picture, quint64 request);
     // Reports the boards whose items have been read, in the order they were asked for.
     void _reportReadBoards();
     // An answer that is not a board: reported as that board's load error.
@@ -121,7 +122,8 @@ private:
     QList<Sent> m_sent;
     // Boards whose items are being read, in the order they were asked for.
     QList<BoardItemsReader*> m_reading;
-    // The number of the last board retrieval, undo or redo asked for: their answers name it.
+    // The number of the last request asked for (a board's retrieval, a write, an undo or redo):
+    // its answers name it.
     quint64 m_lastRequest = 0;
     int m_uploadTimeoutMs = defaultUploadTimeoutMs;
     int m_addItemTimeoutMs = defaultAddItemTimeoutMs;

@@ -1,11 +1,14 @@
 #include "canvas/realtime/BoardRoom.h"
 
+#include "app/Logging.h"
+#include "canvas/BoardSessions.h"
 #include "canvas/realtime/SocketIOClient.h"
 #include "canvas/realtime/SocketIORealTimeListener.h"
 #include "whiteboard/WhiteboardCanvas.h"
 
-BoardRoom::BoardRoom(QObject* owner)
+BoardRoom::BoardRoom(QObject* owner, const BoardSessions& sessions)
     : m_owner(owner)
+    , m_sessions(sessions)
 {
 }
 
@@ -29,33 +32,31 @@ MoxelAPIRealTimeListener* BoardRoom::listener() const
 void BoardRoom::setListener(MoxelAPIRealTimeListener* listener, WhiteboardCanvas* whiteboard)
 {
     m_listener = listener;
-    if (m_listener && !m_origin.isEmpty())
+    if (!m_listener)
+        return;
+    if (!m_origin.isEmpty())
         m_listener->setOrigin(m_origin);
-    if (m_listener)
-        m_listener->setBoard(m_board);
-    if (m_listener && whiteboard) {
+    m_listener->setGate(this);
+    if (whiteboard) {
         m_listener->setWhiteboardCanvas(whiteboard);
         whiteboard->setRealTimeListener(m_listener);
     }
 }
 
-void BoardRoom::enter(const BoardKey& board, WhiteboardCanvas* whiteboard)
+void BoardRoom::attach(WhiteboardCanvas* whiteboard)
 {
     // The board's live commands go through the room of the same client.
     if (!m_listener && m_client) {
         m_listener = new SocketIORealTimeListener(m_client, m_owner);
         m_listener->setOrigin(m_origin);
+        m_listener->setGate(this);
     }
     if (m_listener)
         m_listener->setWhiteboardCanvas(whiteboard);
-    join(board);
 }
 
 void BoardRoom::join(const BoardKey& board)
 {
-    m_board = QString::fromUtf8(board.second);
-    if (m_listener)
-        m_listener->setBoard(m_board);
     if (!m_client)
         return;
     m_client->setWorkspaceUuid(QString::fromUtf8(board.first));
@@ -65,9 +66,6 @@ void BoardRoom::join(const BoardKey& board)
 
 void BoardRoom::leave()
 {
-    m_board.clear();
-    if (m_listener)
-        m_listener->setBoard(QString());
     if (m_client)
         m_client->leaveRoom();
 }
@@ -76,4 +74,26 @@ void BoardRoom::forgetWhiteboard()
 {
     if (m_listener)
         m_listener->setWhiteboardCanvas(nullptr);
+}
+
+QString BoardRoom::boardOnShow() const
+{
+    return QString::fromUtf8(m_sessions.openBoard().second);
+}
+
+bool BoardRoom::admits(const QString& board) const
+{
+    const bool joined = m_client && m_client->hasJoinedRoom();
+    if (m_sessions.admitsCommand(board, joined)) {
+        if (m_refused > 0)
+            LOG_INFO << m_refused << "live commands were dropped before this one counted";
+        m_refused = 0;
+        return true;
+    }
+    // Of another board (still on its way when this hub left that board's room), of no board
+    // while none is on show, or naming none before the room's join is confirmed.
+    if (m_refused++ == 0)
+        LOG_INFO << "Live command of board" << (board.isEmpty() ? QStringLiteral("(none named)") : board)
+                 << "dropped: board" << boardOnShow() << "is on show" << (joined ? "" : "and its room is not joined yet");
+    return false;
 }

@@ -1,25 +1,27 @@
 #pragma once
 
 #include "canvas/BoardKey.h"
+#include "whiteboard/realtime/LiveCommandGate.h"
 
 #include <QPointer>
 #include <QString>
 
+class BoardSessions;
 class MoxelAPIRealTimeListener;
 class QObject;
 class SocketIOClient;
 class WhiteboardCanvas;
 
 // The open board's room on the real-time channel and its live-command listener. The room of each
-// board shown is joined and left with it; the listener, made over the room's client with the first
-// board unless one is handed in, outlives the boards and is pointed at each new whiteboard. The
-// listener names this hub and the board of the room in every command it sends, and drops a
-// received one that names another board. GUI thread only.
-class BoardRoom
+// visit is joined when the visit begins and left when it ends; the listener, made over the room's
+// client with the first board unless one is handed in, outlives the boards and is pointed at each
+// new whiteboard. It is the listener's gate: the board sessions say which board is on show (named
+// in every command sent) and whether a received command counts. GUI thread only.
+class BoardRoom : public LiveCommandGate
 {
 public:
-    // A listener made here is a child of owner.
-    explicit BoardRoom(QObject* owner);
+    // A listener made here is a child of owner; sessions says which board is on show.
+    BoardRoom(QObject* owner, const BoardSessions& sessions);
 
     void setClient(SocketIOClient* client);
     // This hub's id, which its live commands name.
@@ -28,19 +30,23 @@ public:
     // The listener (the caller's), pointed at whiteboard when there is one.
     void setListener(MoxelAPIRealTimeListener* listener, WhiteboardCanvas* whiteboard);
 
-    // A new whiteboard shows board: the listener points at it, the room is joined.
-    void enter(const BoardKey& board, WhiteboardCanvas* whiteboard);
-    // The room of board, for the whiteboard already shown.
+    // A new whiteboard: the listener points at it (made first, when there is none yet).
+    void attach(WhiteboardCanvas* whiteboard);
+    // The room of board, for the visit that begins.
     void join(const BoardKey& board);
     void leave();
     // The whiteboard goes: the listener points at none.
     void forgetWhiteboard();
 
+    QString boardOnShow() const override;
+    bool admits(const QString& board) const override;
+
 private:
     QObject* m_owner;
+    const BoardSessions& m_sessions;
     QPointer<SocketIOClient> m_client;
     QPointer<MoxelAPIRealTimeListener> m_listener;
     QString m_origin;
-    // The board whose room the hub is in (empty: none).
-    QString m_board;
+    // Commands refused since the last one that counted, told once.
+    mutable int m_refused = 0;
 };

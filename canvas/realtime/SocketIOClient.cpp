@@ -142,13 +142,8 @@ void SocketIOClient::_onEventReceived(const QString& nsp, const QString& event, 
         LOG_WARN << "realtime-command of" << size << "bytes dropped, more than" << maxCommandBytes;
         return;
     }
-    if (!hasJoinedRoom()) {
-        // Sent by the server before it handled this hub's join, or after it left: another room's.
-        if (m_droppedBeforeJoin++ == 0)
-            LOG_INFO << "Live command dropped: the room of board" << (m_inRoom ? m_roomBoardUuid : QString())
-                     << (m_inRoom ? "is not joined yet" : "was left");
-        return;
-    }
+    // Whether it counts for the board on show is the board's owner's to decide (the listener's
+    // gate), with what hasJoinedRoom says.
     emit realTimeEventReceived(command);
 }
 
@@ -163,10 +158,6 @@ void SocketIOClient::_confirmJoinPrivate()
     m_joined = true;
     m_joinAckId = -1;
     m_joinConfirmTimer->stop();
-    if (m_droppedBeforeJoin > 0)
-        LOG_INFO << "Room of board" << m_roomBoardUuid << "joined;" << m_droppedBeforeJoin
-                 << "live commands that came before were dropped";
-    m_droppedBeforeJoin = 0;
     emit roomJoined(m_roomWorkspaceUuid, m_roomBoardUuid);
 }
 

@@ -22,11 +22,10 @@ class Client;
 // The room is joined again whenever the namespace opens (after a reconnection, or when a join
 // was asked for before the first connection), so a hub never stays deaf in its room.
 //
-// A live command counts for the room only once the server has confirmed the join (it acknowledges
-// "connect-to-room") and until the room is left: what arrives before the confirmation was sent by
-// the server before it handled the join (commands of the room left, or of an earlier stay in this
-// one) and is dropped, and so is what arrives after leaveRoom. A server that confirms nothing is
-// taken as joined after Settings::joinConfirmTimeoutMs.
+// Every command received is handed on; whether it counts for the board on show is decided by the
+// board's owner, which asks hasJoinedRoom: the join is confirmed once the server acknowledges
+// "connect-to-room" (whatever arrived before was sent before the server handled the join), and a
+// server that confirms nothing is taken as joined after Settings::joinConfirmTimeoutMs.
 class SocketIOClient : public QObject
 {
     Q_OBJECT
@@ -112,6 +111,4 @@ private:
     bool m_joined = false;
     qint64 m_joinAckId = -1;
     QTimer* m_joinConfirmTimer = nullptr;
-    // Live commands dropped since the room was asked for, told once it is joined.
-    int m_droppedBeforeJoin = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "canvas/CanvasManager.h"
 #include "canvas/models/CanvasItem.h"
+#include "canvas/models/CanvasModel.h"
 #include "canvas/models/HubBoardModel.h"
 #include "canvas/models/HubWorkspaceModel.h"
 #include "canvas/persistence/PlovantPersintenceAPI.h"
@@ -32,6 +33,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMap>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
@@ -52,6 +54,17 @@ inline QJsonObject rectangleJson(int n, double x = 5)
                          { "position", QJsonObject { { "x", x }, { "y", 6 } } },
                          { "size", QJsonObject { { "width", 70 }, { "height", 80 } } } };
 }
+
+// One record of the service: its id, times and content.
+struct ServiceRecord
+{
+    QByteArray id;
+    qint64 creationTs = 0;
+    qint64 lastModificationTs = 0;
+    QJsonObject content;
+
+    QByteArray shape() const { return content.value("uuid").toString().toUtf8(); }
+};
 
 class ManagerFixture
 {
@@ -201,6 +214,71 @@ public:
             transforms.append(ShapeTransform(QPointF(x, 6), 0, 1));
         }
         whiteboard()->engine()->reportShapesTransformed(ids, transforms, true);
+    }
+
+    // Stores rectangles first .. first + count - 1 at x on board, through the client.
+    void storeOn(const QString& onBoard, int count, int first, double x = 5)
+    {
+        for (int n = first; n < first + count; ++n)
+            answerOf(rest.api().addItem(workspace, onBoard, CanvasItem::contentText(workspace, onBoard, rectangleJson(n, x))));
+        standIn().clearRequests();
+    }
+
+    // Every record of the board at the service, in the order stored (two of one shape are two).
+    QList<ServiceRecord> recordsOf(const QString& ofBoard)
+    {
+        QList<ServiceRecord> records;
+        const QJsonArray boards = standIn().control("GET", "/state").toObject().value("boards").toArray();
+        for (const QJsonValue& value : boards) {
+            if (value["uuid"].toString() != ofBoard)
+                continue;
+            for (const QJsonValue& item : value["items"].toArray())
+                records.append({ item["uuid"].toString().toUtf8(), qint64(item["creationTs"].toDouble()),
+                                 qint64(item["lastModificationTs"].toDouble()),
+                                 QJsonDocument::fromJson(item["content"].toString().toUtf8()).object() });
+        }
+        return records;
+    }
+
+    QList<ServiceRecord> recordsOfShape(const QString& ofBoard, const QByteArray& shape)
+    {
+        QList<ServiceRecord> records;
+        for (const ServiceRecord& record : recordsOf(ofBoard))
+            if (record.shape() == shape)
+                records.append(record);
+        return records;
+    }
+
+    // The open board as shown and as its shared model holds it, against the service's record of
+    // the board: the same shapes, at the same places, under the same ids, each stored once, with
+    // nothing of another board. A failure returns from here; the caller checks
+    // QTest::currentTestFailed().
+    void checkShowsItsRecord(const QString& ofBoard)
+    {
+        QCOMPARE(manager->getActiveBoardId(), ofBoard);
+        QVERIFY(!manager->isLoadingBoard());
+        QVERIFY(!whiteboard()->isLoading());
+        QMap<QByteArray, ServiceRecord> stored;
+        for (const ServiceRecord& record : recordsOf(ofBoard)) {
+            QVERIFY2(!stored.contains(record.shape()), qPrintable("stored twice: " + record.shape()));
+            stored.insert(record.shape(), record);
+        }
+        QSet<QByteArray> shown;
+        for (IShape* shape : whiteboard()->shapes()) {
+            const QByteArray id = shape->model()->id();
+            QVERIFY2(!shape->isRemoved(), qPrintable("marked removed but shown: " + id));
+            shown.insert(id);
+            QVERIFY2(stored.contains(id), qPrintable("shown but not on the board: " + id));
+            QCOMPARE(shape->externalId(), stored.value(id).id);
+            QCOMPARE(shape->model()->position().x(), stored.value(id).content.value("position")["x"].toDouble());
+        }
+        QCOMPARE(shown, QSet<QByteArray>(stored.keyBegin(), stored.keyEnd()));
+        CanvasModel* model = manager->sharedModel()->model();
+        QCOMPARE(model->itemCount(), stored.size());
+        for (const QUuid& id : model->itemIds()) {
+            QVERIFY(stored.contains(id.toString().toUtf8()));
+            QCOMPARE(model->item(id)->boardId(), ofBoard);
+        }
     }
 
     // Requests of the method whose path starts with the board's item path.

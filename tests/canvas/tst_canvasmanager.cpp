@@ -373,25 +373,33 @@ private slots:
             QCOMPARE(f.whiteboard()->getShapeModel(QUuid(shapeId(7)))->position().x(), rectangleJson(7).value("position").toObject().value("x").toDouble());
     }
 
-    // Announcements arriving while the board loads: a creation is shown at once, an update and a
-    // deletion of loaded items take effect when the load ends.
+    // Announcements arriving while the board loads: a creation is shown at once, updates and
+    // deletions of loaded items take effect when the load ends: the newest update of an item
+    // stands, and a deletion wins over an update that came before it.
     void changesFromOtherHubsDuringLoad()
     {
         f.scriptBoardOf(1000);
         bool applied = false;
         connect(f.manager.get(), &CanvasManager::boardLoaded, this, [&] {
             applied = true;
+            QVERIFY(f.manager->isLoadingBoard());
             f.manager->onPersistenceItemCreated(f.workspace, "remote-5000", 1, CanvasItem::contentText(f.workspace, f.board, rectangleJson(5000)), "Lab");
             f.manager->onPersistenceItemUpdated(f.workspace, "item-10", 1, 2, CanvasItem::contentText(f.workspace, f.board, rectangleJson(10, 777)), "Lab");
+            f.manager->onPersistenceItemUpdated(f.workspace, "item-10", 1, 3, CanvasItem::contentText(f.workspace, f.board, rectangleJson(10, 888)), "Lab");
+            f.manager->onPersistenceItemUpdated(f.workspace, "item-30", 1, 2, CanvasItem::contentText(f.workspace, f.board, rectangleJson(30, 555)), "Lab");
             f.manager->onPersistenceItemDeleted(f.workspace, { "item-20" }, "Lab");
+            f.manager->onPersistenceItemDeleted(f.workspace, { "item-30" }, "Lab");
         });
         QVERIFY(f.open());
         QVERIFY(applied);
         QVERIFY(f.whiteboard()->getShape(QUuid(shapeId(5000))));
-        QCOMPARE(f.whiteboard()->getShapeModel(QUuid(shapeId(10)))->position().x(), 777.0);
+        QCOMPARE(f.whiteboard()->getShapeModel(QUuid(shapeId(10)))->position().x(), 888.0);
+        QCOMPARE(f.whiteboard()->findShapeByExternalId("item-10"), f.whiteboard()->getShape(QUuid(shapeId(10))));
         QVERIFY(!f.whiteboard()->getShape(QUuid(shapeId(20))));
-        QCOMPARE(f.whiteboard()->getShapesNumber(), 1000);
-        QCOMPARE(f.manager->sharedModel()->model()->itemCount(), 1000);
+        QVERIFY(!f.whiteboard()->getShape(QUuid(shapeId(30))));
+        QVERIFY(!f.whiteboard()->findShapeByExternalId("item-30"));
+        QCOMPARE(f.whiteboard()->getShapesNumber(), 999);
+        QCOMPARE(f.manager->sharedModel()->model()->itemCount(), 999);
     }
 
     // Another hub's picture moved, resized and turned while it still downloads here: it arrives

@@ -23,83 +23,12 @@
 
 using namespace managertest;
 
-namespace {
-
-// One record of the service: its id, creation time and content.
-struct Record
-{
-    QByteArray id;
-    qint64 creationTs = 0;
-    QJsonObject content;
-};
-
-} // namespace
-
 class TestCanvasManagerTiming : public QObject
 {
     Q_OBJECT
 
 private:
     ManagerFixture f;
-
-    // Stores rectangles first .. first + count - 1 at x on board, through the client.
-    void storeOn(const QString& board, int count, int first, double x = 5)
-    {
-        for (int n = first; n < first + count; ++n)
-            answerOf(f.rest.api().addItem(f.workspace, board, CanvasItem::contentText(f.workspace, board, rectangleJson(n, x))));
-        f.standIn().clearRequests();
-    }
-
-    // Every record of the board at the service, in the order stored (two of one shape are two).
-    QList<Record> recordsOf(const QString& board)
-    {
-        QList<Record> records;
-        const QJsonArray boards = f.standIn().control("GET", "/state").toObject().value("boards").toArray();
-        for (const QJsonValue& value : boards) {
-            if (value["uuid"].toString() != board)
-                continue;
-            for (const QJsonValue& item : value["items"].toArray())
-                records.append({ item["uuid"].toString().toUtf8(), qint64(item["creationTs"].toDouble()),
-                                 QJsonDocument::fromJson(item["content"].toString().toUtf8()).object() });
-        }
-        return records;
-    }
-
-    QList<Record> recordsOfShape(const QString& board, const QByteArray& shape)
-    {
-        QList<Record> records;
-        for (const Record& record : recordsOf(board))
-            if (record.content.value("uuid").toString().toUtf8() == shape)
-                records.append(record);
-        return records;
-    }
-
-    // The open board as shown and as its shared model holds it, against the service's record of
-    // the board: the same shapes, at the same places, under the same ids, all filed under it.
-    void checkShowsItsRecord(const QString& board)
-    {
-        QCOMPARE(f.manager->getActiveBoardId(), board);
-        QMap<QByteArray, Record> stored;
-        for (const Record& record : recordsOf(board)) {
-            QVERIFY2(!stored.contains(record.content.value("uuid").toString().toUtf8()), "a shape is stored twice");
-            stored.insert(record.content.value("uuid").toString().toUtf8(), record);
-        }
-        QSet<QByteArray> shown;
-        for (IShape* shape : f.whiteboard()->shapes()) {
-            const QByteArray id = shape->model()->id();
-            shown.insert(id);
-            QVERIFY2(stored.contains(id), qPrintable("shown but not on the board: " + id));
-            QCOMPARE(shape->externalId(), stored.value(id).id);
-            QCOMPARE(shape->model()->position().x(), stored.value(id).content.value("position")["x"].toDouble());
-        }
-        QCOMPARE(shown, QSet<QByteArray>(stored.keyBegin(), stored.keyEnd()));
-        CanvasModel* model = f.manager->sharedModel()->model();
-        QCOMPARE(model->itemCount(), stored.size());
-        for (const QUuid& id : model->itemIds()) {
-            QVERIFY(stored.contains(id.toString().toUtf8()));
-            QCOMPARE(model->item(id)->boardId(), board);
-        }
-    }
 
     // Requests of the method (e.g. "PUT") the service is still working on, held ones included
     // (also those whose client has given up waiting).
@@ -183,12 +112,12 @@ private slots:
     void answersGoToTheirBoard()
     {
         QFETCH(bool, back);
-        storeOn(f.board, 3, 1);
+        f.storeOn(f.board, 3, 1);
         const QString second = f.addBoard();
-        storeOn(second, 2, 11, 40);
+        f.storeOn(second, 2, 11, 40);
         // The second board's undo/redo status differs from the first's.
         QJsonArray items;
-        for (const Record& record : recordsOf(second))
+        for (const ServiceRecord& record : f.recordsOf(second))
             items.append(QJsonObject { { "uuid", QString::fromUtf8(record.id) },
                                        { "content", QString::fromUtf8(QJsonDocument(record.content).toJson(QJsonDocument::Compact)) },
                                        { "creationTs", record.creationTs },
@@ -215,7 +144,7 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(answers.count(), asked, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!f.manager->isLoadingBoard() && !f.whiteboard()->isLoading(), 10000);
-        checkShowsItsRecord(back ? f.board : second);
+        f.checkShowsItsRecord(back ? f.board : second);
         if (!back) {
             QVERIFY(!f.whiteboard()->undoEnabled());
             QVERIFY(f.whiteboard()->redoEnabled());
@@ -236,10 +165,10 @@ private slots:
     void heldChangesEndWithTheirLoad()
     {
         QFETCH(QString, end);
-        storeOn(f.board, 3, 1, 10);
+        f.storeOn(f.board, 3, 1, 10);
         const QString second = f.addBoard();
-        storeOn(second, 2, 11, 40);
-        const QList<Record> first = recordsOf(f.board);
+        f.storeOn(second, 2, 11, 40);
+        const QList<ServiceRecord> first = f.recordsOf(f.board);
         QCOMPARE(first.size(), 3);
         bool held = false;
         QMetaObject::Connection during = connect(f.manager.get(), &CanvasManager::boardLoaded, this, [&] {
@@ -262,11 +191,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(held, 10000);
         if (end == "switch") {
             QVERIFY(finished.count() > 0 || finished.wait(10000));
-            checkShowsItsRecord(second);
+            f.checkShowsItsRecord(second);
         } else {
             QVERIFY(!f.manager->whiteboard());
             QVERIFY(f.open());
-            checkShowsItsRecord(f.board);
+            f.checkShowsItsRecord(f.board);
         }
         QVERIFY(f.standIn().waitForMarker());
         QCOMPARE(f.itemRequests("POST") + f.itemRequests("PUT") + f.itemRequests("DELETE"), 0);
@@ -294,19 +223,19 @@ private slots:
         QVERIFY(failed.wait(10000));
         // What the hub server announces of the board's records, in the order stored.
         const int expected = retryFirst ? 2 : 1;
-        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), expected, 15000);
-        for (const Record& record : recordsOfShape(f.board, shapeId(1)))
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), expected, 15000);
+        for (const ServiceRecord& record : f.recordsOfShape(f.board, shapeId(1)))
             f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(record.id), record.creationTs,
                                                 CanvasItem::contentText(f.workspace, f.board, record.content), f.workspace);
         QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved() && f.manager->retryCount() == 0, 15000);
         // The later record's deletion is sent when the hub learns of it, and may still be on its
         // way: the service is waited for, then checked once more after everything sent before.
-        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
         QVERIFY(f.standIn().waitForMarker());
-        const QList<Record> records = recordsOfShape(f.board, shapeId(1));
+        const QList<ServiceRecord> records = f.recordsOfShape(f.board, shapeId(1));
         QCOMPARE(records.size(), 1);
         QCOMPARE(f.whiteboard()->getShape(id)->externalId(), records.first().id);
-        checkShowsItsRecord(f.board);
+        f.checkShowsItsRecord(f.board);
     }
 
     void creationHeardStoredIsNotTriedAgain_data()
@@ -332,8 +261,8 @@ private slots:
         if (left)
             select(2);
         QVERIFY(failed.wait(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 1, 10000);
-        const Record stored = recordsOfShape(f.board, shapeId(1)).first();
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 1, 10000);
+        const ServiceRecord stored = f.recordsOfShape(f.board, shapeId(1)).first();
         f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(stored.id), stored.creationTs,
                                             CanvasItem::contentText(f.workspace, f.board, stored.content), "Lab");
         QVERIFY(answerOf(f.rest.api().deleteItem(f.workspace, f.board, QString::fromUtf8(stored.id))).arguments.value(0).toBool());
@@ -341,7 +270,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved() && f.manager->retryCount() == 0, 15000);
         QTest::qWait(3500);
         QVERIFY(f.standIn().waitForMarker());
-        QCOMPARE(recordsOfShape(f.board, shapeId(1)).size(), 0);
+        QCOMPARE(f.recordsOfShape(f.board, shapeId(1)).size(), 0);
         QCOMPARE(f.manager->getActiveBoardId(), left ? second : f.board);
     }
 
@@ -368,8 +297,8 @@ private slots:
         f.whiteboard()->deleteItemByUuid(id, true);
         QVERIFY(!f.whiteboard()->getShape(id));
         QVERIFY(failed.wait(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
-        const Record late = recordsOfShape(f.board, shapeId(1)).first();
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
+        const ServiceRecord late = f.recordsOfShape(f.board, shapeId(1)).first();
 
         QSignalSpy finished(f.manager.get(), &CanvasManager::progressBarFinished);
         if (heard == "other") {
@@ -384,7 +313,7 @@ private slots:
                                                 CanvasItem::contentText(f.workspace, f.board, late.content), f.workspace);
         }
         QVERIFY(!f.whiteboard()->getShape(id));
-        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 0, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 0, 15000);
         QVERIFY(f.standIn().waitForMarker());
         QCOMPARE(f.itemRequests("POST"), 1);
         QCOMPARE(f.itemRequests("DELETE"), 1);
@@ -394,8 +323,8 @@ private slots:
         select(1);
         QVERIFY(finished.count() > 0 || finished.wait(10000));
         QVERIFY(!f.whiteboard()->getShape(id));
-        checkShowsItsRecord(f.board);
-        QCOMPARE(recordsOfShape(f.board, shapeId(1)).size(), 0);
+        f.checkShowsItsRecord(f.board);
+        QCOMPARE(f.recordsOfShape(f.board, shapeId(1)).size(), 0);
     }
 
     void ownPictureErased_data()
@@ -427,7 +356,10 @@ private slots:
             f.persistence->setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, 500);
             f.manager->setRetryDelay(50);
         }
-        if (when != "answered")
+        if (when == "announced")
+            f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" },
+                                             { "answerDelayMs", 1500 }, { "action", "pass" } });
+        else if (when != "answered")
             f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" },
                                              { "delayMs", when == "late" ? 1300 : 1500 }, { "action", "pass" } });
         QSignalSpy made(f.whiteboard()->engine(), &MoxelAPIImpl::shapeCreated);
@@ -444,28 +376,21 @@ private slots:
             QVERIFY(stored.wait(10000));
             QVERIFY(!f.whiteboard()->getShape(id)->externalId().isEmpty());
         }
-        Record announced;
         if (when == "announced") {
-            // The hub server announces the record while the creation's answer is still on its way:
-            // the answer is held here until after the erasing.
-            f.persistence->blockSignals(true);
-            QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shape).size(), 1, 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(underWay("POST"), 0, 10000);
-            announced = recordsOfShape(f.board, shape).first();
+            // The hub server announces the record while the creation's answer is still on its way
+            // (the service stored it at once and answers after the erasing).
+            QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shape).size(), 1, 10000);
+            const ServiceRecord announced = f.recordsOfShape(f.board, shape).first();
             f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(announced.id), announced.creationTs,
                                                 CanvasItem::contentText(f.workspace, f.board, announced.content), f.workspace);
             QCOMPARE(f.whiteboard()->getShape(id)->externalId(), announced.id);
         }
         f.whiteboard()->deleteItemByUuid(id, true);
-        if (when == "announced") {
-            f.persistence->blockSignals(false);
-            emit f.persistence->itemCreated(shape, announced.id, announced.creationTs);
-        }
 
         if (when == "late") {
             QVERIFY(failed.wait(10000));
-            QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shape).size(), 1, 15000);
-            const Record late = recordsOfShape(f.board, shape).first();
+            QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shape).size(), 1, 15000);
+            const ServiceRecord late = f.recordsOfShape(f.board, shape).first();
             f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(late.id), late.creationTs,
                                                 CanvasItem::contentText(f.workspace, f.board, late.content), f.workspace);
         } else if (stored.isEmpty()) {
@@ -473,7 +398,7 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved() && f.manager->retryCount() == 0, 15000);
         QVERIFY(f.standIn().waitForMarker());
-        QCOMPARE(recordsOfShape(f.board, shape).size(), 0);
+        QCOMPARE(f.recordsOfShape(f.board, shape).size(), 0);
         QCOMPARE(f.itemRequests("POST"), 1);
         QCOMPARE(f.itemRequests("DELETE"), 1);
         QVERIFY(!f.whiteboard()->actionInProgress());
@@ -481,7 +406,7 @@ private slots:
         // The board read again, as any hub reads it.
         QVERIFY(f.open());
         QVERIFY(!f.whiteboard()->getShape(id));
-        checkShowsItsRecord(f.board);
+        f.checkShowsItsRecord(f.board);
     }
 
     void letGoThenLeft_data()
@@ -507,7 +432,7 @@ private slots:
         QFETCH(QString, leave);
         QFETCH(int, graceMs);
         QFETCH(bool, twice);
-        storeOn(f.board, 1, 1, 10);
+        f.storeOn(f.board, 1, 1, 10);
         const QString second = f.addBoard();
         QVERIFY(f.open());
         f.manager->setCloseGrace(graceMs);
@@ -533,13 +458,13 @@ private slots:
         }
         // The write goes through (again, when it was given up at the grace time), and every one
         // that reached the service is done, the held one included.
-        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).value(0).content.value("position")["x"].toDouble(), 321.0,
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).value(0).content.value("position")["x"].toDouble(), 321.0,
                                   15000);
         QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved() && f.manager->retryCount() == 0, 15000);
         QVERIFY(f.standIn().waitForMarker());
         QTRY_COMPARE_WITH_TIMEOUT(underWay("PUT"), 0, 15000);
         QVERIFY(f.itemRequests("PUT") >= 1);
-        const QList<Record> records = recordsOfShape(f.board, shapeId(1));
+        const QList<ServiceRecord> records = f.recordsOfShape(f.board, shapeId(1));
         QCOMPARE(records.size(), 1);
         QCOMPARE(records.first().content.value("position")["x"].toDouble(), 321.0);
         QCOMPARE(f.itemRequests("POST") + f.itemRequests("DELETE"), 0);
@@ -568,8 +493,8 @@ private slots:
                               { "position", QJsonObject { { "x", 10 }, { "y", 20 } } },
                               { "size", QJsonObject { { "width", 64 }, { "height", 48 } } } };
         answerOf(f.rest.api().addItem(f.workspace, f.board, CanvasItem::contentText(f.workspace, f.board, picture)));
-        QCOMPARE(recordsOfShape(f.board, shapeId(930)).size(), 1);
-        const Record stored = recordsOfShape(f.board, shapeId(930)).first();
+        QCOMPARE(f.recordsOfShape(f.board, shapeId(930)).size(), 1);
+        const ServiceRecord stored = f.recordsOfShape(f.board, shapeId(930)).first();
         f.standIn().clearRequests();
         QVERIFY(f.open());
         const std::unique_ptr<OtherHub> b = openOtherHub();
@@ -613,13 +538,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(underWay("PUT"), 0, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!b->manager->unsaved() && b->manager->retryCount() == 0, 20000);
         QVERIFY(f.standIn().waitForMarker());
-        QCOMPARE(recordsOfShape(f.board, shapeId(930)).size(), 0);
+        QCOMPARE(f.recordsOfShape(f.board, shapeId(930)).size(), 0);
         QCOMPARE(f.itemRequests("POST"), 0);
         QVERIFY(!f.whiteboard()->getShape(id));
         QVERIFY(!b->manager->whiteboard()->getShape(id));
         // Each hub reads the board again: neither shows it.
         QVERIFY(f.open());
-        checkShowsItsRecord(f.board);
+        f.checkShowsItsRecord(f.board);
         QVERIFY(!f.whiteboard()->getShape(id));
         b->manager->setPersistence(nullptr);
     }
@@ -636,8 +561,8 @@ private slots:
         const QUuid id = f.draw(1);
         QVERIFY(failed.wait(10000));
         QCOMPARE(f.manager->retryCount(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
-        const Record stored = recordsOfShape(f.board, shapeId(1)).first();
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
+        const ServiceRecord stored = f.recordsOfShape(f.board, shapeId(1)).first();
         f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(stored.id), stored.creationTs,
                                             CanvasItem::contentText(f.workspace, f.board, stored.content), f.workspace);
         QCOMPARE(f.whiteboard()->getShape(id)->externalId(), stored.id);
@@ -650,7 +575,7 @@ private slots:
         QVERIFY(f.standIn().waitForMarker());
         QCOMPARE(f.itemRequests("POST"), 0);
         QCOMPARE(f.itemRequests("DELETE"), 1);
-        QCOMPARE(recordsOfShape(f.board, shapeId(1)).size(), 0);
+        QCOMPARE(f.recordsOfShape(f.board, shapeId(1)).size(), 0);
         QVERIFY(!f.whiteboard()->getShape(id));
     }
 
@@ -680,8 +605,8 @@ private slots:
         f.whiteboard()->applyDelete(id, false);
         if (onItsWay)
             QVERIFY(failed.wait(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
-        const Record stored = recordsOfShape(f.board, shapeId(1)).first();
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
+        const ServiceRecord stored = f.recordsOfShape(f.board, shapeId(1)).first();
         // This hub hears of neither the record nor its deletion (they come while it is between two
         // boards, say): only the live erasure tells it.
         QVERIFY(answerOf(f.rest.api().deleteItem(f.workspace, f.board, QString::fromUtf8(stored.id))).arguments.value(0).toBool());
@@ -690,10 +615,10 @@ private slots:
         QTest::qWait(5000);
         QVERIFY(f.standIn().waitForMarker());
         QCOMPARE(f.itemRequests("POST"), 1);
-        QCOMPARE(recordsOfShape(f.board, shapeId(1)).size(), 0);
+        QCOMPARE(f.recordsOfShape(f.board, shapeId(1)).size(), 0);
         QCOMPARE(f.manager->pendingDeletionCount(), 0);
         QVERIFY(!f.whiteboard()->getShape(id));
-        checkShowsItsRecord(f.board);
+        f.checkShowsItsRecord(f.board);
     }
 
     void erasedShapeStoredAgainByItsHub_data()
@@ -712,15 +637,15 @@ private slots:
     {
         QFETCH(QString, heard);
         const QString second = f.addBoard();
-        storeOn(f.board, 1, 1);
-        const Record first = recordsOfShape(f.board, shapeId(1)).value(0);
+        f.storeOn(f.board, 1, 1);
+        const ServiceRecord first = f.recordsOfShape(f.board, shapeId(1)).value(0);
         QVERIFY(f.open());
         const QUuid id(QString::fromUtf8(shapeId(1)));
         QVERIFY(f.whiteboard()->getShape(id));
         QSignalSpy deleted(f.persistence.get(), &PersistenceAPI::itemDeleted);
         f.whiteboard()->deleteItemByUuid(id, true);
         QVERIFY(deleted.wait(10000));
-        QVERIFY(recordsOfShape(f.board, shapeId(1)).isEmpty());
+        QVERIFY(f.recordsOfShape(f.board, shapeId(1)).isEmpty());
         f.manager->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(first.id) }, "Lab");
 
         QSignalSpy finished(f.manager.get(), &CanvasManager::progressBarFinished);
@@ -728,8 +653,8 @@ private slots:
             select(2);
             QVERIFY(finished.count() > 0 || finished.wait(10000));
         }
-        storeOn(f.board, 1, 1);
-        const Record again = recordsOfShape(f.board, shapeId(1)).value(0);
+        f.storeOn(f.board, 1, 1);
+        const ServiceRecord again = f.recordsOfShape(f.board, shapeId(1)).value(0);
         QVERIFY(!again.id.isEmpty() && again.id != first.id);
         finished.clear();
         if (heard == "load") {
@@ -739,25 +664,25 @@ private slots:
             f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(again.id), again.creationTs,
                                                 CanvasItem::contentText(f.workspace, f.board, again.content), "Lab");
         }
-        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 0, 10000);
         f.manager->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(again.id) }, "Lab");
         finished.clear();
         select(1);
         QVERIFY(finished.count() > 0 || finished.wait(10000));
         QVERIFY(!f.whiteboard()->getShape(id));
-        checkShowsItsRecord(f.board);
+        f.checkShowsItsRecord(f.board);
 
         // Undone, the record deleted last comes back, and is shown as it stands.
         QSignalSpy undone(f.rest.api().undo(f.workspace, f.board.toUtf8()), &Plovant::UndoResponse::undoActionPerformed);
         QVERIFY(undone.wait(10000));
-        const QList<Record> restored = recordsOfShape(f.board, shapeId(1));
+        const QList<ServiceRecord> restored = f.recordsOfShape(f.board, shapeId(1));
         QCOMPARE(restored.size(), 1);
         f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(restored.first().id), restored.first().creationTs,
                                             CanvasItem::contentText(f.workspace, f.board, restored.first().content), "Lab");
         QVERIFY(f.standIn().waitForMarker());
-        QCOMPARE(recordsOfShape(f.board, shapeId(1)).size(), 1);
+        QCOMPARE(f.recordsOfShape(f.board, shapeId(1)).size(), 1);
         QVERIFY(f.whiteboard()->getShape(id));
-        checkShowsItsRecord(f.board);
+        f.checkShowsItsRecord(f.board);
     }
 
     void ownWritesStoredInEitherOrder_data()
@@ -847,12 +772,12 @@ private slots:
         answerOf(f.rest.api().addItem(f.workspace, f.board, content));
         QTest::qWait(5);
         answerOf(f.rest.api().addItem(f.workspace, f.board, content));
-        QList<Record> records = recordsOfShape(f.board, shapeId(1));
+        QList<ServiceRecord> records = f.recordsOfShape(f.board, shapeId(1));
         QCOMPARE(records.size(), 2);
-        std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+        std::sort(records.begin(), records.end(), [](const ServiceRecord& a, const ServiceRecord& b) {
             return a.creationTs != b.creationTs ? a.creationTs < b.creationTs : a.id < b.id;
         });
-        const Record first = records.first(), later = records.last();
+        const ServiceRecord first = records.first(), later = records.last();
         f.standIn().clearRequests();
         f.standIn().script(QJsonObject { { "method", "GET" }, { "path", f.boardPath() }, { "delayMs", 1500 }, { "action", "pass" } });
         QSignalSpy finished(f.manager.get(), &CanvasManager::progressBarFinished);
@@ -877,10 +802,10 @@ private slots:
     // nothing that the later creation brought: the shape stays, and a further load shows it too.
     void undoneAndRedoneDuringALoad()
     {
-        storeOn(f.board, 1, 1, 264);
-        const QList<Record> before = recordsOfShape(f.board, shapeId(1));
+        f.storeOn(f.board, 1, 1, 264);
+        const QList<ServiceRecord> before = f.recordsOfShape(f.board, shapeId(1));
         QCOMPARE(before.size(), 1);
-        const Record record = before.first();
+        const ServiceRecord record = before.first();
         QVERIFY(f.open());
         const QUuid id(QString::fromUtf8(shapeId(1)));
         QVERIFY(f.whiteboard()->getShape(id));
@@ -891,11 +816,11 @@ private slots:
         QVERIFY(f.standIn().waitForRequests(1));
         QSignalSpy undone(f.rest.api().undo(f.workspace, f.board.toUtf8()), &Plovant::UndoResponse::undoActionPerformed);
         QVERIFY(undone.wait(10000));
-        QVERIFY(recordsOfShape(f.board, shapeId(1)).isEmpty());
+        QVERIFY(f.recordsOfShape(f.board, shapeId(1)).isEmpty());
         f.manager->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(record.id) }, f.workspace);
         QSignalSpy redone(f.rest.api().redo(f.workspace, f.board.toUtf8()), &Plovant::RedoResponse::redoActionPerformed);
         QVERIFY(redone.wait(10000));
-        const QList<Record> after = recordsOfShape(f.board, shapeId(1));
+        const QList<ServiceRecord> after = f.recordsOfShape(f.board, shapeId(1));
         QCOMPARE(after.size(), 1);
         QCOMPARE(after.first().id, record.id);
         f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(record.id), after.first().creationTs,
@@ -904,13 +829,13 @@ private slots:
         IShape* shown = f.whiteboard()->getShape(id);
         QVERIFY2(shown, "the redone shape is not on the board");
         QVERIFY(shown->isVisible() && !shown->isRemoved());
-        checkShowsItsRecord(f.board);
+        f.checkShowsItsRecord(f.board);
 
         QVERIFY(f.open());
         shown = f.whiteboard()->getShape(id);
         QVERIFY2(shown, "the redone shape is not on the board loaded again");
         QVERIFY(shown->isVisible());
-        checkShowsItsRecord(f.board);
+        f.checkShowsItsRecord(f.board);
     }
 
     void settledRecordComesBack_data()
@@ -922,8 +847,11 @@ private slots:
 
     // The shape is stored twice and the later record deleted; an undo at the service brings that
     // record back while the hub shows no board (its announcement comes between two boards) or has
-    // lost its connection (the announcement never comes; the hub then opens another board). The
-    // hub deletes the record again: the service ends holding the shape once.
+    // lost its connection (the announcement never comes; the hub then opens another board). An
+    // undo is under way on the board (something is left to redo): the record is not deleted again,
+    // which would take that redo and give the next undo the same step, and the board shows the
+    // shape once, under the record stored first. Once the board is changed and nothing is left to
+    // redo, the record goes: the service ends holding the shape once.
     void settledRecordComesBack()
     {
         QFETCH(QString, when);
@@ -933,14 +861,14 @@ private slots:
         QSignalSpy failed(f.persistence.get(), &PersistenceAPI::createItemError);
         f.draw(1);
         QVERIFY(failed.wait(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 2, 15000);
-        const QList<Record> both = recordsOfShape(f.board, shapeId(1));
-        for (const Record& record : both)
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 2, 15000);
+        const QList<ServiceRecord> both = f.recordsOfShape(f.board, shapeId(1));
+        for (const ServiceRecord& record : both)
             f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(record.id), record.creationTs,
                                                 CanvasItem::contentText(f.workspace, f.board, record.content), f.workspace);
-        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
-        const QByteArray kept = recordsOfShape(f.board, shapeId(1)).first().id;
-        const Record later = both.first().id == kept ? both.last() : both.first();
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
+        const QByteArray kept = f.recordsOfShape(f.board, shapeId(1)).first().id;
+        const ServiceRecord later = both.first().id == kept ? both.last() : both.first();
         f.manager->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(later.id) }, f.workspace);
         QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved() && f.manager->retryCount() == 0, 15000);
 
@@ -952,7 +880,7 @@ private slots:
         // Another hub's undo: the deletion of the later record is the board's last step.
         QSignalSpy undone(f.rest.api().undo(f.workspace, f.board.toUtf8()), &Plovant::UndoResponse::undoActionPerformed);
         QVERIFY(undone.wait(10000));
-        QCOMPARE(recordsOfShape(f.board, shapeId(1)).size(), 2);
+        QCOMPARE(f.recordsOfShape(f.board, shapeId(1)).size(), 2);
         if (when == "no board") {
             f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(later.id), later.creationTs,
                                                 CanvasItem::contentText(f.workspace, f.board, later.content), f.workspace);
@@ -960,10 +888,26 @@ private slots:
             QSignalSpy finished(f.manager.get(), &CanvasManager::progressBarFinished);
             select(2);
             QVERIFY(finished.count() > 0 || finished.wait(10000));
-            checkShowsItsRecord(second);
+            f.checkShowsItsRecord(second);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
-        QCOMPARE(recordsOfShape(f.board, shapeId(1)).first().id, kept);
+        // The board again: something is left to redo there.
+        f.workspaceModel->setActiveBoardNumber(1);
+        QVERIFY(f.open());
+        QVERIFY(f.whiteboard()->redoEnabled());
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(f.recordsOfShape(f.board, shapeId(1)).size(), 2);
+        QCOMPARE(f.whiteboard()->getShapesNumber(), 1);
+        QCOMPARE(f.whiteboard()->getShape(QUuid(shapeId(1)))->externalId(), kept);
+
+        // A change of the board: nothing is left to redo, as its hub server's status says.
+        QSignalSpy created(f.persistence.get(), &PersistenceAPI::itemCreated);
+        f.draw(2);
+        QVERIFY(created.wait(10000));
+        f.manager->onUndoRedoStatus(f.workspace, true, false);
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
+        QCOMPARE(f.recordsOfShape(f.board, shapeId(1)).first().id, kept);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.manager->unsaved() && f.manager->retryCount() == 0, 15000);
+        f.checkShowsItsRecord(f.board);
     }
 };
 

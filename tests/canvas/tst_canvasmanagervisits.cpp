@@ -24,15 +24,6 @@ using namespace managertest;
 
 namespace {
 
-// One record of the service: its id, creation time and content.
-struct Record
-{
-    QByteArray id;
-    qint64 creationTs = 0;
-    qint64 lastModificationTs = 0;
-    QJsonObject content;
-};
-
 // A live pen command of another hub, as its hub sends it: naming the hub and, when given, the board.
 QString liveCommand(RealTimeAction action, const QString& shape, const QString& hub, const QString& board,
                     const QPointF& at = QPointF(100, 100))
@@ -80,6 +71,8 @@ private:
         settings.connection.proxy = QNetworkProxy(QNetworkProxy::NoProxy);
         settings.connection.caCertificatesFile = CloudStandIn::caCertificateFile();
         settings.connection.connectTimeoutMs = 3000;
+        // A join the server leaves unconfirmed counts after this: longer than any test waits.
+        settings.joinConfirmTimeoutMs = 20000;
         settings.connection.reconnectDelayMs = 50;
         settings.serialNumber = serial;
         return settings;
@@ -124,43 +117,11 @@ private:
         f.manager->changeToActiveBoard(f.workspaceModel.get());
     }
 
-    void storeOn(const QString& board, int count, int first, double x = 5)
-    {
-        for (int n = first; n < first + count; ++n)
-            answerOf(f.rest.api().addItem(f.workspace, board, CanvasItem::contentText(f.workspace, board, rectangleJson(n, x))));
-        f.standIn().clearRequests();
-    }
-
-    // Every record of the board at the service, in the order stored (two of one shape are two).
-    QList<Record> recordsOf(const QString& board)
-    {
-        QList<Record> records;
-        const QJsonArray boards = f.standIn().control("GET", "/state").toObject().value("boards").toArray();
-        for (const QJsonValue& value : boards) {
-            if (value["uuid"].toString() != board)
-                continue;
-            for (const QJsonValue& item : value["items"].toArray())
-                records.append({ item["uuid"].toString().toUtf8(), qint64(item["creationTs"].toDouble()),
-                                 qint64(item["lastModificationTs"].toDouble()),
-                                 QJsonDocument::fromJson(item["content"].toString().toUtf8()).object() });
-        }
-        return records;
-    }
-
-    QList<Record> recordsOfShape(const QString& board, const QByteArray& shape)
-    {
-        QList<Record> records;
-        for (const Record& record : recordsOf(board))
-            if (record.content.value("uuid").toString().toUtf8() == shape)
-                records.append(record);
-        return records;
-    }
-
     // The board's answer as the service gives it now, to be sent later by a script rule.
     QJsonObject boardAnswerNow(const QString& board, bool undoEnabled = true)
     {
         QJsonArray items;
-        for (const Record& record : recordsOf(board))
+        for (const ServiceRecord& record : f.recordsOf(board))
             items.append(QJsonObject { { "uuid", QString::fromUtf8(record.id) },
                                        { "content", QString::fromUtf8(QJsonDocument(record.content).toJson(QJsonDocument::Compact)) },
                                        { "creationTs", record.creationTs },
@@ -173,36 +134,6 @@ private:
 
     QString boardPathOf(const QString& board) const { return "/sec/hub/workspaces/" + f.workspace + "/boards/" + board; }
 
-    // The open board as shown and as its shared model holds it, against the service's record of
-    // the board: the same shapes, at the same places, under the same ids, each stored once, with
-    // nothing of another board and no live drawing left open.
-    void checkShowsItsRecord(const QString& board)
-    {
-        QCOMPARE(f.manager->getActiveBoardId(), board);
-        QVERIFY(!f.manager->isLoadingBoard());
-        QVERIFY(!f.whiteboard()->isLoading());
-        QMap<QByteArray, Record> stored;
-        for (const Record& record : recordsOf(board)) {
-            const QByteArray shape = record.content.value("uuid").toString().toUtf8();
-            QVERIFY2(!stored.contains(shape), qPrintable("stored twice: " + shape));
-            stored.insert(shape, record);
-        }
-        QSet<QByteArray> shown;
-        for (IShape* shape : f.whiteboard()->shapes()) {
-            const QByteArray id = shape->model()->id();
-            QVERIFY2(!shape->isRemoved(), qPrintable("marked removed but shown: " + id));
-            shown.insert(id);
-            QVERIFY2(stored.contains(id), qPrintable("shown but not on the board: " + id));
-            QCOMPARE(shape->externalId(), stored.value(id).id);
-            QCOMPARE(shape->model()->position().x(), stored.value(id).content.value("position")["x"].toDouble());
-        }
-        QCOMPARE(shown, QSet<QByteArray>(stored.keyBegin(), stored.keyEnd()));
-        CanvasModel* model = f.manager->sharedModel()->model();
-        QCOMPARE(model->itemCount(), stored.size());
-        for (const QUuid& id : model->itemIds())
-            QCOMPARE(model->item(id)->boardId(), board);
-    }
-
     // The live commands a client heard, decoded.
     static QList<RealTimeCommand> heardCommands(const QSignalSpy& heard)
     {
@@ -213,6 +144,42 @@ private:
                 commands.append(command);
         }
         return commands;
+    }
+
+    // A second hub of the board: its own canvas manager and persistence over the fixture's client,
+    // in the board's room.
+    struct SecondHub
+    {
+        std::unique_ptr<SocketIOClient> room;
+        std::unique_ptr<PlovantPersintenceAPI> persistence;
+        std::unique_ptr<CanvasManager> manager;
+        std::unique_ptr<HubWorkspaceModel> workspace;
+    };
+
+    // The second hub with the fixture's board open and loaded, and in its room with members others.
+    std::unique_ptr<SecondHub> openSecondHub(int members)
+    {
+        auto hub = std::make_unique<SecondHub>();
+        hub->room = std::make_unique<SocketIOClient>(roomSettings(QStringLiteral("TSY-VISITS-0003")));
+        hub->persistence = std::make_unique<PlovantPersintenceAPI>(&f.rest.api());
+        hub->manager = std::make_unique<CanvasManager>();
+        hub->manager->setRealTimeClient(hub->room.get());
+        hub->manager->setPersistence(hub->persistence.get());
+        hub->manager->setPictureDownloader(f.pictures.get());
+        hub->workspace = std::make_unique<HubWorkspaceModel>();
+        hub->workspace->setUuid(f.workspace);
+        hub->workspace->setWidth(3840);
+        hub->workspace->setHeight(2160);
+        HubBoardModel first;
+        first.setUuid(f.board);
+        first.setPosition(1);
+        hub->workspace->addBoard(&first);
+        hub->workspace->setActiveBoardNumber(1);
+        QSignalSpy finished(hub->manager.get(), &CanvasManager::progressBarFinished);
+        hub->manager->changeToActiveBoard(hub->workspace.get());
+        if (!hub->manager->whiteboard() || !(finished.count() > 0 || finished.wait(20000)) || !roomHas(f.board, members))
+            return nullptr;
+        return hub;
     }
 
 private slots:
@@ -238,11 +205,11 @@ private slots:
     // waits for the load and takes the record from the board, which shows what the service holds.
     void deletionBetweenRequestAndAnswer()
     {
-        storeOn(f.board, 2, 1);
+        f.storeOn(f.board, 2, 1);
         const QString second = f.addBoard();
-        storeOn(second, 3, 11, 40);
+        f.storeOn(second, 3, 11, 40);
         QVERIFY(f.open());
-        const QList<Record> records = recordsOf(second);
+        const QList<ServiceRecord> records = f.recordsOf(second);
         QCOMPARE(records.size(), 3);
         QJsonObject late = answerRule("GET", qPrintable(boardPathOf(second)), 200, boardAnswerNow(second));
         late.insert("delayMs", 800);
@@ -254,8 +221,8 @@ private slots:
         QVERIFY(answers.isEmpty());
         QVERIFY(answers.wait(10000));
         QTRY_VERIFY_WITH_TIMEOUT(!f.manager->isLoadingBoard() && !f.whiteboard()->isLoading(), 10000);
-        QCOMPARE(recordsOf(second).size(), 2);
-        checkShowsItsRecord(second);
+        QCOMPARE(f.recordsOf(second).size(), 2);
+        f.checkShowsItsRecord(second);
     }
 
     // The second board's answer, read before another hub deleted a shape's record A, comes after
@@ -265,9 +232,9 @@ private slots:
     void deletedRecordReadBeforeItsDeletionIsNoFirstRecord()
     {
         const QString second = f.addBoard();
-        storeOn(second, 1, 11, 40);
+        f.storeOn(second, 1, 11, 40);
         QVERIFY(f.open());
-        const QList<Record> first = recordsOfShape(second, shapeId(11));
+        const QList<ServiceRecord> first = f.recordsOfShape(second, shapeId(11));
         QCOMPARE(first.size(), 1);
         QJsonObject late = answerRule("GET", qPrintable(boardPathOf(second)), 200, boardAnswerNow(second));
         late.insert("delayMs", 800);
@@ -276,8 +243,8 @@ private slots:
         select(2);
         QVERIFY(answerOf(f.rest.api().deleteItem(f.workspace, second, QString::fromUtf8(first.first().id))).arguments.value(0).toBool());
         f.manager->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(first.first().id) }, "Lab");
-        storeOn(second, 1, 11, 40);
-        const QList<Record> again = recordsOfShape(second, shapeId(11));
+        f.storeOn(second, 1, 11, 40);
+        const QList<ServiceRecord> again = f.recordsOfShape(second, shapeId(11));
         QCOMPARE(again.size(), 1);
         f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(again.first().id), again.first().creationTs,
                                             CanvasItem::contentText(f.workspace, second, again.first().content), "Lab");
@@ -285,8 +252,8 @@ private slots:
         QVERIFY(answers.wait(10000));
         QTRY_VERIFY_WITH_TIMEOUT(!f.manager->isLoadingBoard() && !f.whiteboard()->isLoading(), 10000);
         QVERIFY(f.standIn().waitForMarker());
-        QCOMPARE(recordsOfShape(second, shapeId(11)).size(), 1);
-        checkShowsItsRecord(second);
+        QCOMPARE(f.recordsOfShape(second, shapeId(11)).size(), 1);
+        f.checkShowsItsRecord(second);
     }
 
     // A shape of the second board is stored twice (a creation sent again after its deadline). The
@@ -297,8 +264,8 @@ private slots:
     void recordSettledAwayDuringALoadIsNotShown()
     {
         const QString second = f.addBoard();
-        storeOn(second, 1, 11, 40);
-        const QList<Record> first = recordsOfShape(second, shapeId(11));
+        f.storeOn(second, 1, 11, 40);
+        const QList<ServiceRecord> first = f.recordsOfShape(second, shapeId(11));
         QCOMPARE(first.size(), 1);
         QVERIFY(f.open());
         f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(first.first().id), first.first().creationTs,
@@ -309,20 +276,20 @@ private slots:
         QSignalSpy answers(f.persistence.get(), &PersistenceAPI::loadingCanvasItemsRetrieved);
         select(2);
         QTest::qWait(5);
-        storeOn(second, 1, 11, 40);
-        QList<Record> both = recordsOfShape(second, shapeId(11));
+        f.storeOn(second, 1, 11, 40);
+        QList<ServiceRecord> both = f.recordsOfShape(second, shapeId(11));
         QCOMPARE(both.size(), 2);
-        const Record later = both.first().id == first.first().id ? both.last() : both.first();
+        const ServiceRecord later = both.first().id == first.first().id ? both.last() : both.first();
         f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(later.id), later.creationTs,
                                             CanvasItem::contentText(f.workspace, second, later.content), "Lab");
-        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(second, shapeId(11)).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(second, shapeId(11)).size(), 1, 10000);
         f.manager->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(later.id) }, "Lab");
         QVERIFY(answers.isEmpty());
         QVERIFY(answers.wait(10000));
         QTRY_VERIFY_WITH_TIMEOUT(!f.manager->isLoadingBoard() && !f.whiteboard()->isLoading(), 10000);
         QVERIFY(f.standIn().waitForMarker());
-        QCOMPARE(recordsOfShape(second, shapeId(11)).first().id, first.first().id);
-        checkShowsItsRecord(second);
+        QCOMPARE(f.recordsOfShape(second, shapeId(11)).first().id, first.first().id);
+        f.checkShowsItsRecord(second);
     }
 
     // The hub server tells the second board's undo/redo status (a change made there) between the
@@ -331,7 +298,7 @@ private slots:
     void undoRedoStatusBetweenRequestAndAnswer()
     {
         const QString second = f.addBoard();
-        storeOn(second, 1, 11, 40);
+        f.storeOn(second, 1, 11, 40);
         QVERIFY(f.open());
         QJsonObject late = answerRule("GET", qPrintable(boardPathOf(second)), 200, boardAnswerNow(second, false));
         late.insert("delayMs", 800);
@@ -349,9 +316,9 @@ private slots:
     // is still current.
     void lateErrorOfAnEarlierRequest()
     {
-        storeOn(f.board, 3, 1);
+        f.storeOn(f.board, 3, 1);
         const QString second = f.addBoard();
-        storeOn(second, 1, 11, 40);
+        f.storeOn(second, 1, 11, 40);
         f.workspaceModel->setActiveBoardNumber(2);
         QVERIFY(f.open());
         QJsonObject failing = answerRule("GET", qPrintable(f.boardPath()), 500, QJsonObject { { "error", "busy" } });
@@ -368,7 +335,7 @@ private slots:
         QVERIFY(errors.wait(10000));
         QTest::qWait(100);
         QCOMPARE(failed.count(), 0);
-        checkShowsItsRecord(f.board);
+        f.checkShowsItsRecord(f.board);
     }
 
     void holdsReleasedBeforeLeaving_data()
@@ -385,7 +352,7 @@ private slots:
     void holdsReleasedBeforeLeaving()
     {
         QFETCH(QString, leave);
-        storeOn(f.board, 1, 1);
+        f.storeOn(f.board, 1, 1);
         f.addBoard();
         QVERIFY(f.open());
         QVERIFY(roomHas(f.board, 1));
@@ -476,8 +443,8 @@ private slots:
         QVERIFY(f.standIn().waitForMarker());
         QTest::qWait(300);
         QVERIFY(f.standIn().waitForMarker());
-        QCOMPARE(recordsOfShape(f.board, leaverStroke.toUtf8()).size(), 1);
-        QCOMPARE(recordsOfShape(f.board, stayerStroke.toUtf8()).size(), 0);
+        QCOMPARE(f.recordsOfShape(f.board, leaverStroke.toUtf8()).size(), 1);
+        QCOMPARE(f.recordsOfShape(f.board, stayerStroke.toUtf8()).size(), 0);
         QVERIFY(f.whiteboard()->isDrawingOpen(stayerStroke));
         QVERIFY(!f.whiteboard()->isDrawingOpen(leaverStroke));
         QCOMPARE(created.count(), 1);
@@ -487,7 +454,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f.whiteboard()->isDrawingOpen(stayerStroke), 10000);
         QTest::qWait(300);
         QVERIFY(f.standIn().waitForMarker());
-        QCOMPARE(recordsOfShape(f.board, stayerStroke.toUtf8()).size(), 0);
+        QCOMPARE(f.recordsOfShape(f.board, stayerStroke.toUtf8()).size(), 0);
     }
 
     // Another hub's text box is shown from its live commands, still empty when it came (so the
@@ -509,7 +476,7 @@ private slots:
         shape->model()->toJson(stored);
         const QString content = CanvasItem::contentText(f.workspace, f.board, stored);
         answerOf(f.rest.api().addItem(f.workspace, f.board, content));
-        const QList<Record> records = recordsOfShape(f.board, id.toUtf8());
+        const QList<ServiceRecord> records = f.recordsOfShape(f.board, id.toUtf8());
         QCOMPARE(records.size(), 1);
         f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(records.first().id), records.first().creationTs, content, "Other");
         QCOMPARE(shape->externalId(), records.first().id);
@@ -517,7 +484,7 @@ private slots:
         const QColor fill(0xd0, 0x20, 0x20);
         shape->setBrushColor(fill);
         f.whiteboard()->reportRestyled(shape);
-        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, id.toUtf8()).value(0).content.value("brushColor").toDouble(),
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, id.toUtf8()).value(0).content.value("brushColor").toDouble(),
                                   double(qint32(fill.rgba())), 5000);
     }
 
@@ -557,8 +524,8 @@ private slots:
         QTest::qWait(300);
         QVERIFY(f.standIn().waitForMarker());
         QVERIFY(!f.whiteboard()->getShape(QUuid(stroke)));
-        QCOMPARE(recordsOfShape(second, stroke.toUtf8()).size(), 0);
-        QCOMPARE(recordsOfShape(f.board, stroke.toUtf8()).size(), 0);
+        QCOMPARE(f.recordsOfShape(second, stroke.toUtf8()).size(), 0);
+        QCOMPARE(f.recordsOfShape(f.board, stroke.toUtf8()).size(), 0);
     }
 
     void updateOfASelectedShape_data()
@@ -573,7 +540,7 @@ private slots:
     void updateOfASelectedShape()
     {
         QFETCH(bool, movedHere);
-        storeOn(f.board, 1, 1, 10);
+        f.storeOn(f.board, 1, 1, 10);
         QVERIFY(f.open());
         IShape* shape = f.whiteboard()->getShape(QUuid(shapeId(1)));
         QVERIFY(shape);
@@ -592,11 +559,11 @@ private slots:
         QCOMPARE(tool->single(), shape);
         QCOMPARE(shape->currentState(), MoxelTypes::Selected);
 
-        const Record stored = recordsOf(f.board).first();
+        const ServiceRecord stored = f.recordsOf(f.board).first();
         const QString moved = CanvasItem::contentText(f.workspace, f.board, rectangleJson(1, 300));
         const Answer answer = answerOf(f.rest.api().updateItem(f.workspace, f.board, QString::fromUtf8(stored.id), moved));
         QVERIFY(answer.arguments.value(0).toBool());
-        const qint64 version = recordsOf(f.board).first().lastModificationTs;
+        const qint64 version = f.recordsOf(f.board).first().lastModificationTs;
         f.manager->onPersistenceItemUpdated(f.workspace, QString::fromUtf8(stored.id), stored.creationTs, version, moved, "Lab");
         QCOMPARE(f.whiteboard()->getShape(QUuid(shapeId(1)))->position().x(), 10.0);
 
@@ -606,14 +573,14 @@ private slots:
             QVERIFY(updated.wait(10000));
         }
         tool->clearSelection();
-        QTRY_COMPARE_WITH_TIMEOUT(recordsOf(f.board).first().content.value("position")["x"].toDouble(), movedHere ? 50.0 : 300.0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOf(f.board).first().content.value("position")["x"].toDouble(), movedHere ? 50.0 : 300.0, 10000);
         // The shape is replaced by the stored state when it is applied.
         auto shownX = [this] {
             IShape* shown = f.whiteboard()->getShape(QUuid(shapeId(1)));
             return shown ? shown->position().x() : -1.0;
         };
         QTRY_COMPARE_WITH_TIMEOUT(shownX(), movedHere ? 50.0 : 300.0, 5000);
-        checkShowsItsRecord(f.board);
+        f.checkShowsItsRecord(f.board);
     }
 
     // The first board's undo is answered late, "nothing to undo", after the hub switched to the
@@ -621,9 +588,9 @@ private slots:
     // the second board, which has a step left, keeps its undo enabled.
     void undoAnswersGoToTheirBoard()
     {
-        storeOn(f.board, 1, 1);
+        f.storeOn(f.board, 1, 1);
         const QString second = f.addBoard();
-        storeOn(second, 2, 11, 40);
+        f.storeOn(second, 2, 11, 40);
         QVERIFY(f.open());
         QJsonObject late = answerRule("POST", qPrintable(f.boardPath() + "/undo"), 412, QJsonObject { { "error", "nothing to undo" } });
         late.insert("delayMs", 1500);
@@ -671,14 +638,14 @@ private slots:
             QVERIFY(finished.wait(10000));
             QVERIFY(!f.whiteboard()->getShape(QUuid(shapeId(1))));
         }
-        storeOn(f.board, 1, 1, 10);
-        const Record record = recordsOf(f.board).first();
+        f.storeOn(f.board, 1, 1, 10);
+        const ServiceRecord record = f.recordsOf(f.board).first();
         f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(record.id), record.creationTs,
                                             CanvasItem::contentText(f.workspace, f.board, record.content), "Lab");
-        QTRY_COMPARE_WITH_TIMEOUT(recordsOf(f.board).first().content.value("position")["x"].toDouble(), 50.0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOf(f.board).first().content.value("position")["x"].toDouble(), 50.0, 10000);
         QVERIFY(f.standIn().waitForMarker());
-        QCOMPARE(recordsOf(f.board).size(), 1);
-        QCOMPARE(recordsOf(second).size(), 0);
+        QCOMPARE(f.recordsOf(f.board).size(), 1);
+        QCOMPARE(f.recordsOf(second).size(), 0);
         QCOMPARE(f.manager->pendingUpdateCount(), 0);
         if (backFirst) {
             IShape* shown = f.whiteboard()->getShape(QUuid(shapeId(1)));
@@ -716,7 +683,7 @@ private slots:
         shown()->model()->toJson(written);
         answerOf(f.rest.api().addItem(f.workspace, f.board, CanvasItem::contentText(f.workspace, f.board, written)));
         f.standIn().clearRequests();
-        const Record record = recordsOfShape(f.board, box.toUtf8()).value(0);
+        const ServiceRecord record = f.recordsOfShape(f.board, box.toUtf8()).value(0);
         QVERIFY(!record.id.isEmpty());
         auto announce = [&] {
             f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(record.id), record.creationTs,
@@ -734,10 +701,10 @@ private slots:
         }
         if (!heardFirst)
             announce();
-        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, box.toUtf8()).value(0).content.value("position")["x"].toDouble(), 50.0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, box.toUtf8()).value(0).content.value("position")["x"].toDouble(), 50.0, 10000);
         QVERIFY(f.standIn().waitForMarker());
-        QCOMPARE(recordsOfShape(f.board, box.toUtf8()).size(), 1);
-        QCOMPARE(recordsOfShape(f.board, box.toUtf8()).first().content.value("text").toString(), QStringLiteral("Note"));
+        QCOMPARE(f.recordsOfShape(f.board, box.toUtf8()).size(), 1);
+        QCOMPARE(f.recordsOfShape(f.board, box.toUtf8()).first().content.value("text").toString(), QStringLiteral("Note"));
         QCOMPARE(f.manager->pendingUpdateCount(), 0);
     }
 
@@ -773,7 +740,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(f.manager->pendingUpdateCount() == 0 && f.manager->pendingDeletionCount() == 0, 10000);
         QVERIFY(!shown());
         QVERIFY(f.standIn().waitForMarker());
-        QVERIFY(recordsOfShape(f.board, box.toUtf8()).isEmpty());
+        QVERIFY(f.recordsOfShape(f.board, box.toUtf8()).isEmpty());
     }
 
     void textBoxShownLiveTakesItsRecord_data()
@@ -809,7 +776,7 @@ private slots:
         written.insert("size", QJsonObject { { "width", 278 }, { "height", 60 } });
         answerOf(f.rest.api().addItem(f.workspace, f.board, CanvasItem::contentText(f.workspace, f.board, written)));
         f.standIn().clearRequests();
-        const Record record = recordsOfShape(f.board, box.toUtf8()).value(0);
+        const ServiceRecord record = f.recordsOfShape(f.board, box.toUtf8()).value(0);
         QVERIFY(!record.id.isEmpty());
         if (idFirst) {
             RealTimeCommand named = RealTimeCommand::make(RealTimeAction::ExternalId, box);
@@ -828,13 +795,109 @@ private slots:
         QCOMPARE(shown()->model()->text(), QStringLiteral("Note"));
         QCOMPARE(qint64(shown()->model()->modificationDate()), record.creationTs);
         QCOMPARE(shown()->currentState(), held);
-        checkShowsItsRecord(f.board);
+        f.checkShowsItsRecord(f.board);
         if (QTest::currentTestFailed())
             return;
         if (!letGo) {
             other->sendRealtimeCommand(liveTextCommand(RealTimeAction::Position, box, "hub-other", f.board, QString(), { 300, 120 }));
             QTRY_COMPARE_WITH_TIMEOUT(shown()->position().x(), 300.0, 10000);
         }
+    }
+
+    void commandsBeforeTheJoinIsConfirmed_data()
+    {
+        QTest::addColumn<bool>("named"); // the command names the board of the room
+        QTest::newRow("naming the board of the room") << true;
+        QTest::newRow("naming no board") << false;
+    }
+
+    // The room server confirms no join. Another hub's live command that names the board of the
+    // room counts at once, before any confirmation: the stroke it starts is shown. One that names
+    // no board could be another room's, sent before the server handled the join: it waits for the
+    // join to be confirmed, and one that comes before is dropped (a named one sent after it, shown,
+    // tells that it came).
+    void commandsBeforeTheJoinIsConfirmed()
+    {
+        QFETCH(bool, named);
+        m_room.control("POST", "/config", QJsonObject { { "confirmJoins", false } });
+        QVERIFY(f.open());
+        QVERIFY(roomHas(f.board, 1));
+        std::unique_ptr<SocketIOClient> other = otherHubInRoom(QStringLiteral("TSY-VISITS-0002"), f.board, 2);
+        m_room.control("POST", "/config", QJsonObject { { "confirmJoins", true } });
+        QVERIFY(other);
+        QVERIFY(!f.realTime->hasJoinedRoom());
+        const QString stroke = QUuid::createUuid().toString();
+        const QString after = QUuid::createUuid().toString();
+        other->sendRealtimeCommand(liveCommand(RealTimeAction::ShapeStart, stroke, "hub-other", named ? f.board : QString()));
+        other->sendRealtimeCommand(liveCommand(RealTimeAction::ShapeStart, after, "hub-other", f.board, { 400, 400 }));
+        QTRY_VERIFY_WITH_TIMEOUT(f.whiteboard()->isDrawingOpen(after), 10000);
+        QCOMPARE(f.whiteboard()->isDrawingOpen(stroke), named);
+        QVERIFY(!f.realTime->hasJoinedRoom());
+    }
+
+    // A third hub draws a stroke live, shown on this hub and a second one from its commands (with
+    // each hub's own clock as its creation time). The service stores it twice (its creation sent
+    // again after its deadline): R1, then R2. The drawer's live command names R2 before the hub
+    // server's announcement of R1 reaches this hub (room server and hub server are separate
+    // channels). This hub hears R1, then R2; the second hub R2, then R1. Each settles by the times
+    // the service gave alone: both keep R1, and the service ends holding the stroke once, under R1,
+    // which both show.
+    void liveRecordNamedBeforeTheEarlierAnnouncement()
+    {
+        QVERIFY(f.open());
+        QVERIFY(roomHas(f.board, 1));
+        std::unique_ptr<SecondHub> second = openSecondHub(2);
+        QVERIFY(second);
+        std::unique_ptr<SocketIOClient> drawer = otherHubInRoom(QStringLiteral("TSY-VISITS-0002"), f.board, 3);
+        QVERIFY(drawer);
+        const QString stroke = QUuid::createUuid().toString();
+        drawer->sendRealtimeCommand(liveCommand(RealTimeAction::ShapeStart, stroke, "hub-drawer", f.board));
+        drawer->sendRealtimeCommand(liveCommand(RealTimeAction::ShapeUpdate, stroke, "hub-drawer", f.board, { 300, 200 }));
+        drawer->sendRealtimeCommand(liveCommand(RealTimeAction::ShapeEnd, stroke, "hub-drawer", f.board, { 300, 200 }));
+        const QUuid id(stroke);
+        const auto shownOn = [&id](CanvasManager& manager) { return manager.whiteboard()->getShape(id); };
+        QTRY_VERIFY_WITH_TIMEOUT(shownOn(*f.manager) && !f.whiteboard()->isDrawingOpen(stroke), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownOn(*second->manager) && !second->manager->whiteboard()->isDrawingOpen(stroke), 10000);
+
+        QJsonObject drawn;
+        shownOn(*f.manager)->model()->toJson(drawn);
+        const QString content = CanvasItem::contentText(f.workspace, f.board, drawn);
+        answerOf(f.rest.api().addItem(f.workspace, f.board, content));
+        QTest::qWait(5);
+        answerOf(f.rest.api().addItem(f.workspace, f.board, content));
+        f.standIn().clearRequests();
+        QList<ServiceRecord> records = f.recordsOfShape(f.board, stroke.toUtf8());
+        QCOMPARE(records.size(), 2);
+        const ServiceRecord r1 = records.first(), r2 = records.last();
+        QVERIFY(r1.creationTs < r2.creationTs);
+
+        RealTimeCommand named = RealTimeCommand::make(RealTimeAction::ExternalId, stroke);
+        named.externalId = QString::fromUtf8(r2.id);
+        named.origin = "hub-drawer";
+        named.board = f.board;
+        drawer->sendRealtimeCommand(QString::fromUtf8(RealTimeCodec::encode(named)));
+        QTRY_COMPARE_WITH_TIMEOUT(shownOn(*f.manager)->externalId(), r2.id, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(shownOn(*second->manager)->externalId(), r2.id, 10000);
+
+        const auto announce = [&](CanvasManager& manager, const ServiceRecord& record) {
+            manager.onPersistenceItemCreated(f.workspace, QString::fromUtf8(record.id), record.creationTs,
+                                             CanvasItem::contentText(f.workspace, f.board, record.content), "Drawer");
+        };
+        announce(*f.manager, r1);
+        QVERIFY(f.standIn().waitForMarker());
+        QVERIFY2(f.recordsOfShape(f.board, stroke.toUtf8()).size() == 2, "a record was deleted before its time was known");
+        announce(*second->manager, r2);
+        announce(*second->manager, r1);
+        announce(*f.manager, r2);
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, stroke.toUtf8()).size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.manager->retryCount() == 0 && second->manager->retryCount() == 0, 10000);
+        QVERIFY(f.standIn().waitForMarker());
+        records = f.recordsOfShape(f.board, stroke.toUtf8());
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().id, r1.id);
+        QCOMPARE(shownOn(*f.manager)->externalId(), r1.id);
+        QCOMPARE(shownOn(*second->manager)->externalId(), r1.id);
+        second->manager->setPersistence(nullptr);
     }
 
     void twoRecordsOfAShapeSettledByAnyHub_data()
@@ -852,22 +915,22 @@ private slots:
         QFETCH(bool, announced);
         if (announced)
             QVERIFY(f.open());
-        storeOn(f.board, 1, 1);
+        f.storeOn(f.board, 1, 1);
         QTest::qWait(5);
-        storeOn(f.board, 1, 1);
-        QList<Record> records = recordsOfShape(f.board, shapeId(1));
+        f.storeOn(f.board, 1, 1);
+        QList<ServiceRecord> records = f.recordsOfShape(f.board, shapeId(1));
         QCOMPARE(records.size(), 2);
         if (announced) {
-            for (const Record& record : records)
+            for (const ServiceRecord& record : records)
                 f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(record.id), record.creationTs,
                                                     CanvasItem::contentText(f.workspace, f.board, record.content), "Lab");
         } else {
             QVERIFY(f.open());
         }
-        QTRY_COMPARE_WITH_TIMEOUT(recordsOfShape(f.board, shapeId(1)).size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 1, 10000);
         QVERIFY(f.standIn().waitForMarker());
-        QCOMPARE(recordsOfShape(f.board, shapeId(1)).first().id, records.first().id);
-        checkShowsItsRecord(f.board);
+        QCOMPARE(f.recordsOfShape(f.board, shapeId(1)).first().id, records.first().id);
+        f.checkShowsItsRecord(f.board);
     }
 };
 

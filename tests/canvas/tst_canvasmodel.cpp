@@ -64,22 +64,33 @@ public:
     quint64 retrieveCanvas(const QByteArray&, const QByteArray&) override { return 0; }
     void closeCanvas(const QByteArray&) override {}
     void deleteCanvas(const QByteArray&) override {}
-    void createItem(CanvasItem* item) override { calls << "create " + item->id(); }
-    void updateItem(CanvasItem* item) override { calls << "update " + item->externalId(); }
-    void updateItems(const QList<CanvasItem*>& items) override
+    quint64 createItem(CanvasItem* item) override
+    {
+        calls << "create " + item->id();
+        return quint64(calls.size());
+    }
+    quint64 updateItem(CanvasItem* item) override
+    {
+        calls << "update " + item->externalId();
+        return quint64(calls.size());
+    }
+    quint64 updateItems(const QList<CanvasItem*>& items) override
     {
         QStringList ids;
         for (const CanvasItem* item : items)
             ids << QString::fromUtf8(item->externalId());
         calls << "updateItems " + ids.join(',');
+        return quint64(calls.size());
     }
-    void deleteItem(const QByteArray& canvasId, const QByteArray& boardId, const QByteArray& externalId) override
+    quint64 deleteItem(const QByteArray& canvasId, const QByteArray& boardId, const QByteArray& externalId) override
     {
         calls << QString::fromUtf8("delete " + canvasId + '/' + boardId + '/' + externalId);
+        return quint64(calls.size());
     }
-    void deleteItems(const QByteArray& canvasId, const QString& boardId, const QStringList& externalIds) override
+    quint64 deleteItems(const QByteArray& canvasId, const QString& boardId, const QStringList& externalIds) override
     {
         calls << "deleteItems " + QString::fromUtf8(canvasId) + '/' + boardId + '/' + externalIds.join(',');
+        return quint64(calls.size());
     }
     void saveCanvas(CanvasModel*, HubWorkspaceModel*) override {}
     void saveBoard(CanvasModel*, HubBoardModel*) override {}

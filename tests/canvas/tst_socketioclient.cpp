@@ -189,17 +189,18 @@ private slots:
         QCOMPARE(c.received(), QStringList());
     }
 
-    void commandsCountOnlyInTheRoom_data()
+    void joinConfirmation_data()
     {
         QTest::addColumn<bool>("confirmed"); // the server acknowledges the join
         QTest::newRow("join confirmed by the server") << true;
         QTest::newRow("a server that confirms nothing") << false;
     }
 
-    // A command counts only from the server's confirmation of the join (or, from a server that
-    // confirms nothing, once the wait for it has passed) until the room is left: what the server
-    // sends the client before, or after, is another room's and is dropped.
-    void commandsCountOnlyInTheRoom()
+    // The room counts as joined from the server's confirmation of the join (or, from a server that
+    // confirms nothing, once the wait for it has passed) until it is left: what hasJoinedRoom tells
+    // the board's owner, which decides whether a command that names no board counts. Every
+    // command received is handed on, in a room or not.
+    void joinConfirmation()
     {
         QFETCH(bool, confirmed);
         m_server.control("POST", "/config", QJsonObject { { "confirmJoins", confirmed } });
@@ -210,40 +211,31 @@ private slots:
         QVERIFY(hub.waitConnected());
         MessageCapture log(QtInfoMsg);
         const QString command = "{\"action\":13,\"uuid\":\"{7d0e0a52-3f1b-4c58-9b1e-1c2d3e4f5a6b}\"}";
-        // Whether a command pushed now reaches the client's signal. An absence can only be waited
-        // for: a command on loopback arrives well within the wait.
-        auto pushedAndHeard = [&](const QString& text) {
+        const auto pushedAndHeard = [&](const QString& text) {
             const int before = hub.commands.count();
             m_server.push("realtime-command", QJsonArray { text });
-            QElapsedTimer waited;
-            waited.start();
-            while (hub.commands.count() == before && waited.elapsed() < 700)
-                hub.commands.wait(50);
-            return hub.commands.count() > before;
+            return hub.commands.count() > before || hub.commands.wait(5000);
         };
 
-        // In no room: dropped.
-        QVERIFY(!pushedAndHeard(command));
+        QVERIFY(!hub.client->hasJoinedRoom());
+        QVERIFY(pushedAndHeard(command));
         hub.join(kBoard);
         QVERIFY(waitForRoomSize(m_server, room(kBoard), 1));
         if (!confirmed) {
-            // In the room at the server, but not confirmed: still dropped, until the wait passes.
+            // In the room at the server, but not confirmed: not joined until the wait passes.
             QVERIFY(!hub.client->hasJoinedRoom());
-            log.clear();
-            QVERIFY(!pushedAndHeard(command));
+            QCOMPARE(joined.count(), 0);
         }
         QVERIFY(joined.count() > 0 || joined.wait(5000));
         QCOMPARE(joined.first(), QVariantList({ kWorkspace, kBoard }));
         QCOMPARE(log.contains("did not confirm"), !confirmed);
         QVERIFY(hub.client->hasJoinedRoom());
         QVERIFY(pushedAndHeard(command));
-        QCOMPARE(hub.received().first(), command);
+        QCOMPARE(hub.received().last(), command);
 
-        // Left: dropped again.
         hub.client->leaveRoom();
+        QVERIFY(!hub.client->hasJoinedRoom());
         QVERIFY(waitForRoomSize(m_server, room(kBoard), 0));
-        log.clear();
-        QVERIFY(!pushedAndHeard(command));
         m_server.control("POST", "/config", QJsonObject { { "confirmJoins", true } });
     }
 

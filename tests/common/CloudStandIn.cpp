@@ -3,6 +3,7 @@
 #include "tests/common/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -117,6 +119,15 @@ bool CloudStandIn::start()
         return false;
     }
     QStringList arguments { QStringLiteral("--pki"), pkiFolder() };
+    if (m_recordBodies)
+        arguments << QStringLiteral("--record-bodies");
+    // The control port's secret: in the stand-in's environment, which only this user reads.
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    m_controlSecret = QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TESSARY_CLOUD_CONTROL_SECRET"), QString::fromLatin1(m_controlSecret));
+    m_process.setEnvironment(environment);
     const QString channelScript = channelScriptFile();
     if (!channelScript.isEmpty())
         arguments << QStringLiteral("--channel-script") << channelScript;
@@ -156,8 +167,13 @@ QString CloudStandIn::untrustedBaseUrl() const
 
 QJsonValue CloudStandIn::control(const QByteArray& verb, const QByteArray& path, const QJsonValue& body)
 {
-    const QJsonValue answer = PeerProcess::control(m_controlPort, verb, path, body);
+    const QJsonValue answer = PeerProcess::control(m_controlPort, verb, path, body, 10000, m_controlSecret);
     return answer.isUndefined() ? QJsonValue() : answer;
+}
+
+QByteArray CloudStandIn::recordedSecret(const QByteArray& value)
+{
+    return value.isEmpty() ? QByteArray() : "sha256:" + QCryptographicHash::hash(value, QCryptographicHash::Sha256).toHex();
 }
 
 void CloudStandIn::connectHubServer(const QString& controlUrl)

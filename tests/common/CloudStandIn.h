@@ -43,7 +43,9 @@ struct RecordedRequest
 };
 
 // The cloud service stand-in (tests/peers/cloud), one per test process on ephemeral loopback
-// ports. The process ends with this object, or by itself when the test process is gone.
+// ports. The process ends with this object, or by itself when the test process is gone. Its
+// control port takes the secret this object makes for it (a new one for each start), given to the
+// stand-in through its environment.
 class CloudStandIn
 {
 public:
@@ -53,6 +55,9 @@ public:
     CloudStandIn() = default;
     ~CloudStandIn();
 
+    // Before start: whether the stand-in keeps the requests' bodies in its record (the tests'
+    // do; a person's local service, scripts/run, keeps none).
+    void setRecordBodies(bool record) { m_recordBodies = record; }
     bool start();
     void stop() { m_process.stop(); }
     bool isRunning() const { return m_process.isRunning(); }
@@ -65,9 +70,10 @@ public:
     // The same service behind a certificate from a CA the client does not trust.
     QString untrustedBaseUrl() const;
     quint16 restPort() const { return m_restPort; }
-    // The same service where the client certificate is asked for but not required, as a content
-    // server on another host would; its requests record whether one was offered. Serve page
-    // previews from it with control "/config" {"previewHost": "localhost:<contentPort>"}.
+    // A content server on another host: the client certificate is asked for but not required,
+    // and only page previews, timed uploads, releases and documents' pages are served (anything
+    // else is 404); its requests record whether a certificate was offered. Serve page previews
+    // from it with control "/config" {"previewHost": "localhost:<contentPort>"}.
     quint16 contentPort() const { return m_contentPort; }
     // A plain HTTP proxy in front of the service that asks for Basic credentials
     // (proxyUser/proxyPassword unless the test sets others with control "/config").
@@ -100,6 +106,12 @@ public:
 
     // The control interface; each call blocks briefly without running the event loop.
     QJsonValue control(const QByteArray& verb, const QByteArray& path, const QJsonValue& body = QJsonValue());
+    // The control port and its secret, for a test of the port itself.
+    quint16 controlPort() const { return m_controlPort; }
+    QByteArray controlSecret() const { return m_controlSecret; }
+    // How the record of requests shows a credential's header (an API token): "sha256:<hex>" of
+    // it, empty for empty.
+    static QByteArray recordedSecret(const QByteArray& value);
     // From now on the events of every stored change go to the hub server stand-in at that control
     // address, which sends them to the workspace's hubs as the service does.
     void connectHubServer(const QString& controlUrl);
@@ -132,5 +144,7 @@ private:
     quint16 m_controlPort = 0;
     quint16 m_proxyPort = 0;
     quint16 m_webPort = 0;
+    QByteArray m_controlSecret;
+    bool m_recordBodies = true;
     QString m_error;
 };

@@ -264,6 +264,11 @@ QByteArray longWordDocument(int paragraphs)
     return wordPackage(QByteArray("<w:p/>").repeated(paragraphs));
 }
 
+QByteArray inflatingWordDocument(qint64 inflatedBytes)
+{
+    return wordPackage("<w:p><w:r><w:t>Inflating</w:t></w:r></w:p><!--" + QByteArray(int(inflatedBytes), ' ') + "-->");
+}
+
 QByteArray flatTextLinking(const QString& address)
 {
     return xmlHead + "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "

@@ -19,6 +19,9 @@ QByteArray noisePdf(int pages);
 // A text document (.docx) of that many empty paragraphs: laying it out takes LibreOffice long
 // (about 10 s for 20,000 on the development machine).
 QByteArray longWordDocument(int paragraphs);
+// A Word document (.docx) of one line whose main part holds a comment of that many blanks besides:
+// a few kilobytes that inflate to that many bytes.
+QByteArray inflatingWordDocument(qint64 inflatedBytes);
 // Documents that link a picture at the address (file:// or http://) instead of holding it: a
 // flat OpenDocument text, an HTML page and a Word document (.docx, an external relationship),
 // each with the picture 10 cm wide on its first page.

@@ -128,7 +128,7 @@ quint16 PeerProcess::port(const char* name) const
 }
 
 QJsonValue PeerProcess::control(quint16 port, const QByteArray& verb, const QByteArray& path, const QJsonValue& body,
-                                int timeoutMs)
+                                int timeoutMs, const QByteArray& secret)
 {
     QByteArray payload;
     if (body.isObject())
@@ -143,6 +143,8 @@ QJsonValue PeerProcess::control(quint16 port, const QByteArray& verb, const QByt
         return QJsonValue(QJsonValue::Undefined);
     }
     QByteArray request = verb + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    if (!secret.isEmpty())
+        request += "Authorization: Bearer " + secret + "\r\n";
     request += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(payload.size()) + "\r\n\r\n";
     request += payload;
     socket.write(request);

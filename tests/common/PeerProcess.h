@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,8 @@ public:
     PeerProcess(const PeerProcess&) = delete;
     PeerProcess& operator=(const PeerProcess&) = delete;
 
+    // The environment of the program started next (the test process's own unless set).
+    void setEnvironment(const QProcessEnvironment& environment) { m_process.setProcessEnvironment(environment); }
     // Starts node with the script and waits for the READY line, which names every port of
     // requiredPorts (any port at all without them).
     bool start(const QString& script, const QStringList& arguments, const QStringList& requiredPorts = {},
@@ -45,10 +48,12 @@ public:
     quint16 port(const char* name) const;
     QString errorText() const { return m_error; }
 
-    // One request of a control interface: plain HTTP with JSON in and out, on loopback. Blocks
-    // up to timeoutMs without running the event loop; an undefined value when it fails.
+    // One request of a control interface: plain HTTP with JSON in and out, on loopback, with the
+    // peer's secret ("Authorization: Bearer <secret>") when one is given. Blocks up to timeoutMs
+    // without running the event loop; an undefined value when it fails.
     static QJsonValue control(quint16 port, const QByteArray& verb, const QByteArray& path,
-                              const QJsonValue& body = QJsonValue(), int timeoutMs = 10000);
+                              const QJsonValue& body = QJsonValue(), int timeoutMs = 10000,
+                              const QByteArray& secret = QByteArray());
 
     // Runs the event loop until the condition holds (true) or the time is up (false); the
     // condition usually asks a peer's control interface for its record.

@@ -102,3 +102,15 @@ bool ProcessWatch::isRunning(const Entry& entry)
     const QByteArray stat = readProc(entry.pid, "stat");
     return stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
 }
+
+qint64 ProcessWatch::addressSpaceLimit(const Entry& entry)
+{
+    const QByteArray field("Max address space");
+    for (const QByteArray& line : readProc(entry.pid, "limits").split('\n')) {
+        if (!line.startsWith(field))
+            continue;
+        const QByteArray soft = line.mid(field.size()).simplified().split(' ').value(0);
+        return soft == "unlimited" ? -1 : soft.toLongLong();
+    }
+    return 0;
+}

@@ -34,6 +34,9 @@ public:
 
     // Whether that process (the same one, not a later process given its id) still runs.
     static bool isRunning(const Entry& entry);
+    // The soft bound of that process's address space in bytes (/proc/<pid>/limits, "Max address
+    // space"): -1 when it has none, 0 when /proc does not tell.
+    static qint64 addressSpaceLimit(const Entry& entry);
 
 private:
     qint64 m_pid;

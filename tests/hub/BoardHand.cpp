@@ -38,10 +38,11 @@ QJsonObject skipped(const QString& op, const QString& reason)
     return { { "skipped", op }, { "reason", reason } };
 }
 
-// The gesture's board is still the one shown and the shape still on it.
-bool stillHeld(const QPointer<WhiteboardCanvas>& canvas, int serial, const QPointer<IShape>& shape)
+// The gesture's board is still the one shown and the shape still on it: a board left takes its
+// shapes off the canvas, and empties the selection group.
+bool stillHeld(const QPointer<WhiteboardCanvas>& canvas, const QPointer<IShape>& shape)
 {
-    if (!canvas || canvas->boardSerial() != serial || !shape || shape->isRemoved())
+    if (!canvas || !shape || shape->isRemoved())
         return false;
     if (auto* group = qobject_cast<GroupedShape*>(shape.data()))
         return !group->isEmpty();
@@ -134,14 +135,13 @@ void BoardHand::drag(WhiteboardCanvas& whiteboard, IShape* held, const QPointF& 
     }
     QPointer<WhiteboardCanvas> canvas(&whiteboard);
     QPointer<IShape> shape(held);
-    const int serial = whiteboard.boardSerial();
     const QPointF from = held->position();
     const int steps = 4;
     auto next = std::make_shared<std::function<void(int)>>();
     // Each step holds the next one only through its timer.
     const std::weak_ptr<std::function<void(int)>> later(next);
     *next = [=](int n) {
-        if (!stillHeld(canvas, serial, shape)) {
+        if (!stillHeld(canvas, shape)) {
             // The board or the shape went from under the hand (a switch, a loss, another hub's
             // deletion): the gesture area went with it, and nothing more comes of the gesture.
             done(skipped(op, QStringLiteral("the shape went while held")));
@@ -151,7 +151,7 @@ void BoardHand::drag(WhiteboardCanvas& whiteboard, IShape* held, const QPointF& 
             done(skipped(op, QStringLiteral("the board was left while the shape was held")));
             return;
         }
-        if (!stillHeld(canvas, serial, shape)) {
+        if (!stillHeld(canvas, shape)) {
             done(skipped(op, QStringLiteral("the shape went while held")));
             return;
         }
@@ -216,6 +216,12 @@ void BoardHand::stroke(WhiteboardCanvas& whiteboard, const QPointF& from, const 
         if (shape && id->isEmpty())
             *id = QString::fromUtf8(shape->id());
     }));
+    // A board left drops the stroke being drawn on it (as does a tool change).
+    auto dropped = std::make_shared<bool>(false);
+    connections->append(QObject::connect(pen, &WhiteboardTool::shapeReset, this, [id, dropped](QByteArray shape, MoxelTypes::ShapeType) {
+        if (QString::fromUtf8(shape) == *id)
+            *dropped = true;
+    }));
     // The pen finishes the stroke on its worker after the release: then it is on the board and
     // reported to be stored.
     connections->append(QObject::connect(pen, &WhiteboardTool::shapeEnd, this, [id, end](QByteArray shape, MoxelTypes::ShapeType, QPointF) {
@@ -231,7 +237,6 @@ void BoardHand::stroke(WhiteboardCanvas& whiteboard, const QPointF& from, const 
     m_report({ { "stroking", *id }, { "at", now() } });
     QPointer<WhiteboardCanvas> canvas(&whiteboard);
     QPointer<WhiteboardTool> tool(pen);
-    const int serial = whiteboard.boardSerial();
     steps = qMax(2, steps);
     auto next = std::make_shared<std::function<void(int)>>();
     // Each step holds the next one only through its timer.
@@ -239,7 +244,7 @@ void BoardHand::stroke(WhiteboardCanvas& whiteboard, const QPointF& from, const 
     *next = [=](int n) {
         if (*finished)
             return;
-        if (!canvas || !tool || canvas->boardSerial() != serial || canvas->currentTool() != tool) {
+        if (!canvas || !tool || *dropped || canvas->currentTool() != tool) {
             end({ { "abandoned", "stroke" }, { "shape", *id }, { "reason", "the board went while drawing" } });
             return;
         }
@@ -303,13 +308,13 @@ void BoardHand::_type(WhiteboardCanvas& whiteboard, IShape* box, const QString& 
     QPointer<WhiteboardCanvas> canvas(&whiteboard);
     QPointer<IShape> shape(box);
     const QString shapeId = QString::fromUtf8(box->id());
-    const int serial = whiteboard.boardSerial();
     const int pieces = 3;
     auto next = std::make_shared<std::function<void(int)>>();
     // Each step holds the next one only through its timer.
     const std::weak_ptr<std::function<void(int)>> later(next);
     *next = [=](int n) {
-        if (!canvas || canvas->boardSerial() != serial || !shape || !canvas->holds(shape)) {
+        // A board left takes the box off the canvas.
+        if (!canvas || !shape || !canvas->holds(shape)) {
             if (canvas)
                 canvas->setTextEditorActive(false);
             QJsonObject result = skipped(op, QStringLiteral("the text box went while it was written"));

@@ -588,9 +588,9 @@ private:
         _write({ { "selecting", id }, { "board", m_opened }, { "at", now() } }, m_gestureSeq);
         QPointer<WhiteboardCanvas> canvas(&whiteboard);
         QPointer<IShape> held(shape);
-        const int serial = whiteboard.boardSerial();
-        QTimer::singleShot(qMax(20, command.value("ms").toInt()), this, [this, canvas, held, serial, id, command] {
-            if (!canvas || canvas->boardSerial() != serial || !held || !canvas->holds(held)) {
+        QTimer::singleShot(qMax(20, command.value("ms").toInt()), this, [this, canvas, held, id, command] {
+            // A board left takes the shape off the canvas.
+            if (!canvas || !held || !canvas->holds(held)) {
                 _gestureEnded({ { "skipped", "select" }, { "reason", "the shape went while selected" } });
                 return;
             }

@@ -57,7 +57,8 @@ private:
     ProxyServer m_proxy { ProxyServer::Kind::Http };
     QString m_proxyMissing;
 
-    // The token the REST client sent with a request it made now.
+    // The token the REST client sent with a request it made now, as the stand-in records it
+    // (CloudStandIn::recordedSecret).
     QByteArray tokenOfNextRequest(TestHub& hub)
     {
         m_peers.cloud().clearRequests();
@@ -102,7 +103,7 @@ private slots:
         const QString token = recorder.emissions().constFirst().arguments.value(0).toString();
         QVERIFY(!token.isEmpty());
         QCOMPARE(held, QStringList { token });
-        QCOMPARE(tokenOfNextRequest(hub), token.toUtf8());
+        QCOMPARE(tokenOfNextRequest(hub), CloudStandIn::recordedSecret(token.toUtf8()));
         QVERIFY(hub.controller->isConnectedToXMPPServers());
 
         recorder.clear();
@@ -125,7 +126,7 @@ private slots:
         QCOMPARE(held.size(), 2);
         QVERIFY(held.first() != token);
         QCOMPARE(held.last(), token);
-        QCOMPARE(tokenOfNextRequest(hub), token.toUtf8());
+        QCOMPARE(tokenOfNextRequest(hub), CloudStandIn::recordedSecret(token.toUtf8()));
     }
 
     void loginFailures_data()

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 using namespace xmpptest;
 
@@ -399,6 +400,8 @@ private slots:
 
     void cleanupTestCase()
     {
+        m_makerStream.reset();
+        m_besideStream.reset();
         for (Listener& hub : m_hubs)
             hub.messenger.reset();
     }
@@ -707,35 +710,83 @@ private slots:
                      qPrintable(presence));
     }
 
-    // A hub that leaves the workspace loses its sessions of the workspace's documents: its page's
-    // stream ends, the others no longer list it, and it gets no turns and no new session until it
-    // is back.
-    void documentSessionsEndWhenTheHubLeaves()
+    // A hub's page that loads again opens its session's stream again: the stream it had ends (it
+    // would hold its connection for good), and the others list the hub once.
+    void replacedSessionStreamEnds()
     {
         QVERIFY(m_besideStream && !m_besideStream->ended());
         const QString maker = m_hubs[Maker].account.id;
         const QString beside = m_hubs[SameBoard].account.id;
-        QVERIFY(request(*m_hubs[SameBoard].messenger, &XMPPMessenger::leaveWorkspace, SIGNAL(workspaceLeft(QString)), m_ids.value("$w")));
+        // Each on a connection of its own, as pages loaded again would hold them.
+        std::vector<std::unique_ptr<QNetworkAccessManager>> networks;
+        std::vector<std::unique_ptr<SessionStream>> opened;
+        for (int n = 0; n < 5; ++n) {
+            networks.push_back(std::make_unique<QNetworkAccessManager>());
+            opened.push_back(std::make_unique<SessionStream>(*networks.back(), sessionAddress("$f3") + "/events?page=0", m_hubs[SameBoard].token));
+            QTRY_COMPARE_WITH_TIMEOUT(opened.back()->presences().size(), 1, 5000);
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(m_besideStream->ended(), "the stream the hub's page opened first is still open", 5000);
+        for (int n = 0; n + 1 < int(opened.size()); ++n)
+            QTRY_VERIFY2_WITH_TIMEOUT(opened[n]->ended(), qPrintable(QString("the replaced stream %1 is still open").arg(n + 1)), 5000);
+        QVERIFY(!opened.back()->ended());
+        QCOMPARE(opened.back()->presences().constLast(), beside + ":0 " + maker + ':' + QString::number(*m_makerPage));
+        QTRY_COMPARE_WITH_TIMEOUT(m_makerStream->presences().constLast(), maker + ':' + QString::number(*m_makerPage) + ' ' + beside + ":0", 5000);
+        // The page's stream from now on, on the test's own connections.
+        m_besideStream = std::make_unique<SessionStream>(m_network, sessionAddress("$f3") + "/events?page=0", m_hubs[SameBoard].token);
+        QTRY_COMPARE_WITH_TIMEOUT(m_besideStream->presences().size(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(opened.back()->ended(), 5000);
+    }
+
+    // A hub that leaves the workspace loses its sessions of the workspace's documents, whichever
+    // way it leaves: through the hub server (its XMPP leave) or through the service (REST
+    // "leave", which takes its access away). Its page's stream ends, the others no longer list it,
+    // and it gets no turns and no new session until it is back.
+    void documentSessionsEndWhenTheHubLeaves_data()
+    {
+        QTest::addColumn<bool>("throughTheService");
+        QTest::newRow("through the hub server") << false;
+        QTest::newRow("through the service") << true;
+    }
+
+    void documentSessionsEndWhenTheHubLeaves()
+    {
+        QFETCH(bool, throughTheService);
+        const QString maker = m_hubs[Maker].account.id;
+        const QString beside = m_hubs[SameBoard].account.id;
+        if (!m_besideStream) {
+            m_besideStream = std::make_unique<SessionStream>(m_network, sessionAddress("$f3") + "/events?page=0", m_hubs[SameBoard].token);
+            QTRY_COMPARE_WITH_TIMEOUT(m_besideStream->presences().size(), 1, 5000);
+        }
+        QVERIFY(!m_besideStream->ended());
+        if (throughTheService)
+            QCOMPARE(rest(SameBoard, "DELETE", workspacePath() + "/leave").status, 204);
+        else
+            QVERIFY(request(*m_hubs[SameBoard].messenger, &XMPPMessenger::leaveWorkspace, SIGNAL(workspaceLeft(QString)), m_ids.value("$w")));
         QTRY_VERIFY2_WITH_TIMEOUT(m_besideStream->ended(), "the page of the hub that left keeps its session", 5000);
         QTRY_COMPARE_WITH_TIMEOUT(m_makerStream->presences().value(m_makerStream->presences().size() - 1),
                                   maker + ':' + QString::number(*m_makerPage), 5000);
         const int heard = m_besideStream->events().size();
-        QCOMPARE(tell(Maker, "$f3", "page", "2"), 204);
+        *m_makerPage = *m_makerPage == 2 ? 1 : 2;
+        QCOMPARE(tell(Maker, "$f3", "page", QString::number(*m_makerPage)), 204);
         QCOMPARE(tell(SameBoard, "$f3", "page", "1"), 403);
         SessionStream refused(m_network, sessionAddress("$f3") + "/events?page=0", m_hubs[SameBoard].token);
         QTRY_VERIFY_WITH_TIMEOUT(refused.ended(), 5000);
         QCOMPARE(refused.status(), 403);
         QCOMPARE(m_besideStream->events().size(), heard);
 
-        // Back in the workspace and on its board, it has a session again.
+        // Back in the workspace (let in again, or joined again and on its board), it has a
+        // session again.
         clearHeard();
-        QVERIFY(join(*m_hubs[SameBoard].messenger));
-        QVERIFY(openBoard(SameBoard, "$b1"));
-        QTRY_COMPARE_WITH_TIMEOUT(heardBy(Maker), (QStringList { "hubJoined Beside", "boardOpened $b1 Beside" }), 5000);
-        SessionStream back(m_network, sessionAddress("$f3") + "/events?page=0", m_hubs[SameBoard].token);
-        QTRY_COMPARE_WITH_TIMEOUT(back.presences().value(0), beside + ":0 " + maker + ":2", 5000);
-        m_makerStream.reset();
-        m_besideStream.reset();
+        if (throughTheService) {
+            QCOMPARE(rest(Maker, "PUT", workspacePath() + "/grant-access", QJsonDocument(QJsonObject { { "hubId", beside } }).toJson()).status,
+                     204);
+        } else {
+            QVERIFY(join(*m_hubs[SameBoard].messenger));
+            QVERIFY(openBoard(SameBoard, "$b1"));
+            QTRY_COMPARE_WITH_TIMEOUT(heardBy(Maker), (QStringList { "hubJoined Beside", "boardOpened $b1 Beside" }), 5000);
+        }
+        m_besideStream = std::make_unique<SessionStream>(m_network, sessionAddress("$f3") + "/events?page=0", m_hubs[SameBoard].token);
+        QTRY_COMPARE_WITH_TIMEOUT(m_besideStream->presences().value(0), beside + ":0 " + maker + ':' + QString::number(*m_makerPage), 5000);
     }
 
     // A hub whose XMPP session ends while it is in the workspace, without a leave: it signs out,

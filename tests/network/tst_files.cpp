@@ -332,7 +332,7 @@ private slots:
         QCOMPARE(answer.signal, QByteArray("pagePreviewDownloaded"));
         QCOMPARE(answer.argument(0).toBool(), true);
         QVERIFY(readWholeFile(page).startsWith("\x89PNG\r\n\x1a\n"));
-        QCOMPARE(m_fixture.onlyRequest().header("X-Api-Token"), m_fixture.token().toUtf8());
+        QCOMPARE(m_fixture.onlyRequest().header("X-Api-Token"), CloudStandIn::recordedSecret(m_fixture.token().toUtf8()));
     }
 
     void previewsOnAnotherHostGetNoToken()

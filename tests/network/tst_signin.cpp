@@ -8,6 +8,7 @@
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/TestEnvironment.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -166,7 +167,12 @@ private slots:
         QCOMPARE(sent.header("X-User-Id"), QByteArray("S-1-5-21-1-2-3-1001"));
         QVERIFY(!sent.hasHeader("X-Api-Token"));
         QVERIFY(!sent.hasHeader("Cookie"));
-        QCOMPARE(sent.body, expectedBody);
+        // The body as sent, by its length and digest: the record shows the password by its digest.
+        QCOMPARE(sent.bodyLength, qint64(expectedBody.size()));
+        QCOMPARE(sent.bodySha256, QCryptographicHash::hash(expectedBody, QCryptographicHash::Sha256).toHex());
+        const QJsonObject recorded = QJsonDocument::fromJson(sent.body).object();
+        QCOMPARE(recorded.value("hubSerialNumber").toString(), serial);
+        QCOMPARE(recorded.value("password").toString().toUtf8(), CloudStandIn::recordedSecret(password.toUtf8()));
         QCOMPARE(sent.clientCertificate, QString("Tessary test hub"));
     }
 
@@ -304,7 +310,7 @@ private slots:
         const RecordedRequest sent = m_standIn.requests().value(0);
         QCOMPARE(sent.method, QByteArray("PUT"));
         QCOMPARE(sent.path, QByteArray("/canvas/api/login"));
-        QCOMPARE(sent.header("X-Api-Token"), token.toUtf8());
+        QCOMPARE(sent.header("X-Api-Token"), CloudStandIn::recordedSecret(token.toUtf8()));
         QCOMPARE(sent.header("X-Version"), QByteArray("v1.1.0.13"));
         QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(sent.body, QByteArray("{}"));

@@ -252,7 +252,7 @@ private slots:
 
         const auto downloads = requestsTo("/pub/releases/download/");
         QCOMPARE(downloads.size(), 1);
-        QCOMPARE(downloads.first().header("X-Api-Token"), m_manager->token().toUtf8());
+        QCOMPARE(downloads.first().header("X-Api-Token"), CloudStandIn::recordedSecret(m_manager->token().toUtf8()));
         QCOMPARE(TEA(tokenKey).decryptBytes(QByteArray::fromHex(downloads.first().header("X-Client-Token-Secret"))),
                  QByteArray(HubServiceAPI::applicationId) + '/' + versionTag.toUtf8());
     }

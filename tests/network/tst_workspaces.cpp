@@ -54,7 +54,7 @@ private slots:
         QCOMPARE(sent.method, QByteArray("POST"));
         QCOMPARE(sent.path, QByteArray("/canvas/api/sec/hub/workspaces"));
         QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
-        QCOMPARE(sent.header("X-Api-Token"), m_fixture.token().toUtf8());
+        QCOMPARE(sent.header("X-Api-Token"), CloudStandIn::recordedSecret(m_fixture.token().toUtf8()));
         QCOMPARE(sent.header("X-Version"), QByteArray("v1.1.0.13"));
         QCOMPARE(sent.body, readWholeFile(QFINDTESTDATA("data/create-workspace-body.json")).trimmed());
     }

@@ -1,12 +1,13 @@
-// The canvas between hubs and the service: item updates and deletions queued while a board
-// loads, a stored item's newer version replacing its shape, a picture's geometry held while it
-// loads, and the live commands of other hubs (what they may touch, external ids, locks).
+// The canvas between hubs and the service: the item updates and deletions held during a load
+// applied after it, a stored item's newer version replacing its shape, a picture's geometry held
+// while it loads, and the live commands of other hubs (what they may touch, external ids, locks).
 #include "CanvasFixture.h"
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/items/GroupedShape.h"
 #include "whiteboard/tools/MoveTool.h"
 #include "whiteboard/items/ImageItem.h"
 #include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
+#include "whiteboard/realtime/LiveCommandGate.h"
 #include "whiteboard/realtime/RealTimeCodec.h"
 #include "whiteboard/shapes/ImageModel.h"
 #include "whiteboard/shapes/TextModel.h"
@@ -99,38 +100,44 @@ class TestCanvasLive : public QObject
     Q_OBJECT
 
 private slots:
-    // While the board loads, the last update of each item and every deletion wait; at the end
-    // of the load the updates are applied before the deletions.
-    void loadingQueues()
+    // The canvas manager holds the service's updates and deletions while a board loads and hands
+    // them over once the load has ended, in the order they came, the deletions last
+    // (tst_canvasmanager's changesFromOtherHubsDuringLoad): each item then shows its newest
+    // version, keeps its external id through each replacement, so that a deletion after an update
+    // still finds it, and nothing of it is reported for storage.
+    void heldChangesAppliedAfterTheLoad()
     {
         CanvasFixture f;
         f.canvas->setLoading(true);
         IShape* kept = f.add(storedRectangle("item-1", 1000));
         IShape* gone = f.add(storedRectangle("item-2", 1000, QPointF(500, 100)));
         const QUuid keptId = idOf(kept), goneId = idOf(gone);
-        f.canvas->addPendingUpdate("item-1", newerVersion(kept->model(), 2000, QPointF(10, 0)));
-        f.canvas->addPendingUpdate("item-1", newerVersion(kept->model(), 3000, QPointF(50, 20)));
-        f.canvas->addPendingUpdate("item-2", newerVersion(gone->model(), 2000, QPointF(10, 0)));
-        f.canvas->addPendingDeletion("item-2");
-        QCOMPARE(f.canvas->pendingUpdateCount(), 2);
-        QCOMPARE(f.canvas->getShape(keptId)->position(), QPointF(64, 64));
+        const QJsonDocument second = newerVersion(kept->model(), 2000, QPointF(10, 0));
+        const QJsonDocument third = newerVersion(kept->model(), 3000, QPointF(50, 20));
+        const QJsonDocument goneMoved = newerVersion(gone->model(), 2000, QPointF(10, 0));
+        f.canvas->setLoading(false);
 
         QSignalSpy removed(f.canvas->engine(), &MoxelAPIImpl::shapeRemoved);
-        f.canvas->applyPendingUpdates();
-        f.canvas->applyPendingDeletions();
-        f.canvas->setLoading(false);
+        QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
+        f.canvas->updateItemWithInfo("item-1", second, 2000);
+        f.canvas->updateItemWithInfo("item-1", third, 3000);
+        f.canvas->updateItemWithInfo("item-2", goneMoved, 2000);
+        f.canvas->deleteItemById("item-2");
         f.flushDeletions();
-        QCOMPARE(f.canvas->pendingUpdateCount(), 0);
-        QCOMPARE(f.canvas->pendingDeletionCount(), 0);
         IShape* updated = f.canvas->getShape(keptId);
         QVERIFY(updated && updated != kept);
         QCOMPARE(updated->model()->position(), QPointF(114, 84));
+        QCOMPARE(updated->model()->modificationDate(), qint64(3000));
         QCOMPARE(updated->externalId(), QByteArray("item-1"));
         QVERIFY(!f.canvas->getShape(goneId));
         QVERIFY(!f.canvas->findShapeByExternalId("item-2"));
-        // item-1 replaced, item-2 replaced and deleted: never reported for storage.
-        QCOMPARE(removed.size(), 3);
+        QCOMPARE(f.canvas->getShapesNumber(), 1);
+        // item-1 replaced twice, item-2 replaced and deleted: never reported for storage.
+        QCOMPARE(removed.size(), 4);
         for (const auto& report : removed)
+            QCOMPARE(report.at(1).toBool(), false);
+        QCOMPARE(created.size(), 3);
+        for (const auto& report : created)
             QCOMPARE(report.at(1).toBool(), false);
     }
 
@@ -582,17 +589,22 @@ private slots:
         QTest::newRow("none (a hub that does not say)") << QString() << true;
     }
 
-    // A received command that names another board than the one the listener's room is of is a
-    // command of a board left (or not joined yet): it changes nothing. Commands sent name this hub
-    // and the board.
+    // A received command that the board's owner refuses (one naming another board than the one on
+    // show: a command of a board left) changes nothing. Commands sent name this hub and the board
+    // on show.
     void commandsOfTheirBoardOnly()
     {
         QFETCH(QString, named);
         QFETCH(bool, drawn);
         CanvasFixture f;
         RecordedTransport transport;
+        // As the board's owner decides: the board on show, and no other.
+        struct : LiveCommandGate {
+            QString boardOnShow() const override { return "board-shown"; }
+            bool admits(const QString& board) const override { return board.isEmpty() || board == boardOnShow(); }
+        } gate;
         transport.setWhiteboardCanvas(f.canvas);
-        transport.setBoard("board-shown");
+        transport.setGate(&gate);
         transport.setOrigin("hub-here");
         const QString id = QUuid::createUuid().toString();
         QJsonObject start = QJsonDocument::fromJson(drawingStart(id, MoxelTypes::Pen, { 50, 50 }, "hub-there").toUtf8()).object();

@@ -1,7 +1,8 @@
 // A board switch on the canvas (removeAllShapes) while something of the board left is still on
 // its way: a selection held in a drag, strokes released and still finishing, pictures being read
 // or downloaded. Whatever arrives later must not land on the next board, be reported for storage
-// there, release an undo/redo hold there, or leave the canvas holding freed shapes.
+// there, release an undo/redo hold there, or leave the canvas holding freed shapes. And a tool
+// change on the same board while strokes still finish: they land on their board all the same.
 #include "CanvasFixture.h"
 #include "tests/common/CloudClientSettings.h"
 #include "tests/common/CloudStandIn.h"
@@ -90,6 +91,8 @@ private slots:
 
         QPointer<GroupedShape> group;
         QList<QPointer<IShape>> finishing;
+        // The tool that drew a stroke still finishing, replaced meanwhile.
+        QPointer<WhiteboardTool> replaced;
         std::function<bool()> settled = [] { return true; };
         if (held == "group" || held == "single") {
             QList<IShape*> shapes = { f.stroke(100, 140, 200), f.stroke(300, 340, 200), f.stroke(500, 540, 200) };
@@ -130,8 +133,10 @@ private slots:
                 tool->releaseEvent(QPointF(300, 200), 0);
                 if (held == "strokes")
                     tool->releaseEvent(QPointF(300, 500), 1);
-                if (held.endsWith("tool changed"))
+                if (held.endsWith("tool changed")) {
+                    replaced = tool;
                     f.canvas->setCurrentShape(MoxelTypes::Line);
+                }
             }
             for (const QPointer<IShape>& item : qAsConst(finishing))
                 QVERIFY(item && !f.canvas->holds(item));
@@ -199,12 +204,70 @@ private slots:
         QVERIFY(!group);
         for (const QPointer<IShape>& item : qAsConst(finishing))
             QVERIFY(!item);
+        QVERIFY2(!replaced, "the replaced tool outlives the board it drew on");
         QCOMPARE(f.looseItems(), 0);
 
         // The next board is drawn on as usual.
         IShape* next = f.stroke(100, 300, 600);
         QVERIFY(next);
         QCOMPARE(f.canvas->getShapesNumber(), 1);
+    }
+
+    void toolChangeWhileStrokesFinish_data()
+    {
+        QTest::addColumn<int>("strokes"); // released together, one per finger
+        QTest::addColumn<int>("changes"); // tool changes before they have finished
+        QTest::newRow("one stroke, tool changed") << 1 << 1;
+        QTest::newRow("two strokes, tool changed twice") << 2 << 2;
+    }
+
+    // Strokes released and still finishing (their worker, their first frame) when the tool is
+    // changed on the same board: each lands on the board once finished and is reported to be
+    // stored, and the tool that drew them goes once they have. (The board left meanwhile is
+    // heldAcrossASwitch's "stroke released, tool changed, still finishing".)
+    void toolChangeWhileStrokesFinish()
+    {
+        QFETCH(int, strokes);
+        QFETCH(int, changes);
+        CanvasFixture f;
+        QVERIFY(f.exposed());
+        QPointer<WhiteboardTool> pen = f.canvas->currentTool();
+        QSignalSpy started(pen.data(), &WhiteboardTool::shapeStart);
+        QSignalSpy created(f.canvas->engine(), &MoxelAPIImpl::shapeCreated);
+        for (int n = 0; n < strokes; ++n) {
+            pen->pressEvent(QPointF(100, 100 + 200 * n), quint8(n));
+            pen->moveEvent(QPointF(300, 200 + 200 * n), quint8(n));
+            pen->moveEvent(QPointF(500, 150 + 200 * n), quint8(n));
+        }
+        for (int n = 0; n < strokes; ++n)
+            pen->releaseEvent(QPointF(500, 150 + 200 * n), quint8(n));
+        QList<QPointer<IShape>> finishing;
+        for (const QList<QVariant>& start : qAsConst(started))
+            finishing << qvariant_cast<IShape*>(start.at(0));
+        QCOMPARE(finishing.size(), strokes);
+        for (const QPointer<IShape>& item : qAsConst(finishing))
+            QVERIFY2(item && !f.canvas->holds(item), "the stroke finished before the tool changed");
+        f.canvas->setCurrentShape(MoxelTypes::Line);
+        if (changes > 1)
+            f.canvas->setCurrentShape(MoxelTypes::Move);
+        // The gestures of the tool replaced end with it: undo and redo are not held meanwhile.
+        QVERIFY(!f.canvas->actionInProgress());
+
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(finishing.cbegin(), finishing.cend(), [&f](const QPointer<IShape>& item) {
+            return !item || f.canvas->holds(item);
+        }), 10000);
+        for (const QPointer<IShape>& item : qAsConst(finishing)) {
+            QVERIFY2(item, "a stroke finished after the tool change was dropped");
+            QVERIFY(f.canvas->holds(item));
+            QVERIFY(item->isVisible());
+            QCOMPARE(item->currentState(), MoxelTypes::Drawed);
+        }
+        QCOMPARE(f.canvas->getShapesNumber(), strokes);
+        QCOMPARE(created.size(), strokes);
+        for (const QList<QVariant>& report : qAsConst(created))
+            QCOMPARE(report.at(1).toBool(), true);
+        QTRY_VERIFY2(!pen, "the replaced tool outlives its strokes");
+        QVERIFY(!f.canvas->actionInProgress());
     }
 
 private:

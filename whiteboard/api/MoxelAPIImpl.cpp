@@ -2,6 +2,7 @@
 
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/WhiteboardCanvas.h"
+#include "whiteboard/api/MoxelAPIListener.h"
 #include "whiteboard/items/GroupedShape.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
@@ -10,6 +11,31 @@ MoxelAPIImpl::MoxelAPIImpl(WhiteboardCanvas* canvas)
     , m_canvas(canvas)
 {
     ApiResults::registerMetaTypes();
+}
+
+void MoxelAPIImpl::addListener(MoxelAPIListener* listener)
+{
+    if (!listener)
+        return;
+    connect(this, &MoxelAPIImpl::shapeCreated, listener, &MoxelAPIListener::onShapeCreated);
+    connect(this, &MoxelAPIImpl::shapeUpdated, listener, &MoxelAPIListener::onShapeUpdated);
+    connect(this, &MoxelAPIImpl::shapeRemoved, listener, &MoxelAPIListener::onShapeRemoved);
+    connect(this, &MoxelAPIImpl::multipleShapesRemoved, listener, &MoxelAPIListener::onMultipleShapesRemoved);
+    connect(this, &MoxelAPIImpl::shapeTransformed, listener, &MoxelAPIListener::onShapeTransformed);
+    connect(this, &MoxelAPIImpl::multipleShapesTransformed, listener, &MoxelAPIListener::onMultipleShapesTransformed);
+    connect(this, &MoxelAPIImpl::shapeResized, listener, &MoxelAPIListener::onShapeResized);
+    connect(this, &MoxelAPIImpl::selectionUpdated, listener, &MoxelAPIListener::onSelectionUpdated);
+    connect(this, &MoxelAPIImpl::cleared, listener, &MoxelAPIListener::onCleared);
+    connect(this, &MoxelAPIImpl::backgroundChanged, listener, &MoxelAPIListener::onBackgroundChanged);
+    connect(this, &MoxelAPIImpl::textShapeChanged, listener, &MoxelAPIListener::onTextShapeChanged);
+    connect(this, &MoxelAPIImpl::lockUndoRedo, listener, &MoxelAPIListener::onLockUndoRedo);
+    connect(this, &MoxelAPIImpl::unlockUndoRedo, listener, &MoxelAPIListener::onUnlockUndoRedo);
+}
+
+void MoxelAPIImpl::removeListener(QObject* listener)
+{
+    if (listener)
+        disconnect(this, nullptr, listener, nullptr);
 }
 
 ShapeModel* MoxelAPIImpl::getShapeModel(const QUuid& id) const

@@ -5,11 +5,12 @@
 
 #include <QObject>
 
+class MoxelAPIListener;
 class WhiteboardCanvas;
 
 // The engine object of one canvas: the model-level interface of MoxelAPI, and the reports of
-// every change of the board's shapes, selection and undo/redo lock, as signals that
-// WhiteboardCanvas::setApiListener wires to a MoxelAPIListener. A change made by the local user
+// every change of the board's shapes, selection and undo/redo lock, as signals that addListener
+// wires to a MoxelAPIListener (WhiteboardCanvas::setApiListener). A change made by the local user
 // carries notifyPersistence true; one applied from the cloud service or another hub false.
 class MoxelAPIImpl : public QObject, public MoxelAPI
 {
@@ -33,6 +34,10 @@ public:
 
     // Makes an item for the model (owned by the canvas from then on) and adds it.
     void addShapeFromModel(ShapeModel* model, bool notifyPersistence, bool visible);
+
+    // Every report goes to listener too (null: nothing), until removeListener cuts it off.
+    void addListener(MoxelAPIListener* listener);
+    void removeListener(QObject* listener);
 
     void reportShapeCreated(ShapeModel* model, bool notifyPersistence);
     void reportShapeUpdated(const QUuid& id, const ShapeProperties& properties, bool notifyPersistence);

@@ -2,6 +2,7 @@
 
 #include "app/Logging.h"
 #include "whiteboard/items/IShape.h"
+#include "whiteboard/realtime/LiveCommandGate.h"
 #include "whiteboard/realtime/RealTimeCodec.h"
 #include "whiteboard/realtime/RealTimeCommandTarget.h"
 #include "whiteboard/realtime/ServiceItemShape.h"
@@ -84,6 +85,8 @@ QSizeF singlePrecision(const QSizeF& size)
 }
 
 } // namespace
+
+LiveCommandGate::~LiveCommandGate() = default;
 
 MoxelAPIRealTimeListener::MoxelAPIRealTimeListener(QObject* parent)
     : QObject(parent)
@@ -242,7 +245,7 @@ void MoxelAPIRealTimeListener::_send(const RealTimeCommand& unnamed)
 {
     RealTimeCommand command = unnamed;
     command.origin = m_origin;
-    command.board = m_board;
+    command.board = m_gate ? m_gate->boardOnShow() : QString();
     const QByteArray text = RealTimeCodec::encode(command);
     if (text.isEmpty()) {
         LOG_WARN << "Command" << int(command.action) << "for" << command.uuid << "not sent: longer than"
@@ -281,12 +284,9 @@ void MoxelAPIRealTimeListener::onRealTimeCommandReceive(QString cmd)
         LOG_WARN << "Command dropped, no valid" << reason << ":" << cmd.left(200);
         return;
     }
-    // A command of another board, still on its way when this hub left that board's room.
-    if (!command.board.isEmpty() && command.board != m_board) {
-        LOG_INFO << "Live command" << int(command.action) << "for" << command.uuid << "of board" << command.board
-                 << "dropped: board" << m_board << "is shown";
+    // The board's owner decides whether it counts for the board on show.
+    if (m_gate && !m_gate->admits(command.board))
         return;
-    }
     if (RealTimeCommand::touchesExistingShapes(command.action) && canvas->isLoading()
         && !settlesUnstoredShape(command, *canvas))
         return;

@@ -19,6 +19,7 @@
 #include <memory>
 
 class IShape;
+class LiveCommandGate;
 class RealTimeCommandTarget;
 class ShapeModel;
 
@@ -49,10 +50,10 @@ public:
     // drawings are open when a hub leaves.
     void setOrigin(const QString& hubId) { m_origin = hubId; }
     QString origin() const { return m_origin; }
-    // The board whose room the commands travel in (empty: none), named in every command sent
-    // ("board"); a received command that names another board is dropped.
-    void setBoard(const QString& boardId) { m_board = boardId; }
-    QString board() const { return m_board; }
+    // The board's owner, which says which board the commands belong to (named in every command
+    // sent, "board") and which received commands count; without one, commands name no board and
+    // every received one counts. Not owned.
+    void setGate(const LiveCommandGate* gate) { m_gate = gate; }
 
     // Live edits of the local user, called by the canvas while it has this listener (also by name,
     // through the meta-object).
@@ -120,7 +121,7 @@ private:
 
     RealTimeCommandTarget* m_canvas = nullptr;
     QString m_origin;
-    QString m_board;
+    const LiveCommandGate* m_gate = nullptr;
     // Set when the canvas is a QObject: a canvas destroyed without a detach is not called.
     QPointer<QObject> m_canvasObject;
     bool m_canvasIsObject = false;

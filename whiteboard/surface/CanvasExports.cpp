@@ -89,8 +89,7 @@ void CanvasExports::_takeSnapshot(const QString& path)
         const QString error = watcher->result();
         watcher->deleteLater();
         if (!error.isEmpty())
-            CANVAS_LOG_WARN("_takeSnapshot") << "WhiteboardCanvas::saveSnapshot" << "Snapshot not saved to" << path
-                                             << ":" << error;
+            CANVAS_LOG_WARN("saveSnapshot") << "Snapshot not saved to" << path << ":" << error;
         emit m_canvas.screenCaptured(path, error.isEmpty());
     });
     auto result = std::make_shared<QFutureInterface<QString>>();

@@ -9,6 +9,8 @@
 #include "whiteboard/tools/PostitTool.h"
 #include "whiteboard/tools/TextTool.h"
 
+#include <utility>
+
 CanvasTools::CanvasTools(WhiteboardCanvas& canvas)
     : m_canvas(canvas)
 {
@@ -96,8 +98,8 @@ void CanvasTools::_wireCodec(WhiteboardTool* tool)
         && QObject::connect(tool, SIGNAL(shapeReset(QByteArray, MoxelTypes::ShapeType)), codec,
                             SLOT(onShapeReset(QByteArray, MoxelTypes::ShapeType)), Qt::UniqueConnection);
     if (!connected)
-        CANVAS_LOG_WARN("_connectToRealTimeListener") << "The real-time listener" << codec->metaObject()->className()
-                                                       << "lacks a live-drawing slot";
+        CANVAS_LOG_WARN("setRealTimeListener") << "The real-time listener" << codec->metaObject()->className()
+                                                << "lacks a live-drawing slot";
 }
 
 void CanvasTools::wireFirst()
@@ -121,9 +123,25 @@ void CanvasTools::replaceCurrent(MoxelTypes::ShapeType type)
         m_current = nullptr;
         old->reset();
         QObject::disconnect(old, nullptr, nullptr, nullptr);
-        delete old;
+        _retire(old);
     }
     m_current = _create(type);
+}
+
+void CanvasTools::_retire(WhiteboardTool* tool)
+{
+    auto* drawing = qobject_cast<DrawingTool*>(tool);
+    if (!drawing || drawing->finishingCount() == 0) {
+        delete tool;
+        return;
+    }
+    // Its strokes still finishing are the tool's: each lands on the board once finished, and the
+    // tool goes after the last (from the event loop: the stroke's signal is still under way).
+    m_retired.append(drawing);
+    QObject::connect(drawing, &DrawingTool::strokesFinished, &m_canvas, [this, drawing] {
+        m_retired.removeAll(drawing);
+        drawing->deleteLater();
+    });
 }
 
 MoveTool* CanvasTools::moveTool() const
@@ -151,6 +169,15 @@ void CanvasTools::leaveBoard()
         m_current->leaveBoard();
     if (m_eraser)
         m_eraser->reset();
+    // Strokes of a tool replaced on the board being left go with that board, never onto the next.
+    const QList<QPointer<DrawingTool>> retired = std::exchange(m_retired, {});
+    for (const QPointer<DrawingTool>& tool : retired) {
+        if (!tool)
+            continue;
+        QObject::disconnect(tool, nullptr, &m_canvas, nullptr);
+        tool->leaveBoard();
+        delete tool.data();
+    }
 }
 
 void CanvasTools::disconnectFrom(QObject* listener)
@@ -168,5 +195,12 @@ void CanvasTools::deleteAll()
         QObject::disconnect(m_current, nullptr, &m_canvas, nullptr);
         delete m_current;
         m_current = nullptr;
+    }
+    const QList<QPointer<DrawingTool>> retired = std::exchange(m_retired, {});
+    for (const QPointer<DrawingTool>& tool : retired) {
+        if (!tool)
+            continue;
+        QObject::disconnect(tool, nullptr, &m_canvas, nullptr);
+        delete tool.data();
     }
 }

@@ -2,6 +2,10 @@
 
 #include "whiteboard/shapes/MoxelTypes.h"
 
+#include <QList>
+#include <QPointer>
+
+class DrawingTool;
 class EraseTool;
 class MoveTool;
 class QObject;
@@ -13,7 +17,8 @@ class WhiteboardTool;
 // pen's eraser end uses all the time. Each tool's gestures count in the canvas's action counter;
 // the current tool's live drawing goes to the board's live-command codec, and a selection tool
 // follows the toolbars' style and the deletion of the selection. The tools are children of the
-// canvas; a tool replaced is reset, cut off and deleted first.
+// canvas; a tool replaced is reset and cut off, and deleted, or, while strokes it released are
+// still finishing, kept until they have (they land on its board) or that board is left (they go).
 class CanvasTools
 {
 public:
@@ -39,7 +44,8 @@ public:
     // Wires the eraser tool and the first current tool to the action counter.
     void wireFirst();
     void resetCurrent();
-    // The board is being left: both tools drop what they hold of it.
+    // The board is being left: both tools drop what they hold of it, and the tools replaced while
+    // their strokes finished drop those strokes and go.
     void leaveBoard();
     // Cuts the current tool's live drawing off the codec being replaced.
     void disconnectFrom(QObject* listener);
@@ -51,8 +57,12 @@ private:
     MoveTool* _wireSelectionTool(MoveTool* tool);
     void _wireCounter(WhiteboardTool* tool);
     void _wireCodec(WhiteboardTool* tool);
+    // A tool replaced, already reset and cut off: deleted now, or kept while strokes it released
+    // are still finishing.
+    void _retire(WhiteboardTool* tool);
 
     WhiteboardCanvas& m_canvas;
     EraseTool* m_eraser = nullptr;
     WhiteboardTool* m_current = nullptr;
+    QList<QPointer<DrawingTool>> m_retired;
 };

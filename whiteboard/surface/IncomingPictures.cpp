@@ -117,7 +117,7 @@ void IncomingPictures::_addPictureFrame(const QString& localPath, const QUrl& re
         found->model->setUrl(remote.toString(QUrl::FullyEncoded));
     });
     QObject::connect(download, &PictureDownload::failed, &m_canvas, [this, id](PictureDownload::Failure failure) {
-        CANVAS_LOG_WARN("_addPictureFrame") << "Error when retrieving image" << failure;
+        CANVAS_LOG_WARN("addImage") << "Error when retrieving image" << failure;
         const PendingPicture ended = _endPendingPicture(id);
         if (ended.item) {
             ended.item->setVisible(false);
@@ -137,7 +137,7 @@ void IncomingPictures::_pictureFrameLoaded(const QUuid& id, const QPointF& posit
         return;
     // A file that is no picture, or one beyond the picture limits, decodes to nothing.
     if (model->picture().isEmpty()) {
-        CANVAS_LOG_WARN("_pictureFrameLoaded") << "Created image is not valid";
+        CANVAS_LOG_WARN("addImage") << "Created image is not valid";
         item->setVisible(false);
         item->deleteLater();
         return;
@@ -412,7 +412,8 @@ void IncomingPictures::createOrUpdateImageModel(ImageModel* model, const QString
     }
 
     m_canvas.onActionStarted();
-    _addPictureFromFile(model, path, visible);
+    if (!_addPictureFromFile(model, path, visible))
+        CANVAS_LOG_WARN("createOrUpdateImageModel") << "Created image is not valid";
     emit m_canvas.loadImageFinished(modelId);
     m_canvas.onActionEnded();
     model->deleteLater();
@@ -437,7 +438,6 @@ IShape* IncomingPictures::_addPictureFromFile(const ImageModel* model, const QSt
     }
     added->setVisible(visible);
     if (replacement->picture().isEmpty()) {
-        CANVAS_LOG_WARN("_addPictureFromFile") << "Created image is not valid";
         added->setVisible(false);
         added->deleteLater();
         return nullptr;
@@ -532,7 +532,7 @@ void IncomingPictures::_announcedPictureDownloaded(const QUuid& id, const QStrin
         return;
     // The board may have got the picture meanwhile, from its stored items.
     if (m_canvas.shapes().contains(id)) {
-        CANVAS_LOG_WARN("_announcedPictureDownloaded") << "Image already exists" << model->url();
+        CANVAS_LOG_WARN("addImage") << "Image already exists" << model->url();
         return;
     }
     // A change the service reported while the picture was on its way applies to it.
@@ -541,7 +541,8 @@ void IncomingPictures::_announcedPictureDownloaded(const QUuid& id, const QStrin
     m_canvas.applyPendingImageGeometry(model.get(), &applied, &deleted);
     if (deleted)
         return;
-    _addPictureFromFile(model.get(), path, true);
+    if (!_addPictureFromFile(model.get(), path, true))
+        CANVAS_LOG_WARN("addImage") << "Created image is not valid";
 }
 
 void IncomingPictures::addAnnouncedDocument(const QString& id, const QUrl& url, const QPointF& position,

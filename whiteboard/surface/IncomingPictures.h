@@ -85,7 +85,8 @@ private:
     void _storedPictureFailed(const QUuid& id);
     void _announcedPictureDownloaded(const QUuid& id, const QString& path);
     // A new item for the picture in the file at path, with model's id, place and stored details;
-    // null when the file holds no picture. Added without a request to store it.
+    // null when the file holds no picture or no item could be made (the caller logs it). Added
+    // without a request to store it.
     IShape* _addPictureFromFile(const ImageModel* model, const QString& path, bool visible);
     // The item of a document model (which it then owns); null, with a log line, when there is none
     // or it is not valid.

@@ -7,26 +7,24 @@
 #include "whiteboard/shapes/ImageModel.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
-#include <utility>
-
 ServiceUpdates::ServiceUpdates(WhiteboardCanvas& canvas)
     : m_canvas(canvas)
 {
 }
 
-void ServiceUpdates::_replaceWithModel(IShape* shape, ShapeModel* model, const QByteArray& externalId)
+bool ServiceUpdates::_replaceWithModel(IShape* shape, ShapeModel* model, const QByteArray& externalId)
 {
     m_canvas.deleteItem(shape, false);
     IShape* item = ShapeFactory::getInstance().createItem(model, &m_canvas);
     if (!item) {
-        CANVAS_LOG_WARN("_replaceWithModel") << "No item for the updated shape" << model->id();
         model->deleteLater();
-        return;
+        return false;
     }
     if (!externalId.isEmpty())
         item->setExternalId(externalId);
     item->setCreateByUser(false);
     m_canvas.addShape(item, false);
+    return true;
 }
 
 void ServiceUpdates::applyShapeModel(ShapeModel* model)
@@ -42,35 +40,9 @@ void ServiceUpdates::applyShapeModel(ShapeModel* model)
         model->deleteLater();
         return;
     }
-    _replaceWithModel(shape, model, shape->externalId());
-}
-
-void ServiceUpdates::addPendingUpdate(const QString& externalId, const QJsonDocument& item)
-{
-    m_pendingUpdates.insert(externalId, item);
-}
-
-void ServiceUpdates::addPendingDeletion(const QString& externalId)
-{
-    m_pendingDeletions.insert(externalId);
-}
-
-void ServiceUpdates::applyPendingUpdates()
-{
-    // Taken first: an update may reach code that queues another.
-    const QMap<QString, QJsonDocument> updates = std::exchange(m_pendingUpdates, {});
-    for (auto update = updates.cbegin(); update != updates.cend(); ++update)
-        m_canvas.updateItemWithInfo(update.key(), update.value(), -1);
-}
-
-void ServiceUpdates::applyPendingDeletions()
-{
-    const QSet<QString> deletions = std::exchange(m_pendingDeletions, {});
-    for (const QString& externalId : deletions) {
-        // A picture still downloading learns of its deletion when it has loaded.
-        m_pendingImageGeometry.remove(externalId);
-        m_canvas.deleteItem(m_canvas.findShapeByExternalId(externalId.toUtf8()), false);
-    }
+    const QByteArray id = model->id();
+    if (!_replaceWithModel(shape, model, shape->externalId()))
+        CANVAS_LOG_WARN("applyShapeModel") << "No item for the updated shape" << id;
 }
 
 void ServiceUpdates::updateItem(const QString& externalId, ShapeModel* model)
@@ -106,7 +78,9 @@ void ServiceUpdates::updateItem(const QString& externalId, ShapeModel* model)
             model->deleteLater();
             return;
         }
-        _replaceWithModel(shape, model, external);
+        const QByteArray id = model->id();
+        if (!_replaceWithModel(shape, model, external))
+            CANVAS_LOG_WARN("updateItemWithInfo") << "No item for the updated shape" << id;
         return;
     }
     if (state == MoxelTypes::Drawed) {

@@ -2,11 +2,8 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QMap>
 #include <QPointF>
-#include <QSet>
 #include <QSizeF>
 #include <QString>
 
@@ -14,25 +11,19 @@ class IShape;
 class ShapeModel;
 class WhiteboardCanvas;
 
-// The cloud service's changes to the board's stored items, on the canvas: updates and deletions
-// queued while the board loads and applied after, another stored version replacing its shape
-// (never with the version it shows already; a picture is moved in place), and the geometry an
-// update brings for a picture still on its way, kept until the picture has loaded. A shape the
-// local user holds (selected, in the selection group, or open in its editor) keeps still under
-// the hand: the newest
-// update that comes meanwhile waits, and is applied once the hold ends, unless the user changed
-// the shape since it came (that change is then written after it, and stands).
+// The cloud service's changes to the board's stored items, on the canvas: another stored version
+// replacing its shape (never with the version it shows already; a picture is moved in place), and
+// the geometry an update brings for a picture still on its way, kept until the picture has loaded.
+// A shape the local user holds (selected, in the selection group, or open in its editor) keeps
+// still under the hand: the newest update that comes meanwhile waits, and is applied once the hold
+// ends, unless the user changed the shape since it came (that change is then written after it, and
+// stands). What comes while the board loads reaches this part only once the load has ended: the
+// canvas manager holds it until then.
 class ServiceUpdates
 {
 public:
     explicit ServiceUpdates(WhiteboardCanvas& canvas);
 
-    void addPendingUpdate(const QString& externalId, const QJsonDocument& item);
-    void addPendingDeletion(const QString& externalId);
-    void applyPendingUpdates();
-    void applyPendingDeletions();
-    int pendingUpdateCount() const { return m_pendingUpdates.size(); }
-    int pendingDeletionCount() const { return m_pendingDeletions.size(); }
     // The stored item under externalId in another version, as model (owned from here on).
     void updateItem(const QString& externalId, ShapeModel* model);
     // A newer stored version of the shape under model's id (owned from here on).
@@ -49,8 +40,9 @@ public:
     void dropHeldUpdates();
 
 private:
-    // Replaces shape by a new item for model (which it then owns), keeping the external id.
-    void _replaceWithModel(IShape* shape, ShapeModel* model, const QByteArray& externalId);
+    // Replaces shape by a new item for model (which it then owns), keeping the external id; false
+    // when no item could be made (the shape is gone all the same, the caller logs it).
+    bool _replaceWithModel(IShape* shape, ShapeModel* model, const QByteArray& externalId);
 
     struct PictureGeometry
     {
@@ -73,7 +65,5 @@ private:
 
     WhiteboardCanvas& m_canvas;
     QHash<QString, HeldUpdate> m_heldUpdates;
-    QMap<QString, QJsonDocument> m_pendingUpdates;
-    QSet<QString> m_pendingDeletions;
     QHash<QString, PictureGeometry> m_pendingImageGeometry;
 };

@@ -48,9 +48,6 @@ public:
     // it, deleting one or several (with notify, other hubs and the service hear of it).
     virtual void addShape(IShape* shape, bool notify) = 0;
     virtual bool holds(const IShape* shape) const = 0;
-    // Counts the boards shown so far: a shape finishing after the board it was drawn on was left
-    // (another number now) goes with that board.
-    virtual int boardSerial() const = 0;
     virtual void deleteItem(IShape* shape, bool notify) = 0;
     virtual void removeShapes(const QList<IShape*>& shapes, bool notify) = 0;
     // The shapes under rect that a tool may take (neither locked by another hub nor being stored),

@@ -6,6 +6,7 @@
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -102,29 +103,28 @@ void DrawingTool::releaseEvent(const QPointF& position, quint8 touchId)
     }
     QPointer<DrawingTool> tool(this);
     QPointer<IShape> finished(item);
-    const int board = m_host->boardSerial();
-    const auto connection = whenFinished(item, m_host, [tool, finished, host = m_host, position, board] {
-        if (tool)
-            tool->_forgetFinishing(finished);
-        if (!finished)
+    const auto connection = whenFinished(item, m_host, [tool, finished, position] {
+        // The tool is kept while its strokes finish (also once replaced) and lets go of them when
+        // their board is left: one gone now went with the canvas, and its stroke goes too.
+        if (!tool) {
+            if (finished)
+                finished->deleteLater();
             return;
-        if (tool) {
+        }
+        tool->_forgetFinishing(finished);
+        if (finished)
             tool->_finishLocal(finished, position);
-            return;
-        }
-        // The tool went while a pen stroke was finishing: the stroke is still kept, on its board.
-        if (IShape* surface = finished->takePenSurface()) {
-            finished->setVisible(host->boardSerial() == board);
-            host->returnCanvasSurface(surface);
-        }
-        finished->setCurrentState(MoxelTypes::Drawed);
-        if (finished->isValid() && host->boardSerial() == board)
-            host->addShape(finished, true);
-        else
-            finished->deleteLater();
+        if (tool && tool->m_finishing.isEmpty())
+            emit tool->strokesFinished();
     });
     m_finishing.append({ item, connection });
     item->endShape();
+}
+
+int DrawingTool::finishingCount() const
+{
+    return int(std::count_if(m_finishing.cbegin(), m_finishing.cend(),
+                             [](const Finishing& entry) { return !entry.item.isNull(); }));
 }
 
 void DrawingTool::_forgetFinishing(const IShape* item)

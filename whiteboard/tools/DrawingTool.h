@@ -32,11 +32,15 @@ public:
     void leaveBoard() override;
 
     IShape* remoteShape() const { return m_remoteShape; }
-    int finishingCount() const { return m_finishing.size(); }
+    // Shapes released (or ended by their hub) that have not finished yet and are still there.
+    int finishingCount() const;
 
 signals:
     // A remote tool's shape has finished (added to the canvas, or dropped as not valid).
     void remoteShapeFinished();
+    // The last of the local strokes released has finished (added to the canvas, or dropped as
+    // not valid): a tool replaced meanwhile may go.
+    void strokesFinished();
 
 private:
     // A shape released (or ended by its hub) that has not finished yet, and the connection that

@@ -34,8 +34,9 @@
 //                    its address) while it is in a workspace, the others there hear "file-closed"
 //                    for each file it had open, "board-closed" for the board it had open and
 //                    "workspace-left", and it is out.
-//   POST   /service   {"url"}: the cloud service stand-in's control address, told "POST /hub-left"
-//                    {"workspace", "hub"} after a hub leaves a workspace or its session ends there
+//   POST   /service   {"url", "secret"}: the cloud service stand-in's control address and the secret
+//                    its control requests carry, told "POST /hub-left" {"workspace", "hub"} after a
+//                    hub leaves a workspace or its session ends there
 //   GET    /workspaces the hubs in each workspace
 //   GET    /boards    the board each hub has open: {"<hub id>": {"workspace", "board"}}
 //   GET    /presence  the hubs in each workspace, on each board and with each file open, as the
@@ -75,9 +76,10 @@ const openBoards = new Map();
 // the workspaces are kept.
 const openFiles = new Map();
 const script = new HubScript();
-// The cloud service stand-in's control address (POST /service): told when a hub leaves a
-// workspace, so that its sessions of the workspace's documents end.
+// The cloud service stand-in's control address and secret (POST /service): told when a hub
+// leaves a workspace, so that its sessions of the workspace's documents end.
 let serviceUrl = null;
+let serviceSecret = '';
 let received = [];
 let sent = [];
 let pushCounter = 0;
@@ -240,8 +242,11 @@ function tellService(workspaceId, hubId) {
     return new Promise((resolve) => {
         const text = JSON.stringify({ workspace: workspaceId, hub: hubId });
         const request = http.request(`${serviceUrl}/hub-left`, {
-            method: 'POST', headers: { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(text) },
+            method: 'POST', headers: { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(text),
+                Authorization: `Bearer ${serviceSecret}` },
         }, (response) => {
+            if (response.statusCode !== 200)
+                console.error(`hub component: the service refused to hear that a hub left: HTTP ${response.statusCode}`);
             response.resume();
             response.on('end', resolve);
         });
@@ -373,6 +378,7 @@ const control = http.createServer(async (req, res) => {
         }
         if (route === 'POST /service') {
             serviceUrl = typeof body.url === 'string' && body.url ? body.url : null;
+            serviceSecret = typeof body.secret === 'string' ? body.secret : '';
             return reply(200, {});
         }
         if (route === 'GET /boards') return reply(200, Object.fromEntries(openBoards));

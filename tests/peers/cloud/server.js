@@ -5,20 +5,28 @@
 // client certificate required and checked, every request recorded, and answers scriptable per
 // test through a control interface.
 //
-//   node server.js --pki <folder made by make-pki.sh> [--request-log <file>] [--channel-script <qwebchannel.js>]
+//   TESSARY_CLOUD_CONTROL_SECRET=<secret> node server.js --pki <folder made by make-pki.sh>
+//       [--record-bodies] [--request-log <file>] [--channel-script <qwebchannel.js>]
 //
+// The secret (at least 16 characters, made by the run that starts the service and given through
+// its environment, not its command line, which every user of the machine can read) is what every
+// control request must carry (lib/control.js); the service takes it out of its environment before
+// it starts any program.
 // When ready it prints one line:
 //   READY {"rest": port, "untrusted": port, "content": port, "control": port, "proxy": port, "web": port}
 //   rest       the service, under the API base "/canvas/api", with the test CA's server certificate
 //   untrusted  the same service behind a certificate from a CA the client does not trust
-//   content    the same service where a client certificate is asked for but not required, like a
-//              content server on another host (page previews); it records whether one came
+//   content    a content server on another host, which asks for a client certificate but does not
+//              require one and records whether one came: it serves only what such a server holds,
+//              the page previews, timed uploads, releases and documents' pages (and what a test's
+//              rules answer); anything else is 404, its body unread
 //   control    plain HTTP, the control interface (lib/control.js)
 //   proxy      a plain HTTP proxy that asks for Basic credentials (lib/proxy.js)
 //   web        plain HTTP: the connection-check host and PAC files (lib/web.js)
-// With --request-log every recorded request is also appended to the file, one JSON line each, so
-// that the requests of whole test runs can be compared. --channel-script names Qt's qwebchannel.js,
-// which the documents' pages load (lib/documents.js).
+// --record-bodies keeps the requests' bodies in the record (the tests read them back; a person's
+// local service keeps none). With --request-log every recorded request is also appended to the
+// file, one JSON line each, so that the requests of whole test runs can be compared.
+// --channel-script names Qt's qwebchannel.js, which the documents' pages load (lib/documents.js).
 // A GET of /test-marker on a service listener is a test's own request (CloudStandIn::waitForMarker):
 // it is answered 204 in its turn and kept out of the record and the log.
 // It ends when its standard input closes (the test that started it is gone) or on SIGTERM.
@@ -30,6 +38,8 @@ const path = require('path');
 
 const { Concurrency } = require('./lib/concurrency');
 const { Recorder, describe } = require('./lib/recorder');
+const { MultipartSpool } = require('./lib/spool');
+const { boundaryOf } = require('./lib/multipart');
 const { Script } = require('./lib/script');
 const { WriteLog } = require('./lib/writes');
 const { CloudService } = require('./lib/service');
@@ -37,7 +47,7 @@ const { createControlHandler } = require('./lib/control');
 const { createProxyHandler } = require('./lib/proxy');
 const { createWebHandler } = require('./lib/web');
 const { readBody, refuse, send, sendAnswer } = require('./lib/http');
-const { argument, endWithTheTest } = require('../lib/peer');
+const { argument, endWithTheTest, flag } = require('../lib/peer');
 
 const API_BASE = '/canvas/api';
 // The most of a body read from a request not known to come from a hub (no client certificate,
@@ -45,15 +55,20 @@ const API_BASE = '/canvas/api';
 // to matter. Known hubs' bodies are bounded by the service's upload limit.
 const UNTRUSTED_BODY_LIMIT = 64 * 1024;
 const MARKER_PATH = '/test-marker';
+// What the content listener serves (under the API base): public page previews, timed uploads
+// and releases, and documents' pages.
+const CONTENT_PATH = /^\/(previews|uploads|pub)\//;
 
 const pki = argument('--pki');
-if (!pki) {
-    console.error('usage: server.js --pki <folder>');
+const controlSecret = process.env.TESSARY_CLOUD_CONTROL_SECRET || '';
+delete process.env.TESSARY_CLOUD_CONTROL_SECRET;
+if (!pki || controlSecret.length < 16) {
+    console.error('usage: TESSARY_CLOUD_CONTROL_SECRET=<16 characters or more> server.js --pki <folder> [--record-bodies]');
     process.exit(2);
 }
 const read = (name) => fs.readFileSync(path.join(pki, name));
 
-const recorder = new Recorder(argument('--request-log'));
+const recorder = new Recorder(argument('--request-log'), { keepBodies: flag('--record-bodies') });
 const concurrency = new Concurrency();
 const script = new Script();
 const writes = new WriteLog();
@@ -80,6 +95,13 @@ async function handleRest(listener, req, res) {
     // Taken before the body: a rule may say how fast the body is read.
     const requester = underBase ? service.authenticate(req) : null;
     const rule = underBase ? script.take(req.method, apiPath, listener, requester ? requester.hubId : '') : null;
+    // A content server holds pages and previews, not the service: nothing else is read there.
+    if (listener === 'content' && !rule && req.url !== MARKER_PATH
+        && !(underBase && (CONTENT_PATH.test(apiPath) || DOCUMENT_PAGE.test(rawPath)))) {
+        recorder.add({ ...describe(req, Buffer.alloc(0), listener), refused: 404 });
+        refuse(req, res, { status: 404, json: { error: 'the content server holds page previews and documents\' pages only' } });
+        return;
+    }
 
     // Check first, then read: who sends the request decides how much of its body is read at all.
     // A body beyond that is refused as soon as its length says so, or once that much has come,
@@ -96,9 +118,14 @@ async function handleRest(listener, req, res) {
         refuse(req, res, refusal);
         return;
     }
+    // A multipart body (an upload) is taken part by part as it comes, its long parts straight to
+    // disk: never whole in memory.
+    const boundary = boundaryOf(req.headers['content-type']);
+    const spool = boundary ? new MultipartSpool(boundary, () => service.storage.newIncoming()) : null;
+    res.on('close', () => spool && spool.cleanup());
     let body;
     try {
-        body = await readBody(req, rule && rule.readBytesPerSecond, limit);
+        body = await readBody(req, rule && rule.readBytesPerSecond, limit, spool);
     } catch (e) {
         if (e.tooLarge && !res.destroyed) {
             recorder.add({ ...describe(req, Buffer.alloc(0), listener), refused: refusal.status });
@@ -106,13 +133,17 @@ async function handleRest(listener, req, res) {
         }
         return;
     }
+    if (spool) {
+        req.multipart = spool.finish();
+        body = req.multipart.raw || Buffer.alloc(0);
+    }
     // Requests are recorded as they arrive: once the marker is answered, whatever came before it
     // is in the record.
     if (req.method === 'GET' && req.url === MARKER_PATH) {
         send(res, { status: 204 });
         return;
     }
-    recorder.add(describe(req, body, listener));
+    recorder.add(describe(req, body, listener, req.multipart));
     const write = underBase && listener === 'rest' ? writes.begin(req.method, apiPath, body, requester) : null;
     // The write is told answered with the status its client is sent (none: 0).
     const answered = (status) => {
@@ -164,10 +195,16 @@ async function handleRest(listener, req, res) {
             bodyBase64: rule.bodyBase64 }, cookie);
         return;
     }
-    const answer = await service.handle(req, body, apiPath);
+    // Aborted once the client goes before its answer: work queued for it is dropped.
+    const gone = new AbortController();
+    res.on('close', () => {
+        if (!res.writableFinished)
+            gone.abort();
+    });
+    const answer = await service.handle(req, body, apiPath, gone.signal);
     answered(answer.status || 200);
-    // Stored now, answered late (answerDelayMs): a client that gives up meanwhile leaves a change
-    // stored that it does not know of yet.
+    // "pass" with answerDelayMs: the change is made at once and its answer comes late; a client
+    // that gives up meanwhile leaves a change stored that it does not know of yet.
     const answerDelay = rule && rule.answerDelayMs ? wait(rule.answerDelayMs) : Promise.resolve();
     // The hub server tells the hubs once the answer has left, as the service does after storing,
     // in the order the changes were stored: the events of a change stored later wait for these.
@@ -227,7 +264,7 @@ async function main() {
     const untrusted = restServer('untrusted', 'untrusted.key', 'untrusted.crt');
     const content = restServer('content', 'server.key', 'server.crt', false);
     const control = http.createServer(createControlHandler({ recorder, script, service, proxySettings, concurrency, writes,
-        underWay: () => underWay }));
+        underWay: () => underWay, secret: controlSecret }));
     service.controlPort = () => control.address().port;
     const proxy = http.createServer(createProxyHandler({ recorder, settings: proxySettings }));
     const web = http.createServer(createWebHandler({ recorder, script, stalled }));

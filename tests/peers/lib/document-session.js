@@ -35,14 +35,40 @@ class DocumentSessions {
     // Ends the hub's membership of the session (it left the workspace): its stream closes, it
     // gets no more turns and the others no longer see it. Whether it was a member.
     endMember(key, hubId) {
-        const members = this.sessionOf(key);
-        const member = members.get(hubId);
+        const members = this.sessions.get(key);
+        const member = members && members.get(hubId);
         if (!member)
             return false;
         members.delete(hubId);
         member.stream.end();
-        this.announcePresences(key);
+        if (members.size === 0)
+            this.sessions.delete(key);
+        else
+            this.announcePresences(key);
         return true;
+    }
+
+    // The hub ids of the session's members.
+    members(key) {
+        return [...(this.sessions.get(key) || new Map()).keys()];
+    }
+
+    // Ends the session whole (its document is gone): every member's stream closes.
+    endAll(key) {
+        const members = this.sessions.get(key);
+        if (!members)
+            return;
+        this.sessions.delete(key);
+        const ended = [...members.values()];
+        members.clear();
+        for (const member of ended)
+            member.stream.end();
+    }
+
+    // Ends every session.
+    clear() {
+        for (const key of [...this.sessions.keys()])
+            this.endAll(key);
     }
 
     // Answers one request of a page: what is "events" (the member's stream, kept open until the
@@ -64,12 +90,20 @@ class DocumentSessions {
                 return refuse(`the first page "${page}"`);
             response.writeHead(200, { 'Content-Type': 'text/event-stream', 'Cache-Control': 'no-store' });
             const member = { page: first, mode: 0, stream: response };
+            // A hub has one stream: the one this replaces (its page loaded again) ends, rather
+            // than hold its connection for good.
+            const replaced = members.get(hubId);
             members.set(hubId, member);
+            if (replaced)
+                replaced.stream.end();
             response.on('close', () => {
-                if (members.get(hubId) === member) {
-                    members.delete(hubId);
+                if (members.get(hubId) !== member)
+                    return;
+                members.delete(hubId);
+                if (members.size === 0 && this.sessions.get(key) === members)
+                    this.sessions.delete(key);
+                else
                     this.announcePresences(key);
-                }
             });
             this.announcePresences(key);
             return undefined;

@@ -8,6 +8,11 @@ function argument(name, fallback) {
     return index >= 0 && index + 1 < process.argv.length ? process.argv[index + 1] : fallback;
 }
 
+// Whether the option is on the command line.
+function flag(name) {
+    return process.argv.includes(name);
+}
+
 // Calls stop on SIGTERM or SIGINT and, unless run from a terminal, when the standard input closes:
 // the test that started the peer is gone.
 function endWithTheTest(stop) {
@@ -20,4 +25,4 @@ function endWithTheTest(stop) {
     }
 }
 
-module.exports = { argument, endWithTheTest };
+module.exports = { argument, flag, endWithTheTest };

@@ -54,6 +54,8 @@ int main(int argc, char** argv)
     }
 
     HubPeers peers;
+    // A person's local service keeps no request bodies.
+    peers.cloud().setRecordBodies(false);
     QString error;
     if (!peers.start(&error)) {
         err << "local-peers: " << error << "\n";

@@ -2,7 +2,7 @@
 
 const { parseJson } = require('./http');
 const events = require('./events');
-const { announceItems } = require('./items');
+const { itemEvents, announceItems } = require('./items');
 
 const isText = (value) => typeof value === 'string';
 
@@ -42,10 +42,22 @@ function register(service) {
             return missing(404);
         if (model.titleTaken(workspace, input.title))
             return { status: 412, json: { error: 'a board of that title exists' } };
+        // The copy's thumbnail is a stored file of its own, within the quotas.
+        let thumbnail = null;
+        if (source.thumbnail) {
+            const refused = service.quotaRefusal(workspace, source.thumbnail.stored.size);
+            if (refused)
+                return refused;
+            try {
+                thumbnail = { ...source.thumbnail, stored: service.storage.copy(source.thumbnail.stored) };
+            } catch (error) {
+                return service.storageRefusal(error);
+            }
+        }
         const copy = model.createBoard(workspace, input);
         for (const item of source.items.values())
             copy.items.set(item.uuid, { ...item });
-        copy.thumbnail = source.thumbnail && { ...source.thumbnail };
+        copy.thumbnail = thumbnail;
         context.announce('others', workspace.uuid, copy.uuid, events.boardCreated(workspace, copy, hub));
         return { status: 201, json: model.boardView(copy, true, baseUrl) };
     });
@@ -88,6 +100,8 @@ function register(service) {
             return missing(status);
         workspace.boardIds = workspace.boardIds.filter((id) => id !== board.uuid);
         model.boards.delete(board.uuid);
+        if (board.thumbnail)
+            service.storage.remove(board.thumbnail.stored);
         // Its items go with it: each record's history says so, with the request.
         const request = `${context.req.method} ${context.req.url.split('?')[0]}`;
         const requestNo = model.nextRequest();
@@ -117,7 +131,8 @@ function register(service) {
         return { status: 204 };
     });
 
-    // Each step holds the item states before and after one request; undo puts "before" back.
+    // Each step holds the item states before and after one request; undo puts "before" back. Its
+    // events are made before anything moves: one that cannot be made leaves the board as it is.
     const step = (from, to, pick) => (context) => {
         const { hub, params } = context;
         const { board, status } = model.boardFor(hub, params.workspace, params.board);
@@ -125,22 +140,27 @@ function register(service) {
             return missing(status);
         if (board[from].length === 0)
             return { status: 412, json: { error: `nothing to ${from}` } };
-        const change = board[from].pop();
+        const change = board[from][board[from].length - 1];
         const changes = new Map();
-        const requestNo = model.nextRequest();
         for (const [id, state] of change[pick]) {
             const before = board.items.has(id) ? board.items.get(id) : null;
-            const after = state ? { ...state, lastModificationTs: model.now() } : null;
+            changes.set(id, [before, state ? { ...state, lastModificationTs: model.now() } : null]);
+        }
+        const made = itemEvents(board, changes, hub, service.limits.eventLimit);
+        if (made.answer)
+            return made.answer;
+        board[from].pop();
+        const requestNo = model.nextRequest();
+        for (const [id, [before, after]] of changes) {
             if (after)
                 board.items.set(id, after);
             else
                 board.items.delete(id);
-            changes.set(id, [before, after]);
             model.note(id, hub, `${from} of board ${board.uuid}`, !after ? 'deleted' : before ? 'updated' : 'created', after, board.uuid,
                 requestNo);
         }
         board[to].push(change);
-        announceItems(context, board, changes);
+        announceItems(context, board, made.events);
         return { status: 204 };
     };
     on('POST', `${base}/:board/undo`, step('undo', 'redo', 'before'));

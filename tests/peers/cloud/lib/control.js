@@ -1,11 +1,21 @@
 'use strict';
 
-const { readBody, parseJson, send } = require('./http');
+const crypto = require('crypto');
+const { readBody, parseJson, refuse, send } = require('./http');
+const { applyLimits } = require('./limits');
 
-// The control interface of a test: plain HTTP on loopback, JSON in and out.
+// The control interface of a test: plain HTTP on loopback, JSON in and out. Only the run that
+// started the service and its own tools use it: every request carries the secret the run gave the
+// service ("Authorization: Bearer <secret>", else 401), names a loopback host ("127.0.0.1",
+// "localhost" or "[::1]", with or without the port; else 403, so that a name rebound to loopback
+// reads nothing), comes from no web page (an "Origin" header: 403) and, unless it is a GET
+// without a body, is "application/json" (else 415); a refused request's body is not read. The
+// record of requests shows no credential (recorder.js).
 //
-//   GET    /requests            every request received so far
-//   GET    /counts              how many: {requests (received so far), events (made so far),
+//   GET    /requests            the requests received so far (the latest 10,000; bodies only when the
+//                                service was started with --record-bodies, the sign-ins' never;
+//                                credentials' headers by their SHA-256, "sha256:<hex>")
+//   GET    /counts              how many: {requests (received since the start), events (made since the start),
 //                                underWay (requests still being handled, a late one whose client
 //                                gave up included)}
 //   DELETE /requests            forgets them
@@ -16,8 +26,7 @@ const { readBody, parseJson, send } = require('./http');
 //   POST   /config              {tokenDuration, proxyUser, proxyPassword, previewHost, feedbackFileLimit,
 //                                 previewPages (0: documents are rendered, the start; n > 0: each
 //                                 document uploaded from then on gets n stand-in pages at once),
-//                                 uploadLimit (the longest request body read, 100 MB at the start),
-//                                 renderings (how many documents are converted at once, 2 at the start)}
+//                                 and any bound of limits.js by its name: uploadLimit, renderings ...}
 //   POST   /release             publishes a release of the release service (releases.js); {} none
 //   GET    /state               the service's data (files by length and SHA-256)
 //   GET    /history             what happened to each item record, by record id: [{at, hub,
@@ -32,7 +41,8 @@ const { readBody, parseJson, send } = require('./http');
 //   DELETE /concurrency         counts again from now
 //   GET    /renderings          the renderings of documents: {folder (the service's own, removed when
 //                                it ends), limit, running, queued, peak (the most at once), documents,
-//                                programs (the process ids of the programs running)}
+//                                programs (the process ids of the programs running), pages: {limit,
+//                                running, queued, rendered (since the start)}}
 //   POST   /hub-left            {workspace, hub}: the hub server says that the hub left the workspace
 //                                (or its session ended): its sessions of the workspace's documents end
 //   POST   /hub-server          {url}: the hub server stand-in's control address, to which the
@@ -41,12 +51,12 @@ const { readBody, parseJson, send } = require('./http');
 //                                arrival; DELETE /writes forgets them
 //   GET    /events              every event the service made: {audience, workspace, board, hub,
 //                                kind, xml}, in order;  DELETE /events forgets them
-//   POST   /reset               back to the start state: no requests, rules or data (the hub
-//                                server stays connected)
-function createControlHandler({ recorder, script, service, proxySettings, concurrency, writes, underWay }) {
+//   POST   /reset               back to the start state: no requests, rules or data, every bound
+//                                at its start (the hub server stays connected)
+function createControlHandler({ recorder, script, service, proxySettings, concurrency, writes, underWay, secret }) {
     const routes = {
         'GET /requests': () => recorder.list(),
-        'GET /counts': () => ({ requests: recorder.list().length, events: service.events.log.length,
+        'GET /counts': () => ({ requests: recorder.sequence, events: service.events.made,
             underWay: underWay ? underWay() : 0 }),
         'DELETE /requests': () => { recorder.clear(); return {}; },
         'POST /script': (input) => {
@@ -66,19 +76,22 @@ function createControlHandler({ recorder, script, service, proxySettings, concur
                 service.feedbackFileLimit = input.feedbackFileLimit;
             if (input.previewPages !== undefined)
                 service.previewPages = input.previewPages;
-            if (input.uploadLimit !== undefined)
-                service.uploadLimit = input.uploadLimit;
-            if (input.renderings !== undefined)
-                service.renderings.limit = input.renderings;
+            const wrong = applyLimits(service.limits, input);
+            if (wrong)
+                throw new BadInput(wrong);
+            service.renderings.setLimits(service.limits);
             for (const key of ['proxyUser', 'proxyPassword'])
                 if (input[key] !== undefined)
                     proxySettings[key] = input[key];
             return {};
         },
         'POST /release': (input) => { service.setRelease(input); return {}; },
-        'GET /state': () => service.model.dump(),
+        'GET /state': () => service.model.dump(service.storage),
         'GET /history': () => service.model.historyView(),
-        'POST /hub-server': (input) => { service.events.connect(input.url, `http://127.0.0.1:${service.controlPort()}`); return {}; },
+        'POST /hub-server': (input) => {
+            service.events.connect(input.url, `http://127.0.0.1:${service.controlPort()}`, secret);
+            return {};
+        },
         'GET /writes': () => writes.list(),
         'DELETE /writes': () => { writes.clear(); return {}; },
         'GET /events': () => service.events.log,
@@ -99,7 +112,28 @@ function createControlHandler({ recorder, script, service, proxySettings, concur
         },
     };
 
+    const expected = crypto.createHash('sha256').update(secret).digest();
+    const secretGiven = (req) => {
+        const match = /^Bearer (.+)$/.exec(req.headers.authorization || '');
+        return !!match && crypto.timingSafeEqual(crypto.createHash('sha256').update(match[1]).digest(), expected);
+    };
+
     return async (req, res) => {
+        const bodiless = req.method === 'GET' && (req.headers['content-length'] || '0') === '0' && !req.headers['transfer-encoding'];
+        let refusal = null;
+        if (!LOOPBACK_HOST.test(req.headers.host || ''))
+            refusal = { status: 403, json: { error: 'the control port answers requests to a loopback name only' } };
+        else if (req.headers.origin !== undefined)
+            refusal = { status: 403, json: { error: 'the control port takes no requests from web pages' } };
+        else if (!secretGiven(req))
+            refusal = { status: 401, json: { error: 'the control port needs the secret of the run that started the service' } };
+        else if (!bodiless && !/^application\/json\s*(;.*)?$/i.test(req.headers['content-type'] || ''))
+            refusal = { status: 415, json: { error: 'control requests are application/json' } };
+        if (refusal) {
+            console.error(`cloud: control ${req.method} ${req.url.split('?')[0]} refused: ${refusal.json.error}`);
+            refuse(req, res, refusal);
+            return;
+        }
         let body;
         try {
             body = await readBody(req, 0, 64 * 1024 * 1024);
@@ -115,16 +149,29 @@ function createControlHandler({ recorder, script, service, proxySettings, concur
             send(res, { status: 404, json: { error: `no control route ${req.method} ${path}` } });
             return;
         }
-        if (input === undefined) {
-            send(res, { status: 400, json: { error: 'the control body is not JSON' } });
+        if (input === undefined || input === null || typeof input !== 'object') {
+            send(res, { status: 400, json: { error: 'the control body is not a JSON object or array' } });
             return;
         }
         try {
             send(res, { status: 200, json: route(input) });
         } catch (e) {
-            send(res, { status: 500, json: { error: String(e && e.stack || e) } });
+            if (e.badInput)
+                send(res, { status: 400, json: { error: e.message } });
+            else
+                send(res, { status: 500, json: { error: String(e && e.stack || e) } });
         }
     };
+}
+
+// A loopback name, with or without a port.
+const LOOPBACK_HOST = /^(127\.0\.0\.1|localhost|\[::1\])(:[0-9]{1,5})?$/i;
+
+class BadInput extends Error {
+    constructor(message) {
+        super(message);
+        this.badInput = true;
+    }
 }
 
 module.exports = { createControlHandler };

@@ -149,9 +149,9 @@ function register(service) {
             body: pageOf(file, address, `${address}/pages`) };
     });
 
-    on('GET', `${base}/pages/:page`, ({ hub, params }) => {
-        const { file, answer } = fileFor(hub, params);
-        return file ? service.pageAnswer(file, params.page) : answer;
+    on('GET', `${base}/pages/:page`, (context) => {
+        const { file, answer } = fileFor(context.hub, context.params);
+        return file ? service.pageAnswer(file, context.params.page, context) : answer;
     });
 
     on('GET', `${base}/qwebchannel.js`, () => {

@@ -19,22 +19,44 @@ class ServiceEvents {
     constructor() {
         this.hubServer = null;
         this.log = [];
+        this.logBytes = 0;
+        // Every event made since the start (the log keeps the latest).
+        this.made = 0;
         this.queue = Promise.resolve();
+        this.limits = { eventLogEntries: Infinity, eventLogBytes: Infinity };
+    }
+
+    // The bounds of the log (limits.js): the oldest events go past eventLogEntries or
+    // eventLogBytes of their text.
+    setLimits(limits) {
+        this.limits = limits;
     }
 
     // The hub server stand-in's control address ("http://127.0.0.1:<port>"); null: none, and
-    // events are only recorded. ownControl: this service's control address, which the hub server
-    // tells when a hub leaves a workspace (the hub's document sessions end).
-    connect(url, ownControl) {
+    // events are only recorded. ownControl: this service's control address and secret, which
+    // the hub server uses to tell when a hub leaves a workspace (the hub's document sessions end).
+    connect(url, ownControl, ownSecret) {
         this.hubServer = url || null;
         if (this.hubServer && ownControl)
-            post(this.hubServer, '/service', { url: ownControl }).catch((error) => {
+            post(this.hubServer, '/service', { url: ownControl, secret: ownSecret }).catch((error) => {
                 console.error('cloud: the hub server did not take the service\'s address:', error.message);
             });
     }
 
     clear() {
         this.log = [];
+        this.logBytes = 0;
+    }
+
+    record(event) {
+        this.made += 1;
+        this.log.push(event);
+        this.logBytes += event.xml.length;
+        let drop = 0;
+        while (drop < this.log.length && (this.log.length - drop > this.limits.eventLogEntries || this.logBytes > this.limits.eventLogBytes))
+            this.logBytes -= this.log[drop++].xml.length;
+        if (drop > 0)
+            this.log.splice(0, drop);
     }
 
     // The hubs the hub server has in each workspace and on each board, as the records list them:
@@ -59,7 +81,7 @@ class ServiceEvents {
         if (!events || events.length === 0)
             return this.queue;
         for (const event of events)
-            this.log.push(event);
+            this.record(event);
         if (!this.hubServer)
             return this.queue;
         const url = this.hubServer;
@@ -187,7 +209,7 @@ function workspaceEvent(name, workspace, hub, extra = []) {
 function fileEvent(name, file, md5sum) {
     return element(name, [['workspace-id', file.workspaceId], ['creation-ts', file.creationTs]],
         `<file-info${attributes([['uuid', file.uuid], ['name', encodeURIComponent(file.name)], ['url', file.url],
-            ['mime-type', file.mimeType], ['file-size', file.data.length], ['md5sum', md5sum]])}/>`);
+            ['mime-type', file.mimeType], ['file-size', file.stored.size], ['md5sum', md5sum]])}/>`);
 }
 
 function fileDeleted(workspaceId, fileId) {

@@ -1,6 +1,5 @@
 'use strict';
 
-const crypto = require('crypto');
 const { boundaryOf, parseMultipart } = require('./multipart');
 const events = require('./events');
 const { rendered } = require('./render');
@@ -17,11 +16,18 @@ const MIME_TYPES = {
 
 const extension = (name) => (/\.([^.]+)$/.exec(name) || [])[1]?.toLowerCase() || '';
 
-// The multipart parts of a request, or an answer refusing it.
+// The multipart parts of a request (taken as they came: spool.js), or an answer refusing it.
 function partsOf(req, body) {
     const boundary = boundaryOf(req.headers['content-type']);
     if (!boundary)
         return { answer: { status: 415, json: { error: 'multipart/form-data expected' } } };
+    const spooled = req.multipart;
+    if (spooled && spooled.error && spooled.error.noRoom)
+        return { answer: { status: 507, json: { error: spooled.error.message } } };
+    if (spooled && spooled.error)
+        return { answer: { status: 400, json: { error: `malformed multipart body: ${spooled.error.message}` } } };
+    if (spooled)
+        return { parts: spooled.parts };
     try {
         return { parts: parseMultipart(body, boundary) };
     } catch (e) {
@@ -84,10 +90,10 @@ function register(service) {
     // service's record of its own upload too. A document the service renders is announced again
     // once its previews are ready ("file-preview-updated"), or once it is known that none can be
     // made ("file-preview-failed"). Each upload renders its document once; a newer upload of the
-    // file (or its removal) stops the rendering of the one it overtakes (render.js).
+    // file (or its removal) stops the rendering of the one it overtakes (render.js). Conversions
+    // take turns by the hub that uploaded the document.
     const announceFile = (context, file, replaced) => {
-        const md5sum = crypto.createHash('md5').update(file.data).digest('hex');
-        context.announce('all', file.workspaceId, '', events.fileEvent(replaced ? 'file-replaced' : 'file-created', file, md5sum));
+        context.announce('all', file.workspaceId, '', events.fileEvent(replaced ? 'file-replaced' : 'file-created', file, file.stored.md5));
         file.previewGeneration = (file.previewGeneration || 0) + 1;
         service.renderings.forget(file.uuid);
         if (!rendered(file.mimeType)) {
@@ -98,7 +104,7 @@ function register(service) {
         } else {
             file.preview = { state: 'rendering', count: 0 };
             const generation = file.previewGeneration;
-            service.renderings.render(file.uuid, file.mimeType, file.data)
+            service.renderings.render(file.uuid, file.mimeType, file.stored.path, context.hub.hubId)
                 .then((count) => ({ state: 'ready', count }), (error) => {
                     if (error.overtaken)
                         return null;
@@ -115,33 +121,53 @@ function register(service) {
         }
     };
 
-    on('POST', `${base}/editable`, (context) => {
+    // A document's bytes go to disk first; only then is its record made or changed, all at once,
+    // if the workspace and the quotas still allow it.
+    on('POST', `${base}/editable`, async (context) => {
         const { hub, params, req, body, baseUrl } = context;
-        const { workspace, status } = model.workspaceFor(hub, params.workspace);
-        if (!workspace)
-            return { status, json: { error: 'no such workspace' } };
         const upload = uploadOf(req, body, { percentEncoded: true });
-        if (upload.answer)
-            return upload.answer;
-        const { name, part } = upload;
-        const override = req.headers['x-override-file'] === 'true';
-        let file = workspace.fileIds.map((id) => model.files.get(id)).find((candidate) => candidate.name === name);
-        const replaced = !!file;
-        if (file && !override)
-            return { status: 412, json: { error: 'a file of that name exists' } };
+        const checked = () => {
+            const { workspace, status } = model.workspaceFor(hub, params.workspace);
+            if (!workspace)
+                return { answer: { status, json: { error: 'no such workspace' } } };
+            if (upload.answer)
+                return { answer: upload.answer };
+            const file = workspace.fileIds.map((id) => model.files.get(id)).find((candidate) => candidate.name === upload.name);
+            if (file && req.headers['x-override-file'] !== 'true')
+                return { answer: { status: 412, json: { error: 'a file of that name exists' } } };
+            const refused = service.quotaRefusal(workspace, upload.part.length, file ? file.stored.size : 0);
+            return refused ? { answer: refused } : { workspace, file };
+        };
+        const first = checked();
+        if (first.answer)
+            return first.answer;
+        let stored;
+        try {
+            stored = await service.storage.take(upload.part);
+        } catch (error) {
+            return service.storageRefusal(error);
+        }
+        const { workspace, file: existing, answer } = checked();
+        if (answer) {
+            service.storage.remove(stored);
+            return answer;
+        }
+        let file = existing;
         if (!file) {
             const uuid = model.newId();
-            file = { uuid, workspaceId: workspace.uuid, name };
+            file = { uuid, workspaceId: workspace.uuid, name: upload.name };
             model.files.set(uuid, file);
             workspace.fileIds.push(uuid);
+        } else {
+            service.storage.remove(file.stored);
         }
-        file.data = part.data;
+        file.stored = stored;
         file.creationTs = model.now();
         // The hubs read a file's kind from its record: the extension, as "pdf", "docx" or "pptx".
         file.mimeType = extension(file.name);
         // The document's page (documents.js), which shows its rendered pages.
         file.url = `${baseUrl}/sec/hub/workspaces/${workspace.uuid}/files/${file.uuid}/document`;
-        announceFile(context, file, replaced);
+        announceFile(context, file, !!existing);
         return { status: 201, json: model.fileView(file) };
     });
 
@@ -155,7 +181,7 @@ function register(service) {
 
     on('GET', `${base}/:file/download`, ({ hub, params }) => {
         const { file, answer } = fileFor(hub, params);
-        return file ? { status: 200, headers: { 'Content-Type': 'application/octet-stream' }, body: file.data } : answer;
+        return file ? { status: 200, headers: { 'Content-Type': 'application/octet-stream' }, file: file.stored.path } : answer;
     });
 
     on('DELETE', `${base}/:file`, (context) => {
@@ -164,13 +190,12 @@ function register(service) {
         if (!file)
             return answer;
         workspace.fileIds = workspace.fileIds.filter((id) => id !== file.uuid);
-        model.files.delete(file.uuid);
-        service.renderings.forget(file.uuid);
+        service.removeFile(file);
         context.announce('all', workspace.uuid, '', events.fileDeleted(workspace.uuid, file.uuid));
         return { status: 204 };
     });
 
-    on('GET', `${base}/:file/preview-info`, ({ hub, params, req }) => {
+    on('GET', `${base}/:file/preview-info`, ({ hub, params, req, origin }) => {
         const { file, answer } = fileFor(hub, params);
         if (!file)
             return answer;
@@ -182,29 +207,43 @@ function register(service) {
             return { status: 204 };
         // Previews may lie on another host (a content server); the tests choose which.
         // previewHost: a host on this listener's port, or "host:port" of another listener.
-        let host = req.headers.host;
+        let pageOrigin = origin;
         if (service.previewHost)
-            host = service.previewHost.includes(':') ? service.previewHost : `${service.previewHost}:${req.socket.localPort}`;
+            pageOrigin = `https://${service.previewHost.includes(':') ? service.previewHost : `${service.previewHost}:${req.socket.localPort}`}`;
         const pagesInfo = [];
         const count = file.preview.count;
         for (let page = 1; page <= count; ++page)
-            pagesInfo.push({ pageUrl: `https://${host}/canvas/api/previews/${file.uuid}/${page}.png`, pageNumber: page });
+            pagesInfo.push({ pageUrl: `${pageOrigin}/canvas/api/previews/${file.uuid}/${page}.png`, pageNumber: page });
         return { status: 200, json: { numberOfPages: count, pagesInfo } };
     });
 
     // Page images are public, like the content server that holds them.
-    on('GET', '/previews/:file/:page', ({ params }) => {
-        const file = model.files.get(params.file);
-        return file ? service.pageAnswer(file, params.page) : { status: 404, json: { error: 'no such page' } };
+    on('GET', '/previews/:file/:page', (context) => {
+        const file = model.files.get(context.params.file);
+        return file ? service.pageAnswer(file, context.params.page, context) : { status: 404, json: { error: 'no such page' } };
     });
 
-    on('POST', '/sec/hub/files/upload', ({ req, body, baseUrl }) => {
+    on('POST', '/sec/hub/files/upload', async ({ req, body, baseUrl }) => {
         const upload = uploadOf(req, body, { path: true });
         if (upload.answer)
             return upload.answer;
         const { name, part } = upload;
+        const refused = service.quotaRefusal(null, part.length);
+        if (refused)
+            return refused;
+        let stored;
+        try {
+            stored = await service.storage.take(part);
+        } catch (error) {
+            return service.storageRefusal(error);
+        }
+        const late = service.quotaRefusal(null, part.length);
+        if (late) {
+            service.storage.remove(stored);
+            return late;
+        }
         const id = model.newId();
-        model.uploads.set(id, { id, name: name, data: part.data });
+        model.uploads.set(id, { id, name, stored });
         return { status: 201, json: { url: `${baseUrl}/uploads/${id}/${encodeURIComponent(name)}` } };
     });
 
@@ -212,7 +251,7 @@ function register(service) {
         const upload = model.uploads.get(params.id);
         if (!upload || upload.name !== params.name)
             return { status: 404, json: { error: 'no such upload' } };
-        return { status: 200, headers: { 'Content-Type': MIME_TYPES[extension(upload.name)] || 'application/octet-stream' }, body: upload.data };
+        return { status: 200, headers: { 'Content-Type': MIME_TYPES[extension(upload.name)] || 'application/octet-stream' }, file: upload.stored.path };
     });
 }
 

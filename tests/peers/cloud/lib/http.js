@@ -14,8 +14,9 @@ class BodyTooLarge extends Error {
 
 // The whole body; with bytesPerSecond, read no faster than that (a slice every 100 ms), so that
 // the client's upload takes its time. Fails when the client goes away first, and with
-// BodyTooLarge once more than limit bytes have come (nothing more is read then).
-function readBody(req, bytesPerSecond, limit = Infinity) {
+// BodyTooLarge once more than limit bytes have come (nothing more is read then). With a sink,
+// each piece goes to sink.write(piece) as it comes, and the promise resolves with the sink.
+function readBody(req, bytesPerSecond, limit = Infinity, sink = null) {
     return new Promise((resolve, reject) => {
         const chunks = [];
         let received = 0;
@@ -44,14 +45,17 @@ function readBody(req, bytesPerSecond, limit = Infinity) {
                 reject(new BodyTooLarge(limit));
                 return;
             }
-            chunks.push(chunk);
+            if (sink)
+                sink.write(chunk);
+            else
+                chunks.push(chunk);
             if (received >= allowed)
                 req.pause();
         };
         req.on('data', onData);
         req.on('end', () => {
             stop();
-            resolve(Buffer.concat(chunks));
+            resolve(sink || Buffer.concat(chunks));
         });
         req.on('error', (e) => {
             stop();

@@ -21,7 +21,13 @@ class CloudModel {
         // What happened to each item record, by record id, for a test's report; the requests
         // that changed records are numbered, so that one request's changes are told as one.
         this.history = new Map();
+        this.historyCount = 0;
         this.requestCount = 0;
+    }
+
+    // The service's bounds (limits.js), set by the service.
+    setLimits(limits) {
+        this.limits = limits;
     }
 
     // A number for a request that changes records, to give each of its notes.
@@ -57,9 +63,64 @@ class CloudModel {
                 // A stroke's points are many: their number stands for them.
                 if (Array.isArray(content.points))
                     step.points = content.points.length;
+                // A long text is told by its length.
+                if (typeof step.text === 'string' && step.text.length > this.limits.historyTextBytes) {
+                    step.textLength = step.text.length;
+                    delete step.text;
+                }
             }
         }
         this.history.get(recordId).push(step);
+        // Bounded: the oldest records' notes go first.
+        this.historyCount += 1;
+        for (const [id, steps] of this.history) {
+            if (this.historyCount <= this.limits.historySteps)
+                break;
+            this.history.delete(id);
+            this.historyCount -= steps.length;
+        }
+    }
+
+    // Records a step of the board's undo history ({before, after}: item states by id) and keeps
+    // the history, undo and redo together, within its bounds: the oldest steps go first (a step
+    // larger than the whole bound keeps none).
+    pushUndo(board, step) {
+        board.undo.push({ ...step, bytes: stepBytes(step) });
+        board.redo = [];
+        this.trimUndo(board);
+    }
+
+    trimUndo(board) {
+        const limits = this.limits;
+        let bytes = [...board.undo, ...board.redo].reduce((sum, step) => sum + step.bytes, 0);
+        while (board.undo.length + board.redo.length > limits.undoSteps || (bytes > limits.undoBytes && board.undo.length + board.redo.length > 0)) {
+            const dropped = board.undo.length > 0 ? board.undo.shift() : board.redo.shift();
+            bytes -= dropped.bytes;
+        }
+    }
+
+    // Bytes stored for the workspace: its documents and its boards' thumbnails.
+    workspaceUsage(workspace) {
+        let bytes = 0;
+        for (const id of workspace.fileIds)
+            bytes += this.files.get(id).stored.size;
+        for (const id of workspace.boardIds) {
+            const thumbnail = this.boards.get(id).thumbnail;
+            bytes += thumbnail ? thumbnail.stored.size : 0;
+        }
+        return bytes;
+    }
+
+    // Bytes stored by the whole service: every workspace's, the timed uploads and shared files.
+    totalUsage() {
+        let bytes = 0;
+        for (const workspace of this.workspaces.values())
+            bytes += this.workspaceUsage(workspace);
+        for (const upload of this.uploads.values())
+            bytes += upload.stored.size;
+        for (const share of this.shares)
+            bytes += share.stored.size;
+        return bytes;
     }
 
     historyView() {
@@ -182,14 +243,15 @@ class CloudModel {
     fileView(file, presence = null) {
         return {
             uuid: file.uuid, name: encodeURIComponent(file.name), url: file.url, mimeType: file.mimeType,
-            creationTs: file.creationTs, fileSize: file.data.length,
+            creationTs: file.creationTs, fileSize: file.stored.size,
             hubsInDocument: presence && presence.files ? (presence.files[`${file.workspaceId} ${file.uuid}`] || []) : [],
         };
     }
 
-    // What the tests may look at: everything but file contents (sizes and digests instead).
-    dump() {
-        const digest = (data) => crypto.createHash('sha256').update(data).digest('hex');
+    // What the tests may look at: everything but file contents (sizes and digests instead), and
+    // the shared files' bytes read from disk.
+    dump(storage) {
+        const described = (stored) => ({ length: stored.size, sha256: stored.sha256 });
         return {
             workspaces: [...this.workspaces.values()].map((workspace) => ({
                 ...this.workspaceView(workspace, ''),
@@ -202,18 +264,25 @@ class CloudModel {
                 lockedBy: board.lockedBy,
                 undo: board.undo.length,
                 redo: board.redo.length,
-                thumbnail: board.thumbnail ? { name: board.thumbnail.name, length: board.thumbnail.data.length, sha256: digest(board.thumbnail.data) } : null,
+                thumbnail: board.thumbnail ? { name: board.thumbnail.name, ...described(board.thumbnail.stored) } : null,
             })),
             files: [...this.files.values()].map((file) => ({
-                uuid: file.uuid, workspace: file.workspaceId, name: file.name, length: file.data.length, sha256: digest(file.data),
+                uuid: file.uuid, workspace: file.workspaceId, name: file.name, ...described(file.stored),
             })),
-            uploads: [...this.uploads.values()].map((upload) => ({
-                id: upload.id, name: upload.name, length: upload.data.length, sha256: digest(upload.data),
-            })),
-            shares: this.shares,
+            uploads: [...this.uploads.values()].map((upload) => ({ id: upload.id, name: upload.name, ...described(upload.stored) })),
+            shares: this.shares.map(({ stored, ...share }) => ({ ...share, fileBase64: storage.read(stored).toString('base64') })),
             feedback: this.feedback,
         };
     }
+}
+
+// The bytes of an undo step: the content of every item state it holds.
+function stepBytes(step) {
+    let bytes = 0;
+    for (const states of [step.before, step.after])
+        for (const state of states.values())
+            bytes += state ? Buffer.byteLength(state.content) : 0;
+    return bytes;
 }
 
 module.exports = { CloudModel };

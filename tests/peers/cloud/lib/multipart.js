@@ -11,7 +11,7 @@ function boundaryOf(contentType) {
 }
 
 // Splits a multipart body into its parts: { headers: [[name, value], ...] in order, name,
-// filename, data }. Throws when the body is not well formed.
+// filename, data, length }. Throws when the body is not well formed.
 function parseMultipart(body, boundary) {
     const delimiter = Buffer.from(`--${boundary}`);
     const parts = [];
@@ -39,20 +39,21 @@ function parseMultipart(body, boundary) {
         const disposition = (headers.find(([name]) => name.toLowerCase() === 'content-disposition') || [])[1] || '';
         const name = /;\s*name="?([^";]*)"?/i.exec(disposition);
         const filename = /;\s*filename="?([^";]*)"?/i.exec(disposition);
-        parts.push({ headers, name: name ? name[1] : null, filename: filename ? filename[1] : null, data });
+        parts.push({ headers, name: name ? name[1] : null, filename: filename ? filename[1] : null, data, length: data.length });
         position = next + 2;
     }
 }
 
-// How a part is recorded: its headers, sizes and a digest, and the text of small parts.
+// How a part is recorded: its headers, sizes and a digest, and the text of small parts (a part
+// taken as it came, spool.js, has its length and digest counted already).
 function describePart(part) {
     return {
         headers: part.headers,
         name: part.name,
         filename: part.filename,
-        length: part.data.length,
-        sha256: crypto.createHash('sha256').update(part.data).digest('hex'),
-        text: part.data.length <= 65536 ? part.data.toString('utf8') : null,
+        length: part.length !== undefined ? part.length : part.data.length,
+        sha256: part.sha256 !== undefined ? part.sha256 : crypto.createHash('sha256').update(part.data).digest('hex'),
+        text: part.data && part.data.length <= 65536 ? part.data.toString('utf8') : null,
     };
 }
 

@@ -4,24 +4,77 @@ const crypto = require('crypto');
 const fs = require('fs');
 const { boundaryOf, parseMultipart, describePart } = require('./multipart');
 
-// Bodies above this size are recorded by their length and digest only.
+// A kept body above this size is recorded by its length and digest only.
 const RECORDED_BODY_LIMIT = 1024 * 1024;
+// The record keeps the latest requests: at most this many, with at most this many bytes of kept
+// bodies in all; older ones are dropped first.
+const RECORD_ENTRIES = 10000;
+const RECORD_BODY_BYTES = 64 * 1024 * 1024;
+// Headers that carry a credential: recorded by their digest, never as sent.
+const SECRET_HEADERS = new Set(['x-api-token', 'authorization', 'proxy-authorization']);
 
-// Every request the stand-in receives, in arrival order, as the tests read them back.
+// The recorded form of a secret: "sha256:<hex>" of its bytes (empty stays empty), so that a test
+// can tell which token a request carried without the record showing it. A header's value comes as
+// one character a byte (latin1), a JSON text's as UTF-8.
+function secretDigest(value, encoding = 'latin1') {
+    return value === '' ? '' : `sha256:${crypto.createHash('sha256').update(Buffer.from(value, encoding)).digest('hex')}`;
+}
+
+// A sign-in's body as recorded: its JSON with the password by its digest (null when it is no JSON
+// object), so that the record tells who signed in, not with what.
+function signInBody(body) {
+    let value;
+    try {
+        value = JSON.parse(body.toString('utf8'));
+    } catch (e) {
+        return null;
+    }
+    if (!value || typeof value !== 'object' || Array.isArray(value))
+        return null;
+    if (value.password !== undefined)
+        value.password = typeof value.password === 'string' ? secretDigest(value.password, 'utf8') : null;
+    return Buffer.from(JSON.stringify(value), 'utf8');
+}
+
+// Every request the stand-in receives, in arrival order, as the tests read them back: the latest
+// RECORD_ENTRIES, bodies only when keepBodies (the tests' stand-ins keep them; a person's local
+// service keeps none).
 class Recorder {
     // logFile: where every entry is appended as one JSON line as well (optional).
-    constructor(logFile) {
+    constructor(logFile, { keepBodies = false } = {}) {
         this.entries = [];
+        this.bodyBytes = 0;
         this.sequence = 0;
         this.logFile = logFile;
+        this.keepBodies = keepBodies;
+        this.entryLimit = RECORD_ENTRIES;
+        this.bodyLimit = RECORD_BODY_BYTES;
     }
 
     add(entry) {
         this.sequence += 1;
         const recorded = { seq: this.sequence, ...entry };
+        if (!this.keepBodies) {
+            recorded.body = null;
+            if (Array.isArray(recorded.parts))
+                recorded.parts = recorded.parts.map((part) => ({ ...part, text: null }));
+        }
         this.entries.push(recorded);
+        this.bodyBytes += bodySize(recorded);
+        this.trim();
         if (this.logFile)
             fs.appendFileSync(this.logFile, JSON.stringify(recorded) + '\n');
+    }
+
+    trim() {
+        let drop = 0;
+        let bytes = this.bodyBytes;
+        while (drop < this.entries.length && (this.entries.length - drop > this.entryLimit || bytes > this.bodyLimit))
+            bytes -= bodySize(this.entries[drop++]);
+        if (drop > 0) {
+            this.entries.splice(0, drop);
+            this.bodyBytes = bytes;
+        }
     }
 
     list() {
@@ -30,16 +83,26 @@ class Recorder {
 
     clear() {
         this.entries = [];
+        this.bodyBytes = 0;
     }
 }
 
-// The form a recorded request takes: raw header pairs in the order received, the body as base64
-// (it may be binary; up to RECORDED_BODY_LIMIT), its length and SHA-256, and the parts of a
-// multipart body.
-function describe(req, body, listener) {
+function bodySize(entry) {
+    return entry.body ? entry.body.length : 0;
+}
+
+// The form a recorded request takes: raw header pairs in the order received (a credential's by
+// its digest), the body as base64 (it may be binary; up to RECORDED_BODY_LIMIT; a sign-in's, POST
+// /login, with its password by its digest), its length and SHA-256 (of the body as sent), and the
+// parts of a multipart body.
+// A multipart body taken as it came (spool.js) is described from what was counted on the way.
+function describe(req, body, listener, spooled = null) {
     const headers = [];
-    for (let i = 0; i < req.rawHeaders.length; i += 2)
-        headers.push([req.rawHeaders[i], req.rawHeaders[i + 1]]);
+    for (let i = 0; i < req.rawHeaders.length; i += 2) {
+        const name = req.rawHeaders[i];
+        const value = req.rawHeaders[i + 1];
+        headers.push([name, SECRET_HEADERS.has(name.toLowerCase()) ? secretDigest(value) : value]);
+    }
     let clientCertificate = null;
     if (typeof req.socket.getPeerCertificate === 'function') {
         const peer = req.socket.getPeerCertificate();
@@ -48,24 +111,28 @@ function describe(req, body, listener) {
     }
     let parts = null;
     const boundary = boundaryOf(req.headers['content-type']);
-    if (boundary) {
+    if (spooled) {
+        parts = spooled.error ? { error: String(spooled.error.message) } : spooled.parts.map(describePart);
+        body = spooled.raw;
+    } else if (boundary) {
         try {
             parts = parseMultipart(body, boundary).map(describePart);
         } catch (e) {
             parts = { error: String(e.message) };
         }
     }
+    const signIn = req.method === 'POST' && /\/login(\?|$)/.test(req.url);
     return {
         listener,
         method: req.method,
         path: req.url,
         headers,
-        body: body.length <= RECORDED_BODY_LIMIT ? body.toString('base64') : null,
-        bodyLength: body.length,
-        bodySha256: crypto.createHash('sha256').update(body).digest('hex'),
+        body: body && body.length <= RECORDED_BODY_LIMIT ? (signIn ? signInBody(body) || Buffer.alloc(0) : body).toString('base64') : null,
+        bodyLength: spooled ? spooled.length : body.length,
+        bodySha256: spooled ? spooled.sha256 : crypto.createHash('sha256').update(body).digest('hex'),
         parts,
         clientCertificate,
     };
 }
 
-module.exports = { Recorder, describe };
+module.exports = { Recorder, describe, secretDigest };

@@ -10,7 +10,7 @@
 //     tag: "name",                                a name to drop the rules by (DELETE /script {tag})
 //     times: 1,                                   how many requests it takes (-1: all)
 //     delayMs: 0,                                 wait before acting
-//     answerDelayMs: 0,                           with "pass": the service stores the change at once
+//     answerDelayMs: 0,                           with "pass": the service makes the change at once
 //                                                 and answers (and announces) it that much later
 //     action: "respond" | "drop" | "stall" | "truncate" | "stream" | "pass",
 //     status: 200, headers: {...}, body: "text" | json: {...} | bodyBase64: "...",

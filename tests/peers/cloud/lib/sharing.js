@@ -1,12 +1,14 @@
 'use strict';
 
-const crypto = require('crypto');
+const fs = require('fs');
 const { partsOf, fileNameOf, filePartOf, uploadOf } = require('./files');
 const events = require('./events');
 
 const textOf = (parts, name) => {
     const part = parts.find((candidate) => candidate.name === name && candidate.filename === null);
-    return part ? part.data.toString('utf8') : undefined;
+    if (!part)
+        return undefined;
+    return (part.data || fs.readFileSync(part.file)).toString('utf8');
 };
 
 // Board thumbnails, sharing a workspace by e-mail, and feedback.
@@ -21,21 +23,42 @@ function register(service) {
             return { status, json: { error: 'no such workspace or board' } };
         if (!board.thumbnail)
             return { status: 404, json: { error: 'no thumbnail yet' } };
-        return { status: 200, headers: { 'Content-Type': 'image/png' }, body: board.thumbnail.data };
+        return { status: 200, headers: { 'Content-Type': 'image/png' }, file: board.thumbnail.stored.path };
     });
 
-    on('PUT', thumbnails, (context) => {
+    // A thumbnail is stored on disk, within the workspace's quota, as a document is (files.js).
+    on('PUT', thumbnails, async (context) => {
         const { hub, params, req, body, baseUrl } = context;
-        const { board, status } = model.boardFor(hub, params.workspace, params.board);
-        if (!board)
-            return { status, json: { error: 'no such workspace or board' } };
         const upload = uploadOf(req, body);
-        if (upload.answer)
-            return upload.answer;
+        const checked = () => {
+            const { workspace, board, status } = model.boardFor(hub, params.workspace, params.board);
+            if (!board)
+                return { answer: { status, json: { error: 'no such workspace or board' } } };
+            if (upload.answer)
+                return { answer: upload.answer };
+            const refused = service.quotaRefusal(workspace, upload.part.length, board.thumbnail ? board.thumbnail.stored.size : 0);
+            return refused ? { answer: refused } : { board };
+        };
+        const first = checked();
+        if (first.answer)
+            return first.answer;
+        let stored;
+        try {
+            stored = await service.storage.take(upload.part);
+        } catch (error) {
+            return service.storageRefusal(error);
+        }
+        const { board, answer } = checked();
+        if (answer) {
+            service.storage.remove(stored);
+            return answer;
+        }
         const { name, part } = upload;
         const time = model.now();
+        if (board.thumbnail)
+            service.storage.remove(board.thumbnail.stored);
         board.thumbnail = {
-            name: name, data: part.data,
+            name: name, stored,
             creationTs: board.thumbnail ? board.thumbnail.creationTs : time, lastModificationTs: time,
         };
         const url = `${baseUrl}/sec/hub/workspaces/${params.workspace}/boards/${board.uuid}/thumbnails`;
@@ -48,13 +71,15 @@ function register(service) {
                 mimeType: 'image/png',
                 creationTs: board.thumbnail.creationTs,
                 lastModificationTs: time,
-                fileSize: part.data.length,
-                md5Sum: crypto.createHash('md5').update(part.data).digest('hex'),
+                fileSize: part.length,
+                md5Sum: stored.md5,
             },
         };
     });
 
-    on('POST', '/sec/hub/workspaces/:workspace/share', ({ hub, params, req, body }) => {
+    // The shared file is kept on disk (so that a test can open what was shared), within the
+    // service's quota.
+    on('POST', '/sec/hub/workspaces/:workspace/share', async ({ hub, params, req, body }) => {
         const { workspace, status } = model.workspaceFor(hub, params.workspace);
         if (!workspace)
             return { status, json: { error: 'no such workspace' } };
@@ -68,10 +93,17 @@ function register(service) {
         const destination = textOf(multipart.parts, 'destination');
         if (!file || !destination || !/^[^@\s]+@[^@\s]+$/.test(destination))
             return { status: 400, json: { error: 'a file and a destination address are required' } };
+        const refused = service.quotaRefusal(null, file.length);
+        if (refused)
+            return refused;
+        let stored;
+        try {
+            stored = await service.storage.take(file);
+        } catch (error) {
+            return service.storageRefusal(error);
+        }
         model.shares.push({
-            workspace: workspace.uuid, fileName: named.name, fileLength: file.data.length, destination,
-            // The file itself, so that a test can open what was shared.
-            fileBase64: file.data.toString('base64'),
+            workspace: workspace.uuid, fileName: named.name, fileLength: file.length, destination, stored,
             message: textOf(multipart.parts, 'message') || '', senderName: textOf(multipart.parts, 'senderName') || '',
         });
         return { status: 204 };
@@ -92,10 +124,10 @@ function register(service) {
             const type = (file.headers.find(([name]) => name.toLowerCase() === 'content-type') || [])[1];
             if (type !== 'application/octet-stream')
                 return { status: 415, json: { error: 'the log package must be application/octet-stream' } };
-            if (file.data.length > service.feedbackFileLimit)
+            if (file.length > service.feedbackFileLimit)
                 return { status: 413, json: { error: 'the log package is too large' } };
         }
-        model.feedback.push({ hub: hub.hubId, ...fields, fileLength: file ? file.data.length : null });
+        model.feedback.push({ hub: hub.hubId, ...fields, fileLength: file ? file.length : null });
         return { status: 204 };
     });
 }

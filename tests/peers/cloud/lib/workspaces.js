@@ -35,12 +35,26 @@ function register(service) {
         const source = found(hub, input.sourceWorkspaceUuid);
         if (!source.workspace)
             return { status: source.status, json: { error: 'no such workspace' } };
+        // The copies' thumbnails are stored files of their own, within the quotas.
+        const thumbnails = model.boardsOf(source.workspace).map((board) => board.thumbnail).filter((thumbnail) => thumbnail);
+        const refused = service.quotaRefusal(null, thumbnails.reduce((sum, thumbnail) => sum + thumbnail.stored.size, 0));
+        if (refused)
+            return refused;
+        const copies = new Map();
+        try {
+            for (const thumbnail of thumbnails)
+                copies.set(thumbnail, { ...thumbnail, stored: service.storage.copy(thumbnail.stored) });
+        } catch (error) {
+            for (const copied of copies.values())
+                service.storage.remove(copied.stored);
+            return service.storageRefusal(error);
+        }
         const copy = model.createWorkspace(hub, { ...source.workspace, title: input.title, description: input.description });
         for (const board of model.boardsOf(source.workspace)) {
             const boardCopy = model.createBoard(copy, board);
             for (const item of board.items.values())
                 boardCopy.items.set(item.uuid, { ...item });
-            boardCopy.thumbnail = board.thumbnail && { ...board.thumbnail };
+            boardCopy.thumbnail = board.thumbnail ? copies.get(board.thumbnail) : null;
         }
         return { status: 201, json: model.workspaceView(copy, baseUrl) };
     });
@@ -77,10 +91,16 @@ function register(service) {
             return { status, json: { error: 'no such workspace' } };
         if (workspace.owner.serialNumber !== hub.serialNumber)
             return { status: 403, json: { error: 'only the owner deletes a workspace' } };
-        for (const id of workspace.boardIds)
+        // Everything of it goes: its boards with their thumbnails, its documents with their
+        // renderings (conversions stopped, pages removed) and their pages' sessions.
+        for (const id of workspace.boardIds) {
+            const board = model.boards.get(id);
             model.boards.delete(id);
+            if (board.thumbnail)
+                service.storage.remove(board.thumbnail.stored);
+        }
         for (const id of workspace.fileIds)
-            model.files.delete(id);
+            service.removeFile(model.files.get(id));
         model.workspaces.delete(workspace.uuid);
         context.announce('others', workspace.uuid, '', events.workspaceEvent('workspace-deleted', workspace, hub));
         return { status: 204 };
@@ -107,6 +127,8 @@ function register(service) {
         if (workspace.owner.serialNumber === hub.serialNumber)
             return { status: 409, json: { error: 'the owner cannot leave its workspace' } };
         workspace.access.delete(hub.hubId);
+        // Out of the workspace, out of its documents' sessions.
+        service.endSessionsWithoutAccess(workspace.uuid, workspace.fileIds);
         return { status: 204 };
     });
 

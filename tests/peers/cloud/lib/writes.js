@@ -7,6 +7,8 @@
 //   {hub, method, board, records: [item ids], shapes: [shape ids its contents carry], arrived, at
 //    (when the service took it up, after any scripted delay), status (0: no answer)}
 const ITEMS = /^\/sec\/hub\/workspaces\/[^/]+\/boards\/([^/]+)\/items(?:\/([^/]+))?$/;
+// The most entries kept: the oldest go past it (a run of a few thousand changes keeps them all).
+const WRITE_LOG_ENTRIES = 100000;
 
 class WriteLog {
     constructor() {
@@ -52,6 +54,8 @@ class WriteLog {
                 entry.shapes.push(shapeOf(input.content));
         }
         this.entries.push(entry);
+        if (this.entries.length > WRITE_LOG_ENTRIES)
+            this.entries.splice(0, this.entries.length - WRITE_LOG_ENTRIES);
         return entry;
     }
 

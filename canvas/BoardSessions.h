@@ -1,0 +1,74 @@
+#pragma once
+
+#include "canvas/BoardKey.h"
+#include "canvas/BoardSession.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+class SharedModel;
+
+// The boards the hub shows, one visit (BoardSession) at a time, and the one place that decides
+// what becomes of what arrives for a visit. Every request asked for a visit (a load of its board,
+// an undo or redo) is filed here under the number the persistence gave it, with its visit; its
+// answer or error asks fateOf, and only an answer of the visit on show changes the board on show
+// (of a load, only its last request). A live command asks admitsCommand. Whatever waited for a
+// visit's load is held by the visit itself and goes with it. Also the one record of which board is
+// on show. GUI thread only.
+class BoardSessions
+{
+public:
+    enum class Fate {
+        // Its visit is the one on show.
+        Current,
+        // A load of the visit on show asked for again since: its last request is the one shown.
+        Superseded,
+        // Its board is on show again, in a later visit: it saw the board as it was then.
+        EarlierVisit,
+        // Its board is not on show (another board is, or none).
+        BoardLeft,
+        // It belongs to no visit: asked for a board's records only, or never asked by this hub.
+        None
+    };
+    // What a request was asked for.
+    enum class Asked { Load, Records, Undo };
+
+    // A new visit of board with its shared model, the one on show from now on (the one before
+    // must have been ended).
+    BoardSession& begin(const BoardKey& board, std::unique_ptr<SharedModel> sharedModel);
+    // No board is on show any more: the visit ends, with all it held.
+    void end();
+
+    BoardSession* current() const { return m_current.get(); }
+    // The board on show; none without one.
+    BoardKey openBoard() const { return m_current ? m_current->board() : BoardKey(); }
+    bool shows(const BoardKey& board) const { return m_current && m_current->board() == board; }
+    bool showsWorkspace(const QString& workspaceId) const;
+
+    // A request asked now: a load or undo of the visit on show, or a load of a board's records.
+    void file(quint64 request, Asked asked);
+    // What becomes of an answer or error of the request; it stays filed (another answer of it
+    // may follow: a load's undo/redo status before its items).
+    Fate fateOf(quint64 request) const;
+    // The same, for the request's last answer: it is forgotten.
+    Fate answered(quint64 request);
+    // Whether the request is filed and unanswered.
+    bool isPending(quint64 request) const { return m_requests.contains(request); }
+    // Whether a live command that names board (empty: none) counts now for the board on show: one
+    // that names it at once, one that names none only once the room's join is confirmed
+    // (joinConfirmed); one of another board, or with no board on show, never.
+    bool admitsCommand(const QString& board, bool joinConfirmed) const;
+
+private:
+    struct Filed
+    {
+        BoardVisit visit;
+        Asked asked = Asked::Load;
+    };
+
+    std::unique_ptr<BoardSession> m_current;
+    quint64 m_lastNumber = 0;
+    QHash<quint64, Filed> m_requests;
+};

@@ -1,0 +1,235 @@
+// The canvas manager's writes, each answered by its own request number: batches answered in
+// another order than sent, a creation whose answer comes after its deadline (looked up before it
+// is sent again), and two records of one shape settled without taking a person's undo. The
+// fixture is the cloud stand-in; what its hub server would announce after each change is handed
+// to the manager by the test, from the service's own record of the board.
+
+#include "tests/canvas/CanvasManagerFixture.h"
+#include "canvas/WriteRetryQueue.h"
+#include "network/rest/responses/UndoResponse.h"
+#include "tests/common/TestEnvironment.h"
+#include "whiteboard/items/IShape.h"
+
+#include <QSet>
+
+using namespace managertest;
+
+class TestCanvasManagerWrites : public QObject
+{
+    Q_OBJECT
+
+private:
+    ManagerFixture f;
+
+    // The board's undo and redo steps at the service.
+    QPair<int, int> historyOf(const QString& board)
+    {
+        const QJsonArray boards = f.standIn().control("GET", "/state").toObject().value("boards").toArray();
+        for (const QJsonValue& value : boards)
+            if (value["uuid"].toString() == board)
+                return { value["undo"].toInt(), value["redo"].toInt() };
+        return { -1, -1 };
+    }
+
+    // As the hub server announces a change of the board: the records created, updated and
+    // deleted since before, then the board's undo/redo status.
+    void announceSince(const QList<ServiceRecord>& before)
+    {
+        const QList<ServiceRecord> now = f.recordsOf(f.board);
+        QMap<QByteArray, ServiceRecord> was;
+        for (const ServiceRecord& record : before)
+            was.insert(record.id, record);
+        QStringList deleted;
+        QSet<QByteArray> still;
+        for (const ServiceRecord& record : now)
+            still.insert(record.id);
+        for (const ServiceRecord& record : before)
+            if (!still.contains(record.id))
+                deleted.append(QString::fromUtf8(record.id));
+        if (!deleted.isEmpty())
+            f.manager->onPersistenceItemDeleted(f.workspace, deleted, "Service");
+        for (const ServiceRecord& record : now) {
+            const QString content = CanvasItem::contentText(f.workspace, f.board, record.content);
+            if (!was.contains(record.id))
+                f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(record.id), record.creationTs, content, "Service");
+            else if (was.value(record.id).lastModificationTs != record.lastModificationTs)
+                f.manager->onPersistenceItemUpdated(f.workspace, QString::fromUtf8(record.id), record.creationTs,
+                                                    record.lastModificationTs, content, "Service");
+        }
+        const QPair<int, int> history = historyOf(f.board);
+        f.manager->onUndoRedoStatus(f.workspace, history.first > 0, history.second > 0);
+    }
+
+    // The x of each shape at the service, by shape id.
+    QMap<QByteArray, double> storedPlaces()
+    {
+        QMap<QByteArray, double> places;
+        for (const ServiceRecord& record : f.recordsOf(f.board))
+            places.insert(record.shape(), record.content.value("position")["x"].toDouble());
+        return places;
+    }
+
+    // The same as text: shape numbers and places, "1@300 2@300 ...".
+    QString storedPlacesText()
+    {
+        QStringList places;
+        const QMap<QByteArray, double> stored = storedPlaces();
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            places.append(QStringLiteral("%1@%2").arg(QString::fromUtf8(it.key()).section('-', -1).chopped(1).toInt()).arg(it.value()));
+        return places.join(' ');
+    }
+
+    bool settled() { return !f.manager->unsaved() && f.manager->retryCount() == 0; }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<CanvasItemsMap>("CanvasItemsMap");
+        QVERIFY(f.start());
+    }
+    void init() { f.reset(); }
+    void cleanup() { f.finish(); }
+
+    void batchesAnsweredOutOfOrder_data()
+    {
+        QTest::addColumn<bool>("erase"); // the person erases the shapes, else moves them
+        QTest::newRow("moves") << false;
+        QTest::newRow("erasures") << true;
+    }
+
+    // The person moves (or erases) shapes 1 and 2 together, then 3 and 4. The first batch is slow
+    // (the service stores it after 1.5 s) and the second is refused at once: the refusal is the
+    // second batch's, whose shapes are tried again, and the first batch's late answer ends only
+    // the first. The service ends with every change.
+    void batchesAnsweredOutOfOrder()
+    {
+        QFETCH(bool, erase);
+        f.store(4);
+        QVERIFY(f.open());
+        const QList<QUuid> first { QUuid(shapeId(1)), QUuid(shapeId(2)) };
+        const QList<QUuid> second { QUuid(shapeId(3)), QUuid(shapeId(4)) };
+        const QString bulk = f.boardPath() + "/items/bulk";
+        const QString method = erase ? "DELETE" : "PUT";
+        f.standIn().script(QJsonObject { { "method", method }, { "path", bulk }, { "delayMs", 1500 }, { "action", "pass" } });
+        f.standIn().script(QJsonObject { { "method", method }, { "path", bulk }, { "status", 500 }, { "json", QJsonObject() } });
+        if (erase) {
+            f.whiteboard()->removeShapes({ f.whiteboard()->getShape(first.at(0)), f.whiteboard()->getShape(first.at(1)) }, true);
+            f.whiteboard()->removeShapes({ f.whiteboard()->getShape(second.at(0)), f.whiteboard()->getShape(second.at(1)) }, true);
+        } else {
+            f.moveAll(first, 300);
+            f.moveAll(second, 400);
+        }
+        const QString expected = erase ? QString() : QStringLiteral("1@300 2@300 3@400 4@400");
+        QTRY_COMPARE_WITH_TIMEOUT(storedPlacesText(), expected, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 15000);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(storedPlacesText(), expected);
+        QCOMPARE(f.whiteboard()->getShapesNumber(), erase ? 0 : 4);
+    }
+
+    // A creation's deadline is 500 ms and the service stores it after 1.5 s, answering too late;
+    // no hub server tells of the record. Before it is sent again (after the retry delay) the hub
+    // looks the shape up on its board, finds that record and takes it: the service ends holding
+    // the shape once, under the id the shape shows. One found changed since is written to it.
+    void creationAnsweredAfterItsDeadline_data()
+    {
+        QTest::addColumn<bool>("movedMeanwhile"); // moved before the look-up, else left as drawn
+        QTest::newRow("left as drawn") << false;
+        QTest::newRow("moved while it was unanswered") << true;
+    }
+
+    void creationAnsweredAfterItsDeadline()
+    {
+        QFETCH(bool, movedMeanwhile);
+        QVERIFY(f.open());
+        f.persistence->setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, 500);
+        f.manager->setRetryDelay(WriteRetryQueue::defaultDelayMs);
+        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 1500 },
+                                         { "action", "pass" } });
+        QSignalSpy failed(f.persistence.get(), &PersistenceAPI::createItemError);
+        const QUuid id = f.draw(1);
+        QVERIFY(failed.wait(10000));
+        if (movedMeanwhile)
+            f.move(id, 345);
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && !f.whiteboard()->getShape(id)->externalId().isEmpty(), 15000);
+        if (movedMeanwhile)
+            QTRY_COMPARE_WITH_TIMEOUT(storedPlaces().value(shapeId(1)), 345.0, 10000);
+        QVERIFY(f.standIn().waitForMarker());
+        const QList<ServiceRecord> records = f.recordsOfShape(f.board, shapeId(1));
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(f.itemRequests("POST"), 1);
+        QCOMPARE(f.whiteboard()->getShape(id)->externalId(), records.first().id);
+        f.checkShowsItsRecord(f.board);
+    }
+
+    // The shape is stored twice (another hub's creation sent again) and this hub settles the two:
+    // its deletion of the later record is a step of the board's history. The person's next undo
+    // brings that record back; while an undo is under way (something left to redo) it is not
+    // deleted again, which would take the redo and hand the next undo the same step: it is shown
+    // nowhere, and every press moves the history back by one. Once the person changes the board
+    // (nothing is left to redo) it goes, and three more presses undo three more steps.
+    void settleLeavesThePersonsUndo()
+    {
+        QVERIFY(f.open());
+        QSignalSpy created(f.persistence.get(), &PersistenceAPI::itemCreated);
+        const QUuid id = f.draw(1);
+        QVERIFY(created.wait(10000));
+        QSignalSpy updated(f.persistence.get(), &PersistenceAPI::itemUpdated);
+        for (const double x : { 100.0, 200.0, 300.0 }) {
+            f.move(id, x);
+            QVERIFY(updated.wait(10000));
+        }
+        const QByteArray kept = f.whiteboard()->getShape(id)->externalId();
+        QList<ServiceRecord> before = f.recordsOf(f.board);
+        answerOf(f.rest.api().addItem(f.workspace, f.board,
+                                      CanvasItem::contentText(f.workspace, f.board, f.recordsOfShape(f.board, shapeId(1)).first().content)));
+        const QList<ServiceRecord> both = f.recordsOf(f.board);
+        announceSince(before);
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+        announceSince(both);
+        QCOMPARE(f.recordsOfShape(f.board, shapeId(1)).first().id, kept);
+        // Created, moved three times, the second record created and deleted.
+        QCOMPARE(historyOf(f.board), qMakePair(6, 0));
+
+        const auto press = [&](int undoSteps, int records) {
+            const QList<ServiceRecord> was = f.recordsOf(f.board);
+            QSignalSpy undone(f.persistence.get(), &PersistenceAPI::undoActionPerformed);
+            f.manager->undo();
+            QVERIFY(undone.wait(10000));
+            announceSince(was);
+            QVERIFY(f.standIn().waitForMarker());
+            QCOMPARE(historyOf(f.board).first, undoSteps);
+            QCOMPARE(f.recordsOfShape(f.board, shapeId(1)).size(), records);
+            QCOMPARE(f.whiteboard()->getShapesNumber(), 1);
+            QCOMPARE(f.whiteboard()->getShape(id)->externalId(), kept);
+        };
+        // The settle's step: the later record is back, and stays while the redo is there.
+        press(5, 2);
+        if (QTest::currentTestFailed())
+            return;
+
+        before = f.recordsOf(f.board);
+        f.move(id, 50);
+        QVERIFY(updated.wait(10000));
+        announceSince(before);
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+        announceSince(before + f.recordsOfShape(f.board, shapeId(1)));
+        QCOMPARE(f.recordsOfShape(f.board, shapeId(1)).first().id, kept);
+        // The move and the later record's deletion.
+        QCOMPARE(historyOf(f.board), qMakePair(7, 0));
+
+        press(6, 2); // the deletion: the record is back
+        press(5, 2); // the move to 50
+        QCOMPARE(storedPlaces().value(shapeId(1)), 300.0);
+        press(4, 1); // the later record's creation
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(historyOf(f.board), qMakePair(4, 3));
+        f.checkShowsItsRecord(f.board);
+    }
+};
+
+TESSARY_TEST_MAIN(TestCanvasManagerWrites, QGuiApplication)
+#include "tst_canvasmanagerwrites.moc"
