@@ -683,7 +683,9 @@ bool ConvergenceOracle::_deletedBetween(const QString& record, double from, doub
 // Whether deleting the record then settled a duplicate: an earlier record of the same shape
 // (created first, or at the same time with the lower id) stayed on the same board, or stood
 // there up to a moment before (a person erased the shape while the settling hub, which had not
-// heard of it yet, deleted the later record: both go, as the person meant).
+// heard of it yet, deleted the later record: both go, as the person meant), or a person took it
+// away before (an erasure, an undo of its creation): the later record is the same shape stored
+// twice, and goes with it, as the person meant.
 bool ConvergenceOracle::_isSettlement(const QString& record, const QString& shape, const QString& board, double at) const
 {
     auto createdOf = [this](const QString& id) {
@@ -697,9 +699,25 @@ bool ConvergenceOracle::_isSettlement(const QString& record, const QString& shap
         if (other == record || m_ledger.history(other).isEmpty() || m_ledger.history(other).first().value("board").toString() != board)
             continue;
         const double theirs = createdOf(other);
-        if ((theirs < mine || (theirs == mine && other < record))
-            && (m_ledger.existedAt(other, at) || _deletedBetween(other, at - kSettleCrossingMs, at)))
+        if (!(theirs < mine || (theirs == mine && other < record)))
+            continue;
+        if (m_ledger.existedAt(other, at) || _deletedBetween(other, at - kSettleCrossingMs, at))
             return true;
+        // Its last deletion before, and whether a person asked for it.
+        const Step* gone = nullptr;
+        for (const Step& step : m_ledger.history(other))
+            if (step.value("at").toDouble() <= at && step.value("change").toString() == "deleted")
+                gone = &step;
+        if (!gone)
+            continue;
+        if (ServiceLedger::byUndoOrRedo(*gone))
+            return true;
+        const double goneAt = gone->value("at").toDouble();
+        for (int n = 0; n < 3; ++n)
+            for (const QJsonObject& event : m_events(n))
+                if (event.value("erase").toString() == shape && event.value("result").toString() == "made"
+                    && event.value("at").toDouble() <= goneAt + 100)
+                    return true;
     }
     return false;
 }
@@ -1166,6 +1184,15 @@ ConvergenceOracle::Tally ConvergenceOracle::checkScreens(ScreenCounts* counts)
         const QString made = madeOn.value(shape).second;
         return !made.isEmpty() && made != board;
     };
+    // When each shape was made: one made around a screen may be shown before its creation is
+    // stored, or never stored (its board deleted meanwhile), which the record check judges.
+    QHash<QString, double> madeAt;
+    for (int n = 0; n < 3; ++n)
+        for (const QJsonObject& event : m_events(n)) {
+            const QString op = event.value("made").toString();
+            if (op == "draw" || op == "picture" || op == "stroke" || op == "text")
+                madeAt.insert(event.value("shape").toString(), event.value("at").toDouble());
+        }
     for (int n = 0; n < 3; ++n) {
         for (const QJsonObject& event : _seedEvents(n)) {
             if (!event.contains("screen"))
@@ -1221,7 +1248,8 @@ ConvergenceOracle::Tally ConvergenceOracle::checkScreens(ScreenCounts* counts)
                 if (shape.value("removed").toBool() || !shape.value("visible").toBool() || shape.value("state").toInt() != 1)
                     continue;
                 shown.insert(id);
-                if (!still(id)) {
+                const bool madeThen = madeAt.contains(id) && qAbs(madeAt.value(id) - at) <= m_screenQuietMs;
+                if (!still(id) || (madeThen && !held.contains(id))) {
                     ++counts->unsettled;
                     continue;
                 }
