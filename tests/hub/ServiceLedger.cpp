@@ -39,6 +39,23 @@ void ServiceLedger::read()
             everBoards.insert(event["board"].toString());
         }
 
+    m_writes.clear();
+    // The stand-in's writes name no workspace: the boards, whose ids are unique, tell them apart.
+    for (const QJsonValue& value : m_cloud.control("GET", "/writes").toArray()) {
+        Write write;
+        write.hub = value["hub"].toString();
+        write.method = value["method"].toString();
+        write.board = value["board"].toString();
+        for (const QJsonValue& record : value["records"].toArray())
+            write.records.append(record.toString());
+        for (const QJsonValue& shape : value["shapes"].toArray())
+            write.shapes.append(shape.toString());
+        write.arrived = value["arrived"].toDouble();
+        write.at = value["at"].toDouble();
+        write.status = value["status"].toInt();
+        m_writes.append(write);
+    }
+
     m_history.clear();
     m_shapeOf.clear();
     m_recordsOf.clear();

@@ -11,8 +11,9 @@ class CloudStandIn;
 
 // One workspace as the cloud stand-in holds and remembers it, read at one moment: its boards in
 // order, the records on them, what happened to every record (the stand-in's history: each step's
-// time, hub, request, board and, for a record that stays, its state), and the journal of the
-// events it sent of the workspace's changes (what it acknowledged to the hubs), replayed.
+// time, hub, request, board and, for a record that stays, its state), every item write the hubs
+// asked of it with its outcome, and the journal of the events it sent of the workspace's changes
+// (what it acknowledged to the hubs), replayed.
 class ServiceLedger
 {
 public:
@@ -25,9 +26,27 @@ public:
         QString shape() const { return content.value(QStringLiteral("uuid")).toString(); }
     };
 
-    // A step of a record's history: {"at", "hub", "request", "change", "board", and for a record
-    // that stays "creationTs", "lastModificationTs", "uuid", "position", "size", "rotation",
-    // "scale", "lineColor", "lineWidth", "brushColor", "text", "url"}.
+    // An item write a hub asked of the service, whatever became of it: the records it named, the
+    // shapes its contents carry, when it came, when the service took it up (after a scripted
+    // delay), and the status it was answered with (0: none).
+    struct Write
+    {
+        QString hub;
+        QString method;
+        QString board;
+        QStringList records;
+        QStringList shapes;
+        double arrived = 0;
+        double at = 0;
+        int status = 0;
+
+        bool succeeded() const { return status >= 200 && status < 300; }
+    };
+
+    // A step of a record's history: {"at", "hub", "request", "requestNo" (the service's order of
+    // requests), "change", "board", and for a record that stays "creationTs", "lastModificationTs",
+    // "uuid", "type", "position", "size", "rotation", "scale", "lineColor", "lineWidth",
+    // "brushColor", "text", "backgroundcolor", "url", "points" (a stroke's number of points)}.
     using Step = QJsonObject;
 
     ServiceLedger(CloudStandIn& cloud, const QString& workspace);
@@ -50,6 +69,9 @@ public:
     static bool byUndoOrRedo(const Step& step);
     static bool byBoardDeletion(const Step& step);
 
+    // Every item write asked of the service, in order of arrival.
+    const QList<Write>& writes() const { return m_writes; }
+
     // The journal replayed: the records the acknowledged changes leave, by record id.
     // shapesCreated: every shape a change created, with the boards it was created on.
     QHash<QString, Record> journal(QHash<QString, QSet<QString>>* shapesCreated) const;
@@ -63,4 +85,5 @@ private:
     QHash<QString, QString> m_shapeOf;
     QHash<QString, QSet<QString>> m_recordsOf;
     QList<QJsonObject> m_events;
+    QList<Write> m_writes;
 };

@@ -26,11 +26,12 @@
 //                                           area holds it (locked for the other hubs) and moves it
 //                                           in 4 steps over ms, live, and lets it go; with switchTo
 //                                           the board is switched at that step while it is held
-//   {"op": "group", "pick", "dx", "dy", "ms" [, "switchTo", "switchAt"]}   the band around the
-//                                           picked shape and its nearest neighbour; the group it
-//                                           gathers is dragged by (dx, dy) the same way
+//   {"op": "group", "pick", "dx", "dy", "ms" [, "switchTo", "switchAt", "avoid": [ids]]}   the band
+//                                           around the picked shape and its nearest neighbour (of
+//                                           the shapes not to avoid); the group it gathers is
+//                                           dragged by (dx, dy) the same way
 //   {"op": "delete", "pick"|"shape"}        erases the shape (the engine's erasure of one shape)
-//   {"op": "eraseGroup", "pick"}            the band as for "group", then the rubbish bin
+//   {"op": "eraseGroup", "pick" [, "avoid"]}   the band as for "group", then the rubbish bin
 //   {"op": "restyle", "pick"|"shape", "lineColor", "lineWidth", "brushColor"}   the band selects
 //                                           the shape, the style bar gives it what is named
 //                                           (colours as ARGB numbers)
@@ -55,6 +56,9 @@
 // comes back in each event of it:
 //   {"mark": "signedIn" | "loaded" (with "board", "shapes") | "lost" | "left" | "boardGone" (with
 //   the board gone and the one it goes "to")}
+//   {"screen": "loaded" | "leaving", "board", "at", "unsaved", "retries", "dump"} what the hub shows
+//   of the board once a load it asked for has ended (before the next command), and as a switch
+//   leaves it (BoardDump)
 //   {"made": op, "shape", "board", "at" (wall-clock ms), ...} for each change made; a drag, a
 //   group, a text and an edit also with "since", the press; the positions let go at, the texts
 //   and styles given; "undo", "redo", "deleteBoard" and "addBoard" with their board, "switch"
@@ -71,8 +75,8 @@
 //   (BoardDump: every shape listed, its state, place and content)
 // Joins asked of it are accepted at once.
 // --timings: also "ns" in each "made" and {"heard": "created"|"updated"|"deleted", "shape" (but
-// for a deletion), "item", "ns"} once the canvas manager has taken an item event, an update with
-// its "version" (the service's modification time); ns is the monotonic clock, the same in every
+// for a deletion), "item", "at", "ns"} once the canvas manager has taken an item event, an update
+// with its "version" (the service's modification time); ns is the monotonic clock, the same in every
 // process of the machine.
 
 #include "canvas/CanvasManager.h"
@@ -120,6 +124,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -234,8 +239,16 @@ public:
         if (timings)
             _reportTimings();
         connect(&m_canvas, &CanvasManager::progressBarFinished, this, [this] {
-            if (WhiteboardCanvas* whiteboard = m_canvas.whiteboard())
+            if (WhiteboardCanvas* whiteboard = m_canvas.whiteboard()) {
                 writeEvent({ { "mark", "loaded" }, { "board", m_opened }, { "shapes", whiteboard->getShapesNumber() } });
+                // The screen once the load has wholly ended (its shapes shown), before the next
+                // command: taken from the event loop, queued ahead of that command.
+                if (std::exchange(m_loadAsked, false)) {
+                    const QString board = m_opened;
+                    m_loaded = board;
+                    QTimer::singleShot(0, this, [this, board] { _screen("loaded", board); });
+                }
+            }
             _pumpLater();
         });
         // What waits for a board is looked at now and then: a command given up, a board shown.
@@ -316,6 +329,10 @@ private:
             return;
         }
         if (op == "switch") {
+            // The board as the person leaves it, once its load has ended and before a switch is
+            // under way: what a reload would mend is still to be seen.
+            if (!m_closing && m_loaded == m_opened && command.value("board").toString() != m_opened)
+                _screen("leaving", m_opened);
             if (_switch(command.value("board").toString()))
                 _made({ { "made", op }, { "to", command.value("board").toString() } });
             else
@@ -500,7 +517,12 @@ private:
     void _group(WhiteboardCanvas& whiteboard, const QJsonObject& command)
     {
         const QString op = command.value("op").toString();
-        const QList<IShape*> shapes = BoardHand::bandable(whiteboard);
+        QList<IShape*> shapes = BoardHand::bandable(whiteboard);
+        // Shapes the band is not to be drawn around (another group's): it may still catch them.
+        const QJsonArray avoid = command.value("avoid").toArray();
+        shapes.erase(std::remove_if(shapes.begin(), shapes.end(),
+                                    [&avoid](IShape* shape) { return avoid.contains(QString::fromUtf8(shape->id())); }),
+                     shapes.end());
         if (shapes.size() < 2)
             return _skip(op, "fewer than two shapes to take");
         IShape* first = shapes.at(qAbs(command.value("pick").toInt()) % shapes.size());
@@ -656,17 +678,17 @@ private:
         };
         connect(m_controller.get(), &HubConnectionManager::itemCreated, this,
                 [shapeOf](const QString&, const QString& item, qlonglong, const QString& content) {
-                    writeEvent({ { "heard", "created" }, { "shape", shapeOf(content) }, { "item", item },
+                    writeEvent({ { "heard", "created" }, { "shape", shapeOf(content) }, { "item", item }, { "at", now() },
                                  { "ns", double(SignalRecorder::monotonicNs()) } });
                 });
         connect(m_controller.get(), &HubConnectionManager::itemUpdated, this,
                 [shapeOf](const QString&, const QString& item, qlonglong, qlonglong version, const QString& content) {
                     writeEvent({ { "heard", "updated" }, { "shape", shapeOf(content) }, { "item", item },
-                                 { "version", double(version) }, { "ns", double(SignalRecorder::monotonicNs()) } });
+                                 { "version", double(version) }, { "at", now() }, { "ns", double(SignalRecorder::monotonicNs()) } });
                 });
         connect(m_controller.get(), &HubConnectionManager::itemDeleted, this, [](const QString&, const QStringList& items) {
             for (const QString& item : items)
-                writeEvent({ { "heard", "deleted" }, { "item", item }, { "ns", double(SignalRecorder::monotonicNs()) } });
+                writeEvent({ { "heard", "deleted" }, { "item", item }, { "at", now() }, { "ns", double(SignalRecorder::monotonicNs()) } });
         });
     }
 
@@ -706,6 +728,21 @@ private:
             dump.insert("actionInProgress", shown->actionInProgress());
         }
         writeEvent({ { "dump", dump } });
+    }
+
+    // What the hub shows of the board as it stands (when it still shows that board), with the
+    // writes it has under way.
+    void _screen(const char* when, const QString& board)
+    {
+        WhiteboardCanvas* whiteboard = _loadedWhiteboard();
+        if (!whiteboard || board.isEmpty() || board != m_opened)
+            return;
+        writeEvent({ { "screen", QString::fromLatin1(when) },
+                     { "board", board },
+                     { "at", now() },
+                     { "unsaved", m_canvas.unsaved() },
+                     { "retries", m_canvas.retryCount() },
+                     { "dump", BoardDump::of(*whiteboard) } });
     }
 
     void _signInLater()
@@ -857,6 +894,8 @@ private:
             return;
         }
         m_opened = boardId;
+        m_loadAsked = true;
+        m_loaded.clear();
         m_canvas.changeToActiveBoard(workspace);
     }
 
@@ -909,6 +948,9 @@ private:
     bool m_away = false;
     bool m_timings = false;
     bool m_gesture = false;
+    // A board's load was asked for, and its end is still to be shown; the board whose load ended last.
+    bool m_loadAsked = false;
+    QString m_loaded;
     QQueue<Pending> m_queue;
 };
 

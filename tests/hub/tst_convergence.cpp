@@ -4,31 +4,28 @@
 // changes, made as a person makes them through the canvas's tools and gestures: rectangles drawn,
 // pictures added, live pen strokes, text boxes written and edited, shapes moved, dragged (while
 // another hub tries to move the same shape), selected in groups and dragged together, restyled,
-// selected and held while another hub changes them, erased alone and in groups, undo and redo,
-// board switches (also while a shape is held), boards deleted while another hub is on them, hubs
+// selected and held while another hub changes them (then the board left), erased alone and in
+// groups, undo and redo, board switches (also while a shape is held, and as another hub starts a
+// stroke while the room server delivers late), boards deleted while another hub is on them, hubs
 // leaving the workspace and joining again while another hub draws and in the middle of their own
 // stroke; two hubs lose their XMPP connection once; the stand-in answers late (board loads that a
 // switch overtakes, item writes delayed so that answers come in another order, creations answered
-// after the hub's deadline).
+// after the hub's deadline, creations stored at once but answered and announced after it, a live
+// stroke among them while another hub watches) and fails batch writes at once while an earlier
+// one of the same hub is slow (two group drags, and two group erasures, in a row).
 //
-// The oracle. At moments spread over the whole run the changes come to rest (every hub has done
-// its commands, shows a board and has nothing under way, the service's requests have stopped and
-// none is still being handled, a late one included) and each hub's open board, as it stands on the screen (no reload), is compared with the service's
-// record of that board: every shape listed, hidden or marked removed ones too, with its place,
-// size, turn, scale, style, text and a picture's pixels against the picture the service serves;
-// shapes shown but not stored, shown but marked removed or hidden, held (Locked) or in another
-// passing state at rest, drawings of other hubs still open, a board other than the one asked for.
-// At the end of a seed: the service's records against its journal (the events it sent, replayed);
-// every record made by the hub that made its shape; every deletion the service performed matched
-// to an erasure, an undo or redo, a board deletion of the hub that asked for it (or, for the hub
-// that made the record, another hub's erasure of its shape), or the settling of a later record of
-// a shape whose earlier record stays; every erasure, move, drag, group drag,
-// restyle and text against what the service acknowledged from that hub (excused only when the very
-// record was deleted by a person meanwhile, or when a place let go at before the shape's record
-// existed was followed by a later place of the same hub that the service stored); then every board loaded again on every hub and
-// compared. Lost, duplicated, misplaced, different, ghost and stuck items are counted, each to be
-// 0, and the run must have made most of its operations and a real number of drags, strokes,
-// deletions and each kind of scenario (the bounds are printed with the tallies).
+// The test drives the hubs and says when to look; ConvergenceOracle judges. At moments spread over
+// the run the changes come to rest (every hub has done its commands, shows a board and has nothing
+// under way, the service's requests have stopped and none is still being handled, a late one
+// included) and each hub's open board, as it stands on the screen, is compared with the service's
+// record of the board it was asked to show. At the end of a seed: the service's records against
+// its journal, their creators, every deletion matched to a person's action, every change a hub made
+// against what the service stored from it, the final record of every shape on every board against
+// the newest action of a person on it, and each hub's screen once each load it asked for ended and
+// as each switch left a board; then every board loaded again on every hub and compared. Each fault
+// is counted and must be 0, and the run must have made most of its operations and a real number
+// of drags, strokes, deletions and each kind of scenario (the bounds are printed with the
+// tallies).
 //
 // TESSARY_CONVERGENCE_SEED and TESSARY_CONVERGENCE_OPERATIONS change the run (three seeds of 600
 // operations by default; a seed given runs alone); TESSARY_CONVERGENCE_DEADLINE_MS the hubs'
@@ -39,6 +36,7 @@
 #include "tests/common/TcpRelay.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/hub/HubPeers.h"
+#include "tests/hub/ConvergenceOracle.h"
 #include "tests/hub/PictureDigest.h"
 #include "tests/hub/ServiceLedger.h"
 #include "tests/hub/SyncHubProcess.h"
@@ -66,140 +64,11 @@
 
 namespace {
 
-using Record = ServiceLedger::Record;
-using Step = ServiceLedger::Step;
-
-// How long before a settling deletion a person's erasure of the earlier record may have come
-// without the settling hub having heard of it.
-constexpr double kSettleCrossingMs = 1000;
-
-// How soon after a record of an erased shape is stored again (a creation that reached the service
-// after the erasure) a hub deletes it: the time for the erasing hub to hear of it and answer.
-constexpr double kErasedAgainDeletedMs = 2000;
-
-// The faults the oracle counts; each must end at 0.
-struct Tally
-{
-    // A stored item a hub does not show; a change a hub made that the service never stored; a
-    // deletion at the service that no person asked for.
-    int lost = 0;
-    // Two records of one shape; a record made by a hub that did not make its shape.
-    int duplicated = 0;
-    // A shape on another board than the one it was made on; a hub on another board than asked.
-    int misplaced = 0;
-    // A shape shown otherwise than it is stored.
-    int different = 0;
-    // Shown but not stored, listed but marked removed or hidden, a drawing of another hub still
-    // open, an erasure the service never carried out.
-    int ghosts = 0;
-    // Held (Locked) or in another passing state at rest, with no hub holding it; a hub with a lock
-    // or an action that never ends; a hub that does not come to rest.
-    int stuck = 0;
-
-    void add(const Tally& other)
-    {
-        lost += other.lost;
-        duplicated += other.duplicated;
-        misplaced += other.misplaced;
-        different += other.different;
-        ghosts += other.ghosts;
-        stuck += other.stuck;
-    }
-    QString text() const
-    {
-        return QStringLiteral("%1 lost, %2 duplicated, %3 misplaced, %4 different, %5 ghosts, %6 stuck")
-            .arg(lost)
-            .arg(duplicated)
-            .arg(misplaced)
-            .arg(different)
-            .arg(ghosts)
-            .arg(stuck);
-    }
-};
+using Tally = ConvergenceOracle::Tally;
 
 double now()
 {
     return double(QDateTime::currentMSecsSinceEpoch());
-}
-
-QPointF positionOf(const QJsonObject& content)
-{
-    const QJsonValue position = content.value("position");
-    if (position.isArray())
-        return QPointF(position[0].toDouble(), position[1].toDouble());
-    return QPointF(position["x"].toDouble(), position["y"].toDouble());
-}
-
-bool samePlace(const QPointF& a, const QPointF& b)
-{
-    return qAbs(a.x() - b.x()) <= 0.5 && qAbs(a.y() - b.y()) <= 0.5;
-}
-
-QString stateName(int state)
-{
-    static const char* const names[] = { "Drawing", "Drawed", "Selected", "Grouped", "Saved", "Locked", "Persisting", "Reading" };
-    return state >= 0 && state < 8 ? QString::fromLatin1(names[state]) : QString::number(state);
-}
-
-QString compact(const QJsonValue& value)
-{
-    if (value.isObject())
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    if (value.isArray())
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    if (value.isString())
-        return '"' + value.toString().left(80) + '"';
-    return value.toVariant().toString();
-}
-
-// What a hub shows of a shape (its stored form) against the service's content of its record:
-// with visibleOnly, only what a person sees of a shape of that type (a rectangle's outline and fill,
-// a stroke's colour, width and points, a text's text and background, a picture's address; the
-// pixels are compared apart), else every key.
-QStringList differences(const QJsonObject& shown, const QJsonObject& stored, bool visibleOnly)
-{
-    const int type = stored.value("type").toInt();
-    const bool stroke = type == 1 || type == 7;
-    const bool outlined = type == 2 || type == 4 || type == 5 || type == 6;
-    const bool text = type == 15 || type == 16;
-    const bool file = type == 8 || type == 17;
-    QStringList found;
-    auto number = [&](const char* key, double tolerance) {
-        const double a = shown.value(key).toDouble(), b = stored.value(key).toDouble();
-        if (qAbs(a - b) > tolerance)
-            found.append(QStringLiteral("%1 %2, stored %3").arg(key).arg(a).arg(b));
-    };
-    auto pair = [&](const char* key, const char* x, const char* y) {
-        const QJsonObject a = shown.value(key).toObject(), b = stored.value(key).toObject();
-        if (qAbs(a.value(x).toDouble() - b.value(x).toDouble()) > 0.5 || qAbs(a.value(y).toDouble() - b.value(y).toDouble()) > 0.5)
-            found.append(QStringLiteral("%1 %2, stored %3").arg(key, compact(a), compact(b)));
-    };
-    auto same = [&](const char* key) {
-        if (shown.value(key) != stored.value(key))
-            found.append(QStringLiteral("%1 %2, stored %3").arg(key, compact(shown.value(key)), compact(stored.value(key))));
-    };
-    same("type");
-    pair("position", "x", "y");
-    pair("size", "width", "height");
-    number("rotation", 0.01);
-    number("scale", 1e-6);
-    if (!visibleOnly || stroke || outlined) {
-        same("lineColor");
-        same("lineWidth");
-    }
-    if (!visibleOnly || outlined)
-        same("brushColor");
-    if (!visibleOnly || text) {
-        same("text");
-        same("backgroundcolor");
-    }
-    if (!visibleOnly || file)
-        same("url");
-    // A dump gives a stroke's number of points, a record the points.
-    auto points = [](const QJsonValue& value) { return value.isArray() ? int(value.toArray().size()) : value.toInt(); };
-    if (stored.contains("points") && points(shown.value("points")) != points(stored.value("points")))
-        found.append(QStringLiteral("%1 points, stored %2").arg(points(shown.value("points"))).arg(points(stored.value("points"))));
-    return found;
 }
 
 // The outcome of one command a hub was sent.
@@ -242,18 +111,17 @@ private:
     std::array<QHash<int, Outcome>, 3> m_sent;
     int m_seq = 0;
     int m_seqAtSeedStart = 0;
-    // Where this seed's events start, per hub; when this seed started; when each check started.
+    // Where this seed's events start, per hub.
     std::array<int, 3> m_from { 0, 0, 0 };
-    double m_seedStart = 0;
-    QList<double> m_checks;
+    std::unique_ptr<ConvergenceOracle> m_oracle;
     // The digest of the picture the service serves, by address.
     QHash<QString, QString> m_served;
     // Per hub, how it stood when a wait for rest gave up on it (empty: it came to rest).
     std::array<QString, 3> m_stuck;
-    // Records already counted as one shape's duplicate.
-    QSet<QString> m_duplicatesSeen;
     int m_liveSeen = 0;
     int m_selectionsChanged = 0;
+    // The hubs' deadline for an item addition in this seed.
+    int m_deadlineMs = 500;
 
     // ---- the hubs ---------------------------------------------------------------------------
 
@@ -293,20 +161,7 @@ private:
                               : QStringLiteral("convergence-seed%1-hub-%2").arg(QString::fromLatin1(seed)).arg(hub + 1);
     }
 
-    QString boardName(const QString& board) const
-    {
-        const int position = m_boards.indexOf(board);
-        return position >= 0 ? QStringLiteral("board %1").arg(position + 1)
-                             : board.isEmpty() ? QStringLiteral("no board") : QStringLiteral("board %1 (deleted)").arg(board.left(8));
-    }
-
-    int hubIndex(const QString& hubId) const
-    {
-        for (int n = 0; n < 3; ++n)
-            if (m_accounts[n].id == hubId)
-                return n;
-        return -1;
-    }
+    QString boardName(const QString& board) const { return m_oracle->boardName(board); }
 
     // Why a hub's dump is not at rest, or empty when it is.
     static QString unrest(const QJsonObject& dump)
@@ -409,7 +264,6 @@ private:
     Tally checkAtRest(const QString& when)
     {
         Tally tally;
-        m_checks.append(now());
         std::array<QJsonObject, 3> dumps;
         QString why;
         if (!rest(&dumps, &why)) {
@@ -425,10 +279,11 @@ private:
                     qInfo("%s: hub %d is still not at rest: %s", qPrintable(when), n + 1, qPrintable(m_stuck[n]));
                 }
         }
+        m_oracle->restedAt(now());
 
         m_ledger->read();
         m_boards = m_ledger->boards();
-        tally.add(checkDuplicates(when));
+        tally.add(m_oracle->checkDuplicates(when));
         for (int n = 0; n < 3; ++n) {
             const Tally hub = compareHub(n, dumps[n], when);
             qInfo("%s: hub %d on %s (%d shapes): %s", qPrintable(when), n + 1, qPrintable(boardName(dumps[n].value("board").toString())),
@@ -438,33 +293,8 @@ private:
         return tally;
     }
 
-    // Two records of one shape on one board, at rest: each pair counted once.
-    Tally checkDuplicates(const QString& when)
-    {
-        Tally tally;
-        QHash<QString, QStringList> byShape;
-        for (const Record& record : m_ledger->records())
-            byShape[record.board + ' ' + record.shape()].append(record.id);
-        for (auto it = byShape.cbegin(); it != byShape.cend(); ++it) {
-            if (it.value().size() < 2)
-                continue;
-            if (std::all_of(it.value().cbegin(), it.value().cend(), [this](const QString& record) { return m_duplicatesSeen.contains(record); }))
-                continue;
-            for (const QString& record : it.value())
-                m_duplicatesSeen.insert(record);
-            tally.duplicated += it.value().size() - 1;
-            const QString shape = it.key().section(' ', 1);
-            qInfo("%s: shape %s is stored %d times on %s", qPrintable(when), qPrintable(shape), int(it.value().size()),
-                  qPrintable(boardName(it.key().section(' ', 0, 0))));
-            for (const QString& record : it.value())
-                qInfo("  %s: %s", qPrintable(record), qPrintable(recordHistory(record)));
-            for (int n = 0; n < 3; ++n)
-                qInfo("  hub %d: %s", n + 1, qPrintable(hubHistory(n, shape, it.value())));
-        }
-        return tally;
-    }
-
-    // The hub's open board as it stands, against the service's record of the board it asked for.
+    // The hub's open board as it stands, against the service's record of the board it asked for:
+    // the board, then what it shows of it.
     Tally compareHub(int n, const QJsonObject& dump, const QString& when)
     {
         Tally tally;
@@ -497,124 +327,8 @@ private:
             qInfo("%s shows %s, not %s, which it was asked for", qPrintable(hub), qPrintable(boardName(board)),
                   qPrintable(boardName(m_expected[n])));
         }
-        if (dump.value("remoteDrawings").toInt() > 0) {
-            tally.ghosts += dump.value("remoteDrawings").toInt();
-            qInfo("%s still has %d drawings of other hubs open", qPrintable(hub), dump.value("remoteDrawings").toInt());
-        }
-        if (dump.value("heldLocks").toInt() > 0 || dump.value("actionInProgress").toBool()) {
-            ++tally.stuck;
-            qInfo("%s holds %d locks, an action in progress: %s (undo and redo stay locked)", qPrintable(hub),
-                  dump.value("heldLocks").toInt(), dump.value("actionInProgress").toBool() ? "yes" : "no");
-        }
-        for (const QJsonValue& stray : dump.value("strays").toArray()) {
-            ++tally.ghosts;
-            qInfo("%s shows %s (type %d) at (%g, %g), which its board does not list", qPrintable(hub),
-                  qPrintable(stray["id"].toString()), stray["type"].toInt(), stray["x"].toDouble(), stray["y"].toDouble());
-        }
-        QHash<QString, QList<Record>> here;
-        QHash<QString, QString> elsewhere;
-        for (const Record& record : m_ledger->records()) {
-            if (record.board == board)
-                here[record.shape()].append(record);
-            else
-                elsewhere.insert(record.shape(), record.board);
-        }
-        QSet<QString> shown;
-        for (const QJsonValue& value : dump.value("shapes").toArray()) {
-            const QJsonObject shape = value.toObject();
-            const QString id = shape.value("id").toString();
-            const QString external = shape.value("external").toString();
-            const int state = shape.value("state").toInt();
-            shown.insert(id);
-            if (shape.value("removed").toBool()) {
-                ++tally.ghosts;
-                qInfo("%s lists %s (%s), marked removed, state %s; %s", qPrintable(hub), qPrintable(id), qPrintable(external),
-                      qPrintable(stateName(state)), qPrintable(hubHistory(n, id)));
-                continue;
-            }
-            if (!shape.value("visible").toBool()) {
-                ++tally.ghosts;
-                qInfo("%s lists %s (%s) hidden", qPrintable(hub), qPrintable(id), qPrintable(external));
-            }
-            if (state != 1) {
-                ++tally.stuck;
-                qInfo("%s shows %s (%s) %s at rest; %s", qPrintable(hub), qPrintable(id), qPrintable(external), qPrintable(stateName(state)),
-                      qPrintable(hubHistory(n, id)));
-            }
-            if (!here.contains(id)) {
-                if (elsewhere.contains(id)) {
-                    ++tally.misplaced;
-                    qInfo("%s shows %s on %s, which the service holds on %s; %s; the service: %s", qPrintable(hub), qPrintable(id),
-                          qPrintable(boardName(board)), qPrintable(boardName(elsewhere.value(id))), qPrintable(hubHistory(n, id)),
-                          qPrintable(shapeHistory(id)));
-                } else {
-                    ++tally.ghosts;
-                    qInfo("%s shows %s (%s, type %d, state %s) on %s, which the service does not hold; %s; the service: %s", qPrintable(hub),
-                          qPrintable(id), qPrintable(external), shape.value("content")["type"].toInt(), qPrintable(stateName(state)),
-                          qPrintable(boardName(board)), qPrintable(shapeEvents(id)), qPrintable(shapeHistory(id)));
-                }
-                continue;
-            }
-            const QList<Record> records = here.value(id);
-            Record stored = records.first();
-            for (const Record& record : records)
-                if (record.id == external)
-                    stored = record;
-            QStringList differ = differences(shape.value("content").toObject(), stored.content, true);
-            if (external != stored.id)
-                differ.prepend(QStringLiteral("shown as record %1").arg(external.isEmpty() ? QStringLiteral("(none)") : external));
-            differ += screenDifferences(shape);
-            if (stored.content.value("type").toInt() == 8) {
-                const QString served = servedDigest(stored.content.value("url").toString());
-                if (!shape.value("loaded").toBool())
-                    differ.append(QStringLiteral("its picture never loaded"));
-                else if (shape.value("image").toString() != served)
-                    differ.append(QStringLiteral("shows other pixels than the service serves at %1").arg(stored.content.value("url").toString()));
-            }
-            if (!differ.isEmpty()) {
-                ++tally.different;
-                qInfo("%s shows %s otherwise than its record %s: %s; shows v%lld; %s; the service: %s", qPrintable(hub), qPrintable(id),
-                      qPrintable(stored.id), qPrintable(differ.join("; ")), qint64(shape.value("version").toDouble()),
-                      qPrintable(hubHistory(n, id)), qPrintable(recordHistory(stored.id)));
-            }
-        }
-        for (auto it = here.cbegin(); it != here.cend(); ++it)
-            if (!shown.contains(it.key())) {
-                ++tally.lost;
-                qInfo("%s lacks %s (%s) on %s; %s; the service: %s", qPrintable(hub), qPrintable(it.key()), qPrintable(it.value().first().id),
-                      qPrintable(boardName(board)), qPrintable(hubHistory(n, it.key())), qPrintable(recordHistory(it.value().first().id)));
-            }
+        tally.add(m_oracle->compareScreen(n, dump, when));
         return tally;
-    }
-
-    // Where the shape is drawn against what its model holds: the place, size and turn on the
-    // screen are the stored ones.
-    static QStringList screenDifferences(const QJsonObject& shape)
-    {
-        QStringList found;
-        const QJsonObject item = shape.value("item").toObject();
-        const QJsonObject content = shape.value("content").toObject();
-        const QPointF position = positionOf(content);
-        const QJsonObject size = content.value("size").toObject();
-        if (!samePlace(QPointF(item.value("x").toDouble(), item.value("y").toDouble()), position))
-            found.append(QStringLiteral("drawn at (%1, %2), its model at (%3, %4)")
-                             .arg(item.value("x").toDouble())
-                             .arg(item.value("y").toDouble())
-                             .arg(position.x())
-                             .arg(position.y()));
-        if (qAbs(item.value("width").toDouble() - size.value("width").toDouble()) > 0.5
-            || qAbs(item.value("height").toDouble() - size.value("height").toDouble()) > 0.5)
-            found.append(QStringLiteral("drawn %1 x %2, its model %3 x %4")
-                             .arg(item.value("width").toDouble())
-                             .arg(item.value("height").toDouble())
-                             .arg(size.value("width").toDouble())
-                             .arg(size.value("height").toDouble()));
-        if (qAbs(item.value("rotation").toDouble() - content.value("rotation").toDouble()) > 0.01 || qAbs(item.value("scale").toDouble() - 1) > 1e-6)
-            found.append(QStringLiteral("drawn turned %1 at scale %2, its model turned %3")
-                             .arg(item.value("rotation").toDouble())
-                             .arg(item.value("scale").toDouble())
-                             .arg(content.value("rotation").toDouble()));
-        return found;
     }
 
     // The digest of the picture the service serves at url.
@@ -636,589 +350,12 @@ private:
         return m_served.value(url);
     }
 
-    // ---- reports ----------------------------------------------------------------------------
-
-    // What the service did to a record, and by whose request.
-    QString recordHistory(const QString& record) const
-    {
-        QStringList steps;
-        for (const Step& step : m_ledger->history(record)) {
-            QString state;
-            if (step.contains("lastModificationTs"))
-                state = QStringLiteral(", v%1 at (%2, %3)")
-                            .arg(qint64(step.value("lastModificationTs").toDouble()))
-                            .arg(step.value("position")["x"].toDouble())
-                            .arg(step.value("position")["y"].toDouble());
-            steps.append(QStringLiteral("%1 by hub %2 (%3) at %4%5")
-                             .arg(step.value("change").toString())
-                             .arg(hubIndex(step.value("hub").toString()) + 1)
-                             .arg(step.value("request").toString().section('/', -2))
-                             .arg(qint64(step.value("at").toDouble()))
-                             .arg(state));
-        }
-        return steps.join(", ");
-    }
-
-    // What every hub made or said of a shape: who drew, wrote, held, erased or gave it up.
-    QString shapeEvents(const QString& shape) const
-    {
-        QStringList said;
-        for (int n = 0; n < 3; ++n)
-            for (const QJsonObject& event : m_hubs[n]->events()) {
-                if (event.contains("heard") || event.contains("dump"))
-                    continue;
-                bool mentions = false;
-                for (const char* key : { "shape", "stroking", "dragging", "selecting", "erase" })
-                    mentions |= event.value(key).toString() == shape;
-                if (mentions)
-                    said.append(QStringLiteral("hub %1: %2").arg(n + 1).arg(compact(event)));
-            }
-        return said.isEmpty() ? QStringLiteral("no hub named it") : said.join("; ");
-    }
-
-    QString shapeHistory(const QString& shape) const
-    {
-        QStringList records;
-        for (const QString& record : m_ledger->recordsOf(shape))
-            records.append(record + ": " + recordHistory(record));
-        return records.isEmpty() ? QStringLiteral("never stored") : records.join("; ");
-    }
-
-    // What the hub heard and made of a shape, and its marks meanwhile.
-    QString hubHistory(int hub, const QString& shape, const QStringList& items = QStringList()) const
-    {
-        QStringList seen;
-        for (const QJsonObject& event : m_hubs[hub]->events()) {
-            if (event.value("shape").toString() == shape || event.value("erase").toString() == shape
-                || event.value("dragging").toString() == shape || event.value("selecting").toString() == shape) {
-                if (event.contains("heard"))
-                    seen.append("heard " + event.value("heard").toString() + " " + event.value("item").toString()
-                                + (event.contains("version") ? QStringLiteral(" v%1").arg(qint64(event.value("version").toDouble())) : QString()));
-                else if (event.contains("erase"))
-                    seen.append("erased: " + event.value("result").toString());
-                else if (event.contains("made"))
-                    seen.append(QStringLiteral("made %1 at %2").arg(event.value("made").toString()).arg(qint64(event.value("at").toDouble())));
-                else
-                    seen.append(event.contains("dragging") ? QStringLiteral("held") : QStringLiteral("selected"));
-            } else if (event.value("heard").toString() == "deleted" && items.contains(event.value("item").toString())) {
-                seen.append("heard deleted " + event.value("item").toString());
-            } else if (event.contains("mark") && !seen.isEmpty() && event.value("mark").toString() != "signedIn") {
-                seen.append(event.value("mark").toString() + " " + boardName(event.value("board").toString()));
-            }
-        }
-        return seen.join(", ");
-    }
-
-    // ---- the checks at the end of a seed ------------------------------------------------------
-
-    // Events of this seed, per hub.
-    QList<QJsonObject> seedEvents(int hub) const { return m_hubs[hub]->events().mid(m_from[hub]); }
-
-    // The hub that made each shape (drawn, placed, stroked or written), over the whole run; with
-    // the board it was made on.
-    QHash<QString, QPair<int, QString>> makers() const
-    {
-        QHash<QString, QPair<int, QString>> made;
-        for (int n = 0; n < 3; ++n)
-            for (const QJsonObject& event : m_hubs[n]->events()) {
-                const QString op = event.value("made").toString();
-                if (op == "draw" || op == "picture" || op == "stroke" || op == "text")
-                    made.insert(event.value("shape").toString(), { n, event.value("board").toString() });
-            }
-        return made;
-    }
-
-    // The start of the first check after the time, or the end of time.
-    double checkAfter(double at) const
-    {
-        for (double check : m_checks)
-            if (check >= at)
-                return check;
-        return std::numeric_limits<double>::max();
-    }
-
-    // The service's records against its journal, and against the boards the shapes were made on.
-    Tally checkRecords()
-    {
-        Tally tally;
-        QHash<QString, QSet<QString>> created;
-        const QHash<QString, Record> journaled = m_ledger->journal(&created);
-        QSet<QString> held;
-        for (const Record& record : m_ledger->records()) {
-            held.insert(record.id);
-            if (!journaled.contains(record.id)) {
-                ++tally.duplicated;
-                qInfo("the service holds %s (%s) on %s, which no acknowledged change made", qPrintable(record.id), qPrintable(record.shape()),
-                      qPrintable(boardName(record.board)));
-                continue;
-            }
-            const QStringList differ = differences(journaled.value(record.id).content, record.content, false);
-            if (!differ.isEmpty()) {
-                ++tally.different;
-                qInfo("%s is stored otherwise than its last acknowledged change left it: %s", qPrintable(record.id),
-                      qPrintable(differ.join("; ")));
-            }
-        }
-        for (auto it = journaled.cbegin(); it != journaled.cend(); ++it)
-            if (!held.contains(it.key())) {
-                ++tally.lost;
-                qInfo("the service lost %s (%s), which its acknowledged changes left", qPrintable(it.key()), qPrintable(it.value().shape()));
-            }
-        const QHash<QString, QPair<int, QString>> made = makers();
-        for (const Record& record : m_ledger->records()) {
-            const QString madeOn = made.value(record.shape()).second;
-            if (!madeOn.isEmpty() && record.board != madeOn) {
-                ++tally.misplaced;
-                qInfo("shape %s, made on %s, is stored on %s", qPrintable(record.shape()), qPrintable(boardName(madeOn)),
-                      qPrintable(boardName(record.board)));
-            }
-        }
-        // Every shape made in this seed reached the service, unless a person erased it or its board
-        // was deleted first.
-        QSet<QString> erased;
-        for (int n = 0; n < 3; ++n)
-            for (const QJsonObject& event : m_hubs[n]->events())
-                if (event.value("result").toString() == "made")
-                    erased.insert(event.value("erase").toString());
-        for (int n = 0; n < 3; ++n)
-            for (const QJsonObject& event : seedEvents(n)) {
-                const QString op = event.value("made").toString();
-                const QString shape = event.value("shape").toString();
-                if ((op == "draw" || op == "picture" || op == "stroke" || op == "text") && !created.contains(shape) && !erased.contains(shape)
-                    && m_boards.contains(event.value("board").toString())) {
-                    ++tally.lost;
-                    qInfo("shape %s, made (%s) by hub %d on %s, never reached the service; %s", qPrintable(shape), qPrintable(op), n + 1,
-                          qPrintable(boardName(event.value("board").toString())), qPrintable(hubHistory(n, shape)));
-                }
-            }
-        return tally;
-    }
-
-    // Every record created in this seed was created by the hub that made its shape (an undo or a
-    // redo brings back what anyone made).
-    Tally checkMakers(int* compared)
-    {
-        Tally tally;
-        const QHash<QString, QPair<int, QString>> made = makers();
-        // Strokes a hub left unfinished when its board went (it left the workspace, or lost its
-        // connection): the other hubs end and store them.
-        QHash<QString, int> unfinished;
-        for (int n = 0; n < 3; ++n)
-            for (const QJsonObject& event : m_hubs[n]->events())
-                if (event.value("abandoned").toString() == "stroke")
-                    unfinished.insert(event.value("shape").toString(), n);
-        for (const QString& record : m_ledger->historyRecords()) {
-            const QList<Step>& steps = m_ledger->history(record);
-            const Step& first = steps.first();
-            if (first.value("at").toDouble() < m_seedStart || first.value("change").toString() != "created"
-                || ServiceLedger::byUndoOrRedo(first))
-                continue;
-            ++*compared;
-            const QString shape = first.value("uuid").toString();
-            const int creator = hubIndex(first.value("hub").toString());
-            const int maker = made.contains(shape) ? made.value(shape).first : -1;
-            if (creator == maker || (maker < 0 && unfinished.contains(shape) && unfinished.value(shape) != creator))
-                continue;
-            ++tally.duplicated;
-            qInfo("record %s of shape %s was created by hub %d, %s; %s", qPrintable(record), qPrintable(shape), creator + 1,
-                  maker < 0 ? "and no hub made the shape" : qPrintable(QStringLiteral("but hub %1 made it").arg(maker + 1)),
-                  qPrintable(shapeHistory(shape)));
-        }
-        return tally;
-    }
-
-    struct DeletionCounts
-    {
-        int compared = 0;
-        int erasures = 0;
-        int undos = 0;
-        int boards = 0;
-        int settled = 0;
-        // Deletions a person asked for (an erasure, an undo or redo, a board's deletion), by record:
-        // their times.
-        QHash<QString, QList<double>> byPerson;
-    };
-
-    // Every deletion the service performed in this seed, matched to what a hub made.
-    Tally checkDeletions(DeletionCounts* counts)
-    {
-        Tally tally;
-        QHash<QString, QList<double>> erasures; // "<hub> <shape>": the times
-        QSet<QString> boardsDeleted;            // "<hub> <board>"
-        std::array<QList<double>, 3> undos;
-        for (int n = 0; n < 3; ++n)
-            for (const QJsonObject& event : seedEvents(n)) {
-                if (event.value("result").toString() == "made")
-                    erasures[QString::number(n) + ' ' + event.value("erase").toString()].append(event.value("at").toDouble());
-                const QString op = event.value("made").toString();
-                if (op == "deleteBoard")
-                    boardsDeleted.insert(QString::number(n) + ' ' + event.value("board").toString());
-                if (op == "undo" || op == "redo")
-                    undos[n].append(event.value("at").toDouble());
-            }
-        // The undo and redo requests the service took from each hub, each one once (by its number:
-        // the records one request changes may be noted a millisecond apart), in order, at its
-        // first note: the k-th must follow k asked for by the hub.
-        std::array<QMap<int, QPair<double, QString>>, 3> undoneBy;
-        for (const QString& record : m_ledger->historyRecords())
-            for (const Step& step : m_ledger->history(record)) {
-                const int hub = hubIndex(step.value("hub").toString());
-                const double at = step.value("at").toDouble();
-                if (hub < 0 || at < m_seedStart || !ServiceLedger::byUndoOrRedo(step))
-                    continue;
-                const int number = step.value("requestNo").toInt();
-                auto found = undoneBy[hub].find(number);
-                if (found == undoneBy[hub].end())
-                    undoneBy[hub].insert(number, { at, step.value("request").toString() });
-                else
-                    found->first = qMin(found->first, at);
-            }
-        QSet<QString> unasked; // "<hub> <request number>"
-        std::array<QStringList, 3> undoneSaid; // for the report: "<time> #<number>"
-        for (int n = 0; n < 3; ++n) {
-            QList<QPair<double, int>> taken;
-            for (auto it = undoneBy[n].cbegin(); it != undoneBy[n].cend(); ++it)
-                taken.append({ it->first, it.key() });
-            std::sort(taken.begin(), taken.end());
-            for (int k = 0; k < taken.size(); ++k) {
-                const double at = taken.at(k).first;
-                const auto asked = std::count_if(undos[n].cbegin(), undos[n].cend(), [at](double t) { return t <= at + 100; });
-                if (asked < k + 1)
-                    unasked.insert(QStringLiteral("%1 %2").arg(n).arg(taken.at(k).second));
-            }
-            for (const auto& one : qAsConst(taken))
-                undoneSaid[n].append(QStringLiteral("%1 #%2").arg(qint64(one.first)).arg(one.second));
-        }
-        for (const QString& record : m_ledger->historyRecords()) {
-            const QList<Step>& steps = m_ledger->history(record);
-            const QString shape = m_ledger->shapeOf(record);
-            for (int i = 0; i < steps.size(); ++i) {
-                const Step& step = steps.at(i);
-                const double at = step.value("at").toDouble();
-                if (step.value("change").toString() != "deleted" || at < m_seedStart)
-                    continue;
-                ++counts->compared;
-                const int hub = hubIndex(step.value("hub").toString());
-                const QString board = step.value("board").toString();
-                QString explained;
-                if (ServiceLedger::byBoardDeletion(step)) {
-                    if (boardsDeleted.contains(QString::number(hub) + ' ' + board)) {
-                        ++counts->boards;
-                        explained = "board";
-                    }
-                } else if (ServiceLedger::byUndoOrRedo(step)) {
-                    if (!unasked.contains(QStringLiteral("%1 %2").arg(hub).arg(step.value("requestNo").toInt()))) {
-                        ++counts->undos;
-                        explained = "undo";
-                    }
-                } else {
-                    // An erasure after the record last came back (by an undo or redo): a creation
-                    // after the erasure is the shape's first, stored and then deleted.
-                    double back = 0;
-                    for (int j = 0; j < i; ++j)
-                        if (steps.at(j).value("change").toString() == "created" && ServiceLedger::byUndoOrRedo(steps.at(j)))
-                            back = steps.at(j).value("at").toDouble();
-                    const auto erasedBy = [&](int eraser) {
-                        const QList<double> times = erasures.value(QString::number(eraser) + ' ' + shape);
-                        return std::any_of(times.cbegin(), times.cend(), [at, back](double t) { return t <= at + 100 && t >= back - 100; });
-                    };
-                    // The hub that made the record deletes it once another hub has erased the shape
-                    // (that erasure came while the record's creation was on its way).
-                    const bool drawer = hub >= 0 && hubIndex(steps.first().value("hub").toString()) == hub
-                        && !ServiceLedger::byUndoOrRedo(steps.first());
-                    if (erasedBy(hub) || (drawer && (erasedBy(0) || erasedBy(1) || erasedBy(2)))) {
-                        ++counts->erasures;
-                        explained = "erasure";
-                    } else if (isSettlement(record, shape, board, at)) {
-                        ++counts->settled;
-                        explained = "settled";
-                    }
-                }
-                if (explained.isEmpty()) {
-                    ++tally.lost;
-                    qInfo("the service deleted %s (shape %s on %s) at the request of hub %d (%s) at %lld, which no erasure, undo, "
-                          "board deletion of that hub or settling of a later record explains; %s",
-                          qPrintable(record), qPrintable(shape), qPrintable(boardName(board)), hub + 1,
-                          qPrintable(step.value("request").toString()), qint64(at), qPrintable(shapeHistory(shape)));
-                    if (ServiceLedger::byUndoOrRedo(step) && hub >= 0) {
-                        QStringList asked;
-                        for (double t : qAsConst(undos[hub]))
-                            asked.append(QString::number(qint64(t)));
-                        qInfo("hub %d asked for an undo or redo at %s; the service took these from it: %s", hub + 1,
-                              qPrintable(asked.join(", ")), qPrintable(undoneSaid[hub].join(", ")));
-                    }
-                } else if (explained != "settled") {
-                    counts->byPerson[record].append(at);
-                }
-            }
-        }
-        return tally;
-    }
-
-    // Whether the service deleted the record within the time span.
-    bool deletedBetween(const QString& record, double from, double to) const
-    {
-        const QList<Step>& steps = m_ledger->history(record);
-        return std::any_of(steps.cbegin(), steps.cend(), [from, to](const Step& step) {
-            const double at = step.value("at").toDouble();
-            return step.value("change").toString() == QLatin1String("deleted") && at >= from && at <= to;
-        });
-    }
-
-    // Whether deleting the record then settled a duplicate: an earlier record of the same shape
-    // (created first, or at the same time with the lower id) stayed on the same board, or stood
-    // there up to a moment before (a person erased the shape while the settling hub, which had not
-    // heard of it yet, deleted the later record: both go, as the person meant).
-    bool isSettlement(const QString& record, const QString& shape, const QString& board, double at) const
-    {
-        auto createdOf = [this](const QString& id) {
-            for (const Step& step : m_ledger->history(id))
-                if (step.contains("creationTs"))
-                    return step.value("creationTs").toDouble();
-            return std::numeric_limits<double>::max();
-        };
-        const double mine = createdOf(record);
-        for (const QString& other : m_ledger->recordsOf(shape)) {
-            if (other == record || m_ledger->history(other).isEmpty() || m_ledger->history(other).first().value("board").toString() != board)
-                continue;
-            const double theirs = createdOf(other);
-            if ((theirs < mine || (theirs == mine && other < record))
-                && (m_ledger->existedAt(other, at) || deletedBetween(other, at - kSettleCrossingMs, at)))
-                return true;
-        }
-        return false;
-    }
-
-    struct MadeCounts
-    {
-        int erasures = 0;
-        int moves = 0;
-        int drags = 0;
-        int groups = 0;
-        int restyles = 0;
-        int texts = 0;
-        int excused = 0;
-        // Places let go at, and styles given, before the shape's record existed, followed by a
-        // later one stored.
-        int superseded = 0;
-    };
-
-    // What the hubs made against what the service acknowledged from them.
-    Tally checkMade(const DeletionCounts& deletions, MadeCounts* counts)
-    {
-        Tally tally;
-        // The records a change of the shape (named external, if any) went to.
-        auto recordsFor = [this](const QString& shape, const QString& external) {
-            return external.isEmpty() ? m_ledger->recordsOf(shape) : QStringList { external };
-        };
-        // A step of those records by the hub from the time on that the predicate takes.
-        auto acknowledged = [this](const QStringList& records, int hub, double since, const std::function<bool(const Step&)>& takes) {
-            for (const QString& record : records)
-                for (const Step& step : m_ledger->history(record))
-                    if (hubIndex(step.value("hub").toString()) == hub && step.value("at").toDouble() >= since - 100
-                        && step.value("change").toString() != "deleted" && takes(step))
-                        return true;
-            return false;
-        };
-        // One of the records deleted by a person between the change and the next check.
-        auto deletedByPerson = [&deletions, this](const QStringList& records, double since, double at) {
-            const double until = checkAfter(at);
-            for (const QString& record : records)
-                for (double t : deletions.byPerson.value(record))
-                    if (t >= since - 100 && t <= until)
-                        return true;
-            return false;
-        };
-        // What the hub's steps of those records stored of the keys a check compares.
-        auto storedBy = [this](const QStringList& records, int hub, double since, const QStringList& keys) {
-            QStringList stored;
-            for (const QString& record : records)
-                for (const Step& step : m_ledger->history(record))
-                    if (hubIndex(step.value("hub").toString()) == hub && step.value("at").toDouble() >= since - 100
-                        && step.value("change").toString() != "deleted") {
-                        QJsonObject kept { { "type", step.value("type") } };
-                        for (const QString& key : keys)
-                            kept.insert(key, step.contains(key) ? step.value(key) : QJsonValue(QStringLiteral("none")));
-                        stored.append(QStringLiteral("%1 at %2 %3").arg(step.value("change").toString())
-                                          .arg(qint64(step.value("at").toDouble())).arg(compact(kept)));
-                    }
-            return stored.isEmpty() ? QStringLiteral("nothing") : stored.join(", ");
-        };
-        // The places the hub let the shape go at after its event number index, each with the
-        // event, while the shape had no record yet (the hub sends its state once the record
-        // exists: the last place only).
-        auto laterPlaces = [this](int hub, int index, const QString& shape) {
-            QList<QPair<QJsonObject, QPointF>> places;
-            const QList<QJsonObject> events = seedEvents(hub);
-            for (int i = index + 1; i < events.size(); ++i) {
-                const QJsonObject& later = events.at(i);
-                const QString op = later.value("made").toString();
-                if ((op == "move" || op == "drag") && later.value("shape").toString() == shape)
-                    places.append({ later, QPointF(later.value("x").toDouble(), later.value("y").toDouble()) });
-                else if (op == "group")
-                    for (const QJsonValue& member : later.value("shapes").toArray())
-                        if (member["shape"].toString() == shape)
-                            places.append({ later, QPointF(member["x"].toDouble(), member["y"].toDouble()) });
-            }
-            return places;
-        };
-        // A place let go at before the shape had a record, followed by another place the hub let
-        // it go at that the service stored from it: the first one was rightly superseded.
-        auto supersededPlace = [&](int hub, int index, const QString& shape, const QString& external, double since) {
-            if (!external.isEmpty())
-                return false;
-            for (const auto& [later, at] : laterPlaces(hub, index, shape))
-                if (acknowledged(recordsFor(shape, QString()), hub, since,
-                                 [at = at](const Step& step) { return samePlace(positionOf(step), at); }))
-                    return true;
-            return false;
-        };
-        // The style a restyle gave, and whether a step stored it.
-        auto styleOf = [](const QJsonObject& event) {
-            return QJsonObject { { "lineColor", event.value("lineColor") }, { "lineWidth", event.value("lineWidth") },
-                                 { "brushColor", event.value("brushColor") } };
-        };
-        auto storesStyle = [](const QJsonObject& style) {
-            return [style](const Step& step) {
-                // A shape made without a line width (a text box, a picture) stores -1, which it
-                // shows as 0, as it does again once read back from its record.
-                const int width = qMax(0, step.value("lineWidth").toInt(-1));
-                return step.value("lineColor") == style.value("lineColor") && step.contains("lineWidth")
-                    && width == style.value("lineWidth").toInt(-1) && step.value("brushColor") == style.value("brushColor");
-            };
-        };
-        // A style given before the shape had a record, followed by another style the hub gave it
-        // that the service stored from it: the first one was rightly superseded, as a place is.
-        auto supersededStyle = [&](int hub, int index, const QString& shape, const QString& external, double since) {
-            if (!external.isEmpty())
-                return false;
-            const QList<QJsonObject> events = seedEvents(hub);
-            for (int i = index + 1; i < events.size(); ++i) {
-                const QJsonObject& later = events.at(i);
-                const QString op = later.value("made").toString();
-                if (later.value("shape").toString() == shape && (op == "restyle" || (op == "select" && later.value("restyled").toBool()))
-                    && acknowledged(recordsFor(shape, QString()), hub, since, storesStyle(styleOf(later))))
-                    return true;
-            }
-            return false;
-        };
-        int eventIndex = -1;
-        enum class Kind { Other, Place, Style };
-        auto verify = [&](int hub, const QJsonObject& event, const QString& shape, const QString& external, const QString& what,
-                          const std::function<bool(const Step&)>& takes, int* count, const QStringList& keys = QStringList(),
-                          Kind kind = Kind::Other) {
-            ++*count;
-            const double since = event.contains("since") ? event.value("since").toDouble() : event.value("at").toDouble() - 500;
-            const QStringList records = recordsFor(shape, external);
-            if (acknowledged(records, hub, since, takes))
-                return;
-            if ((kind == Kind::Place && supersededPlace(hub, eventIndex, shape, external, since))
-                || (kind == Kind::Style && supersededStyle(hub, eventIndex, shape, external, since))) {
-                ++counts->superseded;
-                return;
-            }
-            // A change of a shape whose board was deleted since has nothing left to reach.
-            if (deletedByPerson(records, since, event.value("at").toDouble()) || !m_boards.contains(event.value("board").toString())) {
-                ++counts->excused;
-                return;
-            }
-            ++tally.lost;
-            qInfo("hub %d %s %s (record %s) at %lld, which the service never stored from it; %s; the service: %s%s", hub + 1, qPrintable(what),
-                  qPrintable(shape), qPrintable(external.isEmpty() ? QStringLiteral("none yet") : external),
-                  qint64(event.value("at").toDouble()), qPrintable(hubHistory(hub, shape)), qPrintable(shapeHistory(shape)),
-                  qPrintable(keys.isEmpty() ? QString() : QStringLiteral("; its requests since stored: ") + storedBy(records, hub, since, keys)));
-        };
-        for (int n = 0; n < 3; ++n) {
-            const QList<QJsonObject> events = seedEvents(n);
-            for (eventIndex = 0; eventIndex < events.size(); ++eventIndex) {
-                const QJsonObject& event = events.at(eventIndex);
-                const QString op = event.value("made").toString();
-                const QString shape = event.value("shape").toString();
-                const QString external = event.value("external").toString();
-                if (event.value("result").toString() == "made") {
-                    checkErasure(n, event, &tally);
-                    ++counts->erasures;
-                } else if (op == "move" || op == "drag") {
-                    const QPointF at(event.value("x").toDouble(), event.value("y").toDouble());
-                    verify(n, event, shape, external, QStringLiteral("let go (%1) at (%2, %3)").arg(op).arg(at.x()).arg(at.y()),
-                           [at](const Step& step) { return samePlace(positionOf(step), at); }, op == "move" ? &counts->moves : &counts->drags,
-                           {}, Kind::Place);
-                } else if (op == "group") {
-                    for (const QJsonValue& member : event.value("shapes").toArray()) {
-                        const QPointF at(member["x"].toDouble(), member["y"].toDouble());
-                        verify(n, event, member["shape"].toString(), member["external"].toString(),
-                               QStringLiteral("let go in a group at (%1, %2)").arg(at.x()).arg(at.y()),
-                               [at](const Step& step) { return samePlace(positionOf(step), at); }, &counts->groups, {}, Kind::Place);
-                    }
-                } else if (op == "restyle" || (op == "select" && event.value("restyled").toBool())) {
-                    const QJsonObject style = styleOf(event);
-                    verify(n, event, shape, external, QStringLiteral("restyled %1").arg(compact(style)), storesStyle(style),
-                           &counts->restyles, { "lineColor", "lineWidth", "brushColor" }, Kind::Style);
-                } else if (op == "text" || op == "edit") {
-                    const QString text = event.value("text").toString();
-                    verify(n, event, shape, external, QStringLiteral("wrote \"%1\" in").arg(text.left(40)),
-                           [text](const Step& step) { return step.value("text").toString() == text; }, &counts->texts);
-                }
-            }
-        }
-        return tally;
-    }
-
-    // An erasure the hub made: the service deleted a record of the shape at its request, or had
-    // none left to delete by the next check (another hub's erasure or an undo came first, or it
-    // was never stored). A record that stays, not brought back since, is an erasure never made.
-    void checkErasure(int hub, const QJsonObject& event, Tally* tally)
-    {
-        const QString shape = event.value("erase").toString();
-        const double at = event.value("at").toDouble();
-        const double until = checkAfter(at);
-        // A record of the shape created after the erasure by anything but an undo or redo (a
-        // creation sent again, or stored late) brings the erased shape back, unless a hub deleted
-        // it at once; a person's undo of that deletion brings it back as any undo does.
-        for (const QString& record : m_ledger->recordsOf(shape)) {
-            if (!m_ledger->existedAt(record, until))
-                continue;
-            const QList<Step>& steps = m_ledger->history(record);
-            const Step& first = steps.first();
-            const double stored = first.value("at").toDouble();
-            const bool deletedAtOnce = deletedBetween(record, stored, stored + kErasedAgainDeletedMs);
-            if (first.value("change").toString() == "created" && stored > at + 100 && !ServiceLedger::byUndoOrRedo(first)
-                && !deletedAtOnce) {
-                ++tally->ghosts;
-                qInfo("hub %d erased %s (%s) at %lld, and the service created %s of it again by %s at %lld; %s; the service: %s", hub + 1,
-                      qPrintable(shape), qPrintable(event.value("external").toString()), qint64(at), qPrintable(record),
-                      qPrintable(first.value("request").toString()), qint64(first.value("at").toDouble()),
-                      qPrintable(hubHistory(hub, shape)), qPrintable(shapeHistory(shape)));
-                return;
-            }
-        }
-        for (const QString& record : m_ledger->recordsOf(shape))
-            for (const Step& step : m_ledger->history(record))
-                if (step.value("change").toString() == "deleted" && hubIndex(step.value("hub").toString()) == hub
-                    && step.value("at").toDouble() >= at - 100)
-                    return;
-        for (const QString& record : m_ledger->recordsOf(shape)) {
-            if (!m_ledger->existedAt(record, until))
-                continue;
-            bool back = false;
-            for (const Step& step : m_ledger->history(record))
-                back |= step.value("at").toDouble() > at && step.value("change").toString() == "created";
-            if (back)
-                continue;
-            ++tally->ghosts;
-            qInfo("hub %d erased %s (%s) at %lld, but the service still held %s at the next check; %s; the service: %s", hub + 1,
-                  qPrintable(shape), qPrintable(event.value("external").toString()), qint64(at), qPrintable(record),
-                  qPrintable(hubHistory(hub, shape)), qPrintable(shapeHistory(shape)));
-            return;
-        }
-    }
-
     // What became of each command sent in this seed: made, or why not.
     QMap<QString, int> outcomes(int* sent, int* made, int* contested, int* contestMade)
     {
         QMap<QString, int> reasons;
         for (int n = 0; n < 3; ++n) {
-            for (const QJsonObject& event : seedEvents(n)) {
+            for (const QJsonObject& event : m_hubs[n]->events().mid(m_from[n])) {
                 const int seq = event.value("seq").toInt(-1);
                 auto found = m_sent[n].find(seq);
                 if (found == m_sent[n].end())
@@ -1337,12 +474,11 @@ private:
     }
 
     // Hub selects a shape and holds the selection while another hub on its board changes it; then
-    // lets it go, with a new style or without.
+    // lets it go, with a new style (restyle) or without.
     // False when no selection could be held (no board, or nothing the band caught alone).
-    bool selectWhileAnotherChanges(int hub, QRandomGenerator& random)
+    bool selectWhileAnotherChanges(int hub, bool restyle, QRandomGenerator& random)
     {
         const int other = neighbourOf(hub, random);
-        const bool restyle = random.bounded(2) == 0;
         const int change = int(random.bounded(3));
         const QJsonObject style = randomStyle(random);
         const QJsonObject otherStyle = randomStyle(random);
@@ -1351,7 +487,9 @@ private:
         const QString board = dumpOf(hub).value("board").toString();
         if (board.isEmpty() || (dumpOf(other).value("board").toString() != board && !switchTo(other, board, 15000)))
             return false;
-        QJsonObject select { { "op", "select" }, { "pick", int(random.bounded(1000)) }, { "ms", 2500 },
+        // Held long enough that the other hub's change has been still at the service, as the oracle
+        // wants it for a screen, when the board is left (its deadline plus 1.7 s).
+        QJsonObject select { { "op", "select" }, { "pick", int(random.bounded(1000)) }, { "ms", m_deadlineMs + 3200 },
                              { "then", restyle ? "restyle" : "release" } };
         for (auto it = style.begin(); it != style.end(); ++it)
             select.insert(it.key(), it.value());
@@ -1380,6 +518,104 @@ private:
         else
             qInfo("hub %d could not change %s while hub %d held it selected: %s", other + 1, qPrintable(shape), hub + 1,
                   outcome < 0 ? "no answer" : qPrintable(m_hubs[other]->events().at(outcome).value("reason").toString()));
+        // Once the selection has gone, the person goes to another board: the screen it leaves shows
+        // whether the change that waited for the hold was applied (a reload would mend it unseen).
+        waitForOutcome(hub, seq, [](const QJsonObject& event) { return event.contains("made") || event.contains("skipped"); }, m_deadlineMs + 10000);
+        for (const QString& candidate : m_boards)
+            if (candidate != board) {
+                switchTo(hub, candidate, 15000);
+                break;
+            }
+        return true;
+    }
+
+    // A stroke whose creation the stand-in stores at once but answers (and announces) only after the
+    // hub's deadline, with another hub watching it drawn: the drawer creates it again, learns the
+    // second record first and names it in its live commands, while the first record, stored
+    // earlier, is announced last. Every hub must keep the same one. Tried with each hub in turn as
+    // the drawer; false when none drew the stroke with another hub on its board.
+    bool strokeStoredTwice(int deadlineMs, QRandomGenerator& random)
+    {
+        const int first = int(random.bounded(3));
+        const int other = 1 + int(random.bounded(2));
+        const QPoint from(int(random.bounded(100, 1500)), int(random.bounded(100, 800)));
+        for (int k = 0; k < 3; ++k)
+            if (strokeStoredTwice((first + k) % 3, (first + k + other) % 3, from, deadlineMs))
+                return true;
+        return false;
+    }
+
+    bool strokeStoredTwice(int drawer, int watcher, const QPoint& from, int deadlineMs)
+    {
+        const QString board = dumpOf(drawer).value("board").toString();
+        if (board.isEmpty() || (dumpOf(watcher).value("board").toString() != board && !switchTo(watcher, board, 15000))) {
+            qInfo("hub %d could not watch hub %d draw a stroke stored twice: %s", watcher + 1, drawer + 1,
+                  board.isEmpty() ? "the drawer shows no board" : "it did not come to the drawer's board");
+            return false;
+        }
+        m_peers.cloud().script({ { "method", "POST" }, { "pathPrefix", "/sec/hub/workspaces/" + m_workspace + "/boards/" },
+                                 { "hub", m_accounts[drawer].id }, { "answerDelayMs", deadlineMs + 700 }, { "action", "pass" },
+                                 { "tag", "stored twice" } });
+        const int seq = sendTo(drawer, { { "op", "stroke" }, { "x", from.x() }, { "y", from.y() }, { "dx", 180 }, { "dy", -70 }, { "ms", 400 },
+                                         { "steps", 8 } });
+        const int watched = m_hubs[watcher]->size();
+        const int at = waitForOutcome(drawer, seq, [](const QJsonObject& event) {
+            return event.contains("made") || event.contains("abandoned") || event.contains("skipped");
+        }, 20000);
+        // A rule no creation took (the stroke not drawn) goes: it would hold a later one.
+        m_peers.cloud().control("DELETE", "/script", QJsonObject { { "tag", "stored twice" } });
+        if (at < 0 || !m_hubs[drawer]->events().at(at).contains("made")) {
+            qInfo("hub %d drew no stroke to be stored twice: %s", drawer + 1,
+                  at < 0 ? "no answer"
+                         : QJsonDocument(m_hubs[drawer]->events().at(at)).toJson(QJsonDocument::Compact).constData());
+            return false;
+        }
+        // The watcher stays on the board until it has heard of both records.
+        const QString stroke = m_hubs[drawer]->events().at(at).value("shape").toString();
+        const QList<QJsonObject>& events = m_hubs[watcher]->events();
+        auto heardBoth = [&events, &stroke, watched] {
+            return std::count_if(events.cbegin() + watched, events.cend(), [&stroke](const QJsonObject& event) {
+                       return event.value("heard").toString() == "created" && event.value("shape").toString() == stroke;
+                   }) >= 2;
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (!heardBoth() && waited.elapsed() < 2 * deadlineMs + 5000)
+            QTest::qWait(20);
+        return true;
+    }
+
+    // A hub leaves a board (a switch) as another hub starts a long stroke on it, while the room
+    // server delivers every live command late (700 ms): the stroke's commands reach the hub after
+    // it left the board's room, and must change nothing on the board it went to. False when no two
+    // hubs could be brought to one board.
+    bool switchWhileAnotherDraws(QRandomGenerator& random)
+    {
+        const int drawer = int(random.bounded(3));
+        const int switcher = (drawer + 1 + int(random.bounded(2))) % 3;
+        const int pick = int(random.bounded(1000));
+        const QPoint from(int(random.bounded(100, 1500)), int(random.bounded(100, 800)));
+        const QString board = dumpOf(drawer).value("board").toString();
+        QStringList others = m_boards;
+        others.removeAll(board);
+        if (board.isEmpty() || others.isEmpty() || (dumpOf(switcher).value("board").toString() != board && !switchTo(switcher, board, 15000)))
+            return false;
+        const QString to = others.at(pick % others.size());
+        m_realtime.control("POST", "/config", QJsonObject { { "deliveryDelayMs", 700 } });
+        const int seq = sendTo(drawer, { { "op", "stroke" }, { "x", from.x() }, { "y", from.y() }, { "dx", 260 }, { "dy", 90 }, { "ms", 1200 },
+                                         { "steps", 12 } });
+        waitForOutcome(drawer, seq, [](const QJsonObject& event) { return event.contains("stroking") || event.contains("skipped"); }, 20000);
+        switchTo(switcher, to, 15000);
+        waitForOutcome(drawer, seq, [](const QJsonObject& event) { return event.contains("made") || event.contains("abandoned")
+                                                                          || event.contains("skipped"); }, 10000);
+        // Every command held back is delivered before the delay ends (later ones would overtake
+        // them) and before the hub may come back to the board (a connection delivers in order:
+        // nothing of its earlier stay can come after it has joined again).
+        QElapsedTimer held;
+        held.start();
+        while (m_realtime.control("GET", "/delayed").toObject().value("commands").toInt() > 0 && held.elapsed() < 10000)
+            QTest::qWait(50);
+        m_realtime.control("POST", "/config", QJsonObject { { "deliveryDelayMs", 0 } });
         return true;
     }
 
@@ -1409,6 +645,78 @@ private:
                 return;
             }
         }
+    }
+
+    // How many stored shapes at rest the hub shows.
+    int storedShapes(int hub)
+    {
+        int stored = 0;
+        for (const QJsonValue& shape : dumpOf(hub).value("shapes").toArray())
+            stored += shape["state"].toInt() == 1 && !shape["removed"].toBool() && shape["visible"].toBool()
+                && !shape["external"].toString().isEmpty();
+        return stored;
+    }
+
+    // One hub's two batch writes in a row (two groups dragged, or two erased, through the band), the
+    // first answered late (1.5 s) and the second failed at once (500): their answers come in the
+    // other order than their requests, and a batch's answer names no item. On a hub (from a drawn
+    // one on) with four stored shapes to take, drawn first where none has; tried on each hub in turn
+    // until two batches are made; false when none made them.
+    bool batchesAnsweredOutOfOrder(bool erase, QRandomGenerator& random)
+    {
+        const int first = int(random.bounded(3));
+        const int pick = int(random.bounded(1000));
+        const QPoint by(int(random.bounded(-300, 300)), int(random.bounded(-200, 200)));
+        const QPoint near(int(random.bounded(100, 1500)), int(random.bounded(100, 800)));
+        for (int k = 0; k < 3; ++k) {
+            const int hub = (first + k) % 3;
+            int stored = storedShapes(hub);
+            for (int n = stored; n < 4; ++n)
+                sendTo(hub, { { "op", "draw" }, { "n", ++m_drawn[hub] }, { "x", near.x() + 90 * n }, { "y", near.y() + 70 * (n % 2) } });
+            QElapsedTimer waited;
+            waited.start();
+            while ((stored = storedShapes(hub)) < 4 && waited.elapsed() < 20000)
+                QTest::qWait(200);
+            if (stored < 4)
+                continue;
+            const QJsonObject rule { { "method", erase ? "DELETE" : "PUT" },
+                                     { "pathPrefix", "/sec/hub/workspaces/" + m_workspace + "/boards/" },
+                                     { "pathSuffix", "/items/bulk" },
+                                     { "hub", m_accounts[hub].id },
+                                     { "tag", "batches" } };
+            QJsonObject slow = rule, failed = rule;
+            slow.insert("delayMs", 1500);
+            slow.insert("action", "pass");
+            failed.insert("action", "respond");
+            failed.insert("status", 500);
+            failed.insert("json", QJsonObject { { "error", "a scripted failure" } });
+            m_peers.cloud().script(slow);
+            m_peers.cloud().script(failed);
+            int made = 0;
+            // The second batch takes other shapes than the first.
+            QJsonArray taken;
+            for (int batch = 0; batch < 2; ++batch) {
+                QJsonObject command { { "op", erase ? "eraseGroup" : "group" }, { "pick", pick + batch * 7 }, { "avoid", taken } };
+                if (!erase) {
+                    command.insert("dx", by.x());
+                    command.insert("dy", by.y());
+                    command.insert("ms", 200);
+                }
+                const int seq = sendTo(hub, command);
+                const int at = waitForOutcome(hub, seq, [](const QJsonObject& event) {
+                    return event.contains("made") || event.contains("skipped") || event.contains("erase");
+                }, 20000);
+                const QJsonObject outcome = at >= 0 ? m_hubs[hub]->events().at(at) : QJsonObject();
+                made += outcome.contains("made") || outcome.value("result").toString() == "made";
+                for (const QJsonValue& member : outcome.value("shapes").toArray())
+                    taken.append(member["shape"]);
+            }
+            // A rule no batch took (a group the band did not catch) goes: it would fail a later one.
+            m_peers.cloud().control("DELETE", "/script", QJsonObject { { "tag", "batches" } });
+            if (made == 2)
+                return true;
+        }
+        return false;
     }
 
     // A group gathered by the band and dragged, on the first hub (from a drawn one on) whose board
@@ -1513,6 +821,10 @@ private slots:
                          .toString()
                          .isEmpty());
         m_ledger = std::make_unique<ServiceLedger>(m_peers.cloud(), m_workspace);
+        m_oracle = std::make_unique<ConvergenceOracle>(
+            *m_ledger, std::array<QString, 3> { m_accounts[0].id, m_accounts[1].id, m_accounts[2].id },
+            [this](int hub) -> const QList<QJsonObject>& { return m_hubs[hub]->events(); },
+            [this](const QString& url) { return servedDigest(url); });
         m_ledger->read();
         m_boards = m_ledger->boards();
         QCOMPARE(m_boards.size(), 3);
@@ -1551,12 +863,12 @@ private slots:
         QVERIFY2(ended().isEmpty(), qPrintable(ended()));
         const int operations = qEnvironmentVariableIntValue("TESSARY_CONVERGENCE_OPERATIONS") ?: 600;
         const int deadline = qEnvironmentVariableIntValue("TESSARY_CONVERGENCE_DEADLINE_MS") ?: 500;
+        m_deadlineMs = deadline;
         QRandomGenerator random(seed);
         for (int n = 0; n < 3; ++n)
             m_from[n] = m_hubs[n]->size();
-        m_seedStart = now();
+        m_oracle->beginSeed(now(), m_from, deadline);
         m_seqAtSeedStart = m_seq;
-        m_checks.clear();
         m_liveSeen = 0;
         m_selectionsChanged = 0;
         QMap<QString, int> scenarios;
@@ -1601,13 +913,24 @@ private slots:
                 dragGroup(random);
                 scenarios["group dragged"] += 1;
             }
+            if (i == at(0.3) || i == at(0.66)) {
+                const bool erase = i == at(0.66);
+                if (batchesAnsweredOutOfOrder(erase, random))
+                    scenarios[erase ? "two batch erasures answered out of order" : "two batch moves answered out of order"] += 1;
+            }
             if (i == at(0.55)) {
                 holdAcrossSwitch(random);
                 scenarios["board switched while a shape was held"] += 1;
             }
+            if ((i == at(0.08) || i == at(0.58)) && strokeStoredTwice(deadline, random))
+                scenarios["stroke stored twice, the first record announced last"] += 1;
+            if ((i == at(0.18) || i == at(0.78)) && switchWhileAnotherDraws(random))
+                scenarios["switched away while another hub drew, live commands late"] += 1;
             if (i == at(0.5) || i == at(0.9)) {
                 // Tried on up to three hubs, until one holds a selection.
-                for (int tries = 0; tries < 3 && !selectWhileAnotherChanges(int(random.bounded(3)), random); ++tries) {
+                // Let go once without a style of its own (the change that waited is applied), once
+                // with one (the change that waited gives way to it).
+                for (int tries = 0; tries < 3 && !selectWhileAnotherChanges(int(random.bounded(3)), i == at(0.9), random); ++tries) {
                 }
                 scenarios["selection held while another hub changed it"] += 1;
             }
@@ -1622,6 +945,26 @@ private slots:
             } else if (fault < 9) {
                 answerLate("POST", deadline + 700);
                 scenarios["creation answered after its deadline"] += 1;
+            } else if (fault < 11) {
+                // The next batch write answered late, the one after it failed at once.
+                const char* method = fault < 10 ? "PUT" : "DELETE";
+                const QJsonObject rule { { "method", method }, { "pathPrefix", "/sec/hub/workspaces/" + m_workspace + "/boards/" },
+                                         { "pathSuffix", "/items/bulk" } };
+                QJsonObject slow = rule, failed = rule;
+                slow.insert("delayMs", int(random.bounded(600, 1500)));
+                slow.insert("action", "pass");
+                failed.insert("action", "respond");
+                failed.insert("status", 500);
+                failed.insert("json", QJsonObject { { "error", "a scripted failure" } });
+                m_peers.cloud().script(slow);
+                m_peers.cloud().script(failed);
+                scenarios["a batch write answered late, the next failed"] += 1;
+            } else if (fault < 13) {
+                // Stored at once, answered and announced after the deadline: the hub creates again,
+                // and the record stored first is the one heard of last.
+                m_peers.cloud().script({ { "method", "POST" }, { "pathPrefix", "/sec/hub/workspaces/" + m_workspace + "/boards/" },
+                                         { "answerDelayMs", deadline + 700 }, { "action", "pass" } });
+                scenarios["creation stored at once, answered after its deadline"] += 1;
             }
             const int hub = followUp >= 0 ? followUp : int(random.bounded(3));
             int roll = followUp >= 0 ? 99 : int(random.bounded(100));
@@ -1719,9 +1062,16 @@ private slots:
         const QMap<QString, int> reasons = outcomes(&sent, &made, &contested, &contestMade);
         QMap<QString, int> madeByOp;
         int drags = 0, strokes = 0, groups = 0, restyles = 0, texts = 0, edits = 0, leaves = 0, boardsDeleted = 0, heldAcross = 0, lost = 0;
+        // Erasures of groups (the band, then the rubbish bin): each one batch, with its shapes.
+        QSet<QString> batchErasures;
+        int batchErased = 0;
         for (int n = 0; n < 3; ++n)
-            for (const QJsonObject& event : seedEvents(n)) {
+            for (const QJsonObject& event : m_hubs[n]->events().mid(m_from[n])) {
                 const QString op = event.value("made").toString();
+                if (event.value("result").toString() == "made" && m_sent[n].value(event.value("seq").toInt(-1)).op == "eraseGroup") {
+                    batchErasures.insert(QStringLiteral("%1 %2").arg(n).arg(event.value("seq").toInt()));
+                    ++batchErased;
+                }
                 madeByOp[op] += !op.isEmpty();
                 drags += op == "drag";
                 strokes += op == "stroke";
@@ -1751,27 +1101,28 @@ private slots:
         // made against what it acknowledged.
         m_ledger->read();
         m_boards = m_ledger->boards();
-        const Tally records = checkRecords();
-        qInfo("the service's record against its journal: %s", qPrintable(records.text()));
+        const Tally records = m_oracle->checkRecords();
+        qInfo("the service's record against its journal, and every shape made stored (%d never stored, each excused by the person's "
+              "action named above that took it away first): %s",
+              m_oracle->creationsExcused(), qPrintable(records.text()));
         total.add(records);
         int creations = 0;
-        const Tally creators = checkMakers(&creations);
+        const Tally creators = m_oracle->checkMakers(&creations);
         qInfo("%d records created, each by the hub that made its shape: %s", creations, qPrintable(creators.text()));
         total.add(creators);
-        DeletionCounts deletions;
-        const Tally deleted = checkDeletions(&deletions);
+        ConvergenceOracle::DeletionCounts deletions;
+        const Tally deleted = m_oracle->checkDeletions(&deletions);
         qInfo("%d deletions at the service compared: %d erasures, %d undo or redo, %d with their boards, %d later records of a shape "
               "settled: %s",
               deletions.compared, deletions.erasures, deletions.undos, deletions.boards, deletions.settled, qPrintable(deleted.text()));
         total.add(deleted);
-        MadeCounts compared;
-        const Tally acknowledged = checkMade(deletions, &compared);
+        ConvergenceOracle::MadeCounts compared;
+        const Tally acknowledged = m_oracle->checkMade(&compared);
         qInfo("compared with what the service acknowledged: %d erasures, %d moves, %d drags, %d shapes dragged in groups, %d restyles, "
-              "%d texts (%d excused: their record or board deleted by a person meanwhile; %d places or styles superseded by a "
-              "later one stored, given before the shape's record existed): %s",
+              "%d texts (%d never stored, each excused by the person's action named above that took its shape away first; %d given "
+              "before the hub knew the shape's record, superseded by a later one stored): %s",
               compared.erasures, compared.moves, compared.drags, compared.groups, compared.restyles, compared.texts, compared.excused,
-              compared.superseded,
-              qPrintable(acknowledged.text()));
+              compared.superseded, qPrintable(acknowledged.text()));
         total.add(acknowledged);
 
         // Every board loaded again on every hub: each switch comes from another board.
@@ -1782,14 +1133,36 @@ private slots:
                 QVERIFY2(switchTo(n, board), qPrintable(QStringLiteral("hub %1 did not show %2").arg(n + 1).arg(boardName(board))));
             total.add(checkAtRest(QStringLiteral("all on %1, loaded again").arg(boardName(board))));
         }
+
+        // The final record of every shape on every board, and each hub's screens after its switches
+        // (the reloads just made included).
+        m_ledger->read();
+        ConvergenceOracle::FinalCounts finals;
+        const Tally final = m_oracle->checkFinalRecords(&finals);
+        qInfo("%d records compared, key by key, with the newest action of a person on their shapes (%d taken back by an undo or redo, "
+              "named above): %s",
+              finals.records, finals.undone, qPrintable(final.text()));
+        total.add(final);
+        ConvergenceOracle::ScreenCounts screens;
+        const Tally screened = m_oracle->checkScreens(&screens);
+        qInfo("%d screens once a load had ended and %d as a switch left the board: %d shapes compared (%d left out, changed at the "
+              "service around then): %s",
+              screens.loaded, screens.leaving, screens.shapes, screens.unsettled, qPrintable(screened.text()));
+        total.add(screened);
+
+        qInfo("tallies of seed %u: %d operations made of %d; %d drags; %d strokes; %d group members dragged (%d group drags); %d batch "
+              "erasures (%d shapes); %d restyles; %d texts; %d deletions compared; %d checks after switches (%d screens once a load "
+              "had ended, %d as a switch left the board); faults: %s",
+              seed, made, sent, drags, strokes, compared.groups, groups, int(batchErasures.size()), batchErased, restyles, texts,
+              deletions.compared, screens.loaded + screens.leaving, screens.loaded, screens.leaving, qPrintable(total.text()));
         const int storedItems = m_ledger->records().size();
         qInfo("seed %u: the service holds %d items on %d boards; %d checks at rest; items %s", seed, storedItems, int(m_boards.size()),
-              int(m_checks.size()), qPrintable(total.text()));
+              m_oracle->checks(), qPrintable(total.text()));
 
         // The run did what it is for: most operations made, and each kind of change and scenario.
         // The shares come from measured runs (600 operations make 29 to 39 drags, 49 to 58 strokes
         // and 117 to 206 deletions; 150 make 14 to 19, 11 to 17 and 23 to 32), with room to spare.
-        const int quietChecks = int(m_checks.size()) - int(m_boards.size());
+        const int quietChecks = m_oracle->checks() - int(m_boards.size());
         const int minDrags = qMax(3, operations / 30);
         const int minStrokes = qMax(3, operations / 25);
         const int minDeletions = qMax(5, operations / 10);
@@ -1809,6 +1182,14 @@ private slots:
         bound(strokes >= minStrokes, "the strokes");
         bound(deletions.compared >= minDeletions, "the deletions compared");
         bound(groups >= 1, "a group drag");
+        bound(!batchErasures.isEmpty(), "a batch erasure");
+        bound(scenarios.value("two batch moves answered out of order") >= 1, "two batch moves answered out of order");
+        bound(scenarios.value("two batch erasures answered out of order") >= 1, "two batch erasures answered out of order");
+        bound(scenarios.value("stroke stored twice, the first record announced last") >= 1,
+              "a stroke stored twice, its first record announced last");
+        bound(scenarios.value("switched away while another hub drew, live commands late") >= 1,
+              "a switch away while another hub drew, its commands late");
+        bound(screens.loaded + screens.leaving >= operations / 10, "a screen after every ten operations, switches counted");
         bound(restyles >= 1, "a restyle");
         bound(texts >= 1, "a text");
         bound(leaves >= 3, "three leaves");
@@ -1826,6 +1207,7 @@ private slots:
         QCOMPARE(total.different, 0);
         QCOMPARE(total.ghosts, 0);
         QCOMPARE(total.stuck, 0);
+        QCOMPARE(total.overwritten, 0);
     }
 };
 

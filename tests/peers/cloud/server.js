@@ -41,6 +41,7 @@ const { Recorder, describe } = require('./lib/recorder');
 const { MultipartSpool } = require('./lib/spool');
 const { boundaryOf } = require('./lib/multipart');
 const { Script } = require('./lib/script');
+const { WriteLog } = require('./lib/writes');
 const { CloudService } = require('./lib/service');
 const { createControlHandler } = require('./lib/control');
 const { createProxyHandler } = require('./lib/proxy');
@@ -70,6 +71,7 @@ const read = (name) => fs.readFileSync(path.join(pki, name));
 const recorder = new Recorder(argument('--request-log'), { keepBodies: flag('--record-bodies') });
 const concurrency = new Concurrency();
 const script = new Script();
+const writes = new WriteLog();
 const service = new CloudService();
 service.channelScript = argument('--channel-script') || null;
 const proxySettings = { proxyUser: 'proxy-user', proxyPassword: 'proxy-pass' };
@@ -91,7 +93,8 @@ async function handleRest(listener, req, res) {
     // Counted from the request's arrival to the end of its answer or connection.
     concurrency.begin(`${req.method} ${apiPath}`, res);
     // Taken before the body: a rule may say how fast the body is read.
-    const rule = underBase ? script.take(req.method, apiPath, listener) : null;
+    const requester = underBase ? service.authenticate(req) : null;
+    const rule = underBase ? script.take(req.method, apiPath, listener, requester ? requester.hubId : '') : null;
     // A content server holds pages and previews, not the service: nothing else is read there.
     if (listener === 'content' && !rule && req.url !== MARKER_PATH
         && !(underBase && (CONTENT_PATH.test(apiPath) || DOCUMENT_PAGE.test(rawPath)))) {
@@ -141,6 +144,14 @@ async function handleRest(listener, req, res) {
         return;
     }
     recorder.add(describe(req, body, listener, req.multipart));
+    const write = underBase && listener === 'rest' ? writes.begin(req.method, apiPath, body, requester) : null;
+    // The write is told answered with the status its client is sent (none: 0).
+    const answered = (status) => {
+        if (write) {
+            write.at = write.at || Date.now();
+            write.status = status;
+        }
+    };
 
     if (!underBase) {
         send(res, { status: 404, json: { error: 'not under the API base' } });
@@ -153,6 +164,8 @@ async function handleRest(listener, req, res) {
 
     if (rule && rule.delayMs)
         await wait(rule.delayMs);
+    if (write)
+        write.at = Date.now();
     if (rule && rule.action === 'drop') {
         req.socket.destroy();
         return;
@@ -177,6 +190,7 @@ async function handleRest(listener, req, res) {
         return;
     }
     if (rule && rule.action === 'respond') {
+        answered(rule.status || 200);
         send(res, { status: rule.status || 200, headers: rule.headers, json: rule.json, body: rule.body,
             bodyBase64: rule.bodyBase64 }, cookie);
         return;
@@ -188,24 +202,26 @@ async function handleRest(listener, req, res) {
             gone.abort();
     });
     const answer = await service.handle(req, body, apiPath, gone.signal);
-    // "pass" with answerDelayMs: the change is made at once and its answer comes late.
-    if (rule && rule.answerDelayMs)
-        await wait(rule.answerDelayMs);
-    // An answer that stays open (a document page's event stream) writes itself.
-    if (answer.takeOver) {
-        answer.takeOver(res);
-        return;
-    }
+    answered(answer.status || 200);
+    // "pass" with answerDelayMs: the change is made at once and its answer comes late; a client
+    // that gives up meanwhile leaves a change stored that it does not know of yet.
+    const answerDelay = rule && rule.answerDelayMs ? wait(rule.answerDelayMs) : Promise.resolve();
     // The hub server tells the hubs once the answer has left, as the service does after storing,
-    // in the order the changes were stored.
-    if (answer.events)
-        service.events.send(answer.events, new Promise((resolve) => {
+    // in the order the changes were stored: the events of a change stored later wait for these.
+    if (answer.events && !answer.takeOver)
+        service.events.send(answer.events, answerDelay.then(() => new Promise((resolve) => {
             // A request its hub gave up on (a late answer) is closed already: nothing waits.
             if (res.destroyed || res.writableFinished || req.socket.destroyed)
                 return resolve();
             res.on('finish', resolve);
             res.on('close', resolve);
-        }));
+        })));
+    await answerDelay;
+    // An answer that stays open (a document page's event stream) writes itself.
+    if (answer.takeOver) {
+        answer.takeOver(res);
+        return;
+    }
     sendAnswer(res, answer, cookie);
 }
 
@@ -247,7 +263,7 @@ async function main() {
     const rest = restServer('rest', 'server.key', 'server.crt');
     const untrusted = restServer('untrusted', 'untrusted.key', 'untrusted.crt');
     const content = restServer('content', 'server.key', 'server.crt', false);
-    const control = http.createServer(createControlHandler({ recorder, script, service, proxySettings, concurrency,
+    const control = http.createServer(createControlHandler({ recorder, script, service, proxySettings, concurrency, writes,
         underWay: () => underWay, secret: controlSecret }));
     service.controlPort = () => control.address().port;
     const proxy = http.createServer(createProxyHandler({ recorder, settings: proxySettings }));

@@ -20,7 +20,7 @@ const { applyLimits } = require('./limits');
 //                                gave up included)}
 //   DELETE /requests            forgets them
 //   POST   /script              adds one rule or an array of rules (see script.js)
-//   DELETE /script              drops every rule
+//   DELETE /script              drops every rule, or with {tag} those of that tag
 //   POST   /hubs                adds or replaces a hub {serialNumber, password, hubId, hubName}
 //   POST   /tokens              issues a token for {serialNumber} without a sign-in: {token}
 //   POST   /config              {tokenDuration, proxyUser, proxyPassword, previewHost, feedbackFileLimit,
@@ -33,7 +33,8 @@ const { applyLimits } = require('./limits');
 //                                request, requestNo (the same for one request's changes), change ("created", "updated", "deleted"), board, and
 //                                for a record that stays its creationTs, lastModificationTs and
 //                                what its content shows (uuid, type, position, size, rotation,
-//                                scale, lineColor, lineWidth, brushColor, text, url)}], in order;
+//                                scale, lineColor, lineWidth, brushColor, text, backgroundcolor, url,
+//                                points: a stroke's number of points)}], in order;
 //                                a board's deletion deletes each of its items
 //   GET    /concurrency         per "<METHOD> <path>": requests under way, the most at once, and
 //                                how many came since the last reset (lib/concurrency.js)
@@ -46,11 +47,13 @@ const { applyLimits } = require('./limits');
 //                                (or its session ended): its sessions of the workspace's documents end
 //   POST   /hub-server          {url}: the hub server stand-in's control address, to which the
 //                                service hands the events of every stored change (events.js)
+//   GET    /writes              every item write asked of the service (lib/writes.js), in order of
+//                                arrival; DELETE /writes forgets them
 //   GET    /events              every event the service made: {audience, workspace, board, hub,
 //                                kind, xml}, in order;  DELETE /events forgets them
 //   POST   /reset               back to the start state: no requests, rules or data, every bound
 //                                at its start (the hub server stays connected)
-function createControlHandler({ recorder, script, service, proxySettings, concurrency, underWay, secret }) {
+function createControlHandler({ recorder, script, service, proxySettings, concurrency, writes, underWay, secret }) {
     const routes = {
         'GET /requests': () => recorder.list(),
         'GET /counts': () => ({ requests: recorder.sequence, events: service.events.made,
@@ -61,7 +64,7 @@ function createControlHandler({ recorder, script, service, proxySettings, concur
                 script.add(rule);
             return {};
         },
-        'DELETE /script': () => { script.clear(); return {}; },
+        'DELETE /script': (input) => { script.clear(input.tag); return {}; },
         'POST /hubs': (input) => { service.addHub(input); return {}; },
         'POST /tokens': (input) => ({ token: service.issueToken(input.serialNumber) }),
         'POST /config': (input) => {
@@ -89,6 +92,8 @@ function createControlHandler({ recorder, script, service, proxySettings, concur
             service.events.connect(input.url, `http://127.0.0.1:${service.controlPort()}`, secret);
             return {};
         },
+        'GET /writes': () => writes.list(),
+        'DELETE /writes': () => { writes.clear(); return {}; },
         'GET /events': () => service.events.log,
         'DELETE /events': () => { service.events.clear(); return {}; },
         'GET /renderings': () => service.renderings.status(),
@@ -97,6 +102,7 @@ function createControlHandler({ recorder, script, service, proxySettings, concur
         'DELETE /concurrency': () => { concurrency.clear(); return {}; },
         'POST /reset': () => {
             recorder.clear();
+            writes.clear();
             script.clear();
             concurrency.clear();
             service.reset();

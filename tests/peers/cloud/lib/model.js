@@ -38,7 +38,8 @@ class CloudModel {
 
     // One change of an item record: which hub's request (and its number) made it on which board,
     // what it did and, when the record stays, its creation and modification times and what its
-    // content shows (the shape's id, type, place, size, turn, scale, style, text and picture address).
+    // content shows (the shape's id, type, place, size, turn, scale, style, text, background, picture
+    // address and a stroke's number of points).
     note(recordId, hub, request, change, state, board, requestNo) {
         if (!this.history.has(recordId))
             this.history.set(recordId, []);
@@ -55,9 +56,13 @@ class CloudModel {
             if (content && typeof content === 'object') {
                 if (content.position)
                     step.position = { x: content.position.x, y: content.position.y };
-                for (const key of ['uuid', 'type', 'size', 'rotation', 'scale', 'lineColor', 'lineWidth', 'brushColor', 'text', 'url'])
+                for (const key of ['uuid', 'type', 'size', 'rotation', 'scale', 'lineColor', 'lineWidth', 'brushColor', 'text',
+                    'backgroundcolor', 'url'])
                     if (content[key] !== undefined)
                         step[key] = content[key];
+                // A stroke's points are many: their number stands for them.
+                if (Array.isArray(content.points))
+                    step.points = content.points.length;
                 // A long text is told by its length.
                 if (typeof step.text === 'string' && step.text.length > this.limits.historyTextBytes) {
                     step.textLength = step.text.length;

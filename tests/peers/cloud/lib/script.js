@@ -5,9 +5,13 @@
 //
 //   { method: "POST", path: "/login",            exact path, or
 //     pathPrefix: "/sec/hub/workspaces/",         any path starting with this
+//     pathSuffix: "/items/bulk",                  and (either way) ending with this
+//     hub: "<hub id>",                            only requests whose API token is that hub's
+//     tag: "name",                                a name to drop the rules by (DELETE /script {tag})
 //     times: 1,                                   how many requests it takes (-1: all)
 //     delayMs: 0,                                 wait before acting
-//     answerDelayMs: 0,                           "pass": act at once, answer after this
+//     answerDelayMs: 0,                           with "pass": the service makes the change at once
+//                                                 and answers (and announces) it that much later
 //     action: "respond" | "drop" | "stall" | "truncate" | "stream" | "pass",
 //     status: 200, headers: {...}, body: "text" | json: {...} | bodyBase64: "...",
 //     truncateAt: 0,
@@ -29,8 +33,9 @@ class Script {
         this.rules.push({ ...rule, times, action: rule.action || 'respond' });
     }
 
-    take(method, path, listener) {
-        const index = this.rules.findIndex((rule) => matches(rule, method, path, listener));
+    // hubId: the hub whose API token the request carries ('' for none).
+    take(method, path, listener, hubId = '') {
+        const index = this.rules.findIndex((rule) => matches(rule, method, path, listener, hubId));
         if (index < 0)
             return null;
         const rule = this.rules[index];
@@ -42,12 +47,13 @@ class Script {
         return rule;
     }
 
-    clear() {
-        this.rules = [];
+    // Drops every rule, or those of a tag.
+    clear(tag) {
+        this.rules = tag === undefined ? [] : this.rules.filter((rule) => rule.tag !== tag);
     }
 }
 
-function matches(rule, method, path, listener) {
+function matches(rule, method, path, listener, hubId) {
     if ((rule.listener === 'web') !== (listener === 'web'))
         return false;
     if (rule.method && rule.method.toUpperCase() !== method.toUpperCase())
@@ -55,6 +61,10 @@ function matches(rule, method, path, listener) {
     if (rule.path !== undefined && rule.path !== path)
         return false;
     if (rule.pathPrefix !== undefined && !path.startsWith(rule.pathPrefix))
+        return false;
+    if (rule.pathSuffix !== undefined && !path.endsWith(rule.pathSuffix))
+        return false;
+    if (rule.hub !== undefined && rule.hub !== hubId)
         return false;
     return true;
 }

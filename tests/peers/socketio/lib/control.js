@@ -5,6 +5,7 @@
 //   GET    /received     everything recorded so far (see recorder.js)
 //   DELETE /received     forgets it
 //   GET    /rooms        {room: [socket ids]}
+//   GET    /delayed      {commands}: how many commands deliveryDelayMs still holds back
 //   POST   /config       {delayMs, relay: "pass" | "blackhole", proxyUser, proxyPassword, confirmJoins,
 //                        deliveryDelayMs}
 //   POST   /drop         closes every client connection at once, without a goodbye
@@ -20,6 +21,7 @@ function createControlHandler({ recorder, settings, defaults, hub, engine, dropA
         'GET /received': () => recorder.list(),
         'DELETE /received': () => { recorder.clear(); return {}; },
         'GET /rooms': () => hub.rooms(),
+        'GET /delayed': () => ({ commands: hub.delayedCommands() }),
         'POST /config': (input) => {
             for (const key of Object.keys(defaults))
                 if (input[key] !== undefined)

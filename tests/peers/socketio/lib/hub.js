@@ -42,6 +42,8 @@ function wait(ms) {
 
 function setUpHub(io, { recorder, settings }) {
     const hub = io.of('/hub');
+    // Commands held back by deliveryDelayMs and not yet sent on.
+    let delayed = 0;
 
     // A slow server: the namespace's connect answer waits.
     hub.use((socket, next) => {
@@ -96,8 +98,13 @@ function setUpHub(io, { recorder, settings }) {
                         for (const member of hub.adapter.rooms.get(room) || [])
                             if (member !== socket.id)
                                 receivers.add(member);
-                if (receivers.size > 0)
-                    setTimeout(() => hub.to([...receivers]).emit('realtime-command', command), settings.deliveryDelayMs);
+                if (receivers.size > 0) {
+                    delayed += 1;
+                    setTimeout(() => {
+                        delayed -= 1;
+                        hub.to([...receivers]).emit('realtime-command', command);
+                    }, settings.deliveryDelayMs);
+                }
                 return;
             }
             // to() leaves the sender out.
@@ -113,6 +120,10 @@ function setUpHub(io, { recorder, settings }) {
     });
 
     return {
+        // How many commands deliveryDelayMs still holds back.
+        delayedCommands() {
+            return delayed;
+        },
         rooms() {
             const result = {};
             for (const [room, members] of hub.adapter.rooms) {
