@@ -563,7 +563,7 @@ void CanvasManager::onLoadingCanvasItemRetrieved(int remaining, int total)
 
 void CanvasManager::onRetrieveCanvasError(const QByteArray& id, int error, quint64 request)
 {
-    if (m_localChanges.lookUpFailed(request))
+    if (m_localChanges.lookUpFailed(request, error))
         return;
     // A workspace's record that a join by ids waited for.
     if (request == 0 && m_joining && m_joining->first == id) {

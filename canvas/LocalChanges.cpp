@@ -746,12 +746,18 @@ bool LocalChanges::lookUpAnswered(quint64 request, const BoardKey& board, const 
     return true;
 }
 
-bool LocalChanges::lookUpFailed(quint64 request)
+bool LocalChanges::lookUpFailed(quint64 request, int error)
 {
     const ServiceWrite* found = m_inFlight.find(request);
     if (!found || !found->lookingUp)
         return false;
     Write write = *m_inFlight.take(request);
+    // No board to look on (404): it was deleted meanwhile, and the shape has nowhere to be stored.
+    if (error == 404) {
+        m_retries.answered(true);
+        _boardGone(write.shapes.first().id);
+        return true;
+    }
     write.lookingUp = false;
     m_retries.queue(write);
     m_retries.answered(false);
@@ -816,7 +822,12 @@ void LocalChanges::creationBoardGone(quint64 request)
     if (!write || write->kind != Write::Create)
         return;
     m_retries.answered(true);
-    const QUuid id = write->shapes.first().id;
+    _boardGone(write->shapes.first().id);
+}
+
+void LocalChanges::_boardGone(const QUuid& id)
+{
+    LOG_INFO << "Shape" << id << "has no board to be stored on any more: its creation is dropped";
     m_retries.forget(id.toString().toUtf8());
     m_waiting.remove(id);
     m_lock.endUploadHold(id.toString().toUtf8());

@@ -72,7 +72,7 @@ public:
     // A board's answer (or its error): true when it answers a look-up of a creation that may have
     // been stored already (the items are then this part's, and go).
     bool lookUpAnswered(quint64 request, const BoardKey& board, const CanvasItemsMap& items);
-    bool lookUpFailed(quint64 request);
+    bool lookUpFailed(quint64 request, int error);
 
     // The upload of a picture or document before its item is added.
     void uploadProgress(const QByteArray& id, double percent);
@@ -162,6 +162,9 @@ private:
     // The user erased a shape whose creation waits to be tried again: the retry would store it
     // again, so it is not sent; one already on its way is deleted once it is stored.
     void _forgetCreation(const QUuid& id, const BoardKey& board);
+    // A creation found its board deleted: the shape has nowhere to be stored, nothing is tried
+    // again, and the changes that waited for its record go with it.
+    void _boardGone(const QUuid& id);
     // A creation of this hub's is stored as externalId (its answer; or a look-up that found it,
     // with the state it holds, which may be older than the one the write carries).
     void _created(const ServiceWrite& write, const QByteArray& externalId, qlonglong creationTs,

@@ -6,6 +6,7 @@
 
 #include "tests/canvas/CanvasManagerFixture.h"
 #include "canvas/WriteRetryQueue.h"
+#include "network/rest/responses/DeleteBoardResponse.h"
 #include "network/rest/responses/UndoResponse.h"
 #include "tests/common/TestEnvironment.h"
 #include "whiteboard/items/IShape.h"
@@ -160,6 +161,32 @@ private slots:
         QCOMPARE(f.itemRequests("POST"), 1);
         QCOMPARE(f.whiteboard()->getShape(id)->externalId(), records.first().id);
         f.checkShowsItsRecord(f.board);
+    }
+
+    // A creation gets no answer in time and never reaches the service; its board is deleted
+    // before the hub looks for its record there (404). The shape has nowhere to be stored: it is
+    // not looked for again, nor sent, and the hub does not stay unsaved, retrying.
+    void creationLookedUpOnADeletedBoard()
+    {
+        const QString second = f.addBoard();
+        QVERIFY(f.open());
+        f.persistence->setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, 500);
+        f.manager->setRetryDelay(300);
+        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 1000 },
+                                         { "action", "drop" } });
+        QSignalSpy failed(f.persistence.get(), &PersistenceAPI::createItemError);
+        QSignalSpy unsaved(f.manager.get(), &CanvasManager::unsavedChanged);
+        f.draw(1);
+        QVERIFY(failed.wait(10000));
+        QCOMPARE(answerOf(f.rest.api().deleteBoard(f.workspace, f.board)).signal, QByteArray("boardDeleted"));
+        QTRY_VERIFY_WITH_TIMEOUT(unsaved.count() >= 2 && !f.manager->unsaved() && f.manager->retryCount() == 0, 10000);
+        // Well past the retry delay, twice: nothing more is asked of the service.
+        QSignalSpy looked(f.persistence.get(), &PersistenceAPI::retrieveCanvasError);
+        QVERIFY(!looked.wait(1500));
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(f.itemRequests("POST"), 1);
+        QVERIFY(!f.manager->unsaved());
+        Q_UNUSED(second)
     }
 
     // The shape is stored twice (another hub's creation sent again) and this hub settles the two:
