@@ -323,9 +323,16 @@ void LocalChanges::keepWaitingShapes()
     m_retries.keepShapes(board, *model);
 }
 
-void LocalChanges::_updateFromKept(const QUuid& id, const BoardKey& board, const QJsonObject& state, const QByteArray& externalId)
+void LocalChanges::_updateFromKept(const QUuid& id, const BoardKey& board, const QJsonObject& kept, const QByteArray& externalId)
 {
     PersistenceAPI* persistence = m_store.persistence();
+    // A picture's or document's state kept while it was still uploading has no address: the
+    // record has the one its upload gave, which it keeps.
+    QJsonObject state = kept;
+    if (const auto url = m_uploadedUrls.constFind(id); url != m_uploadedUrls.cend() && state.value("url").toString().isEmpty()) {
+        state.insert(QStringLiteral("url"), url.value());
+        state.insert(QStringLiteral("path"), QString());
+    }
     const std::unique_ptr<ShapeModel> model = WriteRetryQueue::keptShape(state, externalId);
     if (!model || !persistence) {
         LOG_CRITICAL << "The change of" << id << "is lost: its shape is no longer known";
@@ -529,6 +536,7 @@ void LocalChanges::uploadProgress(const QByteArray& id, double percent)
 
 void LocalChanges::pictureUploaded(const QByteArray& id, const QString& url)
 {
+    _uploaded(QUuid(id), url);
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
     if (auto* model = qobject_cast<ImageModel*>(whiteboard ? whiteboard->getShapeModel(QUuid(id)) : nullptr))
         model->setUrl(url);
@@ -536,9 +544,18 @@ void LocalChanges::pictureUploaded(const QByteArray& id, const QString& url)
 
 void LocalChanges::documentUploaded(const QByteArray& id, const QString& url)
 {
+    _uploaded(QUuid(id), url);
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
     if (auto* model = qobject_cast<OfficeDocumentModel*>(whiteboard ? whiteboard->getShapeModel(QUuid(id)) : nullptr))
         model->setUrl(url);
+}
+
+void LocalChanges::_uploaded(const QUuid& id, const QString& url)
+{
+    // The uploads of a workspace's pictures and documents, bounded all the same.
+    if (m_uploadedUrls.size() >= maxBoardGone)
+        m_uploadedUrls.clear();
+    m_uploadedUrls.insert(id, url);
 }
 
 void LocalChanges::cancelUpload(const QByteArray& id)

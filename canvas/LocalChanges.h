@@ -150,7 +150,9 @@ private:
     // A write sent as request: in flight from now on (0: nothing was sent, it is lost).
     void _sent(ServiceWrite write, quint64 request);
     // Sends an update of a shape no longer on the whiteboard, from its kept state.
-    void _updateFromKept(const QUuid& id, const BoardKey& board, const QJsonObject& state, const QByteArray& externalId);
+    void _updateFromKept(const QUuid& id, const BoardKey& board, const QJsonObject& kept, const QByteArray& externalId);
+    // The address a picture's or document's upload gave, which its record keeps.
+    void _uploaded(const QUuid& id, const QString& url);
     // Deletes the records on board, one by one's own request or all in one batch.
     void _sendDeletion(const BoardKey& board, const QList<ServiceWrite::Shape>& records, bool batch);
     // The records of the shapes an erasure deletes: the one each shows, and its later records whose
@@ -199,6 +201,8 @@ private:
     QHash<QByteArray, QJsonObject> m_lastSent;
     // Shapes whose creation found their board deleted: a change of them has no record to wait for.
     QSet<QUuid> m_boardGone;
+    // The addresses that this hub's pictures and documents were uploaded to.
+    QHash<QUuid, QString> m_uploadedUrls;
     // The records known of each shape, settled when one is stored twice; the records the service
     // deleted; the shapes erased here. A creation of an erased shape may still reach the service
     // after the erasure (sent again by the hub that drew it, or stored after its deadline): such a

@@ -9,9 +9,13 @@
 #include "network/rest/responses/DeleteBoardResponse.h"
 #include "network/rest/responses/UndoResponse.h"
 #include "tests/common/TestEnvironment.h"
+#include "tests/whiteboard/PictureServing.h"
+#include "whiteboard/api/ApiResults.h"
 #include "whiteboard/items/IShape.h"
 
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 
 using namespace managertest;
 
@@ -161,6 +165,47 @@ private slots:
         QCOMPARE(f.itemRequests("POST"), 1);
         QCOMPARE(f.whiteboard()->getShape(id)->externalId(), records.first().id);
         f.checkShowsItsRecord(f.board);
+    }
+
+    // A picture is moved while it is still uploading, and its board is left before the service
+    // answers its creation: the move waits for the record, with the state the person made, which
+    // has no address yet. Sent once the record is known, it keeps the address the upload gave: the
+    // record never loses its picture.
+    void pictureMovedWhileUploadingThenLeft()
+    {
+        f.addBoard();
+        QVERIFY(f.open());
+        f.whiteboard()->setVisibleAreaSize(QSizeF(1920, 1080));
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("moved.png"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(PictureServing::pngOf(QSize(64, 48), Qt::darkCyan));
+        out.close();
+        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 1000 },
+                                         { "action", "pass" } });
+        QSignalSpy made(f.whiteboard()->engine(), &MoxelAPIImpl::shapeCreated);
+        QSignalSpy uploaded(f.persistence.get(), &PersistenceAPI::imageUploaded);
+        QSignalSpy created(f.persistence.get(), &PersistenceAPI::itemCreated);
+        f.whiteboard()->addImage(QUrl::fromLocalFile(file));
+        QVERIFY(made.count() > 0 || made.wait(10000));
+        const QUuid id = qvariant_cast<AddShapeResult>(made.first().at(0)).model->uuid();
+        QCOMPARE(uploaded.count(), 0);
+        f.move(id, 444);
+        QVERIFY(uploaded.wait(10000));
+        const QString url = uploaded.first().at(1).toString();
+        QVERIFY(!url.isEmpty());
+        f.workspaceModel->setActiveBoardNumber(2);
+        QVERIFY(f.open());
+        QVERIFY(created.count() > 0 || created.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(f.recordsOfShape(f.board, id.toString().toUtf8()).value(0).content.value("position")["x"].toDouble() == 444.0,
+                                 10000);
+        QVERIFY(f.standIn().waitForMarker());
+        const QList<ServiceRecord> records = f.recordsOfShape(f.board, id.toString().toUtf8());
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().content.value("url").toString(), url);
+        QCOMPARE(records.first().content.value("path").toString(), QString());
     }
 
     // A creation gets no answer in time and never reaches the service; its board is deleted
