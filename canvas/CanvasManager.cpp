@@ -43,7 +43,8 @@ CanvasManager::CanvasManager(QObject* parent)
     , m_inFlight(*this, *this)
     , m_retries(*this, *this, *this, m_inFlight)
     , m_lock(m_sessions, *this, *this)
-    , m_localChanges(*this, *this, *this, *this, m_room, m_retries, m_inFlight, m_lock)
+    , m_uploads(*this)
+    , m_localChanges(*this, *this, *this, *this, m_room, m_retries, m_inFlight, m_lock, m_uploads)
     , m_loader(m_sessions, *this, *this, *this, m_localChanges)
     , m_remoteChanges(m_sessions, *this, *this, m_loader, m_localChanges)
 {
@@ -58,6 +59,8 @@ CanvasManager::CanvasManager(QObject* parent)
     connect(&m_retries, &WriteRetryQueue::writeFailed, this, &CanvasManager::writeFailed);
     connect(&m_retries, &WriteRetryQueue::unsavedChanged, this, &CanvasManager::unsavedChanged);
     connect(&m_retries, &WriteRetryQueue::creationGivenUp, this, [this](const QUuid& id) { m_localChanges.creationGivenUp(id); });
+    connect(&m_retries, &WriteRetryQueue::updateGivenUp, this,
+            [this](const QByteArray& externalId) { m_localChanges.updateGivenUp(externalId); });
     connect(&m_localChanges, &LocalChanges::writeFailed, this, &CanvasManager::writeFailed);
     connect(&m_localChanges, &LocalChanges::overlappingWritesAnswered, this,
             [this](const QByteArray& externalId, qint64 newest) { m_remoteChanges.overlappingWritesAnswered(externalId, newest); });

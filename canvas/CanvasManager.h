@@ -7,6 +7,7 @@
 #include "canvas/BoardSessions.h"
 #include "canvas/BoardSharedModel.h"
 #include "canvas/LocalChanges.h"
+#include "canvas/MediaUploads.h"
 #include "canvas/OpenBoard.h"
 #include "canvas/RemoteChanges.h"
 #include "canvas/UndoRedoLock.h"
@@ -261,14 +262,14 @@ public slots:
         m_localChanges.itemUpdated(request, lastModificationTs);
     }
     void onItemDeleted(const QByteArray&, quint64 request) { m_localChanges.itemDeleted(request); }
-    void onImageUploaded(const QByteArray& id, const QString& url) { m_localChanges.pictureUploaded(id, url); }
-    void onImageUploadProgress(const QByteArray& id, double percent) { m_localChanges.uploadProgress(id, percent); }
+    void onImageUploaded(const QByteArray& id, const QString& url) { m_uploads.pictureUploaded(id, url); }
+    void onImageUploadProgress(const QByteArray& id, double percent) { m_uploads.progress(id, percent); }
     void onImageUploadFailed(const QByteArray& id, quint64 request)
     {
         m_localChanges.uploadFailed(request, id);
         emit uploadImageFailed();
     }
-    void onOfficeDocumentUploaded(const QByteArray& id, const QString& url) { m_localChanges.documentUploaded(id, url); }
+    void onOfficeDocumentUploaded(const QByteArray& id, const QString& url) { m_uploads.documentUploaded(id, url); }
     void onCanvasCreated(CanvasModel* canvas);
     void onCreateCanvasError(int error);
     void onCanvasSaved(const QByteArray& id);
@@ -335,6 +336,7 @@ private:
     WritesInFlight m_inFlight;
     WriteRetryQueue m_retries;
     UndoRedoLock m_lock;
+    MediaUploads m_uploads;
     LocalChanges m_localChanges;
     BoardLoader m_loader;
     RemoteChanges m_remoteChanges;

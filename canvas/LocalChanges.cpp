@@ -39,7 +39,7 @@ using Write = ServiceWrite;
 
 LocalChanges::LocalChanges(const OpenBoard& board, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
                            const BoardPersistence& persistence, const BoardRoom& room, WriteRetryQueue& retries,
-                           WritesInFlight& inFlight, UndoRedoLock& lock)
+                           WritesInFlight& inFlight, UndoRedoLock& lock, const MediaUploads& uploads)
     : m_board(board)
     , m_target(target)
     , m_shared(sharedModel)
@@ -48,6 +48,7 @@ LocalChanges::LocalChanges(const OpenBoard& board, const WhiteboardTarget& targe
     , m_retries(retries)
     , m_inFlight(inFlight)
     , m_lock(lock)
+    , m_uploads(uploads)
     , m_settling(board, target, room, *this)
 {
 }
@@ -328,11 +329,7 @@ void LocalChanges::_updateFromKept(const QUuid& id, const BoardKey& board, const
     PersistenceAPI* persistence = m_store.persistence();
     // A picture's or document's state kept while it was still uploading has no address: the
     // record has the one its upload gave, which it keeps.
-    QJsonObject state = kept;
-    if (const auto url = m_uploadedUrls.constFind(id); url != m_uploadedUrls.cend() && state.value("url").toString().isEmpty()) {
-        state.insert(QStringLiteral("url"), url.value());
-        state.insert(QStringLiteral("path"), QString());
-    }
+    const QJsonObject state = m_uploads.withAddress(id, kept);
     const std::unique_ptr<ShapeModel> model = WriteRetryQueue::keptShape(state, externalId);
     if (!model || !persistence) {
         LOG_CRITICAL << "The change of" << id << "is lost: its shape is no longer known";
@@ -349,12 +346,31 @@ bool LocalChanges::_updateAnswered(const QByteArray& externalId, qint64 version)
     const bool overlapped = overlapping != m_overlapping.end();
     if (overlapped)
         overlapping.value() = std::max(overlapping.value(), version);
-    if (m_inFlight.updatesOf(externalId) > 0)
+    // Another update of the record on its way, or one waiting to be tried again: what the service
+    // stored is not settled yet.
+    if (m_inFlight.updatesOf(externalId) > 0 || !m_retries.keyForExternalId(externalId).isEmpty())
         return !overlapped;
     m_lastSent.remove(externalId);
     if (overlapped)
         emit overlappingWritesAnswered(externalId, m_overlapping.take(externalId));
     return !overlapped;
+}
+
+void LocalChanges::_forgetUpdatesOf(const QByteArray& externalId)
+{
+    if (m_inFlight.updatesOf(externalId) > 0)
+        return;
+    m_overlapping.remove(externalId);
+    m_lastSent.remove(externalId);
+}
+
+void LocalChanges::updateGivenUp(const QByteArray& externalId)
+{
+    // What another hub stored of it since, held meanwhile, is the record as it stands.
+    if (m_inFlight.updatesOf(externalId) == 0 && m_overlapping.contains(externalId)) {
+        m_lastSent.remove(externalId);
+        emit overlappingWritesAnswered(externalId, m_overlapping.take(externalId));
+    }
 }
 
 void LocalChanges::_sendDeletion(const BoardKey& board, const QList<Write::Shape>& records, bool batch)
@@ -487,6 +503,7 @@ void LocalChanges::recordsGone(const QStringList& externalIds)
             LOG_INFO << "Change" << key << "dropped: item" << text << "was deleted";
             m_retries.forget(key);
         }
+        _forgetUpdatesOf(text.toUtf8());
     }
     // The shapes whose every record this hub knew to stand is gone (erased by another hub, or
     // undone): a creation of one still to be tried again would bring it back.
@@ -526,37 +543,6 @@ void LocalChanges::creationGivenUp(const QUuid& shape)
 }
 
 // ---- uploads ----------------------------------------------------------------------------------
-
-void LocalChanges::uploadProgress(const QByteArray& id, double percent)
-{
-    WhiteboardCanvas* whiteboard = m_target.whiteboard();
-    if (ShapeModel* model = whiteboard ? whiteboard->getShapeModel(QUuid(id)) : nullptr)
-        model->setUploadingPercent(percent);
-}
-
-void LocalChanges::pictureUploaded(const QByteArray& id, const QString& url)
-{
-    _uploaded(QUuid(id), url);
-    WhiteboardCanvas* whiteboard = m_target.whiteboard();
-    if (auto* model = qobject_cast<ImageModel*>(whiteboard ? whiteboard->getShapeModel(QUuid(id)) : nullptr))
-        model->setUrl(url);
-}
-
-void LocalChanges::documentUploaded(const QByteArray& id, const QString& url)
-{
-    _uploaded(QUuid(id), url);
-    WhiteboardCanvas* whiteboard = m_target.whiteboard();
-    if (auto* model = qobject_cast<OfficeDocumentModel*>(whiteboard ? whiteboard->getShapeModel(QUuid(id)) : nullptr))
-        model->setUrl(url);
-}
-
-void LocalChanges::_uploaded(const QUuid& id, const QString& url)
-{
-    // The uploads of a workspace's pictures and documents, bounded all the same.
-    if (m_uploadedUrls.size() >= maxBoardGone)
-        m_uploadedUrls.clear();
-    m_uploadedUrls.insert(id, url);
-}
 
 void LocalChanges::cancelUpload(const QByteArray& id)
 {
@@ -821,14 +807,20 @@ void LocalChanges::updateFailed(quint64 request)
         // Tried again with the state the person last let the shape go in (the last one sent,
         // while any update of it is on its way or unanswered): never an older one after it.
         const QJsonObject state = m_lastSent.value(shape.externalId, shape.state);
-        _updateAnswered(shape.externalId, 0);
         if (shape.recordGone) {
             LOG_INFO << "Update of item" << shape.externalId << "failed; the item was deleted meanwhile";
+            _updateAnswered(shape.externalId, 0);
             continue;
         }
         Write retry = Write::single(Write::Update, write->board, shape.id, shape.externalId, state);
         retry.attempts = write->attempts;
         m_retries.queue(retry);
+        // Until the retry is stored, another hub's announcement of an older state of the record
+        // (one of this hub's earlier writes stored late, say) waits: shown now, it would be what the
+        // retry sends, and the person's change would be lost.
+        if (!m_overlapping.contains(shape.externalId))
+            m_overlapping.insert(shape.externalId, 0);
+        _updateAnswered(shape.externalId, 0);
     }
     m_retries.answered(false);
 }
@@ -862,9 +854,10 @@ void LocalChanges::itemGone(quint64 request)
     // The write is settled, a retry included: there is nothing left to change.
     m_retries.answered(true);
     for (const Write::Shape& shape : write->shapes) {
-        _updateAnswered(shape.externalId, 0);
         if (const QByteArray retry = m_retries.keyForExternalId(shape.externalId); !retry.isEmpty())
             m_retries.forget(retry);
+        _updateAnswered(shape.externalId, 0);
+        _forgetUpdatesOf(shape.externalId);
         // Its deletion's announcement takes the shape too; this one may have been missed.
         if (WhiteboardCanvas* whiteboard = m_target.whiteboard(); whiteboard && write->board == m_board.openBoard())
             whiteboard->deleteItemById(shape.externalId);

@@ -20,6 +20,7 @@ class BoardRoom;
 class BoardSharedModel;
 class CanvasItem;
 class IShape;
+class MediaUploads;
 class OpenBoard;
 class ShapeModel;
 class UndoRedoLock;
@@ -40,10 +41,11 @@ class LocalChanges : public QObject, private RecordWrites
 public:
     // The open board's shared model holds the changes (this part writes them to the service
     // itself, so that each write has its number); the whiteboard shows the service's answers, the
-    // board's room tells other hubs of stored pictures and documents.
+    // board's room tells other hubs of stored pictures and documents, the uploads give their
+    // addresses.
     LocalChanges(const OpenBoard& board, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
                  const BoardPersistence& persistence, const BoardRoom& room, WriteRetryQueue& retries,
-                 WritesInFlight& inFlight, UndoRedoLock& lock);
+                 WritesInFlight& inFlight, UndoRedoLock& lock, const MediaUploads& uploads);
 
     // The whiteboard's reports (there is a shared model); notify: the user's change, to be
     // written.
@@ -74,10 +76,7 @@ public:
     bool lookUpAnswered(quint64 request, const BoardKey& board, const CanvasItemsMap& items);
     bool lookUpFailed(quint64 request, int error);
 
-    // The upload of a picture or document before its item is added.
-    void uploadProgress(const QByteArray& id, double percent);
-    void pictureUploaded(const QByteArray& id, const QString& url);
-    void documentUploaded(const QByteArray& id, const QString& url);
+    // The upload of a picture or document before its item is added, cancelled or failed.
     void cancelUpload(const QByteArray& id);
     void uploadFailed(quint64 request, const QByteArray& id);
 
@@ -123,9 +122,12 @@ public:
     int pendingUpdateCount() const;
     int pendingDeletionCount() const;
 
-    // Whether more than one update of the item has been on its way since none was, and not all
-    // of them are answered.
+    // Whether the item's writes from here are not settled: more than one update of it has been on
+    // its way since none was and not all of them are answered, or one waits to be tried again.
+    // Another hub's announcement of it waits meanwhile.
     bool overlapping(const QByteArray& externalId) const { return m_overlapping.contains(externalId); }
+    // An update of the item is given up: what waited for it goes (the service's record stands).
+    void updateGivenUp(const QByteArray& externalId);
 
 signals:
     // A change that could not be stored and is given up.
@@ -151,13 +153,13 @@ private:
     void _sent(ServiceWrite write, quint64 request);
     // Sends an update of a shape no longer on the whiteboard, from its kept state.
     void _updateFromKept(const QUuid& id, const BoardKey& board, const QJsonObject& kept, const QByteArray& externalId);
-    // The address a picture's or document's upload gave, which its record keeps.
-    void _uploaded(const QUuid& id, const QString& url);
     // Deletes the records on board, one by one's own request or all in one batch.
     void _sendDeletion(const BoardKey& board, const QList<ServiceWrite::Shape>& records, bool batch);
     // The records of the shapes an erasure deletes: the one each shows, and its later records whose
     // settling waits.
     QList<ServiceWrite::Shape> _erasing(const QUuid& id, const BoardKey& board, const QByteArray& externalId);
+    // The record's writes are over (it was deleted): nothing of them is kept.
+    void _forgetUpdatesOf(const QByteArray& externalId);
     // The update of each record the write carries is answered (version: the one answered, 0 for
     // none); false when another update of the record had been on its way with it.
     bool _updateAnswered(const QByteArray& externalId, qint64 version);
@@ -189,6 +191,7 @@ private:
     WriteRetryQueue& m_retries;
     WritesInFlight& m_inFlight;
     UndoRedoLock& m_lock;
+    const MediaUploads& m_uploads;
     // The changes made here of shapes the service has not confirmed yet (Waiting writes), one per
     // shape, with their board and, for a change, the state the person made.
     QHash<QUuid, ServiceWrite> m_waiting;
@@ -201,8 +204,6 @@ private:
     QHash<QByteArray, QJsonObject> m_lastSent;
     // Shapes whose creation found their board deleted: a change of them has no record to wait for.
     QSet<QUuid> m_boardGone;
-    // The addresses that this hub's pictures and documents were uploaded to.
-    QHash<QUuid, QString> m_uploadedUrls;
     // The records known of each shape, settled when one is stored twice; the records the service
     // deleted; the shapes erased here. A creation of an erased shape may still reach the service
     // after the erasure (sent again by the hub that drew it, or stored after its deadline): such a

@@ -226,6 +226,9 @@ void RemoteChanges::_applyUpdate(const QString& itemId, const QJsonObject& conte
 void RemoteChanges::itemsDeleted(const QString& workspaceId, const QStringList& items)
 {
     m_localChanges.recordsGone(items);
+    // An announcement held for this hub's writes of a deleted item has nothing left to show.
+    for (const QString& item : items)
+        m_heldWhileWriting.remove(item);
     if (!_isOpen(workspaceId))
         return;
     if (m_loader.holdsChanges())

@@ -293,6 +293,8 @@ void WriteRetryQueue::_giveUp(const QByteArray& key)
     emit writeFailed(QString::fromUtf8(key));
     if (retry.kind == Write::Create)
         emit creationGivenUp(retry.shapes.first().id);
+    else if (retry.kind == Write::Update)
+        emit updateGivenUp(retry.shapes.first().externalId);
 }
 
 void WriteRetryQueue::_updateUnsaved()

@@ -85,6 +85,8 @@ signals:
     // The creation of the shape id is given up after its attempts (writeFailed told of it): its
     // record may never come.
     void creationGivenUp(QUuid id);
+    // The update of the record externalId is given up after its attempts (writeFailed told of it).
+    void updateGivenUp(QByteArray externalId);
     void unsavedChanged(bool unsaved);
 
 private:

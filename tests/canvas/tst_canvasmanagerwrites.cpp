@@ -167,6 +167,36 @@ private slots:
         f.checkShowsItsRecord(f.board);
     }
 
+    // The person moves a shape twice: the first write is slow (stored after 1 s), the second is
+    // refused at once and waits to be tried again. The first one's announcement, an older state than
+    // the person's last, comes meanwhile: it waits for the retry, which sends the state the person
+    // let the shape go in, and is dropped once that is stored. The shape stays where the person
+    // put it, at the service too.
+    void olderAnnouncementWhileAMoveWaitsForItsRetry()
+    {
+        f.store(1);
+        QVERIFY(f.open());
+        f.manager->setRetryDelay(3000);
+        const QString items = f.boardPath() + "/items/";
+        f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", items }, { "delayMs", 1000 }, { "action", "pass" } });
+        f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", items }, { "status", 500 }, { "json", QJsonObject() } });
+        const QUuid id(shapeId(1));
+        QSignalSpy updated(f.persistence.get(), &PersistenceAPI::itemUpdated);
+        QSignalSpy refused(f.persistence.get(), &PersistenceAPI::updateItemError);
+        f.move(id, 100);
+        f.move(id, 200);
+        QVERIFY(refused.count() > 0 || refused.wait(10000));
+        QVERIFY(updated.wait(10000));
+        const ServiceRecord stored = f.recordsOfShape(f.board, shapeId(1)).first();
+        QCOMPARE(stored.content.value("position")["x"].toDouble(), 100.0);
+        f.manager->onPersistenceItemUpdated(f.workspace, QString::fromUtf8(stored.id), stored.creationTs, stored.lastModificationTs,
+                                            CanvasItem::contentText(f.workspace, f.board, stored.content), "Hub");
+        QCOMPARE(f.whiteboard()->getShapeModel(id)->position().x(), 200.0);
+        QTRY_COMPARE_WITH_TIMEOUT(storedPlaces().value(shapeId(1)), 200.0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+        QCOMPARE(f.whiteboard()->getShapeModel(id)->position().x(), 200.0);
+    }
+
     // A picture is moved while it is still uploading, and its board is left before the service
     // answers its creation: the move waits for the record, with the state the person made, which
     // has no address yet. Sent once the record is known, it keeps the address the upload gave: the
