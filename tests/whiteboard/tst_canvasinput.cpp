@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabletEvent>
+#include <QCursor>
+#include <QScreen>
 #include <QTest>
 #include <QTouchDevice>
 
@@ -127,6 +129,11 @@ private slots:
     void strokeUnderAFlickable()
     {
         QFETCH(bool, interactive);
+        // The display's own pointer away from where the window will be: other tests' windows that
+        // come and go under it on the shared display would send this one moves with no button
+        // held, which end a stroke's direct moves as a real button let go does.
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QCursor::setPos(screen, screen->geometry().bottomRight());
         CanvasFixture f;
         QVERIFY(f.exposed());
         QQmlEngine engine;
@@ -148,6 +155,7 @@ private slots:
         QVector<QPoint> path;
         for (int i = 0; i <= 40; ++i)
             path.append(QPoint(240 + 10 * i, 220 + 4 * i));
+        QVERIFY2(!f.window->geometry().contains(QCursor::pos(f.window->screen())), "the display's pointer is over the window");
         QTest::mousePress(f.window.get(), Qt::LeftButton, {}, path.first());
         for (int i = 1; i < path.size(); ++i)
             QTest::mouseMove(f.window.get(), path.at(i));
