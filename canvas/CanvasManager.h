@@ -334,9 +334,9 @@ private:
 
     // The parts, in the order they are made (each needs the ones before it).
     WritesInFlight m_inFlight;
+    MediaUploads m_uploads;
     WriteRetryQueue m_retries;
     UndoRedoLock m_lock;
-    MediaUploads m_uploads;
     LocalChanges m_localChanges;
     BoardLoader m_loader;
     RemoteChanges m_remoteChanges;

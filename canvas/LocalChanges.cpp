@@ -230,6 +230,9 @@ void LocalChanges::_sent(Write write, quint64 request)
                 m_overlapping.insert(shape.externalId, 0);
             if (!shape.state.isEmpty())
                 m_lastSent.insert(shape.externalId, shape.state);
+            // A newer state of the record on its way: the one waiting to be tried again is older.
+            if (const QByteArray retry = m_retries.keyForExternalId(shape.externalId); !retry.isEmpty())
+                m_retries.forget(retry);
         }
     }
     m_inFlight.sent(write);

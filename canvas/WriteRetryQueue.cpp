@@ -3,6 +3,7 @@
 #include "app/Logging.h"
 #include "canvas/BoardPersistence.h"
 #include "canvas/BoardSharedModel.h"
+#include "canvas/MediaUploads.h"
 #include "canvas/OpenBoard.h"
 #include "canvas/WritesInFlight.h"
 #include "canvas/models/CanvasItem.h"
@@ -17,11 +18,13 @@
 using Write = ServiceWrite;
 
 WriteRetryQueue::WriteRetryQueue(const OpenBoard& board, const BoardSharedModel& sharedModel,
-                                 const BoardPersistence& persistence, WritesInFlight& inFlight)
+                                 const BoardPersistence& persistence, WritesInFlight& inFlight,
+                                 const MediaUploads& uploads)
     : m_board(board)
     , m_shared(sharedModel)
     , m_store(persistence)
     , m_inFlight(inFlight)
+    , m_uploads(uploads)
     , m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
@@ -96,10 +99,12 @@ void WriteRetryQueue::queue(const ServiceWrite& write)
     retry.retried = true;
     retry.request = 0;
     retry.lookingUp = false;
-    // The shape as it stands, for a retry after its board has gone from the whiteboard.
+    // A creation takes the shape as it stands, for a retry after its board has gone from the
+    // whiteboard. An update keeps the state the person let the shape go in: the shape may show
+    // another hub's change since, which is no change of this hub's to store.
     Write::Shape& shape = retry.shapes.first();
     SharedModel* sharedModel = m_shared.sharedModel();
-    if (retry.kind != Write::Delete && sharedModel && sharedModel->contains(shape.id) && retry.board == m_board.openBoard()) {
+    if (retry.kind == Write::Create && sharedModel && sharedModel->contains(shape.id) && retry.board == m_board.openBoard()) {
         if (CanvasItem* item = sharedModel->model()->item(shape.id); item && item->model()) {
             QJsonObject state;
             item->model()->toJson(state);
@@ -134,7 +139,7 @@ void WriteRetryQueue::keepShapes(const BoardKey& board, const CanvasModel& model
 {
     for (Write& write : m_retries) {
         Write::Shape& shape = write.shapes.first();
-        if (write.kind != Write::Delete && write.board == board && model.item(shape.id) && model.item(shape.id)->model()) {
+        if (write.kind == Write::Create && write.board == board && model.item(shape.id) && model.item(shape.id)->model()) {
             QJsonObject state;
             model.item(shape.id)->model()->toJson(state);
             shape.state = state;
@@ -225,9 +230,12 @@ WriteRetryQueue::Sent WriteRetryQueue::_send(ServiceWrite write, PersistenceAPI&
         m_inFlight.sent(write);
         return Sent::Sent;
     }
-    // The open board's own item when it still holds the shape, else the kept state.
+    // A creation sends the open board's own item when it still holds the shape, else the kept
+    // state; an update sends the state kept with it (with the address its upload gave since).
     SharedModel* sharedModel = m_shared.sharedModel();
-    CanvasItem* current = write.board == m_board.openBoard() && sharedModel ? sharedModel->model()->item(shape.id) : nullptr;
+    CanvasItem* current = write.kind == Write::Create && write.board == m_board.openBoard() && sharedModel
+        ? sharedModel->model()->item(shape.id)
+        : nullptr;
     if (current && !current->model())
         current = nullptr;
     // A creation that reached the service after all (its id came since): created again it would
@@ -260,7 +268,7 @@ WriteRetryQueue::Sent WriteRetryQueue::_send(ServiceWrite write, PersistenceAPI&
         m_inFlight.sent(write);
         return Sent::Sent;
     }
-    const std::unique_ptr<ShapeModel> model = keptShape(shape.state, shape.externalId);
+    const std::unique_ptr<ShapeModel> model = keptShape(m_uploads.withAddress(shape.id, shape.state), shape.externalId);
     if (!model)
         return Sent::Lost;
     write.request = sendKept(persistence, write.kind, model.get(), write.board);

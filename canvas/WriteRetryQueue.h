@@ -15,6 +15,7 @@
 class BoardPersistence;
 class BoardSharedModel;
 class CanvasModel;
+class MediaUploads;
 class OpenBoard;
 class PersistenceAPI;
 class QTimer;
@@ -24,10 +25,11 @@ class WritesInFlight;
 // The writes the service refused (or did not answer in time), kept and sent again: after the retry
 // delay, doubling up to maxDelayMs, each at most maxAttempts times and at most maxEntries in all;
 // what is given up is reported by writeFailed. One write waits per shape (its newest state: a
-// creation stays one when an update follows) and one per deleted record; a refused batch waits
-// shape by shape. A creation that may have been stored already is looked up on its board before it
-// is sent again (the answer goes to LocalChanges). A change is unsaved from its refusal until it is
-// stored: while it waits here, and while its retry is on its way. GUI thread only.
+// creation stays one when an update follows; an update of the record sent since replaces it) and
+// one per deleted record; a refused batch waits shape by shape. A creation that may have been
+// stored already is looked up on its board before it is sent again (the answer goes to
+// LocalChanges). A change is unsaved from its refusal until it is stored: while it waits here, and
+// while its retry is on its way. GUI thread only.
 class WriteRetryQueue : public QObject
 {
     Q_OBJECT
@@ -39,10 +41,11 @@ public:
     static constexpr int maxEntries = 20000;
     static constexpr int maxAttempts = 10;
 
-    // The persistence sends the retries; the open board's shapes, in its shared model, are sent as
-    // they stand; a retry on its way is kept in flight like any write.
+    // The persistence sends the retries; a creation of a shape the open board's shared model holds
+    // is sent as it stands, an update with the state kept with it, given the address its upload
+    // gave when it had none; a retry on its way is kept in flight like any write.
     WriteRetryQueue(const OpenBoard& board, const BoardSharedModel& sharedModel, const BoardPersistence& persistence,
-                    WritesInFlight& inFlight);
+                    WritesInFlight& inFlight, const MediaUploads& uploads);
 
     void setDelay(int ms) { m_delayMs = m_currentDelayMs = ms; }
     // Nothing waits and no retry is on its way.
@@ -65,7 +68,7 @@ public:
     // Drops the write waiting under key, untried (the item it changes is gone, or what it would
     // store is no longer wanted).
     void forget(const QByteArray& key);
-    // Keeps the state of board's shapes that still wait, before they go from its model.
+    // Keeps the state of board's shapes whose creation still waits, before they go from its model.
     void keepShapes(const BoardKey& board, const CanvasModel& model);
     // Gives every waiting write up (the manager goes).
     void giveUpAll();
@@ -101,6 +104,7 @@ private:
     const BoardSharedModel& m_shared;
     const BoardPersistence& m_store;
     WritesInFlight& m_inFlight;
+    const MediaUploads& m_uploads;
     QHash<QByteArray, ServiceWrite> m_retries;
     QList<QByteArray> m_order;
     QTimer* m_timer;

@@ -197,6 +197,46 @@ private slots:
         QCOMPARE(f.whiteboard()->getShapeModel(id)->position().x(), 200.0);
     }
 
+    // The person's move is on its way when another hub moves the shape, stored and announced here
+    // (the shape shows it); then the person's move is refused. Its retry stores the person's move,
+    // not what the shape shows: stored last, it is the newest change at the service, and every hub
+    // ends with it. A move of the person's own made before the retry replaces it (no older state
+    // goes after it).
+    void anotherHubsMoveWhileAMoveWaitsForItsRetry_data()
+    {
+        QTest::addColumn<bool>("movedAgain");
+        QTest::newRow("the move refused is tried again") << false;
+        QTest::newRow("moved again before the retry") << true;
+    }
+    void anotherHubsMoveWhileAMoveWaitsForItsRetry()
+    {
+        QFETCH(bool, movedAgain);
+        f.store(1);
+        QVERIFY(f.open());
+        f.manager->setRetryDelay(1500);
+        f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", f.boardPath() + "/items/" }, { "delayMs", 1000 },
+                                         { "status", 500 }, { "json", QJsonObject() } });
+        const QUuid id(shapeId(1));
+        QSignalSpy refused(f.persistence.get(), &PersistenceAPI::updateItemError);
+        f.move(id, 100);
+        const ServiceRecord stored = f.recordsOfShape(f.board, shapeId(1)).first();
+        const QString moved = CanvasItem::contentText(f.workspace, f.board, rectangleJson(1, 300));
+        QVERIFY(answerOf(f.rest.api().updateItem(f.workspace, f.board, QString::fromUtf8(stored.id), moved)).arguments.value(0).toBool());
+        const qint64 version = f.recordsOfShape(f.board, shapeId(1)).first().lastModificationTs;
+        f.manager->onPersistenceItemUpdated(f.workspace, QString::fromUtf8(stored.id), stored.creationTs, version, moved, "Lab");
+        QCOMPARE(f.whiteboard()->getShapeModel(id)->position().x(), 300.0);
+        QVERIFY(refused.wait(10000));
+        const double last = movedAgain ? 200.0 : 100.0;
+        if (movedAgain)
+            f.move(id, 200);
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && storedPlaces().value(shapeId(1)) == last, 10000);
+        // Well past another retry delay: nothing older goes after it.
+        QTest::qWait(2000);
+        QCOMPARE(storedPlaces().value(shapeId(1)), last);
+        // The refused one, the other hub's, and one more.
+        QCOMPARE(f.itemRequests("PUT"), 3);
+    }
+
     // A picture is moved while it is still uploading, and its board is left before the service
     // answers its creation: the move waits for the record, with the state the person made, which
     // has no address yet. Sent once the record is known, it keeps the address the upload gave: the
