@@ -479,14 +479,14 @@ void WhiteboardCanvas::addShapeFromModel(ShapeModel* model, bool notify, bool vi
     m_engine->addShapeFromModel(model, notify, visible);
 }
 
-void WhiteboardCanvas::_release(IShape* shape)
+void WhiteboardCanvas::_release(IShape* shape, bool unlockSent)
 {
-    _forget(shape);
+    _forget(shape, unlockSent);
     shape->setVisible(false);
     shape->deleteLater();
 }
 
-void WhiteboardCanvas::_forget(IShape* shape)
+void WhiteboardCanvas::_forget(IShape* shape, bool unlockSent)
 {
     const QUuid key(shape->id());
     auto found = m_shapes.find(key);
@@ -496,7 +496,7 @@ void WhiteboardCanvas::_forget(IShape* shape)
     m_selection->forget(shape, true);
     m_layers->release(shape);
     // Whatever held it (an editor, a gesture) goes with it and can no longer let it go.
-    m_liveEdits->shapeLeft(key);
+    m_liveEdits->shapeLeft(key, !unlockSent);
     disconnect(shape, nullptr, this, nullptr);
     disconnect(this, nullptr, shape, nullptr);
     // Not edited on this board any more: its editor stops working on it now, before it goes.
@@ -558,7 +558,7 @@ void WhiteboardCanvas::deleteItem(IShape* shape, bool notify)
     const QUuid key(shape->id());
     if (m_selection->isPressed(key))
         shapeReleased(shape);
-    _release(shape);
+    _release(shape, notify);
     m_engine->reportShapeRemoved(key, notify);
     if (notify)
         _sendUnlockAndDelete(shape->id());
@@ -588,7 +588,7 @@ void WhiteboardCanvas::removeShapes(const QList<IShape*>& shapes, bool notify)
         if (MoveTool* move = m_tools->moveTool())
             move->removeFromSelection(shape);
         const QByteArray id = shape->id();
-        _release(shape);
+        _release(shape, notify);
         if (notify)
             _sendUnlockAndDelete(id);
         removed.append(QUuid(id));

@@ -380,10 +380,11 @@ private:
     void _addShape(IShape* shape, bool notify, bool announced);
     // Takes the item off the registry: connections to the canvas cut, hidden, deleted later.
     // The shape leaves the registry and the canvas's bookkeeping, and is deleted later.
-    void _release(IShape* shape);
+    // unlockSent: the caller tells the other hubs it is let go.
+    void _release(IShape* shape, bool unlockSent = false);
     // The bookkeeping of _release alone: the caller sees to the item. A hold this hub had on it
-    // ends, and so does its editing.
-    void _forget(IShape* shape);
+    // ends (the other hubs are told, unless unlockSent), and so does its editing.
+    void _forget(IShape* shape, bool unlockSent = false);
     // Whether a shape handed in by QML is one the canvas works on: listed on the board, or the
     // selection group. By the pointer alone.
     bool _worksOn(const IShape* shape) const;

@@ -512,7 +512,9 @@ private slots:
     // The items laid over a shape (its text editor, its drag area) call the canvas with it as
     // it goes. Taken off the board, it is refused without being looked at: nothing is sent or
     // reported of it again, also from inside its destruction. A lock this hub held on it ends
-    // its action as the shape goes (its unlock can no longer come), and so does its editing.
+    // its action as the shape goes (its unlock can no longer come), and so does its editing; the
+    // other hubs are told it is let go once (a hub that removed it for the service while this hub
+    // held it keeps it, locked, until then).
     void callsAboutAShapeThatLeft()
     {
         CanvasFixture f;
@@ -535,6 +537,8 @@ private slots:
         QCOMPARE(f.canvas->heldLockCount(), 0);
         QVERIFY(!f.canvas->actionInProgress());
         QVERIFY(!removedElsewhere->isEditing());
+        // Two locks; the erasure's unlock and deletion; the unlock of the one removed elsewhere.
+        QCOMPARE(transport.actions, (QList<int> { 11, 11, 13, 15, 13 }));
         transport.actions.clear();
 
         // What the items laid over a shape may still call with it, before and while it goes.

@@ -193,12 +193,23 @@ void LiveEdits::letGo()
     releaseHeldLocks();
 }
 
-void LiveEdits::shapeLeft(const QUuid& id)
+void LiveEdits::shapeLeft(const QUuid& id, bool letOthersGo)
 {
     m_takenFrom.remove(id);
     m_textSent.remove(id);
-    if (m_heldLocks.remove(id) > 0)
-        m_canvas.onActionEnded();
+    for (auto held = m_heldLocks.begin(); held != m_heldLocks.end(); ++held) {
+        if (held.key() != id && !held.value().contains(id))
+            continue;
+        if (MoxelAPIRealTimeListener* codec = _codec(); codec && letOthersGo)
+            codec->sendUnlock(id.toString().toUtf8());
+        if (held.key() == id) {
+            m_heldLocks.erase(held);
+            m_canvas.onActionEnded();
+        } else {
+            held.value().removeAll(id);
+        }
+        return;
+    }
 }
 
 void LiveEdits::releaseHeldLocks()

@@ -40,8 +40,10 @@ public:
     void releaseHeldLocks();
     // A shape left the board: the lock this hub holds on it alone ends its action, as no unlock
     // can come for it any more (the canvas refuses calls about a shape off the board). A
-    // selection group's lock stays with the group.
-    void shapeLeft(const QUuid& id);
+    // selection group's lock stays with the group. With letOthersGo, the other hubs are told it
+    // is let go (its unlock): one that removed the shape while this hub held it keeps it until
+    // then. Without, the caller sends the unlock itself.
+    void shapeLeft(const QUuid& id, bool letOthersGo);
     // The hub leaves the board: every lock it holds is released to the other hubs (its unlock
     // sent, while they can still hear it) and ends its action.
     void letGo();
