@@ -242,7 +242,7 @@ QList<QJsonObject> ConvergenceOracle::_seedEvents(int hub) const
 }
 
 // Two records of one shape on one board, at rest: each pair counted once.
-ConvergenceOracle::Tally ConvergenceOracle::checkDuplicates(const QString& when)
+ConvergenceOracle::Tally ConvergenceOracle::checkDuplicates(const QString& when, const QSet<QString>& shownBoards)
 {
     Tally tally;
     QHash<QString, QStringList> byShape;
@@ -253,6 +253,13 @@ ConvergenceOracle::Tally ConvergenceOracle::checkDuplicates(const QString& when)
             continue;
         if (std::all_of(it.value().cbegin(), it.value().cend(), [this](const QString& record) { return m_duplicatesSeen.contains(record); }))
             continue;
+        const QString board = it.key().section(' ', 0, 0);
+        if (!shownBoards.contains(board) || m_ledger.redoSteps(board) > 0) {
+            qInfo("%s: shape %s is stored %d times on %s, which %s: its settling waits", qPrintable(when),
+                  qPrintable(it.key().section(' ', 1)), int(it.value().size()), qPrintable(boardName(board)),
+                  shownBoards.contains(board) ? "has steps to redo" : "no hub shows");
+            continue;
+        }
         for (const QString& record : it.value())
             m_duplicatesSeen.insert(record);
         tally.duplicated += it.value().size() - 1;

@@ -77,8 +77,11 @@ public:
 
     // ---- at rest ----------------------------------------------------------------------------
 
-    // Two records of one shape on one board: each pair counted once over the run.
-    Tally checkDuplicates(const QString& when);
+    // Two records of one shape on one board: each pair counted once over the run. A hub settles
+    // two records only on the board it shows and with no undo under way there (a deletion then
+    // would take the person's redo): a pair on a board that no hub shows (shownBoards), or that
+    // has steps to redo, waits for the next check.
+    Tally checkDuplicates(const QString& when, const QSet<QString>& shownBoards);
     // A hub's open board as it stands (its dump), against the service's record of that board.
     Tally compareScreen(int hub, const QJsonObject& dump, const QString& when);
 

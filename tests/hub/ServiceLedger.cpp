@@ -21,11 +21,13 @@ void ServiceLedger::read()
             for (const QJsonValue& board : workspace["boards"].toArray())
                 m_boards.append(board["uuid"].toString());
     m_records.clear();
+    m_redoSteps.clear();
     QSet<QString> workspaceBoards;
     for (const QJsonValue& board : state.value("boards").toArray()) {
         if (board["workspace"].toString() != m_workspace)
             continue;
         workspaceBoards.insert(board["uuid"].toString());
+        m_redoSteps.insert(board["uuid"].toString(), board["redo"].toInt());
         for (const QJsonValue& item : board["items"].toArray())
             m_records.append({ item["uuid"].toString(), board["uuid"].toString(),
                                QJsonDocument::fromJson(item["content"].toString().toUtf8()).object() });

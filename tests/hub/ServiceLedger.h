@@ -55,6 +55,8 @@ public:
     void read();
 
     const QStringList& boards() const { return m_boards; }
+    // The steps left to redo on board (an undo under way there), as read.
+    int redoSteps(const QString& board) const { return m_redoSteps.value(board); }
     const QList<Record>& records() const { return m_records; }
     // Record ids with a history on the workspace's boards (also boards deleted since).
     QStringList historyRecords() const { return m_history.keys(); }
@@ -80,6 +82,7 @@ private:
     CloudStandIn& m_cloud;
     const QString m_workspace;
     QStringList m_boards;
+    QHash<QString, int> m_redoSteps;
     QList<Record> m_records;
     QHash<QString, QList<Step>> m_history;
     QHash<QString, QString> m_shapeOf;

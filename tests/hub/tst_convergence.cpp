@@ -283,7 +283,10 @@ private:
 
         m_ledger->read();
         m_boards = m_ledger->boards();
-        tally.add(m_oracle->checkDuplicates(when));
+        QSet<QString> shown;
+        for (int n = 0; n < 3; ++n)
+            shown.insert(dumps[n].value("board").toString());
+        tally.add(m_oracle->checkDuplicates(when, shown));
         for (int n = 0; n < 3; ++n) {
             const Tally hub = compareHub(n, dumps[n], when);
             qInfo("%s: hub %d on %s (%d shapes): %s", qPrintable(when), n + 1, qPrintable(boardName(dumps[n].value("board").toString())),
@@ -421,6 +424,20 @@ private:
     {
         m_peers.cloud().script({ { "method", method }, { "pathPrefix", "/sec/hub/workspaces/" + m_workspace + "/boards/" },
                                  { "delayMs", delayMs }, { "action", "pass" } });
+    }
+
+    // The next batch write that rule matches is answered delayMs late (stored all the same), the
+    // one after it is refused at once (500).
+    void slowBatchThenRefused(const QJsonObject& rule, int delayMs)
+    {
+        QJsonObject slow = rule, failed = rule;
+        slow.insert("delayMs", delayMs);
+        slow.insert("action", "pass");
+        failed.insert("action", "respond");
+        failed.insert("status", 500);
+        failed.insert("json", QJsonObject { { "error", "a scripted failure" } });
+        m_peers.cloud().script(slow);
+        m_peers.cloud().script(failed);
     }
 
     // Another hub than hub, on the same board if one is.
@@ -684,14 +701,7 @@ private:
                                      { "pathSuffix", "/items/bulk" },
                                      { "hub", m_accounts[hub].id },
                                      { "tag", "batches" } };
-            QJsonObject slow = rule, failed = rule;
-            slow.insert("delayMs", 1500);
-            slow.insert("action", "pass");
-            failed.insert("action", "respond");
-            failed.insert("status", 500);
-            failed.insert("json", QJsonObject { { "error", "a scripted failure" } });
-            m_peers.cloud().script(slow);
-            m_peers.cloud().script(failed);
+            slowBatchThenRefused(rule, 1500);
             int made = 0;
             // The second batch takes other shapes than the first.
             QJsonArray taken;
@@ -950,14 +960,7 @@ private slots:
                 const char* method = fault < 10 ? "PUT" : "DELETE";
                 const QJsonObject rule { { "method", method }, { "pathPrefix", "/sec/hub/workspaces/" + m_workspace + "/boards/" },
                                          { "pathSuffix", "/items/bulk" } };
-                QJsonObject slow = rule, failed = rule;
-                slow.insert("delayMs", int(random.bounded(600, 1500)));
-                slow.insert("action", "pass");
-                failed.insert("action", "respond");
-                failed.insert("status", 500);
-                failed.insert("json", QJsonObject { { "error", "a scripted failure" } });
-                m_peers.cloud().script(slow);
-                m_peers.cloud().script(failed);
+                slowBatchThenRefused(rule, int(random.bounded(600, 1500)));
                 scenarios["a batch write answered late, the next failed"] += 1;
             } else if (fault < 13) {
                 // Stored at once, answered and announced after the deadline: the hub creates again,
