@@ -23,7 +23,9 @@
 //   lookingUp is set.
 // - ToRetry: refused, or its outcome unknown (no answer in time); kept by WriteRetryQueue under
 //   its key (the shape's id; a deletion's record), with request 0, until the queue sends it
-//   again (InFlight once more), or it is dropped because what it writes is gone or stored.
+//   again (InFlight once more), or it is dropped because what it writes is gone or stored, or
+//   an update of the record sent since overtook it. An update keeps the state the person let
+//   the shape go in; a creation takes the shape as it stands when it is sent.
 // - Answered, GivenUp: kept by nobody; a given-up write is reported (writeFailed).
 struct ServiceWrite
 {
