@@ -12,7 +12,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -122,9 +121,7 @@ bool CloudStandIn::start()
     if (m_recordBodies)
         arguments << QStringLiteral("--record-bodies");
     // The control port's secret: in the stand-in's environment, which only this user reads.
-    quint32 words[8];
-    QRandomGenerator::system()->fillRange(words);
-    m_controlSecret = QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+    m_controlSecret = PeerProcess::newControlSecret();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TESSARY_CLOUD_CONTROL_SECRET"), QString::fromLatin1(m_controlSecret));
     m_process.setEnvironment(environment);
@@ -176,9 +173,10 @@ QByteArray CloudStandIn::recordedSecret(const QByteArray& value)
     return value.isEmpty() ? QByteArray() : "sha256:" + QCryptographicHash::hash(value, QCryptographicHash::Sha256).toHex();
 }
 
-void CloudStandIn::connectHubServer(const QString& controlUrl)
+void CloudStandIn::connectHubServer(const QString& controlUrl, const QByteArray& controlSecret)
 {
-    control("POST", "/hub-server", QJsonObject { { QStringLiteral("url"), controlUrl } });
+    control("POST", "/hub-server",
+            QJsonObject { { QStringLiteral("url"), controlUrl }, { QStringLiteral("secret"), QString::fromLatin1(controlSecret) } });
 }
 
 QJsonArray CloudStandIn::events()

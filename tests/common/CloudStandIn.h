@@ -113,8 +113,9 @@ public:
     // it, empty for empty.
     static QByteArray recordedSecret(const QByteArray& value);
     // From now on the events of every stored change go to the hub server stand-in at that control
-    // address, which sends them to the workspace's hubs as the service does.
-    void connectHubServer(const QString& controlUrl);
+    // address (with the secret its control port asks for), which sends them to the workspace's
+    // hubs as the service does.
+    void connectHubServer(const QString& controlUrl, const QByteArray& controlSecret);
     // Every event the service made since the start or the last clearEvents, in order: {audience
     // ("all", "others" or "board"), workspace, board, hub (the hub that made the change), kind
     // (the element's name), xml}.

@@ -21,6 +21,11 @@ HubComponentStandIn::~HubComponentStandIn()
 
 bool HubComponentStandIn::start(const ProsodyServer& server, const QString& hubNamespace)
 {
+    // The control port's secret: in the stand-in's environment, which only this user reads.
+    m_controlSecret = PeerProcess::newControlSecret();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TESSARY_HUB_CONTROL_SECRET"), QString::fromLatin1(m_controlSecret));
+    m_process.setEnvironment(environment);
     if (m_process.start(componentScript(),
                         { QStringLiteral("--service"), QStringLiteral("xmpp://127.0.0.1:%1").arg(server.componentPort()),
                           QStringLiteral("--domain"), QLatin1String(ProsodyServer::componentDomain), QStringLiteral("--secret"),
@@ -34,7 +39,7 @@ bool HubComponentStandIn::start(const ProsodyServer& server, const QString& hubN
 QJsonValue HubComponentStandIn::control(const QByteArray& verb, const QByteArray& path, const QJsonValue& body)
 {
     // A push of many stanzas takes its time.
-    const QJsonValue answer = PeerProcess::control(m_process.port("control"), verb, path, body, 30000);
+    const QJsonValue answer = PeerProcess::control(m_process.port("control"), verb, path, body, 30000, m_controlSecret);
     return answer.isUndefined() ? QJsonValue() : answer;
 }
 

@@ -44,13 +44,18 @@ public:
 
     QJsonValue control(const QByteArray& verb, const QByteArray& path, const QJsonValue& body = QJsonValue());
     // "http://127.0.0.1:<port>" of the control interface: where the cloud stand-in hands the
-    // events of its stored changes (CloudStandIn::connectHubServer).
+    // events of its stored changes (CloudStandIn::connectHubServer), with this secret, which the
+    // control port asks of every request (its run made it; the stand-in reads it from its
+    // environment).
     QString controlUrl() const;
+    QByteArray controlSecret() const { return m_controlSecret; }
+    quint16 controlPort() const { return m_process.port("control"); }
 
 private:
     QStringList _stanzas(const QByteArray& path);
 
     // It leaves the XMPP server before it ends, which takes up to 2 s.
     PeerProcess m_process { 5000 };
+    QByteArray m_controlSecret;
     QString m_error;
 };

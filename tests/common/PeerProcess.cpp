@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -125,6 +126,13 @@ bool PeerProcess::isRunning() const
 quint16 PeerProcess::port(const char* name) const
 {
     return quint16(m_ports.value(QLatin1String(name)).toInt());
+}
+
+QByteArray PeerProcess::newControlSecret()
+{
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
 }
 
 QJsonValue PeerProcess::control(quint16 port, const QByteArray& verb, const QByteArray& path, const QJsonValue& body,

@@ -55,6 +55,10 @@ public:
                               const QJsonValue& body = QJsonValue(), int timeoutMs = 10000,
                               const QByteArray& secret = QByteArray());
 
+    // A new secret for a peer's control port (64 hex digits), for the environment of the peer
+    // that takes it: a command line is readable by every user of the machine.
+    static QByteArray newControlSecret();
+
     // Runs the event loop until the condition holds (true) or the time is up (false); the
     // condition usually asks a peer's control interface for its record.
     static bool waitUntil(const std::function<bool()>& condition, int timeoutMs);

@@ -43,7 +43,7 @@ bool HubPeers::start(QString* error)
         return false;
     }
     // The service tells the workspaces' hubs of every stored change through the hub server.
-    m_cloud.connectHubServer(m_hubServer.controlUrl());
+    m_cloud.connectHubServer(m_hubServer.controlUrl(), m_hubServer.controlSecret());
     return true;
 }
 

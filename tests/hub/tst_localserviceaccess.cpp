@@ -1,13 +1,17 @@
-// Who may ask the local service what, as scripts/run starts it for a person: its control port
-// answers only the run that started it (its secret, a loopback name, JSON, no web page), and its
-// record of requests shows no credential; the content listener, which takes requests without a
-// client certificate, serves page previews and documents' pages only; and the addresses the
-// service hands out are on its own origin, whatever Host a request names.
+// Who may ask the local service what, as scripts/run starts it for a person: its control ports
+// (the cloud stand-in's and the hub server stand-in's) answer only the run that started them (its
+// secret, a loopback name, JSON, no web page), and the record of requests shows no credential;
+// the content listener, which takes requests without a client certificate, serves page previews
+// and documents' pages only; and the addresses the service hands out are on its own origin,
+// whatever Host a request names.
 
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/StandInRequests.h"
 #include "tests/common/DocumentFixtures.h"
+#include "tests/common/HubComponentStandIn.h"
+#include "tests/common/ProsodyServer.h"
 #include "tests/common/TestEnvironment.h"
+#include "xmpp/XMPPConstants.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -67,6 +71,8 @@ class TestLocalServiceAccess : public QObject
 
 private:
     CloudStandIn m_cloud;
+    ProsodyServer m_xmpp;
+    HubComponentStandIn m_hubServer;
     QNetworkAccessManager m_network;
     QString m_token;
     QString m_workspace;
@@ -101,6 +107,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_cloud.start(), qPrintable(m_cloud.errorText()));
+        QVERIFY2(m_xmpp.start(), qPrintable(m_xmpp.errorText()));
+        QVERIFY2(m_hubServer.start(m_xmpp, QLatin1String(xmpp::kHubNamespace)), qPrintable(m_hubServer.errorText()));
         m_token = m_cloud.issueToken();
         const Reply created = request("POST", m_cloud.baseUrl() + "/sec/hub/workspaces",
                                       R"({"title":"Access","description":"","width":1920,"height":1080})");
@@ -120,35 +128,57 @@ private slots:
     // a browser sends anywhere without asking) is refused, and its reset wipes nothing.
     void controlPortAnswersTheRunOnly_data()
     {
-        QTest::addColumn<QByteArray>("text"); // the request; "$port" and "$secret" stand for the port and the secret
+        // The request: "$port" and "$secret" stand for the peer's port and secret, "$change" for a
+        // request line that changes the peer's state, and "$body" for its JSON body.
+        QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("status");
 
-        const QByteArray reset = "POST /reset HTTP/1.1\r\nConnection: close\r\nContent-Length: 2\r\n";
+        const QByteArray change = "$change HTTP/1.1\r\nConnection: close\r\nContent-Length: $length\r\n";
         const QByteArray loopback = "Host: 127.0.0.1:$port\r\n";
         const QByteArray json = "Content-Type: application/json\r\n";
         const QByteArray secret = "Authorization: Bearer $secret\r\n";
-        QTest::newRow("no secret") << reset + loopback + json + "\r\n{}" << 401;
-        QTest::newRow("a wrong secret") << reset + loopback + json + "Authorization: Bearer 0123456789abcdef0123\r\n\r\n{}" << 401;
-        QTest::newRow("a name rebound to loopback") << reset + "Host: attacker.example:$port\r\n" + json + secret + "\r\n{}" << 403;
-        QTest::newRow("a web page's request") << reset + loopback + json + secret + "Origin: http://attacker.example\r\n\r\n{}" << 403;
-        QTest::newRow("a plain text body") << reset + loopback + "Content-Type: text/plain\r\n" + secret + "\r\n{}" << 415;
-        QTest::newRow("a form's body") << reset + loopback + "Content-Type: application/x-www-form-urlencoded\r\n" + secret + "\r\n{}"
+        QTest::newRow("no secret") << change + loopback + json + "\r\n$body" << 401;
+        QTest::newRow("a wrong secret") << change + loopback + json + "Authorization: Bearer 0123456789abcdef0123\r\n\r\n$body" << 401;
+        QTest::newRow("a name rebound to loopback") << change + "Host: attacker.example:$port\r\n" + json + secret + "\r\n$body" << 403;
+        QTest::newRow("a web page's request") << change + loopback + json + secret + "Origin: http://attacker.example\r\n\r\n$body" << 403;
+        QTest::newRow("a plain text body") << change + loopback + "Content-Type: text/plain\r\n" + secret + "\r\n$body" << 415;
+        QTest::newRow("a form's body") << change + loopback + "Content-Type: application/x-www-form-urlencoded\r\n" + secret + "\r\n$body"
                                        << 415;
-        QTest::newRow("no content type") << reset + loopback + secret + "\r\n{}" << 415;
-        QTest::newRow("the run's own request")
-            << "GET /counts HTTP/1.1\r\nConnection: close\r\n" + loopback + json + secret + "\r\n" << 200;
+        QTest::newRow("no content type") << change + loopback + secret + "\r\n$body" << 415;
+        QTest::newRow("the run's own request") << "$read HTTP/1.1\r\nConnection: close\r\n" + loopback + json + secret + "\r\n" << 200;
     }
 
     void controlPortAnswersTheRunOnly()
     {
         QFETCH(QByteArray, text);
         QFETCH(int, status);
-        text.replace("$port", QByteArray::number(m_cloud.controlPort())).replace("$secret", m_cloud.controlSecret());
+        const QByteArray body = "{}";
+        text.replace("$change", "POST /reset").replace("$read", "GET /counts").replace("$body", body);
+        text.replace("$length", QByteArray::number(body.size())).replace("$port", QByteArray::number(m_cloud.controlPort()));
+        text.replace("$secret", m_cloud.controlSecret());
         const Reply answer = exchange(m_cloud.controlPort(), text, false);
         QVERIFY2(answer.status == status, qPrintable(QString("answered %1 (%2), not %3").arg(answer.status).arg(QString(answer.body)).arg(status)));
         // Nothing was reset: the workspace and the hub's token are there.
         QCOMPARE(m_cloud.control("GET", "/state")["workspaces"].toArray().size(), 1);
         QCOMPARE(request("GET", m_cloud.baseUrl() + "/sec/hub/workspaces").status, 200);
+    }
+
+    // The hub server stand-in's control port, which scripts/run starts too, asks the same: it
+    // pushes any stanza to any hub and hands out what they sent. A refused request keeps the
+    // workspaces' hubs as they were (it would have them kept).
+    void hubServerControlPortAnswersTheRunOnly_data() { controlPortAnswersTheRunOnly_data(); }
+    void hubServerControlPortAnswersTheRunOnly()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, status);
+        const QByteArray body = R"({"enabled":true})";
+        const quint16 port = m_hubServer.controlPort();
+        text.replace("$change", "POST /workspaces").replace("$read", "GET /presence").replace("$body", body);
+        text.replace("$length", QByteArray::number(body.size())).replace("$port", QByteArray::number(port));
+        text.replace("$secret", m_hubServer.controlSecret());
+        const Reply answer = exchange(port, text, false);
+        QVERIFY2(answer.status == status, qPrintable(QString("answered %1 (%2), not %3").arg(answer.status).arg(QString(answer.body)).arg(status)));
+        QCOMPARE(m_hubServer.control("GET", "/presence")["kept"].toBool(), false);
     }
 
     // The record of requests, which the control port hands out, shows neither an API token nor

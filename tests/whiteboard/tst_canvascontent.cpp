@@ -3,6 +3,7 @@
 #include "tests/common/CloudStandIn.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/whiteboard/PictureServing.h"
+#include "whiteboard/ShapeFactory.h"
 #include "whiteboard/export/ScreenshotWorker.h"
 #include "whiteboard/shapes/ImageCache.h"
 #include "whiteboard/shapes/ImageModel.h"
@@ -489,6 +490,45 @@ private slots:
         auto* shown = qobject_cast<ImageModel*>(createdModel(created, 0));
         QCOMPARE(shown->size(), QSizeF(320, 240));
         QVERIFY(!jsonOf(shown).contains("path"));
+        QVERIFY(!f.canvas->actionInProgress());
+    }
+
+    // A board's load and the announcement of the picture's creation cross: the same stored
+    // picture is asked for twice while it downloads (the load's copy hidden until the load ends,
+    // the announcement's shown). It is fetched once and says it is done once, when it arrives (a
+    // load counting it done before would end and never show it), shown if either asked.
+    void storedPictureAskedForTwiceWhileDownloading_data()
+    {
+        QTest::addColumn<bool>("loadFirst");
+        QTest::newRow("the load's, then the announcement's") << true;
+        QTest::newRow("the announcement's, then the load's") << false;
+    }
+    void storedPictureAskedForTwiceWhileDownloading()
+    {
+        QFETCH(bool, loadFirst);
+        m_cloud.script({ { "method", "GET" }, { "path", "/pictures/crossed.png" }, { "delayMs", 700 }, { "status", 200 },
+                         { "headers", QJsonObject { { "Content-Type", "image/png" } } },
+                         { "bodyBase64", QString::fromLatin1(pngOf(QSize(64, 32)).toBase64()) } });
+        auto downloader = makeDownloader();
+        CanvasFixture f;
+        f.canvas->setPictureDownloader(downloader.get());
+        QSignalSpy finished(f.canvas, &WhiteboardCanvas::loadImageFinished);
+        ImageModel* first = storedModel("/pictures/crossed.png", "item-crossed");
+        const QUuid id = first->uuid();
+        QJsonObject json;
+        first->toJson(json);
+        auto* second = qobject_cast<ImageModel*>(ShapeFactory::getInstance().create(json));
+        QVERIFY(second);
+        second->setExternalId("item-crossed");
+        f.canvas->addImageByModelWithUrl(first, false, !loadFirst);
+        f.canvas->addImageByModelWithUrl(second, false, loadFirst);
+        QCOMPARE(finished.size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, signalWait);
+        IShape* shown = f.canvas->getShape(id);
+        QVERIFY(shown);
+        QVERIFY(shown->isVisible());
+        QCOMPARE(f.canvas->getShapesNumber(), 1);
+        QCOMPARE(pictureRequests(), 1);
         QVERIFY(!f.canvas->actionInProgress());
     }
 

@@ -278,6 +278,14 @@ void IncomingPictures::addImageByModelWithUrl(ImageModel* model, bool markPersis
     // with it the picture would be lost.
     if (m_pictureDownloader)
         cancelAnnouncedPicture(id);
+    // The same stored picture on its way already (a board's load and the announcement of its
+    // creation cross): it arrives, or fails, once and says so then, shown if either asked for it.
+    // Said done now, a load would end before it arrives and never show it.
+    if (const auto fetching = m_pendingPictures.find(id); fetching != m_pendingPictures.end() && fetching->stored) {
+        fetching->visible = fetching->visible || visible;
+        model->deleteLater();
+        return;
+    }
     if (!m_pictureDownloader || m_pendingPictures.contains(id)) {
         CANVAS_LOG_WARN("addImageByModelWithUrl") << "Picture" << model->id() << "not fetched";
         emit m_canvas.loadImageFinished(model->id());
@@ -291,6 +299,7 @@ void IncomingPictures::addImageByModelWithUrl(ImageModel* model, bool markPersis
     pending.model = model;
     pending.externalId = model->externalId();
     pending.stored = true;
+    pending.visible = visible;
     // The model's going cancels the download (its owner): the picture is never added.
     pending.download = m_pictureDownloader->download(url, model);
     m_pendingPictures.insert(id, pending);
@@ -306,21 +315,21 @@ void IncomingPictures::addImageByModelWithUrl(ImageModel* model, bool markPersis
             m_canvas.deleteItem(shown, false);
     });
     QObject::connect(pending.download, &PictureDownload::finished, &m_canvas,
-                     [this, id, visible](const QString& path) { _storedPictureDownloaded(id, path, visible); });
+                     [this, id](const QString& path) { _storedPictureDownloaded(id, path); });
     QObject::connect(pending.download, &PictureDownload::failed, &m_canvas, [this, id](PictureDownload::Failure failure) {
         CANVAS_LOG_WARN("addImageByModelWithUrl") << "Error when retrieving image" << failure;
         _storedPictureFailed(id);
     });
 }
 
-void IncomingPictures::_storedPictureDownloaded(const QUuid& id, const QString& path, bool visible)
+void IncomingPictures::_storedPictureDownloaded(const QUuid& id, const QString& path)
 {
     const PendingPicture pending = _endPendingPicture(id);
     if (!pending.model)
         return;
     // A change the service reported while the picture was on its way applies to it.
     m_canvas.applyPendingImageGeometry(pending.model, nullptr, nullptr);
-    createOrUpdateImageModel(pending.model, path, visible);
+    createOrUpdateImageModel(pending.model, path, pending.visible);
 }
 
 void IncomingPictures::_storedPictureFailed(const QUuid& id)

@@ -72,6 +72,8 @@ private:
         QPointer<PictureDownload> download;
         QByteArray externalId;
         bool stored = false;
+        // A stored picture shown once it arrives (one added during a load waits for its end).
+        bool visible = true;
         // Another hub's picture: its model is the canvas's, and it holds no action.
         bool announced = false;
     };
@@ -81,7 +83,7 @@ private:
     void _pictureFrameLoaded(const QUuid& id, const QPointF& position, bool center);
     // Takes the picture off the pending table, cuts its connections and ends its action.
     PendingPicture _endPendingPicture(const QUuid& id);
-    void _storedPictureDownloaded(const QUuid& id, const QString& path, bool visible);
+    void _storedPictureDownloaded(const QUuid& id, const QString& path);
     void _storedPictureFailed(const QUuid& id);
     void _announcedPictureDownloaded(const QUuid& id, const QString& path);
     // A new item for the picture in the file at path, with model's id, place and stored details;

@@ -1,16 +1,13 @@
 'use strict';
 
-const crypto = require('crypto');
+const { controlGuard } = require('./controlguard');
 const { readBody, parseJson, refuse, send } = require('./http');
 const { applyLimits } = require('./limits');
 
 // The control interface of a test: plain HTTP on loopback, JSON in and out. Only the run that
-// started the service and its own tools use it: every request carries the secret the run gave the
-// service ("Authorization: Bearer <secret>", else 401), names a loopback host ("127.0.0.1",
-// "localhost" or "[::1]", with or without the port; else 403, so that a name rebound to loopback
-// reads nothing), comes from no web page (an "Origin" header: 403) and, unless it is a GET
-// without a body, is "application/json" (else 415); a refused request's body is not read. The
-// record of requests shows no credential (recorder.js).
+// started the service and its own tools use it (controlguard.js: the run's secret, a loopback
+// host, no web page, JSON); a refused request's body is not read. The record of requests shows no
+// credential (recorder.js).
 //
 //   GET    /requests            the requests received so far (the latest 10,000; bodies only when the
 //                                service was started with --record-bodies, the sign-ins' never;
@@ -45,8 +42,9 @@ const { applyLimits } = require('./limits');
 //                                running, queued, rendered (since the start)}}
 //   POST   /hub-left            {workspace, hub}: the hub server says that the hub left the workspace
 //                                (or its session ended): its sessions of the workspace's documents end
-//   POST   /hub-server          {url}: the hub server stand-in's control address, to which the
-//                                service hands the events of every stored change (events.js)
+//   POST   /hub-server          {url, secret}: the hub server stand-in's control address and its
+//                                control secret, to which the service hands the events of every
+//                                stored change (events.js)
 //   GET    /writes              every item write asked of the service (lib/writes.js), in order of
 //                                arrival; DELETE /writes forgets them
 //   GET    /events              every event the service made: {audience, workspace, board, hub,
@@ -89,7 +87,8 @@ function createControlHandler({ recorder, script, service, proxySettings, concur
         'GET /state': () => service.model.dump(service.storage),
         'GET /history': () => service.model.historyView(),
         'POST /hub-server': (input) => {
-            service.events.connect(input.url, `http://127.0.0.1:${service.controlPort()}`, secret);
+            service.events.connect(input.url, typeof input.secret === 'string' ? input.secret : '',
+                                   `http://127.0.0.1:${service.controlPort()}`, secret);
             return {};
         },
         'GET /writes': () => writes.list(),
@@ -112,23 +111,10 @@ function createControlHandler({ recorder, script, service, proxySettings, concur
         },
     };
 
-    const expected = crypto.createHash('sha256').update(secret).digest();
-    const secretGiven = (req) => {
-        const match = /^Bearer (.+)$/.exec(req.headers.authorization || '');
-        return !!match && crypto.timingSafeEqual(crypto.createHash('sha256').update(match[1]).digest(), expected);
-    };
+    const guard = controlGuard(secret);
 
     return async (req, res) => {
-        const bodiless = req.method === 'GET' && (req.headers['content-length'] || '0') === '0' && !req.headers['transfer-encoding'];
-        let refusal = null;
-        if (!LOOPBACK_HOST.test(req.headers.host || ''))
-            refusal = { status: 403, json: { error: 'the control port answers requests to a loopback name only' } };
-        else if (req.headers.origin !== undefined)
-            refusal = { status: 403, json: { error: 'the control port takes no requests from web pages' } };
-        else if (!secretGiven(req))
-            refusal = { status: 401, json: { error: 'the control port needs the secret of the run that started the service' } };
-        else if (!bodiless && !/^application\/json\s*(;.*)?$/i.test(req.headers['content-type'] || ''))
-            refusal = { status: 415, json: { error: 'control requests are application/json' } };
+        const refusal = guard(req);
         if (refusal) {
             console.error(`cloud: control ${req.method} ${req.url.split('?')[0]} refused: ${refusal.json.error}`);
             refuse(req, res, refusal);
@@ -163,9 +149,6 @@ function createControlHandler({ recorder, script, service, proxySettings, concur
         }
     };
 }
-
-// A loopback name, with or without a port.
-const LOOPBACK_HOST = /^(127\.0\.0\.1|localhost|\[::1\])(:[0-9]{1,5})?$/i;
 
 class BadInput extends Error {
     constructor(message) {

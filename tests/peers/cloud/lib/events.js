@@ -1,6 +1,7 @@
 'use strict';
 
 const http = require('http');
+const { controlHeaders } = require('./controlguard');
 const { escape } = require('./hubserver/xmltext');
 
 // The hub server's events that follow a stored change. The service says what happened (the
@@ -18,6 +19,7 @@ const { escape } = require('./hubserver/xmltext');
 class ServiceEvents {
     constructor() {
         this.hubServer = null;
+        this.hubServerSecret = '';
         this.log = [];
         this.logBytes = 0;
         // Every event made since the start (the log keeps the latest).
@@ -32,13 +34,15 @@ class ServiceEvents {
         this.limits = limits;
     }
 
-    // The hub server stand-in's control address ("http://127.0.0.1:<port>"); null: none, and
-    // events are only recorded. ownControl: this service's control address and secret, which
-    // the hub server uses to tell when a hub leaves a workspace (the hub's document sessions end).
-    connect(url, ownControl, ownSecret) {
+    // The hub server stand-in's control address ("http://127.0.0.1:<port>") and the secret its
+    // control port asks for; null: none, and events are only recorded. ownControl: this service's
+    // control address and secret, which the hub server uses to tell when a hub leaves a workspace
+    // (the hub's document sessions end).
+    connect(url, secret, ownControl, ownSecret) {
         this.hubServer = url || null;
+        this.hubServerSecret = secret || '';
         if (this.hubServer && ownControl)
-            post(this.hubServer, '/service', { url: ownControl, secret: ownSecret }).catch((error) => {
+            post(this.hubServer, this.hubServerSecret, '/service', { url: ownControl, secret: ownSecret }).catch((error) => {
                 console.error('cloud: the hub server did not take the service\'s address:', error.message);
             });
     }
@@ -67,7 +71,7 @@ class ServiceEvents {
         if (!this.hubServer)
             return null;
         try {
-            return await getJson(this.hubServer, '/presence');
+            return await getJson(this.hubServer, this.hubServerSecret, '/presence');
         } catch (error) {
             console.error('cloud: the hub server did not say who is where:', error.message);
             return null;
@@ -85,19 +89,20 @@ class ServiceEvents {
         if (!this.hubServer)
             return this.queue;
         const url = this.hubServer;
-        this.queue = this.queue.then(() => answered).then(() => post(url, '/events', events)).catch((error) => {
+        const secret = this.hubServerSecret;
+        this.queue = this.queue.then(() => answered).then(() => post(url, secret, '/events', events)).catch((error) => {
             console.error('cloud: the hub server did not take events:', error.message);
         });
         return this.queue;
     }
 }
 
-function post(base, path, value) {
+function post(base, secret, path, value) {
     return new Promise((resolve, reject) => {
         const text = JSON.stringify(value);
         const request = http.request(`${base}${path}`, {
             method: 'POST',
-            headers: { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(text) },
+            headers: { ...controlHeaders(secret), 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(text) },
         }, (response) => {
             response.resume();
             response.on('end', () => (response.statusCode === 200 ? resolve() : reject(new Error(`HTTP ${response.statusCode}`))));
@@ -107,9 +112,9 @@ function post(base, path, value) {
     });
 }
 
-function getJson(base, path) {
+function getJson(base, secret, path) {
     return new Promise((resolve, reject) => {
-        http.get(`${base}${path}`, (response) => {
+        http.get(`${base}${path}`, { headers: controlHeaders(secret) }, (response) => {
             const chunks = [];
             response.on('data', (chunk) => chunks.push(chunk));
             response.on('end', () => {
