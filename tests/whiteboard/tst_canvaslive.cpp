@@ -850,6 +850,41 @@ private slots:
         there.canvas->setLoading(false);
     }
 
+    // Another hub ends a stroke and erases it at once: its deletion comes while the stroke is
+    // still finishing here (not yet a shape of the board). The stroke is dropped, never added: the
+    // service stores and deletes its record before this hub knows it, so nothing else would take
+    // it away. A stroke not erased is added as ever.
+    void drawingErasedBeforeItFinishes_data()
+    {
+        QTest::addColumn<bool>("erased");
+        QTest::newRow("erased at once") << true;
+        QTest::newRow("kept") << false;
+    }
+    void drawingErasedBeforeItFinishes()
+    {
+        QFETCH(bool, erased);
+        CanvasFixture f;
+        RecordedTransport transport;
+        transport.setWhiteboardCanvas(f.canvas);
+        f.canvas->setRealTimeListener(&transport);
+        const QString id = QUuid::createUuid().toString();
+        transport.onRealTimeCommandReceive(drawingStart(id, MoxelTypes::Pen, { 100, 100 }));
+        for (int step = 1; step <= 20; ++step)
+            transport.onRealTimeCommandReceive(drawingPoint(id, MoxelTypes::Pen, { 100.0 + 8 * step, 100.0 + 5 * step }));
+        RealTimeCommand end = RealTimeCommand::make(RealTimeAction::ShapeEnd, id);
+        end.type = MoxelTypes::Pen;
+        end.position = QPointF(260, 200);
+        transport.onRealTimeCommandReceive(QString::fromUtf8(RealTimeCodec::encode(end)));
+        if (erased)
+            transport.onRealTimeCommandReceive(QString::fromUtf8(RealTimeCodec::encode(RealTimeCommand::make(RealTimeAction::Delete, id))));
+        QTest::qWait(500);
+        CanvasFixture::flushDeletions();
+        QCOMPARE(f.canvas->getShape(QUuid(id)) != nullptr, !erased);
+        QCOMPARE(f.canvas->getShapesNumber(), erased ? 0 : 1);
+        QCOMPARE(f.canvas->remoteDrawingCount(), 0);
+        f.canvas->setRealTimeListener(nullptr);
+    }
+
     void closedWhileOthersDraw_data()
     {
         QTest::addColumn<QList<int>>("types");

@@ -340,8 +340,13 @@ void LiveEdits::applyUnlock(const QString& id)
 
 void LiveEdits::applyDelete(const QUuid& id, bool notify)
 {
-    if (IShape* shape = m_canvas._remoteTarget(id.toString()))
+    if (IShape* shape = m_canvas._remoteTarget(id.toString())) {
         m_canvas.deleteItem(shape, notify);
+        return;
+    }
+    // Erased by its hub before its live drawing was a shape here (it was still finishing).
+    if (m_canvas.m_remoteDrawings->drop(id.toString()))
+        CANVAS_LOG_INFO("applyDelete") << "Live drawing" << id << "erased by its hub before it finished here: dropped";
 }
 
 void LiveEdits::applyExternalId(const QString& id, const QString& externalId)

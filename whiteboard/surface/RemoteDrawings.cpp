@@ -97,17 +97,40 @@ void RemoteDrawings::end(const QString& id, const QPointF& position, bool notify
     _forget(id);
     // The tool releases itself once its shape has finished.
     if (tool) {
-        _keepEnding(tool);
+        _keepEnding(id, tool);
         tool->endShape(position, notify);
     }
 }
 
-void RemoteDrawings::_keepEnding(WhiteboardTool* tool)
+void RemoteDrawings::_keepEnding(const QString& id, WhiteboardTool* tool)
 {
     m_ending.erase(std::remove_if(m_ending.begin(), m_ending.end(),
-                                  [](const QPointer<WhiteboardTool>& ending) { return ending.isNull(); }),
+                                  [](const QPair<QString, QPointer<WhiteboardTool>>& ending) { return ending.second.isNull(); }),
                    m_ending.end());
-    m_ending.append(tool);
+    m_ending.append({ id, tool });
+}
+
+bool RemoteDrawings::drop(const QString& id)
+{
+    // The commands name a shape's id in any of its written forms.
+    const QUuid key(id);
+    for (auto it = m_tools.cbegin(); it != m_tools.cend(); ++it) {
+        if (QUuid(it.key()) == key) {
+            const QString drawing = it.key();
+            reset(drawing);
+            return true;
+        }
+    }
+    for (int i = 0; i < m_ending.size(); ++i) {
+        if (QUuid(m_ending.at(i).first) != key)
+            continue;
+        const QPointer<WhiteboardTool> tool = m_ending.takeAt(i).second;
+        if (!tool)
+            return false;
+        tool->leaveBoard();
+        return true;
+    }
+    return false;
 }
 
 void RemoteDrawings::reset(const QString& id)
@@ -137,7 +160,7 @@ void RemoteDrawings::endAllOf(const QString& origin)
         QPointer<WhiteboardTool> tool = found->tool;
         _forget(id);
         if (tool) {
-            _keepEnding(tool);
+            _keepEnding(id, tool);
             tool->endShape(QPointF(), true);
         }
     }
@@ -153,8 +176,8 @@ void RemoteDrawings::dropAll()
         }
     }
     m_tools.clear();
-    const QList<QPointer<WhiteboardTool>> ending = std::exchange(m_ending, {});
-    for (const QPointer<WhiteboardTool>& tool : ending) {
+    const QList<QPair<QString, QPointer<WhiteboardTool>>> ending = std::exchange(m_ending, {});
+    for (const auto& [id, tool] : ending) {
         if (tool)
             tool->leaveBoard();
     }

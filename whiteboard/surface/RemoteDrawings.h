@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
@@ -31,6 +32,10 @@ public:
     void update(const QString& id, const QPointF& position);
     void end(const QString& id, const QPointF& position, bool notify);
     void reset(const QString& id);
+    // The drawing id erased by its hub before its shape was on the board here (still drawn, or
+    // ended and still finishing): it is dropped, never added; false when there is none. Its
+    // hub erases it at once after its end, and the erasure can come before the shape finishes.
+    bool drop(const QString& id);
     // Ends every open drawing of the hub named origin (none when empty), each shape kept and
     // reported with notify true: a hub that left never ends them, and they are stored from here.
     // Drawings of other hubs, and of hubs that do not name themselves, go on.
@@ -54,10 +59,10 @@ private:
     };
 
     void _forget(const QString& id);
-    // The tool of a drawing just ended, until its shape has finished.
-    void _keepEnding(WhiteboardTool* tool);
+    // The tool of the drawing id just ended, until its shape has finished.
+    void _keepEnding(const QString& id, WhiteboardTool* tool);
 
     WhiteboardCanvas& m_canvas;
     QHash<QString, Drawing> m_tools;
-    QList<QPointer<WhiteboardTool>> m_ending;
+    QList<QPair<QString, QPointer<WhiteboardTool>>> m_ending;
 };
