@@ -87,6 +87,13 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
         return;
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
     IShape* shape = whiteboard->getShape(QUuid(model->id()));
+    // Removed for the service while another hub held it (kept until that hub lets it go), and
+    // created again since (an undo): the record stands, and so does the shape.
+    if (shape && shape->isRemoved() && shape->externalId() == itemId.toUtf8()) {
+        LOG_INFO << "Item" << itemId << "created again while its removal waited for another hub: it stands";
+        shape->clearRemoved();
+        shape->setVisible(true);
+    }
     // One of this hub's own, changed or removed here before its answer came.
     if (m_localChanges.sendWaitingFor(QUuid(model->id()), itemId.toUtf8(), shape))
         return;

@@ -707,6 +707,35 @@ private slots:
         QVERIFY(f.recordsOfShape(f.board, box.toUtf8()).isEmpty());
     }
 
+    // Another hub holds a shape (its erasure under way there) when the service announces the
+    // record's deletion, then its creation again (that hub's undo) before the hold ends: the shape
+    // was kept, marked removed, until the other hub let it go, and went then with the record
+    // standing. It stands: the creation again takes the mark off.
+    void heldShapeDeletedThenCreatedAgain()
+    {
+        f.store(1);
+        const QString shape = QString::fromLatin1(shapeId(1));
+        QVERIFY(f.open());
+        QVERIFY(roomHas(f.board, 1));
+        std::unique_ptr<SocketIOClient> other = otherHubInRoom(QStringLiteral("TSY-VISITS-0002"), f.board, 2);
+        QVERIFY(other);
+        auto shown = [&] { return f.whiteboard()->getShape(QUuid(shape)); };
+        QVERIFY(shown());
+        other->sendRealtimeCommand(liveTextCommand(RealTimeAction::Lock, shape, "hub-other", f.board));
+        QTRY_VERIFY_WITH_TIMEOUT(shown()->currentState() == MoxelTypes::Locked, 10000);
+        const ServiceRecord record = f.recordsOfShape(f.board, shapeId(1)).value(0);
+        f.manager->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(record.id) }, "Other");
+        QVERIFY(shown() && shown()->isRemoved());
+        f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(record.id), record.creationTs,
+                                            CanvasItem::contentText(f.workspace, f.board, record.content), "Other");
+        other->sendRealtimeCommand(liveTextCommand(RealTimeAction::Unlock, shape, "hub-other", f.board));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown() || shown()->currentState() != MoxelTypes::Locked, 10000);
+        QVERIFY(shown());
+        QVERIFY(!shown()->isRemoved());
+        QVERIFY(shown()->isVisible());
+        QCOMPARE(shown()->externalId(), record.id);
+    }
+
     void textBoxShownLiveTakesItsRecord_data()
     {
         QTest::addColumn<bool>("letGo"); // the other hub lets the box go before its record is heard

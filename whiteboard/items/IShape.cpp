@@ -294,6 +294,10 @@ void IShape::markRemoved()
 {
 }
 
+void IShape::clearRemoved()
+{
+}
+
 bool IShape::isRemoved() const
 {
     return false;

@@ -124,6 +124,8 @@ public:
     Q_INVOKABLE virtual void setCreationDate(double date);
     Q_INVOKABLE virtual void setModificationDate(double date);
     virtual void markRemoved();
+    // The removal marked is taken back: the shape's record stands again.
+    virtual void clearRemoved();
     virtual bool isRemoved() const;
     virtual bool penDrawingEnabled() const;
     virtual void setPenDrawingEnabled(bool enabled);

@@ -336,6 +336,7 @@ public:
             m_model->setModificationDate(qint64(std::trunc(date)));
     }
     void markRemoved() override { m_removed = true; }
+    void clearRemoved() override { m_removed = false; }
     bool isRemoved() const override { return m_removed; }
 
     ShapeDrawData drawData() const override
