@@ -22,17 +22,12 @@ QStringList ServiceWrite::externalIds() const
     return ids;
 }
 
-QByteArray ServiceWrite::deletionKey(const QByteArray& externalId)
-{
-    return QByteArrayLiteral("delete:") + externalId;
-}
-
 QByteArray ServiceWrite::retryKey() const
 {
     if (shapes.isEmpty())
         return QByteArray();
     if (kind == Delete)
-        return deletionKey(shapes.first().externalId);
+        return QByteArrayLiteral("delete:") + shapes.first().externalId;
     return shapes.first().id.toString().toUtf8();
 }
 

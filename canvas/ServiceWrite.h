@@ -64,7 +64,6 @@ struct ServiceWrite
     // The key under which a write waits to be tried again: the shape's id text, or a deletion's
     // record with "delete:" before it.
     QByteArray retryKey() const;
-    static QByteArray deletionKey(const QByteArray& externalId);
 
     static ServiceWrite single(Kind kind, const BoardKey& board, const QUuid& shape, const QByteArray& externalId,
                                const QJsonObject& state = QJsonObject());

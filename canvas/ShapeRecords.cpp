@@ -159,16 +159,6 @@ QList<ShapeRecords::Record> ShapeRecords::takeDeferredOf(const QUuid& shape, con
     return deferred;
 }
 
-std::optional<BoardKey> ShapeRecords::boardOfSettledAway(const QByteArray& externalId) const
-{
-    for (auto known = m_records.cbegin(); known != m_records.cend(); ++known)
-        for (const Known& one : known.value())
-            if (one.record.externalId == externalId
-                && (one.deletion == Known::Deferred || one.deletion == Known::Sent || one.deletion == Known::Done))
-                return known.key().second;
-    return std::nullopt;
-}
-
 QList<ShapeRecords::Key> ShapeRecords::gone(const QStringList& externalIds)
 {
     if (m_deleted.size() + externalIds.size() > maxRecords)

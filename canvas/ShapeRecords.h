@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <QUuid>
 
-#include <optional>
 
 // The records this hub knows of each shape, whoever made them, by the service's word only (an
 // announcement, a creation's answer, a board's answer): a shape has one record on its board, but a
@@ -73,8 +72,6 @@ public:
     QList<QPair<QUuid, Record>> takeDeferred(const BoardKey& board);
     // The deferred records of the shape, whose deletion goes with the shape's erasure (noted as sent).
     QList<Record> takeDeferredOf(const QUuid& shape, const BoardKey& board);
-    // The board of a record that settling deletes (sent, done or deferred); none for another record.
-    std::optional<BoardKey> boardOfSettledAway(const QByteArray& externalId) const;
 
     // The record of the shape on the board known to stand (heard, or kept by a settle); empty when
     // none is known.
