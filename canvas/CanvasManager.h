@@ -151,6 +151,7 @@ public:
     int lockHolds(const QByteArray& workspaceId, const QByteArray& boardId) const;
     int pendingUpdateCount() const { return m_localChanges.pendingUpdateCount(); }
     int pendingDeletionCount() const { return m_localChanges.pendingDeletionCount(); }
+    QList<QUuid> waitingShapes() const { return m_localChanges.waitingShapes(); }
     int retryCount() const { return m_retries.size(); }
 
     Q_INVOKABLE QVariant hubConnectedExcludeHubId(const QString& hubId);

@@ -49,6 +49,7 @@ LocalChanges::LocalChanges(const OpenBoard& board, const WhiteboardTarget& targe
     , m_inFlight(inFlight)
     , m_lock(lock)
     , m_uploads(uploads)
+    , m_updates(inFlight, retries)
     , m_settling(board, target, room, *this)
 {
 }
@@ -223,19 +224,24 @@ void LocalChanges::_sent(Write write, quint64 request)
     }
     write.request = request;
     ++write.attempts;
-    if (write.kind == Write::Update) {
-        // Another update of the record on its way: the service may store the two in either order.
-        for (const Write::Shape& shape : qAsConst(write.shapes)) {
-            if (m_inFlight.updatesOf(shape.externalId) > 0 && !m_overlapping.contains(shape.externalId))
-                m_overlapping.insert(shape.externalId, 0);
-            if (!shape.state.isEmpty())
-                m_lastSent.insert(shape.externalId, shape.state);
-            // A newer state of the record on its way: the one waiting to be tried again is older.
-            if (const QByteArray retry = m_retries.keyForExternalId(shape.externalId); !retry.isEmpty())
-                m_retries.forget(retry);
-        }
-    }
+    if (write.kind == Write::Update)
+        m_updates.sent(write);
     m_inFlight.sent(write);
+}
+
+bool LocalChanges::_sendUpdate(const Write& update, CanvasItem* item)
+{
+    PersistenceAPI* persistence = m_store.persistence();
+    if (m_updates.waitBehind(update) || !persistence)
+        return false;
+    _sent(update, persistence->updateItem(item));
+    return true;
+}
+
+void LocalChanges::_sendNextUpdate(const QByteArray& externalId)
+{
+    if (const std::optional<Write> next = m_updates.next(externalId))
+        _updateFromKept(next->shapes.first().id, next->board, next->shapes.first().state, externalId);
 }
 
 void LocalChanges::_update(CanvasItem* item)
@@ -251,9 +257,7 @@ void LocalChanges::_update(CanvasItem* item)
             _wait(Write::Update, item->uuid(), m_board.openBoard(), _stateOf(item));
         return;
     }
-    if (PersistenceAPI* persistence = m_store.persistence())
-        _sent(Write::single(Write::Update, m_board.openBoard(), item->uuid(), item->externalId(), _stateOf(item)),
-              persistence->updateItem(item));
+    _sendUpdate(Write::single(Write::Update, m_board.openBoard(), item->uuid(), item->externalId(), _stateOf(item)), item);
 }
 
 void LocalChanges::_updateMany(const QList<CanvasItem*>& items)
@@ -274,7 +278,10 @@ void LocalChanges::_updateMany(const QList<CanvasItem*>& items)
                 _wait(Write::Update, item->uuid(), write.board, _stateOf(item));
             continue;
         }
-        write.shapes.append({ item->uuid(), item->externalId(), _stateOf(item), false });
+        const Write::Shape shape { item->uuid(), item->externalId(), _stateOf(item), false };
+        if (m_updates.waitBehind(Write::single(Write::Update, write.board, shape.id, shape.externalId, shape.state)))
+            continue;
+        write.shapes.append(shape);
         toSend.append(item);
     }
     if (write.shapes.isEmpty())
@@ -339,41 +346,23 @@ void LocalChanges::_updateFromKept(const QUuid& id, const BoardKey& board, const
         emit writeFailed(id.toString());
         return;
     }
-    _sent(Write::single(Write::Update, board, id, externalId, state),
-          WriteRetryQueue::sendKept(*persistence, Write::Update, model.get(), board));
+    const Write update = Write::single(Write::Update, board, id, externalId, state);
+    if (!m_updates.waitBehind(update))
+        _sent(update, WriteRetryQueue::sendKept(*persistence, Write::Update, model.get(), board));
 }
 
 bool LocalChanges::_updateAnswered(const QByteArray& externalId, qint64 version)
 {
-    const auto overlapping = m_overlapping.find(externalId);
-    const bool overlapped = overlapping != m_overlapping.end();
-    if (overlapped)
-        overlapping.value() = std::max(overlapping.value(), version);
-    // Another update of the record on its way, or one waiting to be tried again: what the service
-    // stored is not settled yet.
-    if (m_inFlight.updatesOf(externalId) > 0 || !m_retries.keyForExternalId(externalId).isEmpty())
-        return !overlapped;
-    m_lastSent.remove(externalId);
-    if (overlapped)
-        emit overlappingWritesAnswered(externalId, m_overlapping.take(externalId));
-    return !overlapped;
-}
-
-void LocalChanges::_forgetUpdatesOf(const QByteArray& externalId)
-{
-    if (m_inFlight.updatesOf(externalId) > 0)
-        return;
-    m_overlapping.remove(externalId);
-    m_lastSent.remove(externalId);
+    const RecordUpdates::Answer answer = m_updates.answered(externalId, version);
+    if (answer.met)
+        emit overlappingWritesAnswered(externalId, answer.newest);
+    return answer.alone;
 }
 
 void LocalChanges::updateGivenUp(const QByteArray& externalId)
 {
-    // What another hub stored of it since, held meanwhile, is the record as it stands.
-    if (m_inFlight.updatesOf(externalId) == 0 && m_overlapping.contains(externalId)) {
-        m_lastSent.remove(externalId);
-        emit overlappingWritesAnswered(externalId, m_overlapping.take(externalId));
-    }
+    if (qint64 newest = 0; m_updates.givenUp(externalId, &newest))
+        emit overlappingWritesAnswered(externalId, newest);
 }
 
 void LocalChanges::_sendDeletion(const BoardKey& board, const QList<Write::Shape>& records, bool batch)
@@ -506,7 +495,7 @@ void LocalChanges::recordsGone(const QStringList& externalIds)
             LOG_INFO << "Change" << key << "dropped: item" << text << "was deleted";
             m_retries.forget(key);
         }
-        _forgetUpdatesOf(text.toUtf8());
+        m_updates.forget(text.toUtf8());
     }
     // The shapes whose every record this hub knew to stand is gone (erased by another hub, or
     // undone): a creation of one still to be tried again would bring it back.
@@ -651,13 +640,18 @@ void LocalChanges::_created(const Write& write, const QByteArray& externalId, ql
     }
     if (MoxelAPIRealTimeListener* listener = m_room.listener())
         listener->sendExternalId(model->id(), model->externalId());
-    // Changed here before the service had stored it: the present state goes now, once. So does
-    // a change made since a look-up's record was stored.
+    // Changed here before the service had stored it: the state the person let it go in goes now,
+    // once (not the present one: it may be held again, half-way through a drag whose end is
+    // written when it comes). So does a change made since a look-up's record was stored.
     SharedModel* sharedModel = m_shared.sharedModel();
+    const QJsonObject kept = m_waiting.contains(id) ? m_waiting.value(id).shapes.first().state : QJsonObject();
     const bool changedMeanwhile = m_waiting.remove(id) > 0 || (!stored.isEmpty() && WriteRetryQueue::changedSince(*model, stored));
     if (changedMeanwhile && sharedModel && sharedModel->contains(id)) {
         LOG_INFO << "Sending the change of" << id << "now that the service has stored it";
-        _update(new CanvasItem(model));
+        if (kept.isEmpty())
+            _update(new CanvasItem(model));
+        else
+            _updateFromKept(id, createdOn, kept, externalId);
     }
     emit changeStored();
 }
@@ -784,6 +778,8 @@ void LocalChanges::itemUpdated(quint64 request, qlonglong lastModificationTs)
     QList<bool> alone;
     for (const Write::Shape& shape : write->shapes)
         alone.append(_updateAnswered(shape.externalId, version));
+    for (const Write::Shape& shape : write->shapes)
+        _sendNextUpdate(shape.externalId);
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
     if (!whiteboard || write->isBatch() || write->board != m_board.openBoard())
         return;
@@ -792,8 +788,8 @@ void LocalChanges::itemUpdated(quint64 request, qlonglong lastModificationTs)
         ShapeModel* model = shape->model();
         // The shape shows this version, unless another hub's change came in while it was on its
         // way (its announcement, with this version, then puts the stored state back), or another
-        // update of it was on its way too (the service may have stored the two in either order:
-        // the announcements say which state each version is).
+        // update of it met this one (refused and tried again, or one waiting behind it: the
+        // announcements say which state each version is).
         if (model && alone.first() && (written.state.isEmpty() || !WriteRetryQueue::changedSince(*model, written.state)))
             model->setModificationDate(lastModificationTs);
     }
@@ -807,23 +803,20 @@ void LocalChanges::updateFailed(quint64 request)
         return;
     }
     for (const Write::Shape& shape : write->shapes) {
-        // Tried again with the state the person last let the shape go in (the last one sent,
-        // while any update of it is on its way or unanswered): never an older one after it.
-        const QJsonObject state = m_lastSent.value(shape.externalId, shape.state);
         if (shape.recordGone) {
             LOG_INFO << "Update of item" << shape.externalId << "failed; the item was deleted meanwhile";
             _updateAnswered(shape.externalId, 0);
             continue;
         }
-        Write retry = Write::single(Write::Update, write->board, shape.id, shape.externalId, state);
+        // Tried again with the state the person last let the shape go in (the last one sent,
+        // while any update of it is on its way or unanswered): never an older one after it. One
+        // that waited behind this one is newer still, and goes instead.
+        Write retry = Write::single(Write::Update, write->board, shape.id, shape.externalId,
+                                    m_updates.failed(shape.externalId, shape.state));
         retry.attempts = write->attempts;
         m_retries.queue(retry);
-        // Until the retry is stored, another hub's announcement of an older state of the record
-        // (one of this hub's earlier writes stored late, say) waits: shown now, it would be what the
-        // retry sends, and the person's change would be lost.
-        if (!m_overlapping.contains(shape.externalId))
-            m_overlapping.insert(shape.externalId, 0);
         _updateAnswered(shape.externalId, 0);
+        _sendNextUpdate(shape.externalId);
     }
     m_retries.answered(false);
 }
@@ -859,8 +852,9 @@ void LocalChanges::itemGone(quint64 request)
     for (const Write::Shape& shape : write->shapes) {
         if (const QByteArray retry = m_retries.keyForExternalId(shape.externalId); !retry.isEmpty())
             m_retries.forget(retry);
+        m_inFlight.dropBehind(shape.externalId);
         _updateAnswered(shape.externalId, 0);
-        _forgetUpdatesOf(shape.externalId);
+        m_updates.forget(shape.externalId);
         // Its deletion's announcement takes the shape too; this one may have been missed.
         if (WhiteboardCanvas* whiteboard = m_target.whiteboard(); whiteboard && write->board == m_board.openBoard())
             whiteboard->deleteItemById(shape.externalId);

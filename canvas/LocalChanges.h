@@ -3,6 +3,7 @@
 #include "canvas/BoardKey.h"
 #include "canvas/ServiceWrite.h"
 #include "canvas/RecordSettling.h"
+#include "canvas/RecordUpdates.h"
 #include "canvas/models/CanvasItem.h"
 
 #include <QByteArray>
@@ -120,21 +121,23 @@ public:
     void deletionsMayBeUndone() { m_settling.records().deletionsMayBeUndone(); }
 
     int pendingUpdateCount() const;
+    // The shapes whose changes wait for their records.
+    QList<QUuid> waitingShapes() const { return m_waiting.keys(); }
     int pendingDeletionCount() const;
 
     // Whether the item's writes from here are not settled: more than one update of it has been on
-    // its way since none was and not all of them are answered, or one waits to be tried again.
-    // Another hub's announcement of it waits meanwhile.
-    bool overlapping(const QByteArray& externalId) const { return m_overlapping.contains(externalId); }
+    // its way (or behind one) since none was and not all of them are answered, or one waits to be
+    // tried again. Another hub's announcement of it waits meanwhile.
+    bool overlapping(const QByteArray& externalId) const { return m_updates.met(externalId); }
     // An update of the item is given up: what waited for it goes (the service's record stands).
     void updateGivenUp(const QByteArray& externalId);
 
 signals:
     // A change that could not be stored and is given up.
     void writeFailed(QString id);
-    // Every update of the item sent here is answered, some of them sent while another was on its
-    // way: the answers could not say which state each stored. newestVersion: the newest version
-    // they gave (0 when none was stored).
+    // Every update of the item sent here is answered, some of them refused and tried again, sent
+    // beside a retry, or kept behind another: the answers could not say which state each stored (a
+    // batch's names no version). newestVersion: the newest version they gave (0 when none did).
     void overlappingWritesAnswered(QByteArray externalId, qint64 newestVersion);
     // The service stored a change made here: the board has changes.
     void changeStored();
@@ -158,8 +161,10 @@ private:
     // The records of the shapes an erasure deletes: the one each shows, and its later records whose
     // settling waits.
     QList<ServiceWrite::Shape> _erasing(const QUuid& id, const BoardKey& board, const QByteArray& externalId);
-    // The record's writes are over (it was deleted): nothing of them is kept.
-    void _forgetUpdatesOf(const QByteArray& externalId);
+    // An update of the record is sent now, or waits behind one on its way: true when it was sent.
+    bool _sendUpdate(const ServiceWrite& update, CanvasItem* item);
+    // The update of the record that waited behind another goes, once none of it is on its way.
+    void _sendNextUpdate(const QByteArray& externalId);
     // The update of each record the write carries is answered (version: the one answered, 0 for
     // none); false when another update of the record had been on its way with it.
     bool _updateAnswered(const QByteArray& externalId, qint64 version);
@@ -195,13 +200,8 @@ private:
     // The changes made here of shapes the service has not confirmed yet (Waiting writes), one per
     // shape, with their board and, for a change, the state the person made.
     QHash<QUuid, ServiceWrite> m_waiting;
-    // Items with an update sent while another was on its way, until every one has answered, with
-    // the newest version answered so far. Their answers set no version on the shape: each stores
-    // one of the states sent, and which one only its announcement tells.
-    QHash<QByteArray, qint64> m_overlapping;
-    // The state last sent of each record with an update on its way: a failure of any of them sends
-    // that state again.
-    QHash<QByteArray, QJsonObject> m_lastSent;
+    // Each record's updates, one on its way at a time.
+    RecordUpdates m_updates;
     // Shapes whose creation found their board deleted: a change of them has no record to wait for.
     QSet<QUuid> m_boardGone;
     // The records known of each shape, settled when one is stored twice; the records the service

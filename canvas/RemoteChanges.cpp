@@ -192,8 +192,8 @@ void RemoteChanges::_applyUpdate(const QString& itemId, const QJsonObject& conte
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
     if (!whiteboard)
         return;
-    // The service stores this hub's updates of the item in any order: which state it ends with
-    // is known once they are all answered.
+    // This hub's updates of the item are not all answered (one waits behind another, or to be tried
+    // again): which state the service ends with is known once they are.
     if (m_localChanges.overlapping(itemId.toUtf8())) {
         HeldUpdate& held = m_heldWhileWriting[itemId];
         if (lastModificationTs >= held.lastModificationTs)

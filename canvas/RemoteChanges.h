@@ -41,7 +41,7 @@ public:
     void applyHeld();
     // Forgets them: the load that held them stopped before its end.
     void dropHeld();
-    // This hub's updates of the item, some sent while another was on their way, are all answered:
+    // This hub's updates of the item that met (one behind another, or tried again) are all answered:
     // the newest announcement held meanwhile is applied, unless it is older than the newest state
     // stored from here (whose own announcement is then still to come).
     void overlappingWritesAnswered(const QByteArray& externalId, qint64 newestVersion);

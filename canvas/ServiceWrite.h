@@ -26,11 +26,15 @@
 //   again (InFlight once more), or it is dropped because what it writes is gone or stored, or
 //   an update of the record sent since overtook it. An update keeps the state the person let
 //   the shape go in; a creation takes the shape as it stands when it is sent.
+// - Behind: an update of a record that has an update (or a batch carrying it) on its way; kept
+//   by WritesInFlight under the record, with request 0, the newest state only, until no update of
+//   the record is on its way any more: then it is sent (InFlight). The service takes a record's
+//   updates one at a time, so it stores them in the order the person made them.
 // - Answered, GivenUp: kept by nobody; a given-up write is reported (writeFailed).
 struct ServiceWrite
 {
     enum Kind { Create, Update, Delete };
-    enum State { Waiting, InFlight, ToRetry, Answered, GivenUp };
+    enum State { Waiting, InFlight, ToRetry, Behind, Answered, GivenUp };
 
     // A shape the write carries: its record (empty for a creation) and the state written (empty
     // for a deletion). recordGone: the record was deleted (here or elsewhere) while the write was

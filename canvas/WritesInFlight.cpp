@@ -77,6 +77,32 @@ void WritesInFlight::recordsGone(const QStringList& externalIds)
         for (ServiceWrite::Shape& shape : write.shapes)
             if (!shape.externalId.isEmpty() && externalIds.contains(QString::fromUtf8(shape.externalId)))
                 shape.recordGone = true;
+    for (const QString& externalId : externalIds)
+        m_behind.remove(externalId.toUtf8());
+}
+
+bool WritesInFlight::waitBehind(const ServiceWrite& update)
+{
+    const QByteArray externalId = update.shapes.isEmpty() ? QByteArray() : update.shapes.first().externalId;
+    if (update.kind != ServiceWrite::Update || update.isBatch() || externalId.isEmpty() || updatesOf(externalId) == 0)
+        return false;
+    ServiceWrite behind = update;
+    behind.state = ServiceWrite::Behind;
+    behind.request = 0;
+    m_behind.insert(externalId, behind);
+    return true;
+}
+
+std::optional<ServiceWrite> WritesInFlight::takeBehind(const QByteArray& externalId)
+{
+    if (updatesOf(externalId) > 0)
+        return std::nullopt;
+    const auto found = m_behind.find(externalId);
+    if (found == m_behind.end())
+        return std::nullopt;
+    ServiceWrite behind = found.value();
+    m_behind.erase(found);
+    return behind;
 }
 
 void WritesInFlight::closeWhenDone(const QByteArray& workspaceId)

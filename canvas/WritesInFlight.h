@@ -45,8 +45,17 @@ public:
     int updatesOf(const QByteArray& externalId) const;
     // How many writes on their way are tried again (their change is not stored yet).
     int retries() const;
-    // The records are deleted: a write of them on its way that fails is not tried again.
+    // The records are deleted: a write of them on its way that fails is not tried again, and an
+    // update of them waiting behind another is dropped.
     void recordsGone(const QStringList& externalIds);
+
+    // An update (of one record) kept to be sent once no update of its record is on its way; it
+    // replaces an older one waiting. False, and nothing kept, when none is on its way.
+    bool waitBehind(const ServiceWrite& update);
+    bool hasBehind(const QByteArray& externalId) const { return m_behind.contains(externalId); }
+    // The update waiting for the record, once no update of it is on its way.
+    std::optional<ServiceWrite> takeBehind(const QByteArray& externalId);
+    void dropBehind(const QByteArray& externalId) { m_behind.remove(externalId); }
 
     // Stops the requests of workspaceId once its writes have answered (or wait for a retry).
     void closeWhenDone(const QByteArray& workspaceId);
@@ -59,6 +68,7 @@ private:
     const BoardPersistence& m_store;
     const OpenBoard& m_board;
     QHash<quint64, ServiceWrite> m_writes;
+    QHash<QByteArray, ServiceWrite> m_behind;
     QSet<QByteArray> m_closing;
     QTimer* m_closeTimer;
     bool m_closeDeadlinePassed = false;

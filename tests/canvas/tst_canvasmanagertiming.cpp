@@ -653,35 +653,35 @@ private slots:
         f.checkShowsItsRecord(f.board);
     }
 
-    void ownWritesStoredInEitherOrder_data()
+    void ownWritesStoredInTheirOrder_data()
     {
-        QTest::addColumn<bool>("reordered"); // the first write is stored after the second
-        QTest::newRow("stored in the order sent") << false;
-        QTest::newRow("the first stored after the second") << true;
+        QTest::addColumn<int>("firstMs"); // how long the service takes with the first write
+        QTest::addColumn<int>("secondMs");
+        QTest::newRow("the first slower") << 900 << 600;
+        QTest::newRow("the second slower") << 300 << 900;
     }
 
-    // The user moves a shape twice before the first move's write is answered; the service stores
-    // the two writes in the order sent, or the first after the second (its request was slower).
-    // Once the hub server has announced both, in the service's order, the hub shows the shape
-    // where the service holds it; before, it shows the user's last move.
-    void ownWritesStoredInEitherOrder()
+    // The user moves a shape twice before the first move's write is answered. The second write
+    // waits for the first's answer, so the service stores them in the order made (sent at once, a
+    // slower first write would be stored last, over the user's last move). Each write stored is
+    // announced before the next answer: the first one's announcement never takes the user's last
+    // move back, and the service and the hub end with it.
+    void ownWritesStoredInTheirOrder()
     {
-        QFETCH(bool, reordered);
+        QFETCH(int, firstMs);
+        QFETCH(int, secondMs);
         const QByteArray record = f.store(1).value(shapeId(1));
         QVERIFY(f.open());
         const QUuid id(QString::fromUtf8(shapeId(1)));
         QVERIFY(f.whiteboard()->getShape(id));
         const QString items = f.boardPath() + "/items/";
-        f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", items }, { "delayMs", reordered ? 900 : 300 },
-                                         { "action", "pass" } });
-        if (!reordered)
-            f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", items }, { "delayMs", 700 }, { "action", "pass" } });
+        for (int delayMs : { firstMs, secondMs })
+            f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", items }, { "delayMs", delayMs }, { "action", "pass" } });
         QSignalSpy updated(f.persistence.get(), &PersistenceAPI::itemUpdated);
         f.move(id, 300);
         QTest::qWait(50);
         f.move(id, 500);
 
-        // Each write stored is announced as soon as its answer has come, before the next answer.
         const auto storedVersions = [&] {
             QList<QPair<qint64, double>> stored; // version, x
             const QJsonArray history = f.standIn().control("GET", "/history").toObject().value(QString::fromUtf8(record)).toArray();
@@ -694,16 +694,14 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(updated.size(), answered, 10000);
             const QList<QPair<qint64, double>> stored = storedVersions();
             QCOMPARE(stored.size(), answered);
+            QCOMPARE(stored.last().second, answered == 1 ? 300.0 : 500.0);
             f.manager->onPersistenceItemUpdated(f.workspace, QString::fromUtf8(record), 1, stored.last().first,
                                                 CanvasItem::contentText(f.workspace, f.board, rectangleJson(1, stored.last().second)),
                                                 "A");
-            // The announcement of the first stored never takes the user's last move back meanwhile.
-            if (answered == 1)
-                QCOMPARE(f.whiteboard()->getShapeModel(id)->position().x(), 500.0);
+            QCOMPARE(f.whiteboard()->getShapeModel(id)->position().x(), 500.0);
         }
-        const double held = reordered ? 300 : 500;
-        QCOMPARE(f.stored().value(shapeId(1)).second.value("position")["x"].toDouble(), held);
-        QCOMPARE(f.whiteboard()->getShapeModel(id)->position().x(), held);
+        QCOMPARE(f.stored().value(shapeId(1)).second.value("position")["x"].toDouble(), 500.0);
+        QCOMPARE(f.whiteboard()->getShapeModel(id)->position().x(), 500.0);
     }
 
     // Another hub deleted a stored shape and its announcement never came here; the user moves the

@@ -12,6 +12,7 @@
 #include "tests/whiteboard/PictureServing.h"
 #include "whiteboard/api/ApiResults.h"
 #include "whiteboard/items/IShape.h"
+#include "whiteboard/shapes/ShapeProperties.h"
 
 #include <QFile>
 #include <QSet>
@@ -132,6 +133,50 @@ private slots:
         QCOMPARE(f.whiteboard()->getShapesNumber(), erase ? 0 : 4);
     }
 
+    // The person moves shapes 1 and 2 together, then restyles shape 1 while that batch is on its
+    // way (the service stores it after 1.5 s). The restyle waits for the batch's answer: sent at
+    // once, it would be stored first, and the batch's older style over it. The service ends with
+    // the move and the restyle both, and so does the shape.
+    void restyleWhileABatchMoveIsOnItsWay()
+    {
+        f.store(2);
+        QVERIFY(f.open());
+        const QList<QUuid> both { QUuid(shapeId(1)), QUuid(shapeId(2)) };
+        f.standIn().script(QJsonObject { { "method", "PUT" }, { "path", f.boardPath() + "/items/bulk" }, { "delayMs", 1500 },
+                                         { "action", "pass" } });
+        QSignalSpy updated(f.persistence.get(), &PersistenceAPI::itemUpdated);
+        f.moveAll(both, 300);
+        f.whiteboard()->getShapeModel(both.first())->setLineWidth(9);
+        f.whiteboard()->engine()->reportShapeUpdated(both.first(), ShapeProperties(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(updated.count() == 2 && settled(), 15000);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(storedPlacesText(), QStringLiteral("1@300 2@300"));
+        QCOMPARE(f.recordsOfShape(f.board, shapeId(1)).first().content.value("lineWidth").toInt(), 9);
+        QCOMPARE(f.whiteboard()->getShapeModel(both.first())->lineWidth(), 9);
+        QCOMPARE(f.itemRequests("PUT"), 2);
+    }
+
+    // The person moves a shape before the service has answered its creation, then takes it again:
+    // the answer comes half-way through that drag. The move waited for the record, and is written
+    // as the person let it go; the drag's state so far is no change of theirs yet (its end is
+    // written when it comes).
+    void moveWaitingForItsRecordWhileTheShapeIsHeldAgain()
+    {
+        QVERIFY(f.open());
+        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 400 },
+                                         { "action", "pass" } });
+        QSignalSpy created(f.persistence.get(), &PersistenceAPI::itemCreated);
+        QSignalSpy updated(f.persistence.get(), &PersistenceAPI::itemUpdated);
+        const QUuid id = f.draw(1);
+        f.move(id, 300);
+        f.whiteboard()->getShapeModel(id)->setPosition(QPointF(350, 6));
+        QVERIFY(created.wait(10000));
+        QVERIFY(updated.count() > 0 || updated.wait(10000));
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(storedPlaces().value(shapeId(1)), 300.0);
+        QCOMPARE(f.itemRequests("PUT"), 1);
+    }
+
     // A creation's deadline is 500 ms and the service stores it after 1.5 s, answering too late;
     // no hub server tells of the record. Before it is sent again (after the retry delay) the hub
     // looks the shape up on its board, finds that record and takes it: the service ends holding
@@ -167,8 +212,8 @@ private slots:
         f.checkShowsItsRecord(f.board);
     }
 
-    // The person moves a shape twice: the first write is slow (stored after 1 s), the second is
-    // refused at once and waits to be tried again. The first one's announcement, an older state than
+    // The person moves a shape twice: the first write is slow (stored after 1 s), the second, sent
+    // once the first is answered, is refused and waits to be tried again. The first one's announcement, an older state than
     // the person's last, comes meanwhile: it waits for the retry, which sends the state the person
     // let the shape go in, and is dropped once that is stored. The shape stays where the person
     // put it, at the service too.
@@ -185,8 +230,9 @@ private slots:
         QSignalSpy refused(f.persistence.get(), &PersistenceAPI::updateItemError);
         f.move(id, 100);
         f.move(id, 200);
+        // The second waits for the first's answer, then is refused.
+        QVERIFY(updated.count() > 0 || updated.wait(10000));
         QVERIFY(refused.count() > 0 || refused.wait(10000));
-        QVERIFY(updated.wait(10000));
         const ServiceRecord stored = f.recordsOfShape(f.board, shapeId(1)).first();
         QCOMPARE(stored.content.value("position")["x"].toDouble(), 100.0);
         f.manager->onPersistenceItemUpdated(f.workspace, QString::fromUtf8(stored.id), stored.creationTs, stored.lastModificationTs,

@@ -70,7 +70,8 @@
 //   {"dragging" | "stroking" | "selecting" | "grouping": ..., "at"} when a hold starts;
 //   {"abandoned": "stroke", "shape", "reason"} for a stroke its board went under
 //   {"dump": {"board", "active", "boards", "away", "lost", "gesture", "queued", "loading",
-//   "retries", "pendingUpdates", "pendingDeletions", "unsaved", "pendingPictures",
+//   "retries", "pendingUpdates", "pendingDeletions", "waiting" (the shapes whose changes wait for
+//   their records), "unsaved", "pendingPictures",
 //   "actionInProgress", "shapes", "strays", "remoteDrawings", "selected", "heldLocks"}}
 //   (BoardDump: every shape listed, its state, place and content)
 // Joins asked of it are accepted at once.
@@ -722,6 +723,10 @@ private:
         dump.insert("retries", m_canvas.retryCount());
         dump.insert("pendingUpdates", m_canvas.pendingUpdateCount());
         dump.insert("pendingDeletions", m_canvas.pendingDeletionCount());
+        QJsonArray waiting;
+        for (const QUuid& shape : m_canvas.waitingShapes())
+            waiting.append(shape.toString());
+        dump.insert("waiting", waiting);
         dump.insert("unsaved", m_canvas.unsaved());
         if (WhiteboardCanvas* shown = m_canvas.whiteboard()) {
             dump.insert("pendingPictures", shown->pendingPictureCount());

@@ -175,6 +175,9 @@ private:
         for (const char* count : { "queued", "retries", "pendingUpdates", "pendingDeletions", "pendingPictures" })
             if (dump.value(count).toInt() > 0)
                 why.append(QStringLiteral("%1 %2").arg(count).arg(dump.value(count).toInt()));
+        if (!dump.value("waiting").toArray().isEmpty())
+            why.append(QStringLiteral("changes of %1 waiting for their records")
+                           .arg(QString::fromUtf8(QJsonDocument(dump.value("waiting").toArray()).toJson(QJsonDocument::Compact))));
         if (dump.value("board").toString().isEmpty())
             why.append(QStringLiteral("no board shown"));
         else if (dump.value("board").toString() != dump.value("active").toString())
