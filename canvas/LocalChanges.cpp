@@ -624,7 +624,9 @@ void LocalChanges::_created(const Write& write, const QByteArray& externalId, ql
     model->setExternalId(externalId);
     model->setCreationDate(double(creationTs));
     model->setModificationDate(creationTs);
-    model->setCurrentState(MoxelTypes::Drawed);
+    // Stored, it is drawn; one the person holds again meanwhile (or another hub, live) stays held.
+    if (const int state = model->currentState(); state != MoxelTypes::Selected && state != MoxelTypes::Grouped && state != MoxelTypes::Locked)
+        model->setCurrentState(MoxelTypes::Drawed);
     if (IShape* shape = whiteboard->getShape(id))
         shape->setExternalId(externalId);
     if (isMedia(model->type())) {

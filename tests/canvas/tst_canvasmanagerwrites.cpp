@@ -159,7 +159,7 @@ private slots:
     // The person moves a shape before the service has answered its creation, then takes it again:
     // the answer comes half-way through that drag. The move waited for the record, and is written
     // as the person let it go; the drag's state so far is no change of theirs yet (its end is
-    // written when it comes).
+    // written when it comes), and the answer leaves the shape in the person's hand.
     void moveWaitingForItsRecordWhileTheShapeIsHeldAgain()
     {
         QVERIFY(f.open());
@@ -169,8 +169,11 @@ private slots:
         QSignalSpy updated(f.persistence.get(), &PersistenceAPI::itemUpdated);
         const QUuid id = f.draw(1);
         f.move(id, 300);
-        f.whiteboard()->getShapeModel(id)->setPosition(QPointF(350, 6));
+        ShapeModel* held = f.whiteboard()->getShapeModel(id);
+        held->setCurrentState(MoxelTypes::Selected);
+        held->setPosition(QPointF(350, 6));
         QVERIFY(created.wait(10000));
+        QCOMPARE(int(f.whiteboard()->getShapeModel(id)->currentState()), int(MoxelTypes::Selected));
         QVERIFY(updated.count() > 0 || updated.wait(10000));
         QVERIFY(f.standIn().waitForMarker());
         QCOMPARE(storedPlaces().value(shapeId(1)), 300.0);

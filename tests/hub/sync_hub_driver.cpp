@@ -614,11 +614,16 @@ private:
     {
         m_gesture = true;
         m_gestureSeq = m_seq;
+        m_gestureBoard = m_opened;
     }
 
     // Said at once; the hand leaves the selection, and what waits goes on, from the event loop.
-    void _gestureEnded(const QJsonObject& result)
+    void _gestureEnded(QJsonObject result)
     {
+        // Made on the board it began on: a switch asked for meanwhile shows no board here until
+        // the next one opens, while the whiteboard still holds that one and the shape.
+        if (result.contains("made") && !result.contains("board"))
+            result.insert("board", m_gestureBoard);
         if (result.contains("made"))
             _made(result, m_gestureSeq);
         else
@@ -947,6 +952,7 @@ private:
     // The number of the command being done, and of the one whose gesture runs.
     int m_seq = -1;
     int m_gestureSeq = -1;
+    QString m_gestureBoard;
     bool m_owner = false;
     bool m_closing = false;
     bool m_lost = false;
