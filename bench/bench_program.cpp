@@ -3,7 +3,8 @@
 // window's first frame to the board. Three cold
 // starts, each with a data folder of its own; medians. Besides, where the start's time goes until
 // the main window is loaded: the median of each stage in the program's "Start-up stages" log line
-// (program_start_stage_<stage>), and their sum (program_start_to_main_window_loaded).
+// (program_start_stage_<stage>), and their sum (program_start_to_main_window_loaded). And the end:
+// from SIGTERM, with the board shown, to the process gone (program_quit).
 //
 // The program runs in a child process of this one, started as the program is (Startup), with a
 // GUI-thread timer of this benchmark beside it: a tick every millisecond, the gaps between ticks
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -34,6 +36,8 @@ struct Run
     double longestStallMs = -1;
     int over16 = -1;
     int over50 = -1;
+    // From the termination request to the process's end.
+    double quitMs = -1;
     // The program's own "Start-up stages (ms):" log line: each stage's name and time.
     QVector<QPair<QString, double>> stages;
 };
@@ -109,8 +113,11 @@ Run startOnce(const QString& program, const QString& dataRoot)
     run.stages = startStages(output);
     if (run.over16 < 0)
         std::fprintf(stderr, "bench_program: no drawable board:\n%s\n", output.right(3000).constData());
+    QElapsedTimer quitClock;
+    quitClock.start();
     ::kill(pid_t(child.processId()), SIGTERM);
-    child.waitForFinished(10000);
+    if (child.waitForFinished(10000))
+        run.quitMs = quitClock.nsecsElapsed() / 1e6;
     return run;
 }
 
@@ -138,7 +145,7 @@ int runDriver(int argc, char** argv)
         std::fprintf(stderr, "bench_program: the local peers did not start\n");
         return 1;
     }
-    QVector<double> window, drawable, longest, over16, over50, loaded;
+    QVector<double> window, drawable, longest, over16, over50, loaded, quit;
     // Each stage's times, in the order of the first start's line.
     QVector<QPair<QString, QVector<double>>> stages;
     for (const QString& root : roots) {
@@ -150,6 +157,8 @@ int runDriver(int argc, char** argv)
         longest.append(run.longestStallMs);
         over16.append(run.over16);
         over50.append(run.over50);
+        if (run.quitMs >= 0)
+            quit.append(run.quitMs);
         // The stages' sum: from the process's start to the main window loaded.
         double sum = 0;
         for (const auto& [name, ms] : run.stages) {
@@ -168,6 +177,9 @@ int runDriver(int argc, char** argv)
     BenchSupport::print("program_shown_to_board_longest_gui_stall", BenchSupport::percentile(longest, 0.5), "ms");
     BenchSupport::print("program_shown_to_board_gui_stalls_over_16ms", BenchSupport::percentile(over16, 0.5), "count");
     BenchSupport::print("program_shown_to_board_gui_stalls_over_50ms", BenchSupport::percentile(over50, 0.5), "count");
+    // The end of a program on its board, from SIGTERM (its exit task's deadline is 3 s).
+    if (!quit.isEmpty())
+        BenchSupport::print("program_quit", BenchSupport::percentile(quit, 0.5), "ms");
     // Where the start's time goes before the main window is loaded (the program's own log line).
     if (!loaded.isEmpty())
         BenchSupport::print("program_start_to_main_window_loaded", BenchSupport::percentile(loaded, 0.5), "ms");

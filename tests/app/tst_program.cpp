@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -96,15 +95,13 @@ private slots:
         const QString log = program.dataFolder() + "/" + logs.first();
         QCOMPARE(QFileInfo(log).permissions() & 0x0077, QFileDevice::Permissions());
 
-        // The process is gone at most 3 s after its event loop is told to end (slack for a loaded
-        // test machine, where this test reads the request's line late and the process is
-        // scheduled late).
+        // The request to end is taken, and the process ends by itself with its orderly log line.
+        // Its exit task's 3 s deadline is proven by tst_processexit on a shut-down that never
+        // returns; how long a quit takes is a figure of bench_program (program_quit), not a bound
+        // here: on a loaded machine the wall clock of this test says more about the scheduler.
         program.sendSignal(SIGTERM);
         QVERIFY(program.waitForOutput("Termination requested", 10000));
-        QElapsedTimer quitTime;
-        quitTime.start();
         QVERIFY(program.waitForFinished(kExitWaitMs));
-        QVERIFY2(quitTime.elapsed() <= 5000, qPrintable(QString::number(quitTime.elapsed())));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
         const QByteArray text = readWholeFile(log);
