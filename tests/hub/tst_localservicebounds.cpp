@@ -661,9 +661,21 @@ private slots:
         const ProcessWatch standIn(m_cloud.processId());
         const Reply uploaded = upload("held.docx", DocumentFixtures::longWordDocument(60000));
         QCOMPARE(uploaded.status, 201);
-        QList<ProcessWatch::Entry> office;
-        QTRY_VERIFY_WITH_TIMEOUT(!(office = standIn.descendants("soffice.bin")).isEmpty(), 30000);
-        const qint64 bound = ProcessWatch::addressSpaceLimit(office.first());
+        // LibreOffice starts its office process again once it has made its new profile: the first
+        // one can end between being found and its limits being read (which then tell nothing), and
+        // the one that runs next is read instead. A bound counts only if its process still ran
+        // after it was read, so that it is not another process's that took the same id. (Waited
+        // for once: a QTRY macro would look again after its wait, maybe between the two.)
+        qint64 bound = 0;
+        const bool read = PeerProcess::waitUntil([&standIn, &bound] {
+            for (const ProcessWatch::Entry& office : standIn.descendants("soffice.bin")) {
+                bound = ProcessWatch::addressSpaceLimit(office);
+                if (bound != 0 && ProcessWatch::isRunning(office))
+                    return true;
+            }
+            return false;
+        }, 30000);
+        QVERIFY2(read, "no LibreOffice whose limits could be read");
         QCOMPARE(request("DELETE", filesAddress() + '/' + uploaded.json().value("uuid").toString()).status, 204);
         QVERIFY2(bound == 2048 * megabyte, qPrintable(QString("LibreOffice's address space: %1").arg(bound < 0 ? QString("unlimited") : QString::number(bound))));
         QTRY_COMPARE_WITH_TIMEOUT(standIn.descendants("soffice.bin").size(), 0, 10000);
@@ -894,8 +906,10 @@ private slots:
             }
             return QString();
         };
+        // Waited for once: a QTRY macro would look again after its wait, and find nothing when
+        // that look came while LibreOffice started itself again.
         QString document;
-        QTRY_VERIFY_WITH_TIMEOUT(!(document = documentRead()).isEmpty(), 30000);
+        QVERIFY2(PeerProcess::waitUntil([&] { return !(document = documentRead()).isEmpty(); }, 30000), "document not read");
         const QList<ProcessWatch::Entry> programs = standIn.descendants();
         QVERIFY2(QFileInfo(document).isFile(), qPrintable(document));
         const QString serviceFolder = m_cloud.control("GET", "/renderings")["folder"].toString();
