@@ -84,6 +84,21 @@ private:
 
     void screenshot(const QString& name) { QVERIFY(saveTestScreen(m_screenshots, name)); }
 
+    // Waits until the band of the board's message box shows no text (true), or still does after
+    // 30 s (false, its dark pixels logged).
+    static bool messageBandClears(const QRect& band)
+    {
+        int dark = -1;
+        QElapsedTimer waited;
+        waited.start();
+        if (PeerProcess::waitUntil([&] { return (dark = darkPixels(screen(), band)) == 0; }, 30000)) {
+            qInfo("the message band was clear after %lld ms", waited.elapsed());
+            return true;
+        }
+        qWarning("%d dark pixels in the message band", dark);
+        return false;
+    }
+
     int loginRequests()
     {
         int count = 0;
@@ -369,8 +384,9 @@ private slots:
         QTest::qWait(1500);
         pointer.click(addBoardDialogAdd);
         QTRY_VERIFY_WITH_TIMEOUT(shownBoards(program.output()).size() > shown, 30000);
-        QTest::qWait(1000);
-        QCOMPARE(darkPixels(screen(), messageTextBand), 0);
+        // No message on the new board: the add dialog, closing as the board shows, leaves the band
+        // when its last frame is drawn, which a loaded machine draws late.
+        QVERIFY2(messageBandClears(messageTextBand), "a message shows over the board added");
         m_peers.cloud().script(
             QJsonObject { { "method", "GET" }, { "path", QString::fromUtf8(firstPath) }, { "status", 500 }, { "times", 1 } });
         pointer.click(previousBoardButton);
@@ -397,9 +413,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(workspacesMade() > created, 15000);
         QVERIFY2(PeerProcess::waitUntil([&] { return shownBoards(program.output()).size() > boards; }, 60000),
                  qPrintable(outputFile));
-        QTest::qWait(1000);
+        // The message goes with its OK: the band clears once its closing is drawn.
+        QVERIFY2(messageBandClears(messageTitleBand), "the message still shows over the new workspace's board");
         screenshot(QStringLiteral("board-load-error-new-workspace"));
-        QCOMPARE(darkPixels(screen(), messageTitleBand), 0);
         // That one new workspace, and no other.
         QCOMPARE(workspacesMade(), created + 1);
         program.sendSignal(SIGTERM);
