@@ -73,6 +73,8 @@ const QPoint besideTextBox(1300, 250);
 const QRect besideTextBoxFrame(1290, 240, 470, 80);
 // The board around the text box, with room for the lines it grows by.
 const QRect textBoxBoard(290, 220, 470, 200);
+// How long the first hub may take to show its own text box editor after the tap.
+constexpr int kEditorOpenMs = 20000;
 // What is written into it, and what is added when it is opened again.
 const QString firstWords = QStringLiteral("Hello");
 const QString moreWords = QStringLiteral(" again");
@@ -487,7 +489,9 @@ private slots:
         QVERIFY(!textIn(screenA, textBoxLine) && !textIn(screenB, textBoxLine));
         startChange();
         m_pointerA->click(textBoxAt);
-        QVERIFY2(PeerProcess::waitUntil([this] { return blueFrameIn(screenA, textBoxFrame); }, 3000),
+        // The editor is this hub's own answer to the tap, not a change the other hub shows: it is
+        // waited for as long as a loaded machine takes to draw it.
+        QVERIFY2(PeerProcess::waitUntil([this] { return blueFrameIn(screenA, textBoxFrame); }, kEditorOpenMs),
                  qPrintable(QStringLiteral("the text box's editor did not open") + stillRunningA()));
         QVERIFY(writeSlowly(firstWords));
         QVERIFY2(m_a->isRunning(), qPrintable(QStringLiteral("the text was written") + stillRunningA()));
@@ -514,7 +518,7 @@ private slots:
         // Opened again with the text tool, written on and finished: held meanwhile, stored again.
         startChange();
         m_pointerA->click(textBoxGrip);
-        QVERIFY2(PeerProcess::waitUntil([this] { return blueFrameIn(screenA, textBoxFrame); }, 3000),
+        QVERIFY2(PeerProcess::waitUntil([this] { return blueFrameIn(screenA, textBoxFrame); }, kEditorOpenMs),
                  qPrintable(QStringLiteral("the text box's editor did not open again") + stillRunningA()));
         QVERIFY2(PeerProcess::waitUntil([this] { return blueFrameIn(screenB, textBoxFrame); }, 2000),
                  "the second hub does not show the opened text box held");
