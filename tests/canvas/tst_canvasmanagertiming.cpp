@@ -156,7 +156,17 @@ private slots:
         });
         QSignalSpy finished(f.manager.get(), &CanvasManager::progressBarFinished);
         select(1);
-        QTRY_VERIFY_WITH_TIMEOUT(held, 10000);
+        // Should the load not start: whether the board was asked for, and where the manager stands.
+        const auto loadState = [&] {
+            int asked = 0;
+            for (const RecordedRequest& request : f.standIn().requests())
+                asked += request.method == "GET" && request.path.endsWith(f.board.toUtf8());
+            return QStringLiteral("the load did not start: the board asked for %1 times, %2 whiteboard, loading %3")
+                .arg(asked)
+                .arg(f.whiteboard() ? "a" : "no")
+                .arg(f.manager->isLoadingBoard());
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(held, qPrintable(loadState()), 10000);
         if (end == "switch") {
             QVERIFY(finished.count() > 0 || finished.wait(10000));
             f.checkShowsItsRecord(second);
