@@ -568,7 +568,10 @@ void WhiteboardCanvas::deleteItemById(const QByteArray& externalId)
 {
     // A picture still downloading is not added once it arrives.
     m_pictures->cancelPictureDownload(externalId);
-    deleteItem(findShapeByExternalId(externalId), false);
+    IShape* shape = findShapeByExternalId(externalId);
+    if (shape)
+        m_liveEdits->deletedByService(QUuid(shape->id()));
+    deleteItem(shape, false);
 }
 
 void WhiteboardCanvas::deleteItemByUuid(const QUuid& id, bool notify)
@@ -635,6 +638,7 @@ void WhiteboardCanvas::removeAllShapes()
     // not arrive on the next one.
     m_pictures->leaveBoard();
     m_liveEdits->releaseHeldLocks();
+    m_liveEdits->forgetServiceDeletions();
     m_serviceUpdates->dropHeldUpdates();
     m_engine->reportShapesRemoved(ids, false);
 }

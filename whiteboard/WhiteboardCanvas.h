@@ -180,6 +180,8 @@ public:
     // taken off the board, even one being destroyed, is not looked at.
     bool holds(const IShape* shape) const override;
     void addShapeFromModel(ShapeModel* model, bool notify, bool visible) override;
+    // The service deleted the item: its shape goes, and a live deletion of it that comes later is
+    // dropped (the record may be back by then).
     void deleteItemById(const QByteArray& externalId);
     void deleteItemByUuid(const QUuid& id, bool notify);
     void removeShapes(const QList<IShape*>& shapes, bool notify) override;

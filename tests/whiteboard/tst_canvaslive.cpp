@@ -670,6 +670,50 @@ private slots:
         f.canvas->setRealTimeListener(nullptr);
     }
 
+    void liveDeletionAfterTheServicesUndo_data()
+    {
+        QTest::addColumn<bool>("serviceFirst"); // the service's deletion and creation again come before the live deletion
+        QTest::newRow("the live deletion last") << true;
+        QTest::newRow("the live deletion first") << false;
+    }
+
+    // Another hub erases a stored shape and undoes that at once: the service deletes the record and
+    // creates it again, and the erasing hub's live deletion comes on the room's channel, in no set
+    // order with the service's announcements. Coming last, it is dropped: the shape stands, as its
+    // record does. Coming first, it takes the shape, which the record's creation brings back.
+    void liveDeletionAfterTheServicesUndo()
+    {
+        QFETCH(bool, serviceFirst);
+        CanvasFixture f;
+        RecordedTransport transport;
+        transport.setWhiteboardCanvas(f.canvas);
+        f.canvas->setRealTimeListener(&transport);
+        IShape* stored = f.add(storedRectangle("item-1", 1000));
+        const QUuid id = idOf(stored);
+        const QJsonObject record = jsonOf(stored->model()).object();
+        const auto liveDeletion = [&transport, &id] {
+            transport.onRealTimeCommandReceive(
+                QString::fromUtf8(RealTimeCodec::encode(RealTimeCommand::make(RealTimeAction::Delete, id.toString()))));
+        };
+        if (!serviceFirst)
+            liveDeletion();
+        f.canvas->deleteItemById("item-1");
+        ShapeModel* again = ShapeFactory::getInstance().create(record);
+        QVERIFY(again);
+        again->setExternalId("item-1");
+        f.canvas->addShapeFromModel(again, false, true);
+        if (serviceFirst)
+            liveDeletion();
+        QTest::qWait(100);
+        CanvasFixture::flushDeletions();
+        IShape* shown = f.canvas->getShape(id);
+        QVERIFY(shown);
+        QVERIFY(!shown->isRemoved());
+        QCOMPARE(shown->externalId(), QByteArray("item-1"));
+        QCOMPARE(f.canvas->getShapesNumber(), 1);
+        f.canvas->setRealTimeListener(nullptr);
+    }
+
     void closedWhileOthersDraw_data()
     {
         QTest::addColumn<QList<int>>("types");

@@ -340,6 +340,10 @@ void LiveEdits::applyUnlock(const QString& id)
 
 void LiveEdits::applyDelete(const QUuid& id, bool notify)
 {
+    if (m_deletedByService.remove(id)) {
+        CANVAS_LOG_INFO("applyDelete") << "Live deletion of" << id << "dropped: the service's deletion of it came first";
+        return;
+    }
     if (IShape* shape = m_canvas._remoteTarget(id.toString())) {
         m_canvas.deleteItem(shape, notify);
         return;

@@ -59,6 +59,12 @@ public:
     void applyLock(const QString& id);
     void applyUnlock(const QString& id);
     void applyDelete(const QUuid& id, bool notify);
+    // The service's deletion of the shape's record took it off the board. The live deletion that
+    // the hub that erased it sent too comes on another channel, in no set order with the
+    // service's: coming after, it is dropped, as an undo may have brought the record back since.
+    void deletedByService(const QUuid& id) { m_deletedByService.insert(id); }
+    // The board's shapes went: no live deletion of them is waited for any more.
+    void forgetServiceDeletions() { m_deletedByService.clear(); }
     void applyExternalId(const QString& id, const QString& externalId);
 
 private:
@@ -93,4 +99,5 @@ private:
     // The held shapes whose text this hub sent live and has not let go of: if it leaves the board
     // first, the text is never written, and the other hubs are sent back the text the shape holds.
     QSet<QUuid> m_textSent;
+    QSet<QUuid> m_deletedByService;
 };
