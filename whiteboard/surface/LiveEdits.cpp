@@ -341,6 +341,8 @@ void LiveEdits::applyUnlock(const QString& id)
 void LiveEdits::applyDelete(const QUuid& id, bool notify)
 {
     if (m_deletedByService.remove(id)) {
+        // A live drawing of it still finishing here is older than the record, and goes all the same.
+        m_canvas.m_remoteDrawings->drop(id.toString());
         CANVAS_LOG_INFO("applyDelete") << "Live deletion of" << id << "dropped: the service's deletion of it came first";
         return;
     }
