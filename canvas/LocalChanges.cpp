@@ -229,13 +229,11 @@ void LocalChanges::_sent(Write write, quint64 request)
     m_inFlight.sent(write);
 }
 
-bool LocalChanges::_sendUpdate(const Write& update, CanvasItem* item)
+void LocalChanges::_sendUpdate(const Write& update, CanvasItem* item)
 {
     PersistenceAPI* persistence = m_store.persistence();
-    if (m_updates.waitBehind(update) || !persistence)
-        return false;
-    _sent(update, persistence->updateItem(item));
-    return true;
+    if (!m_updates.waitBehind(update) && persistence)
+        _sent(update, persistence->updateItem(item));
 }
 
 void LocalChanges::_sendNextUpdate(const QByteArray& externalId)

@@ -161,8 +161,8 @@ private:
     // The records of the shapes an erasure deletes: the one each shows, and its later records whose
     // settling waits.
     QList<ServiceWrite::Shape> _erasing(const QUuid& id, const BoardKey& board, const QByteArray& externalId);
-    // An update of the record is sent now, or waits behind one on its way: true when it was sent.
-    bool _sendUpdate(const ServiceWrite& update, CanvasItem* item);
+    // An update of the record is sent now, or waits behind one on its way.
+    void _sendUpdate(const ServiceWrite& update, CanvasItem* item);
     // The update of the record that waited behind another goes, once none of it is on its way.
     void _sendNextUpdate(const QByteArray& externalId);
     // The update of each record the write carries is answered (version: the one answered, 0 for

@@ -57,7 +57,6 @@ RecordUpdates::Answer RecordUpdates::answered(const QByteArray& externalId, qint
     if (m_inFlight.updatesOf(externalId) > 0 || m_inFlight.hasBehind(externalId)
         || !m_retries.keyForExternalId(externalId).isEmpty())
         return answer;
-    answer.settled = true;
     m_lastSent.remove(externalId);
     if (!answer.alone) {
         answer.met = true;

@@ -35,12 +35,11 @@ public:
     // A refused update of the record waits to be tried again, with this state.
     QJsonObject failed(const QByteArray& externalId, const QJsonObject& sentState);
     // An update of the record is answered (version: the one answered, 0 for none). alone: no other
-    // update of it met this one; settled: none is on its way, behind or to be tried again any more,
-    // and newest is the newest version they were answered with, when they met.
+    // update of it met this one; met: updates of it met, and none is on its way, behind or to be
+    // tried again any more: newest is the newest version they were answered with.
     struct Answer
     {
         bool alone = true;
-        bool settled = false;
         bool met = false;
         qint64 newest = 0;
     };
