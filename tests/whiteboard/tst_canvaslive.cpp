@@ -638,16 +638,21 @@ private slots:
     // Another hub ends a stroke and erases it at once: its deletion comes while the stroke is
     // still finishing here (not yet a shape of the board). The stroke is dropped, never added: the
     // service stores and deletes its record before this hub knows it, so nothing else would take
-    // it away. A stroke not erased is added as ever.
+    // it away. The service's announcements of the record's creation and deletion can come before
+    // the live deletion, while the stroke still finishes: the live deletion, dropped as late, still
+    // drops the stroke. A stroke not erased is added as ever.
     void drawingErasedBeforeItFinishes_data()
     {
         QTest::addColumn<bool>("erased");
-        QTest::newRow("erased at once") << true;
-        QTest::newRow("kept") << false;
+        QTest::addColumn<bool>("serviceFirst"); // the record's creation and deletion come first
+        QTest::newRow("erased at once") << true << false;
+        QTest::newRow("erased at once, the service's deletion first") << true << true;
+        QTest::newRow("kept") << false << false;
     }
     void drawingErasedBeforeItFinishes()
     {
         QFETCH(bool, erased);
+        QFETCH(bool, serviceFirst);
         CanvasFixture f;
         RecordedTransport transport;
         transport.setWhiteboardCanvas(f.canvas);
@@ -660,6 +665,12 @@ private slots:
         end.type = MoxelTypes::Pen;
         end.position = QPointF(260, 200);
         transport.onRealTimeCommandReceive(QString::fromUtf8(RealTimeCodec::encode(end)));
+        if (serviceFirst) {
+            ShapeModel* record = storedRectangle("item-1", 1000);
+            record->setId(id.toUtf8());
+            f.canvas->addShapeFromModel(record, false, true);
+            f.canvas->deleteItemById("item-1");
+        }
         if (erased)
             transport.onRealTimeCommandReceive(QString::fromUtf8(RealTimeCodec::encode(RealTimeCommand::make(RealTimeAction::Delete, id))));
         QTest::qWait(500);
