@@ -32,35 +32,25 @@
 // deadline for an item addition (500 ms by default; a creation the stand-in answers late is
 // answered 700 ms after it).
 
-#include "tests/common/SocketIOStandIn.h"
-#include "tests/common/TcpRelay.h"
+#include "tests/hub/tst_convergence.h"
+
 #include "tests/common/TestEnvironment.h"
-#include "tests/hub/HubPeers.h"
-#include "tests/hub/ConvergenceOracle.h"
 #include "tests/hub/PictureDigest.h"
-#include "tests/hub/ServiceLedger.h"
-#include "tests/hub/SyncHubProcess.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QJsonValue>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
-#include <array>
-#include <functional>
 #include <limits>
-#include <memory>
 
 namespace {
 
@@ -71,1151 +61,704 @@ double now()
     return double(QDateTime::currentMSecsSinceEpoch());
 }
 
-// The outcome of one command a hub was sent.
-struct Outcome
-{
-    QString op;
-    // A move or drag of a shape another hub holds, sent on purpose: most are refused.
-    bool contest = false;
-    QString result; // "made", or why not
-};
-
 } // namespace
 
-class TestConvergence : public QObject
+int TestConvergence::sendTo(int hub, QJsonObject command, bool contest)
 {
-    Q_OBJECT
+    const int seq = ++m_seq;
+    command.insert("seq", seq);
+    m_sent[hub].insert(seq, { command.value("op").toString(), contest, QString() });
+    m_hubs[hub]->send(command);
+    return seq;
+}
 
-private:
-    HubPeers m_peers;
-    SocketIOStandIn m_realtime;
-    QTemporaryDir m_folder;
-    std::array<TestHubAccount, 3> m_accounts;
-    std::array<std::unique_ptr<TcpRelay>, 3> m_relays;
-    std::array<std::unique_ptr<SyncHubProcess>, 3> m_hubs;
-    QString m_workspace;
-    std::unique_ptr<ServiceLedger> m_ledger;
-    // The workspace's boards in order, as the service last listed them.
-    QStringList m_boards;
-    // The board each hub was last asked to show, as the test sends the commands; and as the hub
-    // took them (its switches made, its boards switched while a shape was held), with the index of
-    // the next event of the hub to read for it.
-    std::array<QString, 3> m_asked;
-    std::array<QString, 3> m_expected;
-    std::array<int, 3> m_expectedRead { 0, 0, 0 };
-    // Shape numbers go on over the seeds of one run, so that shape ids stay unique.
-    std::array<int, 3> m_drawn { 0, 0, 0 };
-    int m_boardTitles = 3;
-    int m_texts = 0;
-    // Per hub: the numbers of the commands sent, with what they were.
-    std::array<QHash<int, Outcome>, 3> m_sent;
-    int m_seq = 0;
-    int m_seqAtSeedStart = 0;
-    // Where this seed's events start, per hub.
-    std::array<int, 3> m_from { 0, 0, 0 };
-    std::unique_ptr<ConvergenceOracle> m_oracle;
-    // The digest of the picture the service serves, by address.
-    QHash<QString, QString> m_served;
-    // Per hub, how it stood when a wait for rest gave up on it (empty: it came to rest).
-    std::array<QString, 3> m_stuck;
-    int m_liveSeen = 0;
-    int m_selectionsChanged = 0;
-    // The hubs' deadline for an item addition in this seed.
-    int m_deadlineMs = 500;
+// The index of the first event of command seq that the predicate takes (from its hub's
+// events since this seed), or -1 when none comes within the time.
+int TestConvergence::waitForOutcome(int hub, int seq, const std::function<bool(const QJsonObject&)>& predicate, int timeoutMs)
+{
+    return m_hubs[hub]->waitFor([seq, &predicate](const QJsonObject& event) {
+        return event.value("seq").toInt(-1) == seq && predicate(event);
+    }, m_from[hub], timeoutMs);
+}
 
-    // ---- the hubs ---------------------------------------------------------------------------
+QJsonObject TestConvergence::dumpOf(int hub)
+{
+    SyncHubProcess& process = *m_hubs[hub];
+    const int from = process.size();
+    process.send({ { "op", "dump" } });
+    const int at = process.waitFor([](const QJsonObject& event) { return event.contains("dump"); }, from);
+    return at < 0 ? QJsonObject() : process.events().at(at).value("dump").toObject();
+}
 
-    int sendTo(int hub, QJsonObject command, bool contest = false)
-    {
-        const int seq = ++m_seq;
-        command.insert("seq", seq);
-        m_sent[hub].insert(seq, { command.value("op").toString(), contest, QString() });
-        m_hubs[hub]->send(command);
-        return seq;
-    }
+// A hub's log and events in the build's test output: a run of one seed (the short one, or one
+// asked for) keeps its own, so that runs side by side do not write over each other's.
+QString TestConvergence::logName(int hub)
+{
+    const QByteArray seed = qgetenv("TESSARY_CONVERGENCE_SEED");
+    return seed.isEmpty() ? QStringLiteral("convergence-hub-%1").arg(hub + 1)
+                          : QStringLiteral("convergence-seed%1-hub-%2").arg(QString::fromLatin1(seed)).arg(hub + 1);
+}
 
-    // The index of the first event of command seq that the predicate takes (from its hub's
-    // events since this seed), or -1 when none comes within the time.
-    int waitForOutcome(int hub, int seq, const std::function<bool(const QJsonObject&)>& predicate, int timeoutMs)
-    {
-        return m_hubs[hub]->waitFor([seq, &predicate](const QJsonObject& event) {
-            return event.value("seq").toInt(-1) == seq && predicate(event);
-        }, m_from[hub], timeoutMs);
-    }
+// Why a hub's dump is not at rest, or empty when it is.
+QString TestConvergence::unrest(const QJsonObject& dump)
+{
+    if (dump.isEmpty())
+        return QStringLiteral("no answer");
+    QStringList why;
+    for (const char* flag : { "away", "lost", "gesture", "loading", "unsaved" })
+        if (dump.value(flag).toBool())
+            why.append(QString::fromLatin1(flag));
+    for (const char* count : { "queued", "retries", "pendingUpdates", "pendingDeletions", "pendingPictures" })
+        if (dump.value(count).toInt() > 0)
+            why.append(QStringLiteral("%1 %2").arg(count).arg(dump.value(count).toInt()));
+    if (!dump.value("waiting").toArray().isEmpty())
+        why.append(QStringLiteral("changes of %1 waiting for their records")
+                       .arg(QString::fromUtf8(QJsonDocument(dump.value("waiting").toArray()).toJson(QJsonDocument::Compact))));
+    if (dump.value("board").toString().isEmpty())
+        why.append(QStringLiteral("no board shown"));
+    else if (dump.value("board").toString() != dump.value("active").toString())
+        why.append(QStringLiteral("shows another board than its active one"));
+    return why.join(", ");
+}
 
-    QJsonObject dumpOf(int hub)
-    {
-        SyncHubProcess& process = *m_hubs[hub];
-        const int from = process.size();
-        process.send({ { "op", "dump" } });
-        const int at = process.waitFor([](const QJsonObject& event) { return event.contains("dump"); }, from);
-        return at < 0 ? QJsonObject() : process.events().at(at).value("dump").toObject();
-    }
-
-    // A hub's log and events in the build's test output: a run of one seed (the short one, or one
-    // asked for) keeps its own, so that runs side by side do not write over each other's.
-    static QString logName(int hub)
-    {
-        const QByteArray seed = qgetenv("TESSARY_CONVERGENCE_SEED");
-        return seed.isEmpty() ? QStringLiteral("convergence-hub-%1").arg(hub + 1)
-                              : QStringLiteral("convergence-seed%1-hub-%2").arg(QString::fromLatin1(seed)).arg(hub + 1);
-    }
-
-    QString boardName(const QString& board) const { return m_oracle->boardName(board); }
-
-    // Why a hub's dump is not at rest, or empty when it is.
-    static QString unrest(const QJsonObject& dump)
-    {
-        if (dump.isEmpty())
-            return QStringLiteral("no answer");
-        QStringList why;
-        for (const char* flag : { "away", "lost", "gesture", "loading", "unsaved" })
-            if (dump.value(flag).toBool())
-                why.append(QString::fromLatin1(flag));
-        for (const char* count : { "queued", "retries", "pendingUpdates", "pendingDeletions", "pendingPictures" })
-            if (dump.value(count).toInt() > 0)
-                why.append(QStringLiteral("%1 %2").arg(count).arg(dump.value(count).toInt()));
-        if (!dump.value("waiting").toArray().isEmpty())
-            why.append(QStringLiteral("changes of %1 waiting for their records")
-                           .arg(QString::fromUtf8(QJsonDocument(dump.value("waiting").toArray()).toJson(QJsonDocument::Compact))));
-        if (dump.value("board").toString().isEmpty())
-            why.append(QStringLiteral("no board shown"));
-        else if (dump.value("board").toString() != dump.value("active").toString())
-            why.append(QStringLiteral("shows another board than its active one"));
-        return why.join(", ");
-    }
-
-    // The changes come to rest: every hub has done its commands, shows a board and has nothing
-    // under way, and the service has taken no request and sent no event for a while. No board is
-    // loaded again for it. The dumps taken then; false (with why) when that did not come.
-    bool rest(std::array<QJsonObject, 3>* dumps, QString* why)
-    {
-        for (int n = 0; n < 3; ++n)
-            if (!m_hubs[n]->isRunning()) {
-                *why = QStringLiteral("hub %1's process %2 (its log: test-output/%3.log)").arg(n + 1).arg(m_hubs[n]->ending(), logName(n));
-                return false;
-            }
-        for (int n = 0; n < 3; ++n) {
-            const int from = m_hubs[n]->size();
-            m_hubs[n]->send({ { "op", "idle" } });
-            if (m_hubs[n]->waitFor([](const QJsonObject& event) { return event.value("idle").toBool(); }, from, 180000) < 0) {
-                *why = QStringLiteral("hub %1 did not get through its commands (its stacks: %2)").arg(n + 1).arg(m_hubs[n]->writeStacks());
-                return false;
-            }
+// The changes come to rest: every hub has done its commands, shows a board and has nothing
+// under way, and the service has taken no request and sent no event for a while. No board is
+// loaded again for it. The dumps taken then; false (with why) when that did not come.
+bool TestConvergence::rest(std::array<QJsonObject, 3>* dumps, QString* why)
+{
+    for (int n = 0; n < 3; ++n)
+        if (!m_hubs[n]->isRunning()) {
+            *why = QStringLiteral("hub %1's process %2 (its log: test-output/%3.log)").arg(n + 1).arg(m_hubs[n]->ending(), logName(n));
+            return false;
         }
-        // The service still (no request under way, none taken and no event sent) for 1.5 s with
-        // every hub at rest. A hub that stays busy the same way
-        // for 45 s with no write of its waiting for a retry never will be at rest.
-        QElapsedTimer waited, still, silent;
-        waited.start();
-        still.start();
-        silent.start();
-        int requests = -1, events = -1;
-        QString busyBefore;
-        while (waited.elapsed() < 120000) {
-            QTest::qWait(250);
-            QStringList busy;
-            bool retrying = false;
-            for (int n = 0; n < 3; ++n) {
-                (*dumps)[n] = dumpOf(n);
-                const QString unrested = unrest((*dumps)[n]);
-                // A hub found stuck before, still stuck the same way, is not waited for again.
-                if (!unrested.isEmpty() && unrested != m_stuck[n])
-                    busy.append(QStringLiteral("hub %1: %2").arg(n + 1).arg(unrested));
-                retrying |= (*dumps)[n].value("retries").toInt() > 0;
+    for (int n = 0; n < 3; ++n) {
+        const int from = m_hubs[n]->size();
+        m_hubs[n]->send({ { "op", "idle" } });
+        if (m_hubs[n]->waitFor([](const QJsonObject& event) { return event.value("idle").toBool(); }, from, 180000) < 0) {
+            *why = QStringLiteral("hub %1 did not get through its commands (its stacks: %2)").arg(n + 1).arg(m_hubs[n]->writeStacks());
+            return false;
+        }
+    }
+    // The service still (no request under way, none taken and no event sent) for 1.5 s with
+    // every hub at rest. A hub that stays busy the same way
+    // for 45 s with no write of its waiting for a retry never will be at rest.
+    QElapsedTimer waited, still, silent;
+    waited.start();
+    still.start();
+    silent.start();
+    int requests = -1, events = -1;
+    QString busyBefore;
+    while (waited.elapsed() < 120000) {
+        QTest::qWait(250);
+        QStringList busy;
+        bool retrying = false;
+        for (int n = 0; n < 3; ++n) {
+            (*dumps)[n] = dumpOf(n);
+            const QString unrested = unrest((*dumps)[n]);
+            // A hub found stuck before, still stuck the same way, is not waited for again.
+            if (!unrested.isEmpty() && unrested != m_stuck[n])
+                busy.append(QStringLiteral("hub %1: %2").arg(n + 1).arg(unrested));
+            retrying |= (*dumps)[n].value("retries").toInt() > 0;
+        }
+        const QJsonObject counts = m_peers.cloud().control("GET", "/counts").toObject();
+        const int nowRequests = counts.value("requests").toInt();
+        const int nowEvents = counts.value("events").toInt();
+        // A request the stand-in still handles (a creation answered late on purpose, whose hub
+        // may have given up on it) is a change on its way: a shape it creates is shown by the
+        // hubs before the service holds it.
+        const bool serviceBusy = counts.value("underWay").toInt() > 0;
+        *why = busy.join("; ");
+        if (*why != busyBefore || retrying)
+            silent.restart();
+        busyBefore = *why;
+        if (!busy.isEmpty() && silent.elapsed() > 45000) {
+            for (int n = 0; n < 3; ++n)
+                m_stuck[n] = unrest((*dumps)[n]);
+            return false;
+        }
+        if (!busy.isEmpty() || serviceBusy || nowRequests != requests || nowEvents != events) {
+            requests = nowRequests;
+            events = nowEvents;
+            still.restart();
+            continue;
+        }
+        if (still.elapsed() >= 1500)
+            return true;
+    }
+    if (why->isEmpty())
+        *why = QStringLiteral("the service's requests did not stop");
+    return false;
+}
+
+// Empty while every hub's process runs, else which one ended and how.
+QString TestConvergence::ended() const
+{
+    for (int n = 0; n < 3; ++n)
+        if (!m_hubs[n]->isRunning())
+            return QStringLiteral("hub %1's process %2: see test-output/%3.log and .events").arg(n + 1).arg(m_hubs[n]->ending(), logName(n));
+    return QString();
+}
+
+// A check at rest: each hub's open board as it shows it, against the service's record.
+Tally TestConvergence::checkAtRest(const QString& when)
+{
+    Tally tally;
+    std::array<QJsonObject, 3> dumps;
+    QString why;
+    if (!rest(&dumps, &why)) {
+        ++tally.stuck;
+        qInfo("%s: the hubs did not come to rest: %s", qPrintable(when), qPrintable(why));
+        for (int n = 0; n < 3; ++n)
+            if (dumps[n].isEmpty())
+                dumps[n] = dumpOf(n);
+    } else {
+        for (int n = 0; n < 3; ++n)
+            if (!m_stuck[n].isEmpty() && unrest(dumps[n]) == m_stuck[n]) {
+                ++tally.stuck;
+                qInfo("%s: hub %d is still not at rest: %s", qPrintable(when), n + 1, qPrintable(m_stuck[n]));
             }
-            const QJsonObject counts = m_peers.cloud().control("GET", "/counts").toObject();
-            const int nowRequests = counts.value("requests").toInt();
-            const int nowEvents = counts.value("events").toInt();
-            // A request the stand-in still handles (a creation answered late on purpose, whose hub
-            // may have given up on it) is a change on its way: a shape it creates is shown by the
-            // hubs before the service holds it.
-            const bool serviceBusy = counts.value("underWay").toInt() > 0;
-            *why = busy.join("; ");
-            if (*why != busyBefore || retrying)
-                silent.restart();
-            busyBefore = *why;
-            if (!busy.isEmpty() && silent.elapsed() > 45000) {
-                for (int n = 0; n < 3; ++n)
-                    m_stuck[n] = unrest((*dumps)[n]);
-                return false;
-            }
-            if (!busy.isEmpty() || serviceBusy || nowRequests != requests || nowEvents != events) {
-                requests = nowRequests;
-                events = nowEvents;
-                still.restart();
+    }
+    m_oracle->restedAt(now());
+
+    m_ledger->read();
+    m_boards = m_ledger->boards();
+    QSet<QString> shown;
+    for (int n = 0; n < 3; ++n)
+        shown.insert(dumps[n].value("board").toString());
+    tally.add(m_oracle->checkDuplicates(when, shown));
+    for (int n = 0; n < 3; ++n) {
+        const Tally hub = compareHub(n, dumps[n], when);
+        qInfo("%s: hub %d on %s (%d shapes): %s", qPrintable(when), n + 1, qPrintable(boardName(dumps[n].value("board").toString())),
+              int(dumps[n].value("shapes").toArray().size()), qPrintable(hub.text()));
+        tally.add(hub);
+    }
+    return tally;
+}
+
+// The hub's open board as it stands, against the service's record of the board it asked for:
+// the board, then what it shows of it.
+Tally TestConvergence::compareHub(int n, const QJsonObject& dump, const QString& when)
+{
+    Tally tally;
+    const QString hub = QStringLiteral("%1: hub %2").arg(when).arg(n + 1);
+    const QString board = dump.value("board").toString();
+    const QString active = dump.value("active").toString();
+    const QList<QJsonObject>& events = m_hubs[n]->events();
+    for (; m_expectedRead[n] < events.size(); ++m_expectedRead[n]) {
+        const QJsonObject& event = events.at(m_expectedRead[n]);
+        if (event.value("made").toString() == "switch")
+            m_expected[n] = event.value("to").toString();
+        else if (event.contains("heldAcross"))
+            m_expected[n] = event.value("heldAcross").toString();
+        else if (event.value("mark").toString() == "boardGone" && event.value("board").toString() == m_expected[n])
+            m_expected[n] = event.value("to").toString();
+    }
+    // A board deleted since the switch gives way to the one the hub's workspace made active.
+    if (!m_boards.contains(m_expected[n]) && m_boards.contains(active)) {
+        qInfo("%s: its board was deleted; it went to %s", qPrintable(hub), qPrintable(boardName(active)));
+        m_expected[n] = active;
+    }
+    m_asked[n] = m_expected[n];
+    if (board.isEmpty()) {
+        ++tally.misplaced;
+        qInfo("%s shows no board (%s)", qPrintable(hub), qPrintable(unrest(dump)));
+        return tally;
+    }
+    if (board != m_expected[n]) {
+        ++tally.misplaced;
+        qInfo("%s shows %s, not %s, which it was asked for", qPrintable(hub), qPrintable(boardName(board)),
+              qPrintable(boardName(m_expected[n])));
+    }
+    tally.add(m_oracle->compareScreen(n, dump, when));
+    return tally;
+}
+
+// The digest of the picture the service serves at url.
+QString TestConvergence::servedDigest(const QString& url)
+{
+    if (url.isEmpty())
+        return QStringLiteral("(no address)");
+    if (m_served.contains(url))
+        return m_served.value(url);
+    QNetworkAccessManager network;
+    QNetworkRequest request((QUrl(url)));
+    request.setSslConfiguration(CloudStandIn::clientSslConfiguration());
+    QNetworkReply* reply = network.get(request);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    finished.wait(15000);
+    const QString digest = pictureDigest(QImage::fromData(reply->readAll()));
+    delete reply;
+    m_served.insert(url, digest.isEmpty() ? QStringLiteral("(not a picture)") : digest);
+    return m_served.value(url);
+}
+
+// What became of each command sent in this seed: made, or why not.
+QMap<QString, int> TestConvergence::outcomes(int* sent, int* made, int* contested, int* contestMade)
+{
+    QMap<QString, int> reasons;
+    for (int n = 0; n < 3; ++n) {
+        for (const QJsonObject& event : m_hubs[n]->events().mid(m_from[n])) {
+            const int seq = event.value("seq").toInt(-1);
+            auto found = m_sent[n].find(seq);
+            if (found == m_sent[n].end())
+                continue;
+            QString result;
+            if (event.contains("made") || event.value("mark").toString() == "left" || event.value("result").toString() == "made")
+                result = QStringLiteral("made");
+            else if (event.contains("skipped"))
+                result = event.value("reason").toString();
+            else if (event.contains("abandoned"))
+                result = QStringLiteral("stroke abandoned: ") + event.value("reason").toString();
+            else if (event.contains("erase"))
+                result = QStringLiteral("erasure refused: ") + event.value("result").toString();
+            if (!result.isEmpty() && found->result != QLatin1String("made"))
+                found->result = result;
+        }
+        for (auto it = m_sent[n].cbegin(); it != m_sent[n].cend(); ++it) {
+            if (it.key() <= m_seqAtSeedStart)
+                continue;
+            const QString result = it->result.isEmpty() ? QStringLiteral("no outcome") : it->result;
+            if (it->contest) {
+                ++*contested;
+                *contestMade += result == "made";
                 continue;
             }
-            if (still.elapsed() >= 1500)
-                return true;
+            ++*sent;
+            if (result == "made")
+                ++*made;
+            else
+                reasons[it->op + ": " + result] += 1;
         }
-        if (why->isEmpty())
-            *why = QStringLiteral("the service's requests did not stop");
-        return false;
     }
+    return reasons;
+}
 
-    // Empty while every hub's process runs, else which one ended and how.
-    QString ended() const
-    {
-        for (int n = 0; n < 3; ++n)
-            if (!m_hubs[n]->isRunning())
-                return QStringLiteral("hub %1's process %2: see test-output/%3.log and .events").arg(n + 1).arg(m_hubs[n]->ending(), logName(n));
-        return QString();
+void TestConvergence::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_peers.start(&error), qPrintable(error));
+    m_peers.setWorkspaceLimit(3);
+    QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
+    const QStringList names { "North", "East", "West" };
+    for (int n = 0; n < 3; ++n) {
+        m_accounts[n] = m_peers.addHub(QString::number(380001 + n), names.at(n));
+        m_relays[n] = std::make_unique<TcpRelay>();
+        QVERIFY(m_relays[n]->start(m_peers.xmpp().clientPort()));
+        const QString data = m_folder.filePath(QStringLiteral("hub-%1").arg(n + 1));
+        const QString settings = m_peers.writeSettings(m_accounts[n], data,
+                                                       { { "realtime/url", m_realtime.secureUrl().toString() },
+                                                         { "xmpp/port", m_relays[n]->port() } });
+        m_hubs[n] = std::make_unique<SyncHubProcess>();
+        QVERIFY(m_hubs[n]->start(settings, data, n + 1, logName(n), { "--timings" }));
     }
+    for (auto& hub : m_hubs)
+        QVERIFY(hub->waitForMark("signedIn") >= 0);
 
-    // A check at rest: each hub's open board as it shows it, against the service's record.
-    Tally checkAtRest(const QString& when)
-    {
-        Tally tally;
-        std::array<QJsonObject, 3> dumps;
-        QString why;
-        if (!rest(&dumps, &why)) {
-            ++tally.stuck;
-            qInfo("%s: the hubs did not come to rest: %s", qPrintable(when), qPrintable(why));
-            for (int n = 0; n < 3; ++n)
-                if (dumps[n].isEmpty())
-                    dumps[n] = dumpOf(n);
-        } else {
-            for (int n = 0; n < 3; ++n)
-                if (!m_stuck[n].isEmpty() && unrest(dumps[n]) == m_stuck[n]) {
-                    ++tally.stuck;
-                    qInfo("%s: hub %d is still not at rest: %s", qPrintable(when), n + 1, qPrintable(m_stuck[n]));
-                }
-        }
-        m_oracle->restedAt(now());
-
-        m_ledger->read();
-        m_boards = m_ledger->boards();
-        QSet<QString> shown;
-        for (int n = 0; n < 3; ++n)
-            shown.insert(dumps[n].value("board").toString());
-        tally.add(m_oracle->checkDuplicates(when, shown));
-        for (int n = 0; n < 3; ++n) {
-            const Tally hub = compareHub(n, dumps[n], when);
-            qInfo("%s: hub %d on %s (%d shapes): %s", qPrintable(when), n + 1, qPrintable(boardName(dumps[n].value("board").toString())),
-                  int(dumps[n].value("shapes").toArray().size()), qPrintable(hub.text()));
-            tally.add(hub);
-        }
-        return tally;
-    }
-
-    // The hub's open board as it stands, against the service's record of the board it asked for:
-    // the board, then what it shows of it.
-    Tally compareHub(int n, const QJsonObject& dump, const QString& when)
-    {
-        Tally tally;
-        const QString hub = QStringLiteral("%1: hub %2").arg(when).arg(n + 1);
-        const QString board = dump.value("board").toString();
-        const QString active = dump.value("active").toString();
-        const QList<QJsonObject>& events = m_hubs[n]->events();
-        for (; m_expectedRead[n] < events.size(); ++m_expectedRead[n]) {
-            const QJsonObject& event = events.at(m_expectedRead[n]);
-            if (event.value("made").toString() == "switch")
-                m_expected[n] = event.value("to").toString();
-            else if (event.contains("heldAcross"))
-                m_expected[n] = event.value("heldAcross").toString();
-            else if (event.value("mark").toString() == "boardGone" && event.value("board").toString() == m_expected[n])
-                m_expected[n] = event.value("to").toString();
-        }
-        // A board deleted since the switch gives way to the one the hub's workspace made active.
-        if (!m_boards.contains(m_expected[n]) && m_boards.contains(active)) {
-            qInfo("%s: its board was deleted; it went to %s", qPrintable(hub), qPrintable(boardName(active)));
-            m_expected[n] = active;
-        }
-        m_asked[n] = m_expected[n];
-        if (board.isEmpty()) {
-            ++tally.misplaced;
-            qInfo("%s shows no board (%s)", qPrintable(hub), qPrintable(unrest(dump)));
-            return tally;
-        }
-        if (board != m_expected[n]) {
-            ++tally.misplaced;
-            qInfo("%s shows %s, not %s, which it was asked for", qPrintable(hub), qPrintable(boardName(board)),
-                  qPrintable(boardName(m_expected[n])));
-        }
-        tally.add(m_oracle->compareScreen(n, dump, when));
-        return tally;
-    }
-
-    // The digest of the picture the service serves at url.
-    QString servedDigest(const QString& url)
-    {
-        if (url.isEmpty())
-            return QStringLiteral("(no address)");
-        if (m_served.contains(url))
-            return m_served.value(url);
+    // The first hub's workspace of three boards; the others ask to join and are let in.
+    const QString token = m_peers.cloud().issueToken(m_accounts[0].serial);
+    auto rest = [this, &token](const QByteArray& verb, const QString& path, const QJsonObject& body) {
         QNetworkAccessManager network;
-        QNetworkRequest request((QUrl(url)));
+        QNetworkRequest request(QUrl(m_peers.cloud().baseUrl() + path));
         request.setSslConfiguration(CloudStandIn::clientSslConfiguration());
-        QNetworkReply* reply = network.get(request);
+        request.setRawHeader("X-Api-Token", token.toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        QNetworkReply* reply = network.sendCustomRequest(request, verb, QJsonDocument(body).toJson());
         QSignalSpy finished(reply, &QNetworkReply::finished);
         finished.wait(15000);
-        const QString digest = pictureDigest(QImage::fromData(reply->readAll()));
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
         delete reply;
-        m_served.insert(url, digest.isEmpty() ? QStringLiteral("(not a picture)") : digest);
-        return m_served.value(url);
+        return answer;
+    };
+    const QJsonObject workspace = rest("POST", "/sec/hub/workspaces",
+                                       { { "title", "Convergence" }, { "description", "" }, { "width", 3840 }, { "height", 2160 } });
+    m_workspace = workspace.value("uuid").toString();
+    QVERIFY(!m_workspace.isEmpty());
+    for (const char* title : { "Second", "Third" })
+        QVERIFY(!rest("POST", "/sec/hub/workspaces/" + m_workspace + "/boards", { { "title", title }, { "description", "" } })
+                     .value("uuid")
+                     .toString()
+                     .isEmpty());
+    m_ledger = std::make_unique<ServiceLedger>(m_peers.cloud(), m_workspace);
+    m_oracle = std::make_unique<ConvergenceOracle>(
+        *m_ledger, std::array<QString, 3> { m_accounts[0].id, m_accounts[1].id, m_accounts[2].id },
+        [this](int hub) -> const QList<QJsonObject>& { return m_hubs[hub]->events(); },
+        [this](const QString& url) { return servedDigest(url); });
+    m_ledger->read();
+    m_boards = m_ledger->boards();
+    QCOMPARE(m_boards.size(), 3);
+    m_asked.fill(m_boards.first());
+    m_expected.fill(m_boards.first());
+    m_hubs[0]->send({ { "op", "open" }, { "workspace", m_workspace } });
+    QVERIFY(m_hubs[0]->waitForMark("loaded") >= 0);
+    for (int n : { 1, 2 }) {
+        m_hubs[n]->send({ { "op", "join" }, { "hub", m_accounts[0].id } });
+        QVERIFY2(m_hubs[n]->waitForMark("loaded") >= 0, qPrintable(m_accounts[n].name));
     }
+}
 
-    // What became of each command sent in this seed: made, or why not.
-    QMap<QString, int> outcomes(int* sent, int* made, int* contested, int* contestMade)
-    {
-        QMap<QString, int> reasons;
-        for (int n = 0; n < 3; ++n) {
-            for (const QJsonObject& event : m_hubs[n]->events().mid(m_from[n])) {
-                const int seq = event.value("seq").toInt(-1);
-                auto found = m_sent[n].find(seq);
-                if (found == m_sent[n].end())
-                    continue;
-                QString result;
-                if (event.contains("made") || event.value("mark").toString() == "left" || event.value("result").toString() == "made")
-                    result = QStringLiteral("made");
-                else if (event.contains("skipped"))
-                    result = event.value("reason").toString();
-                else if (event.contains("abandoned"))
-                    result = QStringLiteral("stroke abandoned: ") + event.value("reason").toString();
-                else if (event.contains("erase"))
-                    result = QStringLiteral("erasure refused: ") + event.value("result").toString();
-                if (!result.isEmpty() && found->result != QLatin1String("made"))
-                    found->result = result;
+void TestConvergence::cleanupTestCase()
+{
+    for (auto& hub : m_hubs)
+        if (hub)
+            hub->stop();
+}
+
+void TestConvergence::everyHubShowsTheServicesRecord_data()
+{
+    QTest::addColumn<quint32>("seed");
+    if (qEnvironmentVariableIsSet("TESSARY_CONVERGENCE_SEED")) {
+        const quint32 seed = quint32(qEnvironmentVariableIntValue("TESSARY_CONVERGENCE_SEED"));
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+        return;
+    }
+    for (quint32 seed : { 38u, 7u, 1234u })
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+}
+
+void TestConvergence::everyHubShowsTheServicesRecord()
+{
+    QFETCH(quint32, seed);
+    QVERIFY2(ended().isEmpty(), qPrintable(ended()));
+    const int operations = qEnvironmentVariableIntValue("TESSARY_CONVERGENCE_OPERATIONS") ?: 600;
+    const int deadline = qEnvironmentVariableIntValue("TESSARY_CONVERGENCE_DEADLINE_MS") ?: 500;
+    m_deadlineMs = deadline;
+    QRandomGenerator random(seed);
+    for (int n = 0; n < 3; ++n)
+        m_from[n] = m_hubs[n]->size();
+    m_oracle->beginSeed(now(), m_from, deadline);
+    m_seqAtSeedStart = m_seq;
+    m_liveSeen = 0;
+    m_selectionsChanged = 0;
+    QMap<QString, int> scenarios;
+    // An item addition gives up after the deadline: some creations are answered later.
+    for (auto& hub : m_hubs)
+        hub->send({ { "op", "deadline" }, { "ms", deadline } });
+    QElapsedTimer run;
+    run.start();
+    Tally total;
+    const int checkEvery = qMax(20, operations / 6);
+    // The scenarios every seed runs once, at these shares of the run.
+    auto at = [operations](double share) { return int(operations * share); };
+    int followUp = -1; // a hub that switches again right after a switch into a slow load
+    for (int i = 0; i < operations; ++i) {
+        if (i > 0 && i % checkEvery == 0) {
+            total.add(checkAtRest(QStringLiteral("at rest after %1 operations").arg(i)));
+            QVERIFY2(ended().isEmpty(), qPrintable(ended()));
+        }
+        if (i == operations / 3 || i == operations * 4 / 5) {
+            const int hub = i == operations / 3 ? 1 : 2;
+            QVERIFY(m_relays[hub]->cut() > 0);
+            scenarios["connection dropped"] += 1;
+        }
+        if (i == at(0.12) || i == at(0.72)) {
+            const int leaver = 1 + int(random.bounded(2));
+            const int drawer = i == at(0.12) ? 0 : 3 - leaver;
+            leaveWhileAnotherDraws(drawer, leaver, random);
+            scenarios["left while another hub drew"] += 1;
+        }
+        if (i == at(0.42)) {
+            const int leaver = 1 + int(random.bounded(2));
+            sendTo(leaver, { { "op", "stroke" }, { "x", int(random.bounded(100, 1500)) }, { "y", int(random.bounded(100, 800)) },
+                             { "dx", 300 }, { "dy", 120 }, { "ms", 1200 }, { "steps", 12 }, { "leaveAt", 6 },
+                             { "away", int(random.bounded(400, 1500)) } });
+            scenarios["left mid-stroke"] += 1;
+        }
+        if (i == at(0.25) || i == at(0.62)) {
+            deleteBoardUnderAnother(int(random.bounded(3)), random);
+            scenarios["board deleted under another hub"] += 1;
+        }
+        if (i == at(0.35)) {
+            dragGroup(random);
+            scenarios["group dragged"] += 1;
+        }
+        if (i == at(0.3) || i == at(0.66)) {
+            const bool erase = i == at(0.66);
+            if (batchesAnsweredOutOfOrder(erase, random))
+                scenarios[erase ? "two batch erasures answered out of order" : "two batch moves answered out of order"] += 1;
+        }
+        if (i == at(0.55)) {
+            holdAcrossSwitch(random);
+            scenarios["board switched while a shape was held"] += 1;
+        }
+        if ((i == at(0.08) || i == at(0.58)) && strokeStoredTwice(deadline, random))
+            scenarios["stroke stored twice, the first record announced last"] += 1;
+        if ((i == at(0.18) || i == at(0.78)) && switchWhileAnotherDraws(random))
+            scenarios["switched away while another hub drew, live commands late"] += 1;
+        if (i == at(0.5) || i == at(0.9)) {
+            // Tried on up to three hubs, until one holds a selection.
+            // Let go once without a style of its own (the change that waited is applied), once
+            // with one (the change that waited gives way to it).
+            for (int tries = 0; tries < 3 && !selectWhileAnotherChanges(int(random.bounded(3)), i == at(0.9), random); ++tries) {
             }
-            for (auto it = m_sent[n].cbegin(); it != m_sent[n].cend(); ++it) {
-                if (it.key() <= m_seqAtSeedStart)
-                    continue;
-                const QString result = it->result.isEmpty() ? QStringLiteral("no outcome") : it->result;
-                if (it->contest) {
-                    ++*contested;
-                    *contestMade += result == "made";
-                    continue;
-                }
-                ++*sent;
-                if (result == "made")
-                    ++*made;
-                else
-                    reasons[it->op + ": " + result] += 1;
-            }
+            scenarios["selection held while another hub changed it"] += 1;
         }
-        return reasons;
-    }
-
-    // ---- moving the hubs ----------------------------------------------------------------------
-
-    // The hub on the board, loaded. The switch is sent also to a hub that shows the board: a
-    // switch of its still under way ends there instead.
-    bool switchTo(int hub, const QString& board, int timeoutMs = 30000)
-    {
-        m_asked[hub] = board;
-        const int from = m_hubs[hub]->size();
-        sendTo(hub, { { "op", "switch" }, { "board", board } });
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < timeoutMs) {
-            if (m_hubs[hub]->waitFor([&board](const QJsonObject& event) {
-                    return event.value("mark").toString() == "loaded" && event.value("board").toString() == board;
-                }, from, 1000) >= 0)
-                return true;
-            // Already there: no load comes. A write of its still waiting is for the checks to judge.
-            const QJsonObject dump = dumpOf(hub);
-            if (dump.value("board").toString() == board && dump.value("active").toString() == board && !dump.value("loading").toBool()
-                && dump.value("queued").toInt() == 0)
-                return true;
+        // Late answers at the stand-in: item writes of any hub (so that answers come in another
+        // order than asked), creations past the hub's deadline, board loads that a switch
+        // overtakes.
+        const int fault = int(random.bounded(100));
+        if (fault < 6) {
+            static const char* const methods[] = { "POST", "PUT", "DELETE" };
+            answerLate(methods[random.bounded(3)], int(random.bounded(100, 900)));
+            scenarios["write answered late"] += 1;
+        } else if (fault < 9) {
+            answerLate("POST", deadline + 700);
+            scenarios["creation answered after its deadline"] += 1;
+        } else if (fault < 11) {
+            // The next batch write answered late, the one after it failed at once.
+            const char* method = fault < 10 ? "PUT" : "DELETE";
+            const QJsonObject rule { { "method", method }, { "pathPrefix", "/sec/hub/workspaces/" + m_workspace + "/boards/" },
+                                     { "pathSuffix", "/items/bulk" } };
+            slowBatchThenRefused(rule, int(random.bounded(600, 1500)));
+            scenarios["a batch write answered late, the next failed"] += 1;
+        } else if (fault < 13) {
+            // Stored at once, answered and announced after the deadline: the hub creates again,
+            // and the record stored first is the one heard of last.
+            m_peers.cloud().script({ { "method", "POST" }, { "pathPrefix", "/sec/hub/workspaces/" + m_workspace + "/boards/" },
+                                     { "answerDelayMs", deadline + 700 }, { "action", "pass" } });
+            scenarios["creation stored at once, answered after its deadline"] += 1;
         }
-        return false;
-    }
-
-    // The stand-in answers the next request of method under the workspace's boards late.
-    void answerLate(const char* method, int delayMs)
-    {
-        m_peers.cloud().script({ { "method", method }, { "pathPrefix", "/sec/hub/workspaces/" + m_workspace + "/boards/" },
-                                 { "delayMs", delayMs }, { "action", "pass" } });
-    }
-
-    // The next batch write that rule matches is answered delayMs late (stored all the same), the
-    // one after it is refused at once (500).
-    void slowBatchThenRefused(const QJsonObject& rule, int delayMs)
-    {
-        QJsonObject slow = rule, failed = rule;
-        slow.insert("delayMs", delayMs);
-        slow.insert("action", "pass");
-        failed.insert("action", "respond");
-        failed.insert("status", 500);
-        failed.insert("json", QJsonObject { { "error", "a scripted failure" } });
-        m_peers.cloud().script(slow);
-        m_peers.cloud().script(failed);
-    }
-
-    // Another hub than hub, on the same board if one is.
-    int neighbourOf(int hub, QRandomGenerator& random) const
-    {
-        const int a = (hub + 1) % 3, b = (hub + 2) % 3;
-        const bool first = random.bounded(2) == 0;
-        if (m_asked[a] == m_asked[hub] && (first || m_asked[b] != m_asked[hub]))
-            return a;
-        if (m_asked[b] == m_asked[hub])
-            return b;
-        return first ? a : b;
-    }
-
-    // A long stroke on one hub; once it is under way, the third hub, brought to that board first,
-    // is asked whether it shows the stroke live, and the leaving hub (never the owner, who lets the
-    // others in) leaves the workspace and joins again.
-    void leaveWhileAnotherDraws(int drawer, int leaver, QRandomGenerator& random)
-    {
-        const int watcher = 3 - drawer - leaver;
-        const QString drawn = dumpOf(drawer).value("board").toString();
-        if (!drawn.isEmpty() && dumpOf(watcher).value("board").toString() != drawn)
-            switchTo(watcher, drawn, 15000);
-        const int seq = sendTo(drawer, { { "op", "stroke" }, { "x", int(random.bounded(100, 1500)) }, { "y", int(random.bounded(100, 800)) },
-                                         { "dx", int(random.bounded(-300, 300)) }, { "dy", int(random.bounded(-200, 200)) },
-                                         { "ms", 1800 }, { "steps", 18 } });
-        const int away = int(random.bounded(400, 1500));
-        const int at = waitForOutcome(drawer, seq, [](const QJsonObject& event) { return event.contains("stroking") || event.contains("skipped"); },
-                                      20000);
-        if (at < 0 || !m_hubs[drawer]->events().at(at).contains("stroking")) {
-            // No stroke to watch (the drawer could not start one): the hub leaves all the same.
-            sendTo(leaver, { { "op", "leave" }, { "away", away } });
-            return;
-        }
-        const QString stroke = m_hubs[drawer]->events().at(at).value("stroking").toString();
-        const QString board = dumpOf(drawer).value("board").toString();
-        // The third hub, on that board, shows the stroke while it is drawn: asked until the stroke
-        // ends.
-        QJsonObject dump = dumpOf(watcher);
-        if (!board.isEmpty() && dump.value("board").toString() == board) {
-            while (dump.value("remoteDrawings").toInt() == 0
-                   && waitForOutcome(drawer, seq, [](const QJsonObject& event) { return event.contains("made") || event.contains("abandoned"); }, 100)
-                          < 0)
-                dump = dumpOf(watcher);
-            if (dump.value("remoteDrawings").toInt() > 0)
-                ++m_liveSeen;
-            else
-                qInfo("hub %d did not show hub %d's stroke %s live (%s)", watcher + 1, drawer + 1, qPrintable(stroke), qPrintable(unrest(dump)));
-        }
-        sendTo(leaver, { { "op", "leave" }, { "away", away } });
-    }
-
-    // Hub selects a shape and holds the selection while another hub on its board changes it; then
-    // lets it go, with a new style (restyle) or without.
-    // False when no selection could be held (no board, or nothing the band caught alone).
-    bool selectWhileAnotherChanges(int hub, bool restyle, QRandomGenerator& random)
-    {
-        const int other = neighbourOf(hub, random);
-        const int change = int(random.bounded(3));
+        const int hub = followUp >= 0 ? followUp : int(random.bounded(3));
+        int roll = followUp >= 0 ? 99 : int(random.bounded(100));
+        const QPoint point(int(random.bounded(3000)), int(random.bounded(1800)));
+        const QPoint inView(int(random.bounded(60, 1700)), int(random.bounded(60, 900)));
+        const int pick = int(random.bounded(1000));
+        const int ms = int(random.bounded(80, 400));
+        const bool acrossSwitch = random.bounded(5) == 0;
+        const QString otherBoard = m_boards.at(int(random.bounded(m_boards.size())));
         const QJsonObject style = randomStyle(random);
-        const QJsonObject otherStyle = randomStyle(random);
-        const QPoint to(int(random.bounded(3000)), int(random.bounded(1800)));
-        // The other hub on the selecting hub's board, as they show them now.
-        const QString board = dumpOf(hub).value("board").toString();
-        if (board.isEmpty() || (dumpOf(other).value("board").toString() != board && !switchTo(other, board, 15000)))
-            return false;
-        // Held long enough that the other hub's change has been still at the service, as the oracle
-        // wants it for a screen, when the board is left (its deadline plus 1.7 s).
-        QJsonObject select { { "op", "select" }, { "pick", int(random.bounded(1000)) }, { "ms", m_deadlineMs + 3200 },
-                             { "then", restyle ? "restyle" : "release" } };
-        for (auto it = style.begin(); it != style.end(); ++it)
-            select.insert(it.key(), it.value());
-        const int seq = sendTo(hub, select);
-        const int at = waitForOutcome(hub, seq, [](const QJsonObject& event) { return event.contains("selecting") || event.contains("skipped"); },
-                                      20000);
-        if (at < 0 || !m_hubs[hub]->events().at(at).contains("selecting"))
-            return false;
-        const QString shape = m_hubs[hub]->events().at(at).value("selecting").toString();
         QJsonObject command;
-        if (change == 0)
-            command = { { "op", "move" }, { "shape", shape }, { "x", to.x() }, { "y", to.y() } };
-        else if (change == 1)
-            command = QJsonObject { { "op", "restyle" }, { "shape", shape } };
-        else
-            command = { { "op", "drag" }, { "shape", shape }, { "x", to.x() }, { "y", to.y() }, { "ms", 300 } };
-        if (change == 1)
-            for (auto it = otherStyle.begin(); it != otherStyle.end(); ++it)
+        if (roll < 16) {
+            command = { { "op", "draw" }, { "n", ++m_drawn[hub] }, { "x", point.x() }, { "y", point.y() } };
+        } else if (roll < 20) {
+            command = { { "op", "picture" }, { "n", ++m_drawn[hub] }, { "x", point.x() }, { "y", point.y() } };
+        } else if (roll < 27) {
+            command = { { "op", "move" }, { "pick", pick }, { "x", point.x() }, { "y", point.y() } };
+        } else if (roll < 37) {
+            command = { { "op", "drag" }, { "pick", pick }, { "x", point.x() }, { "y", point.y() }, { "ms", ms } };
+        } else if (roll < 41) {
+            command = { { "op", "group" }, { "pick", pick }, { "dx", point.x() / 10 - 150 }, { "dy", point.y() / 10 - 90 }, { "ms", ms } };
+        } else if (roll < 49) {
+            command = { { "op", "delete" }, { "pick", pick } };
+        } else if (roll < 51) {
+            command = { { "op", "eraseGroup" }, { "pick", pick } };
+        } else if (roll < 57) {
+            command = { { "op", "undo" } };
+        } else if (roll < 61) {
+            command = { { "op", "redo" } };
+        } else if (roll < 66) {
+            command = { { "op", "restyle" }, { "pick", pick } };
+            for (auto it = style.begin(); it != style.end(); ++it)
                 command.insert(it.key(), it.value());
-        const int changed = sendTo(other, command);
-        const int outcome = waitForOutcome(other, changed, [](const QJsonObject& event) {
-            return event.contains("made") || event.contains("skipped");
-        }, 10000);
-        if (outcome >= 0 && m_hubs[other]->events().at(outcome).contains("made"))
-            ++m_selectionsChanged;
-        else
-            qInfo("hub %d could not change %s while hub %d held it selected: %s", other + 1, qPrintable(shape), hub + 1,
-                  outcome < 0 ? "no answer" : qPrintable(m_hubs[other]->events().at(outcome).value("reason").toString()));
-        // Once the selection has gone, the person goes to another board: the screen it leaves shows
-        // whether the change that waited for the hold was applied (a reload would mend it unseen).
-        waitForOutcome(hub, seq, [](const QJsonObject& event) { return event.contains("made") || event.contains("skipped"); }, m_deadlineMs + 10000);
-        for (const QString& candidate : m_boards)
-            if (candidate != board) {
-                switchTo(hub, candidate, 15000);
-                break;
-            }
-        return true;
-    }
-
-    // A stroke whose creation the stand-in stores at once but answers (and announces) only after the
-    // hub's deadline, with another hub watching it drawn: the drawer creates it again, learns the
-    // second record first and names it in its live commands, while the first record, stored
-    // earlier, is announced last. Every hub must keep the same one. Tried with each hub in turn as
-    // the drawer; false when none drew the stroke with another hub on its board.
-    bool strokeStoredTwice(int deadlineMs, QRandomGenerator& random)
-    {
-        const int first = int(random.bounded(3));
-        const int other = 1 + int(random.bounded(2));
-        const QPoint from(int(random.bounded(100, 1500)), int(random.bounded(100, 800)));
-        for (int k = 0; k < 3; ++k)
-            if (strokeStoredTwice((first + k) % 3, (first + k + other) % 3, from, deadlineMs))
-                return true;
-        return false;
-    }
-
-    bool strokeStoredTwice(int drawer, int watcher, const QPoint& from, int deadlineMs)
-    {
-        const QString board = dumpOf(drawer).value("board").toString();
-        if (board.isEmpty() || (dumpOf(watcher).value("board").toString() != board && !switchTo(watcher, board, 15000))) {
-            qInfo("hub %d could not watch hub %d draw a stroke stored twice: %s", watcher + 1, drawer + 1,
-                  board.isEmpty() ? "the drawer shows no board" : "it did not come to the drawer's board");
-            return false;
-        }
-        m_peers.cloud().script({ { "method", "POST" }, { "pathPrefix", "/sec/hub/workspaces/" + m_workspace + "/boards/" },
-                                 { "hub", m_accounts[drawer].id }, { "answerDelayMs", deadlineMs + 700 }, { "action", "pass" },
-                                 { "tag", "stored twice" } });
-        const int seq = sendTo(drawer, { { "op", "stroke" }, { "x", from.x() }, { "y", from.y() }, { "dx", 180 }, { "dy", -70 }, { "ms", 400 },
-                                         { "steps", 8 } });
-        const int watched = m_hubs[watcher]->size();
-        const int at = waitForOutcome(drawer, seq, [](const QJsonObject& event) {
-            return event.contains("made") || event.contains("abandoned") || event.contains("skipped");
-        }, 20000);
-        // A rule no creation took (the stroke not drawn) goes: it would hold a later one.
-        m_peers.cloud().control("DELETE", "/script", QJsonObject { { "tag", "stored twice" } });
-        if (at < 0 || !m_hubs[drawer]->events().at(at).contains("made")) {
-            qInfo("hub %d drew no stroke to be stored twice: %s", drawer + 1,
-                  at < 0 ? "no answer"
-                         : QJsonDocument(m_hubs[drawer]->events().at(at)).toJson(QJsonDocument::Compact).constData());
-            return false;
-        }
-        // The watcher stays on the board until it has heard of both records.
-        const QString stroke = m_hubs[drawer]->events().at(at).value("shape").toString();
-        const QList<QJsonObject>& events = m_hubs[watcher]->events();
-        auto heardBoth = [&events, &stroke, watched] {
-            return std::count_if(events.cbegin() + watched, events.cend(), [&stroke](const QJsonObject& event) {
-                       return event.value("heard").toString() == "created" && event.value("shape").toString() == stroke;
-                   }) >= 2;
-        };
-        QElapsedTimer waited;
-        waited.start();
-        while (!heardBoth() && waited.elapsed() < 2 * deadlineMs + 5000)
-            QTest::qWait(20);
-        return true;
-    }
-
-    // A hub leaves a board (a switch) as another hub starts a long stroke on it, while the room
-    // server delivers every live command late (700 ms): the stroke's commands reach the hub after
-    // it left the board's room, and must change nothing on the board it went to. False when no two
-    // hubs could be brought to one board.
-    bool switchWhileAnotherDraws(QRandomGenerator& random)
-    {
-        const int drawer = int(random.bounded(3));
-        const int switcher = (drawer + 1 + int(random.bounded(2))) % 3;
-        const int pick = int(random.bounded(1000));
-        const QPoint from(int(random.bounded(100, 1500)), int(random.bounded(100, 800)));
-        const QString board = dumpOf(drawer).value("board").toString();
-        QStringList others = m_boards;
-        others.removeAll(board);
-        if (board.isEmpty() || others.isEmpty() || (dumpOf(switcher).value("board").toString() != board && !switchTo(switcher, board, 15000)))
-            return false;
-        const QString to = others.at(pick % others.size());
-        m_realtime.control("POST", "/config", QJsonObject { { "deliveryDelayMs", 700 } });
-        const int seq = sendTo(drawer, { { "op", "stroke" }, { "x", from.x() }, { "y", from.y() }, { "dx", 260 }, { "dy", 90 }, { "ms", 1200 },
-                                         { "steps", 12 } });
-        waitForOutcome(drawer, seq, [](const QJsonObject& event) { return event.contains("stroking") || event.contains("skipped"); }, 20000);
-        switchTo(switcher, to, 15000);
-        waitForOutcome(drawer, seq, [](const QJsonObject& event) { return event.contains("made") || event.contains("abandoned")
-                                                                          || event.contains("skipped"); }, 10000);
-        // Every command held back is delivered before the delay ends (later ones would overtake
-        // them) and before the hub may come back to the board (a connection delivers in order:
-        // nothing of its earlier stay can come after it has joined again).
-        QElapsedTimer held;
-        held.start();
-        while (m_realtime.control("GET", "/delayed").toObject().value("commands").toInt() > 0 && held.elapsed() < 10000)
-            QTest::qWait(50);
-        m_realtime.control("POST", "/config", QJsonObject { { "deliveryDelayMs", 0 } });
-        return true;
-    }
-
-    // A hub drags a shape and, while it holds it, switches to another board; tried on each hub in
-    // turn until one has a shape to take.
-    void holdAcrossSwitch(QRandomGenerator& random)
-    {
-        const int first = int(random.bounded(3));
-        const int pick = int(random.bounded(1000));
-        const QPoint to(int(random.bounded(3000)), int(random.bounded(1800)));
-        for (int k = 0; k < 3; ++k) {
-            const int hub = (first + k) % 3;
-            const QString board = dumpOf(hub).value("board").toString();
-            QString other;
-            for (const QString& candidate : m_boards)
-                if (candidate != board)
-                    other = candidate;
-            if (board.isEmpty() || other.isEmpty())
-                continue;
-            const int seq = sendTo(hub, { { "op", "drag" }, { "pick", pick }, { "x", to.x() }, { "y", to.y() }, { "ms", 800 },
-                                          { "switchTo", other }, { "switchAt", 2 } });
-            const int at = waitForOutcome(hub, seq, [](const QJsonObject& event) {
-                return event.contains("heldAcross") || event.contains("skipped") || event.contains("made");
-            }, 20000);
-            if (at >= 0 && m_hubs[hub]->events().at(at).contains("heldAcross")) {
-                m_asked[hub] = other;
-                return;
-            }
-        }
-    }
-
-    // How many stored shapes at rest the hub shows.
-    int storedShapes(int hub)
-    {
-        int stored = 0;
-        for (const QJsonValue& shape : dumpOf(hub).value("shapes").toArray())
-            stored += shape["state"].toInt() == 1 && !shape["removed"].toBool() && shape["visible"].toBool()
-                && !shape["external"].toString().isEmpty();
-        return stored;
-    }
-
-    // One hub's two batch writes in a row (two groups dragged, or two erased, through the band), the
-    // first answered late (1.5 s) and the second failed at once (500): their answers come in the
-    // other order than their requests, and a batch's answer names no item. On a hub (from a drawn
-    // one on) with four stored shapes to take, drawn first where none has; tried on each hub in turn
-    // until two batches are made; false when none made them.
-    bool batchesAnsweredOutOfOrder(bool erase, QRandomGenerator& random)
-    {
-        const int first = int(random.bounded(3));
-        const int pick = int(random.bounded(1000));
-        const QPoint by(int(random.bounded(-300, 300)), int(random.bounded(-200, 200)));
-        const QPoint near(int(random.bounded(100, 1500)), int(random.bounded(100, 800)));
-        for (int k = 0; k < 3; ++k) {
-            const int hub = (first + k) % 3;
-            int stored = storedShapes(hub);
-            for (int n = stored; n < 4; ++n)
-                sendTo(hub, { { "op", "draw" }, { "n", ++m_drawn[hub] }, { "x", near.x() + 90 * n }, { "y", near.y() + 70 * (n % 2) } });
-            QElapsedTimer waited;
-            waited.start();
-            while ((stored = storedShapes(hub)) < 4 && waited.elapsed() < 20000)
-                QTest::qWait(200);
-            if (stored < 4)
-                continue;
-            const QJsonObject rule { { "method", erase ? "DELETE" : "PUT" },
-                                     { "pathPrefix", "/sec/hub/workspaces/" + m_workspace + "/boards/" },
-                                     { "pathSuffix", "/items/bulk" },
-                                     { "hub", m_accounts[hub].id },
-                                     { "tag", "batches" } };
-            slowBatchThenRefused(rule, 1500);
-            int made = 0;
-            // The second batch takes other shapes than the first.
-            QJsonArray taken;
-            for (int batch = 0; batch < 2; ++batch) {
-                QJsonObject command { { "op", erase ? "eraseGroup" : "group" }, { "pick", pick + batch * 7 }, { "avoid", taken } };
-                if (!erase) {
-                    command.insert("dx", by.x());
-                    command.insert("dy", by.y());
-                    command.insert("ms", 200);
-                }
-                const int seq = sendTo(hub, command);
-                const int at = waitForOutcome(hub, seq, [](const QJsonObject& event) {
-                    return event.contains("made") || event.contains("skipped") || event.contains("erase");
-                }, 20000);
-                const QJsonObject outcome = at >= 0 ? m_hubs[hub]->events().at(at) : QJsonObject();
-                made += outcome.contains("made") || outcome.value("result").toString() == "made";
-                for (const QJsonValue& member : outcome.value("shapes").toArray())
-                    taken.append(member["shape"]);
-            }
-            // A rule no batch took (a group the band did not catch) goes: it would fail a later one.
-            m_peers.cloud().control("DELETE", "/script", QJsonObject { { "tag", "batches" } });
-            if (made == 2)
-                return true;
-        }
-        return false;
-    }
-
-    // A group gathered by the band and dragged, on the first hub (from a drawn one on) whose board
-    // has two shapes to take.
-    void dragGroup(QRandomGenerator& random)
-    {
-        const int first = int(random.bounded(3));
-        const int pick = int(random.bounded(1000));
-        const QPoint by(int(random.bounded(-300, 300)), int(random.bounded(-200, 200)));
-        for (int k = 0; k < 3; ++k) {
-            const int hub = (first + k) % 3;
-            const int seq = sendTo(hub, { { "op", "group" }, { "pick", pick }, { "dx", by.x() }, { "dy", by.y() }, { "ms", 400 } });
-            const int at = waitForOutcome(hub, seq, [](const QJsonObject& event) { return event.contains("made") || event.contains("skipped"); },
-                                          20000);
-            if (at >= 0 && m_hubs[hub]->events().at(at).contains("made"))
-                return;
-        }
-    }
-
-    // A hub deletes a board another hub is on, then adds a board, so that three stay.
-    void deleteBoardUnderAnother(int deleter, QRandomGenerator& random)
-    {
-        const int other = (deleter + 1 + int(random.bounded(2))) % 3;
-        // The board the other hub shows now.
-        const QString shown = dumpOf(other).value("board").toString();
-        const QString victim = shown.isEmpty() ? m_asked[other] : shown;
-        if (dumpOf(deleter).value("board").toString() == victim) {
-            QString elsewhere;
-            for (const QString& board : m_boards)
-                if (board != victim)
-                    elsewhere = board;
-            if (elsewhere.isEmpty() || !switchTo(deleter, elsewhere, 15000))
-                return;
-        }
-        const int seq = sendTo(deleter, { { "op", "deleteBoard" }, { "board", victim } });
-        waitForOutcome(deleter, seq, [](const QJsonObject& event) { return event.contains("made") || event.contains("skipped"); }, 15000);
-        const int added = sendTo(deleter, { { "op", "addBoard" }, { "title", QStringLiteral("Board %1").arg(++m_boardTitles) } });
-        waitForOutcome(deleter, added, [](const QJsonObject& event) { return event.contains("made") || event.contains("skipped"); }, 15000);
-        m_ledger->read();
-        m_boards = m_ledger->boards();
-    }
-
-    static QJsonObject randomStyle(QRandomGenerator& random)
-    {
-        static const quint32 colors[] = { 0xff000000, 0xffd02020, 0xff2060d0, 0xff20a040, 0xffe0a000, 0x00000000, 0x80808080 };
-        QJsonObject style;
-        const int which = int(random.bounded(3));
-        const auto color = [&random] { return double(qint32(colors[random.bounded(7)])); };
-        if (which == 0)
-            style.insert("lineColor", color());
-        else if (which == 1)
-            style.insert("lineWidth", int(random.bounded(1, 18)));
-        else
-            style.insert("brushColor", color());
-        return style;
-    }
-
-private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_peers.start(&error), qPrintable(error));
-        m_peers.setWorkspaceLimit(3);
-        QVERIFY2(m_realtime.start(), qPrintable(m_realtime.errorText()));
-        const QStringList names { "North", "East", "West" };
-        for (int n = 0; n < 3; ++n) {
-            m_accounts[n] = m_peers.addHub(QString::number(380001 + n), names.at(n));
-            m_relays[n] = std::make_unique<TcpRelay>();
-            QVERIFY(m_relays[n]->start(m_peers.xmpp().clientPort()));
-            const QString data = m_folder.filePath(QStringLiteral("hub-%1").arg(n + 1));
-            const QString settings = m_peers.writeSettings(m_accounts[n], data,
-                                                           { { "realtime/url", m_realtime.secureUrl().toString() },
-                                                             { "xmpp/port", m_relays[n]->port() } });
-            m_hubs[n] = std::make_unique<SyncHubProcess>();
-            QVERIFY(m_hubs[n]->start(settings, data, n + 1, logName(n), { "--timings" }));
-        }
-        for (auto& hub : m_hubs)
-            QVERIFY(hub->waitForMark("signedIn") >= 0);
-
-        // The first hub's workspace of three boards; the others ask to join and are let in.
-        const QString token = m_peers.cloud().issueToken(m_accounts[0].serial);
-        auto rest = [this, &token](const QByteArray& verb, const QString& path, const QJsonObject& body) {
-            QNetworkAccessManager network;
-            QNetworkRequest request(QUrl(m_peers.cloud().baseUrl() + path));
-            request.setSslConfiguration(CloudStandIn::clientSslConfiguration());
-            request.setRawHeader("X-Api-Token", token.toUtf8());
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-            QNetworkReply* reply = network.sendCustomRequest(request, verb, QJsonDocument(body).toJson());
-            QSignalSpy finished(reply, &QNetworkReply::finished);
-            finished.wait(15000);
-            const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
-            delete reply;
-            return answer;
-        };
-        const QJsonObject workspace = rest("POST", "/sec/hub/workspaces",
-                                           { { "title", "Convergence" }, { "description", "" }, { "width", 3840 }, { "height", 2160 } });
-        m_workspace = workspace.value("uuid").toString();
-        QVERIFY(!m_workspace.isEmpty());
-        for (const char* title : { "Second", "Third" })
-            QVERIFY(!rest("POST", "/sec/hub/workspaces/" + m_workspace + "/boards", { { "title", title }, { "description", "" } })
-                         .value("uuid")
-                         .toString()
-                         .isEmpty());
-        m_ledger = std::make_unique<ServiceLedger>(m_peers.cloud(), m_workspace);
-        m_oracle = std::make_unique<ConvergenceOracle>(
-            *m_ledger, std::array<QString, 3> { m_accounts[0].id, m_accounts[1].id, m_accounts[2].id },
-            [this](int hub) -> const QList<QJsonObject>& { return m_hubs[hub]->events(); },
-            [this](const QString& url) { return servedDigest(url); });
-        m_ledger->read();
-        m_boards = m_ledger->boards();
-        QCOMPARE(m_boards.size(), 3);
-        m_asked.fill(m_boards.first());
-        m_expected.fill(m_boards.first());
-        m_hubs[0]->send({ { "op", "open" }, { "workspace", m_workspace } });
-        QVERIFY(m_hubs[0]->waitForMark("loaded") >= 0);
-        for (int n : { 1, 2 }) {
-            m_hubs[n]->send({ { "op", "join" }, { "hub", m_accounts[0].id } });
-            QVERIFY2(m_hubs[n]->waitForMark("loaded") >= 0, qPrintable(m_accounts[n].name));
-        }
-    }
-
-    void cleanupTestCase()
-    {
-        for (auto& hub : m_hubs)
-            if (hub)
-                hub->stop();
-    }
-
-    void everyHubShowsTheServicesRecord_data()
-    {
-        QTest::addColumn<quint32>("seed");
-        if (qEnvironmentVariableIsSet("TESSARY_CONVERGENCE_SEED")) {
-            const quint32 seed = quint32(qEnvironmentVariableIntValue("TESSARY_CONVERGENCE_SEED"));
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
-            return;
-        }
-        for (quint32 seed : { 38u, 7u, 1234u })
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
-    }
-
-    void everyHubShowsTheServicesRecord()
-    {
-        QFETCH(quint32, seed);
-        QVERIFY2(ended().isEmpty(), qPrintable(ended()));
-        const int operations = qEnvironmentVariableIntValue("TESSARY_CONVERGENCE_OPERATIONS") ?: 600;
-        const int deadline = qEnvironmentVariableIntValue("TESSARY_CONVERGENCE_DEADLINE_MS") ?: 500;
-        m_deadlineMs = deadline;
-        QRandomGenerator random(seed);
-        for (int n = 0; n < 3; ++n)
-            m_from[n] = m_hubs[n]->size();
-        m_oracle->beginSeed(now(), m_from, deadline);
-        m_seqAtSeedStart = m_seq;
-        m_liveSeen = 0;
-        m_selectionsChanged = 0;
-        QMap<QString, int> scenarios;
-        // An item addition gives up after the deadline: some creations are answered later.
-        for (auto& hub : m_hubs)
-            hub->send({ { "op", "deadline" }, { "ms", deadline } });
-        QElapsedTimer run;
-        run.start();
-        Tally total;
-        const int checkEvery = qMax(20, operations / 6);
-        // The scenarios every seed runs once, at these shares of the run.
-        auto at = [operations](double share) { return int(operations * share); };
-        int followUp = -1; // a hub that switches again right after a switch into a slow load
-        for (int i = 0; i < operations; ++i) {
-            if (i > 0 && i % checkEvery == 0) {
-                total.add(checkAtRest(QStringLiteral("at rest after %1 operations").arg(i)));
-                QVERIFY2(ended().isEmpty(), qPrintable(ended()));
-            }
-            if (i == operations / 3 || i == operations * 4 / 5) {
-                const int hub = i == operations / 3 ? 1 : 2;
-                QVERIFY(m_relays[hub]->cut() > 0);
-                scenarios["connection dropped"] += 1;
-            }
-            if (i == at(0.12) || i == at(0.72)) {
-                const int leaver = 1 + int(random.bounded(2));
-                const int drawer = i == at(0.12) ? 0 : 3 - leaver;
-                leaveWhileAnotherDraws(drawer, leaver, random);
-                scenarios["left while another hub drew"] += 1;
-            }
-            if (i == at(0.42)) {
-                const int leaver = 1 + int(random.bounded(2));
-                sendTo(leaver, { { "op", "stroke" }, { "x", int(random.bounded(100, 1500)) }, { "y", int(random.bounded(100, 800)) },
-                                 { "dx", 300 }, { "dy", 120 }, { "ms", 1200 }, { "steps", 12 }, { "leaveAt", 6 },
-                                 { "away", int(random.bounded(400, 1500)) } });
-                scenarios["left mid-stroke"] += 1;
-            }
-            if (i == at(0.25) || i == at(0.62)) {
-                deleteBoardUnderAnother(int(random.bounded(3)), random);
-                scenarios["board deleted under another hub"] += 1;
-            }
-            if (i == at(0.35)) {
-                dragGroup(random);
-                scenarios["group dragged"] += 1;
-            }
-            if (i == at(0.3) || i == at(0.66)) {
-                const bool erase = i == at(0.66);
-                if (batchesAnsweredOutOfOrder(erase, random))
-                    scenarios[erase ? "two batch erasures answered out of order" : "two batch moves answered out of order"] += 1;
-            }
-            if (i == at(0.55)) {
-                holdAcrossSwitch(random);
-                scenarios["board switched while a shape was held"] += 1;
-            }
-            if ((i == at(0.08) || i == at(0.58)) && strokeStoredTwice(deadline, random))
-                scenarios["stroke stored twice, the first record announced last"] += 1;
-            if ((i == at(0.18) || i == at(0.78)) && switchWhileAnotherDraws(random))
-                scenarios["switched away while another hub drew, live commands late"] += 1;
-            if (i == at(0.5) || i == at(0.9)) {
-                // Tried on up to three hubs, until one holds a selection.
-                // Let go once without a style of its own (the change that waited is applied), once
-                // with one (the change that waited gives way to it).
-                for (int tries = 0; tries < 3 && !selectWhileAnotherChanges(int(random.bounded(3)), i == at(0.9), random); ++tries) {
-                }
-                scenarios["selection held while another hub changed it"] += 1;
-            }
-            // Late answers at the stand-in: item writes of any hub (so that answers come in another
-            // order than asked), creations past the hub's deadline, board loads that a switch
-            // overtakes.
-            const int fault = int(random.bounded(100));
-            if (fault < 6) {
-                static const char* const methods[] = { "POST", "PUT", "DELETE" };
-                answerLate(methods[random.bounded(3)], int(random.bounded(100, 900)));
-                scenarios["write answered late"] += 1;
-            } else if (fault < 9) {
-                answerLate("POST", deadline + 700);
-                scenarios["creation answered after its deadline"] += 1;
-            } else if (fault < 11) {
-                // The next batch write answered late, the one after it failed at once.
-                const char* method = fault < 10 ? "PUT" : "DELETE";
-                const QJsonObject rule { { "method", method }, { "pathPrefix", "/sec/hub/workspaces/" + m_workspace + "/boards/" },
-                                         { "pathSuffix", "/items/bulk" } };
-                slowBatchThenRefused(rule, int(random.bounded(600, 1500)));
-                scenarios["a batch write answered late, the next failed"] += 1;
-            } else if (fault < 13) {
-                // Stored at once, answered and announced after the deadline: the hub creates again,
-                // and the record stored first is the one heard of last.
-                m_peers.cloud().script({ { "method", "POST" }, { "pathPrefix", "/sec/hub/workspaces/" + m_workspace + "/boards/" },
-                                         { "answerDelayMs", deadline + 700 }, { "action", "pass" } });
-                scenarios["creation stored at once, answered after its deadline"] += 1;
-            }
-            const int hub = followUp >= 0 ? followUp : int(random.bounded(3));
-            int roll = followUp >= 0 ? 99 : int(random.bounded(100));
-            const QPoint point(int(random.bounded(3000)), int(random.bounded(1800)));
-            const QPoint inView(int(random.bounded(60, 1700)), int(random.bounded(60, 900)));
-            const int pick = int(random.bounded(1000));
-            const int ms = int(random.bounded(80, 400));
-            const bool acrossSwitch = random.bounded(5) == 0;
-            const QString otherBoard = m_boards.at(int(random.bounded(m_boards.size())));
-            const QJsonObject style = randomStyle(random);
-            QJsonObject command;
-            if (roll < 16) {
-                command = { { "op", "draw" }, { "n", ++m_drawn[hub] }, { "x", point.x() }, { "y", point.y() } };
-            } else if (roll < 20) {
-                command = { { "op", "picture" }, { "n", ++m_drawn[hub] }, { "x", point.x() }, { "y", point.y() } };
-            } else if (roll < 27) {
-                command = { { "op", "move" }, { "pick", pick }, { "x", point.x() }, { "y", point.y() } };
-            } else if (roll < 37) {
-                command = { { "op", "drag" }, { "pick", pick }, { "x", point.x() }, { "y", point.y() }, { "ms", ms } };
-            } else if (roll < 41) {
-                command = { { "op", "group" }, { "pick", pick }, { "dx", point.x() / 10 - 150 }, { "dy", point.y() / 10 - 90 }, { "ms", ms } };
-            } else if (roll < 49) {
-                command = { { "op", "delete" }, { "pick", pick } };
-            } else if (roll < 51) {
-                command = { { "op", "eraseGroup" }, { "pick", pick } };
-            } else if (roll < 57) {
-                command = { { "op", "undo" } };
-            } else if (roll < 61) {
-                command = { { "op", "redo" } };
-            } else if (roll < 66) {
-                command = { { "op", "restyle" }, { "pick", pick } };
-                for (auto it = style.begin(); it != style.end(); ++it)
-                    command.insert(it.key(), it.value());
-            } else if (roll < 75) {
-                command = { { "op", "stroke" }, { "x", inView.x() }, { "y", inView.y() }, { "dx", point.x() / 10 - 150 },
-                            { "dy", point.y() / 10 - 90 }, { "ms", ms * 2 }, { "steps", 8 + ms / 40 } };
-            } else if (roll < 79) {
-                command = { { "op", "text" }, { "x", inView.x() }, { "y", inView.y() }, { "ms", ms },
-                            { "text", QStringLiteral("Note %1 of hub %2").arg(++m_texts).arg(hub + 1) } };
-            } else if (roll < 83) {
-                command = { { "op", "edit" }, { "pick", pick }, { "ms", ms }, { "text", QStringLiteral("Edit %1 by hub %2").arg(++m_texts).arg(hub + 1) } };
-            } else if (roll < 87) {
-                command = { { "op", "select" }, { "pick", pick }, { "ms", ms }, { "then", pick % 2 ? "restyle" : "release" } };
-                for (auto it = style.begin(); it != style.end(); ++it)
-                    command.insert(it.key(), it.value());
+        } else if (roll < 75) {
+            command = { { "op", "stroke" }, { "x", inView.x() }, { "y", inView.y() }, { "dx", point.x() / 10 - 150 },
+                        { "dy", point.y() / 10 - 90 }, { "ms", ms * 2 }, { "steps", 8 + ms / 40 } };
+        } else if (roll < 79) {
+            command = { { "op", "text" }, { "x", inView.x() }, { "y", inView.y() }, { "ms", ms },
+                        { "text", QStringLiteral("Note %1 of hub %2").arg(++m_texts).arg(hub + 1) } };
+        } else if (roll < 83) {
+            command = { { "op", "edit" }, { "pick", pick }, { "ms", ms }, { "text", QStringLiteral("Edit %1 by hub %2").arg(++m_texts).arg(hub + 1) } };
+        } else if (roll < 87) {
+            command = { { "op", "select" }, { "pick", pick }, { "ms", ms }, { "then", pick % 2 ? "restyle" : "release" } };
+            for (auto it = style.begin(); it != style.end(); ++it)
+                command.insert(it.key(), it.value());
+        } else {
+            // Now and then the board's load is slow and the hub switches again meanwhile.
+            command = { { "op", "switch" }, { "board", otherBoard } };
+            m_asked[hub] = otherBoard;
+            if (followUp < 0 && random.bounded(3) == 0) {
+                answerLate("GET", int(random.bounded(400, 1500)));
+                scenarios["switch during a slow load"] += 1;
+                followUp = hub;
             } else {
-                // Now and then the board's load is slow and the hub switches again meanwhile.
-                command = { { "op", "switch" }, { "board", otherBoard } };
-                m_asked[hub] = otherBoard;
-                if (followUp < 0 && random.bounded(3) == 0) {
-                    answerLate("GET", int(random.bounded(400, 1500)));
-                    scenarios["switch during a slow load"] += 1;
-                    followUp = hub;
-                } else {
-                    followUp = -1;
-                }
+                followUp = -1;
             }
-            const QString op = command.value("op").toString();
-            if ((op == "drag" || op == "group") && acrossSwitch && otherBoard != m_asked[hub]) {
-                // The board is switched while the shape is held.
-                command.insert("switchTo", otherBoard);
-                command.insert("switchAt", 2);
-                m_asked[hub] = otherBoard;
-                scenarios["board switched while a shape was held"] += 1;
-            }
-            const int seq = sendTo(hub, command);
-            if (op == "drag" && !command.contains("switchTo")) {
-                // Another hub tries to move or drag the shape while it is held (when it shows it):
-                // where the hold has already arrived the shape takes no gesture. The numbers are
-                // drawn whatever happens, so that the run stays the seed's.
-                const int other = (hub + 1 + int(random.bounded(2))) % 3;
-                const bool drag = random.bounded(3) == 0;
-                const QJsonObject change = { { "op", drag ? "drag" : "move" }, { "x", int(random.bounded(3000)) },
-                                             { "y", int(random.bounded(1800)) }, { "ms", int(random.bounded(80, 400)) } };
-                const int held = waitForOutcome(hub, seq, [](const QJsonObject& event) {
-                    return event.contains("dragging") || event.contains("skipped");
-                }, 2000);
-                const QString shape = held >= 0 ? m_hubs[hub]->events().at(held).value("dragging").toString() : QString();
-                if (!shape.isEmpty()) {
-                    QJsonObject contest = change;
-                    contest.insert("shape", shape);
-                    sendTo(other, contest, true);
-                    scenarios[drag ? "drag of a held shape" : "move of a held shape"] += 1;
-                }
-            }
-            QTest::qWait(int(random.bounded(5, 40)));
         }
-        const qint64 changing = run.elapsed();
-        total.add(checkAtRest(QStringLiteral("at rest after all %1 operations").arg(operations)));
-        QVERIFY2(ended().isEmpty(), qPrintable(ended()));
-        m_peers.cloud().clearScript();
-
-        // What became of the operations.
-        int sent = 0, made = 0, contested = 0, contestMade = 0;
-        const QMap<QString, int> reasons = outcomes(&sent, &made, &contested, &contestMade);
-        QMap<QString, int> madeByOp;
-        int drags = 0, strokes = 0, groups = 0, restyles = 0, texts = 0, edits = 0, leaves = 0, boardsDeleted = 0, heldAcross = 0, lost = 0;
-        // Erasures of groups (the band, then the rubbish bin): each one batch, with its shapes.
-        QSet<QString> batchErasures;
-        int batchErased = 0;
-        for (int n = 0; n < 3; ++n)
-            for (const QJsonObject& event : m_hubs[n]->events().mid(m_from[n])) {
-                const QString op = event.value("made").toString();
-                if (event.value("result").toString() == "made" && m_sent[n].value(event.value("seq").toInt(-1)).op == "eraseGroup") {
-                    batchErasures.insert(QStringLiteral("%1 %2").arg(n).arg(event.value("seq").toInt()));
-                    ++batchErased;
-                }
-                madeByOp[op] += !op.isEmpty();
-                drags += op == "drag";
-                strokes += op == "stroke";
-                groups += op == "group";
-                restyles += op == "restyle" || (op == "select" && event.value("restyled").toBool());
-                texts += op == "text";
-                edits += op == "edit";
-                boardsDeleted += op == "deleteBoard";
-                leaves += event.value("mark").toString() == "left";
-                heldAcross += event.contains("heldAcross");
-                lost += event.value("mark").toString() == "lost";
-            }
-        QStringList scenarioText, reasonText, madeText;
-        for (auto it = scenarios.cbegin(); it != scenarios.cend(); ++it)
-            scenarioText.append(it.key() + ' ' + QString::number(it.value()));
-        for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
-            reasonText.append(it.key() + ' ' + QString::number(it.value()));
-        for (auto it = madeByOp.cbegin(); it != madeByOp.cend(); ++it)
-            if (!it.key().isEmpty())
-                madeText.append(it.key() + ' ' + QString::number(it.value()));
-        qInfo("seed %u: %d operations in %lld ms (%s); made %d of %d (%s); not made: %s; %d moves and drags of a shape another hub held, "
-              "%d of them made; %d losses of the service connections seen",
-              seed, operations, changing, qPrintable(scenarioText.join(", ")), made, sent, qPrintable(madeText.join(", ")),
-              qPrintable(reasonText.join(", ")), contested, contestMade, lost);
-
-        // The service's record against its journal, its creators and deletions, and what the hubs
-        // made against what it acknowledged.
-        m_ledger->read();
-        m_boards = m_ledger->boards();
-        const Tally records = m_oracle->checkRecords();
-        qInfo("the service's record against its journal, and every shape made stored (%d never stored, each excused by the person's "
-              "action named above that took it away first): %s",
-              m_oracle->creationsExcused(), qPrintable(records.text()));
-        total.add(records);
-        int creations = 0;
-        const Tally creators = m_oracle->checkMakers(&creations);
-        qInfo("%d records created, each by the hub that made its shape: %s", creations, qPrintable(creators.text()));
-        total.add(creators);
-        ConvergenceOracle::DeletionCounts deletions;
-        const Tally deleted = m_oracle->checkDeletions(&deletions);
-        qInfo("%d deletions at the service compared: %d erasures, %d undo or redo, %d with their boards, %d later records of a shape "
-              "settled: %s",
-              deletions.compared, deletions.erasures, deletions.undos, deletions.boards, deletions.settled, qPrintable(deleted.text()));
-        total.add(deleted);
-        ConvergenceOracle::MadeCounts compared;
-        const Tally acknowledged = m_oracle->checkMade(&compared);
-        qInfo("compared with what the service acknowledged: %d erasures, %d moves, %d drags, %d shapes dragged in groups, %d restyles, "
-              "%d texts (%d never stored, each excused by the person's action named above that took its shape away first; %d given "
-              "before the hub knew the shape's record, superseded by a later one stored): %s",
-              compared.erasures, compared.moves, compared.drags, compared.groups, compared.restyles, compared.texts, compared.excused,
-              compared.superseded, qPrintable(acknowledged.text()));
-        total.add(acknowledged);
-
-        // Every board loaded again on every hub: each switch comes from another board.
-        for (int n = 0; n < 3; ++n)
-            QVERIFY(switchTo(n, m_boards.last()));
-        for (const QString& board : QStringList(m_boards)) {
-            for (int n = 0; n < 3; ++n)
-                QVERIFY2(switchTo(n, board), qPrintable(QStringLiteral("hub %1 did not show %2").arg(n + 1).arg(boardName(board))));
-            total.add(checkAtRest(QStringLiteral("all on %1, loaded again").arg(boardName(board))));
+        const QString op = command.value("op").toString();
+        if ((op == "drag" || op == "group") && acrossSwitch && otherBoard != m_asked[hub]) {
+            // The board is switched while the shape is held.
+            command.insert("switchTo", otherBoard);
+            command.insert("switchAt", 2);
+            m_asked[hub] = otherBoard;
+            scenarios["board switched while a shape was held"] += 1;
         }
-
-        // The final record of every shape on every board, and each hub's screens after its switches
-        // (the reloads just made included).
-        m_ledger->read();
-        ConvergenceOracle::FinalCounts finals;
-        const Tally final = m_oracle->checkFinalRecords(&finals);
-        qInfo("%d records compared, key by key, with the newest action of a person on their shapes (%d taken back by an undo or redo, "
-              "named above): %s",
-              finals.records, finals.undone, qPrintable(final.text()));
-        total.add(final);
-        ConvergenceOracle::ScreenCounts screens;
-        const Tally screened = m_oracle->checkScreens(&screens);
-        qInfo("%d screens once a load had ended and %d as a switch left the board: %d shapes compared (%d left out, changed at the "
-              "service around then): %s",
-              screens.loaded, screens.leaving, screens.shapes, screens.unsettled, qPrintable(screened.text()));
-        total.add(screened);
-
-        qInfo("tallies of seed %u: %d operations made of %d; %d drags; %d strokes; %d group members dragged (%d group drags); %d batch "
-              "erasures (%d shapes); %d restyles; %d texts; %d deletions compared; %d checks after switches (%d screens once a load "
-              "had ended, %d as a switch left the board); faults: %s",
-              seed, made, sent, drags, strokes, compared.groups, groups, int(batchErasures.size()), batchErased, restyles, texts,
-              deletions.compared, screens.loaded + screens.leaving, screens.loaded, screens.leaving, qPrintable(total.text()));
-        const int storedItems = m_ledger->records().size();
-        qInfo("seed %u: the service holds %d items on %d boards; %d checks at rest; items %s", seed, storedItems, int(m_boards.size()),
-              m_oracle->checks(), qPrintable(total.text()));
-
-        // The run did what it is for: most operations made, and each kind of change and scenario.
-        // The shares come from measured runs (600 operations make 29 to 39 drags, 49 to 58 strokes
-        // and 117 to 206 deletions; 150 make 14 to 19, 11 to 17 and 23 to 32), with room to spare.
-        const int quietChecks = m_oracle->checks() - int(m_boards.size());
-        const int minDrags = qMax(3, operations / 30);
-        const int minStrokes = qMax(3, operations / 25);
-        const int minDeletions = qMax(5, operations / 10);
-        qInfo("bounds: made %d%% (at least 80%%), %d drags (at least %d), %d strokes (at least %d), %d deletions compared (at least %d), "
-              "%d group drags, %d restyles, %d texts, %d edits, %d leaves, %d boards deleted, %d shapes held across a switch, "
-              "%d live strokes seen on another hub, %d selections changed by another hub, %d checks at rest before the reloads",
-              sent ? made * 100 / sent : 0, drags, minDrags, strokes, minStrokes, deletions.compared, minDeletions, groups, restyles, texts,
-              edits, leaves, boardsDeleted, heldAcross, m_liveSeen, m_selectionsChanged, quietChecks);
-        QStringList unmet;
-        auto bound = [&unmet](bool met, const char* what) {
-            if (!met)
-                unmet.append(QString::fromLatin1(what));
-        };
-        bound(made * 5 >= sent * 4, "80% of the operations made");
-        bound(drags >= minDrags, "the drags");
-        bound(compared.drags >= drags, "every drag compared");
-        bound(strokes >= minStrokes, "the strokes");
-        bound(deletions.compared >= minDeletions, "the deletions compared");
-        bound(groups >= 1, "a group drag");
-        bound(!batchErasures.isEmpty(), "a batch erasure");
-        bound(scenarios.value("two batch moves answered out of order") >= 1, "two batch moves answered out of order");
-        bound(scenarios.value("two batch erasures answered out of order") >= 1, "two batch erasures answered out of order");
-        bound(scenarios.value("stroke stored twice, the first record announced last") >= 1,
-              "a stroke stored twice, its first record announced last");
-        bound(scenarios.value("switched away while another hub drew, live commands late") >= 1,
-              "a switch away while another hub drew, its commands late");
-        bound(screens.loaded + screens.leaving >= operations / 10, "a screen after every ten operations, switches counted");
-        bound(restyles >= 1, "a restyle");
-        bound(texts >= 1, "a text");
-        bound(leaves >= 3, "three leaves");
-        bound(boardsDeleted >= 1, "a board deleted");
-        bound(heldAcross >= 1, "a shape held across a switch");
-        bound(m_liveSeen >= 1, "a live stroke seen on another hub");
-        bound(m_selectionsChanged >= 1, "a selection changed by another hub");
-        bound(lost >= 2, "two losses of the service connections");
-        bound(quietChecks >= 6, "six checks at rest over the run");
-        bound(storedItems > 0, "items stored");
-        QVERIFY2(unmet.isEmpty(), qPrintable("the run fell short of " + unmet.join(", ")));
-        QCOMPARE(total.lost, 0);
-        QCOMPARE(total.duplicated, 0);
-        QCOMPARE(total.misplaced, 0);
-        QCOMPARE(total.different, 0);
-        QCOMPARE(total.ghosts, 0);
-        QCOMPARE(total.stuck, 0);
-        QCOMPARE(total.overwritten, 0);
+        const int seq = sendTo(hub, command);
+        if (op == "drag" && !command.contains("switchTo")) {
+            // Another hub tries to move or drag the shape while it is held (when it shows it):
+            // where the hold has already arrived the shape takes no gesture. The numbers are
+            // drawn whatever happens, so that the run stays the seed's.
+            const int other = (hub + 1 + int(random.bounded(2))) % 3;
+            const bool drag = random.bounded(3) == 0;
+            const QJsonObject change = { { "op", drag ? "drag" : "move" }, { "x", int(random.bounded(3000)) },
+                                         { "y", int(random.bounded(1800)) }, { "ms", int(random.bounded(80, 400)) } };
+            const int held = waitForOutcome(hub, seq, [](const QJsonObject& event) {
+                return event.contains("dragging") || event.contains("skipped");
+            }, 2000);
+            const QString shape = held >= 0 ? m_hubs[hub]->events().at(held).value("dragging").toString() : QString();
+            if (!shape.isEmpty()) {
+                QJsonObject contest = change;
+                contest.insert("shape", shape);
+                sendTo(other, contest, true);
+                scenarios[drag ? "drag of a held shape" : "move of a held shape"] += 1;
+            }
+        }
+        QTest::qWait(int(random.bounded(5, 40)));
     }
-};
+    const qint64 changing = run.elapsed();
+    total.add(checkAtRest(QStringLiteral("at rest after all %1 operations").arg(operations)));
+    QVERIFY2(ended().isEmpty(), qPrintable(ended()));
+    m_peers.cloud().clearScript();
+
+    // What became of the operations.
+    int sent = 0, made = 0, contested = 0, contestMade = 0;
+    const QMap<QString, int> reasons = outcomes(&sent, &made, &contested, &contestMade);
+    QMap<QString, int> madeByOp;
+    int drags = 0, strokes = 0, groups = 0, restyles = 0, texts = 0, edits = 0, leaves = 0, boardsDeleted = 0, heldAcross = 0, lost = 0;
+    // Erasures of groups (the band, then the rubbish bin): each one batch, with its shapes.
+    QSet<QString> batchErasures;
+    int batchErased = 0;
+    for (int n = 0; n < 3; ++n)
+        for (const QJsonObject& event : m_hubs[n]->events().mid(m_from[n])) {
+            const QString op = event.value("made").toString();
+            if (event.value("result").toString() == "made" && m_sent[n].value(event.value("seq").toInt(-1)).op == "eraseGroup") {
+                batchErasures.insert(QStringLiteral("%1 %2").arg(n).arg(event.value("seq").toInt()));
+                ++batchErased;
+            }
+            madeByOp[op] += !op.isEmpty();
+            drags += op == "drag";
+            strokes += op == "stroke";
+            groups += op == "group";
+            restyles += op == "restyle" || (op == "select" && event.value("restyled").toBool());
+            texts += op == "text";
+            edits += op == "edit";
+            boardsDeleted += op == "deleteBoard";
+            leaves += event.value("mark").toString() == "left";
+            heldAcross += event.contains("heldAcross");
+            lost += event.value("mark").toString() == "lost";
+        }
+    QStringList scenarioText, reasonText, madeText;
+    for (auto it = scenarios.cbegin(); it != scenarios.cend(); ++it)
+        scenarioText.append(it.key() + ' ' + QString::number(it.value()));
+    for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
+        reasonText.append(it.key() + ' ' + QString::number(it.value()));
+    for (auto it = madeByOp.cbegin(); it != madeByOp.cend(); ++it)
+        if (!it.key().isEmpty())
+            madeText.append(it.key() + ' ' + QString::number(it.value()));
+    qInfo("seed %u: %d operations in %lld ms (%s); made %d of %d (%s); not made: %s; %d moves and drags of a shape another hub held, "
+          "%d of them made; %d losses of the service connections seen",
+          seed, operations, changing, qPrintable(scenarioText.join(", ")), made, sent, qPrintable(madeText.join(", ")),
+          qPrintable(reasonText.join(", ")), contested, contestMade, lost);
+
+    // The service's record against its journal, its creators and deletions, and what the hubs
+    // made against what it acknowledged.
+    m_ledger->read();
+    m_boards = m_ledger->boards();
+    const Tally records = m_oracle->checkRecords();
+    qInfo("the service's record against its journal, and every shape made stored (%d never stored, each excused by the person's "
+          "action named above that took it away first): %s",
+          m_oracle->creationsExcused(), qPrintable(records.text()));
+    total.add(records);
+    int creations = 0;
+    const Tally creators = m_oracle->checkMakers(&creations);
+    qInfo("%d records created, each by the hub that made its shape: %s", creations, qPrintable(creators.text()));
+    total.add(creators);
+    ConvergenceOracle::DeletionCounts deletions;
+    const Tally deleted = m_oracle->checkDeletions(&deletions);
+    qInfo("%d deletions at the service compared: %d erasures, %d undo or redo, %d with their boards, %d later records of a shape "
+          "settled: %s",
+          deletions.compared, deletions.erasures, deletions.undos, deletions.boards, deletions.settled, qPrintable(deleted.text()));
+    total.add(deleted);
+    ConvergenceOracle::MadeCounts compared;
+    const Tally acknowledged = m_oracle->checkMade(&compared);
+    qInfo("compared with what the service acknowledged: %d erasures, %d moves, %d drags, %d shapes dragged in groups, %d restyles, "
+          "%d texts (%d never stored, each excused by the person's action named above that took its shape away first; %d given "
+          "before the hub knew the shape's record, superseded by a later one stored): %s",
+          compared.erasures, compared.moves, compared.drags, compared.groups, compared.restyles, compared.texts, compared.excused,
+          compared.superseded, qPrintable(acknowledged.text()));
+    total.add(acknowledged);
+
+    // Every board loaded again on every hub: each switch comes from another board.
+    for (int n = 0; n < 3; ++n)
+        QVERIFY(switchTo(n, m_boards.last()));
+    for (const QString& board : QStringList(m_boards)) {
+        for (int n = 0; n < 3; ++n)
+            QVERIFY2(switchTo(n, board), qPrintable(QStringLiteral("hub %1 did not show %2").arg(n + 1).arg(boardName(board))));
+        total.add(checkAtRest(QStringLiteral("all on %1, loaded again").arg(boardName(board))));
+    }
+
+    // The final record of every shape on every board, and each hub's screens after its switches
+    // (the reloads just made included).
+    m_ledger->read();
+    ConvergenceOracle::FinalCounts finals;
+    const Tally final = m_oracle->checkFinalRecords(&finals);
+    qInfo("%d records compared, key by key, with the newest action of a person on their shapes (%d taken back by an undo or redo, "
+          "named above): %s",
+          finals.records, finals.undone, qPrintable(final.text()));
+    total.add(final);
+    ConvergenceOracle::ScreenCounts screens;
+    const Tally screened = m_oracle->checkScreens(&screens);
+    qInfo("%d screens once a load had ended and %d as a switch left the board: %d shapes compared (%d left out, changed at the "
+          "service around then): %s",
+          screens.loaded, screens.leaving, screens.shapes, screens.unsettled, qPrintable(screened.text()));
+    total.add(screened);
+
+    qInfo("tallies of seed %u: %d operations made of %d; %d drags; %d strokes; %d group members dragged (%d group drags); %d batch "
+          "erasures (%d shapes); %d restyles; %d texts; %d deletions compared; %d checks after switches (%d screens once a load "
+          "had ended, %d as a switch left the board); faults: %s",
+          seed, made, sent, drags, strokes, compared.groups, groups, int(batchErasures.size()), batchErased, restyles, texts,
+          deletions.compared, screens.loaded + screens.leaving, screens.loaded, screens.leaving, qPrintable(total.text()));
+    const int storedItems = m_ledger->records().size();
+    qInfo("seed %u: the service holds %d items on %d boards; %d checks at rest; items %s", seed, storedItems, int(m_boards.size()),
+          m_oracle->checks(), qPrintable(total.text()));
+
+    // The run did what it is for: most operations made, and each kind of change and scenario.
+    // The shares come from measured runs (600 operations make 29 to 39 drags, 49 to 58 strokes
+    // and 117 to 206 deletions; 150 make 14 to 19, 11 to 17 and 23 to 32), with room to spare.
+    const int quietChecks = m_oracle->checks() - int(m_boards.size());
+    const int minDrags = qMax(3, operations / 30);
+    const int minStrokes = qMax(3, operations / 25);
+    const int minDeletions = qMax(5, operations / 10);
+    qInfo("bounds: made %d%% (at least 80%%), %d drags (at least %d), %d strokes (at least %d), %d deletions compared (at least %d), "
+          "%d group drags, %d restyles, %d texts, %d edits, %d leaves, %d boards deleted, %d shapes held across a switch, "
+          "%d live strokes seen on another hub, %d selections changed by another hub, %d checks at rest before the reloads",
+          sent ? made * 100 / sent : 0, drags, minDrags, strokes, minStrokes, deletions.compared, minDeletions, groups, restyles, texts,
+          edits, leaves, boardsDeleted, heldAcross, m_liveSeen, m_selectionsChanged, quietChecks);
+    QStringList unmet;
+    auto bound = [&unmet](bool met, const char* what) {
+        if (!met)
+            unmet.append(QString::fromLatin1(what));
+    };
+    bound(made * 5 >= sent * 4, "80% of the operations made");
+    bound(drags >= minDrags, "the drags");
+    bound(compared.drags >= drags, "every drag compared");
+    bound(strokes >= minStrokes, "the strokes");
+    bound(deletions.compared >= minDeletions, "the deletions compared");
+    bound(groups >= 1, "a group drag");
+    bound(!batchErasures.isEmpty(), "a batch erasure");
+    bound(scenarios.value("two batch moves answered out of order") >= 1, "two batch moves answered out of order");
+    bound(scenarios.value("two batch erasures answered out of order") >= 1, "two batch erasures answered out of order");
+    bound(scenarios.value("stroke stored twice, the first record announced last") >= 1,
+          "a stroke stored twice, its first record announced last");
+    bound(scenarios.value("switched away while another hub drew, live commands late") >= 1,
+          "a switch away while another hub drew, its commands late");
+    bound(screens.loaded + screens.leaving >= operations / 10, "a screen after every ten operations, switches counted");
+    bound(restyles >= 1, "a restyle");
+    bound(texts >= 1, "a text");
+    bound(leaves >= 3, "three leaves");
+    bound(boardsDeleted >= 1, "a board deleted");
+    bound(heldAcross >= 1, "a shape held across a switch");
+    bound(m_liveSeen >= 1, "a live stroke seen on another hub");
+    bound(m_selectionsChanged >= 1, "a selection changed by another hub");
+    bound(lost >= 2, "two losses of the service connections");
+    bound(quietChecks >= 6, "six checks at rest over the run");
+    bound(storedItems > 0, "items stored");
+    QVERIFY2(unmet.isEmpty(), qPrintable("the run fell short of " + unmet.join(", ")));
+    QCOMPARE(total.lost, 0);
+    QCOMPARE(total.duplicated, 0);
+    QCOMPARE(total.misplaced, 0);
+    QCOMPARE(total.different, 0);
+    QCOMPARE(total.ghosts, 0);
+    QCOMPARE(total.stuck, 0);
+    QCOMPARE(total.overwritten, 0);
+}
 
 TESSARY_TEST_MAIN(TestConvergence, QCoreApplication)
-#include "tst_convergence.moc"
