@@ -569,8 +569,13 @@ void WhiteboardCanvas::deleteItemById(const QByteArray& externalId)
     // A picture still downloading is not added once it arrives.
     m_pictures->cancelPictureDownload(externalId);
     IShape* shape = findShapeByExternalId(externalId);
-    if (shape)
+    if (shape) {
         m_liveEdits->deletedByService(QUuid(shape->id()));
+        // Another hub's live drawing of it still finishing here is older than the record, and goes
+        // with it: once finished it would take the deleted shape's place, a shape the service no
+        // longer holds.
+        m_remoteDrawings->drop(shape->id());
+    }
     deleteItem(shape, false);
 }
 

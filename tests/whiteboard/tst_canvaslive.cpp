@@ -66,6 +66,9 @@ QString drawingPoint(const QString& id, MoxelTypes::ShapeType type, const QPoint
     return QString::fromUtf8(RealTimeCodec::encode(command));
 }
 
+// When the service's announcements of a live drawing's record, created and deleted, come here.
+enum class Service { Silent, WhileFinishing, BeforeTheDrawing };
+
 } // namespace
 
 class TestCanvasLive : public QObject
@@ -638,26 +641,41 @@ private slots:
     // Another hub ends a stroke and erases it at once: its deletion comes while the stroke is
     // still finishing here (not yet a shape of the board). The stroke is dropped, never added: the
     // service stores and deletes its record before this hub knows it, so nothing else would take
-    // it away. The service's announcements of the record's creation and deletion can come before
-    // the live deletion, while the stroke still finishes: the live deletion, dropped as late, still
-    // drops the stroke. A stroke not erased is added as ever.
+    // it away. The service's announcements of the record's creation and deletion can come while
+    // the stroke still finishes, or even before its drawing starts here (the room's server and the
+    // hub server are channels apart), and the live deletion after them: the service's deletion
+    // takes the stroke whether the live deletion (dropped as late) comes before the stroke would
+    // have finished or after. A stroke not erased is added as ever.
     void drawingErasedBeforeItFinishes_data()
     {
         QTest::addColumn<bool>("erased");
-        QTest::addColumn<bool>("serviceFirst"); // the record's creation and deletion come first
-        QTest::newRow("erased at once") << true << false;
-        QTest::newRow("erased at once, the service's deletion first") << true << true;
-        QTest::newRow("kept") << false << false;
+        QTest::addColumn<int>("service"); // when the record's creation and deletion come
+        QTest::addColumn<int>("liveDeletionAfterMs");
+        const int silent = int(Service::Silent), finishing = int(Service::WhileFinishing), before = int(Service::BeforeTheDrawing);
+        QTest::newRow("erased at once") << true << silent << 0;
+        QTest::newRow("erased at once, the service's deletion while it finishes") << true << finishing << 0;
+        QTest::newRow("erased at once, the service's deletion while it finishes, the live one late") << true << finishing << 500;
+        QTest::newRow("erased at once, the service's deletion before the drawing, the live one late") << true << before << 500;
+        QTest::newRow("kept") << false << silent << 0;
     }
     void drawingErasedBeforeItFinishes()
     {
         QFETCH(bool, erased);
-        QFETCH(bool, serviceFirst);
+        QFETCH(int, service);
+        QFETCH(int, liveDeletionAfterMs);
         CanvasFixture f;
         RecordedTransport transport;
         transport.setWhiteboardCanvas(f.canvas);
         f.canvas->setRealTimeListener(&transport);
         const QString id = QUuid::createUuid().toString();
+        const auto storedAndDeleted = [&f, &id] {
+            ShapeModel* record = storedRectangle("item-1", 1000);
+            record->setId(id.toUtf8());
+            f.canvas->addShapeFromModel(record, false, true);
+            f.canvas->deleteItemById("item-1");
+        };
+        if (service == int(Service::BeforeTheDrawing))
+            storedAndDeleted();
         transport.onRealTimeCommandReceive(drawingStart(id, MoxelTypes::Pen, { 100, 100 }));
         for (int step = 1; step <= 20; ++step)
             transport.onRealTimeCommandReceive(drawingPoint(id, MoxelTypes::Pen, { 100.0 + 8 * step, 100.0 + 5 * step }));
@@ -665,12 +683,9 @@ private slots:
         end.type = MoxelTypes::Pen;
         end.position = QPointF(260, 200);
         transport.onRealTimeCommandReceive(QString::fromUtf8(RealTimeCodec::encode(end)));
-        if (serviceFirst) {
-            ShapeModel* record = storedRectangle("item-1", 1000);
-            record->setId(id.toUtf8());
-            f.canvas->addShapeFromModel(record, false, true);
-            f.canvas->deleteItemById("item-1");
-        }
+        if (service == int(Service::WhileFinishing))
+            storedAndDeleted();
+        QTest::qWait(liveDeletionAfterMs);
         if (erased)
             transport.onRealTimeCommandReceive(QString::fromUtf8(RealTimeCodec::encode(RealTimeCommand::make(RealTimeAction::Delete, id))));
         QTest::qWait(500);

@@ -341,8 +341,16 @@ void LiveEdits::applyUnlock(const QString& id)
 void LiveEdits::applyDelete(const QUuid& id, bool notify)
 {
     if (m_deletedByService.remove(id)) {
-        // A live drawing of it still finishing here is older than the record, and goes all the same.
+        // The room's channel can bring the drawing itself after the service's deletion of its
+        // record: a drawing of it, still under way or finished here since, is older than the
+        // record and goes. A shape the service's creation brought back holds its record, and stays.
         m_canvas.m_remoteDrawings->drop(id.toString());
+        IShape* drawn = m_canvas._remoteTarget(id.toString());
+        if (drawn && drawn->externalId().isEmpty()) {
+            CANVAS_LOG_INFO("applyDelete") << "Live drawing" << id << "whose record the service deleted first: erased";
+            m_canvas.deleteItem(drawn, notify);
+            return;
+        }
         CANVAS_LOG_INFO("applyDelete") << "Live deletion of" << id << "dropped: the service's deletion of it came first";
         return;
     }

@@ -32,9 +32,10 @@ public:
     void update(const QString& id, const QPointF& position);
     void end(const QString& id, const QPointF& position, bool notify);
     void reset(const QString& id);
-    // The drawing id erased by its hub before its shape was on the board here (still drawn, or
-    // ended and still finishing): it is dropped, never added; false when there is none. Its
-    // hub erases it at once after its end, and the erasure can come before the shape finishes.
+    // The drawing id erased by its hub, or its record deleted by the service, before its shape was
+    // on the board here (still drawn, or ended and still finishing): it is dropped, never added;
+    // false when there is none. Its hub erases it at once after its end, and the erasure can come
+    // before the shape finishes.
     bool drop(const QString& id);
     // Ends every open drawing of the hub named origin (none when empty), each shape kept and
     // reported with notify true: a hub that left never ends them, and they are stored from here.
