@@ -642,16 +642,23 @@ void LocalChanges::_created(const Write& write, const QByteArray& externalId, ql
         listener->sendExternalId(model->id(), model->externalId());
     // Changed here before the service had stored it: the state the person let it go in goes now,
     // once (not the present one: it may be held again, half-way through a drag whose end is
-    // written when it comes). So does a change made since a look-up's record was stored.
+    // written when it comes). So does a change made here since the attempt a look-up found stored
+    // (the look-up carries the state that attempt sent). A record found changed otherwise holds
+    // another hub's change, made since: it is shown, never written over.
     SharedModel* sharedModel = m_shared.sharedModel();
     const QJsonObject kept = m_waiting.contains(id) ? m_waiting.value(id).shapes.first().state : QJsonObject();
-    const bool changedMeanwhile = m_waiting.remove(id) > 0 || (!stored.isEmpty() && WriteRetryQueue::changedSince(*model, stored));
+    const QJsonObject attempt = write.shapes.first().state;
+    const bool changedMeanwhile = m_waiting.remove(id) > 0 || (!stored.isEmpty() && WriteRetryQueue::changedSince(*model, attempt));
     if (changedMeanwhile && sharedModel && sharedModel->contains(id)) {
         LOG_INFO << "Sending the change of" << id << "now that the service has stored it";
         if (kept.isEmpty())
             _update(new CanvasItem(model));
         else
             _updateFromKept(id, createdOn, kept, externalId);
+    } else if (!stored.isEmpty() && WriteRetryQueue::changedSince(*model, stored)) {
+        LOG_INFO << "The record" << externalId << "of" << id << "was changed by another hub since it was stored: shown";
+        const qint64 version = qint64(stored.value(QStringLiteral("modificationDate")).toDouble());
+        whiteboard->updateItemWithInfo(QString::fromUtf8(externalId), QJsonDocument(stored), version);
     }
     emit changeStored();
 }

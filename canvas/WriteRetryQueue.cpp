@@ -247,21 +247,22 @@ WriteRetryQueue::Sent WriteRetryQueue::_send(ServiceWrite write, PersistenceAPI&
         }
         write.kind = Write::Update;
     }
+    if (write.kind == Write::Create && write.mayBeStored) {
+        // Its earlier attempt may be stored: the board is asked for the shape's record first (no
+        // attempt of the write's own). It keeps the state that attempt sent, which a record found
+        // holds unless another hub has changed it since.
+        --write.attempts;
+        write.lookingUp = true;
+        write.request = persistence.retrieveCanvas(write.board.first, write.board.second);
+        m_inFlight.sent(write);
+        return Sent::Sent;
+    }
     if (current) {
         if (!current->externalId().isEmpty())
             shape.externalId = current->externalId();
         QJsonObject state;
         current->model()->toJson(state);
         shape.state = state;
-    }
-    if (write.kind == Write::Create && write.mayBeStored) {
-        // Its earlier attempt may be stored: the board is asked for the shape's record first (no
-        // attempt of the write's own).
-        --write.attempts;
-        write.lookingUp = true;
-        write.request = persistence.retrieveCanvas(write.board.first, write.board.second);
-        m_inFlight.sent(write);
-        return Sent::Sent;
     }
     if (current) {
         write.request = write.kind == Write::Create ? persistence.createItem(current) : persistence.updateItem(current);

@@ -20,6 +20,9 @@
 
 using namespace managertest;
 
+// What happens to a shape whose creation is answered after its deadline, before it is looked up.
+enum class Meanwhile { Nothing, MovedHere, RestyledElsewhere };
+
 class TestCanvasManagerWrites : public QObject
 {
     Q_OBJECT
@@ -183,35 +186,51 @@ private slots:
     // A creation's deadline is 500 ms and the service stores it after 1.5 s, answering too late;
     // no hub server tells of the record. Before it is sent again (after the retry delay) the hub
     // looks the shape up on its board, finds that record and takes it: the service ends holding
-    // the shape once, under the id the shape shows. One found changed since is written to it.
+    // the shape once, under the id the shape shows. A change made here meanwhile is written to it;
+    // another hub's change of the record, made before the look-up, is shown and kept (the hub's
+    // state as drawn must not go over it).
     void creationAnsweredAfterItsDeadline_data()
     {
-        QTest::addColumn<bool>("movedMeanwhile"); // moved before the look-up, else left as drawn
-        QTest::newRow("left as drawn") << false;
-        QTest::newRow("moved while it was unanswered") << true;
+        QTest::addColumn<int>("meanwhile");
+        QTest::newRow("left as drawn") << int(Meanwhile::Nothing);
+        QTest::newRow("moved while it was unanswered") << int(Meanwhile::MovedHere);
+        QTest::newRow("restyled by another hub once stored") << int(Meanwhile::RestyledElsewhere);
     }
 
     void creationAnsweredAfterItsDeadline()
     {
-        QFETCH(bool, movedMeanwhile);
+        QFETCH(int, meanwhile);
         QVERIFY(f.open());
         f.persistence->setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, 500);
-        f.manager->setRetryDelay(WriteRetryQueue::defaultDelayMs);
+        // Room for another hub's change between the store (1.5 s) and the look-up.
+        f.manager->setRetryDelay(meanwhile == int(Meanwhile::RestyledElsewhere) ? 4000 : WriteRetryQueue::defaultDelayMs);
         f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 1500 },
                                          { "action", "pass" } });
         QSignalSpy failed(f.persistence.get(), &PersistenceAPI::createItemError);
         const QUuid id = f.draw(1);
         QVERIFY(failed.wait(10000));
-        if (movedMeanwhile)
+        if (meanwhile == int(Meanwhile::MovedHere))
             f.move(id, 345);
+        if (meanwhile == int(Meanwhile::RestyledElsewhere)) {
+            QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 1, 10000);
+            const ServiceRecord first = f.recordsOfShape(f.board, shapeId(1)).first();
+            QJsonObject restyled = first.content;
+            restyled.insert("lineWidth", 9);
+            answerOf(f.rest.api().updateItem(f.workspace, f.board, QString::fromUtf8(first.id),
+                                             CanvasItem::contentText(f.workspace, f.board, restyled)));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(settled() && !f.whiteboard()->getShape(id)->externalId().isEmpty(), 15000);
-        if (movedMeanwhile)
+        if (meanwhile == int(Meanwhile::MovedHere))
             QTRY_COMPARE_WITH_TIMEOUT(storedPlaces().value(shapeId(1)), 345.0, 10000);
         QVERIFY(f.standIn().waitForMarker());
         const QList<ServiceRecord> records = f.recordsOfShape(f.board, shapeId(1));
         QCOMPARE(records.size(), 1);
         QCOMPARE(f.itemRequests("POST"), 1);
         QCOMPARE(f.whiteboard()->getShape(id)->externalId(), records.first().id);
+        if (meanwhile == int(Meanwhile::RestyledElsewhere)) {
+            QCOMPARE(records.first().content.value("lineWidth").toInt(), 9);
+            QCOMPARE(f.whiteboard()->getShapeModel(id)->lineWidth(), 9);
+        }
         f.checkShowsItsRecord(f.board);
     }
 
