@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
@@ -144,20 +145,62 @@ inline bool inkOn(const Screen& screen, const QPoint& point, const QPoint& besid
     return inkAt(screen(area), point - area.topLeft(), beside - area.topLeft());
 }
 
-// Whether the area shows text: enough pixels far from the board's colour at its corner.
-inline bool textIn(const Screen& screen, const QRect& area)
+// The pixels of an area far from the board's colour at its corner: how many, where and what
+// colour most of them are.
+struct InkInArea
 {
-    const QImage image = screen(area);
+    QColor paper;
+    int pixels = 0;
+    QRect bounds;
+    QColor commonest;
+
+    // What was seen, for a failure's message: "nothing" or the pixels in screen coordinates.
+    QString describe(const QRect& area) const
+    {
+        if (pixels == 0)
+            return QStringLiteral("nothing but the board (%1)").arg(paper.name());
+        const QRect at = bounds.translated(area.topLeft());
+        return QStringLiteral("%1 pixels unlike the board (%2) within %3,%4 %5x%6, most of them %7")
+            .arg(pixels)
+            .arg(paper.name())
+            .arg(at.x())
+            .arg(at.y())
+            .arg(at.width())
+            .arg(at.height())
+            .arg(commonest.name());
+    }
+};
+
+// What an image of part of a screen shows unlike the board at its top left corner.
+inline InkInArea inkIn(const QImage& image)
+{
+    InkInArea ink;
     if (image.isNull())
-        return false;
-    const QColor paper = image.pixelColor(0, 0);
-    int ink = 0;
+        return ink;
+    ink.paper = image.pixelColor(0, 0);
+    QHash<QRgb, int> colours;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            ink += qAbs(c.red() - paper.red()) + qAbs(c.green() - paper.green()) + qAbs(c.blue() - paper.blue()) > 240 ? 1 : 0;
+            if (qAbs(c.red() - ink.paper.red()) + qAbs(c.green() - ink.paper.green()) + qAbs(c.blue() - ink.paper.blue()) <= 240)
+                continue;
+            ++ink.pixels;
+            ink.bounds |= QRect(x, y, 1, 1);
+            ++colours[c.rgb()];
         }
-    return ink > 80;
+    int most = 0;
+    for (auto it = colours.cbegin(); it != colours.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            ink.commonest = QColor(it.key());
+        }
+    return ink;
+}
+
+// Whether the area shows text: enough pixels far from the board's colour at its corner.
+inline bool textIn(const Screen& screen, const QRect& area)
+{
+    return inkIn(screen(area)).pixels > 80;
 }
 
 // The frame of a text box being edited, and of a shape another hub holds.

@@ -290,6 +290,34 @@ private:
         return true;
     }
 
+    // Empty when the part of each hub's screen where the text box is written shows no text; else
+    // which screen showed what there, whether it went within 3 s, and where both screens were
+    // saved as they were.
+    QString textBoxPlaceTaken()
+    {
+        for (const auto& side : { qMakePair(QStringLiteral("first"), screenA), qMakePair(QStringLiteral("second"), screenB) }) {
+            const Screen& screen = side.second;
+            if (!textIn(screen, textBoxLine))
+                continue;
+            const QString seen = inkIn(screen(textBoxLine)).describe(textBoxLine);
+            const bool saved = screenshots(QStringLiteral("text-0-place-taken"));
+            QElapsedTimer since;
+            since.start();
+            const bool went = PeerProcess::waitUntil([&] { return !textIn(screen, textBoxLine); }, 3000);
+            return QStringLiteral("where the text box is written (%1,%2 %3x%4) the %5 hub's screen shows %6; %7; %8")
+                .arg(textBoxLine.x())
+                .arg(textBoxLine.y())
+                .arg(textBoxLine.width())
+                .arg(textBoxLine.height())
+                .arg(side.first, seen)
+                .arg(went ? QStringLiteral("it went %1 ms later").arg(since.elapsed())
+                          : QStringLiteral("still there 3 s later: ") + inkIn(screen(textBoxLine)).describe(textBoxLine))
+                .arg(saved ? QStringLiteral("screens saved as text-0-place-taken in ") + m_screenshots
+                           : QStringLiteral("the screens could not be saved"));
+        }
+        return QString();
+    }
+
     QJsonObject storedWorkspace()
     {
         const QJsonArray workspaces =
@@ -425,7 +453,9 @@ private slots:
                                    return inkOn(screenB, movedEdge, movedInside) && !inkOn(screenB, rectangleEdge, rectangleInside);
                                }),
                  qPrintable(outputs()));
-        QVERIFY(PeerProcess::waitUntil([this] { return inkOn(screenA, movedEdge, movedInside); }, 2000));
+        QVERIFY2(PeerProcess::waitUntil(
+                     [this] { return inkOn(screenA, movedEdge, movedInside) && !inkOn(screenA, rectangleEdge, rectangleInside); }, 2000),
+                 "the first hub does not show the rectangle at its new place alone");
         QVERIFY(screenshots(QStringLiteral("6-moved")));
         storedOnce("PUT", QStringLiteral("/items/[^/]+$"), QStringLiteral("item-updated"));
     }
@@ -486,7 +516,8 @@ private slots:
     {
         QString why;
         QVERIFY2(chooseTool(*m_pointerA, textTools, MoxelTypes::Text, &why), qPrintable(why));
-        QVERIFY(!textIn(screenA, textBoxLine) && !textIn(screenB, textBoxLine));
+        const QString placeTaken = textBoxPlaceTaken();
+        QVERIFY2(placeTaken.isEmpty(), qPrintable(placeTaken));
         startChange();
         m_pointerA->click(textBoxAt);
         // The editor is this hub's own answer to the tap, not a change the other hub shows: it is
