@@ -203,6 +203,46 @@ private slots:
     }
 
     // An external id is set once, on a shape another hub drew, and never onto a second shape.
+    void holdElsewhereEndsWhereItsLastGestureLeftTheShape_data()
+    {
+        QTest::addColumn<bool>("finished"); // the other hub's drag ends (EndPosition) before it goes on
+        QTest::addColumn<bool>("putBack"); // the other hub leaves mid-drag: its last positions put it back
+        QTest::addColumn<QPointF>("expected");
+        QTest::newRow("a drag finished") << true << false << QPointF(120, 120);
+        QTest::newRow("left mid-drag") << false << true << QPointF(300, 300);
+        QTest::newRow("left in a second drag") << true << true << QPointF(120, 120);
+    }
+
+    // Another hub takes a shape this hub has just moved, before that hub has heard of the move, and
+    // drags it. A drag it finishes is shown where it ended (its record follows). One it leaves
+    // unfinished (it left the board) is put back by its last commands where that hub had the shape,
+    // which is not where it stands here: the hold's end puts it back where it stood here when the
+    // hold began, or where the other hub's last finished drag left it.
+    void holdElsewhereEndsWhereItsLastGestureLeftTheShape()
+    {
+        QFETCH(bool, finished);
+        QFETCH(bool, putBack);
+        QFETCH(QPointF, expected);
+        CanvasFixture f;
+        IShape* shape = f.add(storedRectangle("item-1", 1000));
+        const QString id = QString::fromLatin1(shape->id());
+        const QPointF theirs = shape->model()->position();
+        shape->model()->setPosition(QPointF(300, 300));
+        f.canvas->applyLock(id);
+        QCOMPARE(shape->currentState(), MoxelTypes::Locked);
+        f.canvas->applyPosition(id, MoxelTypes::Rectangle, { 100, 100 });
+        if (finished)
+            f.canvas->applyEndPosition(id, MoxelTypes::Rectangle, { 120, 120 });
+        if (putBack) {
+            f.canvas->applyPosition(id, MoxelTypes::Rectangle, { 150, 150 });
+            f.canvas->applyPosition(id, MoxelTypes::Rectangle, theirs);
+        }
+        f.canvas->applyUnlock(id);
+        QCOMPARE(shape->currentState(), MoxelTypes::Drawed);
+        QCOMPARE(shape->model()->position(), expected);
+        QCOMPARE(shape->model()->modificationDate(), qint64(1000));
+    }
+
     void externalIdOnceAndOnlyOnOthersShapes()
     {
         CanvasFixture f;

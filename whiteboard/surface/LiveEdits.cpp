@@ -6,6 +6,8 @@
 #include "whiteboard/items/IShape.h"
 #include "whiteboard/realtime/MoxelAPIRealTimeListener.h"
 
+#include <optional>
+
 LiveEdits::LiveEdits(WhiteboardCanvas& canvas)
     : m_canvas(canvas)
 {
@@ -252,6 +254,8 @@ void LiveEdits::applyEndPosition(const QString& id, const QPointF& position)
     // change nothing and leave the live position, not the stored one, on show.
     shape->setPosition(position);
     shape->dragFinished(position, false);
+    if (auto held = m_heldElsewhere.find(QUuid(id)); held != m_heldElsewhere.end())
+        held->position = position;
 }
 
 void LiveEdits::applyEndPositionMultiple(const QStringList& ids)
@@ -263,6 +267,8 @@ void LiveEdits::applyEndPositionMultiple(const QStringList& ids)
         if (!shape)
             continue;
         shape->dragFinished(shape->position(), false);
+        if (auto held = m_heldElsewhere.find(QUuid(id)); held != m_heldElsewhere.end())
+            held->position = shape->position();
     }
 }
 
@@ -290,6 +296,10 @@ void LiveEdits::applyEndTransformation(const QString& id, float rotation, float 
         return;
     applyTransformation(id, rotation, scale);
     shape->pinchFinished(double(scale), double(rotation), false);
+    if (auto held = m_heldElsewhere.find(QUuid(id)); held != m_heldElsewhere.end()) {
+        held->rotation = qreal(rotation);
+        held->scale = qreal(scale);
+    }
 }
 
 void LiveEdits::applyText(const QString& id, const QString& text)
@@ -305,12 +315,15 @@ void LiveEdits::applyLock(const QString& id)
         return;
     const MoxelTypes::ShapeState state = shape->currentState();
     if (state == MoxelTypes::Drawed) {
+        if (shape->model())
+            m_heldElsewhere.insert(QUuid(id), { shape->model()->position(), shape->model()->rotation(), shape->QQuickItem::scale() });
         shape->setCurrentState(MoxelTypes::Locked);
         return;
     }
     if (state == MoxelTypes::Locked || state == MoxelTypes::Persisting)
         return;
     // The other hub took the shape first: the local manipulation is abandoned.
+    CANVAS_LOG_INFO("applyLock") << "Shape" << id << "taken by another hub while held here: let go here";
     if (state == MoxelTypes::Selected)
         _releaseHeldLock(QUuid(id));
     shape->setCurrentState(MoxelTypes::Drawed);
@@ -318,6 +331,9 @@ void LiveEdits::applyLock(const QString& id)
 
 void LiveEdits::applyUnlock(const QString& id)
 {
+    const std::optional<Geometry> stood = m_heldElsewhere.contains(QUuid(id))
+        ? std::optional<Geometry>(m_heldElsewhere.take(QUuid(id)))
+        : std::nullopt;
     // A shape removed for the service while another hub held it goes once that hub lets it go.
     IShape* held = m_canvas.getShape(QUuid(id));
     if (held && held->isRemoved() && held->currentState() == MoxelTypes::Locked) {
@@ -333,6 +349,19 @@ void LiveEdits::applyUnlock(const QString& id)
     shape = m_canvas._remoteTarget(id);
     if (!shape || shape->currentState() == MoxelTypes::Persisting)
         return;
+    // A gesture of the other hub left unfinished: the shape goes back where it stood here (a
+    // finished one left it there already). It keeps its version, as every live change does.
+    if (stood && shape->currentState() == MoxelTypes::Locked && shape->model()) {
+        if (shape->model()->position() != stood->position) {
+            shape->setPosition(stood->position);
+            shape->dragFinished(stood->position, false);
+        }
+        if (!qFuzzyCompare(shape->model()->rotation(), stood->rotation) || !qFuzzyCompare(shape->QQuickItem::scale(), stood->scale)) {
+            shape->QQuickItem::setRotation(stood->rotation);
+            shape->QQuickItem::setScale(stood->scale);
+            shape->pinchFinished(double(stood->scale), double(stood->rotation), false);
+        }
+    }
     if (shape->currentState() == MoxelTypes::Selected)
         _releaseHeldLock(QUuid(id));
     shape->setCurrentState(MoxelTypes::Drawed);

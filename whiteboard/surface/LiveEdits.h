@@ -63,8 +63,13 @@ public:
     // the hub that erased it sent too comes on another channel, in no set order with the
     // service's: coming after, it is dropped, as an undo may have brought the record back since.
     void deletedByService(const QUuid& id) { m_deletedByService.insert(id); }
-    // The board's shapes went: no live deletion of them is waited for any more.
-    void forgetServiceDeletions() { m_deletedByService.clear(); }
+    // The board's shapes went: no live deletion of them is waited for any more, nor the end of
+    // another hub's hold of one.
+    void forgetServiceDeletions()
+    {
+        m_deletedByService.clear();
+        m_heldElsewhere.clear();
+    }
     void applyExternalId(const QString& id, const QString& externalId);
 
 private:
@@ -100,4 +105,9 @@ private:
     // first, the text is never written, and the other hubs are sent back the text the shape holds.
     QSet<QUuid> m_textSent;
     QSet<QUuid> m_deletedByService;
+    // Shapes another hub holds, where they stood here when it took them, or where its last finished
+    // drag or pinch left them. Its view can be older than this hub's (a move here it has not heard
+    // of yet), so a gesture it leaves unfinished, put back by its last commands where it had the
+    // shape, is put back here where the shape stood here instead, when the hold ends.
+    QHash<QUuid, Geometry> m_heldElsewhere;
 };
