@@ -300,8 +300,11 @@ void BoardHand::edit(WhiteboardCanvas& whiteboard, IShape* box, const QString& t
 
 void BoardHand::_type(WhiteboardCanvas& whiteboard, IShape* box, const QString& text, int ms, const QString& op, const Done& done)
 {
+    // As TextEditor.qml: the box is marked as being edited before the editor takes the focus (the
+    // board then holds another hub's update of it until the editing ends), and on its first focus
+    // only a box made here is locked.
+    box->setEditing(true);
     whiteboard.setTextEditorActive(true);
-    // As TextEditor.qml on its first focus: only a box made here is locked.
     if (box->createByUser())
         whiteboard.lock(box);
     const double since = now();
@@ -315,6 +318,8 @@ void BoardHand::_type(WhiteboardCanvas& whiteboard, IShape* box, const QString& 
     *next = [=](int n) {
         // A board left takes the box off the canvas.
         if (!canvas || !shape || !canvas->holds(shape)) {
+            if (shape)
+                shape->setEditing(false);
             if (canvas)
                 canvas->setTextEditorActive(false);
             QJsonObject result = skipped(op, QStringLiteral("the text box went while it was written"));
@@ -328,8 +333,9 @@ void BoardHand::_type(WhiteboardCanvas& whiteboard, IShape* box, const QString& 
             return;
         }
         canvas->updateText(shape, text);
-        // The focus leaves the editor: the box is let go and takes its text, and a box whose text
-        // needs another size takes that too (a new box always does), as one change.
+        // The focus leaves the editor: its editing ends, the box is let go and takes its text, and a
+        // box whose text needs another size takes that too (a new box always does), as one change.
+        shape->setEditing(false);
         canvas->unlock(shape);
         const QSizeF fitted(qMax(200.0, 14.0 * text.size() + 40), 60);
         auto* textBox = qobject_cast<TextShapeItem*>(shape.data());
