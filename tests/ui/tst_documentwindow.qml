@@ -205,10 +205,12 @@ Item {
         }
 
         // Presenting: "accepted, connecting" until the watcher has the page, then a turning ring
-        // with the play sign, the watcher's initial and its name in bold, as plain text.
+        // with the play sign, the watcher's initial and its name in bold, as plain text. The ring
+        // turns only while it shows: a turning animator has the whole screen redrawn at every frame.
         function test_presenting() {
             open({})
             loaded()
+            verify(!part("presentingRingTurn").running, "the presenting ring turns while the document is edited")
             win.inviteAccepted("7654321")
             compare(win.state, "presenting")
             verify(part("presentingText").visible)
@@ -218,6 +220,7 @@ Item {
             verify(!part("presentingText").visible)
             verify(part("presentingRow").visible)
             verify(part("presentingSpinner").visible)
+            verify(part("presentingRingTurn").running)
             compare(part("presentingLabel").text, "You’re presenting…")
             verify(part("watcherInitial").visible)
             compare(part("watcherInitial").children[0].text, "<")
@@ -228,6 +231,7 @@ Item {
             click(part("stopButton"))
             compare(callLog.lastArguments("hubConnectionManager.stopFilePresentation"), ["7654321", "ws-9", "u-pdf", "Report.pdf"])
             compare(win.state, "editing")
+            verify(!part("presentingRingTurn").running, "the presenting ring turns after the presentation stopped")
         }
 
         function test_watching() {

@@ -630,11 +630,16 @@ Item {
                     width: Units.dp(28)
                     height: width
                     Image {
+                        id: presentingRing
                         anchors.fill: parent
                         sourceSize: Qt.size(width, height)
                         source: Assets.ICON_INNER.asset
+                        // The ring by its id: a bare "parent" in the animator names the window's
+                        // parent, always visible, and a ring that turns while hidden still has the
+                        // whole screen redrawn at every frame.
                         RotationAnimator on rotation {
-                            running: parent.visible
+                            objectName: "presentingRingTurn"
+                            running: presentingRing.visible
                             from: 0
                             to: 360
                             duration: 1000
