@@ -263,8 +263,6 @@ WriteRetryQueue::Sent WriteRetryQueue::_send(ServiceWrite write, PersistenceAPI&
         QJsonObject state;
         current->model()->toJson(state);
         shape.state = state;
-    }
-    if (current) {
         write.request = write.kind == Write::Create ? persistence.createItem(current) : persistence.updateItem(current);
         m_inFlight.sent(write);
         return Sent::Sent;

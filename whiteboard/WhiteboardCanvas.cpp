@@ -643,7 +643,7 @@ void WhiteboardCanvas::removeAllShapes()
     // not arrive on the next one.
     m_pictures->leaveBoard();
     m_liveEdits->releaseHeldLocks();
-    m_liveEdits->forgetServiceDeletions();
+    m_liveEdits->forgetBoardShapes();
     m_serviceUpdates->dropHeldUpdates();
     m_engine->reportShapesRemoved(ids, false);
 }

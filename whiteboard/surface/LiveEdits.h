@@ -65,7 +65,7 @@ public:
     void deletedByService(const QUuid& id) { m_deletedByService.insert(id); }
     // The board's shapes went: no live deletion of them is waited for any more, nor the end of
     // another hub's hold of one.
-    void forgetServiceDeletions()
+    void forgetBoardShapes()
     {
         m_deletedByService.clear();
         m_heldElsewhere.clear();
