@@ -8,7 +8,9 @@
 #include <QThread>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -35,6 +37,13 @@ constexpr unsigned long kExitDeadlineSeconds = 3;
 
 std::atomic_flag s_terminating = ATOMIC_FLAG_INIT;
 std::atomic_flag s_exitScheduled = ATOMIC_FLAG_INIT;
+// When the exit task ends the process, on the steady clock, in milliseconds; 0 until scheduled.
+std::atomic<qint64> s_exitAtMs { 0 };
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 int s_signalSockets[2] = { -1, -1 };
 
 void onTerminationSignal(int)
@@ -49,11 +58,20 @@ void scheduleExitTask()
 {
     if (s_exitScheduled.test_and_set())
         return;
+    s_exitAtMs = steadyMs() + qint64(kExitDeadlineSeconds) * 1000;
     WorkerExecutor* worker = WorkerExecutorPool::instance().acquire();
     worker->post([] {
         QThread::sleep(kExitDeadlineSeconds);
         terminateProcess();
     });
+}
+
+int remainingMs()
+{
+    const qint64 exitAt = s_exitAtMs;
+    if (exitAt == 0)
+        return -1;
+    return int(std::max<qint64>(0, exitAt - steadyMs()));
 }
 
 void terminateProcess()

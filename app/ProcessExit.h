@@ -8,6 +8,10 @@ namespace ProcessExit {
 // the first request to end.
 void scheduleExitTask();
 
+// The time left before the exit task ends the process, in milliseconds; -1 while no end is
+// scheduled. What winds down at the end (the board's last writes) waits no longer than this.
+int remainingMs();
+
 // Logs "Terminating process" and ends the process at once with exit code 0, without running
 // static destructors. Only the first caller gets through; a later caller waits for the end.
 [[noreturn]] void terminateProcess();

@@ -67,6 +67,8 @@ void BoardLoader::itemsRetrieved(quint64 request, const BoardKey& board, CanvasI
         if (it.value() && it.value()->model())
             m_localChanges.settling().heard(it.key(), board, it.value()->externalId(), qint64(it.value()->model()->creationDate()));
     m_localChanges.dropErased(board, items);
+    // A change made here that waited for a record this answer names goes now.
+    m_localChanges.recordsRead(board, items);
     const bool asked = m_sessions.isPending(request);
     const BoardSessions::Fate fate = m_sessions.answered(request);
     WhiteboardCanvas* whiteboard = m_target.whiteboard();

@@ -2,6 +2,7 @@
 
 #include "app/AppConfiguration.h"
 #include "app/HeapRelease.h"
+#include "app/ProcessExit.h"
 #include "app/Logging.h"
 #include "canvas/WhiteboardSettings.h"
 #include "canvas/models/CanvasModel.h"
@@ -20,9 +21,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QMetaType>
 #include <QNetworkInterface>
+#include <QTimer>
 #include <QUrl>
 
 #include <utility>
@@ -40,11 +43,11 @@ CanvasManager::CanvasManager(QObject* parent)
     , m_keyboardLauncher(new VirtualKeyboardLauncher(this))
     , m_room(this, m_sessions)
     , m_screen(m_room)
-    , m_inFlight(*this, *this)
+    , m_writes(*this, *this)
     , m_uploads(*this)
-    , m_retries(*this, *this, *this, m_inFlight, m_uploads)
-    , m_lock(m_sessions, *this, *this)
-    , m_localChanges(*this, *this, *this, *this, m_room, m_retries, m_inFlight, m_lock, m_uploads)
+    , m_retries(m_writes, *this, *this)
+    , m_lock(m_sessions, *this, *this, m_writes)
+    , m_localChanges(*this, *this, *this, *this, m_room, m_writes, m_retries, m_lock, m_uploads)
     , m_loader(m_sessions, *this, *this, *this, m_localChanges)
     , m_remoteChanges(m_sessions, *this, *this, m_loader, m_localChanges)
 {
@@ -56,12 +59,18 @@ CanvasManager::CanvasManager(QObject* parent)
     }();
     Q_UNUSED(registered)
 
-    connect(&m_retries, &WriteRetryQueue::writeFailed, this, &CanvasManager::writeFailed);
-    connect(&m_retries, &WriteRetryQueue::unsavedChanged, this, &CanvasManager::unsavedChanged);
-    connect(&m_retries, &WriteRetryQueue::creationGivenUp, this, [this](const QUuid& id) { m_localChanges.creationGivenUp(id); });
-    connect(&m_retries, &WriteRetryQueue::updateGivenUp, this,
-            [this](const QByteArray& externalId) { m_localChanges.updateGivenUp(externalId); });
+    m_retries.setWriter(&m_localChanges);
+    connect(&m_writes, &ServiceWrites::unsavedChanged, this, &CanvasManager::unsavedChanged);
+    connect(&m_writes, &ServiceWrites::unsavedChanged, this, [this](bool unsaved) {
+        if (!unsaved)
+            _answerSave();
+    });
     connect(&m_localChanges, &LocalChanges::writeFailed, this, &CanvasManager::writeFailed);
+    connect(&m_localChanges, &LocalChanges::writeFailed, this, [this] { m_saveFailed = m_saveWaiting != SaveWaiting::None; });
+    connect(&m_localChanges, &LocalChanges::notStored, &m_notice, &NotStoredNotice::add);
+    connect(&m_notice, &NotStoredNotice::told, this, &CanvasManager::changesNotStored);
+    connect(&m_localChanges, &LocalChanges::recordsToRead, this, [this](const BoardKey& board) { m_loader.request(board, false); });
+    connect(&m_lock, &UndoRedoLock::waitingChanged, this, &CanvasManager::_applyUndoButtons);
     connect(&m_localChanges, &LocalChanges::overlappingWritesAnswered, this,
             [this](const QByteArray& externalId, qint64 newest) { m_remoteChanges.overlappingWritesAnswered(externalId, newest); });
     connect(&m_localChanges, &LocalChanges::changeStored, this, [this] { setHasChanges(true); });
@@ -73,7 +82,7 @@ CanvasManager::CanvasManager(QObject* parent)
     connect(&m_lock, &UndoRedoLock::undoRedoFailed, this, &CanvasManager::undoRedoFailed);
     connect(&m_lock, &UndoRedoLock::nothingLeftToDo, this, [this](bool isUndo) {
         if (whiteboard())
-            _showUndoStatus(!isUndo && whiteboard()->undoEnabled(), isUndo && whiteboard()->redoEnabled());
+            _showUndoStatus(!isUndo && m_undoEnabled, isUndo && m_redoEnabled);
     });
     connect(&m_loader, &BoardLoader::started, this, &CanvasManager::boardLoaded);
     connect(&m_loader, &BoardLoader::progress, this, &CanvasManager::progressBarItems);
@@ -92,10 +101,13 @@ CanvasManager::CanvasManager(AppConfiguration& configuration, SocketIOClient* re
 CanvasManager::~CanvasManager()
 {
     emit destroying();
+    _storeBeforeTheEnd();
     closeCanvas(currentCanvasId());
-    m_inFlight.closeAllNow();
+    m_writes.closeAllNow();
     _endLoad();
-    m_retries.giveUpAll();
+    // What is still not stored is named in the log, with its board and its shapes.
+    while (ServiceWrite* write = m_writes.any())
+        m_localChanges.giveUp(write, ServiceWrite::Cause::Ending);
     if (m_persistence) {
         disconnect(m_persistence, nullptr, this, nullptr);
         // One handed in lives on the caller's stack or elsewhere: only our own goes.
@@ -353,12 +365,54 @@ void CanvasManager::_beginSession(const BoardKey& board, CanvasModel* canvas)
     m_room.join(board);
 }
 
+void CanvasManager::_storeBeforeTheEnd()
+{
+    if (!m_persistence || m_writes.count() == 0)
+        return;
+    // The exit task ends the process at its deadline: the log of what is not stored comes first.
+    const int remaining = ProcessExit::remainingMs();
+    const int waitMs = remaining < 0 ? defaultEndWaitMs : std::max(0, remaining - 500);
+    LOG_INFO << "Storing" << m_writes.count() << "changes before the end, for" << waitMs << "ms at most";
+    m_retries.sendAllNow();
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+        if (m_writes.underWay() == 0)
+            loop.quit();
+    });
+    deadline.start(waitMs);
+    poll.start(10);
+    if (m_writes.underWay() > 0)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CanvasManager::_answerSave()
+{
+    const SaveWaiting waiting = std::exchange(m_saveWaiting, SaveWaiting::None);
+    const bool failed = std::exchange(m_saveFailed, false);
+    if (waiting == SaveWaiting::None)
+        return;
+    if (failed || !sharedModel()) {
+        emit progressBarFail();
+        return;
+    }
+    if (waiting == SaveWaiting::Canvas)
+        onCanvasSaved(sharedModel()->model()->workspaceId());
+    else
+        onBoardSaved(currentCanvasId(), getActiveBoardId());
+}
+
 void CanvasManager::_endSession(bool leaveRoom)
 {
     const BoardSession* session = m_sessions.current();
     if (!session)
         return;
     const BoardKey board = session->board();
+    // An undo or redo pressed on the board that waited for its writes is not sent once it is left.
+    m_lock.dropWaiting();
     // Shapes this hub holds there are let go while the other hubs of the board can still hear it.
     if (whiteboard())
         whiteboard()->letGo();
@@ -449,7 +503,7 @@ void CanvasManager::closeCanvas(const QString& canvasId)
         return;
     _endSession(true);
     // The board's own requests are stopped once its writes have answered (or wait for a retry).
-    m_inFlight.closeWhenDone(canvasId.toUtf8());
+    m_writes.closeWhenDone(canvasId.toUtf8());
     _takeDown();
     emit currentCanvasIdChanged();
     emit canvasClosed(canvasId);
@@ -464,7 +518,7 @@ void CanvasManager::removeCanvas()
 {
     const QString id = currentCanvasId();
     if (!id.isEmpty())
-        m_inFlight.closeWhenDone(id.toUtf8());
+        m_writes.closeWhenDone(id.toUtf8());
     // Taken down for a lost service connection: the hub stays in the room, and still lets go of
     // what it held.
     _endSession(false);
@@ -618,11 +672,20 @@ void CanvasManager::_showUndoStatus(bool undoEnabled, bool redoEnabled, bool ser
 {
     if (!whiteboard())
         return;
-    whiteboard()->setUndoEnabled(undoEnabled);
-    whiteboard()->setRedoEnabled(redoEnabled);
+    m_undoEnabled = undoEnabled;
+    m_redoEnabled = redoEnabled;
+    _applyUndoButtons();
     // The service says nothing is left to redo: no undo is under way, and a later record may go.
     if (serviceSaid && !m_loader.isLoading())
         m_localChanges.settling().undoStatusShown(openBoard(), redoEnabled);
+}
+
+void CanvasManager::_applyUndoButtons()
+{
+    if (!whiteboard())
+        return;
+    whiteboard()->setUndoEnabled(m_undoEnabled && !m_lock.waiting());
+    whiteboard()->setRedoEnabled(m_redoEnabled && !m_lock.waiting());
 }
 
 // ---- local changes ----------------------------------------------------------------------------
@@ -811,12 +874,11 @@ void CanvasManager::saveCurrentCanvas(HubWorkspaceModel* workspaceModel, const Q
     }
     if (m_persistence)
         m_persistence->saveCanvas(sharedModel()->model(), workspaceModel);
-    // Every change is stored as it is made: the save is answered now, as saved unless a change
-    // is still waiting to be stored.
-    if (unsaved())
-        emit progressBarFail();
-    else if (sharedModel())
-        onCanvasSaved(sharedModel()->model()->workspaceId());
+    // Every change is stored as it is made: the save is answered once nothing is unsaved, as saved
+    // unless a change was given up meanwhile.
+    m_saveWaiting = SaveWaiting::Canvas;
+    if (!unsaved())
+        _answerSave();
 }
 
 void CanvasManager::saveCurrentBoard(HubBoardModel* board)
@@ -828,10 +890,9 @@ void CanvasManager::saveCurrentBoard(HubBoardModel* board)
     }
     if (m_persistence)
         m_persistence->saveBoard(sharedModel()->model(), board);
-    if (unsaved())
-        emit progressBarFail();
-    else if (sharedModel())
-        onBoardSaved(currentCanvasId(), getActiveBoardId());
+    m_saveWaiting = SaveWaiting::Board;
+    if (!unsaved())
+        _answerSave();
 }
 
 void CanvasManager::onCanvasSaved(const QByteArray& id)

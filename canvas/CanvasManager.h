@@ -8,12 +8,13 @@
 #include "canvas/BoardSharedModel.h"
 #include "canvas/LocalChanges.h"
 #include "canvas/MediaUploads.h"
+#include "canvas/NotStoredNotice.h"
 #include "canvas/OpenBoard.h"
 #include "canvas/RemoteChanges.h"
 #include "canvas/UndoRedoLock.h"
 #include "canvas/WhiteboardTarget.h"
+#include "canvas/ServiceWrites.h"
 #include "canvas/WriteRetryQueue.h"
-#include "canvas/WritesInFlight.h"
 #include "canvas/models/CanvasItem.h"
 #include "canvas/persistence/PersistenceAPI.h"
 #include "canvas/realtime/BoardRoom.h"
@@ -46,19 +47,23 @@ class WhiteboardCanvas;
 // into the whiteboard, stores every local change, applies the changes other hubs announce, and
 // keeps the board's undo/redo lock. GUI thread only.
 //
-// Nothing is lost silently: a write the service refuses stays in a bounded retry queue and the
-// board reports "not saved" (unsaved) until it has gone through or the board is left. A load
-// feeds its items from the event loop in batches, never from a nested loop, and ends when every
-// expected item is on the board, or at its deadline.
+// Nothing is lost silently: every write ends stored or given up (ServiceWrite). The board reports
+// "not saved" (unsaved) while any write of this hub is not stored: waiting for its record, on its
+// way, behind another or waiting for a retry; a write given up puts its shape back as the service
+// holds it and tells the person (changesNotStored). At the program's end the waiting retries go at
+// once and the writes on their way are waited for, within the exit's deadline. A load feeds its
+// items from the event loop in batches, never from a nested loop, and ends when every expected item
+// is on the board, or at its deadline.
 //
 // The board's live-command listener is made over the room client with the first board, unless one
 // is handed in with setRealTimeListener.
 //
 // It is the face that QML and the program see; its work is done by parts of its own: the visits
 // and the one place that decides what becomes of what arrives for one (BoardSessions), the load
-// (BoardLoader), the changes made here with their writes (LocalChanges), the retry queue
-// (WriteRetryQueue), the writes in flight that a closed board's requests wait for
-// (WritesInFlight), the changes of other hubs (RemoteChanges), the undo/redo lock (UndoRedoLock)
+// (BoardLoader), the changes made here with their writes (LocalChanges), every write from its making
+// to its end (ServiceWrites, which a closed board's requests also wait for), the retry queue
+// (WriteRetryQueue), what the person is told of changes given up (NotStoredNotice), the changes of
+// other hubs (RemoteChanges), the undo/redo lock (UndoRedoLock)
 // and the board's room (BoardRoom, also the live commands' gate). Each part is given, when it is
 // made, only what it uses of the board: the sessions, which board is open (OpenBoard), its
 // whiteboard (WhiteboardTarget), its shared model (BoardSharedModel), the persistence
@@ -103,7 +108,9 @@ public:
     // Attempts of one write before it is given up (reported by writeFailed).
     static constexpr int maxRetryAttempts = WriteRetryQueue::maxAttempts;
     // The longest a closed board's writes in flight may hold back the stop of its requests.
-    static constexpr int defaultCloseGraceMs = WritesInFlight::defaultCloseGraceMs;
+    static constexpr int defaultCloseGraceMs = ServiceWrites::defaultCloseGraceMs;
+    // The longest the end waits for the writes on their way when no exit deadline is set.
+    static constexpr int defaultEndWaitMs = 2500;
 
     // Without a configuration, each whiteboard gets the settings file's defaults and
     // startPersistence makes nothing.
@@ -125,7 +132,9 @@ public:
     void setPictureDownloader(PictureDownloader* downloader);
     void setLoadTimeout(int ms) { m_loader.setTimeout(ms); }
     void setRetryDelay(int ms) { m_retries.setDelay(ms); }
-    void setCloseGrace(int ms) { m_inFlight.setCloseGrace(ms); }
+    void setCloseGrace(int ms) { m_writes.setCloseGrace(ms); }
+    // How long after a creation was sent again its first attempt may still be stored.
+    void setLateStoreWindow(int ms) { m_localChanges.setLateStoreWindow(ms); }
 
     QString currentCanvasId() const;
     QString currentCanvasOwnerId() const;
@@ -139,7 +148,7 @@ public:
     void setResourceClientData(const QByteArray& data);
     bool locked() const;
     QVariant connectedHubs() const;
-    bool unsaved() const { return !m_retries.isEmpty(); }
+    bool unsaved() const { return m_writes.unsaved(); }
     // The board on show (its workspace's id and its own); none without one.
     BoardKey openBoard() const override { return m_sessions.openBoard(); }
 
@@ -153,6 +162,12 @@ public:
     int pendingDeletionCount() const { return m_localChanges.pendingDeletionCount(); }
     QList<QUuid> waitingShapes() const { return m_localChanges.waitingShapes(); }
     int retryCount() const { return m_retries.size(); }
+    // Every write of this hub not ended yet, and the boards still to be read for them (a twin of a
+    // creation sent again, shapes given up to put back).
+    int writeCount() const { return m_writes.count(); }
+    int readsPending() const { return m_localChanges.readsPending(); }
+    // An undo or redo waits for this hub's writes of the board.
+    bool undoWaiting() const { return m_lock.waiting(); }
 
     Q_INVOKABLE QVariant hubConnectedExcludeHubId(const QString& hubId);
     Q_INVOKABLE void changeHubName(const QString& hubId, const QString& hubName);
@@ -206,9 +221,11 @@ signals:
     void lockedChanged();
     // Whether some change of the open board has not reached the service yet.
     void unsavedChanged(bool unsaved);
-    // A change that could not be stored and is given up (item id, or the external id of a
-    // deletion); also every queued change of a board left before it went through.
+    // A change that could not be stored and is given up (the shape's id).
     void writeFailed(QString id);
+    // The same for the person, once per turn of the event loop: what could not be stored, in a
+    // short sentence for the board.
+    void changesNotStored(QString message);
     // The service could not perform an undo or redo (not "nothing to undo").
     void undoRedoFailed();
     // The on-screen keyboard was asked for: the main window slides its keyboard panel in.
@@ -296,6 +313,12 @@ private:
     // of the undo/redo lock go, the changes waiting for a write keep their state, the load stops
     // with what it held, the whiteboard's shapes go (a switch), and the visit ends.
     void _endSession(bool leaveRoom);
+    // The end of the program: the retries go at once, and the writes on their way are waited for
+    // within the exit's deadline; what is still not stored is named in the log.
+    void _storeBeforeTheEnd();
+    // A save asked for is answered once nothing is unsaved: saved, or failed when a change was
+    // given up meanwhile.
+    void _answerSave();
     // The screen's board goes: its panel and its whiteboard.
     void _takeDown();
     // Asks for board's items: shown when it is the board on show, else read for its records.
@@ -308,6 +331,8 @@ private:
     // status (or the one held during the load), an undo or redo that found nothing left; or, not
     // the service's word (serviceSaid false), a new board's until its load says.
     void _showUndoStatus(bool undoEnabled, bool redoEnabled, bool serviceSaid = true);
+    // The buttons as the service's status says, disabled while an undo or redo waits.
+    void _applyUndoButtons();
     // False, with a warning naming handler, while there is no shared model.
     bool _hasSharedModel(const char* handler) const;
 
@@ -322,6 +347,14 @@ private:
     bool m_connectionLost = false;
     // A join by ids waits for its workspace's record: the board it shows (empty: the first).
     std::optional<BoardKey> m_joining;
+    // The undo/redo availability the service last gave for the board on show.
+    bool m_undoEnabled = false;
+    bool m_redoEnabled = false;
+    // A save waiting for the writes to end (the canvas's, or the board's), and whether a change was
+    // given up meanwhile.
+    enum class SaveWaiting { None, Canvas, Board };
+    SaveWaiting m_saveWaiting = SaveWaiting::None;
+    bool m_saveFailed = false;
     QByteArray m_authenticationData;
     QByteArray m_resourceClientData;
     // Brings up the on-screen keyboard for the text editor and its toolbar.
@@ -334,11 +367,12 @@ private:
     BoardScreen m_screen;
 
     // The parts, in the order they are made (each needs the ones before it).
-    WritesInFlight m_inFlight;
+    ServiceWrites m_writes;
     MediaUploads m_uploads;
     WriteRetryQueue m_retries;
     UndoRedoLock m_lock;
     LocalChanges m_localChanges;
+    NotStoredNotice m_notice;
     BoardLoader m_loader;
     RemoteChanges m_remoteChanges;
 };

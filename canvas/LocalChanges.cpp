@@ -3,11 +3,11 @@
 #include "app/Logging.h"
 #include "canvas/BoardPersistence.h"
 #include "canvas/BoardSharedModel.h"
+#include "canvas/MediaUploads.h"
 #include "canvas/OpenBoard.h"
+#include "canvas/ServiceWrites.h"
 #include "canvas/UndoRedoLock.h"
-#include "canvas/WriteRetryQueue.h"
 #include "canvas/WhiteboardTarget.h"
-#include "canvas/WritesInFlight.h"
 #include "canvas/models/CanvasItem.h"
 #include "canvas/models/CanvasModel.h"
 #include "canvas/persistence/PersistenceAPI.h"
@@ -22,6 +22,7 @@
 #include "whiteboard/shapes/ShapeModel.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -36,21 +37,23 @@ bool isMedia(int type)
 } // namespace
 
 using Write = ServiceWrite;
+using End = ServiceWrites::End;
 
 LocalChanges::LocalChanges(const OpenBoard& board, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
-                           const BoardPersistence& persistence, const BoardRoom& room, WriteRetryQueue& retries,
-                           WritesInFlight& inFlight, UndoRedoLock& lock, const MediaUploads& uploads)
+                           const BoardPersistence& persistence, const BoardRoom& room, ServiceWrites& writes,
+                           WriteRetryQueue& retries, UndoRedoLock& lock, const MediaUploads& uploads)
     : m_board(board)
     , m_target(target)
     , m_shared(sharedModel)
     , m_store(persistence)
     , m_room(room)
+    , m_writes(writes)
     , m_retries(retries)
-    , m_inFlight(inFlight)
     , m_lock(lock)
     , m_uploads(uploads)
-    , m_updates(inFlight, retries)
+    , m_updates(writes)
     , m_settling(board, target, room, *this)
+    , m_givenUp(board, target, persistence, writes)
 {
 }
 
@@ -76,8 +79,8 @@ void LocalChanges::created(ShapeModel* model, bool notify)
         LOG_WARN << "No persistence to store" << item->uuid() << "with";
         return;
     }
-    _sent(Write::single(Write::Create, m_board.openBoard(), item->uuid(), QByteArray(), _stateOf(item)),
-          persistence->createItem(item));
+    Write* write = m_writes.makeSingle(Write::Create, m_board.openBoard(), item->uuid(), QByteArray(), _stateOf(item));
+    _send(write, persistence->createItem(item));
 }
 
 void LocalChanges::changed(const QUuid& id, ShapeModel* model, bool notify)
@@ -133,25 +136,24 @@ void LocalChanges::removed(const QUuid& id, bool notify)
 
 QList<ServiceWrite::Shape> LocalChanges::_erasing(const QUuid& id, const BoardKey& board, const QByteArray& externalId)
 {
-    QList<Write::Shape> records { { id, externalId, QJsonObject(), false } };
+    QList<Write::Shape> records { { id, externalId, QJsonObject(), {}, false } };
     // A later record of the shape still stored (its settling waits for an undo to end) goes with
     // the erasure, in the same step: the next load would show it otherwise.
     for (const ShapeRecords::Record& later : m_settling.records().takeDeferredOf(id, board))
         if (later.externalId != externalId)
-            records.append({ id, later.externalId, QJsonObject(), false });
+            records.append({ id, later.externalId, QJsonObject(), {}, false });
     return records;
 }
 
 void LocalChanges::_forgetCreation(const QUuid& id, const BoardKey& board)
 {
-    const QByteArray key = id.toString().toUtf8();
-    if (const Write* queued = m_retries.find(key); queued && queued->kind == Write::Create) {
+    if (Write* queued = m_writes.retryOf(id.toString().toUtf8()); queued && queued->kind == Write::Create) {
         LOG_INFO << "Shape" << id << "was erased: its creation is not tried again";
-        m_retries.forget(key);
+        m_writes.end(queued, End::Dropped);
         return;
     }
     // A retry on its way: the record it makes goes when it comes.
-    if (const Write* creating = m_inFlight.creationOf(id); creating && creating->retried)
+    if (Write* creating = m_writes.creationOf(id); creating && creating->retried)
         _wait(Write::Delete, id, board);
 }
 
@@ -179,8 +181,6 @@ void LocalChanges::transformedMany(const QList<QUuid>& ids, const QList<ShapeMod
     _updateMany(items);
 }
 
-// ---- the writes -------------------------------------------------------------------------------
-
 QJsonObject LocalChanges::_stateOf(const CanvasItem* item)
 {
     QJsonObject state;
@@ -191,55 +191,46 @@ QJsonObject LocalChanges::_stateOf(const CanvasItem* item)
 
 void LocalChanges::_wait(Write::Kind kind, const QUuid& id, const BoardKey& board, const QJsonObject& state)
 {
-    const auto found = m_waiting.constFind(id);
+    Write* waiting = m_writes.waitingOf(id);
     // An erasure waiting for the record is not undone by a change reported after it.
-    if (kind == Write::Update && found != m_waiting.cend() && found->kind == Write::Delete && found->board == board)
+    if (kind == Write::Update && waiting && waiting->kind == Write::Delete && waiting->board == board)
         return;
-    m_waiting.insert(id, Write::single(kind, board, id, QByteArray(), state));
+    if (!waiting) {
+        m_writes.wait(m_writes.makeSingle(kind, board, id, QByteArray(), state));
+        return;
+    }
+    // The newest change of the shape takes the place of the one that waited.
+    m_writes.unplace(waiting);
+    waiting->kind = kind;
+    waiting->board = board;
+    waiting->first().state = state;
+    m_writes.wait(waiting);
 }
 
-const ServiceWrite* LocalChanges::_waiting(const QUuid& id, Write::Kind kind, const BoardKey& board) const
+ServiceWrite* LocalChanges::_waiting(const QUuid& id, Write::Kind kind, const BoardKey& board) const
 {
-    const auto found = m_waiting.constFind(id);
-    if (found == m_waiting.cend() || found->kind != kind || found->board != board)
-        return nullptr;
-    return &found.value();
+    Write* waiting = m_writes.waitingOf(id);
+    return waiting && waiting->kind == kind && waiting->board == board ? waiting : nullptr;
 }
 
 int LocalChanges::pendingUpdateCount() const
 {
-    return int(std::count_if(m_waiting.cbegin(), m_waiting.cend(), [](const Write& write) { return write.kind == Write::Update; }));
+    const QList<Write*> waiting = m_writes.waiting();
+    return int(std::count_if(waiting.cbegin(), waiting.cend(), [](const Write* write) { return write->kind == Write::Update; }));
 }
 
 int LocalChanges::pendingDeletionCount() const
 {
-    return int(std::count_if(m_waiting.cbegin(), m_waiting.cend(), [](const Write& write) { return write.kind == Write::Delete; }));
+    const QList<Write*> waiting = m_writes.waiting();
+    return int(std::count_if(waiting.cbegin(), waiting.cend(), [](const Write* write) { return write->kind == Write::Delete; }));
 }
 
-void LocalChanges::_sent(Write write, quint64 request)
+QList<QUuid> LocalChanges::waitingShapes() const
 {
-    if (request == 0) {
-        LOG_WARN << "A write of" << write.shapes.size() << "shapes on board" << write.board.second << "was not sent";
-        return;
-    }
-    write.request = request;
-    ++write.attempts;
-    if (write.kind == Write::Update)
-        m_updates.sent(write);
-    m_inFlight.sent(write);
-}
-
-void LocalChanges::_sendUpdate(const Write& update, CanvasItem* item)
-{
-    PersistenceAPI* persistence = m_store.persistence();
-    if (!m_updates.waitBehind(update) && persistence)
-        _sent(update, persistence->updateItem(item));
-}
-
-void LocalChanges::_sendNextUpdate(const QByteArray& externalId)
-{
-    if (const std::optional<Write> next = m_updates.next(externalId))
-        _updateFromKept(next->shapes.first().id, next->board, next->shapes.first().state, externalId);
+    QList<QUuid> shapes;
+    for (const Write* write : m_writes.waiting())
+        shapes.append(write->first().id);
+    return shapes;
 }
 
 void LocalChanges::_update(CanvasItem* item)
@@ -255,37 +246,40 @@ void LocalChanges::_update(CanvasItem* item)
             _wait(Write::Update, item->uuid(), m_board.openBoard(), _stateOf(item));
         return;
     }
-    _sendUpdate(Write::single(Write::Update, m_board.openBoard(), item->uuid(), item->externalId(), _stateOf(item)), item);
+    _sendUpdate(m_writes.makeSingle(Write::Update, m_board.openBoard(), item->uuid(), item->externalId(), _stateOf(item)), item);
 }
 
 void LocalChanges::_updateMany(const QList<CanvasItem*>& items)
 {
-    Write write;
-    write.kind = Write::Update;
-    write.board = m_board.openBoard();
+    const BoardKey board = m_board.openBoard();
+    QList<Write::Shape> shapes;
     QList<CanvasItem*> toSend;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     m_shared.sharedModel()->updateItems(items, false);
     for (CanvasItem* item : items) {
-        if (write.carries(item->uuid()))
+        if (std::any_of(shapes.cbegin(), shapes.cend(), [item](const Write::Shape& shape) { return shape.id == item->uuid(); }))
             continue;
         if (ShapeModel* model = item->model())
             model->setModificationDate(now);
         if (item->externalId().isEmpty()) {
             if (!m_boardGone.contains(item->uuid()))
-                _wait(Write::Update, item->uuid(), write.board, _stateOf(item));
+                _wait(Write::Update, item->uuid(), board, _stateOf(item));
             continue;
         }
-        const Write::Shape shape { item->uuid(), item->externalId(), _stateOf(item), false };
-        if (m_updates.waitBehind(Write::single(Write::Update, write.board, shape.id, shape.externalId, shape.state)))
+        // A record with an update on its way: this one waits behind it, alone.
+        if (m_writes.updatesOf(item->externalId()) > 0) {
+            m_updates.waitBehind(m_writes.makeSingle(Write::Update, board, item->uuid(), item->externalId(), _stateOf(item)));
             continue;
-        write.shapes.append(shape);
+        }
+        shapes.append({ item->uuid(), item->externalId(), _stateOf(item), {}, false });
         toSend.append(item);
     }
-    if (write.shapes.isEmpty())
+    PersistenceAPI* persistence = m_store.persistence();
+    if (shapes.isEmpty() || !persistence)
         return;
-    if (PersistenceAPI* persistence = m_store.persistence())
-        _sent(write, persistence->updateItems(toSend));
+    Write* write = m_writes.make(Write::Update, board, shapes);
+    write->bulk = true;
+    _send(write, persistence->updateItems(toSend));
 }
 
 void LocalChanges::_removeMany(const QList<QUuid>& ids)
@@ -322,45 +316,71 @@ void LocalChanges::keepWaitingShapes()
         return;
     CanvasModel* model = sharedModel->model();
     // A change's state is kept when it is made; only one kept without it takes the present state.
-    for (Write& write : m_waiting) {
-        if (write.kind != Write::Update || write.board != board)
+    for (Write* write : m_writes.waiting()) {
+        if (write->kind != Write::Update || write->board != board)
             continue;
-        Write::Shape& shape = write.shapes.first();
+        Write::Shape& shape = write->first();
         if (shape.state.isEmpty() && model->item(shape.id) && model->item(shape.id)->model())
             model->item(shape.id)->model()->toJson(shape.state);
     }
     m_retries.keepShapes(board, *model);
 }
 
-void LocalChanges::_updateFromKept(const QUuid& id, const BoardKey& board, const QJsonObject& kept, const QByteArray& externalId)
+// ---- sending ----------------------------------------------------------------------------------
+
+void LocalChanges::_send(Write* write, quint64 request)
 {
-    PersistenceAPI* persistence = m_store.persistence();
-    // A picture's or document's state kept while it was still uploading has no address: the
-    // record has the one its upload gave, which it keeps.
-    const QJsonObject state = m_uploads.withAddress(id, kept);
-    const std::unique_ptr<ShapeModel> model = WriteRetryQueue::keptShape(state, externalId);
-    if (!model || !persistence) {
-        LOG_CRITICAL << "The change of" << id << "is lost: its shape is no longer known";
-        emit writeFailed(id.toString());
+    if (request == 0) {
+        LOG_WARN << "Nothing was sent for the" << write->describe();
+        giveUp(write, Write::Cause::Unsendable);
         return;
     }
-    const Write update = Write::single(Write::Update, board, id, externalId, state);
-    if (!m_updates.waitBehind(update))
-        _sent(update, WriteRetryQueue::sendKept(*persistence, Write::Update, model.get(), board));
+    ++write->attempts;
+    for (Write::Shape& shape : write->shapes)
+        if (!shape.state.isEmpty())
+            shape.sent.append(shape.state);
+    if (write->kind == Write::Update)
+        m_updates.sending(*write);
+    m_writes.sent(write, request);
 }
 
-bool LocalChanges::_updateAnswered(const QByteArray& externalId, qint64 version)
+void LocalChanges::_sendUpdate(Write* update, CanvasItem* item)
 {
-    const RecordUpdates::Answer answer = m_updates.answered(externalId, version);
-    if (answer.met)
-        emit overlappingWritesAnswered(externalId, answer.newest);
-    return answer.alone;
+    if (m_updates.waitBehind(update))
+        return;
+    PersistenceAPI* persistence = m_store.persistence();
+    _send(update, persistence ? persistence->updateItem(item) : 0);
 }
 
-void LocalChanges::updateGivenUp(const QByteArray& externalId)
+void LocalChanges::_sendKept(Write* update)
 {
-    if (qint64 newest = 0; m_updates.givenUp(externalId, &newest))
-        emit overlappingWritesAnswered(externalId, newest);
+    Write::Shape& shape = update->first();
+    // A picture's or document's state kept while it was still uploading has no address: the
+    // record has the one its upload gave, which it keeps.
+    shape.state = m_uploads.withAddress(shape.id, shape.state);
+    PersistenceAPI* persistence = m_store.persistence();
+    const std::unique_ptr<ShapeModel> model = WriteRetryQueue::keptShape(shape.state, shape.externalId);
+    if (!model || !persistence) {
+        LOG_CRITICAL << "The change of" << shape.id << "cannot be sent: its shape is no longer known";
+        giveUp(update, Write::Cause::Unsendable);
+        return;
+    }
+    if (m_updates.waitBehind(update))
+        return;
+    _send(update, WriteRetryQueue::sendKept(*persistence, Write::Update, model.get(), update->board));
+}
+
+void LocalChanges::_updateFromKept(const QUuid& id, const BoardKey& board, const QJsonObject& kept, const QByteArray& externalId)
+{
+    _sendKept(m_writes.makeSingle(Write::Update, board, id, externalId, kept));
+}
+
+void LocalChanges::_sendNextUpdate(const QByteArray& externalId)
+{
+    if (Write* next = m_updates.next(externalId)) {
+        m_writes.unplace(next);
+        _sendKept(next);
+    }
 }
 
 void LocalChanges::_sendDeletion(const BoardKey& board, const QList<Write::Shape>& records, bool batch)
@@ -368,88 +388,85 @@ void LocalChanges::_sendDeletion(const BoardKey& board, const QList<Write::Shape
     PersistenceAPI* persistence = m_store.persistence();
     if (!persistence || records.isEmpty())
         return;
-    Write write;
-    write.kind = Write::Delete;
-    write.board = board;
-    write.shapes = records;
+    Write* write = m_writes.make(Write::Delete, board, records);
     if (!batch && records.size() == 1) {
-        _sent(write, persistence->deleteItem(board.first, board.second, records.first().externalId));
+        _send(write, persistence->deleteItem(board.first, board.second, records.first().externalId));
         return;
     }
-    _sent(write, persistence->deleteItems(board.first, QString::fromUtf8(board.second), write.externalIds()));
+    write->bulk = true;
+    _send(write, persistence->deleteItems(board.first, QString::fromUtf8(board.second), write->externalIds()));
 }
 
-bool LocalChanges::sendWaitingFor(const QUuid& id, const QByteArray& externalId, IShape* shape)
+void LocalChanges::resend(Write* write)
 {
-    const auto waiting = m_waiting.constFind(id);
-    if (waiting == m_waiting.cend())
-        return false;
-    const Write write = waiting.value();
-    if (write.kind == Write::Delete) {
-        LOG_WARN << "Shape" << id << "was erased before its record" << externalId << "was known: deleting it";
-        m_waiting.erase(waiting);
-        m_settling.records().erased(id, write.board, externalId);
-        _sendDeletion(write.board, { { id, externalId, QJsonObject(), false } }, false);
-        return true;
+    PersistenceAPI* persistence = m_store.persistence();
+    if (!persistence) {
+        giveUp(write, Write::Cause::Unsendable);
+        return;
     }
-    const QJsonObject kept = write.shapes.first().state;
-    // The board was left and shown again before the service stored the shape: the board read
-    // does not hold it, and the change kept when it was left goes; the shape is shown as created.
-    if (!shape && !kept.isEmpty()) {
-        m_waiting.erase(waiting);
-        _updateFromKept(id, write.board, kept, externalId);
-        return false;
+    Write::Shape& shape = write->first();
+    if (write->kind == Write::Delete) {
+        _send(write, persistence->deleteItem(write->board.first, write->board.second, shape.externalId));
+        return;
     }
-    m_waiting.erase(waiting);
-    if (shape && shape->model()) {
-        LOG_INFO << "Shape" << id << "was changed before its record" << externalId << "was known: sending the change";
-        shape->setExternalId(externalId);
-        shape->model()->setExternalId(externalId);
-        if (kept.isEmpty())
-            _update(new CanvasItem(shape->model()));
+    // A creation sends the open board's own item when it still holds the shape, else the kept
+    // state; an update sends the state kept with it (with the address its upload gave since).
+    SharedModel* sharedModel = m_shared.sharedModel();
+    CanvasItem* current = write->kind == Write::Create && write->board == m_board.openBoard() && sharedModel
+        ? sharedModel->model()->item(shape.id)
+        : nullptr;
+    if (current && !current->model())
+        current = nullptr;
+    // A creation that reached the service after all (its id came since): created again it would
+    // be stored twice. What changed since it was kept goes as an update.
+    if (current && write->kind == Write::Create && !current->externalId().isEmpty()) {
+        if (!WriteRetryQueue::changedSince(*current->model(), shape.state)) {
+            LOG_INFO << "Change" << write->retryKey() << "stored already";
+            m_writes.end(write, End::Stored);
+            return;
+        }
+        write->kind = Write::Update;
+    }
+    if (write->kind == Write::Create && write->mayBeStored) {
+        // Its earlier attempt may be stored: the board is asked for the shape's record first (no
+        // attempt of the write's own).
+        write->lookingUp = true;
+        const quint64 request = persistence->retrieveCanvas(write->board.first, write->board.second);
+        if (request == 0) {
+            giveUp(write, Write::Cause::Unsendable);
+            return;
+        }
+        m_writes.sent(write, request);
+        return;
+    }
+    if (current) {
+        if (!current->externalId().isEmpty())
+            shape.externalId = current->externalId();
+        shape.state = _stateOf(current);
+        if (write->kind == Write::Create)
+            _send(write, persistence->createItem(current));
         else
-            _updateFromKept(id, write.board, kept, externalId);
+            _sendUpdate(write, current);
+        return;
     }
-    return true;
-}
-
-bool LocalChanges::sendWaitingOn(const QUuid& shape, const BoardKey& board, const QByteArray& externalId)
-{
-    if (shape.isNull() || externalId.isEmpty())
-        return false;
-    if (_waiting(shape, Write::Delete, board)) {
-        m_waiting.remove(shape);
-        m_settling.records().erased(shape, board, externalId);
-        LOG_INFO << "Deleting" << shape << "on board" << board.second << "now that the service has stored it";
-        _sendDeletion(board, { { shape, externalId, QJsonObject(), false } }, false);
-        return true;
+    if (write->kind == Write::Update) {
+        _sendKept(write);
+        return;
     }
-    // A creation of it waiting to be tried again (its board left): the service holds it now, and
-    // the state kept for it goes to that record instead.
-    const QByteArray key = shape.toString().toUtf8();
-    if (const Write* queued = m_retries.find(key); queued && queued->kind == Write::Create && queued->board == board) {
-        const QJsonObject kept = queued->shapes.first().state;
-        m_retries.forget(key);
-        LOG_INFO << "Creation of" << shape << "not tried again: the service holds it as" << externalId;
-        if (!kept.isEmpty())
-            _updateFromKept(shape, board, kept, externalId);
-        return true;
+    const std::unique_ptr<ShapeModel> model = WriteRetryQueue::keptShape(m_uploads.withAddress(shape.id, shape.state), shape.externalId);
+    if (!model) {
+        LOG_CRITICAL << "Change" << write->retryKey() << "cannot be sent: its shape is no longer known";
+        giveUp(write, Write::Cause::Unsendable);
+        return;
     }
-    const Write* waiting = _waiting(shape, Write::Update, board);
-    if (!waiting)
-        return false;
-    LOG_INFO << "Sending the change of" << shape << "on board" << board.second << "now that the service has stored it";
-    const QJsonObject kept = waiting->shapes.first().state;
-    m_waiting.remove(shape);
-    _updateFromKept(shape, board, kept, externalId);
-    return true;
+    _send(write, WriteRetryQueue::sendKept(*persistence, Write::Create, model.get(), write->board));
 }
 
 // ---- the records of each shape ----------------------------------------------------------------
 
 void LocalChanges::deleteLaterRecord(const BoardKey& board, const QUuid& shape, const QByteArray& externalId)
 {
-    _sendDeletion(board, { { shape, externalId, QJsonObject(), false } }, false);
+    _sendDeletion(board, { { shape, externalId, QJsonObject(), {}, false } }, false);
 }
 
 void LocalChanges::rewriteToKeptRecord(ShapeModel* model)
@@ -464,10 +481,10 @@ bool LocalChanges::deleteErased(const QUuid& shape, const BoardKey& board, const
     if (!m_settling.records().erasedAgain(shape, board, externalId))
         return false;
     // A deletion that waited for this record is done by this one.
-    if (_waiting(shape, Write::Delete, board))
-        m_waiting.remove(shape);
+    if (Write* waiting = _waiting(shape, Write::Delete, board))
+        m_writes.end(waiting, End::Dropped);
     LOG_WARN << "Shape" << shape << "was erased, and is stored again as" << externalId << "; deleting it";
-    _sendDeletion(board, { { shape, externalId, QJsonObject(), false } }, false);
+    _sendDeletion(board, { { shape, externalId, QJsonObject(), {}, false } }, false);
     return true;
 }
 
@@ -486,14 +503,19 @@ void LocalChanges::dropErased(const BoardKey& board, CanvasItemsMap& items)
 void LocalChanges::recordsGone(const QStringList& externalIds)
 {
     // The deletion wins over a move made meanwhile: the item has nothing left to store.
-    m_inFlight.recordsGone(externalIds);
     for (const QString& text : externalIds) {
-        const QByteArray key = m_retries.keyForExternalId(text.toUtf8());
-        if (!key.isEmpty()) {
-            LOG_INFO << "Change" << key << "dropped: item" << text << "was deleted";
-            m_retries.forget(key);
+        const QByteArray externalId = text.toUtf8();
+        for (Write* write : m_writes.inFlightWith(externalId))
+            for (Write::Shape& shape : write->shapes)
+                if (shape.externalId == externalId)
+                    shape.recordGone = true;
+        if (Write* retry = m_writes.retryOfRecord(externalId)) {
+            LOG_INFO << "Change" << retry->retryKey() << "dropped: item" << text << "was deleted";
+            m_writes.end(retry, End::Dropped);
         }
-        m_updates.forget(text.toUtf8());
+        // Deleted already: a deletion of it waiting to be tried again is done.
+        m_retries.forget(QByteArrayLiteral("delete:") + externalId);
+        m_updates.forget(externalId);
     }
     // The shapes whose every record this hub knew to stand is gone (erased by another hub, or
     // undone): a creation of one still to be tried again would bring it back.
@@ -504,15 +526,15 @@ void LocalChanges::recordsGone(const QStringList& externalIds)
 void LocalChanges::deletedElsewhere(const QUuid& shape)
 {
     const BoardKey board = m_board.openBoard();
-    if (const auto waiting = m_waiting.constFind(shape); waiting != m_waiting.cend() && waiting->board == board)
-        m_waiting.erase(waiting);
+    if (Write* waiting = m_writes.waitingOf(shape); waiting && waiting->board == board)
+        m_writes.end(waiting, End::Dropped);
     // A shape of this hub's whose creation is still on its way, or waits to be tried again: that
     // hub deletes the record it knows of it, or the first one announced, but not one stored after
     // that. So the creation is not tried again, and one on its way has its record deleted here
     // when it comes (or, should it fail, the record it may still make once it is announced). A
     // picture or document being stored is only hidden meanwhile, and goes with its record.
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
-    if (const Write* creating = m_inFlight.creationOf(shape);
+    if (const Write* creating = m_writes.creationOf(shape);
         creating && creating->board == board && !(whiteboard && whiteboard->getShape(shape))) {
         LOG_INFO << "Shape" << shape << "was erased by another hub while it was being stored";
         _wait(Write::Delete, shape, board);
@@ -520,377 +542,231 @@ void LocalChanges::deletedElsewhere(const QUuid& shape)
     _forgetCreation(shape, board);
 }
 
-void LocalChanges::creationGivenUp(const QUuid& shape)
-{
-    const auto waiting = m_waiting.constFind(shape);
-    if (waiting == m_waiting.cend())
-        return;
-    if (waiting->kind == Write::Update)
-        LOG_WARN << "The change of" << shape << "is lost with its creation";
-    else
-        m_settling.records().erased(shape, waiting->board, QByteArray());
-    m_waiting.erase(waiting);
-}
-
 // ---- uploads ----------------------------------------------------------------------------------
 
 void LocalChanges::cancelUpload(const QByteArray& id)
 {
     const QUuid shape(id);
-    if (PersistenceAPI* persistence = m_store.persistence())
-        persistence->cancelUpload(id);
+    const bool stopped = m_store.persistence() && m_store.persistence()->cancelUpload(id);
     if (WhiteboardCanvas* whiteboard = m_target.whiteboard()) {
         if (IShape* item = whiteboard->getShape(shape)) {
             item->setCurrentState(MoxelTypes::Drawing);
             whiteboard->deleteItem(item, false);
         }
     }
-    m_waiting.remove(shape);
-    // Nothing more is reported of a cancelled upload: its creation is over.
-    if (const Write* creating = m_inFlight.creationOf(shape))
-        m_inFlight.take(creating->request);
+    if (Write* waiting = m_writes.waitingOf(shape))
+        m_writes.end(waiting, End::Dropped);
+    if (Write* creating = m_writes.creationOf(shape)) {
+        if (stopped) {
+            // Stopped before its item's addition: nothing was stored, and nothing more is reported.
+            LOG_INFO << "Upload of" << shape << "cancelled";
+            m_writes.end(creating, End::Dropped);
+        } else {
+            // Its item's addition is on its way: the record it makes goes when its answer comes,
+            // and shows nowhere.
+            LOG_INFO << "Cancelled after its upload:" << shape << "is deleted once it is stored";
+            if (m_cancelled.size() >= maxBoardGone)
+                m_cancelled.clear();
+            m_cancelled.insert(shape);
+            m_settling.records().erased(shape, creating->board, QByteArray());
+            _wait(Write::Delete, shape, creating->board);
+        }
+    } else if (Write* queued = m_writes.retryOf(shape.toString().toUtf8()); queued && queued->kind == Write::Create) {
+        // Refused, or unanswered: an earlier attempt may still be stored, and its record goes
+        // when it is known.
+        m_settling.records().erased(shape, queued->board, QByteArray());
+        m_writes.end(queued, End::Dropped);
+    }
     m_lock.endUploadHold(id);
 }
 
 void LocalChanges::uploadFailed(quint64 request, const QByteArray& id)
 {
-    const bool ours = m_inFlight.take(request).has_value();
     LOG_WARN << "Picture" << id << "could not be uploaded";
-    cancelUpload(id);
-    if (ours)
-        m_retries.answered(false);
-}
-
-// ---- the persistence's answers ----------------------------------------------------------------
-
-void LocalChanges::itemCreated(quint64 request, const QByteArray& externalId, qlonglong creationTs)
-{
-    const std::optional<Write> write = m_inFlight.take(request);
-    if (!write || write->kind != Write::Create) {
-        LOG_WARN << "Creation answer" << request << "of item" << externalId << "belongs to no write of this hub's";
+    Write* write = m_writes.answered(request);
+    if (!write) {
+        cancelUpload(id);
         return;
     }
-    m_retries.answered(true);
-    _created(*write, externalId, creationTs);
-}
-
-void LocalChanges::_created(const Write& write, const QByteArray& externalId, qlonglong creationTs, const QJsonObject& stored)
-{
-    const QUuid id = write.shapes.first().id;
-    const QByteArray idText = id.toString().toUtf8();
-    const BoardKey createdOn = write.board;
-    m_settling.stored(id, createdOn, externalId, creationTs);
-    // Removed here before the service had stored it: the deletion goes now, to its own board.
-    if (const auto waiting = m_waiting.constFind(id); waiting != m_waiting.cend() && waiting->kind == Write::Delete) {
-        const BoardKey board = waiting->board;
-        m_waiting.erase(waiting);
-        m_settling.records().erased(id, board, externalId);
-        // A picture or document erased while it was being stored: its upload is over.
-        m_lock.endUploadHold(idText);
-        if (!externalId.isEmpty()) {
-            LOG_INFO << "Deleting" << id << "now that the service has stored it";
-            _sendDeletion(board, { { id, externalId, QJsonObject(), false } }, false);
-        }
-        return;
-    }
-    WhiteboardCanvas* whiteboard = m_target.whiteboard();
-    // Changed here before the service had stored it, on a board since left (or emptied for a
-    // switch): the kept state goes.
-    if (const auto waiting = m_waiting.constFind(id); waiting != m_waiting.cend()
-        && (waiting->board != m_board.openBoard() || !whiteboard || !whiteboard->getShapeModel(id))) {
-        const Write change = waiting.value();
-        m_waiting.erase(waiting);
-        _updateFromKept(id, change.board, change.shapes.first().state, externalId);
-        return;
-    }
-    ShapeModel* model = whiteboard && createdOn == m_board.openBoard() ? whiteboard->getShapeModel(id) : nullptr;
-    if (!model) {
-        // Erased once the service had named its record (and deleted under it), or on a board left
-        // meanwhile: nothing to show. A retry found stored by its look-up holds its first
-        // attempt's state: the one kept since goes to it.
-        m_lock.endUploadHold(idText);
-        const QJsonObject kept = write.shapes.first().state;
-        if (!stored.isEmpty() && !kept.isEmpty() && createdOn != m_board.openBoard() && WriteRetryQueue::differ(kept, stored)
-            && !m_settling.records().settledAway(id, createdOn, externalId))
-            _updateFromKept(id, createdOn, kept, externalId);
-        return;
-    }
-    // The shape has its id already (its first creation was stored after its deadline), or the
-    // record kept of the two is the other one: this answer named a second record, settled above.
-    if ((!model->externalId().isEmpty() && model->externalId() != externalId) || m_settling.records().settledAway(id, createdOn, externalId))
-        return;
-    model->setExternalId(externalId);
-    model->setCreationDate(double(creationTs));
-    model->setModificationDate(creationTs);
-    // Stored, it is drawn; one the person holds again meanwhile (or another hub, live) stays held.
-    if (const int state = model->currentState(); state != MoxelTypes::Selected && state != MoxelTypes::Grouped && state != MoxelTypes::Locked)
-        model->setCurrentState(MoxelTypes::Drawed);
-    if (IShape* shape = whiteboard->getShape(id))
-        shape->setExternalId(externalId);
-    if (isMedia(model->type())) {
-        if (MoxelAPIRealTimeListener* listener = m_room.listener()) {
-            QString url;
-            if (auto* picture = qobject_cast<ImageModel*>(model))
-                url = picture->url();
-            else if (auto* document = qobject_cast<OfficeDocumentModel*>(model))
-                url = document->url();
-            listener->sendContentAdded(idText, QUrl(url), model->position(), model->size(), externalId, creationTs);
-        }
-        m_lock.endUploadHold(idText);
-    }
-    if (MoxelAPIRealTimeListener* listener = m_room.listener())
-        listener->sendExternalId(model->id(), model->externalId());
-    // Changed here before the service had stored it: the state the person let it go in goes now,
-    // once (not the present one: it may be held again, half-way through a drag whose end is
-    // written when it comes). So does a change made here since the attempt a look-up found stored
-    // (the look-up carries the state that attempt sent). A record found changed otherwise holds
-    // another hub's change, made since: it is shown, never written over.
-    SharedModel* sharedModel = m_shared.sharedModel();
-    const QJsonObject kept = m_waiting.contains(id) ? m_waiting.value(id).shapes.first().state : QJsonObject();
-    const QJsonObject attempt = write.shapes.first().state;
-    const bool changedMeanwhile = m_waiting.remove(id) > 0 || (!stored.isEmpty() && WriteRetryQueue::changedSince(*model, attempt));
-    if (changedMeanwhile && sharedModel && sharedModel->contains(id)) {
-        LOG_INFO << "Sending the change of" << id << "now that the service has stored it";
-        if (kept.isEmpty())
-            _update(new CanvasItem(model));
-        else
-            _updateFromKept(id, createdOn, kept, externalId);
-    } else if (!stored.isEmpty() && WriteRetryQueue::changedSince(*model, stored)) {
-        LOG_INFO << "The record" << externalId << "of" << id << "was changed by another hub since it was stored: shown";
-        const qint64 version = qint64(stored.value(QStringLiteral("modificationDate")).toDouble());
-        whiteboard->updateItemWithInfo(QString::fromUtf8(externalId), QJsonDocument(stored), version);
-    }
-    emit changeStored();
-}
-
-void LocalChanges::createFailed(quint64 request)
-{
-    std::optional<Write> write = m_inFlight.take(request);
-    if (!write || write->kind != Write::Create) {
-        LOG_WARN << "Creation error" << request << "belongs to no write of this hub's";
-        return;
-    }
-    const QUuid id = write->shapes.first().id;
-    const QByteArray idText = id.toString().toUtf8();
-    WhiteboardCanvas* whiteboard = m_target.whiteboard();
-    ShapeModel* model = whiteboard && write->board == m_board.openBoard() ? whiteboard->getShapeModel(id) : nullptr;
-    if (model) {
-        model->setCurrentState(MoxelTypes::Drawed);
-        if (isMedia(model->type())) {
-            m_lock.endUploadHold(idText);
-            LOG_WARN << "Document" << id << "could not be stored";
-            emit writeFailed(QString::fromUtf8(idText));
-            m_retries.answered(false);
-            return;
-        }
-    } else {
-        m_lock.endUploadHold(idText);
-    }
-    _creationUnanswered(*write);
-    // Last: the change stays unsaved while it waits to be tried again.
     m_retries.answered(false);
+    giveUp(write, Write::Cause::UploadFailed);
 }
 
-void LocalChanges::_creationUnanswered(Write write)
-{
-    const QUuid id = write.shapes.first().id;
-    const BoardKey board = write.board;
-    if (const auto waiting = m_waiting.constFind(id); waiting != m_waiting.cend() && waiting->kind == Write::Delete) {
-        // Erased meanwhile: it is not created again, but the failed creation may have been stored
-        // all the same, and the record that then comes (announced, or read with a board) goes.
-        m_settling.records().erased(id, waiting->board, QByteArray());
-        m_waiting.erase(waiting);
-        return;
-    }
-    // The failed creation may have been stored all the same (its answer came too late).
-    m_settling.records().createdAgain(id);
-    // Unless the service is known to hold it already (an earlier attempt stored late, heard
-    // meanwhile): created again, it would come back after another hub erased that record. What
-    // changed since goes to that record.
-    if (const QByteArray standing = m_settling.records().standing(id, board); !standing.isEmpty()) {
-        LOG_INFO << "Creation of" << id << "not sent again: the service holds it as" << standing;
-        // A retry's kept state carries the changes made since the creation; the first attempt's
-        // changes wait as pending updates.
-        if (!sendWaitingOn(id, board, standing) && write.attempts > 1 && !write.shapes.first().state.isEmpty())
-            _updateFromKept(id, board, write.shapes.first().state, standing);
-        return;
-    }
-    // Its board's record of it is looked up before it is created again.
-    write.mayBeStored = true;
-    write.lookingUp = false;
-    m_retries.queue(write);
-}
+// ---- changes waiting for their records --------------------------------------------------------
 
-bool LocalChanges::lookUpAnswered(quint64 request, const BoardKey& board, const CanvasItemsMap& items)
+bool LocalChanges::sendWaitingFor(const QUuid& id, const QByteArray& externalId, IShape* shape)
 {
-    const ServiceWrite* found = m_inFlight.find(request);
-    if (!found || !found->lookingUp)
+    Write* write = m_writes.waitingOf(id);
+    if (!write)
         return false;
-    Write write = *m_inFlight.take(request);
-    const QUuid id = write.shapes.first().id;
-    CanvasItem* stored = board == write.board ? items.value(id) : nullptr;
-    const QByteArray externalId = stored ? stored->externalId() : QByteArray();
-    const qlonglong creationTs = stored && stored->model() ? qlonglong(stored->model()->creationDate()) : 0;
-    QJsonObject storedState;
-    if (stored && stored->model())
-        stored->model()->toJson(storedState);
-    for (CanvasItem* item : items)
-        delete (item ? item->model() : nullptr);
-    if (!externalId.isEmpty()) {
-        LOG_INFO << "Creation of" << id << "was stored after its deadline as" << externalId << ": not sent again";
-        _created(write, externalId, creationTs, storedState);
-    } else if (_waiting(id, Write::Delete, write.board)) {
-        // Erased while it was looked up: there is nothing to create.
-        m_settling.records().erased(id, write.board, QByteArray());
-        m_waiting.remove(id);
-    } else {
-        LOG_INFO << "Creation of" << id << "has no record on board" << write.board.second << ": sending it again";
-        write.lookingUp = false;
-        write.mayBeStored = false;
-        m_retries.sendNow(write);
-    }
-    m_retries.answered(true);
-    return true;
-}
-
-bool LocalChanges::lookUpFailed(quint64 request, int error)
-{
-    const ServiceWrite* found = m_inFlight.find(request);
-    if (!found || !found->lookingUp)
-        return false;
-    Write write = *m_inFlight.take(request);
-    // No board to look on (404): it was deleted meanwhile, and the shape has nowhere to be stored.
-    if (error == 404) {
-        m_retries.answered(true);
-        _boardGone(write.shapes.first().id);
+    if (write->kind == Write::Delete) {
+        LOG_WARN << "Shape" << id << "was erased before its record" << externalId << "was known: deleting it";
+        const BoardKey board = write->board;
+        m_writes.end(write, End::Dropped);
+        m_settling.records().erased(id, board, externalId);
+        _sendDeletion(board, { { id, externalId, QJsonObject(), {}, false } }, false);
         return true;
     }
-    write.lookingUp = false;
-    m_retries.queue(write);
-    m_retries.answered(false);
+    const QJsonObject kept = write->first().state;
+    // The board was left and shown again before the service stored the shape: the board read
+    // does not hold it, and the change kept when it was left goes; the shape is shown as created.
+    if (!shape && !kept.isEmpty()) {
+        m_writes.unplace(write);
+        write->first().externalId = externalId;
+        _sendKept(write);
+        return false;
+    }
+    if (shape && shape->model()) {
+        LOG_INFO << "Shape" << id << "was changed before its record" << externalId << "was known: sending the change";
+        shape->setExternalId(externalId);
+        shape->model()->setExternalId(externalId);
+        if (kept.isEmpty()) {
+            m_writes.end(write, End::Dropped);
+            _update(new CanvasItem(shape->model()));
+        } else {
+            m_writes.unplace(write);
+            write->first().externalId = externalId;
+            _sendKept(write);
+        }
+    } else {
+        m_writes.end(write, End::Dropped);
+    }
     return true;
 }
 
-void LocalChanges::itemUpdated(quint64 request, qlonglong lastModificationTs)
+bool LocalChanges::sendWaitingOn(const QUuid& shape, const BoardKey& board, const QByteArray& externalId)
 {
-    const std::optional<Write> write = m_inFlight.take(request);
-    if (!write || write->kind != Write::Update) {
-        LOG_WARN << "Update answer" << request << "belongs to no write of this hub's";
-        return;
+    if (shape.isNull() || externalId.isEmpty())
+        return false;
+    if (Write* erasure = _waiting(shape, Write::Delete, board)) {
+        m_writes.end(erasure, End::Dropped);
+        m_settling.records().erased(shape, board, externalId);
+        LOG_INFO << "Deleting" << shape << "on board" << board.second << "now that the service has stored it";
+        _sendDeletion(board, { { shape, externalId, QJsonObject(), {}, false } }, false);
+        return true;
     }
-    m_retries.answered(true);
-    emit changeStored();
-    // A batch's answer names no version.
-    const qint64 version = write->isBatch() ? 0 : lastModificationTs;
-    QList<bool> alone;
-    for (const Write::Shape& shape : write->shapes)
-        alone.append(_updateAnswered(shape.externalId, version));
-    for (const Write::Shape& shape : write->shapes)
-        _sendNextUpdate(shape.externalId);
-    WhiteboardCanvas* whiteboard = m_target.whiteboard();
-    if (!whiteboard || write->isBatch() || write->board != m_board.openBoard())
-        return;
-    const Write::Shape& written = write->shapes.first();
-    if (IShape* shape = whiteboard->findShapeByExternalId(written.externalId)) {
-        ShapeModel* model = shape->model();
-        // The shape shows this version, unless another hub's change came in while it was on its
-        // way (its announcement, with this version, then puts the stored state back), or another
-        // update of it met this one (refused and tried again, or one waiting behind it: the
-        // announcements say which state each version is).
-        if (model && alone.first() && (written.state.isEmpty() || !WriteRetryQueue::changedSince(*model, written.state)))
-            model->setModificationDate(lastModificationTs);
+    // A creation of it waiting to be tried again (its board left): the service holds it now, and
+    // the state kept for it goes to that record instead.
+    if (Write* queued = m_writes.retryOf(shape.toString().toUtf8()); queued && queued->kind == Write::Create && queued->board == board) {
+        const QJsonObject kept = queued->first().state;
+        LOG_INFO << "Creation of" << shape << "not tried again: the service holds it as" << externalId;
+        m_writes.end(queued, End::Stored);
+        if (!kept.isEmpty())
+            _updateFromKept(shape, board, kept, externalId);
+        return true;
     }
+    Write* waiting = _waiting(shape, Write::Update, board);
+    if (!waiting)
+        return false;
+    LOG_INFO << "Sending the change of" << shape << "on board" << board.second << "now that the service has stored it";
+    m_writes.unplace(waiting);
+    waiting->first().externalId = externalId;
+    _sendKept(waiting);
+    return true;
 }
 
-void LocalChanges::updateFailed(quint64 request)
+void LocalChanges::recordsRead(const BoardKey& board, const CanvasItemsMap& items)
 {
-    const std::optional<Write> write = m_inFlight.take(request);
-    if (!write || write->kind != Write::Update) {
-        LOG_WARN << "Update error" << request << "belongs to no write of this hub's";
-        return;
-    }
-    for (const Write::Shape& shape : write->shapes) {
-        if (shape.recordGone) {
-            LOG_INFO << "Update of item" << shape.externalId << "failed; the item was deleted meanwhile";
-            _updateAnswered(shape.externalId, 0);
+    for (Write* waiting : m_writes.waiting()) {
+        if (waiting->board != board)
             continue;
+        const QUuid shape = waiting->first().id;
+        const CanvasItem* item = items.value(shape);
+        QByteArray record = m_settling.records().standing(shape, board);
+        if (record.isEmpty() && item)
+            record = item->externalId();
+        if (record.isEmpty())
+            continue;
+        LOG_INFO << "The board's answer names record" << record << "of" << shape << ", whose change waited for it";
+        // A shape on show takes its record first: the change goes to it, and the shape shows it.
+        WhiteboardCanvas* whiteboard = m_target.whiteboard();
+        if (IShape* shown = whiteboard && board == m_board.openBoard() ? whiteboard->getShape(shape) : nullptr;
+            shown && shown->externalId().isEmpty()) {
+            shown->setExternalId(record);
+            if (shown->model())
+                shown->model()->setExternalId(record);
         }
-        // Tried again with the state the person last let the shape go in (the last one sent,
-        // while any update of it is on its way or unanswered): never an older one after it. One
-        // that waited behind this one is newer still, and goes instead.
-        Write retry = Write::single(Write::Update, write->board, shape.id, shape.externalId,
-                                    m_updates.failed(shape.externalId, shape.state));
-        retry.attempts = write->attempts;
-        m_retries.queue(retry);
-        _updateAnswered(shape.externalId, 0);
-        _sendNextUpdate(shape.externalId);
-    }
-    m_retries.answered(false);
-}
-
-void LocalChanges::creationBoardGone(quint64 request)
-{
-    const std::optional<Write> write = m_inFlight.take(request);
-    if (!write || write->kind != Write::Create)
-        return;
-    m_retries.answered(true);
-    _boardGone(write->shapes.first().id);
-}
-
-void LocalChanges::_boardGone(const QUuid& id)
-{
-    LOG_INFO << "Shape" << id << "has no board to be stored on any more: its creation is dropped";
-    m_retries.forget(id.toString().toUtf8());
-    m_waiting.remove(id);
-    m_lock.endUploadHold(id.toString().toUtf8());
-    // A workspace's shapes, bounded all the same.
-    if (m_boardGone.size() >= maxBoardGone)
-        m_boardGone.clear();
-    m_boardGone.insert(id);
-}
-
-void LocalChanges::itemGone(quint64 request)
-{
-    const std::optional<Write> write = m_inFlight.take(request);
-    if (!write)
-        return;
-    // The write is settled, a retry included: there is nothing left to change.
-    m_retries.answered(true);
-    for (const Write::Shape& shape : write->shapes) {
-        if (const QByteArray retry = m_retries.keyForExternalId(shape.externalId); !retry.isEmpty())
-            m_retries.forget(retry);
-        m_inFlight.dropBehind(shape.externalId);
-        _updateAnswered(shape.externalId, 0);
-        m_updates.forget(shape.externalId);
-        // Its deletion's announcement takes the shape too; this one may have been missed.
-        if (WhiteboardCanvas* whiteboard = m_target.whiteboard(); whiteboard && write->board == m_board.openBoard())
-            whiteboard->deleteItemById(shape.externalId);
+        sendWaitingOn(shape, board, record);
     }
 }
 
-void LocalChanges::itemDeleted(quint64 request)
+void LocalChanges::deletionAnnounced(const QStringList& externalIds)
 {
-    const std::optional<Write> write = m_inFlight.take(request);
-    if (!write || write->kind != Write::Delete) {
-        LOG_WARN << "Deletion answer" << request << "belongs to no write of this hub's";
-        return;
-    }
-    m_retries.answered(true);
-    recordsGone(write->externalIds());
-    emit changeStored();
+    for (const QString& externalId : externalIds)
+        m_withdrawn.remove(externalId.toUtf8());
 }
 
-void LocalChanges::deleteFailed(quint64 request)
+// ---- giving up --------------------------------------------------------------------------------
+
+int LocalChanges::_shapeType(const Write::Shape& shape) const
 {
-    const std::optional<Write> write = m_inFlight.take(request);
-    if (!write || write->kind != Write::Delete) {
-        LOG_WARN << "Deletion error" << request << "belongs to no write of this hub's";
-        return;
+    if (const QJsonValue type = shape.state.value(QStringLiteral("type")); type.isDouble())
+        return type.toInt();
+    WhiteboardCanvas* whiteboard = m_target.whiteboard();
+    if (ShapeModel* model = whiteboard ? whiteboard->getShapeModel(shape.id) : nullptr)
+        return model->type();
+    return MoxelTypes::None;
+}
+
+void LocalChanges::giveUp(Write* write, Write::Cause cause)
+{
+    static const char* const causes[] = { "refused at every attempt", "too many changes wait to be stored",
+                                          "its board was deleted", "nothing could be sent", "its upload failed",
+                                          "the program ends" };
+    LOG_CRITICAL << "Not stored, given up (" << causes[int(cause)] << "):" << write->describe();
+    const BoardKey board = write->board;
+    const Write::Kind kind = write->kind;
+    const QList<Write::Shape> shapes = write->shapes;
+    QList<int> types;
+    for (const Write::Shape& shape : shapes)
+        types.append(_shapeType(shape));
+    // Out of every place first: what follows finds it gone.
+    m_writes.end(write, End::GivenUp);
+    for (int i = 0; i < shapes.size(); ++i) {
+        const Write::Shape& shape = shapes.at(i);
+        const QByteArray idText = shape.id.toString().toUtf8();
+        // What the write held goes.
+        if (kind == Write::Create) {
+            m_lock.endUploadHold(idText);
+            if (cause == Write::Cause::BoardGone) {
+                // A workspace's shapes, bounded all the same.
+                if (m_boardGone.size() >= maxBoardGone)
+                    m_boardGone.clear();
+                m_boardGone.insert(shape.id);
+            }
+            // A change of it waiting for its record goes with it; an erasure of it leaves nothing to
+            // store, and a record of it stored late all the same goes when it is known.
+            if (Write* waiting = m_writes.waitingOf(shape.id)) {
+                if (waiting->kind == Write::Delete) {
+                    m_settling.records().erased(shape.id, waiting->board, QByteArray());
+                    m_writes.end(waiting, End::Dropped);
+                } else {
+                    LOG_WARN << "The change of" << shape.id << "is lost with its creation";
+                    m_writes.end(waiting, End::GivenUp);
+                }
+            }
+        } else if (kind == Write::Update) {
+            // Another hub's announcement of the record held behind this hub's writes is the record
+            // as it stands.
+            if (qint64 newest = 0; m_updates.givenUp(shape.externalId, &newest))
+                emit overlappingWritesAnswered(shape.externalId, newest);
+        }
+        emit writeFailed(QString::fromUtf8(idText));
+        // The shape as the service holds it, and the person told.
+        switch (cause) {
+        case Write::Cause::Ending:
+            break;
+        case Write::Cause::UploadFailed:
+            // Nothing was stored: the picture goes, and the upload's own message tells.
+            cancelUpload(idText);
+            break;
+        case Write::Cause::BoardGone:
+            emit notStored(kind, types.at(i), cause);
+            break;
+        default:
+            m_givenUp.putBack(board, shape.id, shape.externalId);
+            emit notStored(kind, types.at(i), cause);
+            break;
+        }
     }
-    for (const Write::Shape& shape : write->shapes) {
-        Write retry = Write::single(Write::Delete, write->board, shape.id, shape.externalId);
-        retry.attempts = write->attempts;
-        m_retries.queue(retry);
-    }
-    m_retries.answered(false);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "canvas/BoardKey.h"
-#include "canvas/ServiceWrite.h"
+#include "canvas/GivenUpWrites.h"
 #include "canvas/RecordSettling.h"
 #include "canvas/RecordUpdates.h"
+#include "canvas/ServiceWrite.h"
+#include "canvas/WriteRetryQueue.h"
 #include "canvas/models/CanvasItem.h"
 
 #include <QByteArray>
@@ -19,23 +21,23 @@
 class BoardPersistence;
 class BoardRoom;
 class BoardSharedModel;
-class CanvasItem;
 class IShape;
 class MediaUploads;
 class OpenBoard;
+class ServiceWrites;
 class ShapeModel;
 class UndoRedoLock;
 class WhiteboardTarget;
-class WriteRetryQueue;
-class WritesInFlight;
 
-// The open board's changes made here, on their way to the service. Each change the user makes is a
-// write (ServiceWrite) sent through the persistence under a request number, and every answer finds
-// its write by that number: nothing is paired by order. A write carries its shapes' states, so it
-// can be sent again once the board has gone; a change of an item the service has not confirmed yet
-// waits for the item's id; a refused write goes to the retry queue. Changes applied for the service
-// or another hub only replace the board's copy. GUI thread only.
-class LocalChanges : public QObject, private RecordWrites
+// The open board's changes made here, on their way to the service. Each change the person makes is
+// a write (ServiceWrite, kept by ServiceWrites from its making to its end) sent through the
+// persistence under a request number, and every answer finds its write by that number: nothing is
+// paired by order. A write carries its shapes' states, so it can be sent again once the board has
+// gone; a change of an item the service has not confirmed yet waits for the item's id; a refused
+// write goes to the retry queue, which hands it back here when its turn comes. Every write ends
+// here, stored or given up; a write is given up in giveUp alone. Changes applied for the service or
+// another hub only replace the board's copy. GUI thread only.
+class LocalChanges : public QObject, private RecordWrites, public RetryWriter
 {
     Q_OBJECT
 
@@ -43,10 +45,10 @@ public:
     // The open board's shared model holds the changes (this part writes them to the service
     // itself, so that each write has its number); the whiteboard shows the service's answers, the
     // board's room tells other hubs of stored pictures and documents, the uploads give their
-    // addresses.
+    // addresses, the writes keep every write.
     LocalChanges(const OpenBoard& board, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
-                 const BoardPersistence& persistence, const BoardRoom& room, WriteRetryQueue& retries,
-                 WritesInFlight& inFlight, UndoRedoLock& lock, const MediaUploads& uploads);
+                 const BoardPersistence& persistence, const BoardRoom& room, ServiceWrites& writes,
+                 WriteRetryQueue& retries, UndoRedoLock& lock, const MediaUploads& uploads);
 
     // The whiteboard's reports (there is a shared model); notify: the user's change, to be
     // written.
@@ -73,13 +75,22 @@ public:
     void itemDeleted(quint64 request);
     void deleteFailed(quint64 request);
     // A board's answer (or its error): true when it answers a look-up of a creation that may have
-    // been stored already (the items are then this part's, and go).
+    // been stored already, or a read of what the service holds of shapes given up (the items are
+    // then this part's, and go).
     bool lookUpAnswered(quint64 request, const BoardKey& board, const CanvasItemsMap& items);
     bool lookUpFailed(quint64 request, int error);
 
-    // The upload of a picture or document before its item is added, cancelled or failed.
+    // Cancel pressed on a picture or document being stored: nothing of it stays, here or at the
+    // service. Its upload is stopped; once the upload is through, its item's addition goes on and
+    // the record it makes is deleted when its answer comes (its announcement shows nothing).
     void cancelUpload(const QByteArray& id);
+    // The upload of a picture failed: it goes, and the upload's own message tells.
     void uploadFailed(quint64 request, const QByteArray& id);
+    // Whether the record is one that a cancelled picture's or document's addition made and that was
+    // deleted for it: its creation's announcement shows nothing (until its deletion is announced).
+    bool withdrawn(const QByteArray& externalId) const { return m_withdrawn.contains(externalId); }
+    // The service announced the deletion of these records.
+    void deletionAnnounced(const QStringList& externalIds);
 
     // The service announced the creation of an item that was changed or removed here before its
     // own answer came (another hub's view of it): the waiting change goes now under externalId.
@@ -89,6 +100,9 @@ public:
     // removal made there before the hub left it goes now under externalId, to that board, from
     // the shape's kept state. False when none of the shape on that board waits.
     bool sendWaitingOn(const QUuid& shape, const BoardKey& board, const QByteArray& externalId);
+    // A board's answer names records: a change made here of a shape whose record was not known goes
+    // now to the record that stands of it (or the one the answer holds).
+    void recordsRead(const BoardKey& board, const CanvasItemsMap& items);
     // Keeps the state of the open board's shapes that still wait for a write, before they go.
     void keepWaitingShapes();
     // The records of each shape as the service names them, and their settling (a record that only
@@ -106,10 +120,6 @@ public:
     // never come: a text box its hub dropped unwritten). A creation of it made here is not tried
     // again, and the record of one on its way is deleted when it comes.
     void deletedElsewhere(const QUuid& shape);
-    // The creation of a shape made here is given up (the retry queue's attempts are spent, its
-    // board may be gone for good): a change of it waiting for its record goes with it, and an
-    // erasure of it deletes only a record stored late all the same.
-    void creationGivenUp(const QUuid& shape);
     // Records the service deleted (its answer, or its announcement). A change of one of them that
     // waits to be tried again is dropped, and one in flight is not tried again.
     void recordsGone(const QStringList& externalIds);
@@ -120,29 +130,49 @@ public:
     // boards' answers asked for from now on tell which records stand.
     void deletionsMayBeUndone() { m_settling.records().deletionsMayBeUndone(); }
 
+    // How long after a creation was sent again the service may still store its first attempt (that
+    // attempt was cut off at its deadline, and the service ends a request it holds within its own
+    // time-out); then its board is read once more, and a twin found is settled.
+    void setLateStoreWindow(int ms) { m_lateStoreWindowMs = ms; }
+    static constexpr int defaultLateStoreWindowMs = 30000;
+    // Boards to be read once more for creations sent again, or for shapes given up.
+    int readsPending() const { return m_twinChecks.size() + m_givenUp.pending(); }
+
     int pendingUpdateCount() const;
     // The shapes whose changes wait for their records.
-    QList<QUuid> waitingShapes() const { return m_waiting.keys(); }
+    QList<QUuid> waitingShapes() const;
     int pendingDeletionCount() const;
 
     // Whether the item's writes from here are not settled: more than one update of it has been on
     // its way (or behind one) since none was and not all of them are answered, or one waits to be
     // tried again. Another hub's announcement of it waits meanwhile.
     bool overlapping(const QByteArray& externalId) const { return m_updates.met(externalId); }
-    // An update of the item is given up: what waited for it goes (the service's record stands).
-    void updateGivenUp(const QByteArray& externalId);
+
+    // The retry queue's turn: the write is sent again (looked up first when it may be stored).
+    void resend(ServiceWrite* write) override;
+    // The one end of a write that cannot be stored, whatever the cause: the shape is put back as
+    // the service holds it (its board read again), what the write held goes (an announcement held
+    // behind it, its record's overlapping writes, its upload's hold; an undo waiting for it goes
+    // once nothing of the board is under way), and the person is told (notStored).
+    void giveUp(ServiceWrite* write, ServiceWrite::Cause cause) override;
 
 signals:
-    // A change that could not be stored and is given up.
+    // A change that could not be stored and is given up: the shape's id, or the record of a
+    // deletion.
     void writeFailed(QString id);
+    // The same for the person: a change of kind to a shape of shapeType (None when unknown).
+    void notStored(ServiceWrite::Kind kind, int shapeType, ServiceWrite::Cause cause);
     // Every update of the item sent here is answered, some of them refused and tried again, sent
     // beside a retry, or kept behind another: the answers could not say which state each stored (a
     // batch's names no version). newestVersion: the newest version they gave (0 when none did).
     void overlappingWritesAnswered(QByteArray externalId, qint64 newestVersion);
     // The service stored a change made here: the board has changes.
     void changeStored();
+    // The board's records are to be read once more (a twin of a creation sent again may be stored).
+    void recordsToRead(BoardKey board);
 
 private:
+    // ---- the person's changes
     void _apply(ShapeModel* model, bool notify);
     void _update(CanvasItem* item);
     void _updateMany(const QList<CanvasItem*>& items);
@@ -151,36 +181,50 @@ private:
     static QJsonObject _stateOf(const CanvasItem* item);
     // A change of the shape waits for its record (an erasure replaces a change).
     void _wait(ServiceWrite::Kind kind, const QUuid& id, const BoardKey& board, const QJsonObject& state = QJsonObject());
-    const ServiceWrite* _waiting(const QUuid& id, ServiceWrite::Kind kind, const BoardKey& board) const;
-    // A write sent as request: in flight from now on (0: nothing was sent, it is lost).
-    void _sent(ServiceWrite write, quint64 request);
-    // Sends an update of a shape no longer on the whiteboard, from its kept state.
-    void _updateFromKept(const QUuid& id, const BoardKey& board, const QJsonObject& kept, const QByteArray& externalId);
-    // Deletes the records on board, one by one's own request or all in one batch.
-    void _sendDeletion(const BoardKey& board, const QList<ServiceWrite::Shape>& records, bool batch);
-    // The records of the shapes an erasure deletes: the one each shows, and its later records whose
-    // settling waits.
-    QList<ServiceWrite::Shape> _erasing(const QUuid& id, const BoardKey& board, const QByteArray& externalId);
-    // An update of the record is sent now, or waits behind one on its way.
-    void _sendUpdate(const ServiceWrite& update, CanvasItem* item);
-    // The update of the record that waited behind another goes, once none of it is on its way.
-    void _sendNextUpdate(const QByteArray& externalId);
-    // The update of each record the write carries is answered (version: the one answered, 0 for
-    // none); false when another update of the record had been on its way with it.
-    bool _updateAnswered(const QByteArray& externalId, qint64 version);
+    ServiceWrite* _waiting(const QUuid& id, ServiceWrite::Kind kind, const BoardKey& board) const;
     // The user erased a shape whose creation waits to be tried again: the retry would store it
     // again, so it is not sent; one already on its way is deleted once it is stored.
     void _forgetCreation(const QUuid& id, const BoardKey& board);
-    // A creation found its board deleted: the shape has nowhere to be stored, nothing is tried
-    // again, and the changes that waited for its record go with it.
-    void _boardGone(const QUuid& id);
-    // A creation of this hub's is stored as externalId (its answer; or a look-up that found it,
-    // with the state it holds, which may be older than the one the write carries).
-    void _created(const ServiceWrite& write, const QByteArray& externalId, qlonglong creationTs,
+    // The records of the shapes an erasure deletes: the one each shows, and its later records whose
+    // settling waits.
+    QList<ServiceWrite::Shape> _erasing(const QUuid& id, const BoardKey& board, const QByteArray& externalId);
+
+    // ---- sending
+    // The write (in no place) sent as request: in flight from now on (0: nothing was sent, and it
+    // is given up).
+    void _send(ServiceWrite* write, quint64 request);
+    // An update (in no place) is sent now, or waits behind one of its record on its way.
+    void _sendUpdate(ServiceWrite* update, CanvasItem* item);
+    // The same for an update of a shape no longer on the whiteboard, from its kept state.
+    void _sendKept(ServiceWrite* update);
+    void _updateFromKept(const QUuid& id, const BoardKey& board, const QJsonObject& kept, const QByteArray& externalId);
+    // The update of the record that waited behind another goes, once none of it is on its way.
+    void _sendNextUpdate(const QByteArray& externalId);
+    // Deletes the records on board, one by one's own request or all in one batch.
+    void _sendDeletion(const BoardKey& board, const QList<ServiceWrite::Shape>& records, bool batch);
+
+    // ---- the answers
+    // The update of each record the write carries is answered (version: the one answered, 0 for
+    // none); false when another update of the record had been on its way with it.
+    bool _updateAnswered(const QByteArray& externalId, qint64 version);
+    // The write of kind that request's answer is for, taken out of flight; null (with a log line
+    // naming answer) when none of this hub's is.
+    ServiceWrite* _answered(quint64 request, ServiceWrite::Kind kind, const char* answer);
+    // A creation of this hub's (in no place) is stored as externalId (its answer; or a look-up that
+    // found it, with the state it holds, which may be older than the one the write carries).
+    void _created(ServiceWrite* write, const QByteArray& externalId, qlonglong creationTs,
                   const QJsonObject& stored = QJsonObject());
     // A creation's answer says nothing of whether it was stored: it is tried again (looked up
     // first), unless the shape is gone or its record known.
-    void _creationUnanswered(ServiceWrite write);
+    void _creationUnanswered(ServiceWrite* write);
+    // A creation sent again after a look-up found no record: its first attempt may still be
+    // stored, and its board is read once more when it no longer can be.
+    void _checkForTwinLater(const BoardKey& board);
+
+    // ---- giving up
+    // The shape's type, from a state of it or the whiteboard; None when neither knows it.
+    int _shapeType(const ServiceWrite::Shape& shape) const;
+
     // What settling decides.
     void deleteLaterRecord(const BoardKey& board, const QUuid& shape, const QByteArray& externalId) override;
     void rewriteToKeptRecord(ShapeModel* model) override;
@@ -193,13 +237,10 @@ private:
     const BoardSharedModel& m_shared;
     const BoardPersistence& m_store;
     const BoardRoom& m_room;
+    ServiceWrites& m_writes;
     WriteRetryQueue& m_retries;
-    WritesInFlight& m_inFlight;
     UndoRedoLock& m_lock;
     const MediaUploads& m_uploads;
-    // The changes made here of shapes the service has not confirmed yet (Waiting writes), one per
-    // shape, with their board and, for a change, the state the person made.
-    QHash<QUuid, ServiceWrite> m_waiting;
     // Each record's updates, one on its way at a time.
     RecordUpdates m_updates;
     // Shapes whose creation found their board deleted: a change of them has no record to wait for.
@@ -210,4 +251,13 @@ private:
     // record is deleted once it is known, while one deleted here that comes back (an undo or a
     // redo) stands.
     RecordSettling m_settling;
+    // The shapes of the writes given up, put back as the service holds them.
+    GivenUpWrites m_givenUp;
+    // Pictures and documents cancelled while their item's addition was on its way, and the records
+    // those additions made (deleted here) until their deletion is announced.
+    QSet<QUuid> m_cancelled;
+    QSet<QByteArray> m_withdrawn;
+    // Boards to read once more for a twin of a creation sent again, and when.
+    QHash<BoardKey, qint64> m_twinChecks;
+    int m_lateStoreWindowMs = defaultLateStoreWindowMs;
 };

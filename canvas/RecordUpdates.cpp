@@ -1,38 +1,38 @@
 #include "canvas/RecordUpdates.h"
 
-#include "canvas/WriteRetryQueue.h"
-#include "canvas/WritesInFlight.h"
+#include "canvas/ServiceWrites.h"
 
 #include <algorithm>
 
-RecordUpdates::RecordUpdates(WritesInFlight& inFlight, WriteRetryQueue& retries)
-    : m_inFlight(inFlight)
-    , m_retries(retries)
+RecordUpdates::RecordUpdates(ServiceWrites& writes)
+    : m_writes(writes)
 {
 }
 
-bool RecordUpdates::waitBehind(const ServiceWrite& update)
+bool RecordUpdates::waitBehind(ServiceWrite* update)
 {
-    if (!m_inFlight.waitBehind(update))
+    const QByteArray externalId = update->shapes.isEmpty() ? QByteArray() : update->first().externalId;
+    if (update->kind != ServiceWrite::Update || update->isBatch() || externalId.isEmpty() || m_writes.updatesOf(externalId) == 0)
         return false;
+    m_writes.behind(update);
     // Another hub's announcement of the record meanwhile would show the state on its way, older
     // than the one the person sees: it waits until both are answered.
-    _meet(update.shapes.first().externalId);
+    _meet(externalId);
     return true;
 }
 
-void RecordUpdates::sent(const ServiceWrite& update)
+void RecordUpdates::sending(const ServiceWrite& update)
 {
     for (const ServiceWrite::Shape& shape : update.shapes) {
-        // Sent while another update of the record is on its way (a retry, say): the service may
-        // store the two in either order.
-        if (m_inFlight.updatesOf(shape.externalId) > 0)
+        // Sent while another update of the record is on its way (a batch beside a single one):
+        // the service may store the two in either order.
+        if (m_writes.updatesOf(shape.externalId) > 0)
             _meet(shape.externalId);
         if (!shape.state.isEmpty())
             m_lastSent.insert(shape.externalId, shape.state);
         // A newer state of the record on its way: the one waiting to be tried again is older.
-        if (const QByteArray retry = m_retries.keyForExternalId(shape.externalId); !retry.isEmpty())
-            m_retries.forget(retry);
+        if (ServiceWrite* retry = m_writes.retryOfRecord(shape.externalId); retry && retry != &update)
+            m_writes.end(retry, ServiceWrites::End::Dropped);
     }
 }
 
@@ -45,6 +45,11 @@ QJsonObject RecordUpdates::failed(const QByteArray& externalId, const QJsonObjec
     return m_lastSent.value(externalId, sentState);
 }
 
+bool RecordUpdates::_underWay(const QByteArray& externalId) const
+{
+    return m_writes.updatesOf(externalId) > 0 || m_writes.behindOf(externalId) || m_writes.retryOfRecord(externalId);
+}
+
 RecordUpdates::Answer RecordUpdates::answered(const QByteArray& externalId, qint64 version)
 {
     Answer answer;
@@ -54,8 +59,7 @@ RecordUpdates::Answer RecordUpdates::answered(const QByteArray& externalId, qint
         met.value() = std::max(met.value(), version);
     // Another update of the record on its way, behind one, or waiting to be tried again: what the
     // service stored is not settled yet.
-    if (m_inFlight.updatesOf(externalId) > 0 || m_inFlight.hasBehind(externalId)
-        || !m_retries.keyForExternalId(externalId).isEmpty())
+    if (_underWay(externalId))
         return answer;
     m_lastSent.remove(externalId);
     if (!answer.alone) {
@@ -65,15 +69,16 @@ RecordUpdates::Answer RecordUpdates::answered(const QByteArray& externalId, qint
     return answer;
 }
 
-std::optional<ServiceWrite> RecordUpdates::next(const QByteArray& externalId)
+ServiceWrite* RecordUpdates::next(const QByteArray& externalId) const
 {
-    return m_inFlight.takeBehind(externalId);
+    return m_writes.updatesOf(externalId) > 0 ? nullptr : m_writes.behindOf(externalId);
 }
 
 void RecordUpdates::forget(const QByteArray& externalId)
 {
-    m_inFlight.dropBehind(externalId);
-    if (m_inFlight.updatesOf(externalId) > 0)
+    if (ServiceWrite* behind = m_writes.behindOf(externalId))
+        m_writes.end(behind, ServiceWrites::End::Dropped);
+    if (m_writes.updatesOf(externalId) > 0)
         return;
     m_met.remove(externalId);
     m_lastSent.remove(externalId);
@@ -82,9 +87,11 @@ void RecordUpdates::forget(const QByteArray& externalId)
 bool RecordUpdates::givenUp(const QByteArray& externalId, qint64* newest)
 {
     // What another hub stored of it since, held meanwhile, is the record as it stands.
-    if (m_inFlight.updatesOf(externalId) > 0 || m_inFlight.hasBehind(externalId) || !m_met.contains(externalId))
+    if (m_writes.updatesOf(externalId) > 0 || m_writes.behindOf(externalId))
         return false;
     m_lastSent.remove(externalId);
+    if (!m_met.contains(externalId))
+        return false;
     *newest = m_met.take(externalId);
     return true;
 }

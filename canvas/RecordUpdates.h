@@ -6,16 +6,13 @@
 #include <QHash>
 #include <QJsonObject>
 
-#include <optional>
-
-class WriteRetryQueue;
-class WritesInFlight;
+class ServiceWrites;
 
 // The updates of each record this hub has under way, in the order the person made them. One update
-// of a record is on its way at a time: a later one waits behind it (WritesInFlight keeps it) and is
-// sent when it is answered, so the service stores a record's updates in the order they were made,
-// whatever order the requests would reach it in. Kept here per record while any update of it is
-// on its way, waits behind one or waits to be tried again:
+// of a record is on its way at a time, a first attempt or a retry alike: a later one waits behind
+// it (ServiceWrites keeps it) and is sent when it is answered, so the service stores a record's
+// updates in the order they were made, whatever order the requests would reach it in. Kept here
+// per record while any update of it is on its way, waits behind one or waits to be tried again:
 // - the state last sent, which a refused update is tried again with (never an older one);
 // - whether its writes met: one was refused and waits to be tried again, or was sent while
 //   another of the record was on its way, or waits behind one; with the newest version answered.
@@ -25,13 +22,13 @@ class WritesInFlight;
 class RecordUpdates
 {
 public:
-    RecordUpdates(WritesInFlight& inFlight, WriteRetryQueue& retries);
+    explicit RecordUpdates(ServiceWrites& writes);
 
     // The update (of one record) waits behind one of its record on its way: true, nothing to send.
-    bool waitBehind(const ServiceWrite& update);
-    // An update is sent: for each record it carries, the state last sent; a retry waiting for the
-    // record is older and goes.
-    void sent(const ServiceWrite& update);
+    bool waitBehind(ServiceWrite* update);
+    // An update is about to be sent: for each record it carries, the state last sent; a retry
+    // waiting for the record is older and goes.
+    void sending(const ServiceWrite& update);
     // A refused update of the record waits to be tried again, with this state.
     QJsonObject failed(const QByteArray& externalId, const QJsonObject& sentState);
     // An update of the record is answered (version: the one answered, 0 for none). alone: no other
@@ -44,8 +41,8 @@ public:
         qint64 newest = 0;
     };
     Answer answered(const QByteArray& externalId, qint64 version);
-    // The record's update waiting behind, once none of it is on its way; empty when there is none.
-    std::optional<ServiceWrite> next(const QByteArray& externalId);
+    // The record's update waiting behind, once none of it is on its way; null when there is none.
+    ServiceWrite* next(const QByteArray& externalId) const;
     // The record's writes are over (it was deleted): nothing of them is kept.
     void forget(const QByteArray& externalId);
     // An update of the record is given up: true, with the newest version answered, when the writes
@@ -56,9 +53,10 @@ public:
 
 private:
     void _meet(const QByteArray& externalId);
+    // Another update of the record is on its way, behind one, or waits to be tried again.
+    bool _underWay(const QByteArray& externalId) const;
 
-    WritesInFlight& m_inFlight;
-    WriteRetryQueue& m_retries;
+    ServiceWrites& m_writes;
     QHash<QByteArray, qint64> m_met;
     QHash<QByteArray, QJsonObject> m_lastSent;
 };

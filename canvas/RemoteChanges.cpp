@@ -58,6 +58,11 @@ bool RemoteChanges::_isForOpenBoard(const QJsonObject& content, const char* chan
 void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemId, qlonglong creationTs,
                                 const QString& content)
 {
+    // Made by a picture's or document's addition that was cancelled here, and deleted for that.
+    if (m_localChanges.withdrawn(itemId.toUtf8())) {
+        LOG_INFO << "Item" << itemId << "of a cancelled picture or document is deleted: not shown";
+        return;
+    }
     QJsonObject object;
     if (!_read(content, &object))
         return;
@@ -233,6 +238,7 @@ void RemoteChanges::_applyUpdate(const QString& itemId, const QJsonObject& conte
 void RemoteChanges::itemsDeleted(const QString& workspaceId, const QStringList& items)
 {
     m_localChanges.recordsGone(items);
+    m_localChanges.deletionAnnounced(items);
     // An announcement held for this hub's writes of a deleted item has nothing left to show.
     for (const QString& item : items)
         m_heldWhileWriting.remove(item);

@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+ServiceWrite::ServiceWrite(Kind kind, const BoardKey& board, const QList<Shape>& shapes)
+    : kind(kind)
+    , board(board)
+    , shapes(shapes)
+{
+}
+
 bool ServiceWrite::carries(const QUuid& shape) const
 {
     return std::any_of(shapes.cbegin(), shapes.cend(), [&shape](const Shape& one) { return one.id == shape; });
@@ -31,12 +38,13 @@ QByteArray ServiceWrite::retryKey() const
     return shapes.first().id.toString().toUtf8();
 }
 
-ServiceWrite ServiceWrite::single(Kind kind, const BoardKey& board, const QUuid& shape, const QByteArray& externalId,
-                                  const QJsonObject& state)
+QString ServiceWrite::describe() const
 {
-    ServiceWrite write;
-    write.kind = kind;
-    write.board = board;
-    write.shapes.append({ shape, externalId, state, false });
-    return write;
+    static const char* const kinds[] = { "creation", "update", "deletion" };
+    QStringList what;
+    for (const Shape& shape : shapes)
+        what.append(shape.externalId.isEmpty() ? shape.id.toString()
+                                               : shape.id.toString() + QLatin1String(" (") + QString::fromUtf8(shape.externalId) + QLatin1Char(')'));
+    return QStringLiteral("%1 of %2 on board %3")
+        .arg(QLatin1String(kinds[kind]), what.join(QLatin1String(", ")), QString::fromUtf8(board.second));
 }

@@ -3,17 +3,21 @@
 #include "app/Logging.h"
 #include "canvas/BoardPersistence.h"
 #include "canvas/BoardSessions.h"
+#include "canvas/ServiceWrites.h"
 #include "canvas/WhiteboardTarget.h"
 #include "canvas/persistence/PersistenceAPI.h"
 #include "whiteboard/WhiteboardCanvas.h"
 #include "whiteboard/shapes/MoxelTypes.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
-UndoRedoLock::UndoRedoLock(BoardSessions& sessions, const WhiteboardTarget& target, const BoardPersistence& persistence)
+UndoRedoLock::UndoRedoLock(BoardSessions& sessions, const WhiteboardTarget& target, const BoardPersistence& persistence,
+                           ServiceWrites& writes)
     : m_sessions(sessions)
     , m_target(target)
     , m_store(persistence)
+    , m_writes(writes)
 {
+    connect(&m_writes, &ServiceWrites::boardSettled, this, &UndoRedoLock::_boardSettled);
 }
 
 void UndoRedoLock::lock()
@@ -73,18 +77,59 @@ bool UndoRedoLock::endUploadHold(const QByteArray& id)
 
 void UndoRedoLock::undo()
 {
-    if (PersistenceAPI* persistence = m_store.persistence()) {
-        const BoardKey board = m_sessions.openBoard();
-        m_sessions.file(persistence->undo(board.first, board.second), BoardSessions::Asked::Undo);
-    }
+    _ask(true);
 }
 
 void UndoRedoLock::redo()
 {
-    if (PersistenceAPI* persistence = m_store.persistence()) {
-        const BoardKey board = m_sessions.openBoard();
-        m_sessions.file(persistence->redo(board.first, board.second), BoardSessions::Asked::Undo);
+    _ask(false);
+}
+
+void UndoRedoLock::_ask(bool isUndo)
+{
+    const BoardKey board = m_sessions.openBoard();
+    if (!m_store.persistence())
+        return;
+    const int underWay = m_writes.underWayOn(board);
+    if (underWay == 0 && m_waiting.isEmpty()) {
+        _send(isUndo);
+        return;
     }
+    LOG_INFO << (isUndo ? "Undo" : "Redo") << "of board" << board.second << "waits for" << underWay
+             << "writes of it to be stored";
+    m_waitingBoard = board;
+    m_waiting.append(isUndo);
+    if (m_waiting.size() == 1)
+        emit waitingChanged(true);
+}
+
+void UndoRedoLock::_send(bool isUndo)
+{
+    PersistenceAPI* persistence = m_store.persistence();
+    if (!persistence)
+        return;
+    const BoardKey board = m_sessions.openBoard();
+    m_sessions.file(isUndo ? persistence->undo(board.first, board.second) : persistence->redo(board.first, board.second),
+                    BoardSessions::Asked::Undo);
+}
+
+void UndoRedoLock::_boardSettled(const BoardKey& board)
+{
+    if (m_waiting.isEmpty() || board != m_waitingBoard || board != m_sessions.openBoard() || m_writes.underWayOn(board) > 0)
+        return;
+    const QList<bool> waiting = std::exchange(m_waiting, {});
+    for (bool isUndo : waiting)
+        _send(isUndo);
+    emit waitingChanged(false);
+}
+
+void UndoRedoLock::dropWaiting()
+{
+    if (m_waiting.isEmpty())
+        return;
+    LOG_INFO << m_waiting.size() << "undo or redo requests of board" << m_waitingBoard.second << "dropped: the board was left";
+    m_waiting.clear();
+    emit waitingChanged(false);
 }
 
 void UndoRedoLock::answered(quint64 request, bool failed, bool nothingLeft, bool isUndo)

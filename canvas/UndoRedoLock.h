@@ -10,6 +10,7 @@
 
 class BoardPersistence;
 class BoardSessions;
+class ServiceWrites;
 class ShapeModel;
 class WhiteboardTarget;
 
@@ -17,14 +18,18 @@ class WhiteboardTarget;
 // whiteboard takes it while the user acts, and each picture or document upload holds it until
 // its item is stored. Also the undo and redo requests, each filed with the board sessions for the
 // visit it was asked in: an answer that comes once the hub has left that visit changes nothing
-// shown. GUI thread only.
+// shown. An undo or redo pressed while this hub's writes of the board are under way (sent, behind
+// another, or waiting for a retry) waits until they are all stored or given up, so that the
+// service undoes what the person last did; those pressed meanwhile follow in order, and the
+// buttons are disabled until they are sent. Leaving the visit drops them. GUI thread only.
 class UndoRedoLock : public QObject
 {
     Q_OBJECT
 
 public:
     // The persistence holds the lock on the open board, the whiteboard shows an upload in progress.
-    UndoRedoLock(BoardSessions& sessions, const WhiteboardTarget& target, const BoardPersistence& persistence);
+    UndoRedoLock(BoardSessions& sessions, const WhiteboardTarget& target, const BoardPersistence& persistence,
+                 ServiceWrites& writes);
 
     int holds(const BoardKey& board) const { return m_holds.value(board); }
     void lock();
@@ -41,6 +46,10 @@ public:
 
     void undo();
     void redo();
+    // An undo or redo waits for the board's writes.
+    bool waiting() const { return !m_waiting.isEmpty(); }
+    // The visit they were pressed in ends: those waiting are not sent.
+    void dropWaiting();
     // The answer to an undo or redo request: failed, or nothing left to undo or redo.
     void answered(quint64 request, bool failed, bool nothingLeft, bool isUndo);
 
@@ -49,11 +58,23 @@ signals:
     void undoRedoFailed();
     // The visit on show has nothing left to undo (isUndo) or to redo.
     void nothingLeftToDo(bool isUndo);
+    // An undo or redo starts or stops waiting for the board's writes.
+    void waitingChanged(bool waiting);
 
 private:
+    // Sends the undo (or redo) now, or keeps it until the board's writes are through.
+    void _ask(bool isUndo);
+    void _send(bool isUndo);
+    // No write of board is under way any more: what waited goes, in the order it was pressed.
+    void _boardSettled(const BoardKey& board);
+
     BoardSessions& m_sessions;
     const WhiteboardTarget& m_target;
     const BoardPersistence& m_store;
+    ServiceWrites& m_writes;
     QHash<BoardKey, int> m_holds;
+    // The undos (true) and redos waiting, in the order pressed, and their board.
+    QList<bool> m_waiting;
+    BoardKey m_waitingBoard;
     QSet<QByteArray> m_uploadHolds;
 };

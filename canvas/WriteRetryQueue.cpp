@@ -1,11 +1,9 @@
 #include "canvas/WriteRetryQueue.h"
 
 #include "app/Logging.h"
-#include "canvas/BoardPersistence.h"
 #include "canvas/BoardSharedModel.h"
-#include "canvas/MediaUploads.h"
 #include "canvas/OpenBoard.h"
-#include "canvas/WritesInFlight.h"
+#include "canvas/ServiceWrites.h"
 #include "canvas/models/CanvasItem.h"
 #include "canvas/models/CanvasModel.h"
 #include "canvas/persistence/PersistenceAPI.h"
@@ -17,129 +15,118 @@
 
 using Write = ServiceWrite;
 
-WriteRetryQueue::WriteRetryQueue(const OpenBoard& board, const BoardSharedModel& sharedModel,
-                                 const BoardPersistence& persistence, WritesInFlight& inFlight,
-                                 const MediaUploads& uploads)
-    : m_board(board)
+RetryWriter::~RetryWriter() = default;
+
+WriteRetryQueue::WriteRetryQueue(ServiceWrites& writes, const OpenBoard& board, const BoardSharedModel& sharedModel)
+    : m_writes(writes)
+    , m_board(board)
     , m_shared(sharedModel)
-    , m_store(persistence)
-    , m_inFlight(inFlight)
-    , m_uploads(uploads)
     , m_timer(new QTimer(this))
+    , m_turn(new QTimer(this))
 {
     m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, &WriteRetryQueue::_run);
+    connect(m_timer, &QTimer::timeout, this, &WriteRetryQueue::_due);
+    m_turn->setSingleShot(true);
+    m_turn->setInterval(0);
+    connect(m_turn, &QTimer::timeout, this, &WriteRetryQueue::_sendDue);
 }
 
 bool WriteRetryQueue::isEmpty() const
 {
-    return m_retries.isEmpty() && m_inFlight.retries() == 0;
+    return m_writes.retriesWaiting() == 0 && m_writes.retriesInFlight() == 0;
 }
 
 int WriteRetryQueue::size() const
 {
-    return m_retries.size() + m_inFlight.retries();
+    return m_writes.retriesWaiting() + m_writes.retriesInFlight();
 }
 
-const ServiceWrite* WriteRetryQueue::find(const QByteArray& key) const
+void WriteRetryQueue::queue(Write* write)
 {
-    const auto found = m_retries.constFind(key);
-    return found == m_retries.cend() ? nullptr : &found.value();
-}
-
-QByteArray WriteRetryQueue::keyForExternalId(const QByteArray& externalId) const
-{
-    for (auto it = m_retries.cbegin(); it != m_retries.cend(); ++it) {
-        if (it.value().kind == Write::Update && it.value().carriesRecord(externalId))
-            return it.key();
-    }
-    return QByteArray();
-}
-
-void WriteRetryQueue::queue(const ServiceWrite& write)
-{
-    if (write.shapes.isEmpty())
-        return;
-    if (write.isBatch()) {
-        for (const Write::Shape& shape : write.shapes) {
-            Write one = write;
-            one.shapes = { shape };
-            queue(one);
-        }
+    if (write->shapes.isEmpty()) {
+        m_writes.end(write, ServiceWrites::End::Dropped);
         return;
     }
-    const QByteArray key = write.retryKey();
-    auto found = m_retries.find(key);
-    if (found == m_retries.end()) {
-        if (m_retries.size() >= maxEntries) {
-            const QByteArray oldest = m_order.takeFirst();
-            m_retries.remove(oldest);
-            LOG_CRITICAL << "Too many changes waiting to be stored; giving up" << oldest;
-            emit writeFailed(QString::fromUtf8(oldest));
-        }
-        found = m_retries.insert(key, write);
-        m_order.append(key);
-    } else {
-        Write& waiting = found.value();
-        // Still to be created: the creation carries the change.
-        const Write::Kind kind = waiting.kind == Write::Create && write.kind == Write::Update ? Write::Create : write.kind;
-        Write::Shape shape = write.shapes.first();
+    if (!write->isBatch()) {
+        _queueOne(write);
+        return;
+    }
+    // Each shape of a refused batch waits on its own; the batch is carried by them.
+    for (const Write::Shape& shape : qAsConst(write->shapes)) {
+        Write* one = m_writes.make(write->kind, write->board, { shape });
+        one->attempts = write->attempts;
+        one->mayBeStored = write->mayBeStored;
+        _queueOne(one);
+    }
+    m_writes.end(write, ServiceWrites::End::Dropped);
+}
+
+void WriteRetryQueue::_queueOne(Write* write)
+{
+    const QByteArray key = write->retryKey();
+    if (Write* waiting = m_writes.retryOf(key); waiting && waiting != write) {
+        // The newest change goes, with what the waiting one knew: still to be created, the
+        // creation carries the change; its attempts count from the newest change.
+        if (waiting->kind == Write::Create && write->kind == Write::Update)
+            write->kind = Write::Create;
+        Write::Shape& shape = write->first();
         if (shape.externalId.isEmpty())
-            shape.externalId = waiting.shapes.first().externalId;
+            shape.externalId = waiting->first().externalId;
         if (shape.state.isEmpty())
-            shape.state = waiting.shapes.first().state;
-        waiting.kind = kind;
-        waiting.board = write.board;
-        waiting.shapes = { shape };
-        waiting.attempts = std::max(waiting.attempts, write.attempts);
-        waiting.mayBeStored = waiting.mayBeStored || write.mayBeStored;
+            shape.state = waiting->first().state;
+        shape.sent = waiting->first().sent + shape.sent;
+        write->mayBeStored = write->mayBeStored || waiting->mayBeStored;
+        m_writes.end(waiting, ServiceWrites::End::Dropped);
+    } else if (!waiting && m_writes.retriesWaiting() >= maxEntries && m_writer) {
+        Write* oldest = m_writes.oldestRetry();
+        LOG_CRITICAL << "Too many changes waiting to be stored; giving up the oldest:" << oldest->describe();
+        m_writes.unplace(oldest);
+        m_writer->giveUp(oldest, Write::Cause::QueueFull);
     }
-    Write& retry = found.value();
-    retry.state = Write::ToRetry;
-    retry.retried = true;
-    retry.request = 0;
-    retry.lookingUp = false;
+    write->retried = true;
+    write->lookingUp = false;
     // A creation takes the shape as it stands, for a retry after its board has gone from the
     // whiteboard. An update keeps the state the person let the shape go in: the shape may show
     // another hub's change since, which is no change of this hub's to store.
-    Write::Shape& shape = retry.shapes.first();
+    Write::Shape& shape = write->first();
     SharedModel* sharedModel = m_shared.sharedModel();
-    if (retry.kind == Write::Create && sharedModel && sharedModel->contains(shape.id) && retry.board == m_board.openBoard()) {
+    if (write->kind == Write::Create && sharedModel && write->board == m_board.openBoard()) {
         if (CanvasItem* item = sharedModel->model()->item(shape.id); item && item->model()) {
             QJsonObject state;
             item->model()->toJson(state);
             shape.state = state;
         }
     }
+    m_writes.toRetry(write);
     LOG_WARN << "Change" << key << "not stored; trying again in" << m_currentDelayMs << "ms";
-    if (!m_timer->isActive()) {
-        m_timer->start(m_currentDelayMs);
-        m_currentDelayMs = qMin(m_currentDelayMs * 2, maxDelayMs);
-    }
-    _updateUnsaved();
+    _startDelay();
+}
+
+void WriteRetryQueue::_startDelay()
+{
+    if (m_timer->isActive())
+        return;
+    m_timer->start(m_currentDelayMs);
+    m_currentDelayMs = qMin(m_currentDelayMs * 2, maxDelayMs);
 }
 
 void WriteRetryQueue::answered(bool succeeded)
 {
     if (succeeded)
         m_currentDelayMs = m_delayMs;
-    _updateUnsaved();
 }
 
 void WriteRetryQueue::forget(const QByteArray& key)
 {
-    if (!m_retries.contains(key))
-        return;
-    m_retries.remove(key);
-    m_order.removeAll(key);
-    _updateUnsaved();
+    if (Write* waiting = m_writes.retryOf(key))
+        m_writes.end(waiting, ServiceWrites::End::Dropped);
 }
 
 void WriteRetryQueue::keepShapes(const BoardKey& board, const CanvasModel& model)
 {
-    for (Write& write : m_retries) {
-        Write::Shape& shape = write.shapes.first();
-        if (write.kind == Write::Create && write.board == board && model.item(shape.id) && model.item(shape.id)->model()) {
+    for (Write* write : m_writes.retries()) {
+        Write::Shape& shape = write->first();
+        if (write->kind == Write::Create && write->board == board && model.item(shape.id) && model.item(shape.id)->model()) {
             QJsonObject state;
             model.item(shape.id)->model()->toJson(state);
             shape.state = state;
@@ -147,13 +134,46 @@ void WriteRetryQueue::keepShapes(const BoardKey& board, const CanvasModel& model
     }
 }
 
-void WriteRetryQueue::giveUpAll()
+void WriteRetryQueue::sendAllNow()
 {
-    if (m_retries.isEmpty())
+    m_timer->stop();
+    m_dueBefore = m_writes.nextRetrySequence();
+    while (m_writer && m_dueBefore > 0)
+        _sendDue();
+    m_turn->stop();
+}
+
+void WriteRetryQueue::_due()
+{
+    // What waits now goes; what is refused from here on waits for the next delay.
+    m_dueBefore = m_writes.nextRetrySequence();
+    _sendDue();
+}
+
+void WriteRetryQueue::_sendDue()
+{
+    if (!m_writer) {
+        m_dueBefore = 0;
         return;
-    LOG_CRITICAL << m_retries.size() << "changes were not stored before the end";
-    for (const QByteArray& key : qAsConst(m_order))
-        emit writeFailed(QString::fromUtf8(key));
+    }
+    for (int sent = 0; sent < sendsPerTurn; ++sent) {
+        Write* write = m_writes.oldestRetry();
+        if (!write || write->retrySequence() >= m_dueBefore) {
+            m_dueBefore = 0;
+            // Refused again meanwhile: their delay starts now.
+            if (m_writes.retriesWaiting() > 0)
+                _startDelay();
+            return;
+        }
+        m_writes.unplace(write);
+        if (write->attempts > maxAttempts) {
+            LOG_CRITICAL << "Change" << write->retryKey() << "could not be stored after" << maxAttempts << "attempts";
+            m_writer->giveUp(write, Write::Cause::AttemptsSpent);
+        } else {
+            m_writer->resend(write);
+        }
+    }
+    m_turn->start();
 }
 
 std::unique_ptr<ShapeModel> WriteRetryQueue::keptShape(const QJsonObject& shape, const QByteArray& externalId)
@@ -173,108 +193,6 @@ quint64 WriteRetryQueue::sendKept(PersistenceAPI& persistence, Write::Kind kind,
     return kind == Write::Create ? persistence.createItem(&item) : persistence.updateItem(&item);
 }
 
-void WriteRetryQueue::sendNow(ServiceWrite write)
-{
-    PersistenceAPI* persistence = m_store.persistence();
-    if (!persistence)
-        return;
-    const QByteArray key = write.retryKey();
-    switch (_send(write, *persistence)) {
-    case Sent::Sent:
-    case Sent::StoredAlready:
-        break;
-    case Sent::Lost:
-        LOG_CRITICAL << "Change" << key << "lost: its shape is no longer known";
-        emit writeFailed(QString::fromUtf8(key));
-        if (write.kind == Write::Create)
-            emit creationGivenUp(write.shapes.first().id);
-        break;
-    }
-    _updateUnsaved();
-}
-
-void WriteRetryQueue::_run()
-{
-    PersistenceAPI* persistence = m_store.persistence();
-    if (!persistence)
-        return;
-    const QList<QByteArray> order = m_order;
-    for (const QByteArray& key : order) {
-        const auto found = m_retries.find(key);
-        if (found == m_retries.end())
-            continue;
-        if (found->attempts > maxAttempts) {
-            LOG_CRITICAL << "Change" << key << "could not be stored after" << maxAttempts << "attempts";
-            _giveUp(key);
-            continue;
-        }
-        const Write write = found.value();
-        m_retries.erase(found);
-        m_order.removeAll(key);
-        if (_send(write, *persistence) == Sent::Lost) {
-            LOG_CRITICAL << "Change" << key << "lost: its shape is no longer known";
-            emit writeFailed(QString::fromUtf8(key));
-            if (write.kind == Write::Create)
-                emit creationGivenUp(write.shapes.first().id);
-        }
-    }
-    _updateUnsaved();
-}
-
-WriteRetryQueue::Sent WriteRetryQueue::_send(ServiceWrite write, PersistenceAPI& persistence)
-{
-    Write::Shape& shape = write.shapes.first();
-    ++write.attempts;
-    if (write.kind == Write::Delete) {
-        write.request = persistence.deleteItem(write.board.first, write.board.second, shape.externalId);
-        m_inFlight.sent(write);
-        return Sent::Sent;
-    }
-    // A creation sends the open board's own item when it still holds the shape, else the kept
-    // state; an update sends the state kept with it (with the address its upload gave since).
-    SharedModel* sharedModel = m_shared.sharedModel();
-    CanvasItem* current = write.kind == Write::Create && write.board == m_board.openBoard() && sharedModel
-        ? sharedModel->model()->item(shape.id)
-        : nullptr;
-    if (current && !current->model())
-        current = nullptr;
-    // A creation that reached the service after all (its id came since): created again it would
-    // be stored twice. What changed since it was kept goes as an update.
-    if (current && write.kind == Write::Create && !current->externalId().isEmpty()) {
-        if (!changedSince(*current->model(), shape.state)) {
-            LOG_INFO << "Change" << write.retryKey() << "stored already";
-            return Sent::StoredAlready;
-        }
-        write.kind = Write::Update;
-    }
-    if (write.kind == Write::Create && write.mayBeStored) {
-        // Its earlier attempt may be stored: the board is asked for the shape's record first (no
-        // attempt of the write's own). It keeps the state that attempt sent, which a record found
-        // holds unless another hub has changed it since.
-        --write.attempts;
-        write.lookingUp = true;
-        write.request = persistence.retrieveCanvas(write.board.first, write.board.second);
-        m_inFlight.sent(write);
-        return Sent::Sent;
-    }
-    if (current) {
-        if (!current->externalId().isEmpty())
-            shape.externalId = current->externalId();
-        QJsonObject state;
-        current->model()->toJson(state);
-        shape.state = state;
-        write.request = write.kind == Write::Create ? persistence.createItem(current) : persistence.updateItem(current);
-        m_inFlight.sent(write);
-        return Sent::Sent;
-    }
-    const std::unique_ptr<ShapeModel> model = keptShape(m_uploads.withAddress(shape.id, shape.state), shape.externalId);
-    if (!model)
-        return Sent::Lost;
-    write.request = sendKept(persistence, write.kind, model.get(), write.board);
-    m_inFlight.sent(write);
-    return Sent::Sent;
-}
-
 bool WriteRetryQueue::differ(const QJsonObject& one, const QJsonObject& other)
 {
     // The service's times are no change of the shape's.
@@ -291,24 +209,4 @@ bool WriteRetryQueue::changedSince(const ShapeModel& model, const QJsonObject& k
     QJsonObject state;
     model.toJson(state);
     return kept.isEmpty() || differ(state, kept);
-}
-
-void WriteRetryQueue::_giveUp(const QByteArray& key)
-{
-    const Write retry = m_retries.take(key);
-    m_order.removeAll(key);
-    emit writeFailed(QString::fromUtf8(key));
-    if (retry.kind == Write::Create)
-        emit creationGivenUp(retry.shapes.first().id);
-    else if (retry.kind == Write::Update)
-        emit updateGivenUp(retry.shapes.first().externalId);
-}
-
-void WriteRetryQueue::_updateUnsaved()
-{
-    const bool unsaved = !isEmpty();
-    if (unsaved != m_unsaved) {
-        m_unsaved = unsaved;
-        emit unsavedChanged(unsaved);
-    }
 }

@@ -4,32 +4,37 @@
 #include "canvas/ServiceWrite.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QJsonObject>
-#include <QList>
 #include <QObject>
-#include <QUuid>
 
 #include <memory>
 
-class BoardPersistence;
 class BoardSharedModel;
 class CanvasModel;
-class MediaUploads;
 class OpenBoard;
 class PersistenceAPI;
 class QTimer;
+class ServiceWrites;
 class ShapeModel;
-class WritesInFlight;
+
+// What the retry queue asks of the writes: to send a write whose turn has come, and to give one up.
+class RetryWriter
+{
+public:
+    virtual ~RetryWriter();
+    // The write (in no place) is due to be tried again: it is sent, or placed anew.
+    virtual void resend(ServiceWrite* write) = 0;
+    // The write (in no place) cannot be stored, for cause.
+    virtual void giveUp(ServiceWrite* write, ServiceWrite::Cause cause) = 0;
+};
 
 // The writes the service refused (or did not answer in time), kept and sent again: after the retry
-// delay, doubling up to maxDelayMs, each at most maxAttempts times and at most maxEntries in all;
-// what is given up is reported by writeFailed. One write waits per shape (its newest state: a
-// creation stays one when an update follows; an update of the record sent since replaces it) and
-// one per deleted record; a refused batch waits shape by shape. A creation that may have been
-// stored already is looked up on its board before it is sent again (the answer goes to
-// LocalChanges). A change is unsaved from its refusal until it is stored: while it waits here, and
-// while its retry is on its way. GUI thread only.
+// delay, doubling up to maxDelayMs, each at most maxAttempts times and at most maxEntries in all,
+// the oldest given up beyond that. One write waits per shape (its newest state: a creation stays
+// one when an update follows; an update of the record sent since replaces it) and one per deleted
+// record; a refused batch waits shape by shape. When their delay has passed, the waiting writes are
+// handed back to be sent, sendsPerTurn at a time per turn of the event loop, so that the GUI thread
+// goes on between them. A retry's attempts count from the newest change it carries. GUI thread only.
 class WriteRetryQueue : public QObject
 {
     Q_OBJECT
@@ -40,38 +45,32 @@ public:
     // Beyond that the oldest is given up.
     static constexpr int maxEntries = 20000;
     static constexpr int maxAttempts = 10;
+    // Writes handed back to be sent in one turn of the event loop.
+    static constexpr int sendsPerTurn = 200;
 
-    // The persistence sends the retries; a creation of a shape the open board's shared model holds
-    // is sent as it stands, an update with the state kept with it, given the address its upload
-    // gave when it had none; a retry on its way is kept in flight like any write.
-    WriteRetryQueue(const OpenBoard& board, const BoardSharedModel& sharedModel, const BoardPersistence& persistence,
-                    WritesInFlight& inFlight, const MediaUploads& uploads);
+    // The writes keep the queue's writes; a creation of a shape the open board's shared model holds
+    // waits with the shape as it stands.
+    WriteRetryQueue(ServiceWrites& writes, const OpenBoard& board, const BoardSharedModel& sharedModel);
 
+    // Who sends and gives up the writes (set once, before any write is queued).
+    void setWriter(RetryWriter* writer) { m_writer = writer; }
     void setDelay(int ms) { m_delayMs = m_currentDelayMs = ms; }
     // Nothing waits and no retry is on its way.
     bool isEmpty() const;
     // The writes waiting here and those of them on their way.
     int size() const;
 
-    bool contains(const QByteArray& key) const { return m_retries.contains(key); }
-    const ServiceWrite* find(const QByteArray& key) const;
-    // The key of the update waiting with externalId; empty when none does.
-    QByteArray keyForExternalId(const QByteArray& externalId) const;
-
-    // Keeps a write refused (or one that has to go again) for another attempt; a batch waits
-    // shape by shape. Its attempts so far go with it.
-    void queue(const ServiceWrite& write);
-    // Sends a write now, as a retry does (a creation whose look-up found no record).
-    void sendNow(ServiceWrite write);
-    // A write answered, retried or not: a success resets the delay; a retry's end may end unsaved.
+    // Keeps a write refused (or one that has to go again; in no place) for another attempt; a batch
+    // waits shape by shape.
+    void queue(ServiceWrite* write);
+    // A write answered, retried or not: a success resets the delay.
     void answered(bool succeeded);
-    // Drops the write waiting under key, untried (the item it changes is gone, or what it would
-    // store is no longer wanted).
+    // Drops the write waiting under key, untried (what it would store is gone, or no longer wanted).
     void forget(const QByteArray& key);
     // Keeps the state of board's shapes whose creation still waits, before they go from its model.
     void keepShapes(const BoardKey& board, const CanvasModel& model);
-    // Gives every waiting write up (the manager goes).
-    void giveUpAll();
+    // Every waiting write is sent now, its delay or not (the program ends).
+    void sendAllNow();
 
     // A shape no longer on the whiteboard made again from its kept state, with its external id;
     // null when the state is not a shape.
@@ -83,32 +82,22 @@ public:
     // Sends the creation or update of such a shape to its board; the request's number.
     static quint64 sendKept(PersistenceAPI& persistence, ServiceWrite::Kind kind, ShapeModel* model, const BoardKey& board);
 
-signals:
-    void writeFailed(QString id);
-    // The creation of the shape id is given up after its attempts (writeFailed told of it): its
-    // record may never come.
-    void creationGivenUp(QUuid id);
-    // The update of the record externalId is given up after its attempts (writeFailed told of it).
-    void updateGivenUp(QByteArray externalId);
-    void unsavedChanged(bool unsaved);
-
 private:
-    void _run();
-    enum class Sent { Sent, StoredAlready, Lost };
-    // Sends one write (in flight from then on).
-    Sent _send(ServiceWrite write, PersistenceAPI& persistence);
-    void _giveUp(const QByteArray& key);
-    void _updateUnsaved();
+    void _queueOne(ServiceWrite* write);
+    // The delay is over: the writes waiting until now are due.
+    void _due();
+    // Hands back the next due writes, sendsPerTurn of them, and comes back for the rest.
+    void _sendDue();
+    void _startDelay();
 
+    ServiceWrites& m_writes;
     const OpenBoard& m_board;
     const BoardSharedModel& m_shared;
-    const BoardPersistence& m_store;
-    WritesInFlight& m_inFlight;
-    const MediaUploads& m_uploads;
-    QHash<QByteArray, ServiceWrite> m_retries;
-    QList<QByteArray> m_order;
+    RetryWriter* m_writer = nullptr;
     QTimer* m_timer;
+    QTimer* m_turn;
+    // The writes queued before this turn are due (0: none is).
+    quint64 m_dueBefore = 0;
     int m_delayMs = defaultDelayMs;
     int m_currentDelayMs = defaultDelayMs;
-    bool m_unsaved = false;
 };

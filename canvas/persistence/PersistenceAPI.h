@@ -71,8 +71,9 @@ public slots:
     // The board's undo/redo lock is counted; true when this call sent the lock (the release).
     virtual bool lock(const QByteArray& canvasId, const QByteArray& boardId) = 0;
     virtual bool unlock(const QByteArray& canvasId, const QByteArray& boardId) = 0;
-    // Aborts the picture upload of that item and forgets it; nothing more is reported for it.
-    virtual void cancelUpload(const QByteArray& id) = 0;
+    // Aborts the picture upload of that item and forgets it; nothing more is reported for it. False
+    // when no upload of it was under way (it is through, and its item's addition goes on).
+    virtual bool cancelUpload(const QByteArray& id) = 0;
 
 signals:
     void canvasCreated(CanvasModel* canvas);

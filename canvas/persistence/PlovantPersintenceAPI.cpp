@@ -283,15 +283,21 @@ quint64 PlovantPersintenceAPI::createItem(CanvasItem* item)
         _failLater(newItem.id, item->type() == MoxelTypes::Image, newItem.request);
         return newItem.request;
     }
+    // A picture or document uploaded already (its item's addition is tried again) is not
+    // uploaded again: its item names the address the upload gave.
     switch (item->type()) {
     case MoxelTypes::Image:
-        if (auto* picture = qobject_cast<ImageModel*>(item->model()))
+        if (auto* picture = qobject_cast<ImageModel*>(item->model()); picture && !picture->url().isEmpty())
+            _addUploaded(newItem, picture->url());
+        else if (picture)
             _uploadPicture(newItem, picture->path());
         else
             _failLater(newItem.id, true, newItem.request);
         break;
     case MoxelTypes::OfficeDocument:
-        if (auto* document = qobject_cast<OfficeDocumentModel*>(item->model()))
+        if (auto* document = qobject_cast<OfficeDocumentModel*>(item->model()); document && !document->url().isEmpty())
+            _addUploaded(newItem, document->url());
+        else if (document)
             _uploadDocument(newItem, document->path());
         else
             _failLater(newItem.id, false, newItem.request);
@@ -379,6 +385,13 @@ void PlovantPersintenceAPI::_uploadDocument(const NewItem& item, const QString& 
         LOG_WARN << "error when uploading an file: the workspace has a file of that name";
         emit createItemError(item.id, item.request);
     });
+}
+
+void PlovantPersintenceAPI::_addUploaded(NewItem item, const QString& url)
+{
+    item.shape.insert(QStringLiteral("url"), url);
+    item.shape.insert(QStringLiteral("path"), QString());
+    _addItem(item);
 }
 
 void PlovantPersintenceAPI::_addItem(const NewItem& item)
@@ -599,15 +612,16 @@ bool PlovantPersintenceAPI::unlock(const QByteArray& canvasId, const QByteArray&
     return sent;
 }
 
-void PlovantPersintenceAPI::cancelUpload(const QByteArray& id)
+bool PlovantPersintenceAPI::cancelUpload(const QByteArray& id)
 {
     const QPointer<TimedUploadSecResponse> response = m_uploads.take(id);
     if (!response)
-        return;
+        return false;
     LOG_INFO << "Upload of" << id << "cancelled";
     // Nothing more is reported for a cancelled upload.
     disconnect(response, nullptr, this, nullptr);
     response->cancel();
     if (response)
         _release(response);
+    return true;
 }

@@ -66,7 +66,7 @@ public slots:
     quint64 redo(const QByteArray& canvasId, const QByteArray& boardId) override;
     bool lock(const QByteArray& canvasId, const QByteArray& boardId) override;
     bool unlock(const QByteArray& canvasId, const QByteArray& boardId) override;
-    void cancelUpload(const QByteArray& id) override;
+    bool cancelUpload(const QByteArray& id) override;
 
 signals:
     void workspaceCreated(Plovant::HubWorkspaceInfo canvasBoard);
@@ -100,6 +100,8 @@ private:
     void _release(NetworkAPIResponse* response);
     void _uploadPicture(const NewItem& item, const QString& path);
     void _uploadDocument(const NewItem& item, const QString& path);
+    // The item of a picture or document whose upload gave url, added without uploading again.
+    void _addUploaded(NewItem item, const QString& url);
     void _addItem(const NewItem& item);
     // Reports a failure from the event loop: the caller is still in the middle of its own call.
     void _failLater(const QByteArray& id, bool picture, quint64 request);

@@ -325,6 +325,45 @@ public:
         return hub;
     }
 
+    // The board's undo and redo steps at the service.
+    QPair<int, int> historyOf(const QString& board)
+    {
+        const QJsonArray boards = standIn().control("GET", "/state").toObject().value("boards").toArray();
+        for (const QJsonValue& value : boards)
+            if (value["uuid"].toString() == board)
+                return { value["undo"].toInt(), value["redo"].toInt() };
+        return { -1, -1 };
+    }
+
+    // As the hub server announces a change of the board: the records created, updated and
+    // deleted since before, then the board's undo/redo status.
+    void announceSince(const QList<ServiceRecord>& before)
+    {
+        const QList<ServiceRecord> now = recordsOf(board);
+        QMap<QByteArray, ServiceRecord> was;
+        for (const ServiceRecord& record : before)
+            was.insert(record.id, record);
+        QStringList deleted;
+        QSet<QByteArray> still;
+        for (const ServiceRecord& record : now)
+            still.insert(record.id);
+        for (const ServiceRecord& record : before)
+            if (!still.contains(record.id))
+                deleted.append(QString::fromUtf8(record.id));
+        if (!deleted.isEmpty())
+            manager->onPersistenceItemDeleted(workspace, deleted, "Service");
+        for (const ServiceRecord& record : now) {
+            const QString content = CanvasItem::contentText(workspace, board, record.content);
+            if (!was.contains(record.id))
+                manager->onPersistenceItemCreated(workspace, QString::fromUtf8(record.id), record.creationTs, content, "Service");
+            else if (was.value(record.id).lastModificationTs != record.lastModificationTs)
+                manager->onPersistenceItemUpdated(workspace, QString::fromUtf8(record.id), record.creationTs,
+                                                  record.lastModificationTs, content, "Service");
+        }
+        const QPair<int, int> history = historyOf(board);
+        manager->onUndoRedoStatus(workspace, history.first > 0, history.second > 0);
+    }
+
     // Requests of the method whose path starts with the board's item path.
     int itemRequests(const QByteArray& method)
     {

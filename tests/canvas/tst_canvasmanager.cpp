@@ -780,7 +780,7 @@ private slots:
     // The board was deleted at the service before a shape drawn on it was stored: the creation
     // finds no board (404). There is nowhere to store it, so it is not tried again, and nothing
     // waits for it, a change made after the answer included: the hub is not left unsaved,
-    // retrying for minutes.
+    // retrying for minutes. The creation is given up, and said so once.
     void creationOnABoardDeletedMeanwhile()
     {
         QFETCH(bool, movedLater);
@@ -791,7 +791,7 @@ private slots:
                                          { "status", 404 }, { "times", -1 }, { "json", QJsonObject { { "error", "no such board" } } } });
         QSignalSpy given(f.manager.get(), &CanvasManager::writeFailed);
         // The creation's answer. The manager, connected before this spy, has taken it in when the
-        // spy has; "not saved" tells nothing here, as a creation on its way is not (yet) unsaved.
+        // spy has.
         QSignalSpy answered(f.persistence.get(), &PersistenceAPI::itemBoardGone);
         const QUuid id = f.draw(1);
         if (movedLater)
@@ -803,8 +803,9 @@ private slots:
         QCOMPARE(f.itemRequests("POST"), 1);
         QCOMPARE(f.itemRequests("PUT"), 0);
         QCOMPARE(f.manager->pendingUpdateCount(), 0);
-        QVERIFY(!f.manager->unsaved());
-        QCOMPARE(given.count(), 0);
+        QTRY_VERIFY(!f.manager->unsaved());
+        QCOMPARE(given.count(), 1);
+        QCOMPARE(given.first().first().toString(), id.toString());
     }
 
     // Closing stops the board's own requests only once its writes have answered.

@@ -7,7 +7,7 @@
 // showing its own items as the service holds them, each shape stored once.
 
 #include "tests/canvas/CanvasManagerFixture.h"
-#include "canvas/WritesInFlight.h"
+#include "canvas/ServiceWrites.h"
 #include "network/rest/responses/RedoResponse.h"
 #include "network/rest/responses/UndoResponse.h"
 #include "tests/common/TestEnvironment.h"
@@ -392,14 +392,14 @@ private slots:
         QTest::addColumn<QString>("leave"); // how the board is left right after the release
         QTest::addColumn<int>("graceMs");   // how long the closed board's writes may hold its requests
         QTest::addColumn<bool>("twice");    // let go once before, that write answered after the leave
-        QTest::newRow("switched to another board") << "switch" << WritesInFlight::defaultCloseGraceMs << false;
-        QTest::newRow("closed, another board opened") << "close" << WritesInFlight::defaultCloseGraceMs << false;
+        QTest::newRow("switched to another board") << "switch" << ServiceWrites::defaultCloseGraceMs << false;
+        QTest::newRow("closed, another board opened") << "close" << ServiceWrites::defaultCloseGraceMs << false;
         QTest::newRow("closed, the write outlasting the grace time") << "close" << 300 << false;
         QTest::newRow("closed, nothing opened past the grace time") << "closed" << 300 << false;
         QTest::newRow("let go twice, switched, the last write failing")
-            << "switch" << WritesInFlight::defaultCloseGraceMs << true;
+            << "switch" << ServiceWrites::defaultCloseGraceMs << true;
         QTest::newRow("let go twice, closed, the last write failing")
-            << "close" << WritesInFlight::defaultCloseGraceMs << true;
+            << "close" << ServiceWrites::defaultCloseGraceMs << true;
     }
 
     // A shape let go where the move tool's release stores it, and the board left at once while the

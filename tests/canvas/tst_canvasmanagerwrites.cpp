@@ -30,45 +30,6 @@ class TestCanvasManagerWrites : public QObject
 private:
     ManagerFixture f;
 
-    // The board's undo and redo steps at the service.
-    QPair<int, int> historyOf(const QString& board)
-    {
-        const QJsonArray boards = f.standIn().control("GET", "/state").toObject().value("boards").toArray();
-        for (const QJsonValue& value : boards)
-            if (value["uuid"].toString() == board)
-                return { value["undo"].toInt(), value["redo"].toInt() };
-        return { -1, -1 };
-    }
-
-    // As the hub server announces a change of the board: the records created, updated and
-    // deleted since before, then the board's undo/redo status.
-    void announceSince(const QList<ServiceRecord>& before)
-    {
-        const QList<ServiceRecord> now = f.recordsOf(f.board);
-        QMap<QByteArray, ServiceRecord> was;
-        for (const ServiceRecord& record : before)
-            was.insert(record.id, record);
-        QStringList deleted;
-        QSet<QByteArray> still;
-        for (const ServiceRecord& record : now)
-            still.insert(record.id);
-        for (const ServiceRecord& record : before)
-            if (!still.contains(record.id))
-                deleted.append(QString::fromUtf8(record.id));
-        if (!deleted.isEmpty())
-            f.manager->onPersistenceItemDeleted(f.workspace, deleted, "Service");
-        for (const ServiceRecord& record : now) {
-            const QString content = CanvasItem::contentText(f.workspace, f.board, record.content);
-            if (!was.contains(record.id))
-                f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(record.id), record.creationTs, content, "Service");
-            else if (was.value(record.id).lastModificationTs != record.lastModificationTs)
-                f.manager->onPersistenceItemUpdated(f.workspace, QString::fromUtf8(record.id), record.creationTs,
-                                                    record.lastModificationTs, content, "Service");
-        }
-        const QPair<int, int> history = historyOf(f.board);
-        f.manager->onUndoRedoStatus(f.workspace, history.first > 0, history.second > 0);
-    }
-
     // The x of each shape at the service, by shape id.
     QMap<QByteArray, double> storedPlaces()
     {
@@ -394,22 +355,22 @@ private slots:
         answerOf(f.rest.api().addItem(f.workspace, f.board,
                                       CanvasItem::contentText(f.workspace, f.board, f.recordsOfShape(f.board, shapeId(1)).first().content)));
         const QList<ServiceRecord> both = f.recordsOf(f.board);
-        announceSince(before);
+        f.announceSince(before);
         QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
-        announceSince(both);
+        f.announceSince(both);
         QCOMPARE(f.recordsOfShape(f.board, shapeId(1)).first().id, kept);
         // Created, moved three times, the second record created and deleted.
-        QCOMPARE(historyOf(f.board), qMakePair(6, 0));
+        QCOMPARE(f.historyOf(f.board), qMakePair(6, 0));
 
         const auto press = [&](int undoSteps, int records) {
             const QList<ServiceRecord> was = f.recordsOf(f.board);
             QSignalSpy undone(f.persistence.get(), &PersistenceAPI::undoActionPerformed);
             f.manager->undo();
             QVERIFY(undone.wait(10000));
-            announceSince(was);
+            f.announceSince(was);
             QVERIFY(f.standIn().waitForMarker());
-            QCOMPARE(historyOf(f.board).first, undoSteps);
+            QCOMPARE(f.historyOf(f.board).first, undoSteps);
             QCOMPARE(f.recordsOfShape(f.board, shapeId(1)).size(), records);
             QCOMPARE(f.whiteboard()->getShapesNumber(), 1);
             QCOMPARE(f.whiteboard()->getShape(id)->externalId(), kept);
@@ -422,13 +383,13 @@ private slots:
         before = f.recordsOf(f.board);
         f.move(id, 50);
         QVERIFY(updated.wait(10000));
-        announceSince(before);
+        f.announceSince(before);
         QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
-        announceSince(before + f.recordsOfShape(f.board, shapeId(1)));
+        f.announceSince(before + f.recordsOfShape(f.board, shapeId(1)));
         QCOMPARE(f.recordsOfShape(f.board, shapeId(1)).first().id, kept);
         // The move and the later record's deletion.
-        QCOMPARE(historyOf(f.board), qMakePair(7, 0));
+        QCOMPARE(f.historyOf(f.board), qMakePair(7, 0));
 
         press(6, 2); // the deletion: the record is back
         press(5, 2); // the move to 50
@@ -436,7 +397,7 @@ private slots:
         press(4, 1); // the later record's creation
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(historyOf(f.board), qMakePair(4, 3));
+        QCOMPARE(f.historyOf(f.board), qMakePair(4, 3));
         f.checkShowsItsRecord(f.board);
     }
 };

@@ -98,7 +98,7 @@ public:
     quint64 redo(const QByteArray&, const QByteArray&) override { return 0; }
     bool lock(const QByteArray&, const QByteArray&) override { return false; }
     bool unlock(const QByteArray&, const QByteArray&) override { return false; }
-    void cancelUpload(const QByteArray&) override {}
+    bool cancelUpload(const QByteArray&) override { return false; }
 };
 
 Plovant::BoardItem boardItem(const QString& serviceId, const QString& content)

@@ -1,0 +1,362 @@
+// The canvas manager's writes that fail: every write ends stored, or given up with the person told
+// and the board put back as the service holds it. Refusals and delays are the cloud stand-in's, as
+// a test scripts them; what its hub server would announce is handed to the manager by the test,
+// from the service's own record of the board.
+
+#include "tests/canvas/CanvasManagerFixture.h"
+#include "canvas/WriteRetryQueue.h"
+#include "tests/common/TestEnvironment.h"
+#include "tests/whiteboard/PictureServing.h"
+#include "whiteboard/api/ApiResults.h"
+#include "whiteboard/items/IShape.h"
+#include "whiteboard/shapes/MoxelTypes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace managertest;
+
+class TestCanvasManagerGiveUp : public QObject
+{
+    Q_OBJECT
+
+private:
+    ManagerFixture f;
+
+    bool settled() { return !f.manager->unsaved() && f.manager->retryCount() == 0; }
+
+    double storedX(int n) { return f.stored().value(shapeId(n)).second.value("position").toObject().value("x").toDouble(); }
+
+    // Requests of the method whose path holds part, of the whole run.
+    int requestsTo(const QByteArray& method, const QString& part)
+    {
+        int count = 0;
+        for (const RecordedRequest& request : f.standIn().requests())
+            if (request.method == method && request.path.contains(part.toUtf8()))
+                ++count;
+        return count;
+    }
+
+    // A picture (or a document) of the test's folder placed on the board as the person places it;
+    // its shape's id.
+    QUuid place(const QTemporaryDir& folder, bool document)
+    {
+        QSignalSpy made(f.whiteboard()->engine(), &MoxelAPIImpl::shapeCreated);
+        if (document) {
+            const QString file = folder.filePath(QStringLiteral("Plan.docx"));
+            QFile out(file);
+            if (!out.open(QIODevice::WriteOnly))
+                return QUuid();
+            out.write(QByteArray(5000, 'd'));
+            out.close();
+            f.whiteboard()->addOfficeDocument(QUrl::fromLocalFile(file));
+        } else {
+            const QString file = folder.filePath(QStringLiteral("placed.png"));
+            QFile out(file);
+            if (!out.open(QIODevice::WriteOnly))
+                return QUuid();
+            out.write(PictureServing::pngOf(QSize(64, 48), Qt::darkCyan));
+            out.close();
+            f.whiteboard()->addImage(QUrl::fromLocalFile(file));
+        }
+        if (made.count() == 0 && !made.wait(10000))
+            return QUuid();
+        return qvariant_cast<AddShapeResult>(made.first().at(0)).model->uuid();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<CanvasItemsMap>("CanvasItemsMap");
+        QVERIFY(f.start());
+    }
+    void init() { f.reset(); }
+    void cleanup() { f.finish(); }
+
+    void refusedEveryTime_data()
+    {
+        QTest::addColumn<QByteArray>("change");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::newRow("a move, refused as stale") << QByteArray("move") << QByteArray("PUT") << 412;
+        QTest::newRow("a new rectangle, refused as a conflict") << QByteArray("draw") << QByteArray("POST") << 409;
+        QTest::newRow("an erasure, failing") << QByteArray("erase") << QByteArray("DELETE") << 500;
+    }
+
+    // The service refuses a change every time. After its attempts it is given up: the board shows
+    // what the service holds (the rectangle back where it is stored; a rectangle no one else has
+    // gone; an erased one back), nothing is unsaved, and the person is told once, in a sentence.
+    void refusedEveryTime()
+    {
+        QFETCH(QByteArray, change);
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        f.store(1);
+        QVERIFY(f.open());
+        f.manager->setRetryDelay(1);
+        f.standIn().script(QJsonObject { { "method", QString::fromLatin1(method) }, { "pathPrefix", f.boardPath() + "/items" },
+                                         { "status", status }, { "times", -1 }, { "json", QJsonObject() } });
+        QSignalSpy given(f.manager.get(), &CanvasManager::writeFailed);
+        QSignalSpy told(f.manager.get(), SIGNAL(changesNotStored(QString)));
+        QVERIFY(told.isValid());
+        const QUuid one(shapeId(1));
+        if (change == "move")
+            f.move(one, 100);
+        else if (change == "draw")
+            f.draw(2);
+        else
+            f.whiteboard()->deleteItemByUuid(one, true);
+        QVERIFY(f.manager->unsaved());
+        QTRY_VERIFY_WITH_TIMEOUT(given.count() == 1 && settled(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(told.count(), 1, 5000);
+        QVERIFY2(told.first().first().toString().contains("could not be stored"), qPrintable(told.first().first().toString()));
+        // Put back as stored once the board is read.
+        QTRY_VERIFY_WITH_TIMEOUT(f.whiteboard()->getShapesNumber() == 1 && f.whiteboard()->getShape(one)
+                                     && f.whiteboard()->getShapeModel(one)->position().x() == 5.0,
+                                 10000);
+        QVERIFY(f.standIn().waitForMarker());
+        f.checkShowsItsRecord(f.board);
+        QCOMPARE(given.count(), 1);
+        QCOMPARE(told.count(), 1);
+    }
+
+    // A picture's upload is through and its item's addition is slow (stored after 1.5 s): the
+    // person presses Cancel meanwhile. The addition's record is deleted once it is answered, and
+    // its announcement shows nothing here: no record stays, and no hub shows the picture.
+    void cancelAfterTheUpload()
+    {
+        QVERIFY(f.open());
+        f.whiteboard()->setVisibleAreaSize(QSizeF(1920, 1080));
+        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 1500 },
+                                         { "action", "pass" } });
+        QSignalSpy uploaded(f.persistence.get(), &PersistenceAPI::imageUploaded);
+        QSignalSpy created(f.persistence.get(), &PersistenceAPI::itemCreated);
+        QTemporaryDir folder;
+        const QUuid id = place(folder, false);
+        QVERIFY(!id.isNull());
+        QVERIFY(uploaded.count() > 0 || uploaded.wait(10000));
+        QCOMPARE(created.count(), 0);
+        f.manager->cancelUpload(id.toString().toUtf8());
+        QVERIFY(!f.whiteboard()->getShape(id));
+        QVERIFY(!f.manager->locked());
+        QVERIFY(created.wait(10000));
+        const QByteArray record = created.first().at(1).toByteArray();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(f.recordsOfShape(f.board, id.toString().toUtf8()).size(), 0);
+        // The hub server's announcements of the record, its creation's first.
+        const QJsonObject content { { "uuid", id.toString() }, { "type", int(MoxelTypes::Image) },
+                                    { "url", uploaded.first().at(1).toString() }, { "path", "" },
+                                    { "position", QJsonObject { { "x", 10 }, { "y", 10 } } },
+                                    { "size", QJsonObject { { "width", 64 }, { "height", 48 } } } };
+        f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(record), created.first().at(2).toLongLong(),
+                                            CanvasItem::contentText(f.workspace, f.board, content), "Service");
+        QVERIFY(!f.whiteboard()->getShape(id));
+        f.manager->onPersistenceItemDeleted(f.workspace, { QString::fromUtf8(record) }, "Service");
+        QVERIFY(f.standIn().waitForMarker());
+        f.checkShowsItsRecord(f.board);
+    }
+
+    void mediaAdditionRefusedOnce_data()
+    {
+        QTest::addColumn<bool>("document");
+        QTest::addColumn<QString>("upload");
+        QTest::newRow("a picture") << false << QString("/files/upload");
+        QTest::newRow("a document") << true << QString("/files/editable");
+    }
+
+    // The service refuses a picture's (or document's) item addition once: it is looked up and sent
+    // again with the address its upload gave, without uploading again; the service ends holding it,
+    // and the board shows it stored.
+    void mediaAdditionRefusedOnce()
+    {
+        QFETCH(bool, document);
+        QFETCH(QString, upload);
+        QVERIFY(f.open());
+        f.whiteboard()->setVisibleAreaSize(QSizeF(1920, 1080));
+        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "status", 500 },
+                                         { "times", 1 }, { "json", QJsonObject() } });
+        QSignalSpy created(f.persistence.get(), &PersistenceAPI::itemCreated);
+        QSignalSpy given(f.manager.get(), &CanvasManager::writeFailed);
+        QTemporaryDir folder;
+        const QUuid id = place(folder, document);
+        QVERIFY(!id.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(created.count() == 1 && settled(), 20000);
+        QVERIFY(f.standIn().waitForMarker());
+        const QList<ServiceRecord> records = f.recordsOfShape(f.board, id.toString().toUtf8());
+        QCOMPARE(records.size(), 1);
+        QVERIFY(!records.first().content.value("url").toString().isEmpty());
+        QCOMPARE(records.first().content.value("path").toString(), QString());
+        QCOMPARE(requestsTo("POST", upload), 1);
+        QCOMPARE(f.itemRequests("POST"), 2);
+        QCOMPARE(given.count(), 0);
+        QCOMPARE(f.whiteboard()->getShape(id)->externalId(), records.first().id);
+        QCOMPARE(int(f.whiteboard()->getShape(id)->currentState()), int(MoxelTypes::Drawed));
+        QVERIFY(!f.manager->locked());
+        QCOMPARE(f.manager->lockHolds(f.workspace.toUtf8(), f.board.toUtf8()), 0);
+    }
+
+    // A rectangle is drawn and stored, then moved; the move is slow (stored after 1 s) and the
+    // person presses undo at once. The undo waits for the move (the button is disabled meanwhile),
+    // so the service undoes the move, the person's last change: the rectangle stays, back where it
+    // was drawn, and the move is left to redo.
+    void undoWaitsForTheMove()
+    {
+        QVERIFY(f.open());
+        QSignalSpy created(f.persistence.get(), &PersistenceAPI::itemCreated);
+        const QUuid id = f.draw(1);
+        QVERIFY(created.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+        f.manager->onUndoRedoStatus(f.workspace, true, false);
+        QVERIFY(f.whiteboard()->undoEnabled());
+        f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", f.boardPath() + "/items/" }, { "delayMs", 1000 },
+                                         { "action", "pass" } });
+        f.move(id, 300);
+        QSignalSpy undone(f.persistence.get(), &PersistenceAPI::undoActionPerformed);
+        f.manager->undo();
+        QVERIFY(!f.whiteboard()->undoEnabled());
+        QVERIFY(undone.wait(10000));
+        QVERIFY(f.standIn().waitForMarker());
+        const QList<ServiceRecord> records = f.recordsOfShape(f.board, shapeId(1));
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().content.value("position")["x"].toDouble(), 5.0);
+        QCOMPARE(f.historyOf(f.board), qMakePair(1, 1));
+    }
+
+    // A move is refused once and waits for its retry (10 s away) when the program ends: the retry
+    // goes at once, and the end waits for it. The service holds the move.
+    void endWithARetryWaiting()
+    {
+        f.store(1);
+        QVERIFY(f.open());
+        f.manager->setRetryDelay(10000);
+        f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", f.boardPath() + "/items/" }, { "status", 500 },
+                                         { "times", 1 }, { "json", QJsonObject() } });
+        f.move(QUuid(shapeId(1)), 777);
+        QTRY_COMPARE_WITH_TIMEOUT(f.manager->retryCount(), 1, 10000);
+        QCOMPARE(storedX(1), 5.0);
+        f.manager.reset();
+        QCOMPARE(storedX(1), 777.0);
+    }
+
+    void saveAnswersOnceStored_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a slow move") << false;
+        QTest::newRow("a move refused every time") << true;
+    }
+
+    // The person saves while a move is on its way: the save is answered once the move is stored
+    // (saved), or given up (failed), never before.
+    void saveAnswersOnceStored()
+    {
+        QFETCH(bool, refused);
+        f.store(1);
+        QVERIFY(f.open());
+        f.manager->setRetryDelay(1);
+        if (refused)
+            f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", f.boardPath() + "/items/" }, { "status", 500 },
+                                             { "times", -1 }, { "json", QJsonObject() } });
+        else
+            f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", f.boardPath() + "/items/" }, { "delayMs", 800 },
+                                             { "action", "pass" } });
+        f.move(QUuid(shapeId(1)), 555);
+        QSignalSpy updated(f.persistence.get(), &PersistenceAPI::itemUpdated);
+        QSignalSpy saved(f.manager.get(), &CanvasManager::canvasSaved);
+        QSignalSpy failed(f.manager.get(), &CanvasManager::progressBarFail);
+        int storedWhenSaved = -1;
+        connect(f.manager.get(), &CanvasManager::canvasSaved, this, [&] { storedWhenSaved = updated.count(); });
+        f.manager->saveCurrentCanvas(f.workspaceModel.get());
+        QTRY_VERIFY_WITH_TIMEOUT(saved.count() + failed.count() > 0, 30000);
+        if (refused) {
+            QCOMPARE(saved.count(), 0);
+            QCOMPARE(failed.count(), 1);
+        } else {
+            QCOMPARE(failed.count(), 0);
+            QCOMPARE(storedWhenSaved, 1);
+        }
+    }
+
+    // Another hub's shape is shown from its live commands, and restyled here before this hub knows
+    // its record: the restyle waits for it. The record's creation is announced to no one here; the
+    // board is loaded again (a new visit of it) and its answer names the record: the restyle goes
+    // to it, and nothing waits any more.
+    void changeWaitingForARecordThatALoadNames()
+    {
+        QVERIFY(f.open());
+        const QJsonObject drawn = rectangleJson(7, 40);
+        f.whiteboard()->addShapeFromModel(ShapeFactory::getInstance().create(drawn), false, true);
+        const QUuid id(shapeId(7));
+        IShape* shape = f.whiteboard()->getShape(id);
+        QVERIFY(shape);
+        const QColor fill(0x20, 0xa0, 0x40);
+        shape->setBrushColor(fill);
+        f.whiteboard()->reportRestyled(shape);
+        QCOMPARE(f.manager->pendingUpdateCount(), 1);
+        answerOf(f.rest.api().addItem(f.workspace, f.board, CanvasItem::contentText(f.workspace, f.board, drawn)));
+        QVERIFY(f.open());
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(7)).value(0).content.value("brushColor").toDouble(),
+                                  double(qint32(fill.rgba())), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+        QCOMPARE(f.manager->pendingUpdateCount(), 0);
+        QCOMPARE(f.recordsOfShape(f.board, shapeId(7)).size(), 1);
+    }
+
+    // A creation is answered after its deadline (the service stores it after 1.5 s), and the person
+    // leaves its board before the hub looks it up. Another hub restyles the record meanwhile: the
+    // look-up finds the record holding that restyle, and leaves it so (the person changed nothing
+    // since drawing it).
+    void lookUpOfTheBoardLeftKeepsAnotherHubsChange()
+    {
+        f.addBoard();
+        QVERIFY(f.open());
+        f.persistence->setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, 500);
+        f.manager->setRetryDelay(4000);
+        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 1500 },
+                                         { "action", "pass" } });
+        QSignalSpy failed(f.persistence.get(), &PersistenceAPI::createItemError);
+        f.draw(1);
+        QVERIFY(failed.wait(10000));
+        f.workspaceModel->setActiveBoardNumber(2);
+        QVERIFY(f.open());
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 1, 10000);
+        const ServiceRecord first = f.recordsOfShape(f.board, shapeId(1)).first();
+        QJsonObject restyled = first.content;
+        restyled.insert("lineWidth", 9);
+        answerOf(f.rest.api().updateItem(f.workspace, f.board, QString::fromUtf8(first.id),
+                                         CanvasItem::contentText(f.workspace, f.board, restyled)));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 15000);
+        QVERIFY(f.standIn().waitForMarker());
+        const QList<ServiceRecord> records = f.recordsOfShape(f.board, shapeId(1));
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().content.value("lineWidth").toInt(), 9);
+        QCOMPARE(f.itemRequests("POST"), 1);
+    }
+
+    // A creation's first attempt is slow (stored after 1.5 s; its deadline is 500 ms): the look-up
+    // before its retry finds nothing, and it is created again. The first attempt is stored all the
+    // same, and no hub server tells of it. Once that attempt can no longer be stored the board is
+    // read once more: the twin is found and settled, and the service ends holding the shape once,
+    // under the record the shape shows.
+    void firstAttemptStoredAfterTheLookUp()
+    {
+        QVERIFY(f.open());
+        f.persistence->setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, 500);
+        f.manager->setRetryDelay(50);
+        f.manager->setLateStoreWindow(2500);
+        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 1500 },
+                                         { "action", "pass" } });
+        const QUuid id = f.draw(1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && f.manager->readsPending() == 0, 10000);
+        QVERIFY(f.standIn().waitForMarker());
+        const QList<ServiceRecord> records = f.recordsOfShape(f.board, shapeId(1));
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(f.whiteboard()->getShape(id)->externalId(), records.first().id);
+        f.checkShowsItsRecord(f.board);
+    }
+};
+
+TESSARY_TEST_MAIN(TestCanvasManagerGiveUp, QGuiApplication)
+#include "tst_canvasmanagergiveup.moc"
