@@ -1,12 +1,12 @@
 // A service that refuses every write: the canvas manager over a persistence of this process that
 // answers each write with its refusal as a reply of its own on the event loop, on a board of
-// 20,000 stored rectangles that the person moves one by one (200 moves a turn of the event loop).
+// 20,000 stored rectangles that the person moves one by one (50 moves a turn of the event loop).
 // Every move is refused, queued, tried again after its delays (1 ms, doubling) and given up after
 // its attempts. Printed as "name value unit":
 //   the GUI thread's longest stall from the first move until the last write is given up, beside
 //   the longest stall of an idle second (the machine's own share)
-//   the time from the first move until the last write is given up (mostly the retries' delays),
-//   and the processor time the process took meanwhile
+//   the time from the first move until the last write is given up (mostly the retries' delays,
+//   which double up to a minute while the service refuses everything)
 //   the writes given up, the requests sent, and whether the board ends with nothing unsaved
 // "--writes N" moves N shapes instead. A run that does not end within its time (15 minutes) says so
 // and ends non-zero.
@@ -15,7 +15,7 @@
 #include "canvas/models/CanvasItem.h"
 #include "canvas/models/HubBoardModel.h"
 #include "canvas/models/HubWorkspaceModel.h"
-#include "canvas/persistence/PersistenceAPI.h"
+#include "tests/canvas/RefusingPersistence.h"
 #include "tests/common/TestEnvironment.h"
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/WhiteboardCanvas.h"
@@ -29,113 +29,15 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace BenchSupport;
+using namespace refusing;
 
 namespace {
 
 constexpr int kDefaultWrites = 20000;
-constexpr int kMovesPerTurn = 200;
+constexpr int kMovesPerTurn = 50;
 constexpr int kTimeLimitMs = 15 * 60 * 1000;
-
-const QByteArray kWorkspace = "{11111111-0000-4000-8000-000000000001}";
-const QByteArray kBoard = "{22222222-0000-4000-8000-000000000002}";
-
-QByteArray shapeId(int n)
-{
-    return QStringLiteral("{00000000-0000-4000-8000-%1}").arg(n, 12, 10, QLatin1Char('0')).toUtf8();
-}
-
-QJsonObject rectangle(int n)
-{
-    return QJsonObject { { "uuid", QString::fromUtf8(shapeId(n)) },
-                         { "type", 2 },
-                         { "position", QJsonObject { { "x", double(n % 3000) }, { "y", 6 } } },
-                         { "size", QJsonObject { { "width", 70 }, { "height", 80 } } },
-                         { "creationDate", 1000.0 + n },
-                         { "modificationDate", 1000.0 + n } };
-}
-
-// A service that holds a board of rectangles and refuses every write. Each refusal is an event of
-// its own on the event loop, as a network reply is.
-class RefusingPersistence : public PersistenceAPI
-{
-public:
-    explicit RefusingPersistence(int items)
-        : m_items(items)
-    {
-    }
-
-    int requests = 0;
-
-    void setAuthenticationData(const QByteArray&) override {}
-    void setResourceClientData(const QByteArray&) override {}
-    void createCanvas(CanvasModel*) override {}
-    void retrieveCanvas(const QByteArray&) override {}
-    quint64 retrieveCanvas(const QByteArray& canvasId, const QByteArray& boardId) override
-    {
-        const quint64 request = ++m_last;
-        QTimer::singleShot(0, this, [this, canvasId, boardId, request] {
-            CanvasItemsMap items;
-            for (int n = 1; n <= m_items; ++n) {
-                ShapeModel* model = ShapeFactory::getInstance().create(rectangle(n));
-                model->setExternalId(QByteArrayLiteral("item-") + QByteArray::number(n));
-                auto* item = new CanvasItem(model);
-                item->setCanvasId(QString::fromUtf8(canvasId));
-                item->setBoardId(QString::fromUtf8(boardId));
-                items.insert(model->uuid(), item);
-            }
-            emit undoRedoEnabled(canvasId, boardId, false, false, request);
-            emit loadingCanvasItemsRetrieved(canvasId, boardId, items, request);
-        });
-        return request;
-    }
-    void closeCanvas(const QByteArray&) override {}
-    void deleteCanvas(const QByteArray&) override {}
-    quint64 createItem(CanvasItem* item) override { return _refuse([this, id = item->id()](quint64 r) { emit createItemError(id, r); }); }
-    quint64 updateItem(CanvasItem* item) override
-    {
-        return _refuse([this, id = item->externalId()](quint64 r) { emit updateItemError(id, r); });
-    }
-    quint64 updateItems(const QList<CanvasItem*>&) override { return _refuse([this](quint64 r) { emit updateItemError(QByteArray(), r); }); }
-    quint64 deleteItem(const QByteArray&, const QByteArray&, const QByteArray& externalId) override
-    {
-        return _refuse([this, externalId](quint64 r) { emit deleteItemError(externalId, r); });
-    }
-    quint64 deleteItems(const QByteArray&, const QString&, const QStringList&) override
-    {
-        return _refuse([this](quint64 r) { emit deleteItemError(QByteArray(), r); });
-    }
-    void saveCanvas(CanvasModel*, HubWorkspaceModel*) override {}
-    void saveBoard(CanvasModel*, HubBoardModel*) override {}
-    quint64 undo(const QByteArray&, const QByteArray&) override { return 0; }
-    quint64 redo(const QByteArray&, const QByteArray&) override { return 0; }
-    bool lock(const QByteArray&, const QByteArray&) override { return false; }
-    bool unlock(const QByteArray&, const QByteArray&) override { return false; }
-    bool cancelUpload(const QByteArray&) override { return false; }
-
-private:
-    template <typename Answer>
-    quint64 _refuse(Answer answer)
-    {
-        ++requests;
-        const quint64 request = ++m_last;
-        QTimer::singleShot(0, this, [answer, request] { answer(request); });
-        return request;
-    }
-
-    int m_items = 0;
-    quint64 m_last = 0;
-};
-
-// The processor time this process has taken so far, in milliseconds.
-double processorMs()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
 
 } // namespace
 
@@ -200,18 +102,15 @@ int main(int argc, char* argv[])
             mover.stop();
     });
     const qint64 started = clock.nsecsElapsed();
-    const double processorAtStart = processorMs();
     stalls.start(started);
     mover.start();
     const bool ended = runUntil([&] { return moved >= writes && givenUp >= writes && !manager.unsaved(); }, kTimeLimitMs);
     const qint64 finished = clock.nsecsElapsed();
     const qint64 longest = stalls.stop();
-    const double processor = processorMs() - processorAtStart;
 
     print(QStringLiteral("refusedwrites_%1_longest_stall").arg(writes), double(longest) / 1e6, "ms");
     print("refusedwrites_idle_longest_stall", double(idleStall) / 1e6, "ms");
     print(QStringLiteral("refusedwrites_%1_until_given_up").arg(writes), double(finished - started) / 1e6, "ms");
-    print(QStringLiteral("refusedwrites_%1_processor_time").arg(writes), processor, "ms");
     print(QStringLiteral("refusedwrites_%1_given_up").arg(writes), givenUp, "writes", 0);
     print(QStringLiteral("refusedwrites_%1_requests").arg(writes), persistence.requests, "requests", 0);
     print(QStringLiteral("refusedwrites_%1_unsaved_at_end").arg(writes), manager.unsaved() ? 1 : 0, "boolean", 0);

@@ -13,9 +13,11 @@
 #include "whiteboard/shapes/MoxelTypes.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QTimer>
+
+#include <algorithm>
 
 GivenUpWrites::GivenUpWrites(const OpenBoard& board, const WhiteboardTarget& target, const BoardPersistence& persistence,
                              const ServiceWrites& writes)
@@ -23,7 +25,23 @@ GivenUpWrites::GivenUpWrites(const OpenBoard& board, const WhiteboardTarget& tar
     , m_target(target)
     , m_store(persistence)
     , m_writes(writes)
+    , m_readTimer(new QTimer(this))
+    , m_putBackTimer(new QTimer(this))
 {
+    m_readTimer->setSingleShot(true);
+    m_readTimer->setInterval(0);
+    connect(m_readTimer, &QTimer::timeout, this, &GivenUpWrites::_read);
+    m_putBackTimer->setSingleShot(true);
+    m_putBackTimer->setInterval(0);
+    connect(m_putBackTimer, &QTimer::timeout, this, &GivenUpWrites::_putBackSome);
+}
+
+int GivenUpWrites::pending() const
+{
+    int shapes = m_toPutBack.size() + m_reads.size();
+    for (const QList<Shape>& waiting : m_toRead)
+        shapes += waiting.size();
+    return shapes;
 }
 
 void GivenUpWrites::putBack(const BoardKey& board, const QUuid& shape, const QByteArray& externalId)
@@ -31,47 +49,93 @@ void GivenUpWrites::putBack(const BoardKey& board, const QUuid& shape, const QBy
     if (board.second.isEmpty() || shape.isNull())
         return;
     m_toRead[board].append({ shape, externalId });
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    QTimer::singleShot(0, this, &GivenUpWrites::_read);
+    m_readTimer->start();
 }
 
 void GivenUpWrites::_read()
 {
-    m_scheduled = false;
-    const QHash<BoardKey, QList<Shape>> toRead = std::exchange(m_toRead, {});
     PersistenceAPI* persistence = m_store.persistence();
-    for (auto it = toRead.cbegin(); it != toRead.cend(); ++it) {
+    for (auto it = m_toRead.begin(); it != m_toRead.end();) {
         // A board no longer on show shows the service's word when it is loaded again.
-        if (it.key() != m_board.openBoard() || !persistence)
+        if (it.key() != m_board.openBoard() || !persistence) {
+            it = m_toRead.erase(it);
             continue;
+        }
+        // One read of a board at a time: what is given up meanwhile goes with the next.
+        const bool reading = std::any_of(m_reads.cbegin(), m_reads.cend(), [&it](const Read& read) { return read.board == it.key(); });
+        if (reading) {
+            ++it;
+            continue;
+        }
         const quint64 request = persistence->retrieveCanvas(it.key().first, it.key().second);
         if (request != 0)
             m_reads.insert(request, { it.key(), it.value() });
+        it = m_toRead.erase(it);
     }
 }
 
 bool GivenUpWrites::answered(quint64 request, const BoardKey& board, const CanvasItemsMap& items)
 {
-    const auto read = m_reads.find(request);
-    if (read == m_reads.end())
+    const auto found = m_reads.find(request);
+    if (found == m_reads.end())
         return false;
-    const QList<Shape> shapes = read->second;
-    m_reads.erase(read);
-    _putBack(board, shapes, items);
+    const Read read = found.value();
+    m_reads.erase(found);
+    if (!m_toRead.isEmpty())
+        m_readTimer->start();
+    if (board != m_board.openBoard() || board != read.board)
+        return true;
+    // What the service holds of each, kept for the turns that put them back.
+    if (m_putBackBoard != board)
+        m_toPutBack.clear();
+    m_putBackBoard = board;
+    for (const Shape& shape : read.shapes) {
+        Stored stored { shape.id, shape.externalId, QJsonObject() };
+        if (const CanvasItem* item = items.value(shape.id); item && item->model()) {
+            stored.externalId = item->externalId();
+            item->model()->toJson(stored.state);
+        }
+        m_toPutBack.append(stored);
+    }
+    m_putBackTimer->start();
     return true;
+}
+
+void GivenUpWrites::announced(const QByteArray& externalId)
+{
+    if (externalId.isEmpty() || pending() == 0)
+        return;
+    const auto forRecord = [&externalId](const auto& shape) { return shape.externalId == externalId; };
+    for (Read& read : m_reads)
+        read.shapes.erase(std::remove_if(read.shapes.begin(), read.shapes.end(), forRecord), read.shapes.end());
+    m_toPutBack.erase(std::remove_if(m_toPutBack.begin(), m_toPutBack.end(), forRecord), m_toPutBack.end());
 }
 
 bool GivenUpWrites::failed(quint64 request, int error)
 {
-    const auto read = m_reads.find(request);
-    if (read == m_reads.end())
+    const auto found = m_reads.find(request);
+    if (found == m_reads.end())
         return false;
-    LOG_WARN << "Board" << read->first.second << "could not be read for" << read->second.size()
+    LOG_WARN << "Board" << found->board.second << "could not be read for" << found->shapes.size()
              << "shapes given up:" << error << "; its next load shows what is stored";
-    m_reads.erase(read);
+    m_reads.erase(found);
+    if (!m_toRead.isEmpty())
+        m_readTimer->start();
     return true;
+}
+
+void GivenUpWrites::_putBackSome()
+{
+    if (m_putBackBoard != m_board.openBoard()) {
+        m_toPutBack.clear();
+        return;
+    }
+    QElapsedTimer turn;
+    turn.start();
+    for (int done = 0; !m_toPutBack.isEmpty() && (done == 0 || !turn.hasExpired(turnBudgetMs)); ++done)
+        _putBackOne(m_putBackBoard, m_toPutBack.takeFirst());
+    if (!m_toPutBack.isEmpty())
+        m_putBackTimer->start();
 }
 
 bool GivenUpWrites::_changedSince(const QUuid& shape, const QByteArray& externalId) const
@@ -83,55 +147,45 @@ bool GivenUpWrites::_changedSince(const QUuid& shape, const QByteArray& external
             || !m_writes.inFlightWith(externalId).isEmpty());
 }
 
-void GivenUpWrites::_putBack(const BoardKey& board, const QList<Shape>& shapes, const CanvasItemsMap& items)
+void GivenUpWrites::_putBackOne(const BoardKey& board, const Stored& stored)
 {
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
     if (!whiteboard || board != m_board.openBoard())
         return;
-    for (const Shape& given : shapes) {
-        IShape* shown = whiteboard->getShape(given.id);
-        const QByteArray showing = shown ? shown->externalId() : given.externalId;
-        if (_changedSince(given.id, showing)) {
-            LOG_INFO << "Shape" << given.id << "is not put back: a newer change of it is under way";
-            continue;
-        }
-        const CanvasItem* stored = items.value(given.id);
-        ShapeModel* record = stored ? stored->model() : nullptr;
-        if (!record) {
-            // Never stored, or deleted since: it goes.
-            if (shown) {
-                LOG_INFO << "Shape" << given.id << "is not stored: it goes";
-                shown->setCurrentState(MoxelTypes::Drawing);
-                whiteboard->deleteItem(shown, false);
-            }
-            continue;
-        }
-        const QByteArray externalId = stored->externalId();
-        if (shown) {
-            // The stored state replaces the one that could not be stored.
-            LOG_INFO << "Shape" << given.id << "is put back as record" << externalId << "holds it";
-            if (shown->externalId().isEmpty()) {
-                shown->setExternalId(externalId);
-                if (shown->model())
-                    shown->model()->setExternalId(externalId);
-            }
-            QJsonObject state;
-            record->toJson(state);
-            whiteboard->updateItemWithInfo(QString::fromUtf8(externalId), QJsonDocument(state), qint64(record->modificationDate()));
-            continue;
-        }
-        // An erasure that could not be stored: the shape comes back as stored.
-        LOG_INFO << "Shape" << given.id << "comes back as record" << externalId << "holds it";
-        QJsonObject state;
-        record->toJson(state);
-        ShapeModel* model = ShapeFactory::getInstance().create(state);
-        if (!model)
-            continue;
-        model->setExternalId(externalId);
-        auto* picture = qobject_cast<ImageModel*>(model);
-        if (picture && model->type() == MoxelTypes::Image && !picture->url().isEmpty())
-            whiteboard->addImageByModelWithUrl(picture, false, true);
-        else
-            whiteboard->addShapeFromModel(model, false, true);
+    IShape* shown = whiteboard->getShape(stored.id);
+    if (_changedSince(stored.id, shown ? shown->externalId() : stored.externalId)) {
+        LOG_INFO << "Shape" << stored.id << "is not put back: a newer change of it is under way";
+        return;
     }
+    if (stored.state.isEmpty()) {
+        // Never stored, or deleted since: it goes.
+        if (shown) {
+            LOG_INFO << "Shape" << stored.id << "is not stored: it goes";
+            shown->setCurrentState(MoxelTypes::Drawing);
+            whiteboard->deleteItem(shown, false);
+        }
+        return;
+    }
+    const qint64 version = qint64(stored.state.value(QStringLiteral("modificationDate")).toDouble());
+    if (shown) {
+        // The stored state replaces the one that could not be stored.
+        if (shown->externalId().isEmpty()) {
+            shown->setExternalId(stored.externalId);
+            if (shown->model())
+                shown->model()->setExternalId(stored.externalId);
+        }
+        whiteboard->updateItemWithInfo(QString::fromUtf8(stored.externalId), QJsonDocument(stored.state), version);
+        return;
+    }
+    // An erasure that could not be stored: the shape comes back as stored.
+    ShapeModel* model = ShapeFactory::getInstance().create(stored.state);
+    if (!model)
+        return;
+    LOG_INFO << "Shape" << stored.id << "comes back as record" << stored.externalId << "holds it";
+    model->setExternalId(stored.externalId);
+    auto* picture = qobject_cast<ImageModel*>(model);
+    if (picture && model->type() == MoxelTypes::Image && !picture->url().isEmpty())
+        whiteboard->addImageByModelWithUrl(picture, false, true);
+    else
+        whiteboard->addShapeFromModel(model, false, true);
 }

@@ -5,38 +5,47 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
-#include <QPair>
 #include <QUuid>
 
 class BoardPersistence;
 class OpenBoard;
+class QTimer;
 class ServiceWrites;
 class WhiteboardTarget;
 
 // What a given-up write leaves on the board: the shapes it wrote put back as the service holds
-// them. The service is asked, not guessed: the boards of the shapes given up in one turn of the
-// event loop are read once each, and when the answer comes each shape on show takes the record as
-// stored (a change undone), comes back from it (an erasure undone), or goes (a creation never
-// stored). A shape with a newer change of the person's under way keeps it; a board no longer on
-// show is left to its next load. GUI thread only.
+// them. The service is asked, not guessed: the board is read (one read of a board on its way at a
+// time; shapes given up meanwhile wait for the next), and each shape given up that the board shows
+// takes the record as stored (a change undone), comes back from it (an erasure undone), or goes (a
+// creation never stored). They are put back for turnBudgetMs at most per turn of the event loop.
+// A shape with a newer change of the person's under way keeps it; a board no longer on show is left
+// to its next load. GUI thread only.
 class GivenUpWrites : public QObject
 {
     Q_OBJECT
 
 public:
+    // The time the shapes put back may take in one turn of the event loop, at most (one is put back
+    // each turn whatever it takes).
+    static constexpr int turnBudgetMs = 6;
+
     GivenUpWrites(const OpenBoard& board, const WhiteboardTarget& target, const BoardPersistence& persistence,
                   const ServiceWrites& writes);
 
     // The shape (its record, when it has one) is put back on board once the board is read.
     void putBack(const BoardKey& board, const QUuid& shape, const QByteArray& externalId);
-    // A board's answer: true when it answers a read of this part's (the items are then read here,
-    // and the caller deletes them).
+    // A board's answer: true when it answers a read of this part's (the caller still deletes the
+    // items).
     bool answered(quint64 request, const BoardKey& board, const CanvasItemsMap& items);
     bool failed(quint64 request, int error);
-    // Boards still to be read, or whose read is on its way.
-    int pending() const { return m_toRead.size() + m_reads.size(); }
+    // The service announced a change of the record (another hub's, or an undo's): it is newer than
+    // what a read asked for before it says, and its shape is not put back from that read.
+    void announced(const QByteArray& externalId);
+    // Shapes still to be read or put back, and reads on their way.
+    int pending() const;
 
 private:
     struct Shape
@@ -44,8 +53,22 @@ private:
         QUuid id;
         QByteArray externalId;
     };
+    // A shape to put back and what the service holds of it (an empty state: no record).
+    struct Stored
+    {
+        QUuid id;
+        QByteArray externalId;
+        QJsonObject state;
+    };
+    struct Read
+    {
+        BoardKey board;
+        QList<Shape> shapes;
+    };
+    // Asks for the boards whose shapes wait and that have no read on its way.
     void _read();
-    void _putBack(const BoardKey& board, const QList<Shape>& shapes, const CanvasItemsMap& items);
+    void _putBackSome();
+    void _putBackOne(const BoardKey& board, const Stored& stored);
     // Whether a write of the shape (or its record) is under way or waits: a newer change of it.
     bool _changedSince(const QUuid& shape, const QByteArray& externalId) const;
 
@@ -54,6 +77,10 @@ private:
     const BoardPersistence& m_store;
     const ServiceWrites& m_writes;
     QHash<BoardKey, QList<Shape>> m_toRead;
-    QHash<quint64, QPair<BoardKey, QList<Shape>>> m_reads;
-    bool m_scheduled = false;
+    QHash<quint64, Read> m_reads;
+    // What each answered read puts back, in turns.
+    BoardKey m_putBackBoard;
+    QList<Stored> m_toPutBack;
+    QTimer* m_readTimer;
+    QTimer* m_putBackTimer;
 };

@@ -692,8 +692,10 @@ void LocalChanges::recordsRead(const BoardKey& board, const CanvasItemsMap& item
 
 void LocalChanges::deletionAnnounced(const QStringList& externalIds)
 {
-    for (const QString& externalId : externalIds)
+    for (const QString& externalId : externalIds) {
         m_withdrawn.remove(externalId.toUtf8());
+        m_givenUp.announced(externalId.toUtf8());
+    }
 }
 
 // ---- giving up --------------------------------------------------------------------------------
@@ -713,7 +715,7 @@ void LocalChanges::giveUp(Write* write, Write::Cause cause)
     static const char* const causes[] = { "refused at every attempt", "too many changes wait to be stored",
                                           "its board was deleted", "nothing could be sent", "its upload failed",
                                           "the program ends" };
-    LOG_CRITICAL << "Not stored, given up (" << causes[int(cause)] << "):" << write->describe();
+    LOG_CRITICAL << qPrintable(QStringLiteral("Not stored, given up (%1): %2").arg(QLatin1String(causes[int(cause)]), write->describe()));
     const BoardKey board = write->board;
     const Write::Kind kind = write->kind;
     const QList<Write::Shape> shapes = write->shapes;

@@ -91,6 +91,8 @@ public:
     bool withdrawn(const QByteArray& externalId) const { return m_withdrawn.contains(externalId); }
     // The service announced the deletion of these records.
     void deletionAnnounced(const QStringList& externalIds);
+    // The service announced a change of the record: a shape given up is not put back over it.
+    void recordAnnounced(const QByteArray& externalId) { m_givenUp.announced(externalId); }
 
     // The service announced the creation of an item that was changed or removed here before its
     // own answer came (another hub's view of it): the waiting change goes now under externalId.

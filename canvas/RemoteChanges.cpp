@@ -82,6 +82,7 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
         return;
     }
     _dropHeldDeletionOf(itemId);
+    m_localChanges.recordAnnounced(itemId.toUtf8());
     // A change made here before the service stored the shape, on its board since left, goes now.
     if (!_isOpen(workspaceId) || !m_sessions.shows(board))
         m_localChanges.sendWaitingOn(shapeId, board, itemId.toUtf8());
@@ -185,6 +186,7 @@ void RemoteChanges::itemUpdated(const QString& workspaceId, const QString& itemI
     QJsonObject object;
     if (!_isOpen(workspaceId) || !_read(content, &object) || !_isForOpenBoard(object, "updated", itemId))
         return;
+    m_localChanges.recordAnnounced(itemId.toUtf8());
     if (m_loader.holdsChanges()) {
         m_sessions.current()->holdUpdate({ itemId, object, lastModificationTs });
         return;

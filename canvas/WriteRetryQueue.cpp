@@ -11,6 +11,7 @@
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 using Write = ServiceWrite;
@@ -156,7 +157,9 @@ void WriteRetryQueue::_sendDue()
         m_dueBefore = 0;
         return;
     }
-    for (int sent = 0; sent < sendsPerTurn; ++sent) {
+    QElapsedTimer turn;
+    turn.start();
+    for (int sent = 0; sent == 0 || !turn.hasExpired(turnBudgetMs); ++sent) {
         Write* write = m_writes.oldestRetry();
         if (!write || write->retrySequence() >= m_dueBefore) {
             m_dueBefore = 0;

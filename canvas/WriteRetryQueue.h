@@ -33,8 +33,8 @@ public:
 // the oldest given up beyond that. One write waits per shape (its newest state: a creation stays
 // one when an update follows; an update of the record sent since replaces it) and one per deleted
 // record; a refused batch waits shape by shape. When their delay has passed, the waiting writes are
-// handed back to be sent, sendsPerTurn at a time per turn of the event loop, so that the GUI thread
-// goes on between them. A retry's attempts count from the newest change it carries. GUI thread only.
+// handed back to be sent (or given up), for turnBudgetMs at most per turn of the event loop, so that
+// the GUI thread draws a frame between them. A retry's attempts count from the newest change it carries. GUI thread only.
 class WriteRetryQueue : public QObject
 {
     Q_OBJECT
@@ -45,8 +45,9 @@ public:
     // Beyond that the oldest is given up.
     static constexpr int maxEntries = 20000;
     static constexpr int maxAttempts = 10;
-    // Writes handed back to be sent in one turn of the event loop.
-    static constexpr int sendsPerTurn = 200;
+    // The time the writes due may take in one turn of the event loop, at most (one is handed back
+    // each turn whatever it takes).
+    static constexpr int turnBudgetMs = 6;
 
     // The writes keep the queue's writes; a creation of a shape the open board's shared model holds
     // waits with the shape as it stands.

@@ -302,6 +302,7 @@ var TEXT_SESSION_SAVED_NOTICE = "This session has been saved. You can be access 
 var TEXT_SESSION_DELETED = "This session has been deleted."
 var TITLE_BOARD_LOAD_ERROR = "There's been an issue while loading the board."
 var TEXT_BOARD_LOAD_ERROR = "Problem when retrieving board. Error %1"
+var TITLE_CHANGES_NOT_STORED = "Not saved"
 var TEXT_LOADING_ITEMS = "Loading..."
 var TEXT_SAVING_ITEMS = "Saving..."
 var TEXT_ITEMS = "items"

@@ -674,11 +674,21 @@ IShape* WhiteboardCanvas::findShape(const QByteArray& id) const
 
 IShape* WhiteboardCanvas::findShapeByExternalId(const QByteArray& externalId) const
 {
-    for (IShape* shape : m_shapes) {
-        if (shape->externalId() == externalId)
-            return shape;
+    if (!externalId.isEmpty()) {
+        const QPointer<IShape> known = m_byExternalId.value(externalId);
+        if (known && known->externalId() == externalId && holds(known))
+            return known;
     }
-    return nullptr;
+    m_byExternalId.clear();
+    IShape* found = nullptr;
+    for (IShape* shape : m_shapes) {
+        const QByteArray id = shape->externalId();
+        if (!found && id == externalId)
+            found = shape;
+        if (!id.isEmpty() && !m_byExternalId.contains(id))
+            m_byExternalId.insert(id, shape);
+    }
+    return found;
 }
 
 ShapeModel* WhiteboardCanvas::getShapeModel(const QUuid& id) const

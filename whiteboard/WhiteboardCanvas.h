@@ -428,6 +428,9 @@ private:
     MoxelTypes::ShapeType m_currentShape = MoxelTypes::Pen;
     QMap<QUuid, IShape*> m_shapes;
     mutable ShapeIndex m_index;
+    // The shapes by their external id as last read: a hit is checked against the shape, a miss
+    // reads the board again (an id is given to a shape in many places, which tell no one).
+    mutable QHash<QByteArray, QPointer<IShape>> m_byExternalId;
     double m_smoothFactor = 0.9;
     int m_smoothStretchSize = 10;
     int m_smoothBackwardMatch = 2;

@@ -5,6 +5,7 @@
 
 #include "tests/canvas/CanvasManagerFixture.h"
 #include "canvas/WriteRetryQueue.h"
+#include "tests/canvas/RefusingPersistence.h"
 #include "tests/common/TestEnvironment.h"
 #include "tests/whiteboard/PictureServing.h"
 #include "whiteboard/api/ApiResults.h"
@@ -12,6 +13,7 @@
 #include "whiteboard/shapes/MoxelTypes.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace managertest;
@@ -237,6 +239,81 @@ private slots:
         QCOMPARE(storedX(1), 5.0);
         f.manager.reset();
         QCOMPARE(storedX(1), 777.0);
+    }
+
+    // A move the service never answers when the program ends: the end waits for it (within its
+    // deadline), then names it in the log with its board and shape.
+    void endNamesWhatIsNotStored()
+    {
+        f.store(1);
+        QVERIFY(f.open());
+        f.standIn().script(QJsonObject { { "method", "PUT" }, { "pathPrefix", f.boardPath() + "/items/" }, { "action", "stall" } });
+        f.move(QUuid(shapeId(1)), 888);
+        QVERIFY(f.standIn().waitForRequests(1));
+        const QString pattern = QStringLiteral("Not stored, given up \\(the program ends\\): update of %1 \\(.+\\) on board %2")
+                                    .arg(QRegularExpression::escape(QString::fromUtf8(shapeId(1))), QRegularExpression::escape(f.board));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(pattern));
+        QElapsedTimer ending;
+        ending.start();
+        f.manager.reset();
+        QVERIFY2(ending.elapsed() < CanvasManager::defaultEndWaitMs + 2000, qPrintable(QString::number(ending.elapsed())));
+        QCOMPARE(storedX(1), 5.0);
+    }
+
+    // The retry queue is full (20,000 refused writes waiting) when one more is refused: the oldest,
+    // a move whose record had writes meeting, is given up through the one path. It is said so, and
+    // its record's overlapping writes let go: another hub's change of the record, announced
+    // afterwards, is shown (not held for good).
+    void fullRetryQueueGivesTheOldestUp()
+    {
+        const int writes = WriteRetryQueue::maxEntries + 1;
+        refusing::RefusingPersistence persistence(writes);
+        CanvasManager manager;
+        manager.setPersistence(&persistence);
+        manager.setRetryDelay(600000);
+        HubWorkspaceModel workspace;
+        workspace.setUuid(QString::fromUtf8(refusing::kWorkspace));
+        workspace.setWidth(3840);
+        workspace.setHeight(2160);
+        HubBoardModel board;
+        board.setUuid(QString::fromUtf8(refusing::kBoard));
+        board.setPosition(1);
+        workspace.addBoard(&board);
+        workspace.setActiveBoardNumber(1);
+        QSignalSpy loaded(&manager, &CanvasManager::progressBarFinished);
+        manager.changeToActiveBoard(&workspace);
+        QVERIFY(manager.whiteboard());
+        QVERIFY(loaded.count() > 0 || loaded.wait(120000));
+        WhiteboardCanvas* whiteboard = manager.whiteboard();
+        const auto move = [whiteboard](int n, double x) {
+            const QUuid id(refusing::shapeId(n));
+            whiteboard->getShapeModel(id)->setPosition(QPointF(x, 6));
+            whiteboard->engine()->reportShapeTransformed(id, ShapeTransform(QPointF(x, 6), 0, 1), true);
+        };
+        QSignalSpy given(&manager, &CanvasManager::writeFailed);
+        QSignalSpy told(&manager, SIGNAL(changesNotStored(QString)));
+        QVERIFY(told.isValid());
+        // Moved twice at once: the second move waits behind the first, and their writes meet.
+        move(1, 500);
+        move(1, 510);
+        QTRY_VERIFY_WITH_TIMEOUT(manager.retryCount() == 1 && !persistence.answering(), 10000);
+        for (int n = 2; n <= writes; ++n)
+            move(n, 600);
+        QTRY_VERIFY_WITH_TIMEOUT(given.count() == 1 && !persistence.answering(), 120000);
+        QCOMPARE(given.first().first().toString(), QString::fromUtf8(shapeId(1)));
+        QCOMPARE(manager.retryCount(), WriteRetryQueue::maxEntries);
+        QTRY_COMPARE_WITH_TIMEOUT(told.count(), 1, 5000);
+        // Another hub's move of its record.
+        QJsonObject moved = refusing::rectangle(1);
+        moved.insert("position", QJsonObject { { "x", 999 }, { "y", 6 } });
+        moved.insert("modificationDate", 9000);
+        manager.onPersistenceItemUpdated(QString::fromUtf8(refusing::kWorkspace), "item-1", 1001, 9000,
+                                         CanvasItem::contentText(QString::fromUtf8(refusing::kWorkspace), QString::fromUtf8(refusing::kBoard), moved), "Other");
+        QTRY_COMPARE_WITH_TIMEOUT(whiteboard->getShapeModel(QUuid(shapeId(1)))->position().x(), 999.0, 10000);
+        // Not put back over it by the read that followed the give-up.
+        QTRY_COMPARE_WITH_TIMEOUT(manager.readsPending(), 0, 60000);
+        QCOMPARE(whiteboard->getShapeModel(QUuid(shapeId(1)))->position().x(), 999.0);
+        manager.setPersistence(nullptr);
     }
 
     void saveAnswersOnceStored_data()

@@ -64,6 +64,7 @@
 //   and styles given; "undo", "redo", "deleteBoard" and "addBoard" with their board, "switch"
 //   with the board it goes "to"
 //   {"heldAcross": board, "from"} when the board is switched while a shape is held
+//   {"notStored": message, "at"} for each message the person is shown of changes given up
 //   {"erase": shape, "external", "board", "result": "made" | "held by another hub" | "kept", "at"}
 //   for each shape an erasure was asked of (a group's each member)
 //   {"skipped": op, "reason"} for a change that could not be made
@@ -71,7 +72,8 @@
 //   {"abandoned": "stroke", "shape", "reason"} for a stroke its board went under
 //   {"dump": {"board", "active", "boards", "away", "lost", "gesture", "queued", "loading",
 //   "retries", "pendingUpdates", "pendingDeletions", "waiting" (the shapes whose changes wait for
-//   their records), "unsaved", "pendingPictures",
+//   their records), "unsaved", "writes" (every write not ended), "reads" (boards still to be read
+//   for twins and shapes given up), "undoWaiting", "pendingPictures",
 //   "actionInProgress", "shapes", "strays", "remoteDrawings", "selected", "heldLocks"}}
 //   (BoardDump: every shape listed, its state, place and content)
 // Joins asked of it are accepted at once.
@@ -175,6 +177,12 @@ public:
         m_list.setOwnHubId(hub.settings().hubId());
         m_canvas.setPersistence(&m_persistence);
         m_canvas.setRetryDelay(200);
+        // A creation's first attempt, cut off at its deadline, is stored by the stand-in within
+        // 1.5 s if at all: the board is read for a twin of it 3 s after it is sent again.
+        m_canvas.setLateStoreWindow(3000);
+        // What the person is told of changes given up.
+        connect(&m_canvas, &CanvasManager::changesNotStored, this,
+                [this](const QString& message) { writeEvent({ { "notStored", message }, { "at", now() } }); });
         m_canvas.setPictureDownloader(&m_pictures);
         connect(&m_canvas, &CanvasManager::whiteboardCreated, this, [this](WhiteboardCanvas* whiteboard) {
             if (!whiteboard)
@@ -733,6 +741,9 @@ private:
             waiting.append(shape.toString());
         dump.insert("waiting", waiting);
         dump.insert("unsaved", m_canvas.unsaved());
+        dump.insert("writes", m_canvas.writeCount());
+        dump.insert("reads", m_canvas.readsPending());
+        dump.insert("undoWaiting", m_canvas.undoWaiting());
         if (WhiteboardCanvas* shown = m_canvas.whiteboard()) {
             dump.insert("pendingPictures", shown->pendingPictureCount());
             dump.insert("actionInProgress", shown->actionInProgress());

@@ -108,7 +108,9 @@ QString TestConvergence::unrest(const QJsonObject& dump)
     for (const char* flag : { "away", "lost", "gesture", "loading", "unsaved" })
         if (dump.value(flag).toBool())
             why.append(QString::fromLatin1(flag));
-    for (const char* count : { "queued", "retries", "pendingUpdates", "pendingDeletions", "pendingPictures" })
+    if (dump.value("undoWaiting").toBool())
+        why.append(QStringLiteral("undoWaiting"));
+    for (const char* count : { "queued", "retries", "pendingUpdates", "pendingDeletions", "pendingPictures", "writes", "reads" })
         if (dump.value(count).toInt() > 0)
             why.append(QStringLiteral("%1 %2").arg(count).arg(dump.value(count).toInt()));
     if (!dump.value("waiting").toArray().isEmpty())

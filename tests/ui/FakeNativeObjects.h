@@ -305,6 +305,8 @@ signals:
     void progressBarFinished();
     void virtualKeyboardRequested();
     void uploadImageFailed();
+    // Changes given up, said in a sentence for the board.
+    void changesNotStored(const QString& message);
 
 private:
     QString m_currentCanvasName;

@@ -422,6 +422,69 @@ private slots:
         QVERIFY(program.waitForFinished(10000));
     }
 
+    // A stroke the service cannot store, its board deleted meanwhile: the board's message box says
+    // what could not be stored and why, and goes by itself, leaving the board free.
+    void strokeThatCannotBeStoredSaysSo()
+    {
+        const TestHubAccount hub = m_peers.addHub(QStringLiteral("200008"), QStringLiteral("Room Eight"));
+        ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-eight"));
+        settingsFor(hub, program);
+        QVERIFY(program.start());
+        const ProgramFixture::OutputKeeper keeper(program, QStringLiteral("program-stroke-not-stored"));
+        QVERIFY2(program.waitForOutput(boardShown, 60000), qPrintable(keeper.file()));
+        const QString board = lastBoard(program.output());
+        QVERIFY2(messageBandClears(messageTextBand), "a message shows over the new board");
+        m_peers.cloud().script(QJsonObject { { "method", "POST" }, { "pathPrefix", "/sec/hub/workspaces/" },
+                                             { "pathSuffix", "/boards/" + board + "/items" }, { "status", 404 }, { "times", -1 },
+                                             { "json", QJsonObject { { "error", "no such board" } } } });
+        SyntheticPointer pointer;
+        QVERIFY(pointer.isOpen());
+        pointer.drag(QPoint(700, 450), QPoint(1100, 650), 30);
+        QVERIFY2(program.waitForOutput("HubWorkspaceScreen.notStored", 30000), qPrintable(keeper.file()));
+        QVERIFY2(program.output().contains("HubWorkspaceScreen.notStored \"The new pen stroke could not be stored: its board was deleted.\""),
+                 program.output().right(3000).constData());
+        QVERIFY2(PeerProcess::waitUntil([this] { return darkPixels(screen(), messageTextBand) > 100; }, 10000),
+                 "no message on the board");
+        screenshot(QStringLiteral("stroke-not-stored"));
+        QVERIFY2(messageBandClears(messageTextBand), "the message stays over the board");
+        m_peers.cloud().clearScript();
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
+    }
+
+    // A stroke refused once waits for its retry when the program is ended: the retry goes at
+    // once, the end waits for it, and the service holds the stroke after the program is gone.
+    void endStoresTheRetryWaiting()
+    {
+        const TestHubAccount hub = m_peers.addHub(QStringLiteral("200009"), QStringLiteral("Room Nine"));
+        ProgramRunner program(TestEnvironment::instance().root() + QStringLiteral("/hub-nine"));
+        settingsFor(hub, program);
+        QVERIFY(program.start());
+        const ProgramFixture::OutputKeeper keeper(program, QStringLiteral("program-end-with-a-retry"));
+        QVERIFY2(program.waitForOutput(boardShown, 60000), qPrintable(keeper.file()));
+        const QString board = lastBoard(program.output());
+        m_peers.cloud().script(QJsonObject { { "method", "POST" }, { "pathPrefix", "/sec/hub/workspaces/" },
+                                             { "pathSuffix", "/boards/" + board + "/items" }, { "status", 500 }, { "times", 1 },
+                                             { "json", QJsonObject() } });
+        const auto strokesStored = [this, &board] {
+            int strokes = 0;
+            for (const QJsonValue& value : m_peers.cloud().control("GET", "/state").toObject().value("boards").toArray())
+                if (value["uuid"].toString() == board)
+                    for (const QJsonValue& item : value["items"].toArray())
+                        strokes += item["content"].toString().contains("points");
+            return strokes;
+        };
+        SyntheticPointer pointer;
+        QVERIFY(pointer.isOpen());
+        pointer.drag(QPoint(700, 450), QPoint(1100, 650), 30);
+        QVERIFY2(program.waitForOutput("not stored; trying again in", 30000), qPrintable(keeper.file()));
+        QCOMPARE(strokesStored(), 0);
+        program.sendSignal(SIGTERM);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(strokesStored(), 1);
+        QVERIFY2(!program.output().contains("Not stored, given up"), program.output().right(3000).constData());
+    }
+
     // The XMPP server gone while a board is open: the board closes under the lost-connection
     // message, and no new workspace is made meanwhile. (Last: it ends the XMPP server.)
     void lostConnectionOnTheBoard()

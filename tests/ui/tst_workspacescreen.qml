@@ -411,6 +411,23 @@ Item {
             verify(calls.indexOf("canvasManager.createWhiteboard") < calls.indexOf("hubConnectionManager.closeWorkspace"))
         }
 
+        // Changes that could not be stored: the board's message box says so, the newest message in
+        // its text; it goes by itself within seconds (the board is not held for long), or with its OK.
+        function test_changesNotStored() {
+            var screen = workspaceScreen(1)
+            CANVAS_MANAGER.changesNotStored("The change to a rectangle could not be stored. The board shows what is saved.")
+            var dialog = findChild(screen, "changesNotStoredDialog")
+            verify(dialog !== null && dialog.visible)
+            compare(find(dialog, "title").text, "Not saved")
+            CANVAS_MANAGER.changesNotStored("2 changes (2 rectangles) could not be stored. The board shows what is saved.")
+            compare(find(dialog, "message").text, "2 changes (2 rectangles) could not be stored. The board shows what is saved.")
+            tryVerify(function () { return !dialog.visible }, 10000, "the message goes by itself")
+            CANVAS_MANAGER.changesNotStored("The new picture could not be stored. The board shows what is saved.")
+            verify(dialog.visible)
+            tap(find(dialog, "changesNotStoredOkButton"))
+            verify(!dialog.visible)
+        }
+
         // A connected call whose window is minimized is offered back on the top panel; its
         // button restores the window and goes.
         function test_callOngoingRestoresTheMinimizedCall() {

@@ -44,6 +44,8 @@ Item {
     property var topPanel: null
     property string reportedBoardList: ""
     property var errorMessage: null
+    // The box that tells of changes that could not be stored; it hides by itself.
+    property var notStoredDialog: null
     // Shapes waiting for their drag area, made a slice at a time between frames.
     property var pendingDragAreas: []
     property int dragAreaSliceMs: 20
@@ -303,6 +305,26 @@ Item {
             canvas.destroy()
             canvas = null
         }
+    }
+
+    // Changes given up: said in the board's message box, which goes by itself after a few seconds
+    // (or with its OK) so that the board is not held for long. A newer message replaces the text.
+    function _showNotStored(message) {
+        if (!notStoredDialog) {
+            notStoredDialog = notStoredFactory.createObject(screen, { title: qsTr(Strings.TITLE_CHANGES_NOT_STORED) })
+            if (!notStoredDialog)
+                return
+        }
+        notStoredDialog.message = message
+        notStoredDialog.show()
+        notStoredTimer.restart()
+        TEST_MARKERS.mark("HubWorkspaceScreen.notStored", JSON.stringify(message))
+    }
+
+    function _hideNotStored() {
+        notStoredTimer.stop()
+        if (notStoredDialog)
+            notStoredDialog.hide()
     }
 
     function _notice(text, saved) {
@@ -596,6 +618,7 @@ Item {
         function onHubLeft(hubName) { screen._notice(hubName + " " + Strings.TEXT_HUB_LEFT_SESSION, false) }
         function onWorkspaceSaved() { screen._notice(Strings.TEXT_SESSION_SAVED_NOTICE, true) }
         function onWorkspaceDeleted() { screen._onWorkspaceDeleted() }
+        function onChangesNotStored(message) { screen._showNotStored(message) }
         function onCurrentCanvasNameChanged(name) { TEST_MARKERS.mark("HubWorkspaceScreen.workspaceName", name) }
         function onProgressBarStart() {
             screen.boardLoading = true
@@ -731,6 +754,26 @@ Item {
                 }
             }
         }
+    }
+
+    Component {
+        id: notStoredFactory
+        BoardMessageDialog {
+            id: notStored
+            objectName: "changesNotStoredDialog"
+            boxHeight: Units.dp(300)
+            HubButton {
+                objectName: "changesNotStoredOkButton"
+                textValue: qsTr(Strings.BUTTON_OK)
+                onClicked: screen._hideNotStored()
+            }
+        }
+    }
+
+    Timer {
+        id: notStoredTimer
+        interval: 6000
+        onTriggered: screen._hideNotStored()
     }
 
     // Another hub's arrival or departure, or the saved session: slides in, stays 4 s, slides out.
