@@ -379,13 +379,14 @@ void CanvasManager::_storeBeforeTheEnd()
     deadline.setSingleShot(true);
     connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     QTimer poll;
+    // Those refused again meanwhile wait for a retry that would come too late.
     connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
-        if (m_writes.underWay() == 0)
+        if (m_writes.onTheirWay() == 0)
             loop.quit();
     });
     deadline.start(waitMs);
     poll.start(10);
-    if (m_writes.underWay() > 0)
+    if (m_writes.onTheirWay() > 0)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 

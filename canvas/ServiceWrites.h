@@ -98,6 +98,8 @@ public:
     int underWayOn(const BoardKey& board) const { return m_underWay.value(board); }
     // The same, on every board.
     int underWay() const;
+    // The writes sent or behind one sent: those an answer may still end soon.
+    int onTheirWay() const { return m_inFlight.size() + m_behind.size(); }
     // Some write that lives; null when none does.
     ServiceWrite* any() const { return m_writes.empty() ? nullptr : m_writes.begin()->second.get(); }
 
