@@ -2,7 +2,6 @@
 
 #include "app/AppConfiguration.h"
 #include "app/HeapRelease.h"
-#include "app/ProcessExit.h"
 #include "app/Logging.h"
 #include "canvas/WhiteboardSettings.h"
 #include "canvas/models/CanvasModel.h"
@@ -21,12 +20,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QEventLoop>
-#include <QHostAddress>
 #include <QMetaType>
-#include <QNetworkInterface>
 #include <QTimer>
-#include <QUrl>
 
 #include <utility>
 
@@ -48,6 +43,7 @@ CanvasManager::CanvasManager(QObject* parent)
     , m_retries(m_writes, *this, *this)
     , m_lock(m_sessions, *this, *this, m_writes)
     , m_localChanges(*this, *this, *this, *this, m_room, m_writes, m_retries, m_lock, m_uploads)
+    , m_saved(m_writes, m_retries, *this)
     , m_loader(m_sessions, *this, *this, *this, m_localChanges)
     , m_remoteChanges(m_sessions, *this, *this, m_loader, m_localChanges)
 {
@@ -61,16 +57,19 @@ CanvasManager::CanvasManager(QObject* parent)
 
     m_retries.setWriter(&m_localChanges);
     connect(&m_writes, &ServiceWrites::unsavedChanged, this, &CanvasManager::unsavedChanged);
-    connect(&m_writes, &ServiceWrites::unsavedChanged, this, [this](bool unsaved) {
-        if (!unsaved)
-            _answerSave();
-    });
     connect(&m_localChanges, &LocalChanges::writeFailed, this, &CanvasManager::writeFailed);
-    connect(&m_localChanges, &LocalChanges::writeFailed, this, [this] { m_saveFailed = m_saveWaiting != SaveWaiting::None; });
+    connect(&m_localChanges, &LocalChanges::writeFailed, &m_saved, &SavedChanges::changeGivenUp);
+    connect(&m_saved, &SavedChanges::answered, this, [this](SavedChanges::Save save, bool saved) {
+        if (!saved || !sharedModel())
+            emit progressBarFail();
+        else if (save == SavedChanges::Save::Canvas)
+            onCanvasSaved(sharedModel()->model()->workspaceId());
+        else
+            onBoardSaved(currentCanvasId(), getActiveBoardId());
+    });
     connect(&m_localChanges, &LocalChanges::notStored, &m_notice, &NotStoredNotice::add);
     connect(&m_notice, &NotStoredNotice::told, this, &CanvasManager::changesNotStored);
     connect(&m_localChanges, &LocalChanges::recordsToRead, this, [this](const BoardKey& board) { m_loader.request(board, false); });
-    connect(&m_lock, &UndoRedoLock::waitingChanged, this, &CanvasManager::_applyUndoButtons);
     connect(&m_localChanges, &LocalChanges::overlappingWritesAnswered, this,
             [this](const QByteArray& externalId, qint64 newest) { m_remoteChanges.overlappingWritesAnswered(externalId, newest); });
     connect(&m_localChanges, &LocalChanges::changeStored, this, [this] { setHasChanges(true); });
@@ -81,8 +80,7 @@ CanvasManager::CanvasManager(QObject* parent)
     });
     connect(&m_lock, &UndoRedoLock::undoRedoFailed, this, &CanvasManager::undoRedoFailed);
     connect(&m_lock, &UndoRedoLock::nothingLeftToDo, this, [this](bool isUndo) {
-        if (whiteboard())
-            _showUndoStatus(!isUndo && m_undoEnabled, isUndo && m_redoEnabled);
+        _showUndoStatus(!isUndo && m_lock.undoShown(), isUndo && m_lock.redoShown());
     });
     connect(&m_loader, &BoardLoader::started, this, &CanvasManager::boardLoaded);
     connect(&m_loader, &BoardLoader::progress, this, &CanvasManager::progressBarItems);
@@ -101,7 +99,7 @@ CanvasManager::CanvasManager(AppConfiguration& configuration, SocketIOClient* re
 CanvasManager::~CanvasManager()
 {
     emit destroying();
-    _storeBeforeTheEnd();
+    m_saved.storeBeforeTheEnd(defaultEndWaitMs);
     closeCanvas(currentCanvasId());
     m_writes.closeAllNow();
     _endLoad();
@@ -363,47 +361,6 @@ void CanvasManager::_beginSession(const BoardKey& board, CanvasModel* canvas)
     connect(canvas, &CanvasModel::connectedHubsChanged, this, &CanvasManager::connectedHubsChanged);
     m_sessions.begin(board, std::make_unique<SharedModel>(m_persistence, canvas));
     m_room.join(board);
-}
-
-void CanvasManager::_storeBeforeTheEnd()
-{
-    if (!m_persistence || m_writes.count() == 0)
-        return;
-    // The exit task ends the process at its deadline: the log of what is not stored comes first.
-    const int remaining = ProcessExit::remainingMs();
-    const int waitMs = remaining < 0 ? defaultEndWaitMs : std::max(0, remaining - 500);
-    LOG_INFO << "Storing" << m_writes.count() << "changes before the end, for" << waitMs << "ms at most";
-    m_retries.sendAllNow();
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QTimer poll;
-    // Those refused again meanwhile wait for a retry that would come too late.
-    connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
-        if (m_writes.onTheirWay() == 0)
-            loop.quit();
-    });
-    deadline.start(waitMs);
-    poll.start(10);
-    if (m_writes.onTheirWay() > 0)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-void CanvasManager::_answerSave()
-{
-    const SaveWaiting waiting = std::exchange(m_saveWaiting, SaveWaiting::None);
-    const bool failed = std::exchange(m_saveFailed, false);
-    if (waiting == SaveWaiting::None)
-        return;
-    if (failed || !sharedModel()) {
-        emit progressBarFail();
-        return;
-    }
-    if (waiting == SaveWaiting::Canvas)
-        onCanvasSaved(sharedModel()->model()->workspaceId());
-    else
-        onBoardSaved(currentCanvasId(), getActiveBoardId());
 }
 
 void CanvasManager::_endSession(bool leaveRoom)
@@ -673,288 +630,8 @@ void CanvasManager::_showUndoStatus(bool undoEnabled, bool redoEnabled, bool ser
 {
     if (!whiteboard())
         return;
-    m_undoEnabled = undoEnabled;
-    m_redoEnabled = redoEnabled;
-    _applyUndoButtons();
+    m_lock.showAvailability(undoEnabled, redoEnabled);
     // The service says nothing is left to redo: no undo is under way, and a later record may go.
     if (serviceSaid && !m_loader.isLoading())
         m_localChanges.settling().undoStatusShown(openBoard(), redoEnabled);
-}
-
-void CanvasManager::_applyUndoButtons()
-{
-    if (!whiteboard())
-        return;
-    whiteboard()->setUndoEnabled(m_undoEnabled && !m_lock.waiting());
-    whiteboard()->setRedoEnabled(m_redoEnabled && !m_lock.waiting());
-}
-
-// ---- local changes ----------------------------------------------------------------------------
-
-bool CanvasManager::_hasSharedModel(const char* handler) const
-{
-    if (!sharedModel())
-        LOG_WARN << handler << "Model is NULL";
-    return sharedModel() != nullptr;
-}
-
-void CanvasManager::onShapeCreated(AddShapeResult result, bool notifyPersistence)
-{
-    if (_hasSharedModel("CanvasManager::onShapeCreated"))
-        m_localChanges.created(result.model, notifyPersistence);
-}
-
-void CanvasManager::onShapeUpdated(UpdateShapeResult result, bool notifyPersistence)
-{
-    if (_hasSharedModel("CanvasManager::onShapeUpdated"))
-        m_localChanges.changed(result.id, result.model, notifyPersistence);
-}
-
-void CanvasManager::onShapeTransformed(TransformShapeResult result, bool notifyPersistence)
-{
-    if (_hasSharedModel("CanvasManager::onShapeTransformed"))
-        m_localChanges.changed(result.id, result.model, notifyPersistence);
-}
-
-void CanvasManager::onShapeResized(ResizeShapeResult result, bool notifyPersistence)
-{
-    if (_hasSharedModel("CanvasManager::onShapeResized"))
-        m_localChanges.resized(result.id, result.model, notifyPersistence);
-}
-
-void CanvasManager::onTextShapeChanged(ShapeModel* model, bool notifyPersistence)
-{
-    if (_hasSharedModel("CanvasManager::onTextShapeChanged") && model)
-        m_localChanges.changed(QUuid(model->id()), model, notifyPersistence);
-}
-
-void CanvasManager::onShapeRemoved(RemoveShapeResult result, bool notifyPersistence)
-{
-    if (_hasSharedModel("CanvasManager::onShapeRemoved"))
-        m_localChanges.removed(result.id, notifyPersistence);
-}
-
-void CanvasManager::onMultipleShapesRemoved(RemoveShapesResult result, bool notifyPersistence)
-{
-    if (_hasSharedModel("CanvasManager::onMultipleShapesRemoved"))
-        m_localChanges.removedMany(result.ids, notifyPersistence);
-}
-
-void CanvasManager::onMultipleShapesTransformed(TransformShapesResult result, bool notifyPersistence)
-{
-    if (_hasSharedModel("CanvasManager::onMultipleShapesTransformed"))
-        m_localChanges.transformedMany(result.ids, result.models, notifyPersistence);
-}
-
-void CanvasManager::onSelectionUpdated(UpdateSelectionResult)
-{
-}
-
-void CanvasManager::onCleared()
-{
-    if (_hasSharedModel("CanvasManager::onCleared"))
-        sharedModel()->clear();
-}
-
-void CanvasManager::onBackgroundChanged(BackgroundChangedResult)
-{
-}
-
-// ---- the undo/redo lock -----------------------------------------------------------------------
-
-void CanvasManager::onLockUndoRedo()
-{
-    m_lock.lock();
-}
-
-void CanvasManager::onUnlockUndoRedo()
-{
-    m_lock.unlock();
-}
-
-void CanvasManager::undo()
-{
-    m_lock.undo();
-}
-
-void CanvasManager::redo()
-{
-    m_lock.redo();
-}
-
-// ---- changes from other hubs ------------------------------------------------------------------
-
-void CanvasManager::onPersistenceItemCreated(const QString& workspaceId, const QString& itemId, qlonglong creationTs,
-                                             const QString& content, const QString& hubName)
-{
-    Q_UNUSED(hubName)
-    m_remoteChanges.itemCreated(workspaceId, itemId, creationTs, content);
-}
-
-void CanvasManager::onPersistenceItemUpdated(const QString& workspaceId, const QString& itemId, qlonglong creationTs,
-                                             qlonglong lastModificationTs, const QString& content, const QString& hubName)
-{
-    Q_UNUSED(creationTs)
-    Q_UNUSED(hubName)
-    m_remoteChanges.itemUpdated(workspaceId, itemId, lastModificationTs, content);
-}
-
-void CanvasManager::onPersistenceItemDeleted(const QString& workspaceId, const QStringList& items, const QString& hubName)
-{
-    Q_UNUSED(hubName)
-    m_remoteChanges.itemsDeleted(workspaceId, items);
-}
-
-// ---- workspace and hub events -----------------------------------------------------------------
-
-void CanvasManager::onWorkspaceNameChanged(const QString& workspaceId, const QString& title)
-{
-    if (!m_sessions.showsWorkspace(workspaceId))
-        return;
-    sharedModel()->model()->setName(title);
-    emit currentCanvasNameChanged(currentCanvasName());
-}
-
-void CanvasManager::onWorkspaceSaved(const QString& workspaceId)
-{
-    if (!m_sessions.showsWorkspace(workspaceId))
-        return;
-    sharedModel()->model()->setDraft(false);
-    emit workspaceSaved();
-}
-
-void CanvasManager::onWorkspaceDeleted(const QString& workspaceId)
-{
-    if (!m_sessions.showsWorkspace(workspaceId))
-        return;
-    emit workspaceDeleted();
-}
-
-void CanvasManager::onHubJoined(const QString& workspaceId, const QString& hubId, const QString& hubName)
-{
-    if (!m_sessions.showsWorkspace(workspaceId))
-        return;
-    sharedModel()->model()->addConnectedHub(DocumentModelPresences(hubId, hubName));
-    emit hubJoined(hubName);
-}
-
-void CanvasManager::onHubLeft(const QString& workspaceId, const QString& hubId, const QString& hubName)
-{
-    // Whatever the workspace: a hub that leaves with a drawing unfinished never ends it, and it is
-    // this hub's to store, once. Other hubs' drawings go on (they store their own).
-    if (whiteboard())
-        whiteboard()->endRemoteDrawingsOf(hubId);
-    if (!m_sessions.showsWorkspace(workspaceId))
-        return;
-    sharedModel()->model()->removeConnectedHub(DocumentModelPresences(hubId, hubName));
-    emit hubLeft(hubName);
-}
-
-void CanvasManager::onServiceConnectionError()
-{
-    m_connectionLost = true;
-    removeCanvas();
-}
-
-// ---- saving and small services ----------------------------------------------------------------
-
-void CanvasManager::saveCurrentCanvas(HubWorkspaceModel* workspaceModel, const QString& filePath)
-{
-    emit progressBarStart(false);
-    if (!sharedModel()) {
-        emit progressBarCanceled();
-        return;
-    }
-    if (!filePath.isEmpty()) {
-        QString path = filePath;
-        if (!path.endsWith(QLatin1String(".mws")))
-            path += QLatin1String(".mws");
-        const QUrl url(path);
-        sharedModel()->model()->setFilePath(url.toLocalFile());
-        sharedModel()->model()->setName(url.fileName(QUrl::FullyDecoded));
-    }
-    if (m_persistence)
-        m_persistence->saveCanvas(sharedModel()->model(), workspaceModel);
-    // Every change is stored as it is made: the save is answered once nothing is unsaved, as saved
-    // unless a change was given up meanwhile.
-    m_saveWaiting = SaveWaiting::Canvas;
-    if (!unsaved())
-        _answerSave();
-}
-
-void CanvasManager::saveCurrentBoard(HubBoardModel* board)
-{
-    emit progressBarStart(false);
-    if (!sharedModel()) {
-        emit progressBarCanceled();
-        return;
-    }
-    if (m_persistence)
-        m_persistence->saveBoard(sharedModel()->model(), board);
-    m_saveWaiting = SaveWaiting::Board;
-    if (!unsaved())
-        _answerSave();
-}
-
-void CanvasManager::onCanvasSaved(const QByteArray& id)
-{
-    if (QString::fromUtf8(id) == currentCanvasId())
-        emit currentCanvasNameChanged(currentCanvasName());
-    setHasChanges(false);
-    if (!m_isSaved) {
-        m_isSaved = true;
-        emit isSavedChanged(true);
-    }
-    emit progressBarFinished();
-    emit canvasSaved(QString::fromUtf8(id));
-}
-
-void CanvasManager::onSavingCanvasItemStored(int remaining, int total)
-{
-    if (total <= 0)
-        return;
-    emit progressBarUpdate(float(100.0 / double(float(total)) * double(total - remaining)));
-    emit progressBarItems(total - remaining, total);
-}
-
-void CanvasManager::onSaveCanvasError(const QByteArray&)
-{
-    emit progressBarFail();
-}
-
-void CanvasManager::onBoardSaved(const QString&, const QString&)
-{
-    emit progressBarFinished();
-}
-
-bool CanvasManager::isDraft()
-{
-    return sharedModel() && sharedModel()->model()->isDraft();
-}
-
-QVariant CanvasManager::hubConnectedExcludeHubId(const QString& hubId)
-{
-    return sharedModel() ? sharedModel()->model()->hubConnectedExcludeHubId(hubId) : QVariant();
-}
-
-void CanvasManager::changeHubName(const QString& hubId, const QString& hubName)
-{
-    if (sharedModel())
-        sharedModel()->model()->changeHubName(hubId, hubName);
-}
-
-void CanvasManager::showVirtualKeyboard()
-{
-    m_keyboardLauncher->show();
-}
-
-QStringList CanvasManager::allIpAddresses()
-{
-    QStringList addresses;
-    const QList<QHostAddress> all = QNetworkInterface::allAddresses();
-    for (const QHostAddress& address : all) {
-        if (address.protocol() == QAbstractSocket::IPv4Protocol && address != QHostAddress(QHostAddress::LocalHost))
-            addresses.append(address.toString());
-    }
-    return addresses;
 }

@@ -11,6 +11,7 @@
 #include "canvas/NotStoredNotice.h"
 #include "canvas/OpenBoard.h"
 #include "canvas/RemoteChanges.h"
+#include "canvas/SavedChanges.h"
 #include "canvas/UndoRedoLock.h"
 #include "canvas/WhiteboardTarget.h"
 #include "canvas/ServiceWrites.h"
@@ -62,8 +63,8 @@ class WhiteboardCanvas;
 // and the one place that decides what becomes of what arrives for one (BoardSessions), the load
 // (BoardLoader), the changes made here with their writes (LocalChanges), every write from its making
 // to its end (ServiceWrites, which a closed board's requests also wait for), the retry queue
-// (WriteRetryQueue), what the person is told of changes given up (NotStoredNotice), the changes of
-// other hubs (RemoteChanges), the undo/redo lock (UndoRedoLock)
+// (WriteRetryQueue), what the person is told of changes given up (NotStoredNotice), when the changes
+// count as saved and the end that stores what it can (SavedChanges), the changes of other hubs (RemoteChanges), the undo/redo lock (UndoRedoLock)
 // and the board's room (BoardRoom, also the live commands' gate). Each part is given, when it is
 // made, only what it uses of the board: the sessions, which board is open (OpenBoard), its
 // whiteboard (WhiteboardTarget), its shared model (BoardSharedModel), the persistence
@@ -313,12 +314,6 @@ private:
     // of the undo/redo lock go, the changes waiting for a write keep their state, the load stops
     // with what it held, the whiteboard's shapes go (a switch), and the visit ends.
     void _endSession(bool leaveRoom);
-    // The end of the program: the retries go at once, and the writes on their way are waited for
-    // within the exit's deadline; what is still not stored is named in the log.
-    void _storeBeforeTheEnd();
-    // A save asked for is answered once nothing is unsaved: saved, or failed when a change was
-    // given up meanwhile.
-    void _answerSave();
     // The screen's board goes: its panel and its whiteboard.
     void _takeDown();
     // Asks for board's items: shown when it is the board on show, else read for its records.
@@ -331,8 +326,6 @@ private:
     // status (or the one held during the load), an undo or redo that found nothing left; or, not
     // the service's word (serviceSaid false), a new board's until its load says.
     void _showUndoStatus(bool undoEnabled, bool redoEnabled, bool serviceSaid = true);
-    // The buttons as the service's status says, disabled while an undo or redo waits.
-    void _applyUndoButtons();
     // False, with a warning naming handler, while there is no shared model.
     bool _hasSharedModel(const char* handler) const;
 
@@ -347,14 +340,7 @@ private:
     bool m_connectionLost = false;
     // A join by ids waits for its workspace's record: the board it shows (empty: the first).
     std::optional<BoardKey> m_joining;
-    // The undo/redo availability the service last gave for the board on show.
-    bool m_undoEnabled = false;
-    bool m_redoEnabled = false;
-    // A save waiting for the writes to end (the canvas's, or the board's), and whether a change was
-    // given up meanwhile.
-    enum class SaveWaiting { None, Canvas, Board };
-    SaveWaiting m_saveWaiting = SaveWaiting::None;
-    bool m_saveFailed = false;
+
     QByteArray m_authenticationData;
     QByteArray m_resourceClientData;
     // Brings up the on-screen keyboard for the text editor and its toolbar.
@@ -373,6 +359,7 @@ private:
     UndoRedoLock m_lock;
     LocalChanges m_localChanges;
     NotStoredNotice m_notice;
+    SavedChanges m_saved;
     BoardLoader m_loader;
     RemoteChanges m_remoteChanges;
 };

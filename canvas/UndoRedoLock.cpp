@@ -100,7 +100,7 @@ void UndoRedoLock::_ask(bool isUndo)
     m_waitingBoard = board;
     m_waiting.append(isUndo);
     if (m_waiting.size() == 1)
-        emit waitingChanged(true);
+        _applyAvailability();
 }
 
 void UndoRedoLock::_send(bool isUndo)
@@ -120,7 +120,22 @@ void UndoRedoLock::_boardSettled(const BoardKey& board)
     const QList<bool> waiting = std::exchange(m_waiting, {});
     for (bool isUndo : waiting)
         _send(isUndo);
-    emit waitingChanged(false);
+    _applyAvailability();
+}
+
+void UndoRedoLock::showAvailability(bool undoEnabled, bool redoEnabled)
+{
+    m_undoEnabled = undoEnabled;
+    m_redoEnabled = redoEnabled;
+    _applyAvailability();
+}
+
+void UndoRedoLock::_applyAvailability()
+{
+    if (WhiteboardCanvas* whiteboard = m_target.whiteboard()) {
+        whiteboard->setUndoEnabled(m_undoEnabled && !waiting());
+        whiteboard->setRedoEnabled(m_redoEnabled && !waiting());
+    }
 }
 
 void UndoRedoLock::dropWaiting()
@@ -129,7 +144,7 @@ void UndoRedoLock::dropWaiting()
         return;
     LOG_INFO << m_waiting.size() << "undo or redo requests of board" << m_waitingBoard.second << "dropped: the board was left";
     m_waiting.clear();
-    emit waitingChanged(false);
+    _applyAvailability();
 }
 
 void UndoRedoLock::answered(quint64 request, bool failed, bool nothingLeft, bool isUndo)

@@ -48,6 +48,11 @@ public:
     void redo();
     // An undo or redo waits for the board's writes.
     bool waiting() const { return !m_waiting.isEmpty(); }
+    // The undo/redo availability the service gives for the board on show: the whiteboard's buttons
+    // show it, both disabled while an undo or redo waits.
+    void showAvailability(bool undoEnabled, bool redoEnabled);
+    bool undoShown() const { return m_undoEnabled; }
+    bool redoShown() const { return m_redoEnabled; }
     // The visit they were pressed in ends: those waiting are not sent.
     void dropWaiting();
     // The answer to an undo or redo request: failed, or nothing left to undo or redo.
@@ -58,8 +63,6 @@ signals:
     void undoRedoFailed();
     // The visit on show has nothing left to undo (isUndo) or to redo.
     void nothingLeftToDo(bool isUndo);
-    // An undo or redo starts or stops waiting for the board's writes.
-    void waitingChanged(bool waiting);
 
 private:
     // Sends the undo (or redo) now, or keeps it until the board's writes are through.
@@ -67,6 +70,7 @@ private:
     void _send(bool isUndo);
     // No write of board is under way any more: what waited goes, in the order it was pressed.
     void _boardSettled(const BoardKey& board);
+    void _applyAvailability();
 
     BoardSessions& m_sessions;
     const WhiteboardTarget& m_target;
@@ -76,5 +80,7 @@ private:
     // The undos (true) and redos waiting, in the order pressed, and their board.
     QList<bool> m_waiting;
     BoardKey m_waitingBoard;
+    bool m_undoEnabled = false;
+    bool m_redoEnabled = false;
     QSet<QByteArray> m_uploadHolds;
 };
