@@ -58,7 +58,6 @@ CanvasManager::CanvasManager(QObject* parent)
     m_retries.setWriter(&m_localChanges);
     connect(&m_writes, &ServiceWrites::unsavedChanged, this, &CanvasManager::unsavedChanged);
     connect(&m_localChanges, &LocalChanges::writeFailed, this, &CanvasManager::writeFailed);
-    connect(&m_localChanges, &LocalChanges::writeFailed, &m_saved, &SavedChanges::changeGivenUp);
     connect(&m_saved, &SavedChanges::answered, this, [this](SavedChanges::Save save, bool saved) {
         if (!saved || !sharedModel())
             emit progressBarFail();

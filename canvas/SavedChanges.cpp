@@ -20,6 +20,11 @@ SavedChanges::SavedChanges(ServiceWrites& writes, WriteRetryQueue& retries, cons
         if (!unsaved)
             _answer();
     });
+    // A change given up meanwhile fails the save waiting.
+    connect(&m_writes, &ServiceWrites::ended, this, [this](const ServiceWrite*, ServiceWrites::End end) {
+        if (end == ServiceWrites::End::GivenUp && m_waiting)
+            m_failed = true;
+    });
 }
 
 void SavedChanges::answerOnceStored(Save save)
@@ -29,12 +34,6 @@ void SavedChanges::answerOnceStored(Save save)
     m_failed = false;
     if (!m_writes.unsaved())
         _answer();
-}
-
-void SavedChanges::changeGivenUp()
-{
-    if (m_waiting)
-        m_failed = true;
 }
 
 void SavedChanges::_answer()

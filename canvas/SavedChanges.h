@@ -22,8 +22,6 @@ public:
 
     // A save asked for: answered (answered) once nothing is unsaved, at once when nothing is.
     void answerOnceStored(Save save);
-    // A change was given up: a save waiting is answered as failed.
-    void changeGivenUp();
     // The end: the retries go at once, and the writes on their way are waited for until shortly
     // before the exit's deadline (waitMs when none is set).
     void storeBeforeTheEnd(int waitMs);

@@ -9,17 +9,6 @@ ServiceWrite::ServiceWrite(Kind kind, const BoardKey& board, const QList<Shape>&
 {
 }
 
-bool ServiceWrite::carries(const QUuid& shape) const
-{
-    return std::any_of(shapes.cbegin(), shapes.cend(), [&shape](const Shape& one) { return one.id == shape; });
-}
-
-bool ServiceWrite::carriesRecord(const QByteArray& externalId) const
-{
-    return !externalId.isEmpty()
-        && std::any_of(shapes.cbegin(), shapes.cend(), [&externalId](const Shape& one) { return one.externalId == externalId; });
-}
-
 QStringList ServiceWrite::externalIds() const
 {
     QStringList ids;

@@ -107,8 +107,6 @@ public:
     bool isBatch() const { return shapes.size() > 1; }
     const Shape& first() const { return shapes.first(); }
     Shape& first() { return shapes.first(); }
-    bool carries(const QUuid& shape) const;
-    bool carriesRecord(const QByteArray& externalId) const;
     QStringList externalIds() const;
     // The key under which a write waits to be tried again: the shape's id text, or a deletion's
     // record with "delete:" before it.

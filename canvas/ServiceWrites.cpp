@@ -229,14 +229,6 @@ void ServiceWrites::_report()
 
 // ---- finding ----------------------------------------------------------------------------------
 
-int ServiceWrites::underWay() const
-{
-    int count = 0;
-    for (int onBoard : m_underWay)
-        count += onBoard;
-    return count;
-}
-
 QList<ServiceWrite*> ServiceWrites::inFlightWith(const QByteArray& externalId) const
 {
     const QSet<Write*> with = m_inFlightWith.value(externalId);
@@ -256,16 +248,6 @@ ServiceWrite* ServiceWrites::oldestRetry() const
 QList<ServiceWrite*> ServiceWrites::waiting() const
 {
     return m_waiting.values();
-}
-
-QList<ServiceWrite*> ServiceWrites::all() const
-{
-    QList<Write*> writes;
-    writes.reserve(int(m_writes.size()));
-    for (const auto& [number, write] : m_writes)
-        writes.append(write.get());
-    std::sort(writes.begin(), writes.end(), [](const Write* a, const Write* b) { return a->number() < b->number(); });
-    return writes;
 }
 
 // ---- closing ----------------------------------------------------------------------------------

@@ -88,7 +88,6 @@ public:
     // The turn the next write to wait for a retry will take.
     quint64 nextRetrySequence() const { return m_lastRetrySequence + 1; }
     QList<ServiceWrite*> waiting() const;
-    QList<ServiceWrite*> all() const;
 
     // ---- counting ----------------------------------------------------------------------------
     // Every write that lives: a change not stored yet.
@@ -96,8 +95,6 @@ public:
     bool unsaved() const { return !m_writes.empty(); }
     // The writes of board under way: sent, behind another, waiting for a retry, being answered.
     int underWayOn(const BoardKey& board) const { return m_underWay.value(board); }
-    // The same, on every board.
-    int underWay() const;
     // The writes sent or behind one sent: those an answer may still end soon.
     int onTheirWay() const { return m_inFlight.size() + m_behind.size(); }
     // Some write that lives; null when none does.
