@@ -1,7 +1,5 @@
 #include "canvas/ServiceWrite.h"
 
-#include <algorithm>
-
 ServiceWrite::ServiceWrite(Kind kind, const BoardKey& board, const QList<Shape>& shapes)
     : kind(kind)
     , board(board)
