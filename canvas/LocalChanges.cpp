@@ -399,6 +399,8 @@ void LocalChanges::_sendDeletion(const BoardKey& board, const QList<Write::Shape
 
 void LocalChanges::resend(Write* write)
 {
+    // Tried again shape by shape, each with a request of its own, which names its version.
+    write->bulk = false;
     PersistenceAPI* persistence = m_store.persistence();
     if (!persistence) {
         giveUp(write, Write::Cause::Unsendable);
