@@ -224,7 +224,7 @@ signals:
     void unsavedChanged(bool unsaved);
     // A change that could not be stored and is given up (the shape's id).
     void writeFailed(QString id);
-    // The same for the person, once per turn of the event loop: what could not be stored, in a
+    // The same for the person, once for the changes given up together: what could not be stored, in a
     // short sentence for the board.
     void changesNotStored(QString message);
     // The service could not perform an undo or redo (not "nothing to undo").

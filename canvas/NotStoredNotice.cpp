@@ -57,21 +57,29 @@ QString oneChange(const NotStoredNotice::Change& change)
 
 NotStoredNotice::NotStoredNotice(QObject* parent)
     : QObject(parent)
-    , m_timer(new QTimer(this))
+    , m_quiet(new QTimer(this))
+    , m_longest(new QTimer(this))
 {
-    m_timer->setSingleShot(true);
-    m_timer->setInterval(0);
-    connect(m_timer, &QTimer::timeout, this, &NotStoredNotice::_tell);
+    m_quiet->setSingleShot(true);
+    m_quiet->setInterval(quietMs);
+    connect(m_quiet, &QTimer::timeout, this, &NotStoredNotice::_tell);
+    m_longest->setSingleShot(true);
+    m_longest->setInterval(maxWaitMs);
+    connect(m_longest, &QTimer::timeout, this, &NotStoredNotice::_tell);
 }
 
 void NotStoredNotice::add(ServiceWrite::Kind kind, int shapeType, ServiceWrite::Cause cause)
 {
     m_changes.append({ kind, shapeType, cause });
-    m_timer->start();
+    m_quiet->start();
+    if (!m_longest->isActive())
+        m_longest->start();
 }
 
 void NotStoredNotice::_tell()
 {
+    m_quiet->stop();
+    m_longest->stop();
     const QList<Change> changes = std::exchange(m_changes, {});
     if (!changes.isEmpty())
         emit told(message(changes));

@@ -8,14 +8,18 @@
 
 class QTimer;
 
-// What the person is told of the changes given up: one short message per turn of the event loop,
-// whatever the number of writes given up in it, naming what could not be stored (the kind of
-// change and of shape) and saying that the board shows what is saved. GUI thread only.
+// What the person is told of the changes given up: one short message for the changes given up
+// together (those that follow one another within quietMs, told at most maxWaitMs after the
+// first), whatever their number, naming what could not be stored (the kind of change and of
+// shape) and saying that the board shows what is saved. GUI thread only.
 class NotStoredNotice : public QObject
 {
     Q_OBJECT
 
 public:
+    static constexpr int quietMs = 300;
+    static constexpr int maxWaitMs = 2000;
+
     explicit NotStoredNotice(QObject* parent = nullptr);
 
     // A change of kind to a shape of shapeType (a MoxelTypes::ShapeType; None when unknown) is
@@ -38,5 +42,6 @@ private:
     void _tell();
 
     QList<Change> m_changes;
-    QTimer* m_timer;
+    QTimer* m_quiet;
+    QTimer* m_longest;
 };

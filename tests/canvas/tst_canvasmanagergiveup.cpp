@@ -4,6 +4,7 @@
 // from the service's own record of the board.
 
 #include "tests/canvas/CanvasManagerFixture.h"
+#include "canvas/NotStoredNotice.h"
 #include "canvas/WriteRetryQueue.h"
 #include "tests/canvas/RefusingPersistence.h"
 #include "tests/common/TestEnvironment.h"
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 
 using namespace managertest;
+
+Q_DECLARE_METATYPE(QList<NotStoredNotice::Change>)
 
 class TestCanvasManagerGiveUp : public QObject
 {
@@ -120,6 +123,35 @@ private slots:
         f.checkShowsItsRecord(f.board);
         QCOMPARE(given.count(), 1);
         QCOMPARE(told.count(), 1);
+    }
+
+    void messageNamesWhatCouldNotBeStored_data()
+    {
+        using Change = NotStoredNotice::Change;
+        using Cause = ServiceWrite::Cause;
+        QTest::addColumn<QList<Change>>("changes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a move") << QList<Change> { { ServiceWrite::Update, MoxelTypes::Rectangle, Cause::AttemptsSpent } }
+                                << "The change to a rectangle could not be stored. The board shows what is saved.";
+        QTest::newRow("a stroke on a board deleted")
+            << QList<Change> { { ServiceWrite::Create, MoxelTypes::Pen, Cause::BoardGone } }
+            << "The new pen stroke could not be stored: its board was deleted.";
+        QTest::newRow("an erasure of an unknown shape")
+            << QList<Change> { { ServiceWrite::Delete, MoxelTypes::None, Cause::QueueFull } }
+            << "An erasure could not be stored. The board shows what is saved.";
+        QTest::newRow("several, most first")
+            << QList<Change> { { ServiceWrite::Update, MoxelTypes::Image, Cause::AttemptsSpent },
+                               { ServiceWrite::Update, MoxelTypes::Rectangle, Cause::AttemptsSpent },
+                               { ServiceWrite::Create, MoxelTypes::Rectangle, Cause::BoardGone } }
+            << "3 changes (2 rectangles, a picture) could not be stored. The board shows what is saved.";
+    }
+
+    // What the person reads: the kind of change and of shape, or how many of which shapes.
+    void messageNamesWhatCouldNotBeStored()
+    {
+        QFETCH(QList<NotStoredNotice::Change>, changes);
+        QFETCH(QString, message);
+        QCOMPARE(NotStoredNotice::message(changes), message);
     }
 
     // A picture's upload is through and its item's addition is slow (stored after 1.5 s): the
