@@ -259,7 +259,7 @@ private:
     // those additions made (deleted here) until their deletion is announced.
     QSet<QUuid> m_cancelled;
     QSet<QByteArray> m_withdrawn;
-    // Boards to read once more for a twin of a creation sent again, and when.
-    QHash<BoardKey, qint64> m_twinChecks;
+    // Boards to read once more for a twin of a creation sent again, when its window has passed.
+    QSet<BoardKey> m_twinChecks;
     int m_lateStoreWindowMs = defaultLateStoreWindowMs;
 };

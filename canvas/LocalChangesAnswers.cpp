@@ -289,7 +289,7 @@ void LocalChanges::_checkForTwinLater(const BoardKey& board)
 {
     if (m_twinChecks.contains(board))
         return;
-    m_twinChecks.insert(board, QDateTime::currentMSecsSinceEpoch() + m_lateStoreWindowMs);
+    m_twinChecks.insert(board);
     QTimer::singleShot(m_lateStoreWindowMs, this, [this, board] {
         if (!m_twinChecks.remove(board))
             return;
