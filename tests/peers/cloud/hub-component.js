@@ -10,7 +10,7 @@
 //                         --secret <component secret> --namespace <hub namespace URI>
 //
 // When online it prints one line: READY {"control": port}. The control interface (plain HTTP on
-// loopback, JSON bodies) answers the run that started it only (lib/controlguard.js): each request
+// loopback, JSON bodies) answers the run that started it only (../lib/controlguard.js): each request
 // carries the secret the run put in the environment as TESSARY_HUB_CONTROL_SECRET, names a
 // loopback host, comes from no web page and is JSON; else it is refused unread (401, 403, 415):
 //   POST   /hubs      {"<hub id>": {"jid", "name", "status"}}  adds to the hub directory
@@ -58,8 +58,7 @@ const { REQUESTS, answerStanza, senderHubId, hubInfo, attributes, WORKSPACE_LIMI
 const { HubScript } = require('./lib/hubserver/script');
 const { escape } = require('./lib/hubserver/xmltext');
 const { argument } = require('../lib/peer');
-const { controlGuard } = require('./lib/controlguard');
-const { refuse } = require('./lib/http');
+const { guardedControl, controlSecretFrom } = require('../lib/controlguard');
 
 const service = argument('--service');
 const domain = argument('--domain');
@@ -69,12 +68,7 @@ if (!service || !domain || !secret || !namespace) {
     console.error('usage: hub-component.js --service <uri> --domain <domain> --secret <secret> --namespace <uri>');
     process.exit(2);
 }
-const controlSecret = process.env.TESSARY_HUB_CONTROL_SECRET || '';
-if (!controlSecret) {
-    console.error('hub-component.js: TESSARY_HUB_CONTROL_SECRET must hold the secret of the control port');
-    process.exit(2);
-}
-const controlRefusal = controlGuard(controlSecret);
+const controlSecret = controlSecretFrom('TESSARY_HUB_CONTROL_SECRET', 'hub-component.js');
 
 const directory = new Map();
 const workspaces = new Map();
@@ -353,13 +347,7 @@ async function push(body) {
     return { sent: count };
 }
 
-const control = http.createServer(async (req, res) => {
-    const refusal = controlRefusal(req);
-    if (refusal) {
-        console.error(`hub server: control ${req.method} ${req.url.split('?')[0]} refused: ${refusal.json.error}`);
-        refuse(req, res, refusal);
-        return;
-    }
+const control = http.createServer(guardedControl(controlSecret, 'hub server', async (req, res) => {
     const reply = (status, value) => {
         const text = JSON.stringify(value === undefined ? {} : value);
         res.writeHead(status, { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(text) });
@@ -413,7 +401,7 @@ const control = http.createServer(async (req, res) => {
     } catch (e) {
         return reply(500, { error: e.message });
     }
-});
+}));
 
 function stop() {
     control.close();

@@ -62,6 +62,8 @@ int main(int argc, char** argv)
         return 1;
     }
     SocketIOStandIn realtime;
+    // A person's room server keeps no record of what it receives.
+    realtime.setRecord(false);
     if (!realtime.start()) {
         err << "local-peers: " << realtime.errorText() << "\n";
         return 1;

@@ -1,13 +1,13 @@
 'use strict';
 
-const { controlGuard } = require('./controlguard');
-const { readBody, parseJson, refuse, send } = require('./http');
+const { guardedControl } = require('../../lib/controlguard');
+const { readBody, parseJson, send } = require('./http');
 const { applyLimits } = require('./limits');
 
 // The control interface of a test: plain HTTP on loopback, JSON in and out. Only the run that
-// started the service and its own tools use it (controlguard.js: the run's secret, a loopback
-// host, no web page, JSON); a refused request's body is not read. The record of requests shows no
-// credential (recorder.js).
+// started the service and its own tools use it (../../lib/controlguard.js: the run's secret, a
+// loopback host, no web page, JSON); a refused request's body is not read. The record of requests
+// shows no credential (recorder.js).
 //
 //   GET    /requests            the requests received so far (the latest 10,000; bodies only when the
 //                                service was started with --record-bodies, the sign-ins' never;
@@ -111,15 +111,7 @@ function createControlHandler({ recorder, script, service, proxySettings, concur
         },
     };
 
-    const guard = controlGuard(secret);
-
-    return async (req, res) => {
-        const refusal = guard(req);
-        if (refusal) {
-            console.error(`cloud: control ${req.method} ${req.url.split('?')[0]} refused: ${refusal.json.error}`);
-            refuse(req, res, refusal);
-            return;
-        }
+    return guardedControl(secret, 'cloud', async (req, res) => {
         let body;
         try {
             body = await readBody(req, 0, 64 * 1024 * 1024);
@@ -147,7 +139,7 @@ function createControlHandler({ recorder, script, service, proxySettings, concur
             else
                 send(res, { status: 500, json: { error: String(e && e.stack || e) } });
         }
-    };
+    });
 }
 
 class BadInput extends Error {

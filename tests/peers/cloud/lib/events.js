@@ -1,7 +1,7 @@
 'use strict';
 
 const http = require('http');
-const { controlHeaders } = require('./controlguard');
+const { controlHeaders } = require('../../lib/controlguard');
 const { escape } = require('./hubserver/xmltext');
 
 // The hub server's events that follow a stored change. The service says what happened (the
