@@ -1,7 +1,8 @@
 // The local service's stored state under loads it must bound, as scripts/run starts it for a
 // person: request bodies checked before they are read and never buffered past a limit, a board's
 // undo history and record of events bounded, no record only tests read kept (and a test's records
-// bounded), a change stored whole or refused, feedback and shares bounded, the quotas of a workspace and of the service, uploads kept on disk and an upload ended
+// bounded), a change stored whole or refused, a change of nothing no step, feedback and shares
+// bounded, the quotas of a workspace and of the service, uploads kept on disk and an upload ended
 // early leaving nothing. The stand-in's memory and descriptors are read from /proc, not from what
 // it says of itself. Its renderings of documents are tst_localrenderings'.
 
@@ -465,6 +466,53 @@ private slots:
         qInfo("%s: %lld bytes (the bound %lld)", route.constData(), bytes, most);
         QVERIFY(bytes > 0);
         QVERIFY2(bytes <= most, qPrintable(QString("%1 holds %2 bytes, past %3").arg(QString(route)).arg(bytes).arg(most)));
+    }
+
+    // A bulk change that finds nothing to change is answered as the deletion of an unknown item is,
+    // and is no step: the board's undo and redo stay, and no hub hears of it. Before, a bulk
+    // deletion of an item another hub had deleted first was answered 204, pushed an empty undo step
+    // and took every hub's redo ("nothing to redo", 412).
+    void changesOfNothingAreNoStep_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QString>("body"); // "$gone" stands for an item deleted already
+        QTest::newRow("bulk deletion of an item deleted already") << QByteArray("DELETE") << R"(["$gone"])";
+        QTest::newRow("bulk deletion of items nobody holds") << QByteArray("DELETE") << R"(["no-such-item","$gone"])";
+        QTest::newRow("bulk deletion naming nothing") << QByteArray("DELETE") << "[]";
+        QTest::newRow("bulk update naming nothing") << QByteArray("PUT") << "[]";
+    }
+
+    void changesOfNothingAreNoStep()
+    {
+        QFETCH(QByteArray, verb);
+        QFETCH(QString, body);
+        Service service;
+        QVERIFY2(startService(service), qPrintable(service.cloud.errorText()));
+        const QString board = service.cloud.baseUrl() + "/sec/hub/workspaces/" + service.workspace + "/boards/" + service.board;
+        QStringList ids;
+        for (int n = 0; n < 2; ++n) {
+            const Reply created = requestAs(service.token, "POST", board + "/items", QJsonDocument(QJsonObject { { "content", QString("item %1").arg(n) } }).toJson(), jsonType);
+            QCOMPARE(created.status, 201);
+            ids << created.json().value("uuid").toString();
+        }
+        // One deleted, then another deleted and undone: there is something to redo.
+        QCOMPARE(requestAs(service.token, "DELETE", board + "/items/bulk", QJsonDocument(QJsonArray { ids.at(0) }).toJson(), jsonType).status, 204);
+        QCOMPARE(requestAs(service.token, "DELETE", board + "/items/bulk", QJsonDocument(QJsonArray { ids.at(1) }).toJson(), jsonType).status, 204);
+        QCOMPARE(requestAs(service.token, "POST", board + "/undo").status, 204);
+        const QJsonObject before = service.cloud.control("GET", "/state")["boards"][0].toObject();
+        QCOMPARE(before["redo"].toInt(), 1);
+        const int eventsBefore = service.cloud.control("GET", "/counts")["events"].toInt();
+
+        const Reply unknown = requestAs(service.token, "DELETE", board + "/items/no-such-item");
+        const Reply answer = requestAs(service.token, verb, board + "/items/bulk", body.replace("$gone", ids.at(0)).toUtf8(), jsonType);
+        QCOMPARE(answer.status, unknown.status);
+        QCOMPARE(answer.body, unknown.body);
+        const QJsonObject after = service.cloud.control("GET", "/state")["boards"][0].toObject();
+        QCOMPARE(after["undo"].toInt(), before["undo"].toInt());
+        QCOMPARE(after["redo"].toInt(), 1);
+        QCOMPARE(after["items"].toArray(), before["items"].toArray());
+        QCOMPARE(service.cloud.control("GET", "/counts")["events"].toInt(), eventsBefore);
+        QCOMPARE(requestAs(service.token, "POST", board + "/redo").status, 204);
     }
 
     // Feedback and shares are bounded: a text past its bound (64 KiB: a field of the feedback, a
