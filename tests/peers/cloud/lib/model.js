@@ -180,6 +180,19 @@ class CloudModel {
         return board;
     }
 
+    // The source board's items copied onto the target board: each a record of its own (a new id,
+    // the same times) whose content names the target board and its workspace ("boardid",
+    // "canvasid"), so that nothing of the copy is taken for the source's. The copies, in order.
+    copyItems(source, target) {
+        const copies = [];
+        for (const item of source.items.values()) {
+            const copy = { ...item, uuid: this.newId(), content: contentOnBoard(item.content, target) };
+            target.items.set(copy.uuid, copy);
+            copies.push(copy);
+        }
+        return copies;
+    }
+
     boardsOf(workspace) {
         return workspace.boardIds.map((id) => this.boards.get(id));
     }
@@ -289,6 +302,24 @@ class CloudModel {
             feedback: this.feedback.map(({ bytes, ...entry }) => entry),
         };
     }
+}
+
+// An item's content (the shape's JSON, as a hub writes it) naming the board and its workspace;
+// content that is no JSON object, or names neither, stays as it is.
+function contentOnBoard(content, board) {
+    let value;
+    try {
+        value = JSON.parse(content);
+    } catch (e) {
+        return content;
+    }
+    if (!value || typeof value !== 'object' || Array.isArray(value) || !('boardid' in value || 'canvasid' in value))
+        return content;
+    if ('boardid' in value)
+        value.boardid = board.uuid;
+    if ('canvasid' in value)
+        value.canvasid = board.workspaceId;
+    return JSON.stringify(value);
 }
 
 // The bytes of an undo step: the content of every item state it holds.
