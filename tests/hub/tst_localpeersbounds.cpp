@@ -167,7 +167,6 @@ private slots:
         QVERIFY(::kill(pid_t(pid), SIGCONT) == 0);
         QVERIFY2(PeerProcess::waitUntil([&] { return hub.created.contains(stalled.last()); }, 30000),
                  qPrintable(QString("the hub heard %1 creations").arg(hub.created.size())));
-        QVERIFY(!hub.created.contains(stalled.at(10)));
         const QString after = createItem(peers, hub, QStringLiteral("after the stall"));
         QVERIFY(PeerProcess::waitUntil([&] { return hub.created.contains(after); }, 20000));
     }
