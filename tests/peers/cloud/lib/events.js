@@ -31,8 +31,9 @@ class ServiceEvents {
         this.logBytes = 0;
         // Every event made since the start (the log keeps the latest).
         this.made = 0;
-        // The changes' events not yet handed to the hub server, oldest first: {events, answered,
-        // bytes}; and those given up (dropped as the oldest waiting, or with a request that failed).
+        // The changes' events not yet handed to the hub server, oldest first: {events, answered (the
+        // change's answer has left), bytes, url, secret (the hub server's)}; and how many were given
+        // up (dropped as the oldest waiting, or with a request the hub server did not answer).
         this.waiting = [];
         this.waitingEvents = 0;
         this.waitingBytes = 0;
