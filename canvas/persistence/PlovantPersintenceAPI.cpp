@@ -522,8 +522,12 @@ quint64 PlovantPersintenceAPI::deleteItems(const QByteArray& canvasId, const QSt
     DeleteItemsResponse* response = m_api->deleteItems(text(canvasId), boardId, ids);
     _track(response, canvasId);
     connect(response, &DeleteItemsResponse::itemsDeleted, this, [this, response, request](bool done) {
+        // None of them is held any more (404): other hubs deleted them first, which is what was asked.
+        const bool gone = !done && response->answerStatus() == 404;
         _release(response);
-        if (done)
+        if (gone)
+            LOG_INFO << "Items of deletion" << request << "were deleted already";
+        if (done || gone)
             emit itemDeleted(QByteArray(), request);
         else
             emit deleteItemError(QByteArray(), request);

@@ -385,7 +385,7 @@ private slots:
     }
 
     // Writes of an item the service no longer holds (another hub deleted it): an update says the
-    // item is gone, not that it failed; a deletion is done.
+    // item is gone, not that it failed; a deletion, alone or in a bulk deletion, is done.
     void writesOfAGoneItem()
     {
         const QByteArray gone = storedItem();
@@ -397,8 +397,10 @@ private slots:
         m_persistence->deleteItem(m_workspace.toUtf8(), m_board.toUtf8(), gone);
         QVERIFY(m_log->waitFor("itemDeleted"));
         QCOMPARE(m_log->first("itemDeleted").at(0).toByteArray(), gone);
-        QCOMPARE(m_log->names, QList<QByteArray>({ "itemGone", "itemDeleted" }));
-        QCOMPARE(standIn().requests().size(), 2);
+        m_persistence->deleteItems(m_workspace.toUtf8(), m_board, { QString::fromUtf8(gone) });
+        QTRY_COMPARE(m_log->count("itemDeleted"), 2);
+        QCOMPARE(m_log->names, QList<QByteArray>({ "itemGone", "itemDeleted", "itemDeleted" }));
+        QCOMPARE(standIn().requests().size(), 3);
     }
 
     void failuresAreReported_data()

@@ -118,7 +118,9 @@ bool CloudStandIn::start()
         return false;
     }
     QStringList arguments { QStringLiteral("--pki"), pkiFolder() };
-    if (m_recordBodies)
+    if (m_record)
+        arguments << QStringLiteral("--record");
+    if (m_record && m_recordBodies)
         arguments << QStringLiteral("--record-bodies");
     // The control port's secret: in the stand-in's environment, which only this user reads.
     m_controlSecret = PeerProcess::newControlSecret();

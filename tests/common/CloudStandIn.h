@@ -55,8 +55,11 @@ public:
     CloudStandIn() = default;
     ~CloudStandIn();
 
-    // Before start: whether the stand-in keeps the requests' bodies in its record (the tests'
-    // do; a person's local service, scripts/run, keeps none).
+    // Before start: whether the stand-in keeps what only tests read back (the record of requests,
+    // the item history, the write log, the count of requests under way, the record of events),
+    // and whether that record of requests keeps their bodies. The tests' stand-ins keep both; a
+    // person's local service (scripts/run) keeps neither.
+    void setRecord(bool record) { m_record = record; }
     void setRecordBodies(bool record) { m_recordBodies = record; }
     bool start();
     void stop() { m_process.stop(); }
@@ -146,6 +149,7 @@ private:
     quint16 m_proxyPort = 0;
     quint16 m_webPort = 0;
     QByteArray m_controlSecret;
+    bool m_record = true;
     bool m_recordBodies = true;
     QString m_error;
 };

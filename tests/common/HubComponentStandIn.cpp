@@ -26,11 +26,12 @@ bool HubComponentStandIn::start(const ProsodyServer& server, const QString& hubN
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TESSARY_HUB_CONTROL_SECRET"), QString::fromLatin1(m_controlSecret));
     m_process.setEnvironment(environment);
-    if (m_process.start(componentScript(),
-                        { QStringLiteral("--service"), QStringLiteral("xmpp://127.0.0.1:%1").arg(server.componentPort()),
-                          QStringLiteral("--domain"), QLatin1String(ProsodyServer::componentDomain), QStringLiteral("--secret"),
-                          server.componentSecret(), QStringLiteral("--namespace"), hubNamespace },
-                        { QStringLiteral("control") }))
+    QStringList arguments { QStringLiteral("--service"), QStringLiteral("xmpp://127.0.0.1:%1").arg(server.componentPort()),
+                            QStringLiteral("--domain"), QLatin1String(ProsodyServer::componentDomain), QStringLiteral("--secret"),
+                            server.componentSecret(), QStringLiteral("--namespace"), hubNamespace };
+    if (m_record)
+        arguments << QStringLiteral("--record");
+    if (m_process.start(componentScript(), arguments, { QStringLiteral("control") }))
         return true;
     m_error = m_process.errorText();
     return false;

@@ -21,8 +21,13 @@ public:
     HubComponentStandIn(const HubComponentStandIn&) = delete;
     HubComponentStandIn& operator=(const HubComponentStandIn&) = delete;
 
+    // Before start: whether the stand-in keeps the stanzas it receives and sends, which received()
+    // and sent() read (the tests' stand-ins do; a person's hub server, scripts/run, keeps none).
+    void setRecord(bool record) { m_record = record; }
     // hubNamespace: the namespace of the "hub" wrapper.
     bool start(const ProsodyServer& server, const QString& hubNamespace);
+    // The stand-in's process (node), while it runs; 0 otherwise.
+    qint64 processId() const { return m_process.processId(); }
     void stop() { m_process.stop(); }
     bool isRunning() const { return m_process.isRunning(); }
     QString errorText() const { return m_error; }
@@ -57,5 +62,6 @@ private:
     // It leaves the XMPP server before it ends, which takes up to 2 s.
     PeerProcess m_process { 5000 };
     QByteArray m_controlSecret;
+    bool m_record = true;
     QString m_error;
 };

@@ -55,7 +55,10 @@ bool PeerProcess::start(const QString& script, const QStringList& arguments, con
 {
     if (isRunning())
         return true;
-    if (!launch(nodeProgram(), QStringList { script } + arguments, QStringLiteral("node")))
+    // A peer a person leaves running (scripts/run) keeps its heap near what it holds: without this
+    // the cloud stand-in's resident set stayed 86 MB above its start after a compressed day of two
+    // hubs' drawing, of which its heap held 8 MB (bench_localpeers); with it, 16 MB.
+    if (!launch(nodeProgram(), QStringList { QStringLiteral("--optimize-for-size"), script } + arguments, QStringLiteral("node")))
         return false;
     QByteArray output;
     QDeadlineTimer deadline(timeoutMs);

@@ -26,8 +26,9 @@ public:
 
     // The environment of the program started next (the test process's own unless set).
     void setEnvironment(const QProcessEnvironment& environment) { m_process.setProcessEnvironment(environment); }
-    // Starts node with the script and waits for the READY line, which names every port of
-    // requiredPorts (any port at all without them).
+    // Starts node with the script (its engine set to favour memory over speed,
+    // --optimize-for-size) and waits for the READY line, which names every port of requiredPorts
+    // (any port at all without them).
     bool start(const QString& script, const QStringList& arguments, const QStringList& requiredPorts = {},
                int timeoutMs = 20000);
     // Starts the program (name: what the error text calls it), its standard input kept open.

@@ -53,6 +53,14 @@ bool SocketIOStandIn::_startPrivate(const QJsonObject& ports)
     };
     if (!ports.isEmpty())
         arguments << QStringLiteral("--ports") << QString::fromUtf8(QJsonDocument(ports).toJson(QJsonDocument::Compact));
+    if (m_record)
+        arguments << QStringLiteral("--record");
+    // The control port's secret: in the server's environment, which only this user reads; a
+    // restarted server takes a new one.
+    m_controlSecret = PeerProcess::newControlSecret();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TESSARY_ROOM_CONTROL_SECRET"), QString::fromLatin1(m_controlSecret));
+    m_process.setEnvironment(environment);
     if (!m_process.start(peerFolder() + QStringLiteral("/server.js"), arguments)) {
         m_error = m_process.errorText();
         return false;
@@ -84,7 +92,7 @@ QUrl SocketIOStandIn::relayUrl() const { return loopbackUrl("ws", relayPort()); 
 
 QJsonValue SocketIOStandIn::control(const QByteArray& verb, const QByteArray& path, const QJsonValue& body)
 {
-    return PeerProcess::control(controlPort(), verb, path, body);
+    return PeerProcess::control(controlPort(), verb, path, body, 10000, m_controlSecret);
 }
 
 QJsonArray SocketIOStandIn::received()
@@ -186,5 +194,5 @@ QJsonValue SocketIOStandIn::flood(const QString& event, const QJsonArray& args, 
                        { QStringLiteral("count"), count } };
     if (!room.isEmpty())
         body.insert(QStringLiteral("room"), room);
-    return PeerProcess::control(controlPort(), "POST", "/flood", body, timeoutMs);
+    return PeerProcess::control(controlPort(), "POST", "/flood", body, timeoutMs, m_controlSecret);
 }

@@ -11,7 +11,9 @@
 
 // The real-time room server (tests/peers/socketio: socket.io from npm, namespace "/hub"), one
 // or more per test process on ephemeral loopback ports; it ends with this object, or by itself
-// when the test process is gone. Its wss listeners use the test PKI of CloudStandIn.
+// when the test process is gone. Its wss listeners use the test PKI of CloudStandIn. Its control
+// port takes the secret this object makes for it (a new one for each start), given to the server
+// through its environment.
 class SocketIOStandIn
 {
 public:
@@ -28,6 +30,9 @@ public:
     // tests/peers/socketio in the source tree.
     static QString peerFolder();
 
+    // Before start: whether the server keeps a record of what it receives, which received() and
+    // events() read (the tests' servers do; a person's room server, scripts/run, keeps none).
+    void setRecord(bool record) { m_record = record; }
     bool start();
     bool start(const Options& options);
     void stop();
@@ -44,6 +49,10 @@ public:
     quint16 relayPort() const { return m_process.port("relay"); }
     quint16 proxyPort() const { return m_process.port("proxy"); }
     quint16 controlPort() const { return m_process.port("control"); }
+    // The secret every control request carries, for a test of the port itself.
+    QByteArray controlSecret() const { return m_controlSecret; }
+    // The server's process (node), while it runs; 0 otherwise.
+    qint64 processId() const { return m_process.processId(); }
     // "https://127.0.0.1:<port>" (wss), "http://..." (ws), and the certificate nobody trusts.
     QUrl secureUrl() const;
     QUrl plainUrl() const;
@@ -90,5 +99,7 @@ private:
     PeerProcess m_process;
     Options m_options;
     QJsonObject m_ports;
+    QByteArray m_controlSecret;
+    bool m_record = true;
     QString m_error;
 };

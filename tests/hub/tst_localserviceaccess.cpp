@@ -1,6 +1,7 @@
 // Who may ask the local service what, as scripts/run starts it for a person: its control ports
-// (the cloud stand-in's and the hub server stand-in's) answer only the run that started them (its
-// secret, a loopback name, JSON, no web page), and the record of requests shows no credential;
+// (the cloud stand-in's, the hub server stand-in's and the room server's) answer only the run that
+// started them (its secret, a loopback name, JSON, no web page), and the record of requests shows
+// no credential;
 // the content listener, which takes requests without a client certificate, serves page previews
 // and documents' pages only; and the addresses the service hands out are on its own origin,
 // whatever Host a request names.
@@ -10,6 +11,7 @@
 #include "tests/common/DocumentFixtures.h"
 #include "tests/common/HubComponentStandIn.h"
 #include "tests/common/ProsodyServer.h"
+#include "tests/common/SocketIOStandIn.h"
 #include "tests/common/TestEnvironment.h"
 #include "xmpp/XMPPConstants.h"
 
@@ -73,6 +75,7 @@ private:
     CloudStandIn m_cloud;
     ProsodyServer m_xmpp;
     HubComponentStandIn m_hubServer;
+    SocketIOStandIn m_room;
     QNetworkAccessManager m_network;
     QString m_token;
     QString m_workspace;
@@ -109,6 +112,7 @@ private slots:
         QVERIFY2(m_cloud.start(), qPrintable(m_cloud.errorText()));
         QVERIFY2(m_xmpp.start(), qPrintable(m_xmpp.errorText()));
         QVERIFY2(m_hubServer.start(m_xmpp, QLatin1String(xmpp::kHubNamespace)), qPrintable(m_hubServer.errorText()));
+        QVERIFY2(m_room.start(), qPrintable(m_room.errorText()));
         m_token = m_cloud.issueToken();
         const Reply created = request("POST", m_cloud.baseUrl() + "/sec/hub/workspaces",
                                       R"({"title":"Access","description":"","width":1920,"height":1080})");
@@ -179,6 +183,30 @@ private slots:
         const Reply answer = exchange(port, text, false);
         QVERIFY2(answer.status == status, qPrintable(QString("answered %1 (%2), not %3").arg(answer.status).arg(QString(answer.body)).arg(status)));
         QCOMPARE(m_hubServer.control("GET", "/presence")["kept"].toBool(), false);
+    }
+
+    // The room server's control port, which scripts/run starts too, asks the same: it puts any
+    // command into any room, disconnects every hub and hands out the boards' live drawing. A
+    // refused request leaves its record as it was (it would forget it).
+    void roomServerControlPortAnswersTheRunOnly_data() { controlPortAnswersTheRunOnly_data(); }
+    void roomServerControlPortAnswersTheRunOnly()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, status);
+        // Something in the record: a CONNECT through the server's proxy.
+        QTcpSocket tunnel;
+        tunnel.connectToHost(QStringLiteral("127.0.0.1"), m_room.proxyPort());
+        QVERIFY(tunnel.waitForConnected(10000));
+        tunnel.write("CONNECT 127.0.0.1:9 HTTP/1.1\r\nHost: 127.0.0.1:9\r\n\r\n");
+        QVERIFY(m_room.waitFor([](const QJsonArray& received) { return !received.isEmpty(); }));
+        const QByteArray body = "{}";
+        const quint16 port = m_room.controlPort();
+        text.replace("$change", "DELETE /received").replace("$read", "GET /rooms").replace("$body", body);
+        text.replace("$length", QByteArray::number(body.size())).replace("$port", QByteArray::number(port));
+        text.replace("$secret", m_room.controlSecret());
+        const Reply answer = exchange(port, text, false);
+        QVERIFY2(answer.status == status, qPrintable(QString("answered %1 (%2), not %3").arg(answer.status).arg(QString(answer.body)).arg(status)));
+        QVERIFY(!m_room.received().isEmpty());
     }
 
     // The record of requests, which the control port hands out, shows neither an API token nor

@@ -1,14 +1,82 @@
 // The local service's stored state under loads it must bound, as scripts/run starts it for a
 // person: request bodies checked before they are read and never buffered past a limit, a board's
-// undo history and record of events bounded, request bodies not kept, a change stored whole or
-// refused, the quotas of a workspace and of the service, uploads kept on disk. The stand-in's
-// memory is read from /proc, not from what it says of itself. Its renderings of documents are
-// tst_localrenderings'.
+// undo history and record of events bounded, no record only tests read kept (and a test's records
+// bounded), a change stored whole or refused, a change of nothing no step, feedback and shares
+// bounded, the quotas of a workspace and of the service, uploads kept on disk and an upload ended
+// early leaving nothing. The stand-in's memory and descriptors are read from /proc, not from what
+// it says of itself. Its renderings of documents are tst_localrenderings'.
 
 #include "tests/hub/LocalServiceFixture.h"
 #include "tests/common/TestEnvironment.h"
 
+#include <QUuid>
+
+#include <functional>
+
 using namespace localservice;
+
+namespace {
+
+const QList<QPair<QByteArray, QByteArray>> jsonType { { "Content-Type", "application/json" } };
+
+// The bytes of the JSON a control route answers with (0: it answered no JSON, as a record the
+// stand-in does not keep).
+qint64 answerBytes(CloudStandIn& cloud, const QByteArray& path)
+{
+    const QJsonValue value = cloud.control("GET", path);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact).size();
+    return value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).size() : 0;
+}
+
+// Sends count requests (requestText(n)) on one TLS connection without a client certificate, a few
+// at a time (the stand-in ends a connection that pipelines much more than a few requests' worth),
+// each few once the last are answered; how many were answered.
+int sendMany(quint16 port, int count, const std::function<QByteArray(int)>& requestText)
+{
+    QSslSocket socket;
+    QSslConfiguration ssl = CloudStandIn::clientSslConfiguration();
+    ssl.setLocalCertificateChain({});
+    ssl.setPrivateKey(QSslKey());
+    socket.setSslConfiguration(ssl);
+    socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForEncrypted(10000))
+        return 0;
+    int answered = 0;
+    QByteArray pending;
+    for (int sent = 0; sent < count;) {
+        const int batch = qMin(8, count - sent);
+        for (int n = 0; n < batch; ++n)
+            socket.write(requestText(sent + n));
+        sent += batch;
+        while (answered < sent) {
+            if (socket.state() != QAbstractSocket::ConnectedState || !socket.waitForReadyRead(30000))
+                return answered;
+            pending += socket.readAll();
+            for (int at = pending.indexOf("HTTP/1.1 "); at >= 0; at = pending.indexOf("HTTP/1.1 ")) {
+                ++answered;
+                pending.remove(0, at + 9);
+            }
+        }
+    }
+    return answered;
+}
+
+// The stand-in's open descriptors of files in its folder (/proc/<pid>/fd), a file removed but
+// held open included ("... (deleted)").
+QStringList openFilesIn(qint64 pid, const QString& folder)
+{
+    QStringList open;
+    const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& name : descriptors.entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files)) {
+        const QString target = QFileInfo(descriptors.filePath(name)).symLinkTarget();
+        if (target.startsWith(folder))
+            open << target;
+    }
+    return open;
+}
+
+} // namespace
 
 class TestLocalServiceBounds : public QObject, public LocalServiceFixture
 {
@@ -307,6 +375,260 @@ private slots:
         const Reply downloaded = requestAs(service.token, "GET", service.files() + '/' + ids.at(7) + "/download");
         QCOMPARE(downloaded.status, 200);
         QCOMPARE(downloaded.body, QByteArray(int(size), 'h'));
+    }
+
+    // What only tests read is kept only when the test asks for it, and bounded even then: the
+    // record of requests, the count of requests under way, the item history and the write log.
+    // A person's service, hammered with requests it cannot answer, keeps none of it (each control
+    // route of a record answers 404) and stays as it was; a test's keeps each within its bound,
+    // lowered here through "/config": a picture's address of 6 MB is noted by its length, not kept
+    // whole in every note. Before: 20,000 requests without a certificate to missing previews, each
+    // path a new kind of request, grew the stand-in by some 120 MB; the notes of one picture
+    // updated 16 times kept 96 MB, and bulk deletions naming ids nobody holds kept every id.
+    void testRecordsBounded_data()
+    {
+        QTest::addColumn<bool>("record");
+        QTest::addColumn<QJsonObject>("config");
+        QTest::addColumn<QString>("traffic"); // "previews", "picture", "notes" or "deletions"
+        QTest::addColumn<QByteArray>("route"); // the record read back, with its most bytes
+        QTest::addColumn<qint64>("most");
+        QTest::newRow("requests to missing previews, a person's service")
+            << false << QJsonObject() << "previews" << QByteArray() << qint64(0);
+        QTest::newRow("requests to missing previews, a test's record of requests")
+            << true << QJsonObject { { "recordBytes", 4 * megabyte } } << "previews" << QByteArray("/requests") << 4 * megabyte + 64 * 1024;
+        QTest::newRow("requests to missing previews, a test's count of requests under way")
+            << true << QJsonObject { { "concurrencyKinds", 100 } } << "previews" << QByteArray("/concurrency") << 100 * 700LL;
+        QTest::newRow("a picture's address of 6 MB in the item history")
+            << true << QJsonObject() << "picture" << QByteArray("/history") << megabyte;
+        QTest::newRow("notes of texts past the history's bytes")
+            << true << QJsonObject { { "historyBytes", 2 * megabyte } } << "notes" << QByteArray("/history") << 2 * megabyte + 64 * 1024;
+        QTest::newRow("bulk deletions naming ids nobody holds, a test's write log")
+            << true << QJsonObject { { "writeLogBytes", megabyte } } << "deletions" << QByteArray("/writes") << megabyte + 64 * 1024;
+    }
+
+    void testRecordsBounded()
+    {
+        QFETCH(bool, record);
+        QFETCH(QJsonObject, config);
+        QFETCH(QString, traffic);
+        QFETCH(QByteArray, route);
+        QFETCH(qint64, most);
+        Service service;
+        service.cloud.setRecord(record);
+        QVERIFY2(startService(service, config), qPrintable(service.cloud.errorText()));
+        const QString items = service.cloud.baseUrl() + "/sec/hub/workspaces/" + service.workspace + "/boards/" + service.board + "/items";
+        const ProcessWatch standIn(service.cloud.processId());
+        const QByteArray filler(4000, 'p');
+        const auto missingPreviews = [&](const QByteArray& prefix, int count) {
+            return sendMany(service.cloud.contentPort(), count, [&](int n) {
+                return "GET /canvas/api/previews/" + prefix + QByteArray::number(n) + filler + "/1.png HTTP/1.1\r\nHost: localhost\r\n\r\n";
+            }) == count;
+        };
+        // A first few thousand: the stand-in's heap grows to its working size.
+        if (traffic == "previews")
+            QVERIFY(missingPreviews("first", 5000));
+        const qint64 before = standIn.residentKib();
+        if (traffic == "previews") {
+            QVERIFY(missingPreviews("then", 20000));
+        } else if (traffic == "picture" || traffic == "notes") {
+            const int versions = traffic == "picture" ? 16 : 200;
+            const auto content = [&](int version) {
+                const QString filler(traffic == "picture" ? 6 * 1000 * 1000 : 60 * 1000, QChar('a' + version % 26));
+                return QJsonDocument(QJsonObject { { "content", QString::fromUtf8(QJsonDocument(QJsonObject {
+                    { "uuid", "{00000000-0000-4000-8000-000000000001}" }, { "type", 8 },
+                    { traffic == "picture" ? "url" : "text", filler } }).toJson(QJsonDocument::Compact)) } }).toJson();
+            };
+            const Reply created = requestAs(service.token, "POST", items, content(0), jsonType);
+            QCOMPARE(created.status, 201);
+            for (int version = 1; version < versions; ++version)
+                QCOMPARE(requestAs(service.token, "PUT", items + '/' + created.json().value("uuid").toString(), content(version), jsonType).status,
+                         200);
+            const QJsonArray notes = service.cloud.control("GET", "/history").toObject().begin()->toArray();
+            if (traffic == "picture")
+                QCOMPARE(notes.last()["urlLength"].toInt(), 6 * 1000 * 1000 + 0);
+        } else {
+            QStringList ids;
+            for (int n = 0; n < 200000; ++n)
+                ids << QUuid::createUuid().toString(QUuid::WithoutBraces);
+            const QByteArray body = QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact);
+            for (int n = 0; n < 8; ++n)
+                QVERIFY(requestAs(service.token, "DELETE", items + "/bulk", body, jsonType).status != 0);
+        }
+        const double grownMib = double(standIn.residentKib() - before) / 1024;
+        if (!record) {
+            qInfo("%s: the stand-in's resident set grew by %.1f MiB", qPrintable(traffic), grownMib);
+            QVERIFY2(grownMib < 24, qPrintable(QString("the stand-in grew by %1 MiB").arg(grownMib, 0, 'f', 1)));
+            for (const char* kept : { "/requests", "/history", "/writes", "/concurrency", "/events" })
+                QVERIFY2(service.cloud.control("GET", kept).isNull(), kept);
+            return;
+        }
+        const qint64 bytes = answerBytes(service.cloud, route);
+        qInfo("%s: %lld bytes (the bound %lld)", route.constData(), bytes, most);
+        QVERIFY(bytes > 0);
+        QVERIFY2(bytes <= most, qPrintable(QString("%1 holds %2 bytes, past %3").arg(QString(route)).arg(bytes).arg(most)));
+    }
+
+    // A bulk change that finds nothing to change is answered as the deletion of an unknown item is,
+    // and is no step: the board's undo and redo stay, and no hub hears of it. Before, a bulk
+    // deletion of an item another hub had deleted first was answered 204, pushed an empty undo step
+    // and took every hub's redo ("nothing to redo", 412).
+    void changesOfNothingAreNoStep_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QString>("body"); // "$gone" stands for an item deleted already
+        QTest::newRow("bulk deletion of an item deleted already") << QByteArray("DELETE") << R"(["$gone"])";
+        QTest::newRow("bulk deletion of items nobody holds") << QByteArray("DELETE") << R"(["no-such-item","$gone"])";
+        QTest::newRow("bulk deletion naming nothing") << QByteArray("DELETE") << "[]";
+        QTest::newRow("bulk update naming nothing") << QByteArray("PUT") << "[]";
+    }
+
+    void changesOfNothingAreNoStep()
+    {
+        QFETCH(QByteArray, verb);
+        QFETCH(QString, body);
+        Service service;
+        QVERIFY2(startService(service), qPrintable(service.cloud.errorText()));
+        const QString board = service.cloud.baseUrl() + "/sec/hub/workspaces/" + service.workspace + "/boards/" + service.board;
+        QStringList ids;
+        for (int n = 0; n < 2; ++n) {
+            const Reply created = requestAs(service.token, "POST", board + "/items", QJsonDocument(QJsonObject { { "content", QString("item %1").arg(n) } }).toJson(), jsonType);
+            QCOMPARE(created.status, 201);
+            ids << created.json().value("uuid").toString();
+        }
+        // One deleted, then another deleted and undone: there is something to redo.
+        QCOMPARE(requestAs(service.token, "DELETE", board + "/items/bulk", QJsonDocument(QJsonArray { ids.at(0) }).toJson(), jsonType).status, 204);
+        QCOMPARE(requestAs(service.token, "DELETE", board + "/items/bulk", QJsonDocument(QJsonArray { ids.at(1) }).toJson(), jsonType).status, 204);
+        QCOMPARE(requestAs(service.token, "POST", board + "/undo").status, 204);
+        const QJsonObject before = service.cloud.control("GET", "/state")["boards"][0].toObject();
+        QCOMPARE(before["redo"].toInt(), 1);
+        const int eventsBefore = service.cloud.control("GET", "/counts")["events"].toInt();
+
+        const Reply unknown = requestAs(service.token, "DELETE", board + "/items/no-such-item");
+        const Reply answer = requestAs(service.token, verb, board + "/items/bulk", body.replace("$gone", ids.at(0)).toUtf8(), jsonType);
+        QCOMPARE(answer.status, unknown.status);
+        QCOMPARE(answer.body, unknown.body);
+        const QJsonObject after = service.cloud.control("GET", "/state")["boards"][0].toObject();
+        QCOMPARE(after["undo"].toInt(), before["undo"].toInt());
+        QCOMPARE(after["redo"].toInt(), 1);
+        QCOMPARE(after["items"].toArray(), before["items"].toArray());
+        QCOMPARE(service.cloud.control("GET", "/counts")["events"].toInt(), eventsBefore);
+        QCOMPARE(requestAs(service.token, "POST", board + "/redo").status, 204);
+    }
+
+    // Feedback and shares are bounded: a text past its bound (64 KiB: a field of the feedback, a
+    // share's message) is refused with 413 and nothing kept, and of many the latest are kept (the
+    // older shares' files go with them). Each row lowers the count kept. Before, feedback of 24 MB
+    // was kept whole, and every post for good.
+    void feedbackAndSharesBounded_data()
+    {
+        QTest::addColumn<QString>("endpoint"); // "feedback" or "share"
+        QTest::addColumn<QJsonObject>("config");
+        QTest::addColumn<int>("textBytes");
+        QTest::addColumn<int>("posts");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("feedback of 24 MB") << "feedback" << QJsonObject() << 24 * 1000 * 1000 << 1 << 413 << 0;
+        QTest::newRow("feedback at the bound of a text") << "feedback" << QJsonObject() << 64 * 1024 << 1 << 204 << 1;
+        QTest::newRow("more feedback than is kept") << "feedback" << QJsonObject { { "feedbackEntries", 3 } } << 100 << 5 << 204 << 3;
+        QTest::newRow("more feedback than its bytes") << "feedback" << QJsonObject { { "feedbackBytes", 100 * 1024 } } << 40 * 1024 << 5 << 204 << 2;
+        QTest::newRow("a share's message of 24 MB") << "share" << QJsonObject() << 24 * 1000 * 1000 << 1 << 413 << 0;
+        QTest::newRow("more shares than are kept") << "share" << QJsonObject { { "sharesKept", 2 } } << 100 << 4 << 204 << 2;
+    }
+
+    void feedbackAndSharesBounded()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(QJsonObject, config);
+        QFETCH(int, textBytes);
+        QFETCH(int, posts);
+        QFETCH(int, status);
+        QFETCH(int, kept);
+        Service service;
+        QVERIFY2(startService(service, config), qPrintable(service.cloud.errorText()));
+        const auto field = [](const QByteArray& name, const QByteArray& value) {
+            return "--fb\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+        };
+        for (int post = 0; post < posts; ++post) {
+            const QByteArray text = QByteArray::number(post) + QByteArray(textBytes - 1, 't');
+            QByteArray body;
+            QString address = service.cloud.baseUrl() + "/sec/hub/feedback";
+            if (endpoint == "feedback") {
+                body = field("firstName", "Ada") + field("lastName", "Lovelace") + field("email", "ada@example.test") + field("comments", text);
+            } else {
+                address = service.cloud.baseUrl() + "/sec/hub/workspaces/" + service.workspace + "/share";
+                body = "--fb\r\nContent-Disposition: form-data; name=\"file\"; filename=\"board.pdf\"\r\nContent-Type: application/pdf\r\n\r\n"
+                    + QByteArray(2048, char('a' + post)) + "\r\n" + field("destination", "someone@example.test") + field("message", text);
+            }
+            body += "--fb--\r\n";
+            const Reply answered = requestAs(service.token, "POST", address, body,
+                                             { { "Content-Type", "multipart/form-data; boundary=fb" }, { "X-File-Name", "board.pdf" } });
+            QVERIFY2(answered.status == status, qPrintable(QString("post %1 answered %2 (%3)").arg(post).arg(answered.status).arg(QString(answered.body.left(200)))));
+        }
+        const QJsonArray stored = service.cloud.control("GET", "/state")[endpoint == "feedback" ? "feedback" : "shares"].toArray();
+        QCOMPARE(stored.size(), kept);
+        // The latest are kept.
+        if (kept > 0)
+            QVERIFY(stored.last()[endpoint == "feedback" ? "comments" : "message"].toString().startsWith(QString::number(posts - 1)));
+        if (endpoint == "share") {
+            const QString folder = service.cloud.control("GET", "/renderings")["folder"].toString();
+            QCOMPARE(filesIn(folder, QString()).size(), kept);
+        }
+    }
+
+    // An upload that ends early leaves nothing: its client goes away in the middle of a part, or
+    // its body passes the upload limit (lowered to 8 MiB) in the middle of one; each time the part
+    // being written is closed and removed. Before, the files were removed but held open, and their
+    // bytes stayed on the disk where no folder shows them.
+    void uploadsEndedEarlyLeaveNothing_data()
+    {
+        QTest::addColumn<bool>("clientGoes"); // else the body passes the limit
+        QTest::newRow("the client goes away in the middle of a part") << true;
+        QTest::newRow("the body passes the limit in the middle of a part") << false;
+    }
+
+    void uploadsEndedEarlyLeaveNothing()
+    {
+        QFETCH(bool, clientGoes);
+        Service service;
+        QVERIFY2(startService(service, QJsonObject { { "uploadLimit", 8 * megabyte } }), qPrintable(service.cloud.errorText()));
+        const QString folder = service.cloud.control("GET", "/renderings")["folder"].toString();
+        const qint64 pid = service.cloud.processId();
+        const QByteArray head = "POST /canvas/api/sec/hub/workspaces/" + service.workspace.toUtf8() + "/files/editable HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+            "X-Api-Token: " + service.token.toUtf8() + "\r\nX-File-Name: big.pdf\r\nContent-Type: multipart/form-data; boundary=cut\r\n";
+        const QByteArray partHead = "--cut\r\nContent-Disposition: form-data; name=\"file\"; filename=\"big.pdf\"\r\n"
+                                    "Content-Type: application/pdf\r\n\r\n";
+        for (int upload = 0; upload < 5; ++upload) {
+            QSslSocket socket;
+            socket.setSslConfiguration(CloudStandIn::clientSslConfiguration());
+            socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), service.cloud.restPort());
+            QVERIFY(socket.waitForEncrypted(10000));
+            // Declared within the limit when the client goes, sent without a length when it passes it.
+            socket.write(head + (clientGoes ? "Content-Length: " + QByteArray::number(7 * megabyte) + "\r\n\r\n" : QByteArray("Transfer-Encoding: chunked\r\n\r\n")));
+            const QByteArray block(int(megabyte), 'x');
+            QByteArray answer;
+            for (int sent = 0; sent < 24 && answer.isEmpty() && socket.state() == QAbstractSocket::ConnectedState; ++sent) {
+                const QByteArray data = (sent == 0 ? partHead : QByteArray()) + block;
+                socket.write(clientGoes ? data : QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n");
+                while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState)
+                    socket.waitForBytesWritten(1000);
+                socket.waitForReadyRead(10);
+                answer += socket.readAll();
+                // The client goes once the part's file holds some of it.
+                if (clientGoes && sent >= 3 && PeerProcess::waitUntil([&] { return !openFilesIn(pid, folder).isEmpty(); }, 10000))
+                    break;
+            }
+            if (clientGoes) {
+                QVERIFY(!openFilesIn(pid, folder).isEmpty());
+                socket.abort();
+            } else {
+                QVERIFY(PeerProcess::waitUntil([&] { answer += socket.readAll(); return answer.contains("\r\n"); }, 10000));
+                QVERIFY2(answer.startsWith("HTTP/1.1 413"), answer.left(100).constData());
+            }
+            QVERIFY2(PeerProcess::waitUntil([&] { return openFilesIn(pid, folder).isEmpty(); }, 10000),
+                     qPrintable("held open: " + openFilesIn(pid, folder).join(", ")));
+        }
+        QVERIFY(PeerProcess::waitUntil([&] { return filesIn(folder, QString()).isEmpty(); }, 10000));
+        QCOMPARE(service.cloud.control("GET", "/state")["files"].toArray().size(), 0);
     }
 };
 

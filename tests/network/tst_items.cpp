@@ -108,9 +108,11 @@ private slots:
                             "{\"content\":\"{\\\"n\\\":\\\"two\\\"}\",\"uuid\":\"" + second.toUtf8() + "\"}]");
         QCOMPARE(storedItems().value(second), QString(R"({"n":"two"})"));
 
+        // A bulk deletion naming nothing is sent as such; the service answers it as the deletion of
+        // an unknown item (404), which is no success.
         standIn().clearRequests();
         answer = answerOf(api().deleteItems(m_workspace, m_board, {}));
-        QCOMPARE(answer.argument(0).toBool(), true);
+        QCOMPARE(answer.argument(0).toBool(), false);
         sent = m_fixture.onlyRequest();
         QCOMPARE(sent.method + ' ' + sent.path, "DELETE " + itemsPath() + "/bulk");
         QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));

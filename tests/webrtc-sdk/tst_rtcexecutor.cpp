@@ -5,7 +5,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -151,18 +153,50 @@ private slots:
     }
 
     // Idle detaching executors released from outside: each thread wakes, frees its executor and
-    // ends while the releasing thread may still be inside release().
+    // ends while the releasing thread may still be inside release(). Only these executors' ends are
+    // counted, by their threads: the executors of the tests before end on their own threads, and
+    // so does another executor ended here once these are counted; each logs the same line.
     void idleDetachingExecutorsReleasedFromOutside()
     {
-        static std::atomic<int> stopped { 0 };
+        static std::mutex mutex;
+        static std::set<std::thread::id> ours;
+        static int stopped = 0;
+        static int othersStopped = 0;
+        const auto counted = [](const int& count) {
+            std::lock_guard<std::mutex> lock(mutex);
+            return count;
+        };
+        ours.clear();
         stopped = 0;
+        othersStopped = 0;
         const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-            if (text.contains("Stopping Worker"))
-                ++stopped;
+            if (!text.contains("Stopping Worker"))
+                return;
+            std::lock_guard<std::mutex> lock(mutex);
+            ++(ours.count(std::this_thread::get_id()) ? stopped : othersStopped);
         });
-        for (int i = 0; i < 200; ++i)
-            WorkerExecutor::release(WorkerExecutor::create(false));
-        QTRY_COMPARE_WITH_TIMEOUT(stopped.load(), 200, 10000);
+        WorkerExecutor* other = WorkerExecutor::create(false);
+        Gate otherGate;
+        other->post([&] { otherGate.wait(); });
+        WorkerExecutor::release(other);
+        for (int i = 0; i < 200; ++i) {
+            WorkerExecutor* executor = WorkerExecutor::create(false);
+            // Its thread is known by the first task it runs; then it waits, idle, for its release.
+            const auto idle = std::make_shared<std::promise<void>>();
+            executor->post([idle] {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    ours.insert(std::this_thread::get_id());
+                }
+                idle->set_value();
+            });
+            idle->get_future().wait();
+            WorkerExecutor::release(executor);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(counted(stopped), 200, 10000);
+        otherGate.release();
+        QTRY_VERIFY_WITH_TIMEOUT(counted(othersStopped) >= 1, 10000);
+        QCOMPARE(counted(stopped), 200);
         qInstallMessageHandler(previous);
     }
 

@@ -7,19 +7,23 @@
 // address on command.
 //
 //   node hub-component.js --service xmpp://127.0.0.1:<component port> --domain hub.<domain>
-//                         --secret <component secret> --namespace <hub namespace URI>
+//                         --secret <component secret> --namespace <hub namespace URI> [--record]
 //
+// --record keeps the stanzas it receives and sends for the tests to read back (a person's hub
+// server, scripts/run, keeps none): the latest STANZAS_KEPT of each within STANZA_BYTES_KEPT of
+// their text, a stanza longer than STANZA_TEXT_KEPT by its start and its length.
 // When online it prints one line: READY {"control": port}. The control interface (plain HTTP on
-// loopback, JSON bodies) answers the run that started it only (lib/controlguard.js): each request
+// loopback, JSON bodies) answers the run that started it only (../lib/controlguard.js): each request
 // carries the secret the run put in the environment as TESSARY_HUB_CONTROL_SECRET, names a
 // loopback host, comes from no web page and is JSON; else it is refused unread (401, 403, 415):
 //   POST   /hubs      {"<hub id>": {"jid", "name", "status"}}  adds to the hub directory
 //   POST   /script    a rule of lib/hubserver/script.js;  DELETE /script clears them
 //   POST   /push      {"to", "xml" (the kind's element), "type" ("set"), "count" (1), "from", "id"}
 //                    sends the event(s) inside the hub wrapper; answers {"sent": n}
-//   GET    /received  every stanza received, as XML text;  DELETE /received clears it
+//   GET    /received  every stanza received, as XML text;  DELETE /received clears it (404 without
+//                     --record)
 //   GET    /sent      every stanza sent (answers and pushes) once written, as XML text;
-//                     DELETE /sent clears it
+//                     DELETE /sent clears it (404 without --record)
 //   POST   /workspaces {"enabled", "limit"}  keeps the workspaces' hubs (from now on, starting
 //                    empty): without a rule, open, join and leave then follow them: a workspace
 //                    another hub holds is "ongoing" for an open, a join beyond "limit" hubs (2 unless
@@ -57,9 +61,8 @@ const { component } = require('@xmpp/component');
 const { REQUESTS, answerStanza, senderHubId, hubInfo, attributes, WORKSPACE_LIMIT } = require('./lib/hubserver/answers');
 const { HubScript } = require('./lib/hubserver/script');
 const { escape } = require('./lib/hubserver/xmltext');
-const { argument } = require('../lib/peer');
-const { controlGuard } = require('./lib/controlguard');
-const { refuse } = require('./lib/http');
+const { argument, flag } = require('../lib/peer');
+const { guardedControl, controlSecretFrom } = require('../lib/controlguard');
 
 const service = argument('--service');
 const domain = argument('--domain');
@@ -69,12 +72,7 @@ if (!service || !domain || !secret || !namespace) {
     console.error('usage: hub-component.js --service <uri> --domain <domain> --secret <secret> --namespace <uri>');
     process.exit(2);
 }
-const controlSecret = process.env.TESSARY_HUB_CONTROL_SECRET || '';
-if (!controlSecret) {
-    console.error('hub-component.js: TESSARY_HUB_CONTROL_SECRET must hold the secret of the control port');
-    process.exit(2);
-}
-const controlRefusal = controlGuard(controlSecret);
+const controlSecret = controlSecretFrom('TESSARY_HUB_CONTROL_SECRET', 'hub-component.js');
 
 const directory = new Map();
 const workspaces = new Map();
@@ -90,9 +88,43 @@ const script = new HubScript();
 // leaves a workspace, so that its sessions of the workspace's documents end.
 let serviceUrl = null;
 let serviceSecret = '';
-let received = [];
-let sent = [];
+const STANZAS_KEPT = 10000;
+const STANZA_BYTES_KEPT = 32 * 1024 * 1024;
+const STANZA_TEXT_KEPT = 64 * 1024;
+
+// The stanzas of one way, as the tests read them back: the latest STANZAS_KEPT within
+// STANZA_BYTES_KEPT, the oldest going first; nothing without --record.
+class StanzaLog {
+    constructor(keep) {
+        this.keep = keep;
+        this.clear();
+    }
+
+    add(text) {
+        if (!this.keep)
+            return;
+        // A copy of the start: a slice would hold the whole stanza.
+        const kept = text.length > STANZA_TEXT_KEPT
+            ? `${Buffer.from(text.slice(0, 4096), 'utf8').toString('utf8')}... [${text.length} characters]` : text;
+        this.stanzas.push(kept);
+        this.bytes += kept.length;
+        let drop = 0;
+        while (drop < this.stanzas.length - 1 && (this.stanzas.length - drop > STANZAS_KEPT || this.bytes > STANZA_BYTES_KEPT))
+            this.bytes -= this.stanzas[drop++].length;
+        if (drop > 0)
+            this.stanzas.splice(0, drop);
+    }
+
+    clear() {
+        this.stanzas = [];
+        this.bytes = 0;
+    }
+}
+const received = new StanzaLog(flag('--record'));
+const sent = new StanzaLog(flag('--record'));
 let pushCounter = 0;
+// A request to the cloud service stand-in not answered in this time is given up, with a log line.
+const SERVICE_TIMEOUT_MS = 10000;
 
 const xmpp = component({ service, domain, password: secret });
 xmpp.on('error', (error) => {
@@ -101,14 +133,14 @@ xmpp.on('error', (error) => {
 });
 
 xmpp.on('stanza', (stanza) => {
-    received.push(stanza.toString());
+    received.add(stanza.toString());
     if (stanza.is('presence') && stanza.attrs.type === 'unavailable')
         sessionEnded(stanza.attrs.from).catch((error) => console.error('hub component:', error.message));
 });
 
 async function send(stanza) {
     await xmpp.write(stanza);
-    sent.push(String(stanza));
+    sent.add(String(stanza));
 }
 
 function wait(ms) {
@@ -260,6 +292,11 @@ function tellService(workspaceId, hubId) {
             response.resume();
             response.on('end', resolve);
         });
+        const timer = setTimeout(() => request.destroy(new Error(`no answer within ${SERVICE_TIMEOUT_MS} ms`)), SERVICE_TIMEOUT_MS);
+        request.on('close', () => {
+            clearTimeout(timer);
+            resolve();
+        });
         request.on('error', (error) => {
             console.error('hub component: the service did not hear that a hub left:', error.message);
             resolve();
@@ -353,13 +390,7 @@ async function push(body) {
     return { sent: count };
 }
 
-const control = http.createServer(async (req, res) => {
-    const refusal = controlRefusal(req);
-    if (refusal) {
-        console.error(`hub server: control ${req.method} ${req.url.split('?')[0]} refused: ${refusal.json.error}`);
-        refuse(req, res, refusal);
-        return;
-    }
+const control = http.createServer(guardedControl(controlSecret, 'hub server', async (req, res) => {
     const reply = (status, value) => {
         const text = JSON.stringify(value === undefined ? {} : value);
         res.writeHead(status, { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(text) });
@@ -381,7 +412,8 @@ const control = http.createServer(async (req, res) => {
             return reply(200, {});
         }
         if (route === 'POST /push') return reply(200, await push(body));
-        if (route === 'GET /received') return reply(200, received);
+        const unrecorded = () => reply(404, { error: 'the hub server keeps no stanzas: it was started without --record' });
+        if (route === 'GET /received') return received.keep ? reply(200, received.stanzas) : unrecorded();
         if (route === 'GET /workspaces')
             return reply(200, Object.fromEntries([...workspaces].map(([id, w]) => [id, w.hubs])));
         if (route === 'POST /workspaces') {
@@ -401,19 +433,19 @@ const control = http.createServer(async (req, res) => {
         if (route === 'GET /presence') return reply(200, presence());
         if (route === 'POST /events') return reply(200, await serviceEvents(body));
         if (route === 'DELETE /received') {
-            received = [];
-            return reply(200, {});
+            received.clear();
+            return received.keep ? reply(200, {}) : unrecorded();
         }
-        if (route === 'GET /sent') return reply(200, sent);
+        if (route === 'GET /sent') return sent.keep ? reply(200, sent.stanzas) : unrecorded();
         if (route === 'DELETE /sent') {
-            sent = [];
-            return reply(200, {});
+            sent.clear();
+            return sent.keep ? reply(200, {}) : unrecorded();
         }
         return reply(404, { error: 'no such control' });
     } catch (e) {
         return reply(500, { error: e.message });
     }
-});
+}));
 
 function stop() {
     control.close();

@@ -6,7 +6,7 @@
 // test through a control interface.
 //
 //   TESSARY_CLOUD_CONTROL_SECRET=<secret> node server.js --pki <folder made by make-pki.sh>
-//       [--record-bodies] [--request-log <file>] [--channel-script <qwebchannel.js>]
+//       [--record] [--record-bodies] [--request-log <file>] [--channel-script <qwebchannel.js>]
 //
 // The secret (at least 16 characters, made by the run that starts the service and given through
 // its environment, not its command line, which every user of the machine can read) is what every
@@ -23,9 +23,11 @@
 //   control    plain HTTP, the control interface (lib/control.js)
 //   proxy      a plain HTTP proxy that asks for Basic credentials (lib/proxy.js)
 //   web        plain HTTP: the connection-check host and PAC files (lib/web.js)
-// --record-bodies keeps the requests' bodies in the record (the tests read them back; a person's
-// local service keeps none). With --request-log every recorded request is also appended to the
-// file, one JSON line each, so that the requests of whole test runs can be compared.
+// --record keeps what only the tests read back (control "/requests", "/history", "/writes",
+// "/concurrency", "/events"), each within its bounds (lib/limits.js); --record-bodies keeps the
+// requests' bodies in that record too. A person's local service (scripts/run) keeps none of it.
+// With --request-log every request is also appended to the file, one JSON line each, so that the
+// requests of whole test runs can be compared.
 // --channel-script names Qt's qwebchannel.js, which the documents' pages load (lib/documents.js).
 // A GET of /test-marker on a service listener is a test's own request (CloudStandIn::waitForMarker):
 // it is answered 204 in its turn and kept out of the record and the log.
@@ -68,11 +70,13 @@ if (!pki || controlSecret.length < 16) {
 }
 const read = (name) => fs.readFileSync(path.join(pki, name));
 
-const recorder = new Recorder(argument('--request-log'), { keepBodies: flag('--record-bodies') });
-const concurrency = new Concurrency();
+const keepRecords = flag('--record');
+const service = new CloudService({ keepRecords });
+const limits = () => service.limits;
+const recorder = new Recorder(argument('--request-log'), { keep: keepRecords, keepBodies: flag('--record-bodies'), limits });
+const concurrency = new Concurrency({ keep: keepRecords, limits });
 const script = new Script();
-const writes = new WriteLog();
-const service = new CloudService();
+const writes = new WriteLog({ keep: keepRecords, limits });
 service.channelScript = argument('--channel-script') || null;
 const proxySettings = { proxyUser: 'proxy-user', proxyPassword: 'proxy-pass' };
 // Sockets the stand-in holds open on purpose ("stall"), closed when it ends.
@@ -98,7 +102,7 @@ async function handleRest(listener, req, res) {
     // A content server holds pages and previews, not the service: nothing else is read there.
     if (listener === 'content' && !rule && req.url !== MARKER_PATH
         && !(underBase && (CONTENT_PATH.test(apiPath) || DOCUMENT_PAGE.test(rawPath)))) {
-        recorder.add({ ...describe(req, Buffer.alloc(0), listener), refused: 404 });
+        recorder.add(() => ({ ...describe(req, Buffer.alloc(0), listener), refused: 404 }));
         refuse(req, res, { status: 404, json: { error: 'the content server holds page previews and documents\' pages only' } });
         return;
     }
@@ -114,7 +118,7 @@ async function handleRest(listener, req, res) {
         : { status: 401, json: { error: 'invalid or missing API token' } };
     const declared = req.headers['content-length'] === undefined ? 0 : Number(req.headers['content-length']);
     if (!(declared <= limit)) {
-        recorder.add({ ...describe(req, Buffer.alloc(0), listener), refused: refusal.status });
+        recorder.add(() => ({ ...describe(req, Buffer.alloc(0), listener), refused: refusal.status }));
         refuse(req, res, refusal);
         return;
     }
@@ -127,8 +131,11 @@ async function handleRest(listener, req, res) {
     try {
         body = await readBody(req, rule && rule.readBytesPerSecond, limit, spool);
     } catch (e) {
+        // Ended early (the client went away, or the body passed the limit): nothing of it stays.
+        if (spool)
+            spool.cleanup();
         if (e.tooLarge && !res.destroyed) {
-            recorder.add({ ...describe(req, Buffer.alloc(0), listener), refused: refusal.status });
+            recorder.add(() => ({ ...describe(req, Buffer.alloc(0), listener), refused: refusal.status }));
             refuse(req, res, refusal);
         }
         return;
@@ -143,7 +150,7 @@ async function handleRest(listener, req, res) {
         send(res, { status: 204 });
         return;
     }
-    recorder.add(describe(req, body, listener, req.multipart));
+    recorder.add(() => describe(req, body, listener, req.multipart));
     const write = underBase && listener === 'rest' ? writes.begin(req.method, apiPath, body, requester) : null;
     // The write is told answered with the status its client is sent (none: 0).
     const answered = (status) => {

@@ -54,14 +54,16 @@ int main(int argc, char** argv)
     }
 
     HubPeers peers;
-    // A person's local service keeps no request bodies.
-    peers.cloud().setRecordBodies(false);
+    // A person's local peers keep nothing that only tests read back.
+    peers.cloud().setRecord(false);
+    peers.hubServer().setRecord(false);
     QString error;
     if (!peers.start(&error)) {
         err << "local-peers: " << error << "\n";
         return 1;
     }
     SocketIOStandIn realtime;
+    realtime.setRecord(false);
     if (!realtime.start()) {
         err << "local-peers: " << realtime.errorText() << "\n";
         return 1;

@@ -4,8 +4,13 @@
 // The real-time room server for the tests and benchmarks: socket.io on loopback, namespace
 // "/hub" (lib/hub.js), scriptable through a control interface (lib/control.js).
 //
-//   node server.js --pki <folder made by ../cloud/make-pki.sh> [--ports <json>]
-//                  [--ping-interval <ms>] [--ping-timeout <ms>] [--max-buffer <bytes>]
+//   TESSARY_ROOM_CONTROL_SECRET=<secret> node server.js --pki <folder made by ../cloud/make-pki.sh>
+//                  [--ports <json>] [--ping-interval <ms>] [--ping-timeout <ms>] [--max-buffer <bytes>] [--record]
+//
+// The secret (at least 16 characters, made by the run that starts the server and given through
+// its environment, not its command line, which every user of the machine can read) is what every
+// control request must carry (lib/control.js). --record keeps a record of what the server receives
+// for the tests to read back (lib/recorder.js); a person's room server (scripts/run) keeps none.
 //
 // When ready it prints one line:
 //   READY {"secure": port, "plain": port, "untrusted": port, "relay": port, "proxy": port, "control": port}
@@ -30,13 +35,16 @@ const { setUpHub } = require('./lib/hub');
 const { createRelay } = require('./lib/relay');
 const { createConnectProxy } = require('./lib/proxy');
 const { createControlHandler } = require('./lib/control');
-const { argument, endWithTheTest } = require('../lib/peer');
+const { argument, endWithTheTest, flag } = require('../lib/peer');
+const { controlSecretFrom } = require('../lib/controlguard');
 
 const pki = argument('--pki');
 if (!pki) {
-    console.error('usage: server.js --pki <folder> [--ports <json>] [--ping-interval ms] [--ping-timeout ms] [--max-buffer bytes]');
+    console.error('usage: TESSARY_ROOM_CONTROL_SECRET=<16 characters or more> server.js --pki <folder> [--ports <json>] '
+        + '[--ping-interval ms] [--ping-timeout ms] [--max-buffer bytes] [--record]');
     process.exit(2);
 }
+const controlSecret = controlSecretFrom('TESSARY_ROOM_CONTROL_SECRET', 'room server');
 const read = (name) => fs.readFileSync(path.join(pki, name));
 const wantedPorts = JSON.parse(argument('--ports', '{}'));
 
@@ -48,7 +56,7 @@ const defaults = {
     delayMs: 0, relay: 'pass', proxyUser: 'proxy-user', proxyPassword: 'proxy-pass', confirmJoins: true, deliveryDelayMs: 0,
 };
 const settings = { ...defaults };
-const recorder = new Recorder();
+const recorder = new Recorder({ keep: flag('--record') });
 // Every client connection, on any listener, so that "drop" and the end can close them.
 const sockets = new Set();
 
@@ -149,7 +157,7 @@ async function main() {
         allowedPorts: () => [ports.secure, ports.plain, ports.untrusted, ports.relay],
     });
     ports.proxy = await listen(proxy, wantedPorts.proxy);
-    const control = http.createServer(createControlHandler({ recorder, settings, defaults, hub, engine, dropAll }));
+    const control = http.createServer(createControlHandler({ recorder, settings, defaults, hub, engine, dropAll, secret: controlSecret }));
     ports.control = await listen(control, wantedPorts.control);
 
     const stop = () => {

@@ -6,6 +6,13 @@ const { itemEvents, announceItems } = require('./items');
 
 const isText = (value) => typeof value === 'string';
 
+// Notes the records a copy of a board made, as created by the copy's request (numbered requestNo).
+function noteCopies(model, context, board, copies, requestNo) {
+    const request = `${context.req.method} ${context.req.url.split('?')[0]}`;
+    for (const item of copies)
+        model.note(item.uuid, context.hub, request, 'created', item, board.uuid, requestNo);
+}
+
 // Boards of a workspace: read (with items), create, copy, rename and reorder, delete; the board
 // lock; undo and redo of item changes.
 function register(service) {
@@ -55,8 +62,7 @@ function register(service) {
             }
         }
         const copy = model.createBoard(workspace, input);
-        for (const item of source.items.values())
-            copy.items.set(item.uuid, { ...item });
+        noteCopies(model, context, copy, model.copyItems(source, copy), model.nextRequest());
         copy.thumbnail = thumbnail;
         context.announce('others', workspace.uuid, copy.uuid, events.boardCreated(workspace, copy, hub));
         return { status: 201, json: model.boardView(copy, true, baseUrl) };
@@ -167,4 +173,4 @@ function register(service) {
     on('POST', `${base}/:board/redo`, step('redo', 'undo', 'after'));
 }
 
-module.exports = { register };
+module.exports = { register, noteCopies };

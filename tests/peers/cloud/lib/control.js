@@ -1,20 +1,25 @@
 'use strict';
 
-const { controlGuard } = require('./controlguard');
-const { readBody, parseJson, refuse, send } = require('./http');
+const { guardedControl } = require('../../lib/controlguard');
+const { readBody, parseJson, send } = require('./http');
 const { applyLimits } = require('./limits');
 
 // The control interface of a test: plain HTTP on loopback, JSON in and out. Only the run that
-// started the service and its own tools use it (controlguard.js: the run's secret, a loopback
-// host, no web page, JSON); a refused request's body is not read. The record of requests shows no
-// credential (recorder.js).
+// started the service and its own tools use it (../../lib/controlguard.js: the run's secret, a
+// loopback host, no web page, JSON); a refused request's body is not read. The record of requests
+// shows no credential (recorder.js).
 //
-//   GET    /requests            the requests received so far (the latest 10,000; bodies only when the
-//                                service was started with --record-bodies, the sign-ins' never;
-//                                credentials' headers by their SHA-256, "sha256:<hex>")
+// The records only tests read ("/requests", "/history", "/writes", "/concurrency", "/events") are
+// kept only when the service was started with --record; without it each answers 404.
+//
+//   GET    /requests            the requests received so far (the latest 10,000 within 64 MiB; bodies
+//                                only when the service was started with --record-bodies, the
+//                                sign-ins' never; credentials' headers by their SHA-256, "sha256:<hex>")
 //   GET    /counts              how many: {requests (received since the start), events (made since the start),
 //                                underWay (requests still being handled, a late one whose client
-//                                gave up included)}
+//                                gave up included), eventsWaiting: {events, bytes (waiting for the
+//                                hub server), dropped (given up since the start: the oldest waiting
+//                                past their bound, or with a request the hub server did not answer)}}
 //   DELETE /requests            forgets them
 //   POST   /script              adds one rule or an array of rules (see script.js)
 //   DELETE /script              drops every rule, or with {tag} those of that tag
@@ -52,11 +57,17 @@ const { applyLimits } = require('./limits');
 //   POST   /reset               back to the start state: no requests, rules or data, every bound
 //                                at its start (the hub server stays connected)
 function createControlHandler({ recorder, script, service, proxySettings, concurrency, writes, underWay, secret }) {
+    // A route of a record: 404 when the service keeps none.
+    const recorded = (kept, what, route) => (input) => {
+        if (!kept)
+            throw new NotKept(`the service keeps no ${what}: it was started without --record`);
+        return route(input);
+    };
     const routes = {
-        'GET /requests': () => recorder.list(),
+        'GET /requests': recorded(recorder.keep, 'record of requests', () => recorder.list()),
         'GET /counts': () => ({ requests: recorder.sequence, events: service.events.made,
-            underWay: underWay ? underWay() : 0 }),
-        'DELETE /requests': () => { recorder.clear(); return {}; },
+            underWay: underWay ? underWay() : 0, eventsWaiting: service.events.status() }),
+        'DELETE /requests': recorded(recorder.keep, 'record of requests', () => { recorder.clear(); return {}; }),
         'POST /script': (input) => {
             for (const rule of Array.isArray(input) ? input : [input])
                 script.add(rule);
@@ -85,20 +96,20 @@ function createControlHandler({ recorder, script, service, proxySettings, concur
         },
         'POST /release': (input) => { service.setRelease(input); return {}; },
         'GET /state': () => service.model.dump(service.storage),
-        'GET /history': () => service.model.historyView(),
+        'GET /history': recorded(service.model.keepHistory, 'item history', () => service.model.historyView()),
         'POST /hub-server': (input) => {
             service.events.connect(input.url, typeof input.secret === 'string' ? input.secret : '',
                                    `http://127.0.0.1:${service.controlPort()}`, secret);
             return {};
         },
-        'GET /writes': () => writes.list(),
-        'DELETE /writes': () => { writes.clear(); return {}; },
-        'GET /events': () => service.events.log,
-        'DELETE /events': () => { service.events.clear(); return {}; },
+        'GET /writes': recorded(writes.keep, 'write log', () => writes.list()),
+        'DELETE /writes': recorded(writes.keep, 'write log', () => { writes.clear(); return {}; }),
+        'GET /events': recorded(service.events.keepLog, 'record of events', () => service.events.log),
+        'DELETE /events': recorded(service.events.keepLog, 'record of events', () => { service.events.clear(); return {}; }),
         'GET /renderings': () => service.renderings.status(),
         'POST /hub-left': (input) => ({ ended: service.hubLeft(String(input.workspace || ''), String(input.hub || '')) }),
-        'GET /concurrency': () => concurrency.list(),
-        'DELETE /concurrency': () => { concurrency.clear(); return {}; },
+        'GET /concurrency': recorded(concurrency.keep, 'count of requests under way', () => concurrency.list()),
+        'DELETE /concurrency': recorded(concurrency.keep, 'count of requests under way', () => { concurrency.clear(); return {}; }),
         'POST /reset': () => {
             recorder.clear();
             writes.clear();
@@ -111,15 +122,7 @@ function createControlHandler({ recorder, script, service, proxySettings, concur
         },
     };
 
-    const guard = controlGuard(secret);
-
-    return async (req, res) => {
-        const refusal = guard(req);
-        if (refusal) {
-            console.error(`cloud: control ${req.method} ${req.url.split('?')[0]} refused: ${refusal.json.error}`);
-            refuse(req, res, refusal);
-            return;
-        }
+    return guardedControl(secret, 'cloud', async (req, res) => {
         let body;
         try {
             body = await readBody(req, 0, 64 * 1024 * 1024);
@@ -144,10 +147,19 @@ function createControlHandler({ recorder, script, service, proxySettings, concur
         } catch (e) {
             if (e.badInput)
                 send(res, { status: 400, json: { error: e.message } });
+            else if (e.notKept)
+                send(res, { status: 404, json: { error: e.message } });
             else
                 send(res, { status: 500, json: { error: String(e && e.stack || e) } });
         }
-    };
+    });
+}
+
+class NotKept extends Error {
+    constructor(message) {
+        super(message);
+        this.notKept = true;
+    }
 }
 
 class BadInput extends Error {

@@ -1,8 +1,9 @@
 'use strict';
 
 const http = require('http');
-const { controlHeaders } = require('./controlguard');
+const { controlHeaders } = require('../../lib/controlguard');
 const { escape } = require('./hubserver/xmltext');
+const { DEFAULT_LIMITS } = require('./limits');
 
 // The hub server's events that follow a stored change. The service says what happened (the
 // event's element as XML text, its workspace and board, the hub that made the change) and who
@@ -15,21 +16,34 @@ const { escape } = require('./hubserver/xmltext');
 //   "others"  every hub in the workspace but the one that made the change, which has its answer
 //             already: boards, thumbnails, the workspace's own events
 //   "board"   every hub with the board open: the board's undo and redo status
-// Events leave in the order they were made, one request to the hub server at a time.
+// Events leave in the order they were made, one request to the hub server at a time. A request to
+// the hub server that is not answered within hubServerTimeoutMs is given up with a log line (its
+// events are not sent), and the events waiting behind it are bounded (eventsWaiting events,
+// eventsWaitingBytes of their text): past them the oldest waiting go, with a log line. The record
+// of the events made (control "/events") is kept only when the run asks for it (keepLog: a
+// person's local service keeps none), within eventLogEntries and eventLogBytes.
 class ServiceEvents {
     constructor() {
         this.hubServer = null;
         this.hubServerSecret = '';
+        this.keepLog = false;
         this.log = [];
         this.logBytes = 0;
         // Every event made since the start (the log keeps the latest).
         this.made = 0;
-        this.queue = Promise.resolve();
-        this.limits = { eventLogEntries: Infinity, eventLogBytes: Infinity };
+        // The changes' events not yet handed to the hub server, oldest first: {events, answered (the
+        // change's answer has left), bytes, url, secret (the hub server's)}; and how many were given
+        // up (dropped as the oldest waiting, or with a request the hub server did not answer).
+        this.waiting = [];
+        this.waitingEvents = 0;
+        this.waitingBytes = 0;
+        this.dropped = 0;
+        this.sending = false;
+        this.limits = DEFAULT_LIMITS;
     }
 
-    // The bounds of the log (limits.js): the oldest events go past eventLogEntries or
-    // eventLogBytes of their text.
+    // The bounds of the log, of the events waiting and of the time the hub server is given
+    // (limits.js).
     setLimits(limits) {
         this.limits = limits;
     }
@@ -42,7 +56,8 @@ class ServiceEvents {
         this.hubServer = url || null;
         this.hubServerSecret = secret || '';
         if (this.hubServer && ownControl)
-            post(this.hubServer, this.hubServerSecret, '/service', { url: ownControl, secret: ownSecret }).catch((error) => {
+            post(this.hubServer, this.hubServerSecret, '/service', { url: ownControl, secret: ownSecret },
+                this.limits.hubServerTimeoutMs).catch((error) => {
                 console.error('cloud: the hub server did not take the service\'s address:', error.message);
             });
     }
@@ -54,6 +69,8 @@ class ServiceEvents {
 
     record(event) {
         this.made += 1;
+        if (!this.keepLog)
+            return;
         this.log.push(event);
         this.logBytes += event.xml.length;
         let drop = 0;
@@ -65,17 +82,22 @@ class ServiceEvents {
 
     // The hubs the hub server has in each workspace and on each board, as the records list them:
     // {kept (whether it keeps the workspaces' hubs), workspaces: {<id>: [{hubId, hubName}]},
-    // boards: {"<workspace> <board>": [...]}}; null
-    // without a hub server, or when it does not answer.
+    // boards: {"<workspace> <board>": [...]}}; null without a hub server, or when it does not
+    // answer within presenceTimeoutMs (the answer that waits for it is given without it).
     async presence() {
         if (!this.hubServer)
             return null;
         try {
-            return await getJson(this.hubServer, this.hubServerSecret, '/presence');
+            return await getJson(this.hubServer, this.hubServerSecret, '/presence', this.limits.presenceTimeoutMs);
         } catch (error) {
             console.error('cloud: the hub server did not say who is where:', error.message);
             return null;
         }
+    }
+
+    // What waits for the hub server: {events, bytes, dropped (since the start)}.
+    status() {
+        return { events: this.waitingEvents, bytes: this.waitingBytes, dropped: this.dropped };
     }
 
     // Records the events of one change, in the order the changes were stored, and hands them to
@@ -83,21 +105,62 @@ class ServiceEvents {
     // every earlier change have gone.
     send(events, answered = Promise.resolve()) {
         if (!events || events.length === 0)
-            return this.queue;
+            return;
         for (const event of events)
             this.record(event);
         if (!this.hubServer)
-            return this.queue;
-        const url = this.hubServer;
-        const secret = this.hubServerSecret;
-        this.queue = this.queue.then(() => answered).then(() => post(url, secret, '/events', events)).catch((error) => {
-            console.error('cloud: the hub server did not take events:', error.message);
-        });
-        return this.queue;
+            return;
+        const bytes = events.reduce((sum, event) => sum + event.xml.length, 0);
+        this.waiting.push({ events, answered, bytes, url: this.hubServer, secret: this.hubServerSecret });
+        this.waitingEvents += events.length;
+        this.waitingBytes += bytes;
+        // Bounded: the oldest waiting go (the newest change's events stay, whatever their size).
+        let dropped = 0;
+        while (this.waiting.length > 1
+            && (this.waitingEvents > this.limits.eventsWaiting || this.waitingBytes > this.limits.eventsWaitingBytes)) {
+            dropped += this.take().events.length;
+        }
+        if (dropped > 0) {
+            this.dropped += dropped;
+            console.error(`cloud: ${dropped} events waiting for the hub server dropped, the oldest first `
+                + `(at most ${this.limits.eventsWaiting} events, ${this.limits.eventsWaitingBytes} bytes wait)`);
+        }
+        this.pump();
+    }
+
+    take() {
+        const batch = this.waiting.shift();
+        this.waitingEvents -= batch.events.length;
+        this.waitingBytes -= batch.bytes;
+        return batch;
+    }
+
+    // Hands the waiting events to the hub server, one change's at a time, in order.
+    async pump() {
+        if (this.sending)
+            return;
+        this.sending = true;
+        while (this.waiting.length > 0) {
+            // Waits for its answer to leave while it still counts as waiting (and may be dropped).
+            const first = this.waiting[0];
+            await first.answered;
+            if (this.waiting[0] !== first)
+                continue;
+            const batch = this.take();
+            try {
+                await post(batch.url, batch.secret, '/events', batch.events, this.limits.hubServerTimeoutMs);
+            } catch (error) {
+                this.dropped += batch.events.length;
+                console.error(`cloud: the hub server did not take ${batch.events.length} events: ${error.message}`);
+            }
+        }
+        this.sending = false;
     }
 }
 
-function post(base, secret, path, value) {
+// A control request to the hub server, given up (rejected) when it is not answered within
+// timeoutMs.
+function post(base, secret, path, value, timeoutMs) {
     return new Promise((resolve, reject) => {
         const text = JSON.stringify(value);
         const request = http.request(`${base}${path}`, {
@@ -107,14 +170,15 @@ function post(base, secret, path, value) {
             response.resume();
             response.on('end', () => (response.statusCode === 200 ? resolve() : reject(new Error(`HTTP ${response.statusCode}`))));
         });
+        giveUpAfter(request, timeoutMs, reject);
         request.on('error', reject);
         request.end(text);
     });
 }
 
-function getJson(base, secret, path) {
+function getJson(base, secret, path, timeoutMs) {
     return new Promise((resolve, reject) => {
-        http.get(`${base}${path}`, { headers: controlHeaders(secret) }, (response) => {
+        const request = http.get(`${base}${path}`, { headers: controlHeaders(secret) }, (response) => {
             const chunks = [];
             response.on('data', (chunk) => chunks.push(chunk));
             response.on('end', () => {
@@ -124,8 +188,20 @@ function getJson(base, secret, path) {
                     reject(error);
                 }
             });
-        }).on('error', reject);
+            response.on('error', reject);
+        });
+        giveUpAfter(request, timeoutMs, reject);
+        request.on('error', reject);
     });
+}
+
+// Ends the request, and fails it, when its answer has not come within timeoutMs of its start.
+function giveUpAfter(request, timeoutMs, reject) {
+    const timer = setTimeout(() => {
+        reject(new Error(`no answer within ${timeoutMs} ms`));
+        request.destroy();
+    }, timeoutMs);
+    request.on('close', () => clearTimeout(timer));
 }
 
 // ---- the events' elements, as the hubs read them

@@ -70,7 +70,10 @@ function contentRefusal(contents, limit) {
     return null;
 }
 
-// Items of a board, one at a time or many in one request. Every change is one undo step.
+// Items of a board, one at a time or many in one request. Every change is one undo step; a bulk
+// change that finds nothing to change (an update naming no item, a deletion of items the board
+// does not hold) is answered as the deletion of an unknown item is (404) and is no step: the board,
+// its undo and redo and the hubs stay as they were.
 function register(service) {
     const model = service.model;
     const on = (method, path, handler) => service.router.on(method, path, handler);
@@ -114,7 +117,7 @@ function register(service) {
         const input = parseJson(body);
         if (!Array.isArray(input) || !input.every((entry) => entry && typeof entry.uuid === 'string' && typeof entry.content === 'string'))
             return { status: 400, json: { error: 'an array of {uuid, content} is expected' } };
-        if (input.some((entry) => !board.items.has(entry.uuid)))
+        if (input.length === 0 || input.some((entry) => !board.items.has(entry.uuid)))
             return missing(404);
         const refused = tooLong(input.map((entry) => entry.content));
         if (refused)
@@ -132,7 +135,10 @@ function register(service) {
         const input = parseJson(body);
         if (!Array.isArray(input) || !input.every((id) => typeof id === 'string'))
             return { status: 400, json: { error: 'an array of item ids is expected' } };
-        return change(context, board, new Map(input.filter((id) => board.items.has(id)).map((id) => [id, null]))) || { status: 204 };
+        const held = input.filter((id) => board.items.has(id));
+        if (held.length === 0)
+            return missing(404);
+        return change(context, board, new Map(held.map((id) => [id, null]))) || { status: 204 };
     });
 
     on('POST', base, (context) => {

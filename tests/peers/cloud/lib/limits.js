@@ -15,13 +15,45 @@ const DEFAULT_LIMITS = Object.freeze({
     // Each board's undo and redo history together: the oldest steps go past either bound.
     undoSteps: 100,
     undoBytes: 32 * MIB,
-    // The record of the events made (control "/events"): the oldest go past either bound.
+    // The records a test reads back, kept only when the run asks for them (--record; a person's
+    // local service keeps none), each within a count and a size: the oldest go past either.
+    // The record of requests (control "/requests"): entries, and bytes of their JSON text.
+    recordEntries: 10000,
+    recordBytes: 64 * MIB,
+    // The record of the events made (control "/events"): entries, and bytes of their text.
     eventLogEntries: 10000,
     eventLogBytes: 32 * MIB,
     // The notes of what happened to item records (control "/history"): the oldest records' notes
-    // go past this many; a note keeps a text of up to historyTextBytes.
+    // go past historySteps notes or historyBytes of their fields; a note keeps a text field (the
+    // shape's text, a picture's address ...) of up to historyTextBytes, a longer one by its length.
     historySteps: 100000,
+    historyBytes: 32 * MIB,
     historyTextBytes: 64 * 1024,
+    // The item writes asked (control "/writes"): entries, and bytes of the ids they name.
+    writeLogEntries: 100000,
+    writeLogBytes: 16 * MIB,
+    // The kinds of request counted at once (control "/concurrency"): past them, kinds with none
+    // under way go, the longest unused first; a kind's path is cut at concurrencyPathBytes.
+    concurrencyKinds: 1000,
+    concurrencyPathBytes: 512,
+    // Feedback (control "/state"): each text field of at most feedbackTextBytes (413 past it); the
+    // latest feedbackEntries are kept, within feedbackBytes of their texts: the oldest go.
+    feedbackTextBytes: 64 * 1024,
+    feedbackEntries: 1000,
+    feedbackBytes: 4 * MIB,
+    // Shares: each text (destination, message, sender's name) of at most shareTextBytes (413 past
+    // it); the latest sharesKept are kept with their files (which count towards the service's
+    // quota): an older one goes with its file.
+    shareTextBytes: 64 * 1024,
+    sharesKept: 100,
+    // The events of stored changes waiting for the hub server (events.js): past eventsWaiting
+    // events or eventsWaitingBytes of their text the oldest go, with a log line. A request to the
+    // hub server is given up after hubServerTimeoutMs (its events are not sent), and an answer that
+    // names who is where is given without it after presenceTimeoutMs.
+    eventsWaiting: 10000,
+    eventsWaitingBytes: 64 * MIB,
+    hubServerTimeoutMs: 10000,
+    presenceTimeoutMs: 2000,
     // Bytes stored for a workspace (its documents and its boards' thumbnails; 413 past it) and for
     // the whole service (the workspaces', timed uploads and shared files; 507 past it), on disk.
     workspaceQuota: 512 * MIB,

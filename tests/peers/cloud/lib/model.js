@@ -17,11 +17,13 @@ class CloudModel {
         this.uploads = new Map();
         this.shares = [];
         this.feedback = [];
+        this.feedbackBytes = 0;
         this.lastTime = 0;
         // What happened to each item record, by record id, for a test's report; the requests
         // that changed records are numbered, so that one request's changes are told as one.
         this.history = new Map();
         this.historyCount = 0;
+        this.historyBytes = 0;
         this.requestCount = 0;
     }
 
@@ -39,10 +41,13 @@ class CloudModel {
     // One change of an item record: which hub's request (and its number) made it on which board,
     // what it did and, when the record stays, its creation and modification times and what its
     // content shows (the shape's id, type, place, size, turn, scale, style, text, background, picture
-    // address and a stroke's number of points).
+    // address and a stroke's number of points). Noted only when the run asks for it (keepHistory:
+    // a person's local service notes nothing), within the bounds of limits.js: a string field
+    // longer than historyTextBytes is noted by its length ("<field>Length"), and past historySteps
+    // notes or historyBytes of their fields the oldest records' notes go.
     note(recordId, hub, request, change, state, board, requestNo) {
-        if (!this.history.has(recordId))
-            this.history.set(recordId, []);
+        if (!this.keepHistory)
+            return;
         const step = { at: Date.now(), hub: hub ? hub.hubId : '', request, requestNo, change, board: board || '' };
         if (state) {
             step.creationTs = state.creationTs;
@@ -63,21 +68,31 @@ class CloudModel {
                 // A stroke's points are many: their number stands for them.
                 if (Array.isArray(content.points))
                     step.points = content.points.length;
-                // A long text is told by its length.
-                if (typeof step.text === 'string' && step.text.length > this.limits.historyTextBytes) {
-                    step.textLength = step.text.length;
-                    delete step.text;
-                }
             }
         }
+        let bytes = 0;
+        for (const [key, value] of Object.entries(step)) {
+            const text = typeof value === 'string' ? value : JSON.stringify(value);
+            if (text !== undefined && text.length > this.limits.historyTextBytes) {
+                step[`${key}Length`] = text.length;
+                delete step[key];
+            } else {
+                bytes += key.length + (text === undefined ? 0 : text.length);
+            }
+        }
+        step.bytes = bytes;
+        if (!this.history.has(recordId))
+            this.history.set(recordId, []);
         this.history.get(recordId).push(step);
         // Bounded: the oldest records' notes go first.
         this.historyCount += 1;
+        this.historyBytes += bytes;
         for (const [id, steps] of this.history) {
-            if (this.historyCount <= this.limits.historySteps)
+            if (this.historyCount <= this.limits.historySteps && this.historyBytes <= this.limits.historyBytes)
                 break;
             this.history.delete(id);
             this.historyCount -= steps.length;
+            this.historyBytes -= steps.reduce((sum, each) => sum + each.bytes, 0);
         }
     }
 
@@ -124,7 +139,7 @@ class CloudModel {
     }
 
     historyView() {
-        return Object.fromEntries(this.history);
+        return Object.fromEntries([...this.history].map(([id, steps]) => [id, steps.map(({ bytes, ...step }) => step)]));
     }
 
     newId() {
@@ -163,6 +178,19 @@ class CloudModel {
         workspace.boardIds.push(board.uuid);
         workspace.lastModificationTs = time;
         return board;
+    }
+
+    // The source board's items copied onto the target board: each a record of its own (a new id,
+    // the same times) whose content names the target board and its workspace ("boardid",
+    // "canvasid"), so that nothing of the copy is taken for the source's. The copies, in order.
+    copyItems(source, target) {
+        const copies = [];
+        for (const item of source.items.values()) {
+            const copy = { ...item, uuid: this.newId(), content: contentOnBoard(item.content, target) };
+            target.items.set(copy.uuid, copy);
+            copies.push(copy);
+        }
+        return copies;
     }
 
     boardsOf(workspace) {
@@ -271,9 +299,27 @@ class CloudModel {
             })),
             uploads: [...this.uploads.values()].map((upload) => ({ id: upload.id, name: upload.name, ...described(upload.stored) })),
             shares: this.shares.map(({ stored, ...share }) => ({ ...share, fileBase64: storage.read(stored).toString('base64') })),
-            feedback: this.feedback,
+            feedback: this.feedback.map(({ bytes, ...entry }) => entry),
         };
     }
+}
+
+// An item's content (the shape's JSON, as a hub writes it) naming the board and its workspace;
+// content that is no JSON object, or names neither, stays as it is.
+function contentOnBoard(content, board) {
+    let value;
+    try {
+        value = JSON.parse(content);
+    } catch (e) {
+        return content;
+    }
+    if (!value || typeof value !== 'object' || Array.isArray(value) || !('boardid' in value || 'canvasid' in value))
+        return content;
+    if ('boardid' in value)
+        value.boardid = board.uuid;
+    if ('canvasid' in value)
+        value.canvasid = board.workspaceId;
+    return JSON.stringify(value);
 }
 
 // The bytes of an undo step: the content of every item state it holds.

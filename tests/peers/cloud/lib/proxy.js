@@ -17,7 +17,7 @@ function createProxyHandler({ recorder, settings }) {
                 refuse(req, res, { status: 413, body: 'body too large' });
             return;
         }
-        recorder.add(describe(req, body, 'proxy'));
+        recorder.add(() => describe(req, body, 'proxy'));
         const expected = 'Basic ' + Buffer.from(`${settings.proxyUser}:${settings.proxyPassword}`).toString('base64');
         if (req.headers['proxy-authorization'] !== expected) {
             send(res, {

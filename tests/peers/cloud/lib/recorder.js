@@ -3,13 +3,10 @@
 const crypto = require('crypto');
 const fs = require('fs');
 const { boundaryOf, parseMultipart, describePart } = require('./multipart');
+const { DEFAULT_LIMITS } = require('./limits');
 
 // A kept body above this size is recorded by its length and digest only.
 const RECORDED_BODY_LIMIT = 1024 * 1024;
-// The record keeps the latest requests: at most this many, with at most this many bytes of kept
-// bodies in all; older ones are dropped first.
-const RECORD_ENTRIES = 10000;
-const RECORD_BODY_BYTES = 64 * 1024 * 1024;
 // Headers that carry a credential: recorded by their digest, never as sent.
 const SECRET_HEADERS = new Set(['x-api-token', 'authorization', 'proxy-authorization']);
 
@@ -36,44 +33,56 @@ function signInBody(body) {
     return Buffer.from(JSON.stringify(value), 'utf8');
 }
 
-// Every request the stand-in receives, in arrival order, as the tests read them back: the latest
-// RECORD_ENTRIES, bodies only when keepBodies (the tests' stand-ins keep them; a person's local
-// service keeps none).
+// Every request the stand-in receives, in arrival order, as the tests read them back: kept only
+// when the run asks for it (keep: the tests' stand-ins; a person's local service, scripts/run,
+// keeps no record), bodies only when keepBodies too: the latest recordEntries, with at most
+// recordBytes of their JSON text (headers, path, kept bodies, parts) in all (limits.js); the
+// oldest go first. Requests are counted (sequence) either way.
 class Recorder {
-    // logFile: where every entry is appended as one JSON line as well (optional).
-    constructor(logFile, { keepBodies = false } = {}) {
+    // logFile: where every entry is appended as one JSON line as well (optional, kept or not).
+    // limits(): the service's bounds (limits.js) as they stand.
+    constructor(logFile, { keep = false, keepBodies = false, limits = () => DEFAULT_LIMITS } = {}) {
         this.entries = [];
-        this.bodyBytes = 0;
+        this.sizes = [];
+        this.bytes = 0;
         this.sequence = 0;
         this.logFile = logFile;
-        this.keepBodies = keepBodies;
-        this.entryLimit = RECORD_ENTRIES;
-        this.bodyLimit = RECORD_BODY_BYTES;
+        this.keep = keep;
+        this.keepBodies = keep && keepBodies;
+        this.limits = limits;
     }
 
+    // Counts a request and records it: entry is the recorded form (describe()), or a function
+    // that makes it, called only when the entry is kept or logged.
     add(entry) {
         this.sequence += 1;
-        const recorded = { seq: this.sequence, ...entry };
+        if (!this.keep && !this.logFile)
+            return;
+        const recorded = { seq: this.sequence, ...(typeof entry === 'function' ? entry() : entry) };
         if (!this.keepBodies) {
             recorded.body = null;
             if (Array.isArray(recorded.parts))
                 recorded.parts = recorded.parts.map((part) => ({ ...part, text: null }));
         }
-        this.entries.push(recorded);
-        this.bodyBytes += bodySize(recorded);
-        this.trim();
+        const text = JSON.stringify(recorded);
         if (this.logFile)
-            fs.appendFileSync(this.logFile, JSON.stringify(recorded) + '\n');
+            fs.appendFileSync(this.logFile, text + '\n');
+        if (!this.keep)
+            return;
+        this.entries.push(recorded);
+        this.sizes.push(text.length);
+        this.bytes += text.length;
+        this.trim();
     }
 
     trim() {
+        const { recordEntries, recordBytes } = this.limits();
         let drop = 0;
-        let bytes = this.bodyBytes;
-        while (drop < this.entries.length && (this.entries.length - drop > this.entryLimit || bytes > this.bodyLimit))
-            bytes -= bodySize(this.entries[drop++]);
+        while (drop < this.entries.length && (this.entries.length - drop > recordEntries || this.bytes > recordBytes))
+            this.bytes -= this.sizes[drop++];
         if (drop > 0) {
             this.entries.splice(0, drop);
-            this.bodyBytes = bytes;
+            this.sizes.splice(0, drop);
         }
     }
 
@@ -83,12 +92,9 @@ class Recorder {
 
     clear() {
         this.entries = [];
-        this.bodyBytes = 0;
+        this.sizes = [];
+        this.bytes = 0;
     }
-}
-
-function bodySize(entry) {
-    return entry.body ? entry.body.length : 0;
 }
 
 // The form a recorded request takes: raw header pairs in the order received (a credential's by

@@ -14,12 +14,16 @@ const FAMILIES = ['./login', './workspaces', './boards', './items', './files', '
 // The cloud service as the hub sees it: hubs with their credentials, API tokens, and the
 // endpoints under the API base. Endpoint families register their routes on the service's router.
 class CloudService {
-    constructor() {
+    // keepRecords: whether the records only tests read (the item history, the record of events)
+    // are kept (--record).
+    constructor({ keepRecords = false } = {}) {
         this.router = new Router();
         this.events = new ServiceEvents();
+        this.events.keepLog = keepRecords;
         this.renderings = new Renderings();
         this.storage = new Storage((make) => (make ? this.renderings.folder : this.renderings.madeFolder));
         this.reset();
+        this.model.keepHistory = keepRecords;
         for (const family of FAMILIES)
             require(family).register(this);
     }

@@ -4,11 +4,17 @@ const fs = require('fs');
 const { partsOf, fileNameOf, filePartOf, uploadOf } = require('./files');
 const events = require('./events');
 
-const textOf = (parts, name) => {
-    const part = parts.find((candidate) => candidate.name === name && candidate.filename === null);
-    if (!part)
-        return undefined;
-    return (part.data || fs.readFileSync(part.file)).toString('utf8');
+// The texts of the named fields ({values: {name: text or undefined}}), or {answer} (413) when one
+// is longer than limit bytes: a long part is on disk (spool.js) and is not read then.
+const textsOf = (parts, names, limit) => {
+    const values = {};
+    for (const name of names) {
+        const part = parts.find((candidate) => candidate.name === name && candidate.filename === null);
+        if (part && part.length > limit)
+            return { answer: { status: 413, json: { error: `the field "${name}" is limited to ${limit} bytes` } } };
+        values[name] = part ? (part.data || fs.readFileSync(part.file)).toString('utf8') : undefined;
+    }
+    return { values };
 };
 
 // Board thumbnails, sharing a workspace by e-mail, and feedback.
@@ -79,7 +85,10 @@ function register(service) {
         if (!multipart.parts)
             return multipart.answer;
         const file = filePartOf(multipart.parts);
-        const destination = textOf(multipart.parts, 'destination');
+        const texts = textsOf(multipart.parts, ['destination', 'message', 'senderName'], service.limits.shareTextBytes);
+        if (texts.answer)
+            return texts.answer;
+        const { destination } = texts.values;
         if (!file || !destination || !/^[^@\s]+@[^@\s]+$/.test(destination))
             return { status: 400, json: { error: 'a file and a destination address are required' } };
         const refused = service.quotaRefusal(null, file.length);
@@ -93,8 +102,11 @@ function register(service) {
         }
         model.shares.push({
             workspace: workspace.uuid, fileName: named.name, fileLength: file.length, destination, stored,
-            message: textOf(multipart.parts, 'message') || '', senderName: textOf(multipart.parts, 'senderName') || '',
+            message: texts.values.message || '', senderName: texts.values.senderName || '',
         });
+        // The latest are kept: an older share goes with its file.
+        while (model.shares.length > service.limits.sharesKept)
+            service.storage.remove(model.shares.shift().stored);
         return { status: 204 };
     });
 
@@ -102,12 +114,13 @@ function register(service) {
         const multipart = partsOf(req, body);
         if (!multipart.parts)
             return multipart.answer;
-        const fields = {};
-        for (const name of ['firstName', 'lastName', 'email', 'comments']) {
-            fields[name] = textOf(multipart.parts, name);
-            if (fields[name] === undefined)
+        const texts = textsOf(multipart.parts, ['firstName', 'lastName', 'email', 'comments'], service.limits.feedbackTextBytes);
+        if (texts.answer)
+            return texts.answer;
+        const fields = texts.values;
+        for (const [name, value] of Object.entries(fields))
+            if (value === undefined)
                 return { status: 400, json: { error: `${name} is required` } };
-        }
         const file = filePartOf(multipart.parts);
         if (file) {
             const type = (file.headers.find(([name]) => name.toLowerCase() === 'content-type') || [])[1];
@@ -116,7 +129,13 @@ function register(service) {
             if (file.length > service.feedbackFileLimit)
                 return { status: 413, json: { error: 'the log package is too large' } };
         }
-        model.feedback.push({ hub: hub.hubId, ...fields, fileLength: file ? file.length : null });
+        const entry = { hub: hub.hubId, ...fields, fileLength: file ? file.length : null };
+        entry.bytes = Object.values(fields).reduce((sum, value) => sum + Buffer.byteLength(value), 0);
+        model.feedback.push(entry);
+        model.feedbackBytes += entry.bytes;
+        // The latest are kept: the oldest go.
+        while (model.feedback.length > service.limits.feedbackEntries || model.feedbackBytes > service.limits.feedbackBytes)
+            model.feedbackBytes -= model.feedback.shift().bytes;
         return { status: 204 };
     });
 }

@@ -16,8 +16,10 @@ const PART_HEADERS = 64 * 1024;
 // folder, where the stored files are: a document is moved there, not copied). The result:
 // {length, sha256 (of the whole body), raw (the body when it is at most RAW_BODY, else null),
 // parts: [{headers, name, filename, length, sha256, md5, data (a short part's bytes) | file}]}
-// or {error} when the body is not well formed (or the disk is full: noRoom). Files of parts that
-// nobody took go with cleanup().
+// or {error} when the body is not well formed (or the disk is full: noRoom). cleanup() ends the
+// spool, also one whose body never finished (its client went away, or it passed the limit in the
+// middle of a part): the file of the part being written is closed, and the files of parts nobody
+// took are removed, so that no byte of it stays on the disk.
 class MultipartSpool {
     constructor(boundary, newFile) {
         this.delimiter = Buffer.from(`--${boundary}`);
@@ -35,6 +37,8 @@ class MultipartSpool {
     }
 
     write(chunk) {
+        if (this.ended)
+            return;
         this.length += chunk.length;
         this.digest.update(chunk);
         if (this.raw) {
@@ -64,17 +68,26 @@ class MultipartSpool {
         return { ...result, parts: this.parts };
     }
 
-    // Removes the files of parts not taken (a taken part's file was moved away).
+    // Closes the file of the part being written and removes the files of parts not taken (a taken
+    // part's file was moved away); nothing is written after it.
     cleanup() {
+        this.ended = true;
+        this.closePart();
         for (const file of this.files)
             fs.rm(file, { force: true }, () => {});
         this.files = [];
     }
 
-    fail(error) {
-        if (this.part && this.part.fd !== undefined)
+    closePart() {
+        if (this.part && this.part.fd !== undefined) {
             fs.closeSync(this.part.fd);
+            this.part.fd = undefined;
+        }
         this.part = null;
+    }
+
+    fail(error) {
+        this.closePart();
         this.error = error;
         this.pending = Buffer.alloc(0);
         this.cleanup();

@@ -20,7 +20,7 @@ function createWebHandler({ recorder, script, stalled }) {
                 refuse(req, res, { status: 413, json: { error: 'body too large' } });
             return;
         }
-        recorder.add(describe(req, body, 'web'));
+        recorder.add(() => describe(req, body, 'web'));
         // An absolute URL comes from a proxy that forwards; its path is what counts.
         const path = req.url.replace(/^[a-z]+:\/\/[^/]*/i, '').split('?')[0];
         const rule = script.take(req.method, path, 'web');

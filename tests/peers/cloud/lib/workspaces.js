@@ -2,6 +2,7 @@
 
 const { parseJson } = require('./http');
 const events = require('./events');
+const { noteCopies } = require('./boards');
 
 const isText = (value) => typeof value === 'string';
 const isInteger = (value) => Number.isInteger(value);
@@ -28,7 +29,8 @@ function register(service) {
     });
 
     // Registered before "/:workspace" so that "copy" is not taken for an id.
-    on('POST', '/sec/hub/workspaces/copy', ({ hub, body, baseUrl }) => {
+    on('POST', '/sec/hub/workspaces/copy', (context) => {
+        const { hub, body, baseUrl } = context;
         const input = parseJson(body);
         if (!input || !isText(input.sourceWorkspaceUuid) || !isText(input.title) || !isText(input.description))
             return { status: 400, json: { error: 'sourceWorkspaceUuid, title and description are required' } };
@@ -50,10 +52,10 @@ function register(service) {
             return service.storageRefusal(error);
         }
         const copy = model.createWorkspace(hub, { ...source.workspace, title: input.title, description: input.description });
+        const requestNo = model.nextRequest();
         for (const board of model.boardsOf(source.workspace)) {
             const boardCopy = model.createBoard(copy, board);
-            for (const item of board.items.values())
-                boardCopy.items.set(item.uuid, { ...item });
+            noteCopies(model, context, boardCopy, model.copyItems(board, boardCopy), requestNo);
             boardCopy.thumbnail = board.thumbnail ? copies.get(board.thumbnail) : null;
         }
         return { status: 201, json: model.workspaceView(copy, baseUrl) };

@@ -1,8 +1,14 @@
 'use strict';
 
-// The control interface of a test: plain HTTP on loopback, JSON in and out.
+const { guardedControl } = require('../../lib/controlguard');
+
+// The control interface of a test: plain HTTP on loopback, JSON in and out. Only the run that
+// started the server and its own tools use it (../../lib/controlguard.js: the run's secret, a
+// loopback host, no web page, JSON); a refused request's body is not read, and a body is at most
+// CONTROL_BODY_LIMIT bytes (else 413).
 //
-//   GET    /received     everything recorded so far (see recorder.js)
+//   GET    /received     everything recorded so far (see recorder.js); 404 when the server keeps
+//                        no record (started without --record)
 //   DELETE /received     forgets it
 //   GET    /rooms        {room: [socket ids]}
 //   GET    /delayed      {commands}: how many commands deliveryDelayMs still holds back
@@ -16,9 +22,15 @@
 //                        receivers have read them all: {sent, ms}
 //   POST   /raw          {data}: sends data as one Engine.IO message to every client
 //   POST   /reset        forgets the record and sets the defaults again
-function createControlHandler({ recorder, settings, defaults, hub, engine, dropAll }) {
+const CONTROL_BODY_LIMIT = 1024 * 1024;
+
+function createControlHandler({ recorder, settings, defaults, hub, engine, dropAll, secret }) {
     const routes = {
-        'GET /received': () => recorder.list(),
+        'GET /received': () => {
+            if (!recorder.keep)
+                throw new NotFound('the room server keeps no record: it was started without --record');
+            return recorder.list();
+        },
         'DELETE /received': () => { recorder.clear(); return {}; },
         'GET /rooms': () => hub.rooms(),
         'GET /delayed': () => ({ commands: hub.delayedCommands() }),
@@ -47,15 +59,30 @@ function createControlHandler({ recorder, settings, defaults, hub, engine, dropA
         },
     };
 
-    return (req, res) => {
+    return guardedControl(secret, 'room server', (req, res) => {
         const chunks = [];
-        req.on('data', (chunk) => chunks.push(chunk));
+        let length = 0;
+        const reply = (status, value) => {
+            const payload = Buffer.from(JSON.stringify(value), 'utf8');
+            res.writeHead(status, { 'Content-Type': 'application/json', 'Content-Length': payload.length });
+            res.end(payload);
+        };
+        const onData = (chunk) => {
+            length += chunk.length;
+            if (length <= CONTROL_BODY_LIMIT) {
+                chunks.push(chunk);
+                return;
+            }
+            req.removeListener('data', onData);
+            req.pause();
+            res.shouldKeepAlive = false;
+            res.on('finish', () => req.socket.destroy());
+            reply(413, { error: `control bodies are limited to ${CONTROL_BODY_LIMIT} bytes` });
+        };
+        req.on('data', onData);
         req.on('end', () => {
-            const reply = (status, value) => {
-                const payload = Buffer.from(JSON.stringify(value), 'utf8');
-                res.writeHead(status, { 'Content-Type': 'application/json', 'Content-Length': payload.length });
-                res.end(payload);
-            };
+            if (res.headersSent)
+                return;
             const route = routes[`${req.method} ${req.url.split('?')[0]}`];
             if (!route) {
                 reply(404, { error: `no control route ${req.method} ${req.url}` });
@@ -71,9 +98,17 @@ function createControlHandler({ recorder, settings, defaults, hub, engine, dropA
             }
             Promise.resolve()
                 .then(() => route(input))
-                .then((value) => reply(200, value), (e) => reply(500, { error: String(e && e.stack || e) }));
+                .then((value) => reply(200, value),
+                    (e) => (e.notFound ? reply(404, { error: e.message }) : reply(500, { error: String(e && e.stack || e) })));
         });
-    };
+    });
+}
+
+class NotFound extends Error {
+    constructor(message) {
+        super(message);
+        this.notFound = true;
+    }
 }
 
 module.exports = { createControlHandler };

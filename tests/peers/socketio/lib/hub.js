@@ -2,10 +2,18 @@
 
 // The namespace "/hub" of the room server: a hub joins the room of the board it shows with
 // "connect-to-room", leaves it with "leave-room", and its "realtime-command" events go to the
-// other members of its rooms only. Every event is recorded for the tests.
-
-// A string argument longer than this is recorded by its length only.
+// other members of its rooms only. What it receives is recorded for the tests (recorder.js, only
+// when the run asks for it).
+//
+// A socket is in at most ROOMS_PER_SOCKET rooms (a hub shows one board at a time; a join past them
+// is refused, unconfirmed, with a log line), a room's name is at most ROOM_NAME_LIMIT characters,
+// and the record keeps of a message at most RECORDED_MESSAGE_LIMIT characters of its arguments'
+// JSON: a longer string argument is recorded by its length, and arguments still longer in all by
+// their length only.
+const ROOMS_PER_SOCKET = 16;
+const ROOM_NAME_LIMIT = 256;
 const RECORDED_TEXT_LIMIT = 4096;
+const RECORDED_MESSAGE_LIMIT = 16 * 1024;
 
 function roomName(workspaceUuid, boardUuid) {
     return `${workspaceUuid}/${boardUuid}`;
@@ -17,6 +25,13 @@ function recordable(value) {
     if (Buffer.isBuffer(value))
         return { binaryLength: value.length };
     return value === undefined ? null : value;
+}
+
+// A message's arguments as the record keeps them.
+function recordableArguments(args) {
+    const kept = args.map(recordable);
+    const length = JSON.stringify(kept).length;
+    return length > RECORDED_MESSAGE_LIMIT ? [{ truncatedLength: length }] : kept;
 }
 
 // A server's (unmasked) WebSocket text frame.
@@ -54,14 +69,15 @@ function setUpHub(io, { recorder, settings }) {
     });
 
     hub.on('connection', (socket) => {
-        recorder.add({ kind: 'connect', nsp: '/hub', sid: socket.id, auth: socket.handshake.auth || {} });
+        recorder.add({ kind: 'connect', nsp: '/hub', sid: socket.id, auth: recordableArguments([socket.handshake.auth || {}])[0] });
 
-        socket.onAny((event, ...args) => {
-            recorder.add({
-                kind: 'event', nsp: '/hub', sid: socket.id, event, args: args.map(recordable),
-                rooms: [...socket.rooms].filter((room) => room !== socket.id),
+        if (recorder.keep)
+            socket.onAny((event, ...args) => {
+                recorder.add({
+                    kind: 'event', nsp: '/hub', sid: socket.id, event: recordable(event), args: recordableArguments(args),
+                    rooms: [...socket.rooms].filter((room) => room !== socket.id),
+                });
             });
-        });
 
         // A join asked with an acknowledgement is confirmed once the hub is in the room: every
         // event sent to it before was sent before it joined.
@@ -69,7 +85,15 @@ function setUpHub(io, { recorder, settings }) {
             if (!info || typeof info !== 'object' || typeof info.workspaceUuid !== 'string'
                 || typeof info.boardUuid !== 'string')
                 return;
-            socket.join(roomName(info.workspaceUuid, info.boardUuid));
+            const room = roomName(info.workspaceUuid, info.boardUuid);
+            const refusal = room.length > ROOM_NAME_LIMIT ? `a room's name is at most ${ROOM_NAME_LIMIT} characters`
+                : !socket.rooms.has(room) && socket.rooms.size - 1 >= ROOMS_PER_SOCKET ? `a socket is in at most ${ROOMS_PER_SOCKET} rooms`
+                    : null;
+            if (refusal) {
+                console.error(`room server: the join of socket ${socket.id} to a room is refused: ${refusal}`);
+                return;
+            }
+            socket.join(room);
             if (typeof ack === 'function' && settings.confirmJoins)
                 ack();
         });
