@@ -384,8 +384,9 @@ private slots:
         QVERIFY(storedContents().isEmpty());
     }
 
-    // Writes of an item the service no longer holds (another hub deleted it): an update says the
-    // item is gone, not that it failed; a deletion, alone or in a bulk deletion, is done.
+    // Writes of an item the service no longer holds (another hub deleted it): an update, alone or in
+    // a bulk update, says the item is gone, not that it failed; a deletion, alone or in a bulk
+    // deletion, is done.
     void writesOfAGoneItem()
     {
         const QByteArray gone = storedItem();
@@ -399,8 +400,11 @@ private slots:
         QCOMPARE(m_log->first("itemDeleted").at(0).toByteArray(), gone);
         m_persistence->deleteItems(m_workspace.toUtf8(), m_board, { QString::fromUtf8(gone) });
         QTRY_COMPARE(m_log->count("itemDeleted"), 2);
-        QCOMPARE(m_log->names, QList<QByteArray>({ "itemGone", "itemDeleted", "itemDeleted" }));
-        QCOMPARE(standIn().requests().size(), 3);
+        m_persistence->updateItems({ rectangle(kShape, gone) });
+        QTRY_COMPARE(m_log->count("itemGone"), 2);
+        QCOMPARE(m_log->first("itemGone").at(0).toByteArray(), gone);
+        QCOMPARE(m_log->names, QList<QByteArray>({ "itemGone", "itemDeleted", "itemDeleted", "itemGone" }));
+        QCOMPARE(standIn().requests().size(), 4);
     }
 
     void failuresAreReported_data()
