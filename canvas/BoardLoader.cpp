@@ -4,6 +4,7 @@
 #include "canvas/BoardPersistence.h"
 #include "canvas/BoardSessions.h"
 #include "canvas/BoardSharedModel.h"
+#include "canvas/ItemsDisposal.h"
 #include "canvas/LocalChanges.h"
 #include "canvas/WhiteboardTarget.h"
 #include "canvas/persistence/PersistenceAPI.h"
@@ -84,8 +85,7 @@ void BoardLoader::itemsRetrieved(quint64 request, const BoardKey& board, CanvasI
             LOG_INFO << "Items of board" << board.second << "dropped: it was asked for again since";
         else
             LOG_INFO << "Items of board" << board.second << "arrived after that visit of it ended";
-        for (CanvasItem* item : items)
-            delete (item ? item->model() : nullptr);
+        ItemsDisposal::instance().dispose(items);
         return;
     }
     _reset();
@@ -241,8 +241,7 @@ void BoardLoader::_reset()
     }
     if (WhiteboardCanvas* whiteboard = m_target.whiteboard())
         disconnect(whiteboard, &WhiteboardCanvas::loadImageFinished, this, nullptr);
-    for (CanvasItem* item : qAsConst(m_queue))
-        delete (item ? item->model() : nullptr);
+    ItemsDisposal::instance().dispose(m_queue);
     m_queue.clear();
     m_expected.clear();
     m_loading = false;

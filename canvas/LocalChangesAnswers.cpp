@@ -4,6 +4,7 @@
 
 #include "app/Logging.h"
 #include "canvas/BoardSharedModel.h"
+#include "canvas/ItemsDisposal.h"
 #include "canvas/OpenBoard.h"
 #include "canvas/ServiceWrites.h"
 #include "canvas/UndoRedoLock.h"
@@ -228,8 +229,7 @@ void LocalChanges::_creationUnanswered(Write* write)
 bool LocalChanges::lookUpAnswered(quint64 request, const BoardKey& board, const CanvasItemsMap& items)
 {
     if (m_givenUp.answered(request, board, items)) {
-        for (CanvasItem* item : items)
-            delete (item ? item->model() : nullptr);
+        ItemsDisposal::instance().dispose(items);
         return true;
     }
     Write* write = m_writes.inFlight(request);
@@ -243,8 +243,7 @@ bool LocalChanges::lookUpAnswered(quint64 request, const BoardKey& board, const 
     QJsonObject storedState;
     if (stored && stored->model())
         stored->model()->toJson(storedState);
-    for (CanvasItem* item : items)
-        delete (item ? item->model() : nullptr);
+    ItemsDisposal::instance().dispose(items);
     m_retries.answered(true);
     if (!externalId.isEmpty()) {
         LOG_INFO << "Creation of" << id << "was stored after its deadline as" << externalId << ": not sent again";
