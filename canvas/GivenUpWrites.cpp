@@ -168,12 +168,16 @@ void GivenUpWrites::_putBackOne(const BoardKey& board, const Stored& stored)
     }
     const qint64 version = qint64(stored.state.value(QStringLiteral("modificationDate")).toDouble());
     if (shown) {
-        // The stored state replaces the one that could not be stored.
+        // The stored state replaces the one that could not be stored, whatever version the shape
+        // names: an announcement of its creation heard after the change gives it the stored
+        // version while it still shows the change.
         if (shown->externalId().isEmpty()) {
             shown->setExternalId(stored.externalId);
             if (shown->model())
                 shown->model()->setExternalId(stored.externalId);
         }
+        if (shown->model())
+            shown->model()->setModificationDate(0);
         whiteboard->updateItemWithInfo(QString::fromUtf8(stored.externalId), QJsonDocument(stored.state), version);
         return;
     }

@@ -84,6 +84,8 @@ private slots:
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<int>("status");
         QTest::newRow("a move, refused as stale") << QByteArray("move") << QByteArray("PUT") << 412;
+        // The announcement gives the shape the stored version while it shows the move.
+        QTest::newRow("a move, the creation announced after it") << QByteArray("move, announced") << QByteArray("PUT") << 412;
         QTest::newRow("a new rectangle, refused as a conflict") << QByteArray("draw") << QByteArray("POST") << 409;
         QTest::newRow("an erasure, failing") << QByteArray("erase") << QByteArray("DELETE") << 500;
     }
@@ -105,12 +107,19 @@ private slots:
         QSignalSpy told(f.manager.get(), SIGNAL(changesNotStored(QString)));
         QVERIFY(told.isValid());
         const QUuid one(shapeId(1));
-        if (change == "move")
+        if (change.startsWith("move")) {
             f.move(one, 100);
-        else if (change == "draw")
+        } else if (change == "draw") {
             f.draw(2);
-        else
+        } else {
             f.whiteboard()->deleteItemByUuid(one, true);
+        }
+        if (change == "move, announced") {
+            const QList<ServiceRecord> records = f.recordsOfShape(f.board, shapeId(1));
+            QCOMPARE(records.size(), 1);
+            f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(records.first().id), records.first().creationTs,
+                                                CanvasItem::contentText(f.workspace, f.board, records.first().content), "Service");
+        }
         QVERIFY(f.manager->unsaved());
         QTRY_VERIFY_WITH_TIMEOUT(given.count() == 1 && settled(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(told.count(), 1, 5000);

@@ -284,6 +284,12 @@ ConvergenceOracle::Tally ConvergenceOracle::checkMade(MadeCounts* counts)
             qInfo("excused: %s, never stored: %s took the shape first", qPrintable(said), qPrintable(taken));
             continue;
         }
+        const QString gaveUp = _givenUp(change.hub, change.shape, change.since, false);
+        if (!gaveUp.isEmpty()) {
+            ++counts->givenUp;
+            qInfo("excused: %s, never stored: %s", qPrintable(said), qPrintable(gaveUp));
+            continue;
+        }
         const QStringList keys = change.kind == Change::Place ? QStringList { "position" }
             : change.kind == Change::Style                    ? QStringList { "lineColor", "lineWidth", "brushColor" }
                                                               : QStringList { "text" };
@@ -455,3 +461,59 @@ ConvergenceOracle::Tally ConvergenceOracle::checkFinalRecords(FinalCounts* count
     return tally;
 }
 
+
+// A message gathers the writes given up within 2 s: one comes by then, with room to spare.
+static constexpr double kToldWithinMs = 5000;
+
+QString ConvergenceOracle::_givenUp(int hub, const QString& shape, double at, bool creation) const
+{
+    const QList<QJsonObject> events = _seedEvents(hub);
+    for (int i = 0; i < events.size(); ++i) {
+        const QJsonObject& event = events.at(i);
+        if (event.value("givenUp").toString() != shape || event.value("at").toDouble() < at - 50)
+            continue;
+        const double gaveUp = event.value("at").toDouble();
+        // Only after the service refused every try of it (a write never sent, or one it stored,
+        // is no reason to give up).
+        int tries = 0;
+        bool stored = false;
+        for (const ServiceLedger::Write& write : m_ledger.writes())
+            if (hubIndex(write.hub) == hub && write.arrived >= at - 50 && write.arrived <= gaveUp && _touches(write, shape)
+                && write.method == (creation ? QLatin1String("POST") : QLatin1String("PUT"))) {
+                ++tries;
+                stored |= write.succeeded();
+            }
+        if (tries == 0 || stored)
+            continue;
+        for (int k = i + 1; k < events.size(); ++k)
+            if (events.at(k).contains("notStored") && events.at(k).value("at").toDouble() <= gaveUp + kToldWithinMs)
+                return QStringLiteral("the hub gave it up at %1 and told the person: \"%2\"").arg(qint64(gaveUp))
+                    .arg(events.at(k).value("notStored").toString());
+    }
+    return QString();
+}
+
+ConvergenceOracle::Tally ConvergenceOracle::checkGivenUp(GivenUpCounts* counts)
+{
+    Tally tally;
+    for (int n = 0; n < 3; ++n) {
+        const QList<QJsonObject> events = _seedEvents(n);
+        for (int i = 0; i < events.size(); ++i) {
+            const QJsonObject& event = events.at(i);
+            counts->told += event.contains("notStored");
+            if (!event.contains("givenUp"))
+                continue;
+            ++counts->writes;
+            const double at = event.value("at").toDouble();
+            bool told = false;
+            for (int k = i + 1; k < events.size() && !told; ++k)
+                told = events.at(k).contains("notStored") && events.at(k).value("at").toDouble() <= at + kToldWithinMs;
+            if (!told) {
+                ++tally.lost;
+                qInfo("hub %d gave up a write of %s at %lld and the person was never told", n + 1,
+                      qPrintable(event.value("givenUp").toString()), qint64(at));
+            }
+        }
+    }
+    return tally;
+}

@@ -351,6 +351,12 @@ ConvergenceOracle::Tally ConvergenceOracle::checkRecords()
                 qInfo("excused: %s, never reached the service: %s took the shape first", qPrintable(said), qPrintable(taken));
                 continue;
             }
+            const QString gaveUp = _givenUp(n, shape, event.contains("since") ? event.value("since").toDouble() : at, true);
+            if (!gaveUp.isEmpty()) {
+                ++m_creationsExcused;
+                qInfo("excused: %s, never reached the service: %s", qPrintable(said), qPrintable(gaveUp));
+                continue;
+            }
             ++tally.lost;
             qInfo("%s, never reached the service; %s; its writes of the shape since: %s", qPrintable(said), qPrintable(hubHistory(n, shape)),
                   qPrintable(writesOf(n, shape, board, at - 100)));
@@ -403,6 +409,9 @@ ConvergenceOracle::Tally ConvergenceOracle::checkDeletions(DeletionCounts* count
             if (event.value("result").toString() == "made")
                 erasures[QString::number(n) + ' ' + event.value("erase").toString()].append(event.value("at").toDouble());
             const QString op = event.value("made").toString();
+            // A picture's Cancel pressed after its upload takes the record its addition makes.
+            if (op == "cancelPicture")
+                erasures[QString::number(n) + ' ' + event.value("shape").toString()].append(event.value("at").toDouble());
             if (op == "deleteBoard")
                 boardsDeleted.insert(QString::number(n) + ' ' + event.value("board").toString());
             if (op == "undo" || op == "redo")

@@ -110,6 +110,15 @@ public:
         // Never stored: replaced by the same hub's next change of the kind, made before any write of
         // it went through, which the service stored (named in the log).
         int superseded = 0;
+        // Never stored: given up by the hub after the change, and the person told.
+        int givenUp = 0;
+    };
+
+    struct GivenUpCounts
+    {
+        // Writes the hubs gave up, and the messages they showed the person of them.
+        int writes = 0;
+        int told = 0;
     };
 
     struct FinalCounts
@@ -135,6 +144,9 @@ public:
     Tally checkMakers(int* compared);
     // Every deletion the service performed in this seed, matched to what a hub made.
     Tally checkDeletions(DeletionCounts* counts);
+    // Every write a hub gave up in this seed was told to the person, on that hub, within the time
+    // its messages gather (a write given up untold is a change lost without a word).
+    Tally checkGivenUp(GivenUpCounts* counts);
     // Every change the hubs made in this seed reached the service from them (after checkDeletions).
     Tally checkMade(MadeCounts* counts);
     // The final record of every shape, on every board, holds what the newest action of a person
@@ -202,6 +214,9 @@ private:
     Action _boardDeletion(const QString& board) const;
     Action _firstRemoval(const QString& shape, const QString& board, double from) const;
     QString _takenFirst(int hub, const QString& shape, const QString& board, double since, double at, bool creation) const;
+    // The hub gave up a write of the shape after the time (its creation, or an update), once the
+    // service had refused every try of it, and told the person: when, in words (empty when not).
+    QString _givenUp(int hub, const QString& shape, double at, bool creation) const;
     // Events of this seed, per hub.
     QList<QJsonObject> _seedEvents(int hub) const;
     // The hub that made each shape (drawn, placed, stroked or written), over the whole run, with

@@ -28,10 +28,26 @@ bool SyncHubProcess::start(const QString& settings, const QString& data, int ind
     m_journal.open(QIODevice::WriteOnly | QIODevice::Truncate);
     m_clock.start();
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { _read(); });
-    m_process.start(buildTree() + QStringLiteral("/tests/hub/sync_hub_driver"),
-                    QStringList { "--settings", settings, "--data", data, "--index", QString::number(index) } + options);
+    m_arguments = QStringList { "--settings", settings, "--data", data, "--index", QString::number(index) } + options;
+    return _launch();
+}
+
+bool SyncHubProcess::restart()
+{
+    if (isRunning() || m_arguments.isEmpty())
+        return false;
+    m_pending.clear();
+    m_process.setStandardErrorFile(m_logPath + QStringLiteral(".log"), QIODevice::Append);
+    m_journal.write("= " + QByteArray::number(m_clock.elapsed()) + " started again\n");
+    return _launch();
+}
+
+bool SyncHubProcess::_launch()
+{
+    const int from = m_events.size();
+    m_process.start(buildTree() + QStringLiteral("/tests/hub/sync_hub_driver"), m_arguments);
     return m_process.waitForStarted(10000)
-        && waitFor([](const QJsonObject& event) { return event.value(QStringLiteral("ready")).toBool(); }) >= 0;
+        && waitFor([](const QJsonObject& event) { return event.value(QStringLiteral("ready")).toBool(); }, from) >= 0;
 }
 
 void SyncHubProcess::stop()

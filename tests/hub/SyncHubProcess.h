@@ -28,6 +28,9 @@ public:
                const QStringList& options = QStringList());
     // Closes its input and waits for it to end.
     void stop();
+    // Once it has ended (a quit): started again as it was, its events going on after the earlier
+    // ones (a "ready" again, then its sign-in).
+    bool restart();
 
     void send(const QJsonObject& command);
 
@@ -49,10 +52,12 @@ public:
     int last(const QString& mark) const;
 
 private:
+    bool _launch();
     void _read();
 
     QProcess m_process;
     QString m_logPath;
+    QStringList m_arguments;
     QFile m_journal;
     QElapsedTimer m_clock;
     QByteArray m_pending;

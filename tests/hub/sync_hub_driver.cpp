@@ -16,10 +16,18 @@
 //   {"op": "open", "workspace": w}          opens the workspace as its owner
 //   {"op": "join", "hub": id}               asks that hub to let it in, and opens what it is let into
 //   {"op": "deadline", "ms": t}             an item addition gives up after t ms (and is tried again)
+//   {"op": "retryDelay", "ms": t}           a refused write is tried again after t ms (doubling)
+//   {"op": "quit"}                          the program ends as a person quits it: the canvas
+//                                           manager's end stores what it can, then the process
+//                                           ends ({"made": "quit"} first)
 //   {"op": "draw", "n": k, "x", "y"}        adds rectangle k as the engine's API does (its shape id
 //                                           names this hub and k)
-//   {"op": "picture", "n": k, "x", "y"}     adds picture k from a file, as the user does (uploaded,
-//                                           then stored; other hubs download it)
+//   {"op": "picture", "n": k, "x", "y" [, "cancelAfterUpload": true]}
+//                                           adds picture k from a file, as the user does (uploaded,
+//                                           then stored; other hubs download it); with
+//                                           cancelAfterUpload the storing overlay's Cancel is
+//                                           pressed once the upload is through, while the item's
+//                                           addition is on its way ({"made": "cancelPicture"})
 //   {"op": "move", "pick"|"shape", "x", "y"}   moves the shape as the engine's API reports a move
 //   {"op": "drag", "pick"|"shape", "x", "y", "ms" [, "switchTo": board, "switchAt": step]}
 //                                           the move tool's band selects the shape, its gesture
@@ -65,6 +73,7 @@
 //   with the board it goes "to"
 //   {"heldAcross": board, "from"} when the board is switched while a shape is held
 //   {"notStored": message, "at"} for each message the person is shown of changes given up
+//   {"givenUp": shape (or the record of a deletion), "board", "at"} for each write given up
 //   {"erase": shape, "external", "board", "result": "made" | "held by another hub" | "kept", "at"}
 //   for each shape an erasure was asked of (a group's each member)
 //   {"skipped": op, "reason"} for a change that could not be made
@@ -176,13 +185,27 @@ public:
         controller->addApiTokenHolder([realTime](const QString& token) { realTime->setApiToken(token); });
         m_list.setOwnHubId(hub.settings().hubId());
         m_canvas.setPersistence(&m_persistence);
-        m_canvas.setRetryDelay(200);
+        m_canvas.setRetryDelay(200); // as the test's kRetryDelayMs
         // A creation's first attempt, cut off at its deadline, is stored by the stand-in within
         // 1.5 s if at all: the board is read for a twin of it 3 s after it is sent again.
         m_canvas.setLateStoreWindow(3000);
         // What the person is told of changes given up.
         connect(&m_canvas, &CanvasManager::changesNotStored, this,
                 [this](const QString& message) { writeEvent({ { "notStored", message }, { "at", now() } }); });
+        connect(&m_canvas, &CanvasManager::writeFailed, this, [this](const QString& id) {
+            writeEvent({ { "givenUp", id }, { "board", m_opened }, { "at", now() } });
+        });
+        // A picture whose Cancel is to be pressed after its upload: pressed on the next turn once
+        // the upload's answer is in, as a person's tap comes after the screen showed it.
+        connect(&m_persistence, &PersistenceAPI::imageUploaded, this, [this](const QByteArray& id) {
+            if (!m_cancelAfterUpload.contains(id))
+                return;
+            const int seq = m_cancelAfterUpload.take(id);
+            QTimer::singleShot(0, this, [this, id, seq] {
+                m_canvas.cancelUpload(id);
+                _made({ { "made", "cancelPicture" }, { "shape", QString::fromUtf8(id) } }, seq);
+            });
+        });
         m_canvas.setPictureDownloader(&m_pictures);
         connect(&m_canvas, &CanvasManager::whiteboardCreated, this, [this](WhiteboardCanvas* whiteboard) {
             if (!whiteboard)
@@ -193,9 +216,12 @@ public:
             whiteboard->createCanvasSurface(4);
             // A picture added here is reported once the whiteboard has made its shape.
             connect(whiteboard->engine(), &MoxelAPIImpl::shapeCreated, this, [this](AddShapeResult result, bool notify) {
-                if (notify && result.model && result.model->type() == MoxelTypes::Image)
-                    _made({ { "made", "picture" }, { "shape", QString::fromUtf8(result.model->id()) } },
-                          m_pictureSeqs.isEmpty() ? -1 : m_pictureSeqs.dequeue());
+                if (!notify || !result.model || result.model->type() != MoxelTypes::Image)
+                    return;
+                const int seq = m_pictureSeqs.isEmpty() ? -1 : m_pictureSeqs.dequeue();
+                if (std::exchange(m_cancelNextPicture, false))
+                    m_cancelAfterUpload.insert(result.model->id(), seq);
+                _made({ { "made", "picture" }, { "shape", QString::fromUtf8(result.model->id()) } }, seq);
             });
         });
 
@@ -266,7 +292,13 @@ public:
         pump->start(250);
     }
 
-    ~SyncHub() override { m_canvas.setPersistence(nullptr); }
+    // Quit: the canvas manager's end (its members go first) still has the persistence to store
+    // with. Otherwise the input closed and the hub just goes.
+    ~SyncHub() override
+    {
+        if (!m_quitting)
+            m_canvas.setPersistence(nullptr);
+    }
 
     void signIn() { m_controller->login(); }
 
@@ -277,6 +309,10 @@ public:
             return _dump(), true;
         if (op == "deadline") {
             m_persistence.setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, command.value("ms").toInt());
+            return true;
+        }
+        if (op == "retryDelay") {
+            m_canvas.setRetryDelay(command.value("ms").toInt());
             return true;
         }
         if (op == "open") {
@@ -293,7 +329,7 @@ public:
         }
         static const QSet<QString> queued { "draw", "picture", "move", "drag", "group", "delete", "eraseGroup", "restyle",
                                             "stroke", "text", "edit", "select", "undo", "redo", "switch", "deleteBoard",
-                                            "addBoard", "leave", "idle" };
+                                            "addBoard", "leave", "idle", "quit" };
         if (!queued.contains(op))
             return false;
         m_queue.enqueue({ command, QDateTime::currentMSecsSinceEpoch() });
@@ -337,6 +373,12 @@ private:
             writeEvent({ { "idle", true } });
             return;
         }
+        if (op == "quit") {
+            _made({ { "made", op } });
+            m_quitting = true;
+            QCoreApplication::quit();
+            return;
+        }
         if (op == "switch") {
             // The board as the person leaves it, once its load has ended and before a switch is
             // under way: what a reload would mend is still to be seen.
@@ -362,6 +404,7 @@ private:
         }
         if (op == "picture") {
             m_pictureSeqs.enqueue(m_seq);
+            m_cancelNextPicture = command.value("cancelAfterUpload").toBool();
             whiteboard->addImage(QUrl::fromLocalFile(_pictureFile(command.value("n").toInt())),
                                  QPointF(command.value("x").toDouble(), command.value("y").toDouble()));
             return;
@@ -960,6 +1003,11 @@ private:
     QHash<QString, int> m_deleting;
     QQueue<int> m_addingBoards;
     QQueue<int> m_pictureSeqs;
+    // The pictures whose Cancel is to be pressed once uploaded, with their commands' numbers; the
+    // next picture made is one.
+    QHash<QByteArray, int> m_cancelAfterUpload;
+    bool m_cancelNextPicture = false;
+    bool m_quitting = false;
     // The number of the command being done, and of the one whose gesture runs.
     int m_seq = -1;
     int m_gestureSeq = -1;

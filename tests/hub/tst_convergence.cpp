@@ -431,6 +431,7 @@ void TestConvergence::everyHubShowsTheServicesRecord()
     m_seqAtSeedStart = m_seq;
     m_liveSeen = 0;
     m_selectionsChanged = 0;
+    m_sceneTally = Tally();
     QMap<QString, int> scenarios;
     // An item addition gives up after the deadline: some creations are answered later.
     for (auto& hub : m_hubs)
@@ -478,6 +479,17 @@ void TestConvergence::everyHubShowsTheServicesRecord()
             if (batchesAnsweredOutOfOrder(erase, random))
                 scenarios[erase ? "two batch erasures answered out of order" : "two batch moves answered out of order"] += 1;
         }
+        // Writes that fail, each once.
+        if (i == at(0.15) && refusedForGood(random))
+            scenarios["writes refused for good"] += 1;
+        if (i == at(0.28) && undoRightAfterMove(random))
+            scenarios["undo right after a move"] += 1;
+        if (i == at(0.48) && pictureCancelledAfterUpload(random))
+            scenarios["picture cancelled after its upload"] += 1;
+        if (i == at(0.68) && quitWithRetryWaiting(random))
+            scenarios["quit with a retry waiting"] += 1;
+        if (i == at(0.85) && closeUpdatesOfOneRecord(random))
+            scenarios["two updates of one record close together"] += 1;
         if (i == at(0.55)) {
             holdAcrossSwitch(random);
             scenarios["board switched while a shape was held"] += 1;
@@ -606,6 +618,8 @@ void TestConvergence::everyHubShowsTheServicesRecord()
         QTest::qWait(int(random.bounded(5, 40)));
     }
     const qint64 changing = run.elapsed();
+    qInfo("the failure scenes' own checks: %s", qPrintable(m_sceneTally.text()));
+    total.add(m_sceneTally);
     total.add(checkAtRest(QStringLiteral("at rest after all %1 operations").arg(operations)));
     QVERIFY2(ended().isEmpty(), qPrintable(ended()));
     m_peers.cloud().clearScript();
@@ -669,13 +683,17 @@ void TestConvergence::everyHubShowsTheServicesRecord()
           "settled: %s",
           deletions.compared, deletions.erasures, deletions.undos, deletions.boards, deletions.settled, qPrintable(deleted.text()));
     total.add(deleted);
+    ConvergenceOracle::GivenUpCounts givenUp;
+    const Tally told = m_oracle->checkGivenUp(&givenUp);
+    qInfo("%d writes given up, %d messages the person was shown of them: %s", givenUp.writes, givenUp.told, qPrintable(told.text()));
+    total.add(told);
     ConvergenceOracle::MadeCounts compared;
     const Tally acknowledged = m_oracle->checkMade(&compared);
     qInfo("compared with what the service acknowledged: %d erasures, %d moves, %d drags, %d shapes dragged in groups, %d restyles, "
           "%d texts (%d never stored, each excused by the person's action named above that took its shape away first; %d given "
-          "before the hub knew the shape's record, superseded by a later one stored): %s",
+          "before the hub knew the shape's record, superseded by a later one stored; %d given up, the person told): %s",
           compared.erasures, compared.moves, compared.drags, compared.groups, compared.restyles, compared.texts, compared.excused,
-          compared.superseded, qPrintable(acknowledged.text()));
+          compared.superseded, compared.givenUp, qPrintable(acknowledged.text()));
     total.add(acknowledged);
 
     // Every board loaded again on every hub: each switch comes from another board.
@@ -753,6 +771,10 @@ void TestConvergence::everyHubShowsTheServicesRecord()
     bound(lost >= 2, "two losses of the service connections");
     bound(quietChecks >= 6, "six checks at rest over the run");
     bound(storedItems > 0, "items stored");
+    for (const char* scene : { "writes refused for good", "undo right after a move", "picture cancelled after its upload",
+                               "quit with a retry waiting", "two updates of one record close together" })
+        bound(scenarios.value(scene) >= 1, scene);
+    bound(givenUp.writes >= 2 && givenUp.told >= 1, "writes given up, the person told");
     QVERIFY2(unmet.isEmpty(), qPrintable("the run fell short of " + unmet.join(", ")));
     QCOMPARE(total.lost, 0);
     QCOMPARE(total.duplicated, 0);

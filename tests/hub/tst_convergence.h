@@ -28,6 +28,18 @@ class TestConvergence : public QObject
 
 private:
     using Tally = ConvergenceOracle::Tally;
+    using Record = ServiceLedger::Record;
+
+    // A refused write is tried again after this long on every hub (doubling).
+    static constexpr int kRetryDelayMs = 200;
+
+    // A rectangle a hub drew and the service stored: its shape, record and board.
+    struct OwnShape
+    {
+        QString shape;
+        QString external;
+        QString board;
+    };
 
     // The outcome of one command a hub was sent.
     struct Outcome
@@ -73,6 +85,8 @@ private:
     int m_selectionsChanged = 0;
     // The hubs' deadline for an item addition in this seed.
     int m_deadlineMs = 500;
+    // What the failure scenes found themselves (the oracle judges the rest).
+    Tally m_sceneTally;
 
     // ---- the hubs ---------------------------------------------------------------------------
 
@@ -132,6 +146,28 @@ private:
     void deleteBoardUnderAnother(int deleter, QRandomGenerator& random);
 
     static QJsonObject randomStyle(QRandomGenerator& random);
+
+    // ---- writes that fail (ConvergenceFailureScenes.cpp) ---------------------------------------
+
+    QString itemsPath(const QString& board) const;
+
+    // Every hub through its commands and the service still; false (said in the log) when not.
+    bool settle();
+
+    // A rectangle drawn on the hub's board and stored (empty when it was not within 30 s).
+    OwnShape drawStored(int hub, const QPoint& at);
+
+    int eventNaming(int hub, const char* key, const QString& shape, int from, int timeoutMs);
+
+    bool refusedForGood(QRandomGenerator& random);
+
+    bool undoRightAfterMove(QRandomGenerator& random);
+
+    bool pictureCancelledAfterUpload(QRandomGenerator& random);
+
+    bool quitWithRetryWaiting(QRandomGenerator& random);
+
+    bool closeUpdatesOfOneRecord(QRandomGenerator& random);
 
 private slots:
     void initTestCase();
