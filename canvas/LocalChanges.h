@@ -67,7 +67,8 @@ public:
     void itemUpdated(quint64 request, qlonglong lastModificationTs);
     void updateFailed(quint64 request);
     // An update found the item's record gone: nothing is tried again, and the shape goes as the
-    // record's deletion would take it.
+    // record's deletion would take it. A batch's answer names none of its items: each is tried
+    // again alone.
     void itemGone(quint64 request);
     // A creation found its board deleted: nothing is tried again, and the changes that waited for
     // its record go with it.
@@ -202,6 +203,8 @@ private:
     void _updateFromKept(const QUuid& id, const BoardKey& board, const QJsonObject& kept, const QByteArray& externalId);
     // The update of the record that waited behind another goes, once none of it is on its way.
     void _sendNextUpdate(const QByteArray& externalId);
+    // A refused update tried again after its delay; a batch's items each alone.
+    void _tryAgain(ServiceWrite* write);
     // Deletes the records on board, one by one's own request or all in one batch.
     void _sendDeletion(const BoardKey& board, const QList<ServiceWrite::Shape>& records, bool batch);
 

@@ -332,9 +332,12 @@ void LocalChanges::itemUpdated(quint64 request, qlonglong lastModificationTs)
 
 void LocalChanges::updateFailed(quint64 request)
 {
-    Write* write = _answered(request, Write::Update, "Update error");
-    if (!write)
-        return;
+    if (Write* write = _answered(request, Write::Update, "Update error"))
+        _tryAgain(write);
+}
+
+void LocalChanges::_tryAgain(Write* write)
+{
     QList<Write*> retries;
     QList<QByteArray> answered;
     if (!write->isBatch() && !write->first().recordGone) {
@@ -382,6 +385,13 @@ void LocalChanges::itemGone(quint64 request)
     Write* write = _answered(request, Write::Update, "Update answer");
     if (!write)
         return;
+    // A batch's answer names none of its items: some of them may still be held. Each is sent again
+    // alone, and its own answer says.
+    if (write->isBatch()) {
+        LOG_INFO << "A batch update found items gone: its" << write->shapes.size() << "items are sent again one by one";
+        _tryAgain(write);
+        return;
+    }
     // The write is settled, a retry included: there is nothing left to change.
     m_retries.answered(true);
     const QList<Write::Shape> shapes = write->shapes;

@@ -29,7 +29,7 @@ class HubWorkspaceModel;
 // - updateItem: itemUpdated(the service's id), or updateItemError(the external id sent), or
 //   itemGone(the external id sent) when the service holds no such item.
 // - updateItems: itemUpdated or updateItemError, each once with an empty id; or itemGone, with an
-//   empty id, when the service holds none of the items.
+//   empty id, when the service does not hold all of the items (its answer names none).
 // - deleteItem: itemDeleted or deleteItemError, with the external id sent.
 // - deleteItems: itemDeleted or deleteItemError, each once with an empty id.
 // - retrieveCanvas(canvas, board): undoRedoEnabled then loadingCanvasItemsRetrieved, each naming

@@ -476,7 +476,8 @@ quint64 PlovantPersintenceAPI::updateItems(const QList<CanvasItem*>& items)
     UpdateItemsResponse* response = m_api->updateItems(canvasId, boardId, ids, contents);
     _track(response, canvasId.toUtf8());
     connect(response, &UpdateItemsResponse::itemsUpdated, this, [this, response, request](bool done) {
-        // None of them is held any more (404): other hubs deleted them, and there is nothing to change.
+        // Not all of them are held any more (404): other hubs deleted some or all, and the answer
+        // does not say which.
         const bool gone = !done && response->answerStatus() == 404;
         _release(response);
         if (done)

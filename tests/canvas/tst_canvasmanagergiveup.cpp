@@ -357,6 +357,28 @@ private slots:
         manager.setPersistence(nullptr);
     }
 
+    // Two rectangles moved together while another hub erased one of them: the service refuses the
+    // batch (404) without naming the item it no longer holds. The other rectangle's move is stored
+    // all the same; the erased one goes; nothing is given up.
+    void batchMoveOfAnErasedShape()
+    {
+        const QMap<QByteArray, QByteArray> records = f.store(2);
+        QVERIFY(f.open());
+        f.manager->setRetryDelay(1);
+        QVERIFY(answerOf(f.rest.api().deleteItem(f.workspace, f.board, QString::fromUtf8(records.value(shapeId(2)))))
+                    .arguments.value(0).toBool());
+        QSignalSpy given(f.manager.get(), &CanvasManager::writeFailed);
+        const QUuid one(shapeId(1)), two(shapeId(2));
+        f.moveAll({ one, two }, 300);
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && !f.whiteboard()->getShape(two), 10000);
+        QCOMPARE(storedX(1), 300.0);
+        QVERIFY(f.whiteboard()->getShape(one));
+        QCOMPARE(f.whiteboard()->getShapeModel(one)->position().x(), 300.0);
+        QCOMPARE(given.count(), 0);
+        QVERIFY(f.standIn().waitForMarker());
+        f.checkShowsItsRecord(f.board);
+    }
+
     void saveAnswersOnceStored_data()
     {
         QTest::addColumn<bool>("refused");
