@@ -207,6 +207,14 @@ private slots:
         QCOMPARE(picture->model()->rotation(), 30.0);
         QCOMPARE(picture->scale(), 1.0);
         QCOMPARE(f.canvas->hasPendingImageGeometry("picture-1"), !static_cast<ImageModel*>(loaded)->isLoaded());
+
+        // Held by another hub (its gesture's lock came before the update): moved in place all the
+        // same; the hold's end brings nothing back.
+        picture->setCurrentState(MoxelTypes::Locked);
+        update->setPosition(QPointF(500, 400));
+        update->setModificationDate(6000);
+        f.canvas->updateItemWithInfo("picture-1", jsonOf(update), 6000);
+        QCOMPARE(picture->model()->position(), QPointF(500, 400));
         delete update;
     }
 };

@@ -83,7 +83,9 @@ void ServiceUpdates::updateItem(const QString& externalId, ShapeModel* model)
             CANVAS_LOG_WARN("updateItemWithInfo") << "No item for the updated shape" << id;
         return;
     }
-    if (state == MoxelTypes::Drawed) {
+    // Also while another hub holds it: the lock of its next gesture may come before the update
+    // of its last one, which would otherwise be lost here.
+    if (state == MoxelTypes::Drawed || state == MoxelTypes::Locked) {
         shape->QQuickItem::setRotation(model->rotation());
         shape->QQuickItem::setScale(1);
         shape->setSize(model->size());
