@@ -12,7 +12,9 @@
 // switch overtakes, item writes delayed so that answers come in another order, creations answered
 // after the hub's deadline, creations stored at once but answered and announced after it, a live
 // stroke among them while another hub watches) and fails batch writes at once while an earlier
-// one of the same hub is slow (two group drags, and two group erasures, in a row).
+// one of the same hub is slow (two group drags, and two group erasures, in a row); and the hub
+// server holds one hub's announcement of a shape's first record back until its second record's
+// has overtaken it (ConvergenceOrderScenes.cpp).
 //
 // The test drives the hubs and says when to look; ConvergenceOracle judges. At moments spread over
 // the run the changes come to rest (every hub has done its commands, shows a board and has nothing
@@ -496,6 +498,8 @@ void TestConvergence::everyHubShowsTheServicesRecord()
         }
         if ((i == at(0.08) || i == at(0.58)) && strokeStoredTwice(deadline, random))
             scenarios["stroke stored twice, the first record announced last"] += 1;
+        if (i == at(0.45) && recordsHeardInTwoOrders(deadline, random))
+            scenarios["two records of a shape announced in different orders"] += 1;
         if ((i == at(0.18) || i == at(0.78)) && switchWhileAnotherDraws(random))
             scenarios["switched away while another hub drew, live commands late"] += 1;
         if (i == at(0.5) || i == at(0.9)) {
@@ -758,6 +762,8 @@ void TestConvergence::everyHubShowsTheServicesRecord()
     bound(scenarios.value("two batch erasures answered out of order") >= 1, "two batch erasures answered out of order");
     bound(scenarios.value("stroke stored twice, the first record announced last") >= 1,
           "a stroke stored twice, its first record announced last");
+    bound(scenarios.value("two records of a shape announced in different orders") >= 1,
+          "two records of a shape announced in different orders");
     bound(scenarios.value("switched away while another hub drew, live commands late") >= 1,
           "a switch away while another hub drew, its commands late");
     bound(screens.loaded + screens.leaving >= operations / 10, "a screen after every ten operations, switches counted");

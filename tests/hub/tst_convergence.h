@@ -135,6 +135,9 @@ private:
 
     bool switchWhileAnotherDraws(QRandomGenerator& random);
 
+    // A shape stored twice whose two records two hubs hear of in opposite orders (ConvergenceOrderScenes.cpp).
+    bool recordsHeardInTwoOrders(int deadlineMs, QRandomGenerator& random);
+
     void holdAcrossSwitch(QRandomGenerator& random);
 
     int storedShapes(int hub);

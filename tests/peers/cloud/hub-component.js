@@ -17,7 +17,12 @@
 // carries the secret the run put in the environment as TESSARY_HUB_CONTROL_SECRET, names a
 // loopback host, comes from no web page and is JSON; else it is refused unread (401, 403, 415):
 //   POST   /hubs      {"<hub id>": {"jid", "name", "status"}}  adds to the hub directory
-//   POST   /script    a rule of lib/hubserver/script.js;  DELETE /script clears them
+//   POST   /script    a rule of lib/hubserver/script.js;  DELETE /script clears them ({"tag"}: those
+//                    of the tag), and sends the copies they hold back at once. A rule with "event"
+//                    holds back one hub's copy of a service event (below, POST /events) until the
+//                    next event the rule matches has been sent to that hub, or its holdMs (at most
+//                    60 s) has passed: a later event overtakes it on that hub only. At most
+//                    HELD_MAX (100) copies are held; past them the oldest goes at once.
 //   POST   /push      {"to", "xml" (the kind's element), "type" ("set"), "count" (1), "from", "id"}
 //                    sends the event(s) inside the hub wrapper; answers {"sent": n}
 //   GET    /received  every stanza received, as XML text;  DELETE /received clears it (404 without
@@ -52,14 +57,15 @@
 //   POST   /events    [{"audience", "workspace", "board", "hub", "xml"}] the cloud service's
 //                    events of a stored change (tests/peers/cloud/lib/events.js), sent in order
 //                    to the hubs that hear them: "all" the workspace's hubs, "others" all but
-//                    "hub", "board" those with the board open; answers {"sent": n}
+//                    "hub", "board" those with the board open (a copy an event rule holds back
+//                    aside); answers {"sent": n, "held": n}
 // It ends when its standard input closes (the test that started it is gone) or on SIGTERM.
 
 const http = require('http');
 const { component } = require('@xmpp/component');
 
 const { REQUESTS, answerStanza, senderHubId, hubInfo, attributes, WORKSPACE_LIMIT } = require('./lib/hubserver/answers');
-const { HubScript } = require('./lib/hubserver/script');
+const { HubScript, matchesEvent, holdMsOf } = require('./lib/hubserver/script');
 const { escape } = require('./lib/hubserver/xmltext');
 const { argument, flag } = require('../lib/peer');
 const { guardedControl, controlSecretFrom } = require('../lib/controlguard');
@@ -88,6 +94,10 @@ const script = new HubScript();
 // leaves a workspace, so that its sessions of the workspace's documents end.
 let serviceUrl = null;
 let serviceSecret = '';
+// The copies of service events held back for one hub by an event rule, oldest first: {hubId, name,
+// xml, rule, timer}; at most HELD_MAX.
+const held = [];
+const HELD_MAX = 100;
 const STANZAS_KEPT = 10000;
 const STANZA_BYTES_KEPT = 32 * 1024 * 1024;
 const STANZA_TEXT_KEPT = 64 * 1024;
@@ -344,9 +354,33 @@ function presence() {
     return { kept: workspacesKept, workspaces: Object.fromEntries([...workspaces].map(([id, w]) => [id, w.hubs.map(entry)])), boards, files };
 }
 
-// The cloud service's events: each to the hubs its audience names, in the order given.
+// Sends a held copy now (once): taken off the list, its timer stopped.
+async function releaseHeld(entry) {
+    const index = held.indexOf(entry);
+    if (index < 0) return;
+    held.splice(index, 1);
+    clearTimeout(entry.timer);
+    await sendEvent([entry.hubId], entry.xml);
+}
+
+function releaseLater(entry) {
+    releaseHeld(entry).catch((error) => console.error('hub component: a held event was not sent:', error.message));
+}
+
+// Holds the hub's copy of an event back, as the rule says; past HELD_MAX the oldest held goes.
+function holdEvent(hubId, name, xml, rule) {
+    while (held.length >= HELD_MAX)
+        releaseLater(held[0]);
+    const entry = { hubId, name, xml, rule };
+    entry.timer = setTimeout(() => releaseLater(entry), holdMsOf(rule));
+    held.push(entry);
+}
+
+// The cloud service's events: each to the hubs its audience names, in the order given; a hub's
+// copy that an event rule takes is held back, and the copies held for a hub whose rule this event
+// matches go right after it.
 async function serviceEvents(list) {
-    let sent = 0;
+    let sent = 0, holding = 0;
     for (const event of Array.isArray(list) ? list : []) {
         let hubIds = [];
         if (event.audience === 'all')
@@ -355,9 +389,21 @@ async function serviceEvents(list) {
             hubIds = hubsIn(event.workspace).filter((hubId) => hubId !== event.hub);
         else if (event.audience === 'board')
             hubIds = hubsOnBoard(event.workspace, event.board);
-        sent += await sendEvent(hubIds, event.xml);
+        const xml = String(event.xml);
+        const name = (/^<([A-Za-z][\w.-]*)/.exec(xml) || [])[1] || '';
+        for (const hubId of hubIds) {
+            const rule = script.takeEvent(name, hubId, xml);
+            if (rule) {
+                holdEvent(hubId, name, xml, rule);
+                ++holding;
+                continue;
+            }
+            sent += await sendEvent([hubId], xml);
+            for (const entry of held.filter((one) => one.hubId === hubId && matchesEvent(one.rule, name, hubId, xml)))
+                await releaseHeld(entry);
+        }
     }
-    return { sent };
+    return { sent, held: holding };
 }
 xmpp.iqCallee.get(namespace, 'hub', answer);
 xmpp.iqCallee.set(namespace, 'hub', answer);
@@ -408,7 +454,11 @@ const control = http.createServer(guardedControl(controlSecret, 'hub server', as
             return reply(200, {});
         }
         if (route === 'DELETE /script') {
-            script.clear();
+            const tag = typeof body.tag === 'string' ? body.tag : undefined;
+            script.clear(tag);
+            // The copies its rules hold go now, in the order they were held.
+            for (const entry of held.filter((one) => tag === undefined || one.rule.tag === tag))
+                await releaseHeld(entry);
             return reply(200, {});
         }
         if (route === 'POST /push') return reply(200, await push(body));
