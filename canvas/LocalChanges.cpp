@@ -55,6 +55,7 @@ LocalChanges::LocalChanges(const OpenBoard& board, const WhiteboardTarget& targe
     , m_settling(board, target, room, *this)
     , m_givenUp(board, target, persistence, writes)
 {
+    m_clock.start();
 }
 
 // ---- the whiteboard's reports -----------------------------------------------------------------
@@ -195,6 +196,12 @@ void LocalChanges::_wait(Write::Kind kind, const QUuid& id, const BoardKey& boar
     // An erasure waiting for the record is not undone by a change reported after it.
     if (kind == Write::Update && waiting && waiting->kind == Write::Delete && waiting->board == board)
         return;
+    if (kind == Write::Delete && !m_writes.creationOf(id) && !m_unrecordedErasures.contains(id)) {
+        if (m_unrecordedErasures.size() >= maxBoardGone)
+            m_unrecordedErasures.clear();
+        m_unrecordedErasures.insert(id, m_clock.elapsed());
+        _checkForTwinLater(board);
+    }
     if (!waiting) {
         m_writes.wait(m_writes.makeSingle(kind, board, id, QByteArray(), state));
         return;
@@ -602,6 +609,7 @@ bool LocalChanges::sendWaitingFor(const QUuid& id, const QByteArray& externalId,
     if (!write)
         return false;
     if (write->kind == Write::Delete) {
+        m_unrecordedErasures.remove(id);
         LOG_WARN << "Shape" << id << "was erased before its record" << externalId << "was known: deleting it";
         const BoardKey board = write->board;
         m_writes.end(write, End::Dropped);
@@ -641,6 +649,7 @@ bool LocalChanges::sendWaitingOn(const QUuid& shape, const BoardKey& board, cons
     if (shape.isNull() || externalId.isEmpty())
         return false;
     if (Write* erasure = _waiting(shape, Write::Delete, board)) {
+        m_unrecordedErasures.remove(shape);
         m_writes.end(erasure, End::Dropped);
         m_settling.records().erased(shape, board, externalId);
         LOG_INFO << "Deleting" << shape << "on board" << board.second << "now that the service has stored it";
@@ -667,6 +676,19 @@ bool LocalChanges::sendWaitingOn(const QUuid& shape, const BoardKey& board, cons
     return true;
 }
 
+bool LocalChanges::_erasureOfNothing(const QUuid& shape, const BoardKey& board)
+{
+    const auto found = m_unrecordedErasures.constFind(shape);
+    if (found == m_unrecordedErasures.constEnd())
+        return false;
+    if (m_clock.elapsed() - found.value() < m_lateStoreWindowMs) {
+        _checkForTwinLater(board);
+        return false;
+    }
+    m_unrecordedErasures.erase(found);
+    return true;
+}
+
 void LocalChanges::recordsRead(const BoardKey& board, const CanvasItemsMap& items)
 {
     for (Write* waiting : m_writes.waiting()) {
@@ -677,8 +699,13 @@ void LocalChanges::recordsRead(const BoardKey& board, const CanvasItemsMap& item
         QByteArray record = m_settling.records().standing(shape, board);
         if (record.isEmpty() && item)
             record = item->externalId();
-        if (record.isEmpty())
+        if (record.isEmpty()) {
+            if (waiting->kind == Write::Delete && _erasureOfNothing(shape, board)) {
+                LOG_INFO << "The erasure of" << shape << "on board" << board.second << "goes: no record of it was stored";
+                m_writes.end(waiting, End::Dropped);
+            }
             continue;
+        }
         LOG_INFO << "The board's answer names record" << record << "of" << shape << ", whose change waited for it";
         // A shape on show takes its record first: the change goes to it, and the shape shows it.
         WhiteboardCanvas* whiteboard = m_target.whiteboard();

@@ -9,6 +9,7 @@
 #include "canvas/models/CanvasItem.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -223,8 +224,13 @@ private:
     // first), unless the shape is gone or its record known.
     void _creationUnanswered(ServiceWrite* write);
     // A creation sent again after a look-up found no record: its first attempt may still be
-    // stored, and its board is read once more when it no longer can be.
+    // stored, and its board is read once more when it no longer can be. An erasure waiting for the
+    // record of another hub's shape has its board read the same way.
     void _checkForTwinLater(const BoardKey& board);
+    // An erasure of a shape another hub made, waiting for its record: the hub that made it takes
+    // the record back itself once it hears of the erasure, and may never store one. Once the
+    // window of a late store has passed and a read of the board names no record of it, it goes.
+    bool _erasureOfNothing(const QUuid& shape, const BoardKey& board);
 
     // ---- giving up
     // The shape's type, from a state of it or the whiteboard; None when neither knows it.
@@ -265,4 +271,8 @@ private:
     // Boards to read once more for a twin of a creation sent again, when its window has passed.
     QSet<BoardKey> m_twinChecks;
     int m_lateStoreWindowMs = defaultLateStoreWindowMs;
+    // Erasures of shapes another hub made that wait for their records, with when they began
+    // (m_clock's milliseconds).
+    QHash<QUuid, qint64> m_unrecordedErasures;
+    QElapsedTimer m_clock;
 };

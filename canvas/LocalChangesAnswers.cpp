@@ -292,7 +292,7 @@ void LocalChanges::_checkForTwinLater(const BoardKey& board)
     QTimer::singleShot(m_lateStoreWindowMs, this, [this, board] {
         if (!m_twinChecks.remove(board))
             return;
-        LOG_INFO << "Reading board" << board.second << "once more: a creation sent again may be stored twice";
+        LOG_INFO << "Reading board" << board.second << "once more: a creation may have been stored late";
         emit recordsToRead(board);
     });
 }

@@ -442,6 +442,24 @@ private slots:
         QCOMPARE(f.recordsOfShape(f.board, shapeId(7)).size(), 1);
     }
 
+    // Another hub's stroke, known here only from its live drawing, is erased before its record is
+    // known; that hub takes its creation back and never stores it. Once a late store can no longer
+    // come, the erasure waits no more: nothing is unsaved.
+    void erasureOfAShapeNeverStored()
+    {
+        QVERIFY(f.open());
+        f.manager->setLateStoreWindow(300);
+        f.whiteboard()->addShapeFromModel(ShapeFactory::getInstance().create(rectangleJson(8, 40)), false, true);
+        const QUuid id(shapeId(8));
+        QVERIFY(f.whiteboard()->getShape(id));
+        f.whiteboard()->deleteItemByUuid(id, true);
+        QCOMPARE(f.manager->pendingDeletionCount(), 1);
+        QVERIFY(f.manager->unsaved());
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && f.manager->pendingDeletionCount() == 0, 5000);
+        QVERIFY(!f.whiteboard()->getShape(id));
+        QCOMPARE(f.recordsOfShape(f.board, shapeId(8)).size(), 0);
+    }
+
     // A creation is answered after its deadline (the service stores it after 1.5 s), and the person
     // leaves its board before the hub looks it up. Another hub restyles the record meanwhile: the
     // look-up finds the record holding that restyle, and leaves it so (the person changed nothing
