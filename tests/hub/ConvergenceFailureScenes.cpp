@@ -247,6 +247,8 @@ bool TestConvergence::closeUpdatesOfOneRecord(QRandomGenerator& random)
     const QPoint near(int(random.bounded(100, 1500)), int(random.bounded(100, 800)));
     const QPoint to(int(random.bounded(60, 1700)), int(random.bounded(60, 900)));
     QJsonObject restyle = randomStyle(random);
+    // A line width the new rectangle has not: the restyle always changes it.
+    restyle.insert("lineWidth", int(random.bounded(2, 18)));
     if (!settle())
         return false;
     const OwnShape own = drawStored(hub, near);

@@ -34,6 +34,7 @@
 //                                           area holds it (locked for the other hubs) and moves it
 //                                           in 4 steps over ms, live, and lets it go; with switchTo
 //                                           the board is switched at that step while it is held
+//                                           (the board on show: nothing switches, the drag goes on)
 //   {"op": "group", "pick", "dx", "dy", "ms" [, "switchTo", "switchAt", "avoid": [ids]]}   the band
 //                                           around the picked shape and its nearest neighbour (of
 //                                           the shapes not to avoid); the group it gathers is
@@ -176,9 +177,9 @@ public:
         , m_persistence(&hub.api())
         , m_list(nullptr, m_controller.get(), &m_persistence)
         , m_realTime(SocketIOClient::Settings::fromConfiguration(hub.settings()))
-        , m_canvas(hub.settings(), &m_realTime)
         , m_pictures(Plovant::ClientSettings::fromConfiguration(hub.settings()), &ImageCache::instance())
         , m_hand([this](const QJsonObject& event) { _write(event, m_gestureSeq); })
+        , m_canvas(hub.settings(), &m_realTime)
     {
         HubConnectionManager* controller = m_controller.get();
         SocketIOClient* realTime = &m_realTime;
@@ -292,8 +293,8 @@ public:
         pump->start(250);
     }
 
-    // Quit: the canvas manager's end (its members go first) still has the persistence to store
-    // with. Otherwise the input closed and the hub just goes.
+    // Quit: the canvas manager's end (it is the last member, and goes first) still has the
+    // persistence to store with. Otherwise the input closed and the hub just goes.
     ~SyncHub() override
     {
         if (!m_quitting)
@@ -525,7 +526,8 @@ private:
         const QString board = command.value("switchTo").toString();
         const int at = command.value("switchAt").toInt(2);
         return [this, board, at](int step) {
-            if (step != at)
+            // A tap on the thumbnail of the board on show switches nothing: the hand goes on.
+            if (step != at || board == m_opened)
                 return true;
             _write({ { "heldAcross", board }, { "from", m_opened }, { "at", now() } }, m_gestureSeq);
             _switch(board);
@@ -989,7 +991,6 @@ private:
     PlovantPersintenceAPI m_persistence;
     WorkspacesListControl m_list;
     SocketIOClient m_realTime;
-    CanvasManager m_canvas;
     PictureDownloader m_pictures;
     QTemporaryDir m_pictureFolder;
     BoardHand m_hand;
@@ -1022,6 +1023,8 @@ private:
     bool m_loadAsked = false;
     QString m_loaded;
     QQueue<Pending> m_queue;
+    // Last, so that it goes first: its end (a quit's) still has every member it or its receivers use.
+    CanvasManager m_canvas;
 };
 
 } // namespace
