@@ -210,6 +210,9 @@ async function handleRest(listener, req, res) {
     });
     const answer = await service.handle(req, body, apiPath, gone.signal);
     answered(answer.status || 200);
+    // The parts the answer did not take are gone before it leaves: a client that looks finds none.
+    if (spool)
+        spool.cleanup();
     // "pass" with answerDelayMs: the change is made at once and its answer comes late; a client
     // that gives up meanwhile leaves a change stored that it does not know of yet.
     const answerDelay = rule && rule.answerDelayMs ? wait(rule.answerDelayMs) : Promise.resolve();

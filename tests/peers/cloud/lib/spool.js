@@ -74,7 +74,7 @@ class MultipartSpool {
         this.ended = true;
         this.closePart();
         for (const file of this.files)
-            fs.rm(file, { force: true }, () => {});
+            fs.rmSync(file, { force: true });
         this.files = [];
     }
 
