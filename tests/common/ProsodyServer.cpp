@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUuid>
 #include <QtDebug>
@@ -129,6 +130,13 @@ bool ProsodyServer::start(Certificate certificate)
     if (!m_clientPort || !m_componentPort || !_writeConfiguration(certificate)) {
         m_error = QStringLiteral("cannot prepare the server's configuration");
         return false;
+    }
+    // Its parsers parse a stanza that came in pieces at once (the library says why).
+    const QString wholeStanzas = buildTree() + QStringLiteral("/tests/common/libtessary_prosody_expat.so");
+    if (QFileInfo::exists(wholeStanzas)) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), wholeStanzas);
+        m_process.setEnvironment(environment);
     }
     if (!m_process.launch(QStringLiteral("sh"),
                           { prosodyFolder() + QStringLiteral("/run-prosody.sh"), _configurationFile(),
