@@ -579,6 +579,9 @@ void CanvasManager::onRetrieveCanvasError(const QByteArray& id, int error, quint
 {
     if (m_localChanges.lookUpFailed(request, error))
         return;
+    // A board the service no longer holds: what of it waits for a record will find none.
+    if (error == 404)
+        m_localChanges.boardDeleted(id);
     // A workspace's record that a join by ids waited for.
     if (request == 0 && m_joining && m_joining->first == id) {
         m_joining.reset();

@@ -2,6 +2,7 @@
 
 #include "app/Logging.h"
 #include "canvas/BoardPersistence.h"
+#include "canvas/ItemsDisposal.h"
 #include "canvas/OpenBoard.h"
 #include "canvas/ServiceWrites.h"
 #include "canvas/WhiteboardTarget.h"
@@ -34,6 +35,22 @@ GivenUpWrites::GivenUpWrites(const OpenBoard& board, const WhiteboardTarget& tar
     m_putBackTimer->setSingleShot(true);
     m_putBackTimer->setInterval(0);
     connect(m_putBackTimer, &QTimer::timeout, this, &GivenUpWrites::_putBackSome);
+}
+
+GivenUpWrites::~GivenUpWrites()
+{
+    _dropToPutBack();
+}
+
+void GivenUpWrites::_dropToPutBack()
+{
+    QList<CanvasItem*> items;
+    for (const Stored& stored : qAsConst(m_toPutBack))
+        if (stored.item)
+            items.append(stored.item);
+    m_toPutBack.clear();
+    if (!items.isEmpty())
+        ItemsDisposal::instance().dispose(items);
 }
 
 int GivenUpWrites::pending() const
@@ -74,7 +91,7 @@ void GivenUpWrites::_read()
     }
 }
 
-bool GivenUpWrites::answered(quint64 request, const BoardKey& board, const CanvasItemsMap& items)
+bool GivenUpWrites::answered(quint64 request, const BoardKey& board, CanvasItemsMap& items)
 {
     const auto found = m_reads.find(request);
     if (found == m_reads.end())
@@ -85,15 +102,15 @@ bool GivenUpWrites::answered(quint64 request, const BoardKey& board, const Canva
         m_readTimer->start();
     if (board != m_board.openBoard() || board != read.board)
         return true;
-    // What the service holds of each, kept for the turns that put them back.
+    // What the service holds of each, kept for the turns that put them back (read then).
     if (m_putBackBoard != board)
-        m_toPutBack.clear();
+        _dropToPutBack();
     m_putBackBoard = board;
     for (const Shape& shape : read.shapes) {
-        Stored stored { shape.id, shape.externalId, QJsonObject() };
-        if (const CanvasItem* item = items.value(shape.id); item && item->model()) {
+        Stored stored { shape.id, shape.externalId, nullptr };
+        if (CanvasItem* item = items.take(shape.id); item && item->model()) {
             stored.externalId = item->externalId();
-            item->model()->toJson(stored.state);
+            stored.item = item;
         }
         m_toPutBack.append(stored);
     }
@@ -127,13 +144,16 @@ bool GivenUpWrites::failed(quint64 request, int error)
 void GivenUpWrites::_putBackSome()
 {
     if (m_putBackBoard != m_board.openBoard()) {
-        m_toPutBack.clear();
+        _dropToPutBack();
         return;
     }
     QElapsedTimer turn;
     turn.start();
-    for (int done = 0; !m_toPutBack.isEmpty() && (done == 0 || !turn.hasExpired(turnBudgetMs)); ++done)
-        _putBackOne(m_putBackBoard, m_toPutBack.takeFirst());
+    for (int done = 0; !m_toPutBack.isEmpty() && (done == 0 || !turn.hasExpired(turnBudgetMs)); ++done) {
+        const Stored stored = m_toPutBack.takeFirst();
+        _putBackOne(m_putBackBoard, stored);
+        delete (stored.item ? stored.item->model() : nullptr);
+    }
     if (!m_toPutBack.isEmpty())
         m_putBackTimer->start();
 }
@@ -152,12 +172,15 @@ void GivenUpWrites::_putBackOne(const BoardKey& board, const Stored& stored)
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
     if (!whiteboard || board != m_board.openBoard())
         return;
+    QJsonObject state;
+    if (stored.item && stored.item->model())
+        stored.item->model()->toJson(state);
     IShape* shown = whiteboard->getShape(stored.id);
     if (_changedSince(stored.id, shown ? shown->externalId() : stored.externalId)) {
         LOG_INFO << "Shape" << stored.id << "is not put back: a newer change of it is under way";
         return;
     }
-    if (stored.state.isEmpty()) {
+    if (state.isEmpty()) {
         // Never stored, or deleted since: it goes.
         if (shown) {
             LOG_INFO << "Shape" << stored.id << "is not stored: it goes";
@@ -166,7 +189,7 @@ void GivenUpWrites::_putBackOne(const BoardKey& board, const Stored& stored)
         }
         return;
     }
-    const qint64 version = qint64(stored.state.value(QStringLiteral("modificationDate")).toDouble());
+    const qint64 version = qint64(state.value(QStringLiteral("modificationDate")).toDouble());
     if (shown) {
         // The stored state replaces the one that could not be stored, whatever version the shape
         // names: an announcement of its creation heard after the change gives it the stored
@@ -178,11 +201,11 @@ void GivenUpWrites::_putBackOne(const BoardKey& board, const Stored& stored)
         }
         if (shown->model())
             shown->model()->setModificationDate(0);
-        whiteboard->updateItemWithInfo(QString::fromUtf8(stored.externalId), QJsonDocument(stored.state), version);
+        whiteboard->updateItemWithInfo(QString::fromUtf8(stored.externalId), QJsonDocument(state), version);
         return;
     }
     // An erasure that could not be stored: the shape comes back as stored.
-    ShapeModel* model = ShapeFactory::getInstance().create(stored.state);
+    ShapeModel* model = ShapeFactory::getInstance().create(state);
     if (!model)
         return;
     LOG_INFO << "Shape" << stored.id << "comes back as record" << stored.externalId << "holds it";

@@ -34,12 +34,14 @@ public:
 
     GivenUpWrites(const OpenBoard& board, const WhiteboardTarget& target, const BoardPersistence& persistence,
                   const ServiceWrites& writes);
+    ~GivenUpWrites() override;
 
     // The shape (its record, when it has one) is put back on board once the board is read.
     void putBack(const BoardKey& board, const QUuid& shape, const QByteArray& externalId);
-    // A board's answer: true when it answers a read of this part's (the caller still deletes the
-    // items).
-    bool answered(quint64 request, const BoardKey& board, const CanvasItemsMap& items);
+    // A board's answer: true when it answers a read of this part's. The items of the shapes to put
+    // back are taken out of items (read as they are put back, then deleted); the caller deletes the
+    // rest.
+    bool answered(quint64 request, const BoardKey& board, CanvasItemsMap& items);
     bool failed(quint64 request, int error);
     // The service announced a change of the record (another hub's, or an undo's): it is newer than
     // what a read asked for before it says, and its shape is not put back from that read.
@@ -53,12 +55,13 @@ private:
         QUuid id;
         QByteArray externalId;
     };
-    // A shape to put back and what the service holds of it (an empty state: no record).
+    // A shape to put back and the service's item of it (none: no record), owned here until the
+    // shape is put back.
     struct Stored
     {
         QUuid id;
         QByteArray externalId;
-        QJsonObject state;
+        CanvasItem* item = nullptr;
     };
     struct Read
     {
@@ -69,6 +72,8 @@ private:
     void _read();
     void _putBackSome();
     void _putBackOne(const BoardKey& board, const Stored& stored);
+    // The items of shapes no longer to be put back go.
+    void _dropToPutBack();
     // Whether a write of the shape (or its record) is under way or waits: a newer change of it.
     bool _changedSince(const QUuid& shape, const QByteArray& externalId) const;
 

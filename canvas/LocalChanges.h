@@ -74,12 +74,15 @@ public:
     // A creation found its board deleted: nothing is tried again, and the changes that waited for
     // its record go with it.
     void creationBoardGone(quint64 request);
+    // The service no longer holds the board (a read of it found none): an erasure of it waiting
+    // for a record goes, and a change waiting for one is given up.
+    void boardDeleted(const QByteArray& boardId);
     void itemDeleted(quint64 request);
     void deleteFailed(quint64 request);
     // A board's answer (or its error): true when it answers a look-up of a creation that may have
     // been stored already, or a read of what the service holds of shapes given up (the items are
     // then this part's, and go).
-    bool lookUpAnswered(quint64 request, const BoardKey& board, const CanvasItemsMap& items);
+    bool lookUpAnswered(quint64 request, const BoardKey& board, CanvasItemsMap& items);
     bool lookUpFailed(quint64 request, int error);
 
     // Cancel pressed on a picture or document being stored: nothing of it stays, here or at the

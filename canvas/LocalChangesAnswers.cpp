@@ -226,7 +226,7 @@ void LocalChanges::_creationUnanswered(Write* write)
     m_retries.queue(write);
 }
 
-bool LocalChanges::lookUpAnswered(quint64 request, const BoardKey& board, const CanvasItemsMap& items)
+bool LocalChanges::lookUpAnswered(quint64 request, const BoardKey& board, CanvasItemsMap& items)
 {
     if (m_givenUp.answered(request, board, items)) {
         ItemsDisposal::instance().dispose(items);
@@ -369,6 +369,22 @@ void LocalChanges::_tryAgain(Write* write)
         _sendNextUpdate(externalId);
     }
     m_retries.answered(false);
+}
+
+void LocalChanges::boardDeleted(const QByteArray& boardId)
+{
+    for (Write* waiting : m_writes.waiting()) {
+        if (waiting->board.second != boardId)
+            continue;
+        const QUuid shape = waiting->first().id;
+        m_unrecordedErasures.remove(shape);
+        if (waiting->kind == Write::Delete) {
+            LOG_INFO << "The erasure of" << shape << "goes with its board" << boardId;
+            m_writes.end(waiting, End::Dropped);
+        } else {
+            giveUp(waiting, Write::Cause::BoardGone);
+        }
+    }
 }
 
 void LocalChanges::creationBoardGone(quint64 request)

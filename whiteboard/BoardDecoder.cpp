@@ -6,6 +6,7 @@
 #include "whiteboard/shapes/ShapeJsonReader.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
+#include <QElapsedTimer>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QThread>
@@ -21,6 +22,9 @@ namespace {
 // over every worker and that the models reach the GUI thread steadily, large enough that taking
 // work costs nothing next to reading it.
 constexpr int batchSize = 8;
+// The models handed over in one turn of the GUI thread's event loop take at most this long: the
+// rest go in the next turns, between frames.
+constexpr int deliverBudgetMs = 4;
 
 } // namespace
 
@@ -185,7 +189,13 @@ void BoardDecoder::_deliver(const std::shared_ptr<BoardDecodeJob>& job)
 {
     const QPointer<BoardDecoder> self(this);
     const bool connected = isSignalConnected(QMetaMethod::fromSignal(&BoardDecoder::shapeDecoded));
+    QElapsedTimer turn;
+    turn.start();
     while (m_next < job->count) {
+        if (turn.hasExpired(deliverBudgetMs)) {
+            QMetaObject::invokeMethod(this, [this, job] { if (m_job == job) _deliver(job); }, Qt::QueuedConnection);
+            return;
+        }
         ShapeModel* model = nullptr;
         {
             std::lock_guard<std::mutex> lock(job->mutex);

@@ -14,7 +14,8 @@ struct BoardDecodeJob;
 
 // Turns a board's items into shape models: the shape JSON of each item, in the order the service
 // gave them, is read on borrowed workers of the pool, several items at once and each on its own,
-// and the models are handed over on the decoder's own thread (the GUI thread) in that same order.
+// and the models are handed over on the decoder's own thread (the GUI thread) in that same order,
+// a few milliseconds' worth a turn of its event loop.
 // That thread never reads JSON; it only receives models.
 //
 // An item that is no shape, whose type has no model or that its model refuses is skipped with a

@@ -4,6 +4,7 @@
 // from the service's own record of the board.
 
 #include "tests/canvas/CanvasManagerFixture.h"
+#include "network/rest/responses/DeleteBoardResponse.h"
 #include "canvas/NotStoredNotice.h"
 #include "canvas/WriteRetryQueue.h"
 #include "tests/canvas/RefusingPersistence.h"
@@ -442,11 +443,20 @@ private slots:
         QCOMPARE(f.recordsOfShape(f.board, shapeId(7)).size(), 1);
     }
 
+    void erasureOfAShapeNeverStored_data()
+    {
+        QTest::addColumn<bool>("boardDeleted");
+        QTest::newRow("on a board that stays") << false;
+        QTest::newRow("on a board deleted meanwhile") << true;
+    }
+
     // Another hub's stroke, known here only from its live drawing, is erased before its record is
-    // known; that hub takes its creation back and never stores it. Once a late store can no longer
-    // come, the erasure waits no more: nothing is unsaved.
+    // known; that hub takes its creation back and never stores it (or another hub deletes the
+    // board). Once a late store can no longer come, the erasure waits no more: nothing is unsaved.
     void erasureOfAShapeNeverStored()
     {
+        QFETCH(bool, boardDeleted);
+        f.addBoard();
         QVERIFY(f.open());
         f.manager->setLateStoreWindow(300);
         f.whiteboard()->addShapeFromModel(ShapeFactory::getInstance().create(rectangleJson(8, 40)), false, true);
@@ -455,9 +465,13 @@ private slots:
         f.whiteboard()->deleteItemByUuid(id, true);
         QCOMPARE(f.manager->pendingDeletionCount(), 1);
         QVERIFY(f.manager->unsaved());
+        if (boardDeleted)
+            QCOMPARE(answerOf(f.rest.api().deleteBoard(f.workspace, f.board)).signal, QByteArray("boardDeleted"));
         QTRY_VERIFY_WITH_TIMEOUT(settled() && f.manager->pendingDeletionCount() == 0, 5000);
-        QVERIFY(!f.whiteboard()->getShape(id));
-        QCOMPARE(f.recordsOfShape(f.board, shapeId(8)).size(), 0);
+        if (!boardDeleted) {
+            QVERIFY(!f.whiteboard()->getShape(id));
+            QCOMPARE(f.recordsOfShape(f.board, shapeId(8)).size(), 0);
+        }
     }
 
     // A creation is answered after its deadline (the service stores it after 1.5 s), and the person
