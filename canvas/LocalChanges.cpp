@@ -657,18 +657,20 @@ bool LocalChanges::sendWaitingOn(const QUuid& shape, const BoardKey& board, cons
         return true;
     }
     // A creation of it waiting to be tried again (its board left): the service holds it now, and
-    // the state kept for it goes to that record instead.
+    // the state kept for it goes to that record instead; a change made since, which waited for the
+    // record, goes after it.
+    bool created = false;
     if (Write* queued = m_writes.retryOf(shape.toString().toUtf8()); queued && queued->kind == Write::Create && queued->board == board) {
         const QJsonObject kept = queued->first().state;
         LOG_INFO << "Creation of" << shape << "not tried again: the service holds it as" << externalId;
         m_writes.end(queued, End::Stored);
         if (!kept.isEmpty())
             _updateFromKept(shape, board, kept, externalId);
-        return true;
+        created = true;
     }
     Write* waiting = _waiting(shape, Write::Update, board);
     if (!waiting)
-        return false;
+        return created;
     LOG_INFO << "Sending the change of" << shape << "on board" << board.second << "now that the service has stored it";
     m_writes.unplace(waiting);
     waiting->first().externalId = externalId;

@@ -505,6 +505,33 @@ private slots:
         QCOMPARE(f.itemRequests("POST"), 1);
     }
 
+    // A rectangle is moved before its record is known (its creation's first attempt is stored after
+    // its deadline), and the person switches boards while the creation waits to be tried again. The
+    // hub server then tells of the record: the creation is not tried again, and the move, which
+    // waited for the record, goes to it.
+    void changeWaitingWhenItsRecordIsAnnounced()
+    {
+        f.addBoard();
+        QVERIFY(f.open());
+        f.persistence->setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, 500);
+        f.manager->setRetryDelay(10000);
+        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 1500 },
+                                         { "action", "pass" } });
+        QSignalSpy failed(f.persistence.get(), &PersistenceAPI::createItemError);
+        const QUuid one = f.draw(1);
+        f.move(one, 100);
+        QVERIFY(failed.wait(10000));
+        f.workspaceModel->setActiveBoardNumber(2);
+        QVERIFY(f.open());
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 1, 10000);
+        const ServiceRecord stored = f.recordsOfShape(f.board, shapeId(1)).first();
+        f.manager->onPersistenceItemCreated(f.workspace, QString::fromUtf8(stored.id), stored.creationTs,
+                                            CanvasItem::contentText(f.workspace, f.board, stored.content), "Service");
+        QTRY_COMPARE_WITH_TIMEOUT(storedX(1), 100.0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 5000);
+        QCOMPARE(f.recordsOfShape(f.board, shapeId(1)).size(), 1);
+    }
+
     // A creation's first attempt is slow (stored after 1.5 s; its deadline is 500 ms): the look-up
     // before its retry finds nothing, and it is created again. The first attempt is stored all the
     // same, and no hub server tells of it. Once that attempt can no longer be stored the board is
