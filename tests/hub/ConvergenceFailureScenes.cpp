@@ -240,28 +240,36 @@ bool TestConvergence::quitWithRetryWaiting(QRandomGenerator& random)
 // Two changes of one stored rectangle close together from one hub, a move answered late (0.7 s)
 // and a restyle right after it: the restyle waits behind the move. Sent beside it, it would be
 // stored first and the move's later write would take the restyle back (the oracle's final records
-// and screens).
+// and screens). The restyle's band may catch another shape beside the rectangle: then it is tried
+// again with a new rectangle elsewhere, up to three times (the places drawn first).
 bool TestConvergence::closeUpdatesOfOneRecord(QRandomGenerator& random)
 {
     const int hub = int(random.bounded(3));
-    const QPoint near(int(random.bounded(100, 1500)), int(random.bounded(100, 800)));
-    const QPoint to(int(random.bounded(60, 1700)), int(random.bounded(60, 900)));
+    std::array<QPoint, 3> nears, tos;
+    for (int k = 0; k < 3; ++k) {
+        nears[k] = QPoint(int(random.bounded(100, 1500)), int(random.bounded(100, 800)));
+        tos[k] = QPoint(int(random.bounded(60, 1700)), int(random.bounded(60, 900)));
+    }
     QJsonObject restyle = randomStyle(random);
     // A line width the new rectangle has not: the restyle always changes it.
     restyle.insert("lineWidth", int(random.bounded(2, 18)));
+    restyle.insert("op", "restyle");
     if (!settle())
         return false;
-    const OwnShape own = drawStored(hub, near);
-    if (own.shape.isEmpty())
-        return false;
-    m_peers.cloud().script({ { "method", "PUT" }, { "path", itemsPath(own.board) + '/' + own.external }, { "hub", m_accounts[hub].id },
-                             { "delayMs", 700 }, { "action", "pass" }, { "tag", "late" } });
-    sendTo(hub, { { "op", "move" }, { "shape", own.shape }, { "x", to.x() }, { "y", to.y() } });
-    restyle.insert("op", "restyle");
-    restyle.insert("shape", own.shape);
-    const int seq = sendTo(hub, restyle);
-    const int made = waitForOutcome(hub, seq, [](const QJsonObject& event) { return event.contains("made") || event.contains("skipped"); },
-                                    kWaitMs);
-    m_peers.cloud().control("DELETE", "/script", QJsonObject { { "tag", "late" } });
-    return made >= 0 && m_hubs[hub]->events().at(made).contains("made");
+    for (int k = 0; k < 3; ++k) {
+        const OwnShape own = drawStored(hub, nears[k]);
+        if (own.shape.isEmpty())
+            continue;
+        m_peers.cloud().script({ { "method", "PUT" }, { "path", itemsPath(own.board) + '/' + own.external }, { "hub", m_accounts[hub].id },
+                                 { "delayMs", 700 }, { "action", "pass" }, { "tag", "late" } });
+        sendTo(hub, { { "op", "move" }, { "shape", own.shape }, { "x", tos[k].x() }, { "y", tos[k].y() } });
+        restyle.insert("shape", own.shape);
+        const int seq = sendTo(hub, restyle);
+        const int made = waitForOutcome(hub, seq, [](const QJsonObject& event) { return event.contains("made") || event.contains("skipped"); },
+                                        kWaitMs);
+        m_peers.cloud().control("DELETE", "/script", QJsonObject { { "tag", "late" } });
+        if (made >= 0 && m_hubs[hub]->events().at(made).contains("made"))
+            return true;
+    }
+    return false;
 }
