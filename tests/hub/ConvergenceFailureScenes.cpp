@@ -22,6 +22,15 @@ QString TestConvergence::itemsPath(const QString& board) const
     return "/sec/hub/workspaces/" + m_workspace + "/boards/" + board + "/items";
 }
 
+// The stand-in's rule for the hub's updates of the rectangle's record: what rule says to do.
+void TestConvergence::scriptUpdatesOf(int hub, const OwnShape& own, QJsonObject rule)
+{
+    rule.insert("method", "PUT");
+    rule.insert("path", itemsPath(own.board) + '/' + own.external);
+    rule.insert("hub", m_accounts[hub].id);
+    m_peers.cloud().script(rule);
+}
+
 bool TestConvergence::settle()
 {
     std::array<QJsonObject, 3> dumps;
@@ -81,8 +90,7 @@ bool TestConvergence::refusedForGood(QRandomGenerator& random)
         return false;
     const QString hubId = m_accounts[hub].id;
     m_hubs[hub]->send({ { "op", "retryDelay" }, { "ms", 5 } });
-    m_peers.cloud().script({ { "method", "PUT" }, { "path", itemsPath(own.board) + '/' + own.external }, { "hub", hubId },
-                             { "times", -1 }, { "status", 412 }, { "json", QJsonObject() }, { "tag", "refused" } });
+    scriptUpdatesOf(hub, own, { { "times", -1 }, { "status", 412 }, { "json", QJsonObject() }, { "tag", "refused" } });
     m_peers.cloud().script({ { "method", "POST" }, { "path", itemsPath(own.board) }, { "hub", hubId }, { "times", -1 },
                              { "status", 409 }, { "json", QJsonObject() }, { "tag", "refused" } });
     const int from = m_hubs[hub]->size();
@@ -118,8 +126,7 @@ bool TestConvergence::undoRightAfterMove(QRandomGenerator& random)
     const OwnShape own = drawStored(hub, near);
     if (own.shape.isEmpty())
         return false;
-    m_peers.cloud().script({ { "method", "PUT" }, { "path", itemsPath(own.board) + '/' + own.external }, { "hub", m_accounts[hub].id },
-                             { "delayMs", 800 }, { "action", "pass" }, { "tag", "late" } });
+    scriptUpdatesOf(hub, own, { { "delayMs", 800 }, { "action", "pass" }, { "tag", "late" } });
     sendTo(hub, { { "op", "move" }, { "shape", own.shape }, { "x", to.x() }, { "y", to.y() } });
     sendTo(hub, { { "op", "undo" } });
     if (!settle())
@@ -194,8 +201,7 @@ bool TestConvergence::quitWithRetryWaiting(QRandomGenerator& random)
     if (own.shape.isEmpty())
         return false;
     m_hubs[hub]->send({ { "op", "retryDelay" }, { "ms", 3000 } });
-    m_peers.cloud().script({ { "method", "PUT" }, { "path", itemsPath(own.board) + '/' + own.external }, { "hub", m_accounts[hub].id },
-                             { "status", 500 }, { "json", QJsonObject { { "error", "a scripted failure" } } }, { "tag", "once" } });
+    scriptUpdatesOf(hub, own, { { "status", 500 }, { "json", QJsonObject { { "error", "a scripted failure" } } }, { "tag", "once" } });
     sendTo(hub, { { "op", "move" }, { "shape", own.shape }, { "x", to.x() }, { "y", to.y() } });
     QElapsedTimer waited;
     waited.start();
@@ -260,8 +266,7 @@ bool TestConvergence::closeUpdatesOfOneRecord(QRandomGenerator& random)
         const OwnShape own = drawStored(hub, nears[k]);
         if (own.shape.isEmpty())
             continue;
-        m_peers.cloud().script({ { "method", "PUT" }, { "path", itemsPath(own.board) + '/' + own.external }, { "hub", m_accounts[hub].id },
-                                 { "delayMs", 700 }, { "action", "pass" }, { "tag", "late" } });
+        scriptUpdatesOf(hub, own, { { "delayMs", 700 }, { "action", "pass" }, { "tag", "late" } });
         sendTo(hub, { { "op", "move" }, { "shape", own.shape }, { "x", tos[k].x() }, { "y", tos[k].y() } });
         restyle.insert("shape", own.shape);
         const int seq = sendTo(hub, restyle);

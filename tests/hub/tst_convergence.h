@@ -154,6 +154,8 @@ private:
 
     QString itemsPath(const QString& board) const;
 
+    void scriptUpdatesOf(int hub, const OwnShape& own, QJsonObject rule);
+
     // Every hub through its commands and the service still; false (said in the log) when not.
     bool settle();
 
