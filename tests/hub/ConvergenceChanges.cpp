@@ -188,12 +188,22 @@ QString ConvergenceOracle::_takenFirst(int hub, const QString& shape, const QStr
         return QString();
     const QStringList records = m_ledger.recordsOf(shape);
     const ServiceLedger::Write* last = nullptr;
+    // Until when an update of the shape the hub sent before it could send this change was on its
+    // way: one that went through from the change on did not carry the change, which no write of the
+    // hub stored (the change waited behind it).
+    double busyUntil = 0;
     for (const ServiceLedger::Write& write : m_ledger.writes()) {
-        // The hub's writes sent from the change on (a drag is written as it is let go).
-        if (write.arrived < at - 50 || write.arrived >= removal.at || write.board != board || hubIndex(write.hub) != hub)
+        if (write.arrived >= removal.at || write.board != board || hubIndex(write.hub) != hub || !_touches(write, shape)
+            || write.method != (creation ? QLatin1String("POST") : QLatin1String("PUT")))
             continue;
-        if (_touches(write, shape) && write.method == (creation ? QLatin1String("POST") : QLatin1String("PUT")))
+        const double answered = qMax(write.at, write.arrived);
+        if (!creation && write.succeeded()) {
+            if (answered >= at - 50)
+                busyUntil = qMax(busyUntil, answered);
+        } else if (write.arrived >= at - 50) {
+            // The hub's writes sent from the change on (a drag is written as it is let go).
             last = &write;
+        }
     }
     const QString said = QStringLiteral("%1 at %2%3 ms").arg(removal.what).arg(removal.at >= at ? "+" : "").arg(qint64(removal.at - at));
     if (!last) {
@@ -208,7 +218,7 @@ QString ConvergenceOracle::_takenFirst(int hub, const QString& shape, const QStr
                         known = qMin(known, step.value("at").toDouble());
             known = qMax(known, at);
         }
-        if (removal.at <= known + kHoldMs)
+        if (removal.at <= qMax(known, busyUntil) + kHoldMs)
             return said + QStringLiteral(", before the hub sent it");
         return QString();
     }
