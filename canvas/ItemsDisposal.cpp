@@ -1,30 +1,24 @@
 #include "canvas/ItemsDisposal.h"
 
 #include "whiteboard/shapes/ShapeModel.h"
+#include "whiteboard/surface/ShapeDisposal.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QPointer>
 
 ItemsDisposal& ItemsDisposal::instance()
 {
-    // Made again should the application it belonged to have gone.
-    static QPointer<ItemsDisposal> disposal;
+    static ItemsDisposal disposal;
+    return disposal;
+}
+
+ShapeDisposal& ItemsDisposal::_disposal()
+{
+    // Made again should the application it belonged to have gone (what it still held went then).
+    static QPointer<ShapeDisposal> disposal;
     if (!disposal)
-        disposal = new ItemsDisposal(QCoreApplication::instance());
+        disposal = new ShapeDisposal(QCoreApplication::instance());
     return *disposal;
-}
-
-ItemsDisposal::ItemsDisposal(QObject* parent)
-    : QObject(parent)
-{
-    m_timer.setInterval(0);
-    connect(&m_timer, &QTimer::timeout, this, &ItemsDisposal::_deleteSlice);
-}
-
-ItemsDisposal::~ItemsDisposal()
-{
-    for (const QPointer<ShapeModel>& model : qAsConst(m_queue))
-        delete model.data();
 }
 
 void ItemsDisposal::dispose(const CanvasItemsMap& items)
@@ -36,17 +30,5 @@ void ItemsDisposal::dispose(const QList<CanvasItem*>& items)
 {
     for (CanvasItem* item : items)
         if (item && item->model())
-            m_queue.append(item->model());
-    if (!m_queue.isEmpty() && !m_timer.isActive())
-        m_timer.start();
-}
-
-void ItemsDisposal::_deleteSlice()
-{
-    QElapsedTimer slice;
-    slice.start();
-    while (!m_queue.isEmpty() && !slice.hasExpired(sliceBudgetMs))
-        delete m_queue.takeFirst().data();
-    if (m_queue.isEmpty())
-        m_timer.stop();
+            _disposal().dispose(static_cast<QObject*>(item->model()));
 }

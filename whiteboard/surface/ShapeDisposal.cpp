@@ -13,8 +13,8 @@ ShapeDisposal::ShapeDisposal(QObject* parent)
 
 ShapeDisposal::~ShapeDisposal()
 {
-    for (const QPointer<QQuickItem>& item : qAsConst(m_queue))
-        delete item.data();
+    for (const QPointer<QObject>& object : qAsConst(m_queue))
+        delete object.data();
 }
 
 void ShapeDisposal::dispose(QQuickItem* item)
@@ -25,7 +25,14 @@ void ShapeDisposal::dispose(QQuickItem* item)
     // the scene, an item changes nothing on screen, so the slices ask for no frames of their own.
     item->setVisible(false);
     item->setParentItem(nullptr);
-    m_queue.append(item);
+    dispose(static_cast<QObject*>(item));
+}
+
+void ShapeDisposal::dispose(QObject* object)
+{
+    if (!object)
+        return;
+    m_queue.append(object);
     if (!m_timer.isActive())
         m_timer.start();
 }
@@ -38,7 +45,7 @@ void ShapeDisposal::_deleteSlice()
         delete m_queue.takeFirst().data();
     if (m_queue.isEmpty()) {
         m_timer.stop();
-        // The board left behind is gone: what it held goes back to the system.
+        // What was left behind is gone: what it held goes back to the system.
         HeapRelease::releaseFreeMemory();
     }
 }
