@@ -177,7 +177,8 @@ ConvergenceOracle::Action ConvergenceOracle::_firstRemoval(const QString& shape,
 // loss: a person's action took the shape away first, and named. That action came after the change,
 // or crossed it (at most kCrossingMs before: the hub had not heard of it yet), and before the hub
 // could store the change: the hub had sent no write of it yet and had had no chance to (its record
-// was not known, or an earlier write of the shape was still on its way, kHoldMs), or its last try
+// was not known, or an earlier write of the shape was still on its way, kHoldMs; or the update it
+// waited behind had been answered just before, kSentAfterAnswerMs), or its last try
 // had failed and the action came before it would try again. Empty when nothing explains it: a
 // write dropped, or given up on, stays a loss, whoever erases the shape later.
 QString ConvergenceOracle::_takenFirst(int hub, const QString& shape, const QString& board, double since, double at,
@@ -218,7 +219,7 @@ QString ConvergenceOracle::_takenFirst(int hub, const QString& shape, const QStr
                         known = qMin(known, step.value("at").toDouble());
             known = qMax(known, at);
         }
-        if (removal.at <= qMax(known, busyUntil) + kHoldMs)
+        if (removal.at <= known + kHoldMs || (busyUntil > 0 && removal.at <= busyUntil + kSentAfterAnswerMs))
             return said + QStringLiteral(", before the hub sent it");
         return QString();
     }

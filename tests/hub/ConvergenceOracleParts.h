@@ -34,6 +34,10 @@ constexpr double kCrossingMs = 1500;
 // shape still on its way (answered up to 1.5 s late), the announcement of its record.
 constexpr double kHoldMs = 2000;
 
+// How soon after the answer to the write a change waited behind the hub sends the change: at
+// once, as the answer is taken, on a hub that may be busy.
+constexpr double kSentAfterAnswerMs = 500;
+
 // How soon a hub tries a failed write again: its back-off starts at 200 ms and doubles while writes
 // keep failing, which they rarely do twice in a row here (200, 400, 800 ms).
 constexpr double kRetryWindowMs = 1000;
