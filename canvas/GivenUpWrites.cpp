@@ -1,6 +1,7 @@
 #include "canvas/GivenUpWrites.h"
 
 #include "app/Logging.h"
+#include "app/TurnBudget.h"
 #include "canvas/BoardPersistence.h"
 #include "canvas/ItemsDisposal.h"
 #include "canvas/OpenBoard.h"
@@ -14,7 +15,6 @@
 #include "whiteboard/shapes/MoxelTypes.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTimer>
 
@@ -84,7 +84,10 @@ void GivenUpWrites::_read()
             ++it;
             continue;
         }
-        const quint64 request = persistence->retrieveCanvas(it.key().first, it.key().second);
+        QSet<QUuid> shapes;
+        for (const Shape& shape : it.value())
+            shapes.insert(shape.id);
+        const quint64 request = persistence->retrieveShapes(it.key().first, it.key().second, shapes);
         if (request != 0)
             m_reads.insert(request, { it.key(), it.value() });
         it = m_toRead.erase(it);
@@ -147,9 +150,8 @@ void GivenUpWrites::_putBackSome()
         _dropToPutBack();
         return;
     }
-    QElapsedTimer turn;
-    turn.start();
-    for (int done = 0; !m_toPutBack.isEmpty() && (done == 0 || !turn.hasExpired(turnBudgetMs)); ++done) {
+    const QDeadlineTimer turn = TurnBudget::slice(turnBudgetMs);
+    for (int done = 0; !m_toPutBack.isEmpty() && (done == 0 || !turn.hasExpired()); ++done) {
         const Stored stored = m_toPutBack.takeFirst();
         _putBackOne(m_putBackBoard, stored);
         delete (stored.item ? stored.item->model() : nullptr);

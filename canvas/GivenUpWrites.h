@@ -17,10 +17,11 @@ class ServiceWrites;
 class WhiteboardTarget;
 
 // What a given-up write leaves on the board: the shapes it wrote put back as the service holds
-// them. The service is asked, not guessed: the board is read (one read of a board on its way at a
-// time; shapes given up meanwhile wait for the next), and each shape given up that the board shows
-// takes the record as stored (a change undone), comes back from it (an erasure undone), or goes (a
-// creation never stored). They are put back for turnBudgetMs at most per turn of the event loop.
+// them. The service is asked, not guessed: the board is read for those shapes' items alone (one
+// read of a board on its way at a time; shapes given up meanwhile wait for the next), and each
+// shape given up that the board shows takes the record as stored (a change undone), comes back
+// from it (an erasure undone), or goes (a creation never stored). They are put back for
+// turnBudgetMs at most per turn of the event loop, less when other sliced work shares the turn.
 // A shape with a newer change of the person's under way keeps it; a board no longer on show is left
 // to its next load. GUI thread only.
 class GivenUpWrites : public QObject
@@ -40,7 +41,7 @@ public:
     void putBack(const BoardKey& board, const QUuid& shape, const QByteArray& externalId);
     // A board's answer: true when it answers a read of this part's. The items of the shapes to put
     // back are taken out of items (read as they are put back, then deleted); the caller deletes the
-    // rest.
+    // rest (none, unless the persistence could not leave the other shapes out).
     bool answered(quint64 request, const BoardKey& board, CanvasItemsMap& items);
     bool failed(quint64 request, int error);
     // The service announced a change of the record (another hub's, or an undo's): it is newer than

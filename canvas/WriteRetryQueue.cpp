@@ -1,6 +1,7 @@
 #include "canvas/WriteRetryQueue.h"
 
 #include "app/Logging.h"
+#include "app/TurnBudget.h"
 #include "canvas/BoardSharedModel.h"
 #include "canvas/OpenBoard.h"
 #include "canvas/ServiceWrites.h"
@@ -11,7 +12,6 @@
 #include "whiteboard/ShapeFactory.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 using Write = ServiceWrite;
@@ -157,9 +157,8 @@ void WriteRetryQueue::_sendDue()
         m_dueBefore = 0;
         return;
     }
-    QElapsedTimer turn;
-    turn.start();
-    for (int sent = 0; sent == 0 || !turn.hasExpired(turnBudgetMs); ++sent) {
+    const QDeadlineTimer turn = TurnBudget::slice(turnBudgetMs);
+    for (int sent = 0; sent == 0 || !turn.hasExpired(); ++sent) {
         Write* write = m_writes.oldestRetry();
         if (!write || write->retrySequence() >= m_dueBefore) {
             m_dueBefore = 0;

@@ -33,8 +33,9 @@ public:
 // the oldest given up beyond that. One write waits per shape (its newest state: a creation stays
 // one when an update follows; an update of the record sent since replaces it) and one per deleted
 // record; a refused batch waits shape by shape. When their delay has passed, the waiting writes are
-// handed back to be sent (or given up), for turnBudgetMs at most per turn of the event loop, so that
-// the GUI thread draws a frame between them. A retry's attempts count from the newest change it carries. GUI thread only.
+// handed back to be sent (or given up), for turnBudgetMs at most per turn of the event loop (less
+// when other sliced work shares the turn, TurnBudget), so that the GUI thread draws a frame between
+// them. A retry's attempts count from the newest change it carries. GUI thread only.
 class WriteRetryQueue : public QObject
 {
     Q_OBJECT

@@ -1,12 +1,12 @@
 #include "whiteboard/BoardDecoder.h"
 
 #include "app/Logging.h"
+#include "app/TurnBudget.h"
 #include "app/WorkerExecutor.h"
 #include "app/WorkerExecutorPool.h"
 #include "whiteboard/shapes/ShapeJsonReader.h"
 #include "whiteboard/shapes/ShapeModel.h"
 
-#include <QElapsedTimer>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QThread>
@@ -22,8 +22,9 @@ namespace {
 // over every worker and that the models reach the GUI thread steadily, large enough that taking
 // work costs nothing next to reading it.
 constexpr int batchSize = 8;
-// The models handed over in one turn of the GUI thread's event loop take at most this long: the
-// rest go in the next turns, between frames.
+// The models handed over in one turn of the GUI thread's event loop take at most this long, and
+// less when other work done a slice at a time shares the turn (TurnBudget): the rest go in the
+// next turns, between frames. At least one goes each turn.
 constexpr int deliverBudgetMs = 4;
 
 } // namespace
@@ -189,10 +190,9 @@ void BoardDecoder::_deliver(const std::shared_ptr<BoardDecodeJob>& job)
 {
     const QPointer<BoardDecoder> self(this);
     const bool connected = isSignalConnected(QMetaMethod::fromSignal(&BoardDecoder::shapeDecoded));
-    QElapsedTimer turn;
-    turn.start();
-    while (m_next < job->count) {
-        if (turn.hasExpired(deliverBudgetMs)) {
+    const QDeadlineTimer turn = TurnBudget::slice(deliverBudgetMs);
+    for (int handed = 0; m_next < job->count; ++handed) {
+        if (handed > 0 && turn.hasExpired()) {
             QMetaObject::invokeMethod(this, [this, job] { if (m_job == job) _deliver(job); }, Qt::QueuedConnection);
             return;
         }

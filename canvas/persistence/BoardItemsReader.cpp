@@ -5,6 +5,8 @@
 #include "app/WorkerExecutorPool.h"
 #include "network/rest/records/HubBoardInfo.h"
 #include "whiteboard/BoardDecoder.h"
+#include "whiteboard/shapes/ShapeData.h"
+#include "whiteboard/shapes/ShapeJsonReader.h"
 #include "whiteboard/shapes/ShapeModel.h"
 #include "whiteboard/shapes/ShapeServices.h"
 
@@ -13,7 +15,7 @@
 #include <algorithm>
 
 BoardItemsReader::BoardItemsReader(const QByteArray& canvasId, const QByteArray& boardId, quint64 request,
-                                   const QByteArray& answer, QObject* parent)
+                                   const QByteArray& answer, QObject* parent, const QSet<QUuid>& only)
     : QObject(parent)
     , m_canvasId(canvasId)
     , m_boardId(boardId)
@@ -28,8 +30,8 @@ BoardItemsReader::BoardItemsReader(const QByteArray& canvasId, const QByteArray&
     WorkerExecutorPool* pool = ShapeServices::processWide().workers;
     WorkerExecutor* worker = pool->acquire();
     const std::shared_ptr<BoardItemsReader*> alive = m_alive;
-    worker->post([answer, relay, alive, worker, pool] {
-        auto read = std::make_shared<Answer>(_readAnswer(answer));
+    worker->post([answer, only, relay, alive, worker, pool] {
+        auto read = std::make_shared<Answer>(_readAnswer(answer, only));
         QMetaObject::invokeMethod(
             relay,
             [relay, alive, read] {
@@ -57,7 +59,7 @@ CanvasItemsMap BoardItemsReader::takeItems()
     return items;
 }
 
-BoardItemsReader::Answer BoardItemsReader::_readAnswer(const QByteArray& text)
+BoardItemsReader::Answer BoardItemsReader::_readAnswer(const QByteArray& text, const QSet<QUuid>& only)
 {
     Answer answer;
     const QSharedPointer<Plovant::HubBoardInfo> board = Plovant::HubBoardInfo::parseFromJson(text);
@@ -70,6 +72,13 @@ BoardItemsReader::Answer BoardItemsReader::_readAnswer(const QByteArray& text)
     answer.contents.reserve(items.size());
     answer.records.reserve(items.size());
     for (const Plovant::BoardItem& item : items) {
+        if (!only.isEmpty()) {
+            // Read for its shape's uuid alone; an item that is no shape is none of those asked for.
+            ShapeData shape;
+            if (ShapeJsonReader::read(item.content().toUtf8(), &shape) != ShapeJsonReader::Read
+                || !only.contains(QUuid(shape.uuid)))
+                continue;
+        }
         answer.contents.append(item.content());
         answer.records.append({ item.uuid().toUtf8(), item.creationTs(), item.lastModificationTs() });
     }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QUuid>
 #include <QVector>
@@ -18,16 +19,18 @@ class ShapeModel;
 // thread only receives the finished models, gives each the service's id and times and files it
 // by its shape uuid (of two items with one shape uuid the one stored first stays, as on every
 // hub). An item that is not a shape this program builds is left out
-// with a warning. GUI thread; deleting the reader cancels the reading and deletes what it made
-// and nobody took.
+// with a warning. A reader asked for some shapes only reads each item's shape uuid on the worker
+// and builds only theirs: the GUI thread never sees the rest of the board.
+// GUI thread; deleting the reader cancels the reading and deletes what it made and nobody took.
 class BoardItemsReader : public QObject
 {
     Q_OBJECT
 
 public:
-    // request: the number of the retrieval it answers.
+    // request: the number of the retrieval it answers; only: the shapes whose items are read
+    // (empty: all of them).
     BoardItemsReader(const QByteArray& canvasId, const QByteArray& boardId, quint64 request, const QByteArray& answer,
-                     QObject* parent = nullptr);
+                     QObject* parent = nullptr, const QSet<QUuid>& only = {});
     ~BoardItemsReader() override;
 
     QByteArray canvasId() const { return m_canvasId; }
@@ -72,7 +75,7 @@ private:
         QVector<Record> records;
     };
 
-    static Answer _readAnswer(const QByteArray& text);
+    static Answer _readAnswer(const QByteArray& text, const QSet<QUuid>& only);
     void _answerRead(const Answer& answer);
     void _decoded(int index, ShapeModel* model);
     void _finished();

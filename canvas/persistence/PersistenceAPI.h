@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -36,6 +37,8 @@ class HubWorkspaceModel;
 //   the canvas and board they answer for, or retrieveCanvasError(the board id, the code). Answers
 //   of boards asked one after another may come in any order, also those of one board asked twice:
 //   each names the request it answers, by the number retrieveCanvas returned.
+// - retrieveShapes(canvas, board, shapes): as retrieveCanvas, but the items it gives are only those
+//   of the shapes named (by their shape ids); the board's other items are never built.
 // - undo, redo: one of their three answers, naming the request by the number the call returned.
 // Codes: the HTTP status, 0 without one (no connection, aborted, timed out), 600 for an answer
 // that is not the expected JSON.
@@ -54,6 +57,12 @@ public slots:
     virtual void retrieveCanvas(const QByteArray& canvasId) = 0;
     // The request's number (1 and up), which its answers name; 0 when nothing was asked.
     virtual quint64 retrieveCanvas(const QByteArray& canvasId, const QByteArray& boardId) = 0;
+    // None named: nothing is asked (0). A persistence that cannot leave items out gives the whole
+    // board.
+    virtual quint64 retrieveShapes(const QByteArray& canvasId, const QByteArray& boardId, const QSet<QUuid>& shapes)
+    {
+        return shapes.isEmpty() ? 0 : retrieveCanvas(canvasId, boardId);
+    }
     // Stops the work in progress of that canvas: its loads, uploads and item writes end with
     // their failure signals before the call returns.
     virtual void closeCanvas(const QByteArray& canvasId) = 0;

@@ -177,6 +177,16 @@ void PlovantPersintenceAPI::retrieveCanvas(const QByteArray& canvasId)
 
 quint64 PlovantPersintenceAPI::retrieveCanvas(const QByteArray& canvasId, const QByteArray& boardId)
 {
+    return _retrieve(canvasId, boardId, {});
+}
+
+quint64 PlovantPersintenceAPI::retrieveShapes(const QByteArray& canvasId, const QByteArray& boardId, const QSet<QUuid>& shapes)
+{
+    return shapes.isEmpty() ? 0 : _retrieve(canvasId, boardId, shapes);
+}
+
+quint64 PlovantPersintenceAPI::_retrieve(const QByteArray& canvasId, const QByteArray& boardId, const QSet<QUuid>& shapes)
+{
     if (!m_api)
         return 0;
     const quint64 request = ++m_lastRequest;
@@ -185,9 +195,10 @@ quint64 PlovantPersintenceAPI::retrieveCanvas(const QByteArray& canvasId, const 
     // thousands of items would hold the GUI thread for a good part of a second.
     response->setTextHandedOver(true);
     _track(response, canvasId);
-    connect(response, &GetBoardResponse::boardTextRetrieved, this, [this, response, canvasId, boardId, request](const QByteArray& answer) {
+    connect(response, &GetBoardResponse::boardTextRetrieved, this,
+            [this, response, canvasId, boardId, request, shapes](const QByteArray& answer) {
         _release(response);
-        auto* reader = new BoardItemsReader(canvasId, boardId, request, answer, this);
+        auto* reader = new BoardItemsReader(canvasId, boardId, request, answer, this, shapes);
         m_reading.append(reader);
         // Availability first: the receiver sets up undo and redo before the items arrive.
         connect(reader, &BoardItemsReader::boardRead, this, [this, canvasId, boardId, request](bool undoEnabled, bool redoEnabled) {

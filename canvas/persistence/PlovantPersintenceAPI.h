@@ -53,6 +53,7 @@ public slots:
     void createCanvas(CanvasModel* canvas) override;
     void retrieveCanvas(const QByteArray& canvasId) override;
     quint64 retrieveCanvas(const QByteArray& canvasId, const QByteArray& boardId) override;
+    quint64 retrieveShapes(const QByteArray& canvasId, const QByteArray& boardId, const QSet<QUuid>& shapes) override;
     void closeCanvas(const QByteArray& canvasId) override;
     void deleteCanvas(const QByteArray& canvasId) override;
     quint64 createItem(CanvasItem* item) override;
@@ -103,6 +104,8 @@ private:
     // The item of a picture or document whose upload gave url, added without uploading again.
     void _addUploaded(NewItem item, const QString& url);
     void _addItem(const NewItem& item);
+    // Reads the board; with shapes, only their items are built.
+    quint64 _retrieve(const QByteArray& canvasId, const QByteArray& boardId, const QSet<QUuid>& shapes);
     // Reports a failure from the event loop: the caller is still in the middle of its own call.
     void _failLater(const QByteArray& id, bool picture, quint64 request);
     // Reports the boards whose items have been read, in the order they were asked for.

@@ -64,21 +64,13 @@ public:
     void setResourceClientData(const QByteArray&) override {}
     void createCanvas(CanvasModel*) override {}
     void retrieveCanvas(const QByteArray&) override {}
-    // The board's answer, read as the cloud persistence reads one: off the GUI thread, the models
-    // handed over when done.
     quint64 retrieveCanvas(const QByteArray& canvasId, const QByteArray& boardId) override
     {
-        const quint64 request = ++m_last;
-        auto* reader = new BoardItemsReader(canvasId, boardId, request, _answer(canvasId, boardId), this);
-        connect(reader, &BoardItemsReader::boardRead, this, [this, canvasId, boardId, request](bool undo, bool redo) {
-            emit undoRedoEnabled(canvasId, boardId, undo, redo, request);
-        });
-        connect(reader, &BoardItemsReader::done, this, [this, reader, canvasId, boardId, request] {
-            const CanvasItemsMap items = reader->takeItems();
-            reader->deleteLater();
-            emit loadingCanvasItemsRetrieved(canvasId, boardId, items, request);
-        });
-        return request;
+        return _retrieve(canvasId, boardId, {});
+    }
+    quint64 retrieveShapes(const QByteArray& canvasId, const QByteArray& boardId, const QSet<QUuid>& shapes) override
+    {
+        return shapes.isEmpty() ? 0 : _retrieve(canvasId, boardId, shapes);
     }
     void closeCanvas(const QByteArray&) override {}
     void deleteCanvas(const QByteArray&) override {}
@@ -105,6 +97,22 @@ public:
     bool cancelUpload(const QByteArray&) override { return false; }
 
 private:
+    // The board's answer, read as the cloud persistence reads one: off the GUI thread, the models
+    // handed over when done; with shapes, only theirs.
+    quint64 _retrieve(const QByteArray& canvasId, const QByteArray& boardId, const QSet<QUuid>& shapes)
+    {
+        const quint64 request = ++m_last;
+        auto* reader = new BoardItemsReader(canvasId, boardId, request, _answer(canvasId, boardId), this, shapes);
+        connect(reader, &BoardItemsReader::boardRead, this, [this, canvasId, boardId, request](bool undo, bool redo) {
+            emit undoRedoEnabled(canvasId, boardId, undo, redo, request);
+        });
+        connect(reader, &BoardItemsReader::done, this, [this, reader, canvasId, boardId, request] {
+            const CanvasItemsMap items = reader->takeItems();
+            reader->deleteLater();
+            emit loadingCanvasItemsRetrieved(canvasId, boardId, items, request);
+        });
+        return request;
+    }
     // The board's record as the service answers it: its rectangles, stored once.
     QByteArray _answer(const QByteArray& canvasId, const QByteArray& boardId)
     {

@@ -296,6 +296,35 @@ private slots:
         }
     }
 
+    // A read for some shapes gives their items alone, answered as a whole load is; the board's
+    // other items (a shape stored twice among them, and one that is no shape of this program) are
+    // never built: no twin is reported.
+    void readForSomeShapesGivesTheirItemsAlone()
+    {
+        const QByteArray wanted = storedItem("{00000000-0000-4000-8000-000000000002}");
+        storedItem();
+        storedItem("{00000000-0000-4000-8000-000000000003}");
+        const QByteArray unwanted = storedItem("{00000000-0000-4000-8000-000000000003}");
+        answerOf(api().addItem(m_workspace, m_board, QStringLiteral(R"({"uuid":"{00000000-0000-4000-8000-000000000009}","type":99})")));
+        standIn().clearRequests();
+        const QSet<QUuid> shapes { QUuid("{00000000-0000-4000-8000-000000000002}"), QUuid("{00000000-0000-4000-8000-000000000007}") };
+        QSignalSpy twice(m_persistence.get(), &PersistenceAPI::itemStoredTwice);
+        const quint64 request = m_persistence->retrieveShapes(m_workspace.toUtf8(), m_board.toUtf8(), shapes);
+        QVERIFY(request > 0);
+        QVERIFY(m_log->waitFor("loadingCanvasItemsRetrieved"));
+        QCOMPARE(m_log->names, QList<QByteArray>({ "undoRedoEnabled", "loadingCanvasItemsRetrieved" }));
+        const QVariantList answer = m_log->first("loadingCanvasItemsRetrieved");
+        QCOMPARE(answer.at(3).value<quint64>(), request);
+        const CanvasItemsMap items = answer.at(2).value<CanvasItemsMap>();
+        QCOMPARE(items.keys(), QList<QUuid>({ QUuid("{00000000-0000-4000-8000-000000000002}") }));
+        QCOMPARE(items.first()->externalId(), wanted);
+        delete items.first()->model();
+        QCOMPARE(twice.count(), 0);
+        QVERIFY(!unwanted.isEmpty());
+        // Nothing named: nothing is asked.
+        QCOMPARE(m_persistence->retrieveShapes(m_workspace.toUtf8(), m_board.toUtf8(), {}), quint64(0));
+    }
+
     // The items' shape JSON is read on the workers, never on the GUI thread; what is read keeps
     // the service's id and times, and an item that is no shape of this program is left out.
     void boardItemsAreReadOnTheWorkers()

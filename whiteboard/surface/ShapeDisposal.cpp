@@ -1,6 +1,7 @@
 #include "whiteboard/surface/ShapeDisposal.h"
 
 #include "app/HeapRelease.h"
+#include "app/TurnBudget.h"
 
 #include <QQuickItem>
 
@@ -39,9 +40,8 @@ void ShapeDisposal::dispose(QObject* object)
 
 void ShapeDisposal::_deleteSlice()
 {
-    QElapsedTimer spent;
-    spent.start();
-    while (!m_queue.isEmpty() && spent.elapsed() < sliceBudgetMs)
+    const QDeadlineTimer slice = TurnBudget::slice(sliceBudgetMs);
+    for (int done = 0; !m_queue.isEmpty() && (done == 0 || !slice.hasExpired()); ++done)
         delete m_queue.takeFirst().data();
     if (m_queue.isEmpty()) {
         m_timer.stop();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -18,7 +17,7 @@ class ShapeDisposal : public QObject
     Q_OBJECT
 
 public:
-    // A slice stops deleting once it has taken this long.
+    // A slice stops deleting once it has taken this long, or its share of the turn (TurnBudget).
     static constexpr int sliceBudgetMs = 4;
 
     explicit ShapeDisposal(QObject* parent = nullptr);
