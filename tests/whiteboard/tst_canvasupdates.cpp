@@ -217,6 +217,33 @@ private slots:
         QCOMPARE(picture->model()->position(), QPointF(500, 400));
         delete update;
     }
+
+    // The geometry held for a picture still on its way goes with the board: on a later visit the
+    // same record's picture shows where the load read it, not where an old update had it.
+    void pictureGeometryGoesWithTheBoard()
+    {
+        CanvasFixture f;
+        auto* update = new ImageModel;
+        update->setExternalId("picture-1");
+        update->setPosition(QPointF(300, 200));
+        update->setSize(QSizeF(640, 480));
+        update->setModificationDate(5000);
+        f.canvas->updateItemWithInfo("picture-1", jsonOf(update), 5000);
+        delete update;
+        QVERIFY(f.canvas->hasPendingImageGeometry("picture-1"));
+        f.canvas->removeAllShapes();
+        QVERIFY(!f.canvas->hasPendingImageGeometry("picture-1"));
+
+        ImageModel loaded;
+        loaded.setExternalId("picture-1");
+        loaded.setPosition(QPointF(10, 20));
+        loaded.setSize(QSizeF(100, 50));
+        bool applied = true, deleted = true;
+        f.canvas->applyPendingImageGeometry(&loaded, &applied, &deleted);
+        QVERIFY(!applied);
+        QCOMPARE(loaded.position(), QPointF(10, 20));
+        QCOMPARE(loaded.size(), QSizeF(100, 50));
+    }
 };
 
 TESSARY_TEST_MAIN(TestCanvasUpdates, QGuiApplication)

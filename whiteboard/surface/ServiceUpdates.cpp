@@ -158,6 +158,8 @@ void ServiceUpdates::dropHeldUpdates()
         if (held.model)
             held.model->deleteLater();
     m_heldUpdates.clear();
+    // The pictures on their way went with the board; a later visit loads their records afresh.
+    m_pendingImageGeometry.clear();
 }
 
 void ServiceUpdates::applyPendingImageGeometry(ShapeModel* pictureModel, bool* applied, bool* deleted)

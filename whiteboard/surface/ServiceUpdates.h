@@ -36,7 +36,8 @@ public:
     void holdEnded(IShape* shape);
     bool waitsForHoldOf(const IShape* shape) const;
     int heldUpdateCount() const { return m_heldUpdates.size(); }
-    // The board's shapes went: the waiting updates go with them.
+    // The board's shapes went: the waiting updates go with them, and the geometry held for pictures
+    // on their way.
     void dropHeldUpdates();
 
 private:
