@@ -23,11 +23,8 @@ bool TestConvergence::recordsHeardInTwoOrders(int deadlineMs, QRandomGenerator& 
     const QString tag = QStringLiteral("two orders");
     // The hubs first get through the commands sent them before, so that each comes to a board at
     // once when asked.
-    for (int n = 0; n < 3; ++n) {
-        const int from = m_hubs[n]->size();
-        m_hubs[n]->send({ { "op", "idle" } });
-        m_hubs[n]->waitFor([](const QJsonObject& event) { return event.value("idle").toBool(); }, from, 60000);
-    }
+    for (int n = 0; n < 3; ++n)
+        getThrough(n, 60000);
     for (int k = 0; k < 3; ++k) {
         const int drawer = (first + k) % 3;
         const int late = (drawer + lateStep) % 3;

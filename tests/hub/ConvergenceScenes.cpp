@@ -35,6 +35,13 @@ bool TestConvergence::switchTo(int hub, const QString& board, int timeoutMs)
     return false;
 }
 
+bool TestConvergence::getThrough(int hub, int timeoutMs)
+{
+    const int from = m_hubs[hub]->size();
+    m_hubs[hub]->send({ { "op", "idle" } });
+    return m_hubs[hub]->waitFor([](const QJsonObject& event) { return event.value("idle").toBool(); }, from, timeoutMs) >= 0;
+}
+
 // The stand-in answers the next request of method under the workspace's boards late.
 void TestConvergence::answerLate(const char* method, int delayMs)
 {
@@ -74,6 +81,9 @@ int TestConvergence::neighbourOf(int hub, QRandomGenerator& random) const
 void TestConvergence::leaveWhileAnotherDraws(int drawer, int leaver, QRandomGenerator& random)
 {
     const int watcher = 3 - drawer - leaver;
+    // The drawer's board as the stroke will find it: a switch asked of it before may still be
+    // under way, and the watcher would wait on the board it leaves.
+    getThrough(drawer, 30000);
     const QString drawn = dumpOf(drawer).value("board").toString();
     if (!drawn.isEmpty() && dumpOf(watcher).value("board").toString() != drawn)
         switchTo(watcher, drawn, 15000);

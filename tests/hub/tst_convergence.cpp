@@ -136,9 +136,7 @@ bool TestConvergence::rest(std::array<QJsonObject, 3>* dumps, QString* why)
             return false;
         }
     for (int n = 0; n < 3; ++n) {
-        const int from = m_hubs[n]->size();
-        m_hubs[n]->send({ { "op", "idle" } });
-        if (m_hubs[n]->waitFor([](const QJsonObject& event) { return event.value("idle").toBool(); }, from, 180000) < 0) {
+        if (!getThrough(n, 180000)) {
             *why = QStringLiteral("hub %1 did not get through its commands (its stacks: %2)").arg(n + 1).arg(m_hubs[n]->writeStacks());
             return false;
         }

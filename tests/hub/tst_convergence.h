@@ -118,6 +118,8 @@ private:
     // (ConvergenceScenes.cpp: switches, and the choreographies of the faults the run provokes)
 
     bool switchTo(int hub, const QString& board, int timeoutMs = 30000);
+    // Whether the hub got through every command sent it before, within timeoutMs.
+    bool getThrough(int hub, int timeoutMs);
 
     void answerLate(const char* method, int delayMs);
 
