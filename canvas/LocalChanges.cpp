@@ -618,9 +618,15 @@ bool LocalChanges::sendWaitingFor(const QUuid& id, const QByteArray& externalId,
         return true;
     }
     const QJsonObject kept = write->first().state;
+    // A creation of the shape still tried again keeps an older state than the change sent now.
+    const auto overtake = [this, &id] {
+        if (Write* creation = m_writes.creationOf(id))
+            creation->overtaken = true;
+    };
     // The board was left and shown again before the service stored the shape: the board read
     // does not hold it, and the change kept when it was left goes; the shape is shown as created.
     if (!shape && !kept.isEmpty()) {
+        overtake();
         m_writes.unplace(write);
         write->first().externalId = externalId;
         _sendKept(write);
@@ -628,6 +634,7 @@ bool LocalChanges::sendWaitingFor(const QUuid& id, const QByteArray& externalId,
     }
     if (shape && shape->model()) {
         LOG_INFO << "Shape" << id << "was changed before its record" << externalId << "was known: sending the change";
+        overtake();
         shape->setExternalId(externalId);
         shape->model()->setExternalId(externalId);
         if (kept.isEmpty()) {

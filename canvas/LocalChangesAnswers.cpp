@@ -113,7 +113,7 @@ void LocalChanges::_created(Write* write, const QByteArray& externalId, qlonglon
         // change of it (shown by the board's next load).
         m_lock.endUploadHold(idText);
         const bool personChanged = WriteRetryQueue::differ(kept, lastSent);
-        if (!stored.isEmpty() && !kept.isEmpty() && createdOn != m_board.openBoard()
+        if (!stored.isEmpty() && !kept.isEmpty() && !write->overtaken && createdOn != m_board.openBoard()
             && WriteRetryQueue::differ(kept, stored) && (personChanged || storedOurs)
             && !m_settling.records().settledAway(id, createdOn, externalId))
             _updateFromKept(id, createdOn, kept, externalId);
@@ -211,7 +211,7 @@ void LocalChanges::_creationUnanswered(Write* write)
     if (const QByteArray standing = m_settling.records().standing(id, board); !standing.isEmpty()) {
         LOG_INFO << "Creation of" << id << "not sent again: the service holds it as" << standing;
         const QJsonObject kept = write->first().state;
-        const bool changedSince = write->attempts > 1 && !kept.isEmpty();
+        const bool changedSince = write->attempts > 1 && !kept.isEmpty() && !write->overtaken;
         m_writes.end(write, End::Stored);
         m_lock.endUploadHold(id.toString().toUtf8());
         // A retry's kept state carries the changes made since the creation; the first attempt's

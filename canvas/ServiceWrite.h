@@ -103,6 +103,10 @@ public:
     bool lookingUp = false;
     // Sent through the service's bulk requests, whose answer names no version.
     bool bulk = false;
+    // A creation whose shape's later change went to a record of it on its own (the record was
+    // heard of while the creation was tried again): that change carries the shape as it then
+    // stood, and the state the creation keeps, older, is not written after it.
+    bool overtaken = false;
 
     bool isBatch() const { return shapes.size() > 1; }
     const Shape& first() const { return shapes.first(); }

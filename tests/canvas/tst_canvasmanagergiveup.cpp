@@ -555,6 +555,36 @@ private slots:
         QCOMPARE(f.whiteboard()->getShape(id)->externalId(), records.first().id);
         f.checkShowsItsRecord(f.board);
     }
+
+    // A creation's first attempt is slow and the look-up before its retry finds nothing: it is
+    // sent again, and the person moves the shape while both attempts are on their way. The first
+    // attempt's record is announced, and the move goes to it; then the second attempt is cut off
+    // at its deadline. The record keeps the move: the state the second attempt carried, older,
+    // is not written after it.
+    void retryStateOlderThanAChangeSentSince()
+    {
+        QVERIFY(f.open());
+        f.persistence->setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, 1500);
+        f.manager->setRetryDelay(50);
+        f.manager->setLateStoreWindow(2500);
+        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 2000 },
+                                         { "action", "pass" } });
+        f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 4000 },
+                                         { "action", "pass" } });
+        const QList<ServiceRecord> before = f.recordsOf(f.board);
+        const QUuid id = f.draw(1);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo("POST", f.boardPath() + "/items"), 2, 5000);
+        f.move(id, 300);
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 1, 5000);
+        f.announceSince(before);
+        QTRY_COMPARE_WITH_TIMEOUT(storedX(1), 300.0, 5000);
+        // The second attempt's deadline passes, its record is stored and settled as a twin.
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && f.manager->readsPending() == 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 1, 15000);
+        QVERIFY(f.standIn().waitForMarker());
+        QCOMPARE(storedX(1), 300.0);
+        QCOMPARE(f.whiteboard()->getShapeModel(id)->position().x(), 300.0);
+    }
 };
 
 TESSARY_TEST_MAIN(TestCanvasManagerGiveUp, QGuiApplication)
