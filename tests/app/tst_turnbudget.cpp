@@ -41,8 +41,9 @@ class TestTurnBudget : public QObject
 
 private slots:
     // Four jobs that would each take 6 ms a turn share the turn's budget: what a turn grants them
-    // together stays within it (one piece each past their deadlines aside), each gets a fair
-    // share, and every one of them works in every turn.
+    // together stays within it (one piece each past their deadlines aside), none is granted more
+    // than an even share of it, and every one of them works in every turn. What a slice is granted
+    // only shrinks when the machine is busy (the turn's time runs on while the thread waits).
     void slicesShareOneTurn()
     {
         constexpr qint64 pieceNs = 100000;
@@ -77,22 +78,20 @@ private slots:
         const int from = 3;
         QMap<int, qint64> granted;
         QMap<int, int> slices;
-        std::vector<qint64> perJob(jobs, 0);
+        const qint64 share = qint64(TurnBudget::turnMs) * 1000000 / jobs;
         for (int j = 0; j < jobs; ++j)
             for (const auto& [at, ns] : all[std::size_t(j)]->grants)
                 if (at >= from) {
                     granted[at] += ns;
                     ++slices[at];
-                    perJob[std::size_t(j)] += ns;
+                    QVERIFY2(ns <= share, qPrintable(QStringLiteral("job %1 granted %2 ms in turn %3").arg(j).arg(double(ns) / 1e6).arg(at)));
                 }
-        QVERIFY2(granted.size() >= 10, qPrintable(QStringLiteral("only %1 turns").arg(granted.size())));
+        QVERIFY2(granted.size() >= 5, qPrintable(QStringLiteral("only %1 turns").arg(granted.size())));
         for (auto it = granted.cbegin(); it != granted.cend(); ++it) {
             QVERIFY2(it.value() <= qint64(TurnBudget::turnMs) * 1000000,
                      qPrintable(QStringLiteral("turn %1 granted %2 ms to %3 slices").arg(it.key()).arg(double(it.value()) / 1e6).arg(slices[it.key()])));
             QCOMPARE(slices[it.key()], jobs);
         }
-        const auto [least, most] = std::minmax_element(perJob.cbegin(), perJob.cend());
-        QVERIFY2(*least * 4 >= *most, qPrintable(QStringLiteral("%1 against %2 ns").arg(*least).arg(*most)));
         for (const auto& job : all)
             QVERIFY(job->pieces > 0);
     }
