@@ -14,7 +14,6 @@
 #include "whiteboard/surface/ShapeIndex.h"
 #include "whiteboard/surface/ShapeQueries.h"
 #include "whiteboard/surface/ToolHost.h"
-#include "whiteboard/export/BoardSnapshot.h"
 #include "whiteboard/items/BoardLayers.h"
 #include "whiteboard/export/ImageExporter.h"
 #include "whiteboard/export/PDFExporter.h"
@@ -163,7 +162,6 @@ public:
     WhiteboardTool* currentTool() const { return m_tools->current(); }
     EraseTool* eraserTool() const { return m_tools->eraser(); }
     QTimer* longPressTimer() const { return m_input->longPressTimer(); }
-    QPointF longPressOrigin() const { return m_input->longPressOrigin(); }
 
     // The registry.
     Q_INVOKABLE void addShape(IShape* shape, bool notify = true) override;
@@ -231,7 +229,6 @@ public:
         return _worksOn(shape) && m_selection->overRubbishBin(shape, point);
     }
     const QSet<IShape*>& selectedShapes() const { return m_selection->selected(); }
-    int pressedShapesCount() const { return m_selection->pressedCount(); }
 
     // Pages.
     Q_INVOKABLE void newPage() { m_pages->save(); }
@@ -473,7 +470,6 @@ public:
     // Pictures named by address are fetched through this downloader (not owned; without one
     // they are refused with a log line). Board synchronisation hands it in.
     void setPictureDownloader(PictureDownloader* downloader) { m_pictures->setPictureDownloader(downloader); }
-    PictureDownloader* pictureDownloader() const { return m_pictures->pictureDownloader(); }
 
     // A picture from a local file or from the service's file host, placed at position (relative
     // to the visible area; its centre there with centerAtPosition). It shows as a 200 x 200 frame
@@ -530,8 +526,6 @@ public:
     }
     // Captures the desktop on the screenshot thread and places it on the board.
     Q_INVOKABLE void attachDesktopScreenshot() { m_exports->attachDesktopScreenshot(); }
-    // What the exporters draw: a copy of the board's shapes, taken here on the GUI thread.
-    BoardSnapshot boardSnapshot() const { return m_exports->boardSnapshot(); }
     PDFExporter* pdfExporter() const { return m_exports->pdfExporter(); }
     ImageExporter* imageExporter() const { return m_exports->imageExporter(); }
 
@@ -657,8 +651,6 @@ public:
     }
     // A newer stored version of a shape on the board replaces it; the canvas owns model.
     void applyShapeModel(ShapeModel* model) override { m_serviceUpdates->applyShapeModel(model); }
-    // Shape types another hub may draw live here.
-    static bool isRemoteDrawable(MoxelTypes::ShapeType type) { return RemoteDrawings::isDrawable(type); }
 
     // The service's item updates and deletions that come while a board loads are held by the canvas
     // manager, for the visit of the board they came in, not queued here: those of a visit that ends

@@ -34,7 +34,6 @@ public:
     void longPressed();
 
     QTimer* longPressTimer() const { return m_longPressTimer; }
-    QPointF longPressOrigin() const { return m_longPressOrigin; }
 
 private:
     void _mouseMoveTo(const QPointF& position);

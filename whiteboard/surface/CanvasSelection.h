@@ -22,7 +22,6 @@ public:
     void pressed(IShape* shape);
     void released(IShape* shape);
     bool isPressed(const QUuid& id) const { return m_pressed.contains(id); }
-    int pressedCount() const { return m_pressed.size(); }
     QQuickItem* rubbishBin() const { return m_rubbishBin; }
     void setRubbishBin(QQuickItem* rubbishBin) { m_rubbishBin = rubbishBin; }
     // Whether point (in shape's coordinates) lies on the rubbish bin; the bin is told to open or

@@ -31,7 +31,6 @@ public:
     explicit IncomingPictures(WhiteboardCanvas& canvas);
 
     void setPictureDownloader(PictureDownloader* downloader) { m_pictureDownloader = downloader; }
-    PictureDownloader* pictureDownloader() const { return m_pictureDownloader; }
 
     // The local user's picture or document, placed at position in the visible area.
     void addImage(const QUrl& target, const QPointF& position, bool centerAtPosition);

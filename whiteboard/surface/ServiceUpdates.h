@@ -35,7 +35,6 @@ public:
     // The local user no longer holds shape: the update that waited for it, if any, is applied.
     void holdEnded(IShape* shape);
     bool waitsForHoldOf(const IShape* shape) const;
-    int heldUpdateCount() const { return m_heldUpdates.size(); }
     // The board's shapes went: the waiting updates go with them, and the geometry held for pictures
     // on their way.
     void dropHeldUpdates();
