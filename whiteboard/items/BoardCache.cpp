@@ -27,12 +27,6 @@ BoardCache::BoardCache(QQuickItem* parent)
     connect(m_stored, &QQuickItem::childrenChanged, this, [this] { m_contentStale = true; });
 }
 
-void BoardCache::markContent(const QRectF& rect)
-{
-    if (!m_contentStale)
-        m_content |= rect;
-}
-
 QRectF BoardCache::_knownContent()
 {
     if (m_contentStale) {

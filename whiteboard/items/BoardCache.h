@@ -42,16 +42,12 @@ public:
     // The part of the board in view (board coordinates) and the zoom it is shown at.
     void setView(const QRectF& visible, double zoom);
     void setCacheEnabled(bool enabled);
-    bool cacheEnabled() const { return m_enabled; }
     // How long a zoom must stay unchanged before the cache renders at it.
     void setSettleDelay(int milliseconds);
     // Whether setView is called for every frame (as the canvas does). Then a zoom has settled only
     // once a frame finds it unchanged a settle delay after it last changed: the settle timer,
     // which a slow frame can outlast while the zoom is still moving, only asks for that frame.
     void setViewEveryFrame(bool everyFrame) { m_viewEveryFrame = everyFrame; }
-    // A stored shape now covers rect (stored layer coordinates): the cache renders again when
-    // that part is in view but not cached.
-    void markContent(const QRectF& rect);
 
     // The part of the board that is cached; the texture may hold more to its right and below.
     QRectF cachedRect() const { return m_cachedRect; }

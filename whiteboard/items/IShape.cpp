@@ -7,7 +7,6 @@
 
 IShape::IShape(QQuickItem* parent)
     : QQuickItem(parent)
-    , m_canvas(parent)
 {
     setFlag(ItemHasContents, true);
 }
@@ -203,9 +202,8 @@ void IShape::joinGroup(QQuickItem*)
 {
 }
 
-void IShape::leaveGroup(QQuickItem* canvas)
+void IShape::leaveGroup(QQuickItem*)
 {
-    m_canvas = canvas;
 }
 
 QRectF IShape::sceneRect() const

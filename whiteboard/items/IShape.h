@@ -179,10 +179,6 @@ protected:
     void updatePolish() override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
-    // The item that the shape lives on when it is not grouped: the parent it was made with, or the
-    // canvas it last went back to.
-    QQuickItem* canvasItem() const { return m_canvas; }
-
 private:
     // The render thread reads the painter while the GUI thread waits; the lock makes that hand-over
     // visible to the thread checkers too.
@@ -191,7 +187,6 @@ private:
     bool m_painterMade = false;
     bool m_syncPending = true;
     bool m_editing = false;
-    QPointer<QQuickItem> m_canvas;
 };
 
 Q_DECLARE_METATYPE(IShape*)

@@ -14,7 +14,6 @@ public:
     static constexpr int maxFontSize = 240;
     // The font size reported while no editor is bound.
     static constexpr int defaultFontSize = 40;
-    static QSizeF placedSize() { return QSizeF(300, 300); }
 
     explicit PostItShapeItem(QQuickItem* parent = nullptr, TextModel* model = nullptr);
 

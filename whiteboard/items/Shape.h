@@ -67,8 +67,6 @@ public:
     using IShape::isInHitArea;
     using IShape::pinchFinished;
 
-    Model* shapeModel() const { return m_model; }
-
     QByteArray id() const override { return m_model ? m_model->id() : QByteArray(); }
     void setId(const QByteArray& id) override
     {
@@ -227,7 +225,6 @@ public:
         }
         QQuickItem::setScale(combined);
         setParentItem(canvas);
-        IShape::leaveGroup(canvas);
     }
 
     QRectF sceneRect() const override
