@@ -74,11 +74,6 @@ void ShapeGeometryNode::adoptGeometry(QSGGeometry* geometry)
     markDirty(DirtyGeometry);
 }
 
-void ShapeGeometryNode::clear()
-{
-    setGeometryData(GeometryData());
-}
-
 void ShapeGeometryNode::_reserve(std::uint32_t vertices, std::uint32_t indices)
 {
     QSGGeometry* old = geometry();
@@ -194,14 +189,6 @@ void PaintGeometry::addShared(GeometryData&& geometry)
 bool PaintGeometry::isEmpty() const
 {
     return layers.empty();
-}
-
-std::size_t PaintGeometry::vertexCount() const
-{
-    std::size_t count = 0;
-    for (const PaintLayer& layer : layers)
-        count += layer.geometry.vertices.size();
-    return count;
 }
 
 void PaintGeometry::prepare()

@@ -25,7 +25,6 @@ public:
     void adoptGeometry(QSGGeometry* geometry);
     void appendCommitted(const GeometryData& delta);
     void setTail(const GeometryData& tail);
-    void clear();
 
     std::uint32_t committedVertexCount() const { return m_committedVertices; }
     std::uint32_t drawnVertexCount() const { return m_committedVertices + m_tailVertices; }
@@ -67,7 +66,6 @@ struct PaintGeometry
     void addStroke(GeometryData&& geometry, const QColor& color, bool overlapFree = false);
     void addShared(GeometryData&& geometry);
     bool isEmpty() const;
-    std::size_t vertexCount() const;
     // Turns the Shared layers into scene-graph geometry now, freeing their vertex lists. Any thread.
     void prepare();
 };

@@ -432,12 +432,6 @@ PolylineStroker::PolylineStroker(double width, VertexColor color)
 {
 }
 
-void PolylineStroker::reset()
-{
-    m_count = 0;
-    m_committedVertices = 0;
-}
-
 void PolylineStroker::append(const QPointF& p, GeometryData& committed)
 {
     if (!isFinite(p) || m_halfWidth <= 0 || m_color.isInvisible())

@@ -35,7 +35,6 @@ struct VertexColor
     std::uint8_t a = 0;
 
     static VertexColor premultiplied(const QColor& color);
-    bool isOpaque() const { return a == 255; }
     bool isInvisible() const { return a == 0; }
 };
 
@@ -113,11 +112,6 @@ public:
     // The provisional end: from the last committed pair of vertices to the last point, and the end
     // cap (or, for a single point so far, nothing).
     void buildTail(GeometryData& tail) const;
-    // Forgets every point; the next one starts a new stroke.
-    void reset();
-
-    int pointCount() const { return m_count; }
-    std::uint32_t committedVertexCount() const { return m_committedVertices; }
 
 private:
     void _commitStart(GeometryData& committed);

@@ -99,12 +99,6 @@ void StrokeMaterial::release(StrokeMaterial* material)
     }
 }
 
-int StrokeMaterial::userCount()
-{
-    std::lock_guard<std::mutex> lock(sharedMutex);
-    return sharedUsers;
-}
-
 const QSGGeometry::AttributeSet& StrokeMaterial::attributes()
 {
     static const QSGGeometry::Attribute list[] = {

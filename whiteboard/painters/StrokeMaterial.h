@@ -14,8 +14,6 @@ public:
     static StrokeMaterial* acquire();
     // One user fewer; the instance goes with the last one. Any other pointer is ignored.
     static void release(StrokeMaterial* material);
-    // How many users the shared instance has (0 when there is none).
-    static int userCount();
 
     // Position (2 floats), colour (4 bytes, premultiplied), distance and half width (2 floats).
     static const QSGGeometry::AttributeSet& attributes();

@@ -366,27 +366,6 @@ void TranslucentStrokeNode::setTail(const GeometryData& tail)
     markDirty(DirtyMaterial);
 }
 
-void TranslucentStrokeNode::setColor(const QColor& color)
-{
-    m_color = color;
-    markDirty(DirtyMaterial);
-}
-
-void TranslucentStrokeNode::clear()
-{
-    m_committed.clear();
-    m_tail.clear();
-    m_committedBounds = QRectF();
-    m_bounds = QRectF();
-    m_dirty = true;
-    markDirty(DirtyMaterial);
-}
-
-std::uint32_t TranslucentStrokeNode::vertexCount() const
-{
-    return m_committed.vertexCount() + m_tail.vertexCount();
-}
-
 void TranslucentStrokeNode::_upload()
 {
     if (!m_vertexBuffer) {

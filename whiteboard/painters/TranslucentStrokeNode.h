@@ -31,10 +31,6 @@ public:
     // first committed vertex); the tail is replaced each time.
     void appendCommitted(const GeometryData& delta);
     void setTail(const GeometryData& tail);
-    void setColor(const QColor& color);
-    void clear();
-
-    std::uint32_t vertexCount() const;
 
     void render(const RenderState* state) override;
     void releaseResources() override;
