@@ -31,7 +31,6 @@ public:
     // first frame): they belong to the board left and are dropped, never added to the next one.
     void leaveBoard() override;
 
-    IShape* remoteShape() const { return m_remoteShape; }
     // Shapes released (or ended by their hub) that have not finished yet and are still there.
     int finishingCount() const;
 

@@ -25,8 +25,6 @@ public:
     void moveEvent(const QPointF& position, quint8 touchId) override;
     void reset() override;
 
-    EraserPointer* pointer() const { return m_pointer; }
-
 private:
     void _eraseAt(const QPointF& position);
     bool _hasLastPosition() const;

@@ -40,6 +40,5 @@ void EraserPointer::moveTo(const QPointF& centre)
     if (m_lastRepaint != 0 && now - m_lastRepaint <= repaintInterval())
         return;
     m_lastRepaint = now;
-    ++m_repaints;
     update();
 }

@@ -11,11 +11,9 @@ class EraserPointer : public QQuickPaintedItem
 public:
     EraserPointer(QQuickItem* parent, int radius);
 
-    int radius() const { return m_radius; }
     void paint(QPainter* painter) override;
     // Centres the pointer on centre.
     void moveTo(const QPointF& centre);
-    int repaintCount() const { return m_repaints; }
 
     // Milliseconds between two repaints: 1000 / min(primary screen refresh rate, 30), computed once.
     static int repaintInterval();
@@ -23,5 +21,4 @@ public:
 private:
     int m_radius;
     qint64 m_lastRepaint = 0;
-    int m_repaints = 0;
 };

@@ -37,7 +37,6 @@ public:
 
     GroupedShape* group() const { return m_group; }
     IShape* single() const { return m_single; }
-    quint8 trackedId() const { return m_trackedId; }
 
 public slots:
     void onLineColorChanged();

@@ -44,7 +44,6 @@ public:
     virtual bool hasShapesInProgress() const;
 
     int actionCount() const { return m_actionCount; }
-    ToolHost* host() const { return m_host; }
 
     // The united bounding rectangle of the items' outlines turned by their rotations.
     static QRectF rotatedBoundingRect(const QList<IShape*>& items);
