@@ -32,7 +32,6 @@ public:
     void setBoard(const BoardSnapshot& board) { m_board = board; }
     // The pixel size of the next picture; a null or invalid size means the board area's own size.
     void setTargetSize(const QSize& size) { m_targetSize = size; }
-    QSize targetSize() const { return m_targetSize; }
     void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
 
     // Into the local file of url, ".png" added unless it ends in ".png" or ".PNG". allBoards true

@@ -49,7 +49,6 @@ public:
     // This hub's id, named in every command it sends ("hub"), so that the other hubs know whose
     // drawings are open when a hub leaves.
     void setOrigin(const QString& hubId) { m_origin = hubId; }
-    QString origin() const { return m_origin; }
     // The board's owner, which says which board the commands belong to (named in every command
     // sent, "board") and which received commands count; without one, commands name no board and
     // every received one counts. Not owned.

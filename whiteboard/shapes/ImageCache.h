@@ -39,7 +39,6 @@ public:
     // they are downloads in the temporary folder); the entry just inserted always stays.
     void setLimits(qint64 maxBytes, int maxFiles);
     int count() const { return m_files.size(); }
-    qint64 totalBytes() const { return m_totalBytes; }
 
     // The folder whose files the cache may delete.
     static QString temporaryFolder();

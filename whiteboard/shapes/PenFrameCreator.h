@@ -26,9 +26,6 @@ public:
     // Forgets the bounds.
     void reset();
 
-    QPointF minimum() const { return m_minimum; }
-    QPointF maximum() const { return m_maximum; }
-
 private:
     PenModel* m_model;
     QPointF m_minimum;

@@ -34,8 +34,6 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    bool passThrough() const { return m_passThrough; }
-
 signals:
     void targetTouchAreaChanged();
     void targetShapeChanged();
