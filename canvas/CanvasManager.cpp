@@ -218,11 +218,6 @@ void CanvasManager::setRealTimeClient(SocketIOClient* client)
     m_room.setClient(client);
 }
 
-void CanvasManager::setRealTimeListener(MoxelAPIRealTimeListener* listener)
-{
-    m_room.setListener(listener, whiteboard());
-}
-
 // ---- properties -------------------------------------------------------------------------------
 
 MoxelAPIRealTimeListener* CanvasManager::ipc() const

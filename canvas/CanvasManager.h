@@ -56,8 +56,7 @@ class WhiteboardCanvas;
 // items from the event loop in batches, never from a nested loop, and ends when every expected item
 // is on the board, or at its deadline.
 //
-// The board's live-command listener is made over the room client with the first board, unless one
-// is handed in with setRealTimeListener.
+// The board's live-command listener is made over the room client with the first board.
 //
 // It is the face that QML and the program see; its work is done by parts of its own: the visits
 // and the one place that decides what becomes of what arrives for one (BoardSessions), the load
@@ -126,9 +125,6 @@ public:
     PersistenceAPI* persistence() const override { return m_persistence; }
     // The real-time room client (the caller's); without one the boards have no room.
     void setRealTimeClient(SocketIOClient* client);
-    // The board's live-command codec (the caller's); it is pointed at each new whiteboard and told
-    // the external ids the service gives.
-    void setRealTimeListener(MoxelAPIRealTimeListener* listener);
     // Fetches the stored pictures of each board's whiteboard (not owned).
     void setPictureDownloader(PictureDownloader* downloader);
     void setLoadTimeout(int ms) { m_loader.setTimeout(ms); }

@@ -29,20 +29,6 @@ MoxelAPIRealTimeListener* BoardRoom::listener() const
     return m_listener;
 }
 
-void BoardRoom::setListener(MoxelAPIRealTimeListener* listener, WhiteboardCanvas* whiteboard)
-{
-    m_listener = listener;
-    if (!m_listener)
-        return;
-    if (!m_origin.isEmpty())
-        m_listener->setOrigin(m_origin);
-    m_listener->setGate(this);
-    if (whiteboard) {
-        m_listener->setWhiteboardCanvas(whiteboard);
-        whiteboard->setRealTimeListener(m_listener);
-    }
-}
-
 void BoardRoom::attach(WhiteboardCanvas* whiteboard)
 {
     // The board's live commands go through the room of the same client.

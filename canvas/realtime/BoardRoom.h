@@ -14,9 +14,9 @@ class WhiteboardCanvas;
 
 // The open board's room on the real-time channel and its live-command listener. The room of each
 // visit is joined when the visit begins and left when it ends; the listener, made over the room's
-// client with the first board unless one is handed in, outlives the boards and is pointed at each
-// new whiteboard. It is the listener's gate: the board sessions say which board is on show (named
-// in every command sent) and whether a received command counts. GUI thread only.
+// client with the first board, outlives the boards and is pointed at each new whiteboard. It is
+// the listener's gate: the board sessions say which board is on show (named in every command
+// sent) and whether a received command counts. GUI thread only.
 class BoardRoom : public LiveCommandGate
 {
 public:
@@ -27,8 +27,6 @@ public:
     // This hub's id, which its live commands name.
     void setOrigin(const QString& hubId);
     MoxelAPIRealTimeListener* listener() const;
-    // The listener (the caller's), pointed at whiteboard when there is one.
-    void setListener(MoxelAPIRealTimeListener* listener, WhiteboardCanvas* whiteboard);
 
     // A new whiteboard: the listener points at it (made first, when there is none yet).
     void attach(WhiteboardCanvas* whiteboard);
