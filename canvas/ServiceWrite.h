@@ -82,11 +82,7 @@ public:
     ServiceWrite(const ServiceWrite&) = delete;
     ServiceWrite& operator=(const ServiceWrite&) = delete;
 
-    // Given by ServiceWrites when it takes the write in: unique among the hub's writes.
-    quint64 number() const { return m_number; }
     State state() const { return m_state; }
-    // The request of its attempt on its way (InFlight); 0 otherwise.
-    quint64 request() const { return m_request; }
     // Its turn among the writes waiting to be tried again (ToRetry): the lower, the older.
     quint64 retrySequence() const { return m_retrySequence; }
 
@@ -121,8 +117,10 @@ public:
 private:
     friend class ServiceWrites;
 
+    // Given by ServiceWrites when it takes the write in: unique among the hub's writes.
     quint64 m_number = 0;
     State m_state = Waiting;
+    // The request of its attempt on its way (InFlight); 0 otherwise.
     quint64 m_request = 0;
     // ServiceWrites' own: where in the retry order the write stands (ToRetry).
     quint64 m_retrySequence = 0;

@@ -32,11 +32,6 @@ WriteRetryQueue::WriteRetryQueue(ServiceWrites& writes, const OpenBoard& board, 
     connect(m_turn, &QTimer::timeout, this, &WriteRetryQueue::_sendDue);
 }
 
-bool WriteRetryQueue::isEmpty() const
-{
-    return m_writes.retriesWaiting() == 0 && m_writes.retriesInFlight() == 0;
-}
-
 int WriteRetryQueue::size() const
 {
     return m_writes.retriesWaiting() + m_writes.retriesInFlight();

@@ -57,8 +57,6 @@ public:
     // Who sends and gives up the writes (set once, before any write is queued).
     void setWriter(RetryWriter* writer) { m_writer = writer; }
     void setDelay(int ms) { m_delayMs = m_currentDelayMs = ms; }
-    // Nothing waits and no retry is on its way.
-    bool isEmpty() const;
     // The writes waiting here and those of them on their way.
     int size() const;
 

@@ -41,7 +41,6 @@ public:
 
     // Uses api from now on (the caller's); a client of its own is let go.
     void setPlovantAPI(Plovant::PlovantAPI* api);
-    Plovant::PlovantAPI* plovantAPI() const { return m_api; }
     // The longest an upload and an item addition may take (0: no deadline of its own).
     void setTimeouts(int uploadMs, int addItemMs);
     // Requests sent by this object that have not answered yet.
