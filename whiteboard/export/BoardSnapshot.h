@@ -49,8 +49,6 @@ public:
     static BoardSnapshot fromModels(const QList<const ShapeModel*>& models, const QRectF& area = QRectF());
 
     QRectF area() const { return m_area; }
-    int count() const { return m_shapes.size(); }
-    const QVector<Shape>& shapes() const { return m_shapes; }
 
     // Draws the area into target, scaled to fit with its aspect ratio kept and centred, on a
     // white ground. Any thread.
