@@ -687,7 +687,10 @@ private slots:
         QCOMPARE(removedIds(many.at(0)).size(), 2);
         QVERIFY(lockedMember);
         QVERIFY(f.canvas->holds(lockedMember));
-        QCOMPARE(lockedMember->parentItem(), f.canvas);
+        // Out of the group and on the board: on the canvas, or in its stored layer once a frame
+        // has placed it there at rest.
+        QTest::qWait(100);
+        QVERIFY(f.canvas->layers()->isOnBoard(lockedMember));
         QVERIFY(lockedMember->isVisible());
 
         IShape* alone = f.stroke(100, 140, 500);
