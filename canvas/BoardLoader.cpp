@@ -85,7 +85,7 @@ void BoardLoader::itemsRetrieved(quint64 request, const BoardKey& board, CanvasI
             LOG_INFO << "Items of board" << board.second << "dropped: it was asked for again since";
         else
             LOG_INFO << "Items of board" << board.second << "arrived after that visit of it ended";
-        ItemsDisposal::instance().dispose(items);
+        ItemsDisposal::dispose(items);
         return;
     }
     _reset();
@@ -241,7 +241,7 @@ void BoardLoader::_reset()
     }
     if (WhiteboardCanvas* whiteboard = m_target.whiteboard())
         disconnect(whiteboard, &WhiteboardCanvas::loadImageFinished, this, nullptr);
-    ItemsDisposal::instance().dispose(m_queue);
+    ItemsDisposal::dispose(m_queue);
     m_queue.clear();
     m_expected.clear();
     m_loading = false;

@@ -50,7 +50,7 @@ void GivenUpWrites::_dropToPutBack()
             items.append(stored.item);
     m_toPutBack.clear();
     if (!items.isEmpty())
-        ItemsDisposal::instance().dispose(items);
+        ItemsDisposal::dispose(items);
 }
 
 int GivenUpWrites::pending() const

@@ -6,20 +6,19 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-ItemsDisposal& ItemsDisposal::instance()
-{
-    static ItemsDisposal disposal;
-    return disposal;
-}
+namespace {
 
-ShapeDisposal& ItemsDisposal::_disposal()
+// The process's (made on first use with the application as its parent; made again should the
+// application it belonged to have gone, what it still held going then).
+ShapeDisposal& processDisposal()
 {
-    // Made again should the application it belonged to have gone (what it still held went then).
     static QPointer<ShapeDisposal> disposal;
     if (!disposal)
         disposal = new ShapeDisposal(QCoreApplication::instance());
     return *disposal;
 }
+
+} // namespace
 
 void ItemsDisposal::dispose(const CanvasItemsMap& items)
 {
@@ -30,5 +29,5 @@ void ItemsDisposal::dispose(const QList<CanvasItem*>& items)
 {
     for (CanvasItem* item : items)
         if (item && item->model())
-            _disposal().dispose(static_cast<QObject*>(item->model()));
+            processDisposal().dispose(static_cast<QObject*>(item->model()));
 }

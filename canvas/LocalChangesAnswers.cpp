@@ -229,7 +229,7 @@ void LocalChanges::_creationUnanswered(Write* write)
 bool LocalChanges::lookUpAnswered(quint64 request, const BoardKey& board, CanvasItemsMap& items)
 {
     if (m_givenUp.answered(request, board, items)) {
-        ItemsDisposal::instance().dispose(items);
+        ItemsDisposal::dispose(items);
         return true;
     }
     Write* write = m_writes.inFlight(request);
@@ -243,7 +243,7 @@ bool LocalChanges::lookUpAnswered(quint64 request, const BoardKey& board, Canvas
     QJsonObject storedState;
     if (stored && stored->model())
         stored->model()->toJson(storedState);
-    ItemsDisposal::instance().dispose(items);
+    ItemsDisposal::dispose(items);
     m_retries.answered(true);
     if (!externalId.isEmpty()) {
         LOG_INFO << "Creation of" << id << "was stored after its deadline as" << externalId << ": not sent again";
