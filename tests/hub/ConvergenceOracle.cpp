@@ -476,12 +476,31 @@ ConvergenceOracle::Tally ConvergenceOracle::checkDeletions(DeletionCounts* count
                 // An erasure after the record last came back (by an undo or redo): a creation
                 // after the erasure is the shape's first, stored and then deleted.
                 double back = 0;
-                for (int j = 0; j < i; ++j)
-                    if (steps.at(j).value("change").toString() == "created" && ServiceLedger::byUndoOrRedo(steps.at(j)))
-                        back = steps.at(j).value("at").toDouble();
+                int backBy = -1;
+                double lastTaken = 0; // the record's last deletion a hub asked for itself
+                for (int j = 0; j < i; ++j) {
+                    const Step& earlier = steps.at(j);
+                    const QString change = earlier.value("change").toString();
+                    if (change == "created" && ServiceLedger::byUndoOrRedo(earlier)) {
+                        back = earlier.value("at").toDouble();
+                        backBy = hubIndex(earlier.value("hub").toString());
+                    } else if (change == "deleted" && !ServiceLedger::byUndoOrRedo(earlier)) {
+                        lastTaken = earlier.value("at").toDouble();
+                    }
+                }
                 const auto erasedBy = [&](int eraser) {
                     const QList<double> times = erasures.value(QString::number(eraser) + ' ' + shape);
                     return std::any_of(times.cbegin(), times.cend(), [at, back](double t) { return t <= at + 100 && t >= back - 100; });
+                };
+                // An erasure the hub still held for the record when its own undo and redo took the
+                // record away and back: the service never had the erasure, so it applied them to the
+                // record's creation, and the hub deletes the record it brought back as the erased
+                // shape stored again. Nothing deleted the record for the erasure before.
+                const auto erasureHeldThroughUndo = [&]() {
+                    if (backBy != hub || at > back + kErasedAgainDeletedMs)
+                        return false;
+                    const QList<double> times = erasures.value(QString::number(hub) + ' ' + shape);
+                    return std::any_of(times.cbegin(), times.cend(), [back, lastTaken](double t) { return t < back && t > lastTaken; });
                 };
                 // The hub that made the record deletes it once another hub has erased the shape
                 // (that erasure came while the record's creation was on its way).
@@ -490,6 +509,12 @@ ConvergenceOracle::Tally ConvergenceOracle::checkDeletions(DeletionCounts* count
                 if (erasedBy(hub) || (drawer && (erasedBy(0) || erasedBy(1) || erasedBy(2)))) {
                     ++counts->erasures;
                     explained = "erasure";
+                } else if (erasureHeldThroughUndo()) {
+                    ++counts->erasures;
+                    explained = "erasure";
+                    qInfo("the deletion of %s by hub %d at %lld is its erasure, held while its undo or redo took the record away "
+                          "and back; %s",
+                          qPrintable(record), hub + 1, qint64(at), qPrintable(shapeHistory(shape)));
                 } else if (_isSettlement(record, shape, board, at)) {
                     ++counts->settled;
                     explained = "settled";
