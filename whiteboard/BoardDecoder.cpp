@@ -40,7 +40,7 @@ struct BoardDecodeJob
     ShapeServices services;
     QPointer<BoardDecoder> decoder;
     // Lives on the decoder's thread and carries the workers' notices there; the last worker
-    // schedules its deletion after its last notice.
+    // queues its deletion behind its last notice.
     QObject* relay = nullptr;
 
     std::atomic<int> next { 0 };
@@ -179,8 +179,13 @@ void BoardDecoder::_start(std::shared_ptr<BoardDecodeJob> job)
                 if (job->canceled)
                     break;
             }
-            if (--job->runningWorkers == 0)
-                job->relay->deleteLater();
+            // The relay goes after the notices already on their way to it: through the same
+            // queue, not by a deferred deletion, which a thread may carry out before the events
+            // posted ahead of it (QTest::qWait and nested loops do) and so drop the last notice.
+            if (--job->runningWorkers == 0) {
+                QObject* relay = job->relay;
+                QMetaObject::invokeMethod(relay, [relay] { relay->deleteLater(); }, Qt::QueuedConnection);
+            }
             pool->release(worker);
         });
     }

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
@@ -148,6 +149,25 @@ private slots:
         QCOMPARE(finished.count(), 0);
         QVERIFY(finished.wait(signalWait));
         QCOMPARE(finished.at(0), (QVariantList { 0, 0 }));
+    }
+
+    // The workers are through before this thread looks, and it first deletes what was deleted
+    // later (as QTest::qWait and a nested loop do, between two passes over the events): the last
+    // notice still arrives, and the board is finished.
+    void workersThroughBeforeTheThreadLooks()
+    {
+        const int idle = WorkerExecutorPool::instance().idleCount();
+        BoardDecoder decoder(services(), 1);
+        Receiver receiver;
+        receiver.connectTo(decoder);
+        decoder.decode(strokes(3, 10));
+        QElapsedTimer waited;
+        waited.start();
+        while (WorkerExecutorPool::instance().idleCount() < std::max(idle, 1) && waited.elapsed() < signalWait)
+            QThread::msleep(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.finished, 1, 5000);
+        QCOMPARE(receiver.order, (QList<int> { 0, 1, 2 }));
     }
 
     // Closing the board while it loads: nothing more arrives, and the workers go back.
