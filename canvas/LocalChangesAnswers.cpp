@@ -70,7 +70,6 @@ void LocalChanges::_created(Write* write, const QByteArray& externalId, qlonglon
     // sent. A record found by a look-up holds one of those, unless another hub changed it since.
     const QJsonObject kept = write->first().state;
     const QList<QJsonObject> sent = write->first().sent;
-    const QJsonObject lastSent = sent.isEmpty() ? kept : sent.last();
     const bool storedOurs = !stored.isEmpty() && std::any_of(sent.cbegin(), sent.cend(), [&stored](const QJsonObject& one) {
         return !WriteRetryQueue::differ(one, stored);
     });
@@ -109,12 +108,14 @@ void LocalChanges::_created(Write* write, const QByteArray& externalId, qlonglon
     if (!model) {
         // Erased once the service had named its record (and deleted under it), or on a board left
         // meanwhile: nothing to show. A retry found stored by its look-up holds one of its
-        // attempts' states: a change the person made since goes to it, but not over another hub's
-        // change of it (shown by the board's next load).
+        // attempts' states: the shape as it was kept goes to it, but not over another hub's change
+        // of it (shown by the board's next load). That the kept state differs from what the
+        // attempts sent is no sign of this person's change: it is the shape as shown, which may
+        // show another hub's live change half-way (this person's changes wait for the record on
+        // their own).
         m_lock.endUploadHold(idText);
-        const bool personChanged = WriteRetryQueue::differ(kept, lastSent);
         if (!stored.isEmpty() && !kept.isEmpty() && !write->overtaken && createdOn != m_board.openBoard()
-            && WriteRetryQueue::differ(kept, stored) && (personChanged || storedOurs)
+            && WriteRetryQueue::differ(kept, stored) && storedOurs
             && !m_settling.records().settledAway(id, createdOn, externalId))
             _updateFromKept(id, createdOn, kept, externalId);
         return;
@@ -146,14 +147,13 @@ void LocalChanges::_created(Write* write, const QByteArray& externalId, qlonglon
         listener->sendExternalId(model->id(), model->externalId());
     // Changed here before the service had stored it: the state the person let it go in goes now,
     // once (not the present one: it may be held again, half-way through a drag whose end is
-    // written when it comes). So does a change made here since the attempt a look-up found stored,
-    // and the shape as shown when the record found holds an earlier attempt of it. A record found
-    // changed otherwise holds another hub's change, made since: it is shown, never written over.
+    // written when it comes). So does the shape as shown when the record a look-up found holds an
+    // earlier attempt of it. A record found changed otherwise holds another hub's change, made
+    // since: it is shown, never written over, whatever the shape shows (it may show another hub's
+    // live change half-way; this person's changes wait for the record on their own).
     SharedModel* sharedModel = m_shared.sharedModel();
     Write* waiting = m_writes.waitingOf(id);
-    const bool changedMeanwhile = waiting
-        || (!stored.isEmpty()
-            && (WriteRetryQueue::changedSince(*model, lastSent) || (storedOurs && WriteRetryQueue::changedSince(*model, stored))));
+    const bool changedMeanwhile = waiting || (storedOurs && WriteRetryQueue::changedSince(*model, stored));
     if (changedMeanwhile && sharedModel && sharedModel->contains(id)) {
         LOG_INFO << "Sending the change of" << id << "now that the service has stored it";
         if (!waiting || waiting->first().state.isEmpty()) {

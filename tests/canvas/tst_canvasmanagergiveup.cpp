@@ -474,12 +474,21 @@ private slots:
         }
     }
 
+    void lookUpOfTheBoardLeftKeepsAnotherHubsChange_data()
+    {
+        QTest::addColumn<bool>("shownLive");
+        QTest::newRow("the shape as drawn") << false;
+        QTest::newRow("another hub's live change shown") << true;
+    }
+
     // A creation is answered after its deadline (the service stores it after 1.5 s), and the person
     // leaves its board before the hub looks it up. Another hub restyles the record meanwhile: the
     // look-up finds the record holding that restyle, and leaves it so (the person changed nothing
-    // since drawing it).
+    // since drawing it), also when the shape showed that hub's live change, half-way, as the board
+    // was left.
     void lookUpOfTheBoardLeftKeepsAnotherHubsChange()
     {
+        QFETCH(bool, shownLive);
         f.addBoard();
         QVERIFY(f.open());
         f.persistence->setTimeouts(PlovantPersintenceAPI::defaultUploadTimeoutMs, 500);
@@ -487,8 +496,11 @@ private slots:
         f.standIn().script(QJsonObject { { "method", "POST" }, { "pathPrefix", f.boardPath() + "/items" }, { "delayMs", 1500 },
                                          { "action", "pass" } });
         QSignalSpy failed(f.persistence.get(), &PersistenceAPI::createItemError);
-        f.draw(1);
+        const QUuid id = f.draw(1);
         QVERIFY(failed.wait(10000));
+        // As a live command shows it: on the shape, not reported as this hub's change.
+        if (shownLive)
+            f.whiteboard()->getShapeModel(id)->setLineWidth(5);
         f.workspaceModel->setActiveBoardNumber(2);
         QVERIFY(f.open());
         QTRY_COMPARE_WITH_TIMEOUT(f.recordsOfShape(f.board, shapeId(1)).size(), 1, 10000);
