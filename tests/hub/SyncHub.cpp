@@ -88,6 +88,10 @@ SyncHub::SyncHub(DriverHub& hub, int index, bool timings)
     // What the person is told of changes given up.
     connect(&m_canvas, &CanvasManager::changesNotStored, this,
             [this](const QString& message) { writeEvent({ { "notStored", message }, { "at", now() } }); });
+    // A picture whose upload failed is given up without a write: the board's toolbar shows the
+    // upload's own error dialog.
+    connect(&m_canvas, &CanvasManager::uploadImageFailed, this,
+            [this] { writeEvent({ { "notStored", "Upload error" }, { "at", now() } }); });
     connect(&m_canvas, &CanvasManager::writeFailed, this, [this](const QString& id) {
         writeEvent({ { "givenUp", id }, { "board", m_opened }, { "at", now() } });
     });
