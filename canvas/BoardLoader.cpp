@@ -50,6 +50,7 @@ void BoardLoader::request(const BoardKey& board, bool show)
     }
     m_sessions.file(persistence->retrieveCanvas(board.first, board.second),
                     show ? BoardSessions::Asked::Load : BoardSessions::Asked::Records);
+    _showState();
 }
 
 bool BoardLoader::holdsChanges() const
@@ -74,7 +75,7 @@ void BoardLoader::itemsRetrieved(quint64 request, const BoardKey& board, CanvasI
     const BoardSessions::Fate fate = m_sessions.answered(request);
     WhiteboardCanvas* whiteboard = m_target.whiteboard();
     SharedModel* sharedModel = m_shared.sharedModel();
-    if (!whiteboard || !sharedModel || fate != BoardSessions::Fate::Current || board != m_sessions.openBoard()) {
+    if (!whiteboard || !sharedModel || fate != BoardSessions::Fate::Current) {
         if (!whiteboard)
             LOG_WARN << "Items of board" << board.second << "dropped: no whiteboard";
         else if (!asked)
@@ -91,8 +92,8 @@ void BoardLoader::itemsRetrieved(quint64 request, const BoardKey& board, CanvasI
     _reset();
     const int total = items.size();
     // The load is set up before anyone hears of it: what they do in reply finds it running.
-    whiteboard->setLoading(true);
     m_loading = true;
+    _showState();
     m_total = total;
     m_loaded = 0;
     for (auto it = items.cbegin(); it != items.cend(); ++it) {
@@ -245,4 +246,11 @@ void BoardLoader::_reset()
     m_queue.clear();
     m_expected.clear();
     m_loading = false;
+    _showState();
+}
+
+void BoardLoader::_showState()
+{
+    if (WhiteboardCanvas* whiteboard = m_target.whiteboard())
+        whiteboard->setLoading(holdsChanges());
 }

@@ -45,6 +45,7 @@ public:
     bool isLoading() const { return m_loading; }
     // From the request of the visit on show to the end of its load: what other hubs change on
     // the board meanwhile waits for the load (the answer may have been read before the change).
+    // The board's one loading state: the whiteboard's loading flag shows it, set here alone.
     bool holdsChanges() const;
 
     // Asks for the items of board: to be shown, for the visit on show, or only for its records
@@ -53,7 +54,8 @@ public:
     // The answer of request, for board: its records heard, then loaded when it is the last request
     // of the visit on show, else dropped (a look-up's goes to its creation).
     void itemsRetrieved(quint64 request, const BoardKey& board, CanvasItemsMap items);
-    // The visit on show ended: its load stops where it stands and its requests count no more.
+    // The visit on show ended, or its load failed: its load stops where it stands and its
+    // requests count no more.
     void stop();
 
 signals:
@@ -69,6 +71,8 @@ signals:
 private:
     // Ends the load where it stands; the models of the items not handed over yet are deleted.
     void _reset();
+    // The whiteboard's loading flag made what holdsChanges says.
+    void _showState();
     void _feedBatch();
     void _countLoaded(const QUuid& id);
     void _deadline();

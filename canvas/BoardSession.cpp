@@ -4,13 +4,20 @@
 
 #include <utility>
 
-BoardSession::BoardSession(const BoardVisit& visit, std::unique_ptr<SharedModel> sharedModel)
+BoardSession::BoardSession(const BoardVisit& visit, std::unique_ptr<SharedModel> sharedModel, VisitHost* host)
     : m_visit(visit)
     , m_sharedModel(std::move(sharedModel))
+    , m_host(host)
 {
+    if (m_host)
+        m_host->visitBegins(*this);
 }
 
-BoardSession::~BoardSession() = default;
+BoardSession::~BoardSession()
+{
+    if (m_host)
+        m_host->visitEnds(*this, m_ending == Ending::Left);
+}
 
 QList<BoardSession::HeldUpdate> BoardSession::takeHeldUpdates()
 {

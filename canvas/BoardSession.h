@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class BoardSession;
 class SharedModel;
 
 // One opening of a board: the board, and the number of that opening. Every opening is a visit of
@@ -24,15 +25,36 @@ struct BoardVisit
     bool operator!=(const BoardVisit& other) const { return !(*this == other); }
 };
 
+// What a visit holds outside itself, through one handle: its board's room, joined as it begins,
+// and at its end the holds of the whiteboard and of the undo/redo lock, the load, and the
+// whiteboard's shapes with all the whiteboard keeps for them. The canvas manager is the host.
+class VisitHost
+{
+public:
+    // The visit's board's room is joined.
+    virtual void visitBegins(const BoardSession& session) = 0;
+    // Everything of the visit outside it goes, while it is still the visit on show (what the hub
+    // lets go of in the room names its board); the room is left when leaveRoom.
+    virtual void visitEnds(const BoardSession& session, bool leaveRoom) = 0;
+
+protected:
+    ~VisitHost() = default;
+};
+
 // One visit's life, from the board's opening (or a switch to it) to its leaving: the board's shared
 // model (its items as shown, and its ids, which every write of it carries), the request of the
 // items it shows, and what waits for that load (other hubs' updates and deletions, the hub
 // server's newest undo/redo status). BoardSessions makes it and ends it, and files every request
-// asked for it; CanvasManager tears it down (lets go in the room, leaves it) before it ends, in one
-// place. What it holds goes with it: nothing of one visit reaches another. GUI thread only.
+// asked for it. Its making joins its board's room, and its end is its destructor: the host lets go
+// of everything of the visit outside it, and what it holds itself goes with it. Nothing of one
+// visit reaches another. GUI thread only.
 class BoardSession
 {
 public:
+    // How a visit ends. Left: the person left the board (a switch, a close), and so does the hub
+    // its room. TakenDown: the board is taken down for a lost connection to the service, or to be
+    // opened again; the hub stays in the room, which the board's next opening joins again.
+    enum class Ending { Left, TakenDown };
     // Another hub's update that came while the board loads.
     struct HeldUpdate
     {
@@ -46,7 +68,9 @@ public:
         bool redoEnabled = false;
     };
 
-    BoardSession(const BoardVisit& visit, std::unique_ptr<SharedModel> sharedModel);
+    // host (null: none, for a visit that holds nothing outside itself) hears the visit begin now
+    // and end in the destructor.
+    BoardSession(const BoardVisit& visit, std::unique_ptr<SharedModel> sharedModel, VisitHost* host);
     ~BoardSession();
     BoardSession(const BoardSession&) = delete;
     BoardSession& operator=(const BoardSession&) = delete;
@@ -72,6 +96,10 @@ public:
     // The load stopped before its end: what waited for it goes (a later load reads the board).
     void dropHeld();
 
+    void setEnding(Ending ending) { m_ending = ending; }
+    // Its end comes without its host, which is gone first.
+    void forgetHost() { m_host = nullptr; }
+
 private:
     BoardVisit m_visit;
     std::unique_ptr<SharedModel> m_sharedModel;
@@ -79,4 +107,6 @@ private:
     QList<HeldUpdate> m_heldUpdates;
     QStringList m_heldDeletions;
     std::optional<UndoStatus> m_heldStatus;
+    VisitHost* m_host = nullptr;
+    Ending m_ending = Ending::Left;
 };

@@ -2,20 +2,44 @@
 
 #include "canvas/persistence/SharedModel.h"
 
-BoardSession& BoardSessions::begin(const BoardKey& board, std::unique_ptr<SharedModel> sharedModel)
+BoardSessions::~BoardSessions()
 {
-    m_current = std::make_unique<BoardSession>(BoardVisit { board, ++m_lastNumber }, std::move(sharedModel));
+    // The host ended its visit before it went; one left then ends on its own.
+    if (m_current)
+        m_current->forgetHost();
+}
+
+BoardSession& BoardSessions::begin(const BoardKey& board, std::unique_ptr<SharedModel> sharedModel, VisitHost* host)
+{
+    end(BoardSession::Ending::Left);
+    m_current = std::make_unique<BoardSession>(BoardVisit { board, ++m_lastNumber }, std::move(sharedModel), host);
     return *m_current;
 }
 
-void BoardSessions::end()
+void BoardSessions::end(BoardSession::Ending ending)
 {
-    m_current.reset();
+    if (!m_current)
+        return;
+    m_current->setEnding(ending);
+    // Its end runs while it is still the visit on show: what its host lets go of in the room
+    // names its board, and the parts that drop what they held of it find it.
+    delete m_current.get();
+    m_current.release();
 }
 
-bool BoardSessions::showsWorkspace(const QString& workspaceId) const
+BoardSessions::Fate BoardSessions::fateOfEvent(const QString& workspaceId) const
 {
-    return m_current && !workspaceId.isEmpty() && m_current->board().first == workspaceId.toUtf8();
+    if (!m_current || workspaceId.isEmpty() || m_current->board().first != workspaceId.toUtf8())
+        return Fate::None;
+    return Fate::Current;
+}
+
+BoardSessions::Fate BoardSessions::fateOfEvent(const QString& workspaceId, const QString& boardId) const
+{
+    const Fate fate = fateOfEvent(workspaceId);
+    if (fate == Fate::Current && (boardId.isEmpty() || m_current->board().second != boardId.toUtf8()))
+        return Fate::BoardLeft;
+    return fate;
 }
 
 void BoardSessions::file(quint64 request, Asked asked)

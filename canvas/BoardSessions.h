@@ -14,7 +14,8 @@ class SharedModel;
 // what becomes of what arrives for a visit. Every request asked for a visit (a load of its board,
 // an undo or redo) is filed here under the number the persistence gave it, with its visit; its
 // answer or error asks fateOf, and only an answer of the visit on show changes the board on show
-// (of a load, only its last request). A live command asks admitsCommand. Whatever waited for a
+// (of a load, only its last request). A live command asks admitsCommand, another hub's event
+// fateOfEvent. Whatever waited for a
 // visit's load is held by the visit itself and goes with it. Also the one record of which board is
 // on show. GUI thread only.
 class BoardSessions
@@ -35,17 +36,21 @@ public:
     // What a request was asked for.
     enum class Asked { Load, Records, Undo };
 
-    // A new visit of board with its shared model, the one on show from now on (the one before
-    // must have been ended).
-    BoardSession& begin(const BoardKey& board, std::unique_ptr<SharedModel> sharedModel);
-    // No board is on show any more: the visit ends, with all it held.
-    void end();
+    BoardSessions() = default;
+    BoardSessions(const BoardSessions&) = delete;
+    BoardSessions& operator=(const BoardSessions&) = delete;
+    ~BoardSessions();
+
+    // A new visit of board with its shared model, the one on show from now on; host hears it begin
+    // and end. One still on show ends first, left.
+    BoardSession& begin(const BoardKey& board, std::unique_ptr<SharedModel> sharedModel, VisitHost* host);
+    // No board is on show any more: the visit ends as ending says, with all it held.
+    void end(BoardSession::Ending ending);
 
     BoardSession* current() const { return m_current.get(); }
     // The board on show; none without one.
     BoardKey openBoard() const { return m_current ? m_current->board() : BoardKey(); }
     bool shows(const BoardKey& board) const { return m_current && m_current->board() == board; }
-    bool showsWorkspace(const QString& workspaceId) const;
 
     // A request asked now: a load or undo of the visit on show, or a load of a board's records.
     void file(quint64 request, Asked asked);
@@ -56,6 +61,12 @@ public:
     Fate answered(quint64 request);
     // Whether the request is filed and unanswered.
     bool isPending(quint64 request) const { return m_requests.contains(request); }
+    // What becomes of another hub's event of a workspace that names no board (a deletion of items,
+    // a change of the workspace or of its hubs): Current when a board of it is on show, else None.
+    Fate fateOfEvent(const QString& workspaceId) const;
+    // The same for an item's creation or update, which names its board: Current when that board
+    // is on show, BoardLeft when another board of the workspace is (or the item names none).
+    Fate fateOfEvent(const QString& workspaceId, const QString& boardId) const;
     // Whether a live command that names board (empty: none) counts now for the board on show: one
     // that names it at once, one that names none only once the room's join is confirmed
     // (joinConfirmed); one of another board, or with no board on show, never.

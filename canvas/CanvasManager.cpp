@@ -45,7 +45,7 @@ CanvasManager::CanvasManager(QObject* parent)
     , m_localChanges(*this, *this, *this, *this, m_room, m_writes, m_retries, m_lock, m_uploads)
     , m_saved(m_writes, m_retries, *this)
     , m_loader(m_sessions, *this, *this, *this, m_localChanges)
-    , m_remoteChanges(m_sessions, *this, *this, m_loader, m_localChanges)
+    , m_remoteChanges(m_sessions, *this, m_loader, m_localChanges)
 {
     connect(m_keyboardLauncher, &VirtualKeyboardLauncher::showRequested, this, &CanvasManager::virtualKeyboardRequested);
     static const bool registered = [] {
@@ -353,16 +353,17 @@ void CanvasManager::_retrieve(const BoardKey& board)
 void CanvasManager::_beginSession(const BoardKey& board, CanvasModel* canvas)
 {
     connect(canvas, &CanvasModel::connectedHubsChanged, this, &CanvasManager::connectedHubsChanged);
-    m_sessions.begin(board, std::make_unique<SharedModel>(m_persistence, canvas));
-    m_room.join(board);
+    m_sessions.begin(board, std::make_unique<SharedModel>(m_persistence, canvas), this);
 }
 
-void CanvasManager::_endSession(bool leaveRoom)
+void CanvasManager::visitBegins(const BoardSession& session)
 {
-    const BoardSession* session = m_sessions.current();
-    if (!session)
-        return;
-    const BoardKey board = session->board();
+    m_room.join(session.board());
+}
+
+void CanvasManager::visitEnds(const BoardSession& session, bool leaveRoom)
+{
+    const BoardKey board = session.board();
     // An undo or redo pressed on the board that waited for its writes is not sent once it is left.
     m_lock.dropWaiting();
     // Shapes this hub holds there are let go while the other hubs of the board can still hear it.
@@ -378,11 +379,8 @@ void CanvasManager::_endSession(bool leaveRoom)
             whiteboard()->setActionInProgress(false);
     m_localChanges.keepWaitingShapes();
     _endLoad();
-    if (whiteboard()) {
-        whiteboard()->setLoading(true);
+    if (whiteboard())
         whiteboard()->removeAllShapes();
-    }
-    m_sessions.end();
 }
 
 void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
@@ -392,7 +390,7 @@ void CanvasManager::onCanvasRetrieved(CanvasModel* canvas)
         emit whiteboardCreated(nullptr, nullptr, 3);
         return;
     }
-    _endSession(false);
+    m_sessions.end(BoardSession::Ending::Left);
     _takeDown();
     WhiteboardCanvas* whiteboard = m_screen.make(QSize(canvas->width(), canvas->height()), m_configuration, m_pictureDownloader);
     connect(whiteboard, &WhiteboardCanvas::actionInProgressChanged, this, &CanvasManager::lockedChanged);
@@ -444,7 +442,7 @@ void CanvasManager::changeToActiveBoard(HubWorkspaceModel* workspace)
     // The workspace's own data (its name, owner, hubs) go on with the next board.
     CanvasModel* canvas = sharedModel()->model()->forAnotherBoard(next.second);
     canvas->setWorkspaceId(next.first);
-    _endSession(true);
+    m_sessions.end(BoardSession::Ending::Left);
     _beginSession(next, canvas);
     _retrieve(next);
 }
@@ -453,7 +451,7 @@ void CanvasManager::closeCanvas(const QString& canvasId)
 {
     if (canvasId.isEmpty())
         return;
-    _endSession(true);
+    m_sessions.end(BoardSession::Ending::Left);
     // The board's own requests are stopped once its writes have answered (or wait for a retry).
     m_writes.closeWhenDone(canvasId.toUtf8());
     _takeDown();
@@ -473,7 +471,7 @@ void CanvasManager::removeCanvas()
         m_writes.closeWhenDone(id.toUtf8());
     // Taken down for a lost service connection: the hub stays in the room, and still lets go of
     // what it held.
-    _endSession(false);
+    m_sessions.end(BoardSession::Ending::TakenDown);
     _takeDown();
 }
 
@@ -482,7 +480,7 @@ void CanvasManager::rejoin()
     const BoardKey shown = openBoard();
     if (shown.first.isEmpty())
         return;
-    _endSession(false);
+    m_sessions.end(BoardSession::Ending::TakenDown);
     _takeDown();
     join(QString::fromUtf8(shown.first), QString::fromUtf8(shown.second));
 }
@@ -555,7 +553,6 @@ void CanvasManager::_onLoadEnded()
         return;
     emit progressBarFinished();
     whiteboard()->showAllShapes();
-    whiteboard()->setLoading(false);
     if (NavigationPanel* panel = m_screen.navigationPanel())
         panel->refreshImage();
     // Reading the answer and making the shapes freed more than the board keeps.
@@ -595,7 +592,7 @@ void CanvasManager::onRetrieveCanvasError(const QByteArray& id, int error, quint
     // What other hubs changed meanwhile waited for a load that will not come; the hub server's
     // newest undo/redo status is all there is to go by.
     const std::optional<BoardSession::UndoStatus> status = m_sessions.current()->takeHeldStatus();
-    m_remoteChanges.dropHeld();
+    _endLoad();
     if (status)
         _showUndoStatus(status->undoEnabled, status->redoEnabled);
     emit progressBarFail();
@@ -607,14 +604,16 @@ void CanvasManager::onUndoRedoEnabled(const QByteArray& canvasId, const QByteArr
 {
     // Sent just before the items of the answer it belongs to: only the answer that the visit on
     // show loads counts.
-    if (!whiteboard() || m_sessions.fateOf(request) != BoardSessions::Fate::Current || !m_sessions.shows({ canvasId, boardId }))
+    Q_UNUSED(canvasId)
+    Q_UNUSED(boardId)
+    if (!whiteboard() || m_sessions.fateOf(request) != BoardSessions::Fate::Current)
         return;
     _showUndoStatus(undoEnabled, redoEnabled);
 }
 
 void CanvasManager::onUndoRedoStatus(const QString& workspaceId, bool undoEnabled, bool redoEnabled)
 {
-    if (!whiteboard() || !m_sessions.showsWorkspace(workspaceId))
+    if (!whiteboard() || m_sessions.fateOfEvent(workspaceId) != BoardSessions::Fate::Current)
         return;
     if (m_loader.holdsChanges()) {
         m_sessions.current()->holdStatus(undoEnabled, redoEnabled);

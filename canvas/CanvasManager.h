@@ -73,16 +73,18 @@ class WhiteboardCanvas;
 // What arrives is not always for the board on show: every load request and undo or redo request
 // is filed with the sessions under its number for the visit it was asked in, and its answer is
 // taken for the board on show only when BoardSessions::fateOf says it belongs to the visit on show;
-// other hubs' changes that wait for a load are held by the visit and go with it; a live command
-// counts when BoardSessions::admitsCommand says so. Writes belong to their board: their answers and
+// other hubs' events count when BoardSessions::fateOfEvent says so, and their changes that wait for
+// a load are held by the visit and go with it; a live command counts when
+// BoardSessions::admitsCommand says so. Writes belong to their board: their answers and
 // retries go to that board whichever visit, if any, shows it. Before the hub leaves a visit (a
 // switch, a close, the board taken down) it lets go of what it holds there, in the board's room:
-// _endSession, the one teardown of a visit.
+// the visit's end (its destructor) calls visitEnds, the one teardown of a visit.
 class CanvasManager : public MoxelAPIListener,
                       public OpenBoard,
                       public WhiteboardTarget,
                       public BoardSharedModel,
-                      public BoardPersistence
+                      public BoardPersistence,
+                      public VisitHost
 {
     Q_OBJECT
     Q_PROPERTY(QString currentCanvasId READ currentCanvasId NOTIFY currentCanvasIdChanged)
@@ -302,14 +304,16 @@ protected:
 private:
     void connectPersistence();
     void startListening();
-    // A visit of board begins, over a shared model of canvas (which it takes), and its room is
-    // joined: the board on show from now on.
+    // A visit of board begins, over a shared model of canvas (which it takes): the board on show
+    // from now on.
     void _beginSession(const BoardKey& board, CanvasModel* canvas);
-    // The one teardown of the visit on show: what the hub holds there is let go in the board's
-    // room, the room is left (unless it is to stay: a lost connection, a rejoin), the board's holds
-    // of the undo/redo lock go, the changes waiting for a write keep their state, the load stops
-    // with what it held, the whiteboard's shapes go (a switch), and the visit ends.
-    void _endSession(bool leaveRoom);
+    // The visit's room is joined.
+    void visitBegins(const BoardSession& session) override;
+    // The one teardown of a visit, from its end: what the hub holds there is let go in the board's
+    // room, the room is left (unless leaveRoom is false: a lost connection, a rejoin), the board's
+    // holds of the undo/redo lock go, the changes waiting for a write keep their state, the load
+    // stops with what it held, and the whiteboard's shapes go with all it keeps for them.
+    void visitEnds(const BoardSession& session, bool leaveRoom) override;
     // The screen's board goes: its panel and its whiteboard.
     void _takeDown();
     // Asks for board's items: shown when it is the board on show, else read for its records.

@@ -135,7 +135,7 @@ void CanvasManager::onPersistenceItemDeleted(const QString& workspaceId, const Q
 
 void CanvasManager::onWorkspaceNameChanged(const QString& workspaceId, const QString& title)
 {
-    if (!m_sessions.showsWorkspace(workspaceId))
+    if (m_sessions.fateOfEvent(workspaceId) != BoardSessions::Fate::Current)
         return;
     sharedModel()->model()->setName(title);
     emit currentCanvasNameChanged(currentCanvasName());
@@ -143,7 +143,7 @@ void CanvasManager::onWorkspaceNameChanged(const QString& workspaceId, const QSt
 
 void CanvasManager::onWorkspaceSaved(const QString& workspaceId)
 {
-    if (!m_sessions.showsWorkspace(workspaceId))
+    if (m_sessions.fateOfEvent(workspaceId) != BoardSessions::Fate::Current)
         return;
     sharedModel()->model()->setDraft(false);
     emit workspaceSaved();
@@ -151,14 +151,14 @@ void CanvasManager::onWorkspaceSaved(const QString& workspaceId)
 
 void CanvasManager::onWorkspaceDeleted(const QString& workspaceId)
 {
-    if (!m_sessions.showsWorkspace(workspaceId))
+    if (m_sessions.fateOfEvent(workspaceId) != BoardSessions::Fate::Current)
         return;
     emit workspaceDeleted();
 }
 
 void CanvasManager::onHubJoined(const QString& workspaceId, const QString& hubId, const QString& hubName)
 {
-    if (!m_sessions.showsWorkspace(workspaceId))
+    if (m_sessions.fateOfEvent(workspaceId) != BoardSessions::Fate::Current)
         return;
     sharedModel()->model()->addConnectedHub(DocumentModelPresences(hubId, hubName));
     emit hubJoined(hubName);
@@ -170,7 +170,7 @@ void CanvasManager::onHubLeft(const QString& workspaceId, const QString& hubId, 
     // this hub's to store, once. Other hubs' drawings go on (they store their own).
     if (whiteboard())
         whiteboard()->endRemoteDrawingsOf(hubId);
-    if (!m_sessions.showsWorkspace(workspaceId))
+    if (m_sessions.fateOfEvent(workspaceId) != BoardSessions::Fate::Current)
         return;
     sharedModel()->model()->removeConnectedHub(DocumentModelPresences(hubId, hubName));
     emit hubLeft(hubName);

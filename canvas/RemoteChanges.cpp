@@ -2,11 +2,9 @@
 
 #include "app/Logging.h"
 #include "canvas/BoardLoader.h"
-#include "canvas/BoardSharedModel.h"
 #include "canvas/BoardSessions.h"
 #include "canvas/LocalChanges.h"
 #include "canvas/WhiteboardTarget.h"
-#include "canvas/persistence/SharedModel.h"
 #include "network/rest/records/JsonReading.h"
 #include "whiteboard/WhiteboardCanvas.h"
 #include "whiteboard/items/IShape.h"
@@ -20,19 +18,13 @@
 
 #include <utility>
 
-RemoteChanges::RemoteChanges(BoardSessions& sessions, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
-                             const BoardLoader& loader, LocalChanges& localChanges)
+RemoteChanges::RemoteChanges(BoardSessions& sessions, const WhiteboardTarget& target, const BoardLoader& loader,
+                             LocalChanges& localChanges)
     : m_sessions(sessions)
     , m_target(target)
-    , m_shared(sharedModel)
     , m_loader(loader)
     , m_localChanges(localChanges)
 {
-}
-
-bool RemoteChanges::_isOpen(const QString& workspaceId) const
-{
-    return m_target.whiteboard() && m_shared.sharedModel() && m_sessions.showsWorkspace(workspaceId);
 }
 
 bool RemoteChanges::_read(const QString& content, QJsonObject* object)
@@ -44,15 +36,16 @@ bool RemoteChanges::_read(const QString& content, QJsonObject* object)
     return true;
 }
 
-bool RemoteChanges::_isForOpenBoard(const QJsonObject& content, const char* change, const QString& itemId) const
+BoardSessions::Fate RemoteChanges::_fateOf(const QString& workspaceId, const QJsonObject& content, const char* change,
+                                           const QString& itemId) const
 {
     const QString board = content.value(QStringLiteral("boardid")).toString();
-    const QByteArray openBoard = m_sessions.openBoard().second;
-    if (!board.isEmpty() && board == QString::fromUtf8(openBoard))
-        return true;
+    const BoardSessions::Fate fate = m_sessions.fateOfEvent(workspaceId, board);
     // The hub server announces the items of every board of the workspace.
-    LOG_INFO << "Item" << itemId << change << "on board" << board << "dropped: board" << openBoard << "is open";
-    return false;
+    if (fate == BoardSessions::Fate::BoardLeft)
+        LOG_INFO << "Item" << itemId << change << "on board" << board << "dropped: board" << m_sessions.openBoard().second
+                 << "is open";
+    return fate;
 }
 
 void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemId, qlonglong creationTs,
@@ -83,15 +76,15 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
     }
     _dropHeldDeletionOf(itemId);
     m_localChanges.recordAnnounced(itemId.toUtf8());
-    // A change made here before the service stored the shape, on its board since left, goes now.
-    if (!_isOpen(workspaceId) || !m_sessions.shows(board))
+    WhiteboardCanvas* whiteboard = m_target.whiteboard();
+    if (_fateOf(workspaceId, object, "created", itemId) != BoardSessions::Fate::Current || !whiteboard) {
+        // A change made here before the service stored the shape, on its board since left, goes now.
         m_localChanges.sendWaitingOn(shapeId, board, itemId.toUtf8());
-    if (!_isOpen(workspaceId) || !_isForOpenBoard(object, "created", itemId))
         return;
+    }
     std::unique_ptr<ShapeModel> model = shapeFromServiceItem(object, itemId, creationTs, creationTs);
     if (!model)
         return;
-    WhiteboardCanvas* whiteboard = m_target.whiteboard();
     IShape* shape = whiteboard->getShape(QUuid(model->id()));
     // Removed for the service while another hub held it (kept until that hub lets it go), and
     // created again since (an undo): the record stands, and so does the shape.
@@ -184,7 +177,7 @@ void RemoteChanges::itemUpdated(const QString& workspaceId, const QString& itemI
                                 const QString& content)
 {
     QJsonObject object;
-    if (!_isOpen(workspaceId) || !_read(content, &object) || !_isForOpenBoard(object, "updated", itemId))
+    if (!_read(content, &object) || _fateOf(workspaceId, object, "updated", itemId) != BoardSessions::Fate::Current)
         return;
     m_localChanges.recordAnnounced(itemId.toUtf8());
     if (m_loader.holdsChanges()) {
@@ -244,7 +237,7 @@ void RemoteChanges::itemsDeleted(const QString& workspaceId, const QStringList& 
     // An announcement held for this hub's writes of a deleted item has nothing left to show.
     for (const QString& item : items)
         m_heldWhileWriting.remove(item);
-    if (!_isOpen(workspaceId))
+    if (m_sessions.fateOfEvent(workspaceId) != BoardSessions::Fate::Current)
         return;
     if (m_loader.holdsChanges())
         m_sessions.current()->holdDeletions(items);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/BoardSessions.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -8,8 +9,6 @@
 #include <QStringList>
 
 class BoardLoader;
-class BoardSessions;
-class BoardSharedModel;
 class IShape;
 class LocalChanges;
 class ShapeModel;
@@ -27,11 +26,11 @@ class WhiteboardTarget;
 class RemoteChanges
 {
 public:
-    // The whiteboard shows the changes of the open board (the one its shared model holds), held
-    // while the loader loads it; a creation of an item changed here before its own answer came
-    // lets the waiting local change go.
-    RemoteChanges(BoardSessions& sessions, const WhiteboardTarget& target, const BoardSharedModel& sharedModel,
-                  const BoardLoader& loader, LocalChanges& localChanges);
+    // The whiteboard shows the changes of the board on show (sessions say which), held while the
+    // loader loads it; a creation of an item changed here before its own answer came lets the
+    // waiting local change go.
+    RemoteChanges(BoardSessions& sessions, const WhiteboardTarget& target, const BoardLoader& loader,
+                  LocalChanges& localChanges);
 
     void itemCreated(const QString& workspaceId, const QString& itemId, qlonglong creationTs, const QString& content);
     void itemUpdated(const QString& workspaceId, const QString& itemId, qlonglong lastModificationTs,
@@ -54,13 +53,12 @@ private:
         qint64 lastModificationTs = 0;
     };
 
-    // Whether the open board shows workspaceId (and there is a whiteboard to change).
-    bool _isOpen(const QString& workspaceId) const;
     // The content of an item as an object; false, with a warning, when it is no JSON object.
     static bool _read(const QString& content, QJsonObject* object);
-    // Whether content names the open board (its "boardid"); when not, the drop of the item's
-    // change ("created", "updated") is logged with the board it names.
-    bool _isForOpenBoard(const QJsonObject& content, const char* change, const QString& itemId) const;
+    // What becomes of the item's change ("created", "updated") by the board its content names (its
+    // "boardid"); the drop of one that names another board of the workspace is logged.
+    BoardSessions::Fate _fateOf(const QString& workspaceId, const QJsonObject& content, const char* change,
+                                const QString& itemId) const;
     void _applyUpdate(const QString& itemId, const QJsonObject& content, qint64 lastModificationTs);
     void _add(ShapeModel* model);
     // The shape's stored keys, the service's times aside.
@@ -75,7 +73,6 @@ private:
 
     BoardSessions& m_sessions;
     const WhiteboardTarget& m_target;
-    const BoardSharedModel& m_shared;
     const BoardLoader& m_loader;
     LocalChanges& m_localChanges;
     // The newest announcement of each item with several updates from here on their way.

@@ -302,6 +302,23 @@ private slots:
         f.checkShowsItsRecord(f.board);
     }
 
+    // A switch whose load fails: the board is not left loading, which would drop every live
+    // change of its shapes from the other hubs until another load.
+    void failedSwitchEndsTheLoad()
+    {
+        f.storeOn(f.board, 1, 1);
+        const QString second = f.addBoard();
+        QVERIFY(f.open());
+        f.standIn().script(answerRule("GET", qPrintable(boardPathOf(second)), 500, QJsonObject { { "error", "busy" } }));
+        QSignalSpy failed(f.manager.get(), &CanvasManager::progressBarFail);
+        select(2);
+        QVERIFY(f.whiteboard()->isLoading());
+        QVERIFY(failed.wait(10000));
+        QVERIFY(!f.manager->isLoadingBoard());
+        QVERIFY(f.whiteboard());
+        QVERIFY(!f.whiteboard()->isLoading());
+    }
+
     void holdsReleasedBeforeLeaving_data()
     {
         QTest::addColumn<QString>("leave");
