@@ -498,10 +498,9 @@ void HubConnectionManager::cancelInviteToFile()
         m_presentation->cancelInviteToFile();
 }
 
-void HubConnectionManager::acceptInviteToFile()
+bool HubConnectionManager::acceptInviteToFile()
 {
-    if (_hasMessenger(Q_FUNC_INFO))
-        m_presentation->acceptInviteToFile();
+    return _hasMessenger(Q_FUNC_INFO) && m_presentation->acceptInviteToFile();
 }
 
 void HubConnectionManager::rejectInviteToFile()

@@ -187,7 +187,9 @@ public:
     // File presentation.
     Q_INVOKABLE void inviteToFile(QString hubId, QString workspaceId, QString fileUuid, QString fileName);
     Q_INVOKABLE void cancelInviteToFile();
-    Q_INVOKABLE void acceptInviteToFile();
+    // True only when the acceptance went to the inviting hub: the screens open the watching
+    // window on that alone.
+    Q_INVOKABLE bool acceptInviteToFile();
     Q_INVOKABLE void rejectInviteToFile();
     Q_INVOKABLE void stopFilePresentation(QString hubId, QString workspaceId, QString fileUuid, QString fileName);
     Q_INVOKABLE void leaveFilePresentation(QString hubId, QString workspaceId, QString fileUuid, QString fileName);

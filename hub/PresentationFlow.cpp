@@ -133,15 +133,16 @@ void PresentationFlow::cancelInviteToFile()
     _end();
 }
 
-void PresentationFlow::acceptInviteToFile()
+bool PresentationFlow::acceptInviteToFile()
 {
     if (m_status != Invited) {
         LOG_WARN << "Cannot accept invite to file. Invalid status: " << m_status;
-        return;
+        return false;
     }
     m_timer.stop();
-    _sendStored("The file invitation's acceptance", &XMPPMessenger::acceptInviteToFile);
+    const Sent sent = _sendStored("The file invitation's acceptance", &XMPPMessenger::acceptInviteToFile);
     _end();
+    return sent == Sent::Done;
 }
 
 void PresentationFlow::rejectInviteToFile()

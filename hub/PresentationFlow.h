@@ -27,7 +27,9 @@ public:
 
     void inviteToFile(const QString& hubId, const QString& workspaceId, const QString& fileUuid, const QString& fileName);
     void cancelInviteToFile();
-    void acceptInviteToFile();
+    // True only when the acceptance was sent; an invitation no longer pending, or one whose
+    // acceptance could not be sent (it still ends here), gives false.
+    bool acceptInviteToFile();
     void rejectInviteToFile();
     void stopFilePresentation(const QString& hubId, const QString& workspaceId, const QString& fileUuid, const QString& fileName);
     void leaveFilePresentation(const QString& hubId, const QString& workspaceId, const QString& fileUuid, const QString& fileName);

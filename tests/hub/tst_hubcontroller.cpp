@@ -1,7 +1,7 @@
 // The hub controller as QML and the other classes see it, without peers: the QML type and its
 // enums, the names of its interface, the writers that compare first, the hub server's events
-// passed on, each flow built and run alone, and the call, join and invitation operations without a
-// messenger.
+// passed on, each flow built and run alone, a file acceptance that could not go, and the call, join
+// and invitation operations without a messenger.
 
 #include "app/AppConfiguration.h"
 #include "app/ManualClock.h"
@@ -251,6 +251,25 @@ private slots:
             QCOMPARE(rejected.count(), 1);
             QCOMPARE(presentation.status(), int(PresentationFlow::None));
         }
+    }
+
+    // Accepting a file invitation answers true only for an acceptance that went: not with no
+    // invitation pending, nor for one whose inviter the messenger has no address for (that
+    // invitation still ends here); and never without a messenger.
+    void fileAcceptanceThatDidNotGo()
+    {
+        SignalRecorder recorder(m_controller.get());
+        QVERIFY(!m_controller->acceptInviteToFile());
+        emit m_messenger->inviteToFileReceived(QStringLiteral("1002"), QStringLiteral("1001"), QStringLiteral("Beta"),
+                                               QStringLiteral("w-1"), QStringLiteral("{6b3c1c53-55a4-4b8e-9a63-1f9f3a6b2a11}"),
+                                               QStringLiteral("Plan.pdf"));
+        QCOMPARE(m_controller->workspaceInviteToFileStatus(), H::WORKSPACE_STATUS_INVITE_FILE_INVITED);
+        QVERIFY(!m_controller->acceptInviteToFile());
+        QCOMPARE(m_controller->workspaceInviteToFileStatus(), H::WORKSPACE_STATUS_INVITE_FILE_NONE);
+        QCOMPARE(recorder.count("servicesConnectionError"), 0);
+
+        H controller(nullptr, nullptr, nullptr, m_bridge.get(), nullptr, nullptr);
+        QVERIFY(!controller.acceptInviteToFile());
     }
 
     // Without a messenger the call, join and invitation operations do nothing.

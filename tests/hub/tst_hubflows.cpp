@@ -635,6 +635,30 @@ private slots:
         QCOMPARE(a().workspaceInviteToFileStatus(), H::WORKSPACE_STATUS_INVITE_FILE_NONE);
         QCOMPARE(b().workspaceInviteToFileStatus(), H::WORKSPACE_STATUS_INVITE_FILE_NONE);
     }
+
+    // The invited hub's acceptance says whether it went: yes while the invitation is pending (the
+    // inviter hears it), no once the invitation has run out (nothing reaches the inviter).
+    void fileAcceptanceSaysWhetherItWent()
+    {
+        a().inviteToFile(m_b.id, QStringLiteral("w-1"), kFile, kFileName);
+        QVERIFY(m_recordB->wait("inviteToFileReceived"));
+        QVERIFY(b().acceptInviteToFile());
+        QVERIFY(m_recordA->wait("inviteToFileAccepted"));
+
+        a().inviteToFile(m_b.id, QStringLiteral("w-1"), kFile, kFileName);
+        QVERIFY(m_recordB->wait("inviteToFileReceived", 2));
+        m_clock.advance(20000);
+        QCOMPARE(m_recordB->count("inviteToFileTimeout"), 1);
+        QSignalSpy acceptances(m_hubA->messenger.get(), &XMPPMessenger::acceptInviteToFileReceived);
+        QVERIFY(!b().acceptInviteToFile());
+        // A message sent after it arrives after anything sent before it.
+        QSignalSpy opened(m_hubA->messenger.get(), &XMPPMessenger::openingFileReceived);
+        b().openingFile(m_a.id, QStringLiteral("w-1"), kFile);
+        QVERIFY(opened.wait(5000));
+        QCOMPARE(acceptances.count(), 0);
+        QCOMPARE(m_recordA->count("inviteToFileAccepted"), 1);
+        QCOMPARE(m_recordB->count("servicesConnectionError"), 0);
+    }
 };
 
 TESSARY_TEST_MAIN(TestHubFlows, QCoreApplication)
