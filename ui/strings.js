@@ -247,6 +247,7 @@ var TEXT_HUB_IS_BUSY = "%1 appears to be busy at the moment. Please try again la
 var TEXT_HUB_NOT_EXIST = "Sorry, this Workspace ID does not exist."
 var TEXT_IMPORTING = "Importing..."
 var TEXT_INVALID_EMAIL = "Invalid email address, please check and try again"
+var TEXT_INVITATION_EXPIRED = "Invitation expired"
 var TEXT_INVITE_SAME_USER = "This is your Workspace ID. You cannot invite your own Workspace to a session."
 var TEXT_INVITING = "Inviting %1..."
 var TEXT_IT_IS_YOUR_HUB_ID = "This is your Workspace ID. You cannot connect to your own Workspace."

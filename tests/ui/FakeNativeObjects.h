@@ -63,6 +63,8 @@ class FakeHubConnectionManager : public RecordingObject
     Q_PROPERTY(QString invitehubnameOtherpeer MEMBER m_invitehubnameOtherpeer NOTIFY invitehubnameOtherpeerChanged)
     Q_PROPERTY(QString sharePdfPath MEMBER m_sharePdfPath)
     Q_PROPERTY(int workspaceInviteToFileStatus MEMBER m_workspaceInviteToFileStatus NOTIFY workspaceInviteToFileStatusChanged)
+    // What acceptInviteToFile answers: whether the acceptance went to the inviting hub.
+    Q_PROPERTY(bool acceptInviteToFileSent MEMBER m_acceptInviteToFileSent)
 
 public:
     enum CallStatus {
@@ -159,7 +161,11 @@ public:
         _record("leaveFilePresentation", { hubId, workspaceId, fileUid, name });
     }
     // The document host: invitations to a presentation, and the other hub told of open documents.
-    Q_INVOKABLE void acceptInviteToFile() { _record("acceptInviteToFile"); }
+    Q_INVOKABLE bool acceptInviteToFile()
+    {
+        _record("acceptInviteToFile");
+        return m_acceptInviteToFileSent;
+    }
     Q_INVOKABLE void rejectInviteToFile() { _record("rejectInviteToFile"); }
     Q_INVOKABLE void openingFile(const QString& hubId, const QString& workspaceId, const QString& fileUid)
     {
@@ -242,6 +248,7 @@ private:
     QString m_invitehubnameOtherpeer;
     QString m_sharePdfPath;
     int m_workspaceInviteToFileStatus = -1;
+    bool m_acceptInviteToFileSent = true;
     bool m_xmppConnected = true;
 };
 

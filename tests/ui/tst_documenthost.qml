@@ -6,7 +6,8 @@ import "qrc:/qml-document-panel"
 // The canvas view's document half over the program's own document list (filled here) and the
 // recording controller: the panel's button, the chooser for uploads and downloads, the remove and
 // replace questions, one window per document reached by file uid, closing and focusing windows,
-// and an invitation to watch another hub's presentation.
+// and an invitation to watch another hub's presentation: its expiry, and an acceptance that could
+// not be sent.
 Item {
     id: root
     width: 1920
@@ -32,6 +33,7 @@ Item {
             CANVAS_MANAGER.connectedHubs = [{ hubId: "1234567" }, { hubId: "7654321" }]
             CANVAS_MANAGER.otherHub = { hubId: "7654321", hubName: "<b>Lab</b>" }
             hubConnectionManager.workspaceInviteToFileStatus = -1
+            hubConnectionManager.acceptInviteToFileSent = true
             testSupport.setContextValue("DOCUMENTS_SUPPORT", true)
             documentFixture.clear()
             var now = Date.now()
@@ -173,11 +175,13 @@ Item {
             var box = findChild(host.requestBox, "fileInvitationBox")
             compare(box.hubName, "<b>Lab</b>")
             compare(box.incomingRequestText, "Wants to present document:\nKick-off.pptx")
-            // The time-out takes the question away.
+            // The time-out takes the question away; a newer invitation replaces its expiry notice.
             hubConnectionManager.inviteToFileTimeout("u-ppt")
-            compare(host.requestBox, null)
+            verify(!findChild(host.requestBox, "fileInvitationBox").visible)
 
             hubConnectionManager.inviteToFileReceived("7654321", "1234567", "<b>Lab</b>", "ws-9", "u-ppt", "Kick-off.pptx")
+            verify(findChild(host.requestBox, "fileInvitationBox").visible)
+            verify(!findChild(host.requestBox, "fileInvitationExpired").visible)
             findChild(host.requestBox, "fileInvitationBox").accepted()
             compare(host.requestBox, null)
             compare(callLog.count("hubConnectionManager.acceptInviteToFile"), 1)
@@ -197,6 +201,78 @@ Item {
             findChild(host.requestBox, "fileInvitationBox").rejected()
             compare(callLog.count("hubConnectionManager.rejectInviteToFile"), 1)
             compare(host.windowFor("u-pdf"), null)
+        }
+
+        // Where the box's buttons are, in the test's own coordinates.
+        function buttonCentre(name) {
+            var button = findChild(host.requestBox, name)
+            return button.mapToItem(root, button.width / 2, button.height / 2)
+        }
+
+        // An invitation left unanswered says so in the box's place for 2 s, over a board that
+        // stays covered and with no answer left to give; then it goes.
+        function test_invitationExpiryIsTold() {
+            hubConnectionManager.inviteToFileReceived("7654321", "1234567", "<b>Lab</b>", "ws-9", "u-ppt", "Kick-off.pptx")
+            var layer = host.requestBox
+            var accept = buttonCentre("acceptButton")
+            var reject = buttonCentre("rejectButton")
+            hubConnectionManager.inviteToFileTimeout("u-ppt")
+
+            compare(host.requestBox, layer)
+            verify(!findChild(layer, "fileInvitationBox").visible)
+            var notice = findChild(layer, "fileInvitationExpired")
+            verify(notice.visible)
+            var texts = []
+            for (var i = 0; i < notice.children.length; ++i)
+                texts.push(notice.children[i].text)
+            compare(texts, ["Invitation expired"])
+            compare(layer.width, host.width)
+            compare(layer.height, host.height)
+            mouseClick(root, accept.x, accept.y)
+            mouseClick(root, reject.x, reject.y)
+            compare(callLog.count("hubConnectionManager.acceptInviteToFile"), 0)
+            compare(callLog.count("hubConnectionManager.rejectInviteToFile"), 0)
+            compare(host.windowFor("u-ppt"), null)
+
+            layer.expiryTimer.advance(1999)
+            compare(host.requestBox, layer)
+            layer.expiryTimer.advance(1)
+            compare(host.requestBox, null)
+        }
+
+        // An acceptance that was not sent opens no window, nor makes an open one watch: the box
+        // tells the invitation expired instead.
+        function test_acceptanceNotSentOpensNoWindow() {
+            hubConnectionManager.acceptInviteToFileSent = false
+            hubConnectionManager.inviteToFileReceived("7654321", "1234567", "<b>Lab</b>", "ws-9", "u-ppt", "Kick-off.pptx")
+            var accept = buttonCentre("acceptButton")
+            mouseClick(root, accept.x, accept.y)
+            compare(callLog.count("hubConnectionManager.acceptInviteToFile"), 1)
+            compare(host.windowFor("u-ppt"), null)
+            compare(callLog.count("hubConnectionManager.openFile"), 0)
+            verify(!documentFixture.list.isOpenById("u-ppt"))
+            var layer = host.requestBox
+            verify(layer !== null)
+            verify(findChild(layer, "fileInvitationExpired").visible)
+            layer.expiryTimer.advance(2000)
+            compare(host.requestBox, null)
+
+            host.documentPanel.openDocument(model("u-pdf"))
+            var pdf = host.windowFor("u-pdf")
+            hubConnectionManager.inviteToFileReceived("7654321", "1234567", "<b>Lab</b>", "ws-9", "u-pdf", "Report.pdf")
+            findChild(host.requestBox, "fileInvitationBox").accepted()
+            compare(callLog.count("hubConnectionManager.acceptInviteToFile"), 2)
+            verify(pdf.state !== "watching", pdf.state)
+            compare(pdf.connectedHubId, "")
+            verify(findChild(host.requestBox, "fileInvitationExpired").visible)
+
+            // Sent: the window watches the inviter.
+            hubConnectionManager.acceptInviteToFileSent = true
+            hubConnectionManager.inviteToFileReceived("7654321", "1234567", "<b>Lab</b>", "ws-9", "u-pdf", "Report.pdf")
+            findChild(host.requestBox, "fileInvitationBox").accepted()
+            compare(pdf.state, "watching")
+            compare(pdf.connectedHubId, "7654321")
+            compare(host.requestBox, null)
         }
     }
 }

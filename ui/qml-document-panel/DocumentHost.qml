@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Canvas 1.0
 import Hub 1.0
 import "qrc:/components"
 import "qrc:/"
@@ -278,16 +279,24 @@ Item {
         if (!made)
             return null
         requestBox = made
-        made.accepted.connect(function () {
-            host._dropRequestBox()
-            host.acceptFileInvitation(inviterId, uid)
-        })
+        made.accepted.connect(function () { host.acceptFileInvitation(inviterId, uid) })
         made.rejected.connect(function () {
             host._dropRequestBox()
             if (host.hcm)
                 host.hcm.rejectInviteToFile()
         })
+        made.noticeOver.connect(function () {
+            if (host.requestBox === made)
+                host._dropRequestBox()
+        })
         return made
+    }
+
+    // The shown invitation can no longer be answered: the person is told so in its place, for a
+    // moment, before it goes.
+    function expireFileInvitation() {
+        if (requestBox)
+            requestBox.expire()
     }
 
     function _dropRequestBox() {
@@ -298,9 +307,15 @@ Item {
         }
     }
 
+    // The watching window opens only for an acceptance that went to the inviter. One that did not
+    // (the invitation ran out or was withdrawn meanwhile, or the send failed) leaves this hub out
+    // of the presentation, and the invitation is shown as expired.
     function acceptFileInvitation(inviterId, uid) {
-        if (hcm)
-            hcm.acceptInviteToFile()
+        if (!hcm || !hcm.acceptInviteToFile()) {
+            expireFileInvitation()
+            return null
+        }
+        _dropRequestBox()
         var made = windowFor(uid)
         if (made) {
             made.acceptInvitation(inviterId)
@@ -392,8 +407,21 @@ Item {
             property alias hubName: box.hubName
             property alias hubId: box.hubId
             property alias incomingRequestText: box.incomingRequestText
+            // The box has given way to the expiry notice; the layer still covers the board.
+            property bool expired: false
+            readonly property alias expiryTimer: expiryTimer
             signal accepted()
             signal rejected()
+            // The expiry notice has been shown long enough.
+            signal noticeOver()
+
+            function expire() {
+                if (expired)
+                    return
+                expired = true
+                expiryTimer.start()
+            }
+
             anchors.fill: parent
             z: 900
             MouseArea { anchors.fill: parent; onWheel: wheel.accepted = true }
@@ -401,8 +429,33 @@ Item {
                 id: box
                 objectName: "fileInvitationBox"
                 anchors.centerIn: parent
+                visible: !layer.expired
                 onAccepted: layer.accepted()
                 onRejected: layer.rejected()
+            }
+            Rectangle {
+                objectName: "fileInvitationExpired"
+                anchors.centerIn: parent
+                visible: layer.expired
+                width: box.width
+                height: Units.dp(160)
+                radius: box.radius
+                color: box.color
+                Text {
+                    anchors.centerIn: parent
+                    text: qsTr(Strings.TEXT_INVITATION_EXPIRED)
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.family: "Montserrat"
+                    font.pixelSize: Units.dp(36)
+                    font.bold: true
+                }
+            }
+            MyTimer {
+                id: expiryTimer
+                interval: 2000
+                repeat: false
+                onTriggered: layer.noticeOver()
             }
         }
     }
@@ -417,7 +470,7 @@ Item {
         }
         function onInviteToFileTimeout(fileUid) {
             if (host.requestBox) {
-                host._dropRequestBox()
+                host.expireFileInvitation()
                 return
             }
             host._route("InviteToFileTimeout", fileUid, function (made) { made.cancelInvitation() })
