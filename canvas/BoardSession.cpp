@@ -19,24 +19,8 @@ BoardSession::~BoardSession()
         m_host->visitEnds(*this, m_ending == Ending::Left);
 }
 
-QList<BoardSession::HeldUpdate> BoardSession::takeHeldUpdates()
-{
-    return std::exchange(m_heldUpdates, {});
-}
-
-QStringList BoardSession::takeHeldDeletions()
-{
-    return std::exchange(m_heldDeletions, {});
-}
-
 std::optional<BoardSession::UndoStatus> BoardSession::takeHeldStatus()
 {
     return std::exchange(m_heldStatus, std::nullopt);
 }
 
-void BoardSession::dropHeld()
-{
-    m_heldUpdates.clear();
-    m_heldDeletions.clear();
-    m_heldStatus.reset();
-}

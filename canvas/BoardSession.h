@@ -43,8 +43,9 @@ protected:
 
 // One visit's life, from the board's opening (or a switch to it) to its leaving: the board's shared
 // model (its items as shown, and its ids, which every write of it carries), the request of the
-// items it shows, and what waits for that load (other hubs' updates and deletions, the hub
-// server's newest undo/redo status). BoardSessions makes it and ends it, and files every request
+// items it shows, and the hub server's newest undo/redo status, which waits for that load (other
+// hubs' updates and deletions wait in the whiteboard's one queue of held updates, which the visit's
+// end empties with the whiteboard). BoardSessions makes it and ends it, and files every request
 // asked for it. Its making joins its board's room, and its end is its destructor: the host lets go
 // of everything of the visit outside it, and what it holds itself goes with it. Nothing of one
 // visit reaches another. GUI thread only.
@@ -55,13 +56,6 @@ public:
     // its room. TakenDown: the board is taken down for a lost connection to the service, or to be
     // opened again; the hub stays in the room, which the board's next opening joins again.
     enum class Ending { Left, TakenDown };
-    // Another hub's update that came while the board loads.
-    struct HeldUpdate
-    {
-        QString itemId;
-        QJsonObject content;
-        qint64 lastModificationTs = 0;
-    };
     struct UndoStatus
     {
         bool undoEnabled = false;
@@ -83,18 +77,10 @@ public:
     quint64 loadRequest() const { return m_loadRequest; }
     void setLoadRequest(quint64 request) { m_loadRequest = request; }
 
-    // What waits for the load, in the order it came.
-    void holdUpdate(const HeldUpdate& update) { m_heldUpdates.append(update); }
-    void holdDeletions(const QStringList& items) { m_heldDeletions.append(items); }
+    // The hub server's newest undo/redo status, which waits for the load (other hubs' updates and
+    // deletions wait in the board's one queue of held updates, the whiteboard's).
     void holdStatus(bool undoEnabled, bool redoEnabled) { m_heldStatus = UndoStatus { undoEnabled, redoEnabled }; }
-    QList<HeldUpdate> takeHeldUpdates();
-    QStringList takeHeldDeletions();
     std::optional<UndoStatus> takeHeldStatus();
-    // A held deletion of an item created again since (an undo, then a redo) takes nothing.
-    bool dropHeldDeletionOf(const QString& itemId) { return m_heldDeletions.removeAll(itemId) > 0; }
-    int heldCount() const { return m_heldUpdates.size() + m_heldDeletions.size(); }
-    // The load stopped before its end: what waited for it goes (a later load reads the board).
-    void dropHeld();
 
     void setEnding(Ending ending) { m_ending = ending; }
     // Its end comes without its host, which is gone first.
@@ -104,8 +90,6 @@ private:
     BoardVisit m_visit;
     std::unique_ptr<SharedModel> m_sharedModel;
     quint64 m_loadRequest = 0;
-    QList<HeldUpdate> m_heldUpdates;
-    QStringList m_heldDeletions;
     std::optional<UndoStatus> m_heldStatus;
     VisitHost* m_host = nullptr;
     Ending m_ending = Ending::Left;

@@ -123,10 +123,20 @@ void RemoteChanges::itemCreated(const QString& workspaceId, const QString& itemI
     _add(model.release());
 }
 
+HeldUpdates* RemoteChanges::_held() const
+{
+    WhiteboardCanvas* whiteboard = m_target.whiteboard();
+    return whiteboard ? &whiteboard->heldUpdates() : nullptr;
+}
+
 void RemoteChanges::_dropHeldDeletionOf(const QString& itemId)
 {
-    if (BoardSession* session = m_sessions.current(); session && session->dropHeldDeletionOf(itemId))
+    HeldUpdates* held = _held();
+    const HeldUpdates::Entry* load = held ? held->find(itemId, HeldUpdates::Reason::Load) : nullptr;
+    if (load && load->deletion) {
+        held->take(itemId, HeldUpdates::Reason::Load);
         LOG_INFO << "Held deletion of item" << itemId << "dropped: the item was created again since";
+    }
 }
 
 QJsonObject RemoteChanges::_stateOf(const ShapeModel& model)
@@ -181,7 +191,16 @@ void RemoteChanges::itemUpdated(const QString& workspaceId, const QString& itemI
         return;
     m_localChanges.recordAnnounced(itemId.toUtf8());
     if (m_loader.holdsChanges()) {
-        m_sessions.current()->holdUpdate({ itemId, object, lastModificationTs });
+        HeldUpdates* held = _held();
+        // A deletion held for the record stands: only the record's creation again takes it.
+        const HeldUpdates::Entry* earlier = held ? held->find(itemId, HeldUpdates::Reason::Load) : nullptr;
+        if (held && !(earlier && earlier->deletion)) {
+            HeldUpdates::Entry entry;
+            entry.reason = HeldUpdates::Reason::Load;
+            entry.content = object;
+            entry.version = lastModificationTs;
+            held->hold(itemId, entry);
+        }
         return;
     }
     _applyUpdate(itemId, object, lastModificationTs);
@@ -195,9 +214,15 @@ void RemoteChanges::_applyUpdate(const QString& itemId, const QJsonObject& conte
     // This hub's updates of the item are not all answered (one waits behind another, or to be tried
     // again): which state the service ends with is known once they are.
     if (m_localChanges.overlapping(itemId.toUtf8())) {
-        HeldUpdate& held = m_heldWhileWriting[itemId];
-        if (lastModificationTs >= held.lastModificationTs)
-            held = { itemId, content, lastModificationTs };
+        HeldUpdates& held = whiteboard->heldUpdates();
+        const HeldUpdates::Entry* earlier = held.find(itemId, HeldUpdates::Reason::Writes);
+        if (!earlier || lastModificationTs >= earlier->version) {
+            HeldUpdates::Entry entry;
+            entry.reason = HeldUpdates::Reason::Writes;
+            entry.content = content;
+            entry.version = lastModificationTs;
+            held.hold(itemId, entry);
+        }
         return;
     }
     std::unique_ptr<ShapeModel> model = shapeFromServiceItem(content, itemId, std::nullopt, lastModificationTs);
@@ -234,15 +259,24 @@ void RemoteChanges::itemsDeleted(const QString& workspaceId, const QStringList& 
 {
     m_localChanges.recordsGone(items);
     m_localChanges.deletionAnnounced(items);
+    HeldUpdates* held = _held();
     // An announcement held for this hub's writes of a deleted item has nothing left to show.
-    for (const QString& item : items)
-        m_heldWhileWriting.remove(item);
+    if (held)
+        for (const QString& item : items)
+            held->take(item, HeldUpdates::Reason::Writes);
     if (m_sessions.fateOfEvent(workspaceId) != BoardSessions::Fate::Current)
         return;
-    if (m_loader.holdsChanges())
-        m_sessions.current()->holdDeletions(items);
-    else
+    if (!m_loader.holdsChanges()) {
         _delete(items);
+        return;
+    }
+    if (held)
+        for (const QString& item : items) {
+            HeldUpdates::Entry entry;
+            entry.reason = HeldUpdates::Reason::Load;
+            entry.deletion = true;
+            held->hold(item, entry);
+        }
 }
 
 void RemoteChanges::_delete(const QStringList& items)
@@ -265,33 +299,36 @@ void RemoteChanges::_delete(const QStringList& items)
 
 void RemoteChanges::applyHeld()
 {
-    BoardSession* session = m_sessions.current();
-    if (!session)
+    HeldUpdates* held = _held();
+    if (!held)
         return;
-    const QList<BoardSession::HeldUpdate> updates = session->takeHeldUpdates();
-    const QStringList deletions = session->takeHeldDeletions();
-    for (const BoardSession::HeldUpdate& update : updates)
-        _applyUpdate(update.itemId, update.content, update.lastModificationTs);
+    QStringList deletions;
+    for (const auto& [itemId, entry] : held->takeAll(HeldUpdates::Reason::Load)) {
+        if (entry.deletion)
+            deletions.append(itemId);
+        else
+            _applyUpdate(itemId, entry.content, entry.version);
+    }
     _delete(deletions);
 }
 
 void RemoteChanges::dropHeld()
 {
-    if (BoardSession* session = m_sessions.current(); session && session->heldCount() > 0) {
-        LOG_INFO << "Dropping" << session->heldCount() << "updates and deletions of other hubs held by a load that stopped";
-        session->dropHeld();
-    }
-    m_heldWhileWriting.clear();
+    HeldUpdates* held = _held();
+    if (!held)
+        return;
+    if (const int count = held->count(HeldUpdates::Reason::Load); count > 0)
+        LOG_INFO << "Dropping" << count << "updates and deletions of other hubs held by a load that stopped";
+    held->drop(HeldUpdates::Reason::Load);
+    held->drop(HeldUpdates::Reason::Writes);
 }
 
 void RemoteChanges::overlappingWritesAnswered(const QByteArray& externalId, qint64 newestVersion)
 {
-    const auto found = m_heldWhileWriting.find(QString::fromUtf8(externalId));
-    if (found == m_heldWhileWriting.end())
+    HeldUpdates* held = _held();
+    const QString itemId = QString::fromUtf8(externalId);
+    const std::optional<HeldUpdates::Entry> entry = held ? held->take(itemId, HeldUpdates::Reason::Writes) : std::nullopt;
+    if (!entry || entry->version < newestVersion)
         return;
-    const HeldUpdate held = found.value();
-    m_heldWhileWriting.erase(found);
-    if (held.lastModificationTs < newestVersion)
-        return;
-    _applyUpdate(held.itemId, held.content, held.lastModificationTs);
+    _applyUpdate(itemId, entry->content, entry->version);
 }

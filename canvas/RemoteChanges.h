@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class BoardLoader;
+class HeldUpdates;
 class IShape;
 class LocalChanges;
 class ShapeModel;
@@ -46,13 +47,6 @@ public:
     void overlappingWritesAnswered(const QByteArray& externalId, qint64 newestVersion);
 
 private:
-    struct HeldUpdate
-    {
-        QString itemId;
-        QJsonObject content;
-        qint64 lastModificationTs = 0;
-    };
-
     // The content of an item as an object; false, with a warning, when it is no JSON object.
     static bool _read(const QString& content, QJsonObject* object);
     // What becomes of the item's change ("created", "updated") by the board its content names (its
@@ -70,11 +64,11 @@ private:
     // A record created again (a redo) after its deletion was held by a load: that deletion is
     // older than the record now standing, and takes nothing.
     void _dropHeldDeletionOf(const QString& itemId);
+    // The board's one queue of held updates (the whiteboard's); null without a whiteboard.
+    HeldUpdates* _held() const;
 
     BoardSessions& m_sessions;
     const WhiteboardTarget& m_target;
     const BoardLoader& m_loader;
     LocalChanges& m_localChanges;
-    // The newest announcement of each item with several updates from here on their way.
-    QHash<QString, HeldUpdate> m_heldWhileWriting;
 };

@@ -652,10 +652,13 @@ public:
     // A newer stored version of a shape on the board replaces it; the canvas owns model.
     void applyShapeModel(ShapeModel* model) override { m_serviceUpdates->applyShapeModel(model); }
 
-    // The service's item updates and deletions that come while a board loads are held by the canvas
-    // manager, for the visit of the board they came in, not queued here: those of a visit that ends
-    // first go with it, and when the load ends they pass the manager's own rules (this hub's
+    // The service's item updates and deletions that come while a board loads, and the updates of
+    // records this hub is still writing, are held by the canvas manager, in this board's one queue
+    // of held updates (heldUpdates(), which also holds what waits here: an update of a shape the
+    // local user holds, the geometry for a picture on its way). removeAllShapes drops it whole, as
+    // the visit ends; when the load ends what it held passes the manager's own rules (this hub's
     // overlapping writes, its own shapes still awaiting their answer, items not shown yet).
+    HeldUpdates& heldUpdates() { return m_serviceUpdates->held(); }
 
     // A stored item's version: replaces the shape (a picture is moved in place), unless the shape
     // shows that version already (its modification date) or the local user holds it.

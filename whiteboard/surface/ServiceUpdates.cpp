@@ -49,10 +49,9 @@ void ServiceUpdates::updateItem(const QString& externalId, ShapeModel* model)
 {
     const QByteArray external = externalId.toUtf8();
     IShape* shape = m_canvas.findShapeByExternalId(external);
-    const PictureGeometry geometry { model->position(), model->size(), model->rotation() };
     if (!shape) {
         if (model->type() == MoxelTypes::Image)
-            m_pendingImageGeometry.insert(externalId, geometry);
+            _holdGeometry(externalId, *model);
         model->deleteLater();
         return;
     }
@@ -97,8 +96,16 @@ void ServiceUpdates::updateItem(const QString& externalId, ShapeModel* model)
     }
     auto* picture = qobject_cast<ImageModel*>(shape->model());
     if (picture && !picture->isLoaded())
-        m_pendingImageGeometry.insert(externalId, geometry);
+        _holdGeometry(externalId, *model);
     model->deleteLater();
+}
+
+void ServiceUpdates::_holdGeometry(const QString& externalId, const ShapeModel& model)
+{
+    HeldUpdates::Entry entry;
+    entry.reason = HeldUpdates::Reason::Download;
+    entry.geometry = { model.position(), model.size(), model.rotation() };
+    m_held.hold(externalId, entry);
 }
 
 QJsonObject ServiceUpdates::_stateOf(IShape* shape)
@@ -113,18 +120,20 @@ QJsonObject ServiceUpdates::_stateOf(IShape* shape)
 
 void ServiceUpdates::_hold(const QString& externalId, IShape* shape, ShapeModel* model)
 {
-    HeldUpdate& held = m_heldUpdates[externalId];
-    // The newest one announced is the item as it now stands.
-    if (held.model)
-        held.model->deleteLater();
-    else
-        held.shapeThen = _stateOf(shape);
-    held.model = model;
+    // The newest one announced is the item as it now stands; the shape is compared with what it
+    // was when the first came.
+    HeldUpdates::Entry entry;
+    entry.reason = HeldUpdates::Reason::Hold;
+    entry.model = model;
+    const HeldUpdates::Entry* earlier = m_held.find(externalId, HeldUpdates::Reason::Hold);
+    entry.shapeThen = earlier ? earlier->shapeThen : _stateOf(shape);
+    m_held.hold(externalId, entry);
 }
 
 bool ServiceUpdates::waitsForHoldOf(const IShape* shape) const
 {
-    return shape && !shape->externalId().isEmpty() && m_heldUpdates.contains(QString::fromUtf8(shape->externalId()));
+    return shape && !shape->externalId().isEmpty()
+        && m_held.holds(QString::fromUtf8(shape->externalId()), HeldUpdates::Reason::Hold);
 }
 
 bool ServiceUpdates::isHeldHere(const IShape* shape)
@@ -138,28 +147,16 @@ void ServiceUpdates::holdEnded(IShape* shape)
     if (!shape || isHeldHere(shape))
         return;
     const QString externalId = QString::fromUtf8(shape->externalId());
-    const auto found = m_heldUpdates.find(externalId);
-    if (found == m_heldUpdates.end())
+    const std::optional<HeldUpdates::Entry> held = m_held.take(externalId, HeldUpdates::Reason::Hold);
+    if (!held)
         return;
-    const HeldUpdate held = found.value();
-    m_heldUpdates.erase(found);
-    if (_stateOf(shape) != held.shapeThen) {
+    if (_stateOf(shape) != held->shapeThen) {
         CANVAS_LOG_INFO("updateItemWithInfo") << "Update of" << externalId
                                               << "dropped: the shape was changed here since, and that change is stored after it";
-        held.model->deleteLater();
+        held->model->deleteLater();
         return;
     }
-    updateItem(externalId, held.model);
-}
-
-void ServiceUpdates::dropHeldUpdates()
-{
-    for (const HeldUpdate& held : qAsConst(m_heldUpdates))
-        if (held.model)
-            held.model->deleteLater();
-    m_heldUpdates.clear();
-    // The pictures on their way went with the board; a later visit loads their records afresh.
-    m_pendingImageGeometry.clear();
+    updateItem(externalId, held->model);
 }
 
 void ServiceUpdates::applyPendingImageGeometry(ShapeModel* pictureModel, bool* applied, bool* deleted)
@@ -170,14 +167,13 @@ void ServiceUpdates::applyPendingImageGeometry(ShapeModel* pictureModel, bool* a
         *deleted = false;
     if (!pictureModel)
         return;
-    const auto found = m_pendingImageGeometry.find(QString::fromUtf8(pictureModel->externalId()));
-    if (found == m_pendingImageGeometry.end())
+    const std::optional<HeldUpdates::Entry> held =
+        m_held.take(QString::fromUtf8(pictureModel->externalId()), HeldUpdates::Reason::Download);
+    if (!held)
         return;
-    const PictureGeometry geometry = found.value();
-    m_pendingImageGeometry.erase(found);
-    pictureModel->setSize(geometry.size);
-    pictureModel->setPosition(geometry.position);
-    pictureModel->setRotation(geometry.rotation);
+    pictureModel->setSize(held->geometry.size);
+    pictureModel->setPosition(held->geometry.position);
+    pictureModel->setRotation(held->geometry.rotation);
     if (applied)
         *applied = true;
 }

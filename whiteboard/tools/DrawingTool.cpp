@@ -198,10 +198,8 @@ void DrawingTool::endShape(const QPointF&, bool notify)
                 finished->deleteLater();
             }
         }
-        if (tool) {
-            emit tool->remoteShapeFinished();
+        if (tool)
             tool->deleteLater();
-        }
     });
     m_finishing.append({ item, connection });
     item->endShape();

@@ -35,8 +35,6 @@ public:
     int finishingCount() const;
 
 signals:
-    // A remote tool's shape has finished (added to the canvas, or dropped as not valid).
-    void remoteShapeFinished();
     // The last of the local strokes released has finished (added to the canvas, or dropped as
     // not valid): a tool replaced meanwhile may go.
     void strokesFinished();
