@@ -2,6 +2,7 @@
 
 #include "canvas/BoardKey.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -52,6 +53,9 @@ protected:
 class BoardSession
 {
 public:
+    // What a request of the visit was asked for: a load of its board's items, an undo or a redo.
+    enum class Request { Load, Undo };
+
     // How a visit ends. Left: the person left the board (a switch, a close), and so does the hub
     // its room. TakenDown: the board is taken down for a lost connection to the service, or to be
     // opened again; the hub stays in the room, which the board's next opening joins again.
@@ -73,9 +77,16 @@ public:
     const BoardKey& board() const { return m_visit.board; }
     SharedModel* sharedModel() const { return m_sharedModel.get(); }
 
+    // A request asked for this visit, filed under the number the persistence gave it until its
+    // last answer; a load's is the one shown from now on.
+    void file(quint64 request, Request asked);
+    // What the request was asked for; none when it is not this visit's, or answered.
+    std::optional<Request> filed(quint64 request) const;
+    void forget(quint64 request) { m_requests.remove(request); }
+    // The requests still unanswered, for what becomes of their answers once the visit has ended.
+    QList<quint64> unanswered() const { return m_requests.keys(); }
     // The last request of the board's items for this visit, the one shown (0: none asked).
     quint64 loadRequest() const { return m_loadRequest; }
-    void setLoadRequest(quint64 request) { m_loadRequest = request; }
 
     // The hub server's newest undo/redo status, which waits for the load (other hubs' updates and
     // deletions wait in the board's one queue of held updates, the whiteboard's).
@@ -89,6 +100,7 @@ public:
 private:
     BoardVisit m_visit;
     std::unique_ptr<SharedModel> m_sharedModel;
+    QHash<quint64, Request> m_requests;
     quint64 m_loadRequest = 0;
     std::optional<UndoStatus> m_heldStatus;
     VisitHost* m_host = nullptr;

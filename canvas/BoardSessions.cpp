@@ -21,6 +21,9 @@ void BoardSessions::end(BoardSession::Ending ending)
     if (!m_current)
         return;
     m_current->setEnding(ending);
+    // Its answers may still come: they belong to a visit that ended.
+    for (quint64 request : m_current->unanswered())
+        m_ofEndedVisits.insert(request, m_current->visit());
     // Its end runs while it is still the visit on show: what its host lets go of in the room
     // names its board, and the parts that drop what they held of it find it.
     delete m_current.get();
@@ -46,31 +49,39 @@ void BoardSessions::file(quint64 request, Asked asked)
 {
     if (request == 0)
         return;
-    const bool forShow = asked != Asked::Records && m_current;
-    m_requests.insert(request, { forShow ? m_current->visit() : BoardVisit(), forShow ? asked : Asked::Records });
-    if (forShow && asked == Asked::Load)
-        m_current->setLoadRequest(request);
+    if (asked == Asked::Records || !m_current)
+        m_ofNoVisit.insert(request);
+    else
+        m_current->file(request, asked == Asked::Load ? BoardSession::Request::Load : BoardSession::Request::Undo);
+}
+
+bool BoardSessions::isPending(quint64 request) const
+{
+    return (m_current && m_current->filed(request)) || m_ofEndedVisits.contains(request) || m_ofNoVisit.contains(request);
 }
 
 BoardSessions::Fate BoardSessions::fateOf(quint64 request) const
 {
-    const auto filed = m_requests.constFind(request);
-    if (filed == m_requests.cend() || filed->visit.isNone())
-        return Fate::None;
-    if (!m_current)
-        return Fate::BoardLeft;
-    if (filed->visit == m_current->visit()) {
-        if (filed->asked == Asked::Load && request != m_current->loadRequest())
-            return Fate::Superseded;
-        return Fate::Current;
+    if (m_current) {
+        if (const std::optional<BoardSession::Request> asked = m_current->filed(request)) {
+            if (*asked == BoardSession::Request::Load && request != m_current->loadRequest())
+                return Fate::Superseded;
+            return Fate::Current;
+        }
     }
-    return filed->visit.board == m_current->board() ? Fate::EarlierVisit : Fate::BoardLeft;
+    const auto ended = m_ofEndedVisits.constFind(request);
+    if (ended == m_ofEndedVisits.cend())
+        return Fate::None;
+    return m_current && ended->board == m_current->board() ? Fate::EarlierVisit : Fate::BoardLeft;
 }
 
 BoardSessions::Fate BoardSessions::answered(quint64 request)
 {
     const Fate fate = fateOf(request);
-    m_requests.remove(request);
+    if (m_current)
+        m_current->forget(request);
+    m_ofEndedVisits.remove(request);
+    m_ofNoVisit.remove(request);
     return fate;
 }
 

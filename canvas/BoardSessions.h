@@ -4,6 +4,7 @@
 #include "canvas/BoardSession.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -12,7 +13,8 @@ class SharedModel;
 
 // The boards the hub shows, one visit (BoardSession) at a time, and the one place that decides
 // what becomes of what arrives for a visit. Every request asked for a visit (a load of its board,
-// an undo or redo) is filed here under the number the persistence gave it, with its visit; its
+// an undo or redo) is filed by the visit under the number the persistence gave it (and kept here
+// with its visit once the visit has ended, until its answer); its
 // answer or error asks fateOf, and only an answer of the visit on show changes the board on show
 // (of a load, only its last request). A live command asks admitsCommand, another hub's event
 // fateOfEvent. Whatever waited for a
@@ -52,7 +54,8 @@ public:
     BoardKey openBoard() const { return m_current ? m_current->board() : BoardKey(); }
     bool shows(const BoardKey& board) const { return m_current && m_current->board() == board; }
 
-    // A request asked now: a load or undo of the visit on show, or a load of a board's records.
+    // A request asked now: a load or undo of the visit on show, which the visit files itself, or a
+    // load of a board's records (or one asked with no board on show), which belongs to no visit.
     void file(quint64 request, Asked asked);
     // What becomes of an answer or error of the request; it stays filed (another answer of it
     // may follow: a load's undo/redo status before its items).
@@ -60,7 +63,7 @@ public:
     // The same, for the request's last answer: it is forgotten.
     Fate answered(quint64 request);
     // Whether the request is filed and unanswered.
-    bool isPending(quint64 request) const { return m_requests.contains(request); }
+    bool isPending(quint64 request) const;
     // What becomes of another hub's event of a workspace that names no board (a deletion of items,
     // a change of the workspace or of its hubs): Current when a board of it is on show, else None.
     Fate fateOfEvent(const QString& workspaceId) const;
@@ -73,13 +76,9 @@ public:
     bool admitsCommand(const QString& board, bool joinConfirmed) const;
 
 private:
-    struct Filed
-    {
-        BoardVisit visit;
-        Asked asked = Asked::Load;
-    };
-
     std::unique_ptr<BoardSession> m_current;
     quint64 m_lastNumber = 0;
-    QHash<quint64, Filed> m_requests;
+    // The unanswered requests of visits that ended, with their visit; those of no visit.
+    QHash<quint64, BoardVisit> m_ofEndedVisits;
+    QSet<quint64> m_ofNoVisit;
 };
