@@ -11,15 +11,14 @@
 
 class SharedModel;
 
-// The boards the hub shows, one visit (BoardSession) at a time, and the one place that decides
-// what becomes of what arrives for a visit. Every request asked for a visit (a load of its board,
-// an undo or redo) is filed by the visit under the number the persistence gave it (and kept here
-// with its visit once the visit has ended, until its answer); its
-// answer or error asks fateOf, and only an answer of the visit on show changes the board on show
-// (of a load, only its last request). A live command asks admitsCommand, another hub's event
-// fateOfEvent. Whatever waited for a
-// visit's load is held by the visit itself and goes with it. Also the one record of which board is
-// on show. GUI thread only.
+// The boards the hub shows, one visit (BoardSession) at a time, and the one place that decides what
+// becomes of what arrives for a visit. Every request asked for a visit (a load of its board, an
+// undo or redo) is filed by the visit under the number the persistence gave it (and kept here with
+// its visit once the visit has ended, until its answer); its answer or error asks fateOf, and only
+// an answer of the visit on show changes the board on show (of a load, only its last request). A
+// live command asks admitsCommand, another hub's event fateOfEvent. Whatever waited for a visit's
+// load waits in the board's one queue of held updates, which goes as the visit ends. Also the one
+// record of which board is on show. GUI thread only.
 class BoardSessions
 {
 public:

@@ -70,12 +70,12 @@ class WhiteboardCanvas;
 // (BoardPersistence) and the parts before it; the manager implements those interfaces, makes the
 // parts and connects their signals.
 //
-// What arrives is not always for the board on show: every load request and undo or redo request
-// is filed with the sessions under its number for the visit it was asked in, and its answer is
-// taken for the board on show only when BoardSessions::fateOf says it belongs to the visit on show;
-// other hubs' events count when BoardSessions::fateOfEvent says so, and their changes that wait for
-// a load are held by the visit and go with it; a live command counts when
-// BoardSessions::admitsCommand says so. Writes belong to their board: their answers and
+// What arrives is not always for the board on show: every load request and undo or redo request is
+// filed with the sessions under its number for the visit it was asked in, and its answer is taken
+// for the board on show only when BoardSessions::fateOf says it belongs to the visit on show; other
+// hubs' events count when BoardSessions::fateOfEvent says so, and their changes that wait for a
+// load wait in the board's one queue of held updates and go with the visit; a live command counts
+// when BoardSessions::admitsCommand says so. Writes belong to their board: their answers and
 // retries go to that board whichever visit, if any, shows it. Before the hub leaves a visit (a
 // switch, a close, the board taken down) it lets go of what it holds there, in the board's room:
 // the visit's end (its destructor) calls visitEnds, the one teardown of a visit.

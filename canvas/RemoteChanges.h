@@ -17,13 +17,14 @@ class WhiteboardTarget;
 
 // Other hubs' changes of the open board as the hub server announces them: items created, updated
 // and deleted. A creation is shown at once; updates and deletions wait from the board's request
-// to the end of its load (the answer may have been read at the service before them), held by the
-// visit of the board on show (BoardSession): they go with it when it ends first. An update goes through the whiteboard's rules (the version the shape shows
-// changes nothing, a shape the local user holds is kept, a picture moves in place), and one of a
-// picture still downloading waits in the whiteboard until the picture has arrived; one of an item
-// this hub is writing more than once at a time waits until those writes are answered. Changes of
-// another workspace or board are dropped (the hub server announces every board of a workspace),
-// those of another board with a log line. GUI thread only.
+// to the end of its load (the answer may have been read at the service before them), and go with
+// the visit when it ends first. An update goes through the whiteboard's rules (the version the
+// shape shows changes nothing, a shape the local user holds is kept, a picture moves in place),
+// and one of a picture still downloading waits until the picture has arrived; one of an item this
+// hub is writing more than once at a time waits until those writes are answered. Whatever waits,
+// waits in the board's one queue of held updates (the whiteboard's HeldUpdates), under its reason.
+// Changes of another workspace or board are dropped (the hub server announces every board of a
+// workspace), those of another board with a log line. GUI thread only.
 class RemoteChanges
 {
 public:
