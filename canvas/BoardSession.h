@@ -46,10 +46,10 @@ protected:
 // model (its items as shown, and its ids, which every write of it carries), the request of the
 // items it shows, and the hub server's newest undo/redo status, which waits for that load (other
 // hubs' updates and deletions wait in the whiteboard's one queue of held updates, which the visit's
-// end empties with the whiteboard). BoardSessions makes it and ends it, and files every request
-// asked for it. Its making joins its board's room, and its end is its destructor: the host lets go
-// of everything of the visit outside it, and what it holds itself goes with it. Nothing of one
-// visit reaches another. GUI thread only.
+// end empties with the whiteboard), and the requests asked for it, which it files itself.
+// BoardSessions makes it and ends it. Its making joins its board's room, and its end is its
+// destructor: the host lets go of everything of the visit outside it, and what it holds itself goes
+// with it. Nothing of one visit reaches another. GUI thread only.
 class BoardSession
 {
 public:
