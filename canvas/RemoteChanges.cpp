@@ -195,11 +195,7 @@ void RemoteChanges::itemUpdated(const QString& workspaceId, const QString& itemI
         // A deletion held for the record stands: only the record's creation again takes it.
         const HeldUpdates::Entry* earlier = held ? held->find(itemId, HeldUpdates::Reason::Load) : nullptr;
         if (held && !(earlier && earlier->deletion)) {
-            HeldUpdates::Entry entry;
-            entry.reason = HeldUpdates::Reason::Load;
-            entry.content = object;
-            entry.version = lastModificationTs;
-            held->hold(itemId, entry);
+            held->hold(itemId, HeldUpdates::Entry::update(HeldUpdates::Reason::Load, object, lastModificationTs));
         }
         return;
     }
@@ -217,11 +213,7 @@ void RemoteChanges::_applyUpdate(const QString& itemId, const QJsonObject& conte
         HeldUpdates& held = whiteboard->heldUpdates();
         const HeldUpdates::Entry* earlier = held.find(itemId, HeldUpdates::Reason::Writes);
         if (!earlier || lastModificationTs >= earlier->version) {
-            HeldUpdates::Entry entry;
-            entry.reason = HeldUpdates::Reason::Writes;
-            entry.content = content;
-            entry.version = lastModificationTs;
-            held.hold(itemId, entry);
+            held.hold(itemId, HeldUpdates::Entry::update(HeldUpdates::Reason::Writes, content, lastModificationTs));
         }
         return;
     }
@@ -271,12 +263,8 @@ void RemoteChanges::itemsDeleted(const QString& workspaceId, const QStringList& 
         return;
     }
     if (held)
-        for (const QString& item : items) {
-            HeldUpdates::Entry entry;
-            entry.reason = HeldUpdates::Reason::Load;
-            entry.deletion = true;
-            held->hold(item, entry);
-        }
+        for (const QString& item : items)
+            held->hold(item, HeldUpdates::Entry::loadDeletion());
 }
 
 void RemoteChanges::_delete(const QStringList& items)

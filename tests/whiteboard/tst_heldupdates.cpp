@@ -12,19 +12,12 @@ namespace {
 
 HeldUpdates::Entry update(Reason reason, qint64 version)
 {
-    HeldUpdates::Entry entry;
-    entry.reason = reason;
-    entry.version = version;
-    entry.content = QJsonObject { { "v", double(version) } };
-    return entry;
+    return HeldUpdates::Entry::update(reason, QJsonObject { { "v", double(version) } }, version);
 }
 
 HeldUpdates::Entry deletion()
 {
-    HeldUpdates::Entry entry;
-    entry.reason = Reason::Load;
-    entry.deletion = true;
-    return entry;
+    return HeldUpdates::Entry::loadDeletion();
 }
 
 void deleteLaterNow()

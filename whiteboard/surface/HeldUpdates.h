@@ -47,6 +47,23 @@ public:
         QJsonObject shapeThen;
         // Download.
         Geometry geometry;
+
+        // An update announced (Load or Writes), or a deletion held for the load.
+        static Entry update(Reason reason, const QJsonObject& content, qint64 version)
+        {
+            Entry entry;
+            entry.reason = reason;
+            entry.content = content;
+            entry.version = version;
+            return entry;
+        }
+        static Entry loadDeletion()
+        {
+            Entry entry;
+            entry.reason = Reason::Load;
+            entry.deletion = true;
+            return entry;
+        }
     };
 
     HeldUpdates() = default;
